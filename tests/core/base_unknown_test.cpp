@@ -1,0 +1,155 @@
+#include "core/base_unknown.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_destroyed = 0;
+
+class TestAnimal : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(TestAnimal)
+public:
+    ~TestAnimal() override { ++g_destroyed; }
+};
+class TestAbstractPet : public TestAnimal {
+    KAM_DECLARE_KIND(TestAbstractPet, "TestAnimal")
+};
+// Its chain skips the direct base, as some event classes do.
+class TestDog : public TestAbstractPet {
+    KAM_DECLARE_KIND(TestDog, "TestAnimal")
+};
+class TestStone : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(TestStone)
+};
+KAM_DECLARE_PTR(TestAnimal);
+KAM_DECLARE_PTR(TestAbstractPet);
+KAM_DECLARE_PTR(TestDog);
+KAM_DECLARE_PTR(TestStone);
+
+TEST(BaseUnknown, KindTestFollowsTheChain) {
+    TestDog dog;
+    struct Case { const char* name; bool kind; };
+    const Case cases[] = {{"TestDog", true},          {"TestAnimal", true},  {"KAM_BaseUnknown", true},
+                          {"TestAbstractPet", false}, {"testdog", false},    {"", false},
+                          {"KAM_BaseUnknownX", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        EXPECT_EQ(dog.IsKindOf(c.name), c.kind);
+    }
+    EXPECT_STREQ(dog.GetClassName(), "TestDog");
+    KAM_BaseUnknown root;
+    EXPECT_TRUE(root.IsKindOf("KAM_BaseUnknown"));
+    EXPECT_FALSE(root.IsKindOf("kam_baseunknown"));
+}
+
+TEST(BaseUnknown, CountingAndRelease) {
+    g_destroyed = 0;
+    auto* animal = new TestAnimal;
+    EXPECT_EQ(animal->RefCount(), 1);
+    EXPECT_EQ(animal->AddRef(), 2);
+    EXPECT_EQ(animal->AddRef(), 3);
+    EXPECT_EQ(animal->Release(), 2);
+    EXPECT_EQ(g_destroyed, 0);
+    EXPECT_EQ(animal->Release(), 1);
+    EXPECT_EQ(animal->Release(), 0);
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(SmartPointer, AssigningANewObjectAdoptsItsReference) {
+    g_destroyed = 0;
+    TestAnimal_ptr p;
+    auto* animal = new TestAnimal;
+    p = animal;
+    EXPECT_EQ(animal->RefCount(), 1);
+    p.Reset();
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(SmartPointer, ConstructionFromRawObjectAddsAReference) {
+    g_destroyed = 0;
+    TestAnimal animal;
+    {
+        TestAnimal_ptr p(&animal);
+        EXPECT_EQ(animal.RefCount(), 2);
+        EXPECT_EQ(p.Get(), &animal);
+    }
+    EXPECT_EQ(animal.RefCount(), 1);
+    EXPECT_EQ(g_destroyed, 0);
+}
+
+TEST(SmartPointer, WrongKindGivesEmptyPointerAndLeavesCount) {
+    TestStone stone;
+    TestAnimal_ptr byConstruction(&stone);
+    EXPECT_TRUE(byConstruction.IsEmpty());
+    EXPECT_EQ(stone.RefCount(), 1);
+
+    TestAnimal_ptr byAssignment;
+    byAssignment = &stone;
+    EXPECT_TRUE(byAssignment.IsEmpty());
+    EXPECT_EQ(stone.RefCount(), 1);
+
+    TestStone_ptr stonePtr(&stone);
+    TestAnimal_ptr fromPointer(stonePtr);
+    EXPECT_TRUE(fromPointer.IsEmpty());
+    EXPECT_EQ(stone.RefCount(), 2);
+}
+
+TEST(SmartPointer, FailedAssignmentReleasesThePreviousObject) {
+    g_destroyed = 0;
+    TestStone stone;
+    TestStone_ptr stonePtr(&stone);
+    TestAnimal_ptr p = TestAnimal_ptr::Adopt(new TestDog);
+    p = stonePtr;
+    EXPECT_TRUE(p.IsEmpty());
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(stone.RefCount(), 2);
+}
+
+TEST(SmartPointer, ConversionBetweenPointerTypesUsesTheChain) {
+    TestDog dog;
+    TestAnimal_ptr animal(&dog);
+    TestDog_ptr asDog(animal);
+    EXPECT_FALSE(asDog.IsEmpty());
+    // TestDog's chain skips TestAbstractPet, so the pointer of that class refuses it.
+    TestAbstractPet_ptr asPet(animal);
+    EXPECT_TRUE(asPet.IsEmpty());
+    KAM_BaseUnknown_ptr any(asDog);
+    EXPECT_EQ(dog.RefCount(), 4);
+    EXPECT_STREQ(any.PointeeClassName(), "TestDog");
+    EXPECT_TRUE(any.PointeeIsKindOf("TestAnimal"));
+}
+
+TEST(SmartPointer, SelfAssignmentKeepsTheObject) {
+    g_destroyed = 0;
+    TestAnimal_ptr p = TestAnimal_ptr::Adopt(new TestAnimal);
+    TestAnimal* raw = p.Get();
+    TestAnimal_ptr& alias = p;
+    p = alias;
+    EXPECT_EQ(g_destroyed, 0);
+    EXPECT_EQ(raw->RefCount(), 1);
+    KAM_BaseUnknown_ptr base(p);
+    p = base;  // converting assignment of the same object
+    EXPECT_EQ(g_destroyed, 0);
+    EXPECT_EQ(raw->RefCount(), 2);
+}
+
+TEST(SmartPointer, EmptyPointerAnswers) {
+    TestAnimal_ptr p;
+    EXPECT_STREQ(p.PointeeClassName(), "");
+    EXPECT_FALSE(p.PointeeIsKindOf("KAM_BaseUnknown"));
+    EXPECT_FALSE(p.PointeeIsKindOf("TestAnimal"));
+}
+
+TEST(SmartPointer, Equality) {
+    TestDog a, b;
+    TestAnimal_ptr pa(&a), pa2(&a), pb(&b), empty1, empty2;
+    TestDog_ptr da(&a);
+    EXPECT_TRUE(empty1 == empty2);
+    EXPECT_TRUE(pa == pa2);
+    EXPECT_TRUE(pa == da);
+    EXPECT_FALSE(pa == pb);
+    EXPECT_FALSE(pa == empty1);
+    EXPECT_TRUE(empty1 != pa);
+}
+
+}  // namespace
