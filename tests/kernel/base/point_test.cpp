@@ -128,8 +128,9 @@ TEST(Point3d, ParallelAndOrthogonal) {
         EXPECT_EQ(AreParallel3d(c.a, c.b, c.tol), c.parallel);
         EXPECT_EQ(AreOrthogonal3d(c.a, c.b, c.tol), c.orthogonal);
         // The plane version agrees for vectors in the xy plane.
-        if (c.a.z == 0 && c.b.z == 0)
+        if (c.a.z == 0 && c.b.z == 0) {
             EXPECT_EQ(AreParallel2d({c.a.x, c.a.y}, {c.b.x, c.b.y}, c.tol), c.parallel);
+        }
     }
 }
 
