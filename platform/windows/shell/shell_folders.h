@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/windows/win_handle.h"
 #include "platform/windows/win_types.h"
 
 constexpr int CSIDL_APPDATA = 0x001a;
