@@ -133,10 +133,14 @@ TEST(WinFiles, CreateFileFollowsTheDisposition) {
         if (c.before) KAM_TestFolder::WriteBytes(path, c.before);
         HANDLE h = CreateFileW(Wide(path).c_str(), c.access, 0, nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
-        if (h != INVALID_HANDLE_VALUE) EXPECT_TRUE(CloseHandle(h));
+        if (h != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(h));
+        }
         const auto bytes = KAM_TestFolder::ReadBytes(path);
         EXPECT_EQ(bytes.has_value(), c.after != nullptr);
-        if (bytes && c.after) EXPECT_EQ(*bytes, c.after);
+        if (bytes && c.after) {
+            EXPECT_EQ(*bytes, c.after);
+        }
     }
 }
 
