@@ -9,3 +9,4 @@ using DWORD = uint32_t;
 using WORD = uint16_t;
 using BYTE = uint8_t;
 using BOOL = int32_t;
+using SHORT = int16_t;
