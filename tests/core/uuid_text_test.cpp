@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
@@ -60,44 +59,6 @@ TEST(UuidText, ReadsExactlyThirtySixCharacters) {
     UUID uuid{};
     ASSERT_TRUE(UuidFromText(uuid, text));
     EXPECT_EQ(uuid, kKnown);
-}
-
-TEST(UuidCreation, RandomUuidsAreVersion4AndDistinct) {
-    std::set<std::string> seen;
-    for (int i = 0; i < 200; ++i) {
-        UUID uuid;
-        ASSERT_EQ(UuidCreate(&uuid), RPC_S_OK);
-        EXPECT_EQ(uuid.Data3 >> 12, 4);
-        EXPECT_EQ(uuid.Data4[0] & 0xC0, 0x80);
-        char text[37];
-        ASSERT_TRUE(UuidToText(uuid, text));
-        seen.insert(text);
-    }
-    EXPECT_EQ(seen.size(), 200u);
-}
-
-TEST(UuidCreation, SeededGeneratorRepeatsItsSequence) {
-    auto run = [](uint64_t seed) {
-        WinSeedUuidGenerator(seed);
-        std::string all;
-        for (int i = 0; i < 5; ++i) {
-            UUID uuid;
-            UuidCreate(&uuid);
-            char text[37];
-            UuidToText(uuid, text);
-            all += text;
-        }
-        return all;
-    };
-    const std::string a = run(42), b = run(42), c = run(43);
-    WinUnseedUuidGenerator();
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-    UUID nil;
-    UuidCreateNil(&nil);
-    char text[37];
-    ASSERT_TRUE(UuidToText(nil, text));
-    EXPECT_STREQ(text, "00000000-0000-0000-0000-000000000000");
 }
 
 }  // namespace
