@@ -56,7 +56,12 @@ public:
 template <class T>
 class KAM_TypedSerializableBuilder : public KAM_SerializableBuilder {
 public:
-    KAM_Serializable_ptr Create() const override { return KAM_Serializable_ptr::Adopt(new T); }
+    KAM_Serializable_ptr Create() const override {
+        T* object = new T;
+        KAM_Serializable_ptr pointer(object);  // empty, adding nothing, when T is no kind of it
+        object->Release();                     // the creation reference; destroys a refused object
+        return pointer;
+    }
 };
 
 // Inside a serialisable class: its id, version and builder.
