@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/base/unset_value.h"
+#include "kernel/base/kernel_constants.h"
 
 namespace {
 

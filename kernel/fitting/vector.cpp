@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kernel/base/unset_value.h"
+#include "kernel/base/kernel_constants.h"
 
 KAM_Vector::KAM_Vector(uint32_t count, double fill) : m_count(count) {
     if (m_count > 0) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/base/numeric_functions.h"
-#include "kernel/base/unset_value.h"
+#include "kernel/base/kernel_constants.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/base/unset_value.h"
+#include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/vector.h"
 
 namespace {

@@ -1,0 +1,121 @@
+#include "platform/windows/win_handle.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/windows/win_kernel_object.h"
+
+namespace kam_win {
+namespace {
+
+struct Kernel {
+    std::mutex lock;
+    std::condition_variable changed;
+    int waiters = 0;
+    // Handle values are never reused, so a stale handle fails instead of reaching another object.
+    std::uintptr_t nextHandle = 0x100;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
+};
+
+Kernel& TheKernel() {
+    static Kernel kernel;
+    return kernel;
+}
+
+std::atomic<DWORD> g_nextThreadId{0x1000};
+thread_local DWORD t_threadId = 0;
+
+}  // namespace
+
+std::unique_lock<std::mutex> LockKernel() { return std::unique_lock<std::mutex>(TheKernel().lock); }
+
+void SignalKernelChange(const std::unique_lock<std::mutex>&) {
+    Kernel& k = TheKernel();
+    if (k.waiters > 0) k.changed.notify_all();
+}
+
+HANDLE InsertHandle(const std::unique_lock<std::mutex>&, std::shared_ptr<KernelObject> object) {
+    Kernel& k = TheKernel();
+    std::uintptr_t value = k.nextHandle;
+    k.nextHandle += 4;
+    k.handles.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> FindHandle(const std::unique_lock<std::mutex>&, HANDLE handle) {
+    Kernel& k = TheKernel();
+    auto it = k.handles.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == k.handles.end() ? nullptr : it->second;
+}
+
+bool EraseHandle(const std::unique_lock<std::mutex>&, HANDLE handle) {
+    return TheKernel().handles.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0;
+}
+
+DWORD NewThreadId() { return g_nextThreadId.fetch_add(4, std::memory_order_relaxed); }
+
+void BindCurrentThreadId(DWORD id) { t_threadId = id; }
+
+DWORD CurrentThreadId() {
+    if (t_threadId == 0) t_threadId = NewThreadId();
+    return t_threadId;
+}
+
+}  // namespace kam_win
+
+BOOL CloseHandle(HANDLE handle) {
+    std::shared_ptr<kam_win::KernelObject> last;  // an object dies outside the kernel lock
+    auto lock = kam_win::LockKernel();
+    last = kam_win::FindHandle(lock, handle);
+    return kam_win::EraseHandle(lock, handle) ? TRUE : FALSE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    return WaitForMultipleObjects(1, &handle, TRUE, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) return WAIT_FAILED;
+    const DWORD self = kam_win::CurrentThreadId();
+    std::shared_ptr<kam_win::KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
+
+    auto lock = kam_win::LockKernel();
+    for (DWORD i = 0; i < count; ++i) {
+        objects[i] = kam_win::FindHandle(lock, handles[i]);
+        if (!objects[i]) return WAIT_FAILED;
+        for (DWORD j = 0; j < i; ++j)
+            if (objects[j] == objects[i]) return WAIT_FAILED;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = milliseconds != INFINITE;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bounded ? milliseconds : 0);
+    kam_win::Kernel& kernel = kam_win::TheKernel();
+    for (;;) {
+        if (waitAll) {
+            bool all = true;
+            for (DWORD i = 0; i < count && all; ++i) all = objects[i]->IsSignalledFor(self);
+            if (all) {
+                for (DWORD i = 0; i < count; ++i) objects[i]->Acquire(self);
+                return WAIT_OBJECT_0;
+            }
+        } else {
+            for (DWORD i = 0; i < count; ++i) {
+                if (objects[i]->IsSignalledFor(self)) {
+                    objects[i]->Acquire(self);
+                    return WAIT_OBJECT_0 + i;
+                }
+            }
+        }
+        if (bounded && Clock::now() >= deadline) return WAIT_TIMEOUT;
+        ++kernel.waiters;
+        if (bounded)
+            kernel.changed.wait_until(lock, deadline);
+        else
+            kernel.changed.wait(lock);
+        --kernel.waiters;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Internal to the Win32 stand-in: the objects behind kernel handles. All their state is guarded by one
+// lock, so that a wait on several objects sees and takes them at one moment.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/windows/win_handle.h"
+
+namespace kam_win {
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    // Called with the kernel lock held.
+    virtual bool IsSignalledFor(DWORD threadId) const = 0;
+    virtual void Acquire(DWORD threadId) { (void)threadId; }
+};
+
+std::unique_lock<std::mutex> LockKernel();
+// Wakes every waiter; the kernel lock must be held.
+void SignalKernelChange(const std::unique_lock<std::mutex>& lock);
+
+// With the kernel lock held.
+HANDLE InsertHandle(const std::unique_lock<std::mutex>& lock, std::shared_ptr<KernelObject> object);
+std::shared_ptr<KernelObject> FindHandle(const std::unique_lock<std::mutex>& lock, HANDLE handle);
+bool EraseHandle(const std::unique_lock<std::mutex>& lock, HANDLE handle);
+
+// The id of the calling thread, given on first use.
+DWORD CurrentThreadId();
+DWORD NewThreadId();
+void BindCurrentThreadId(DWORD id);
+
+}  // namespace kam_win

@@ -1,0 +1,107 @@
+#include "platform/windows/win_thread.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "platform/windows/win_kernel_object.h"
+
+namespace {
+
+class ThreadObject final : public kam_win::KernelObject {
+public:
+    explicit ThreadObject(DWORD id) : m_id(id) {}
+    bool IsSignalledFor(DWORD) const override { return m_ended; }
+
+    const DWORD m_id;
+    bool m_ended = false;
+    DWORD m_exitCode = STILL_ACTIVE;
+    int m_priority = THREAD_PRIORITY_NORMAL;
+};
+
+std::shared_ptr<ThreadObject> FindThread(const std::unique_lock<std::mutex>& lock, HANDLE handle) {
+    return std::dynamic_pointer_cast<ThreadObject>(kam_win::FindHandle(lock, handle));
+}
+
+bool IsPriorityLevel(int priority) {
+    switch (priority) {
+        case THREAD_PRIORITY_IDLE:
+        case THREAD_PRIORITY_LOWEST:
+        case THREAD_PRIORITY_BELOW_NORMAL:
+        case THREAD_PRIORITY_NORMAL:
+        case THREAD_PRIORITY_ABOVE_NORMAL:
+        case THREAD_PRIORITY_HIGHEST:
+        case THREAD_PRIORITY_TIME_CRITICAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter, DWORD creationFlags,
+                    DWORD* threadId) {
+    if (!start || (creationFlags & CREATE_SUSPENDED)) return nullptr;
+    auto object = std::make_shared<ThreadObject>(kam_win::NewThreadId());
+    HANDLE handle;
+    {
+        auto lock = kam_win::LockKernel();
+        handle = kam_win::InsertHandle(lock, object);
+    }
+    try {
+        // Detached: a handle can be closed while the thread runs, and nobody joins on Windows.
+        std::thread([object, start, parameter] {
+            kam_win::BindCurrentThreadId(object->m_id);
+            const DWORD code = start(parameter);
+            auto lock = kam_win::LockKernel();
+            object->m_exitCode = code;
+            object->m_ended = true;
+            kam_win::SignalKernelChange(lock);
+        }).detach();
+    } catch (const std::system_error&) {
+        auto lock = kam_win::LockKernel();
+        kam_win::EraseHandle(lock, handle);
+        return nullptr;
+    }
+    if (threadId) *threadId = object->m_id;
+    return handle;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode) {
+    auto lock = kam_win::LockKernel();
+    auto object = FindThread(lock, thread);
+    if (!object || !exitCode) return FALSE;
+    *exitCode = object->m_exitCode;
+    return TRUE;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+    if (!IsPriorityLevel(priority)) return FALSE;
+    auto lock = kam_win::LockKernel();
+    auto object = FindThread(lock, thread);
+    if (!object) return FALSE;
+    object->m_priority = priority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+    auto lock = kam_win::LockKernel();
+    auto object = FindThread(lock, thread);
+    return object ? object->m_priority : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+DWORD GetCurrentThreadId() { return kam_win::CurrentThreadId(); }
+
+DWORD GetThreadId(HANDLE thread) {
+    auto lock = kam_win::LockKernel();
+    auto object = FindThread(lock, thread);
+    return object ? object->m_id : 0;
+}
+
+void Sleep(DWORD milliseconds) {
+    if (milliseconds == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/windows/win_handle.h"
+
+using LPTHREAD_START_ROUTINE = DWORD (*)(void* parameter);
+
+constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD CREATE_SUSPENDED = 0x00000004u;
+constexpr DWORD STACK_SIZE_PARAM_IS_A_RESERVATION = 0x00010000u;
+
+constexpr int THREAD_PRIORITY_IDLE = -15;
+constexpr int THREAD_PRIORITY_LOWEST = -2;
+constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
+constexpr int THREAD_PRIORITY_NORMAL = 0;
+constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
+constexpr int THREAD_PRIORITY_HIGHEST = 2;
+constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
+constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
+
+// Starts a thread at once that calls start(parameter); its result becomes the exit code. The security
+// attributes and the stack size are ignored (the default stack is used). Null when the thread cannot be
+// created, and for CREATE_SUSPENDED, which the stand-in does not offer.
+HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
+                    DWORD creationFlags, DWORD* threadId);
+
+// STILL_ACTIVE while the thread runs, then its exit code. FALSE for a handle that is not a thread.
+BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
+
+// The priority is kept with the thread and answered back; the scheduler is not asked. FALSE for an
+// unknown priority level or a handle that is not a thread.
+BOOL SetThreadPriority(HANDLE thread, int priority);
+int GetThreadPriority(HANDLE thread);  // THREAD_PRIORITY_ERROR_RETURN on failure
+
+DWORD GetCurrentThreadId();
+DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is not a thread
+
+// Wall-clock sleep of the calling thread; 0 yields.
+void Sleep(DWORD milliseconds);

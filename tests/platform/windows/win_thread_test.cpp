@@ -1,0 +1,132 @@
+#include "platform/windows/win_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+namespace {
+
+// A thread that runs until its gate opens, then ends with the given code.
+struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    DWORD code = 0;
+    std::atomic<DWORD> seenId{0};
+};
+
+DWORD WaitAtGate(void* p) {
+    Gate* gate = static_cast<Gate*>(p);
+    gate->seenId = GetCurrentThreadId();
+    gate->opened.wait();
+    return gate->code;
+}
+
+TEST(WinThread, ExitCodeIsStillActiveUntilTheThreadEnds) {
+    Gate gate;
+    gate.code = 42;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, &WaitAtGate, &gate, 0, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(GetThreadId(thread), id);
+
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(thread, 5), WAIT_TIMEOUT);
+
+    gate.open.set_value();
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 42u);
+    EXPECT_EQ(gate.seenId.load(), id);
+    EXPECT_NE(GetCurrentThreadId(), id);
+    // An ended thread stays signalled.
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST(WinThread, PriorityLevels) {
+    Gate gate;
+    HANDLE thread = CreateThread(nullptr, 0, &WaitAtGate, &gate, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+    struct Case { int priority; bool accepted; };
+    const Case cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, true}, {THREAD_PRIORITY_IDLE, true},
+                          {THREAD_PRIORITY_TIME_CRITICAL, true}, {THREAD_PRIORITY_LOWEST, true},
+                          {3, false}, {-3, false}, {THREAD_PRIORITY_ERROR_RETURN, false},
+                          {THREAD_PRIORITY_HIGHEST, true}};
+    int expected = THREAD_PRIORITY_NORMAL;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        EXPECT_EQ(SetThreadPriority(thread, c.priority) != FALSE, c.accepted);
+        if (c.accepted) expected = c.priority;
+        EXPECT_EQ(GetThreadPriority(thread), expected);
+    }
+    gate.open.set_value();
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST(WinThread, ClosedAndForeignHandlesFail) {
+    Gate gate;
+    gate.open.set_value();
+    HANDLE thread = CreateThread(nullptr, 0, &WaitAtGate, &gate, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(CloseHandle(thread));
+
+    HANDLE bogus = reinterpret_cast<HANDLE>(0x7);
+    for (HANDLE h : {thread, bogus, static_cast<HANDLE>(nullptr)}) {
+        DWORD code = 1234;
+        EXPECT_FALSE(CloseHandle(h));
+        EXPECT_FALSE(GetExitCodeThread(h, &code));
+        EXPECT_EQ(code, 1234u);
+        EXPECT_FALSE(SetThreadPriority(h, THREAD_PRIORITY_NORMAL));
+        EXPECT_EQ(GetThreadPriority(h), THREAD_PRIORITY_ERROR_RETURN);
+        EXPECT_EQ(GetThreadId(h), 0u);
+        EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+    }
+    // The stand-in offers no suspended start.
+    EXPECT_EQ(CreateThread(nullptr, 0, &WaitAtGate, &gate, CREATE_SUSPENDED, nullptr), nullptr);
+    EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
+}
+
+TEST(WinThread, WaitForMultipleObjectsAnyAndAll) {
+    std::vector<Gate> gates(MAXIMUM_WAIT_OBJECTS);
+    std::vector<HANDLE> threads;
+    for (Gate& g : gates) {
+        threads.push_back(CreateThread(nullptr, 0, &WaitAtGate, &g, 0, nullptr));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+    const DWORD n = MAXIMUM_WAIT_OBJECTS;
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), TRUE, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), FALSE, 0), WAIT_TIMEOUT);
+
+    // Wait-any answers the lowest signalled index.
+    gates[37].open.set_value();
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), FALSE, INFINITE), WAIT_OBJECT_0 + 37);
+    gates[5].open.set_value();
+    ASSERT_EQ(WaitForSingleObject(threads[5], INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), FALSE, INFINITE), WAIT_OBJECT_0 + 5);
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), TRUE, 0), WAIT_TIMEOUT);
+
+    for (std::size_t i = 0; i < gates.size(); ++i)
+        if (i != 5 && i != 37) gates[i].open.set_value();
+    EXPECT_EQ(WaitForMultipleObjects(n, threads.data(), TRUE, INFINITE), WAIT_OBJECT_0);
+
+    // Counts outside 1..64, and a handle given twice, are refused.
+    std::vector<HANDLE> tooMany(threads);
+    tooMany.push_back(threads[0]);
+    EXPECT_EQ(WaitForMultipleObjects(n + 1, tooMany.data(), TRUE, 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForMultipleObjects(0, threads.data(), TRUE, 0), WAIT_FAILED);
+    HANDLE twice[] = {threads[1], threads[1]};
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_FAILED);
+
+    for (HANDLE h : threads) EXPECT_TRUE(CloseHandle(h));
+}
+
+}  // namespace
