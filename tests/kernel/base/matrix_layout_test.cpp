@@ -6,6 +6,7 @@
 
 #include "core/base_unknown.h"
 #include "kernel/base/matrix.h"
+#include "kernel/base/point3d.h"
 
 namespace {
 
@@ -183,6 +184,19 @@ TEST(MatrixLayout, TransposeSwapsRowsAndColumns) {
     s(2, 0) = NAN;
     EXPECT_FALSE(s.IsSymmetric());
     EXPECT_TRUE(Matrix().IsSymmetric());
+}
+
+TEST(MatrixLayout, PointGridsCompareCoordinateByCoordinate) {
+    KAM_Matrix<KAM_Point3d> grid(2, 2);
+    grid(0, 1) = grid(1, 0) = KAM_Point3d(1, 2, 3);
+    EXPECT_TRUE(grid.IsSymmetric());
+    grid(1, 0).z = 3.5;
+    EXPECT_FALSE(grid.IsSymmetric());
+    grid.Transpose();
+    EXPECT_EQ(grid(0, 1), KAM_Point3d(1, 2, 3.5));
+    EXPECT_EQ(grid(1, 0), KAM_Point3d(1, 2, 3));
+    ASSERT_TRUE(grid.RemoveRow(0));
+    EXPECT_EQ(grid.Data()[2], KAM_Point3d());
 }
 
 class Counted : public KAM_BaseUnknown {
