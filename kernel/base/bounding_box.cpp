@@ -46,7 +46,7 @@ bool KAM_BoundingBox::IntersectsPlane(const KAM_Plane& plane) const {
     const KAM_Point3d h = m_max - c;
     const double s = plane.DistanceTo(c);
     if (KAM_IsUnset(s)) return false;
-    const KAM_Point3d& n = plane.zaxis;
+    const KAM_Point3d& n = plane.zAxis;
     const double r = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
     return r >= std::fabs(s);
 }

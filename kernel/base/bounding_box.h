@@ -5,7 +5,7 @@
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
 
-class KAM_Plane;
+struct KAM_Plane;
 
 // The maximum corner of an empty box.
 inline constexpr double KAM_NEGATIVE_UNSET_VALUE = -KAM_UNSET_VALUE;

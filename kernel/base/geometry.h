@@ -4,8 +4,8 @@
 #include "kernel/base/bounding_box.h"
 
 class KAM_TypedArchive;
-class KAM_Xform;
-class KAM_Matrix3x3;
+struct KAM_Xform;
+struct KAM_Matrix3x3;
 
 class KAM_Geometry;
 KAM_DECLARE_PTR(KAM_Geometry);
