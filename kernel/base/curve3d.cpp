@@ -15,6 +15,8 @@ bool KAM_Curve3d::IsClosed(double tolerance) const {
     const KAM_Interval d = Domain();
     const KAM_Point3d p = PointAt(d.Min(), 1);
     const KAM_Point3d q = PointAt(d.Max(), 0);
+    // Two unset ends would coincide; a curve that cannot be evaluated is not closed.
+    if (!p.IsSet() || !q.IsSet()) return false;
     return tolerance * tolerance >= (p - q).SquaredLength();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/array.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/base/geometry.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point3d.h"
 
 struct KAM_TessellationSettings;
+template <class T>
+class KAM_Array;
 class KAM_PolylineCurve3d;
 
 // The interface of every space curve. A kind supplies Domain, SetDomain, Evaluate, Reverse and Trim;
@@ -19,7 +20,7 @@ class KAM_Curve3d : public KAM_Geometry3d {
     KAM_DECLARE_KIND(KAM_Curve3d, "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
     // Queries
-    // The ends lie within the tolerance (its absolute value).
+    // The ends lie within the tolerance (its absolute value); false when an end cannot be evaluated.
     virtual bool IsClosed(double tolerance) const;
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsLinear(double distanceTolerance, double angleTolerance) const;

@@ -59,9 +59,3 @@ public:
 KAM_DECLARE_PTR(KAM_Geometry1d);
 KAM_DECLARE_PTR(KAM_Geometry2d);
 KAM_DECLARE_PTR(KAM_Geometry3d);
-
-// The target's count becomes the source's; each non-empty source entry is replaced in the target by
-// its Duplicate when that passes the "KAM_Geometry3d" test (else the target entry is emptied); an
-// empty source entry leaves the target entry as it was.
-void CopyGeometry3dArray(const KAM_ArrayHolder<KAM_ObjectArray<KAM_Geometry3d_ptr>>& source,
-                         KAM_ArrayHolder<KAM_ObjectArray<KAM_Geometry3d_ptr>>& target);
