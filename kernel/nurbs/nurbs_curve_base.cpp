@@ -492,10 +492,11 @@ bool KAM_NurbsCurveBase::EvaluateInto(double t, double* out, int outSize, int n,
 double KAM_NurbsCurveBase::WeightAt(double t) {
     if (!m_rational) return 1.0;
     const KAM_Interval domain = Domain();
-    if (IsSet(domain.t0) && IsSet(domain.t1)) {
-        if (std::fabs(t - domain.t0) <= m_tolerance) t = domain.t0;
-        if (std::fabs(t - domain.t1) <= m_tolerance) t = domain.t1;
-    }
+    if (!IsSet(domain.t0) || !IsSet(domain.t1) || std::isnan(t)) return KAM_UNSET_VALUE;
+    if (std::fabs(t - domain.t0) <= m_tolerance) t = domain.t0;
+    if (std::fabs(t - domain.t1) <= m_tolerance) t = domain.t1;
+    // Outside the domain the basis vanishes; a weight of 0 there would read as a real value.
+    if (t < domain.Min() || t > domain.Max()) return KAM_UNSET_VALUE;
     if (!GrowScratch(1, m_stride) || !EvaluateHomogeneous(t, m_scratch[1].get(), 0, 0)) return KAM_UNSET_VALUE;
     return m_scratch[1][m_dimension];
 }
