@@ -148,6 +148,21 @@ public:
         for (int i = 0; i < m_count; ++i) m_data[i] = T();
         m_count = 0;
     }
+    // Reorders through fresh storage of exactly count elements: element i becomes the old element
+    // idx[i] (idx holds count indices); the capacity becomes the count, the replaced storage the
+    // previous one. False, and nothing changes, for a missing list or an index outside 0..count - 1.
+    bool Permute(const int* idx) {
+        if (!idx && m_count > 0) return false;
+        for (int i = 0; i < m_count; ++i)
+            if (idx[i] < 0 || idx[i] >= m_count) return false;
+        T* fresh = m_count > 0 ? new T[static_cast<std::size_t>(m_count)] : nullptr;
+        for (int i = 0; i < m_count; ++i) fresh[i] = m_data[idx[i]];
+        delete[] m_previous;
+        m_previous = m_data;
+        m_data = fresh;
+        m_capacity = m_count;
+        return true;
+    }
 
 private:
     static T& OutOfRange() {
