@@ -9,6 +9,7 @@ using DWORD = uint32_t;
 using WORD = uint16_t;
 using BYTE = uint8_t;
 using BOOL = int32_t;
+using SHORT = int16_t;
 
 // Wide texts are wchar_t in memory.
 using WCHAR = wchar_t;
