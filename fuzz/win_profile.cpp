@@ -36,10 +36,15 @@ std::vector<std::wstring> List(const wchar_t* section) {
     return names;
 }
 
-std::wstring Value(const std::wstring& section, const std::wstring& key) {
-    const DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), L"\x1F", g_buffer.data(), kBuffer,
+std::wstring Value(const std::wstring& section, const std::wstring& key, const wchar_t* fallback = L"") {
+    const DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback, g_buffer.data(), kBuffer,
                                              g_file.c_str());
     return std::wstring(g_buffer.data(), n);
+}
+
+// Any text may be a value, so a key counts as missing only when two different defaults come back.
+bool Found(const std::wstring& section, const std::wstring& key) {
+    return Value(section, key, L"1") != L"1" || Value(section, key, L"2") != L"2";
 }
 
 struct Entry {
@@ -50,8 +55,8 @@ std::vector<Entry> ReadAll() {
     std::vector<Entry> entries;
     for (const std::wstring& section : List(nullptr))
         for (const std::wstring& key : List(section.c_str())) {
+            Check(Found(section, key));
             entries.push_back({section, key, Value(section, key)});
-            Check(entries.back().value != L"\x1F");  // a listed key is found
         }
     return entries;
 }
