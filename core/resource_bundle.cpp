@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/windows/win_files.h"
+#include "core/file_name.h"
+#include "core/file_system.h"
 #include "platform/windows/win_paths.h"
 
 namespace {
@@ -18,7 +19,11 @@ std::wstring Latin1ToWide(const char* text, std::size_t n) {
 
 std::wstring PathOf(const KAM_String& name) { return Latin1ToWide(name.c_str(), name.GetLength()); }
 
-bool FileExists(const KAM_String& name) { return GetFileAttributesW(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+// The absolute form of a candidate name, or a text without a buffer when no such file exists.
+KAM_String ExistingFile(const KAM_String& name) {
+    const KAM_FileName file(name);
+    return FileExists(file) ? file.GetPath() : KAM_String(static_cast<const char*>(nullptr));
+}
 
 }  // namespace
 
@@ -28,12 +33,11 @@ KAM_String KAM_ResourceBundle::FindFile(const KAM_String& baseName, const KAM_Lo
     if (language.IsEmpty()) return KAM_String(static_cast<const char*>(nullptr));
     const KAM_String withLanguage = baseName + "_" + language;
     if (!country.IsEmpty()) {
-        const KAM_String withCountry = withLanguage + "_" + country;
-        if (FileExists(withCountry)) return withCountry;
+        const KAM_String withCountry = ExistingFile(withLanguage + "_" + country);
+        if (withCountry.HasBuffer()) return withCountry;
     }
-    if (FileExists(withLanguage)) return withLanguage;
-    if (FileExists(baseName)) return baseName;
-    return KAM_String(static_cast<const char*>(nullptr));
+    const KAM_String languageOnly = ExistingFile(withLanguage);
+    return languageOnly.HasBuffer() ? languageOnly : ExistingFile(baseName);
 }
 
 KAM_ResourceBundle_ptr KAM_ResourceBundle::Load(const KAM_String& baseName, const KAM_Locale& locale) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/file_system.h"
 #include "platform/windows/win_files.h"
 
 namespace {
@@ -18,8 +19,12 @@ protected:
         m_folder = fs::temp_directory_path() / (std::string("kam_bundle_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
+        InitFileSystem();
     }
-    void TearDown() override { fs::remove_all(m_folder); }
+    void TearDown() override {
+        ReleaseFileSystem();
+        fs::remove_all(m_folder);
+    }
 
     void Write(const char* name, const std::string& contents) {
         std::ofstream out(m_folder / name, std::ios::binary);
@@ -119,6 +124,12 @@ TEST_F(ResourceBundle, OverlongLinesAreCutWithoutMakingNewEntries) {
     EXPECT_EQ(value->GetLength(), static_cast<size_t>(KAM_ResourceBundle::kMaxLineLength - 7));
     EXPECT_EQ(Value(bundle, "next"), L"1");
     EXPECT_EQ(bundle->GetCount(), 2);
+}
+
+TEST_F(ResourceBundle, WithoutAFileSystemNoFileIsFound) {
+    Write("strings", "a = b\n");
+    ReleaseFileSystem();
+    EXPECT_TRUE(KAM_ResourceBundle::Load(Base()).IsEmpty());
 }
 
 TEST_F(ResourceBundle, AFolderInPlaceOfTheFileGivesNoBundle) {
