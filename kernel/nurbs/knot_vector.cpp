@@ -1,5 +1,7 @@
 #include "kernel/nurbs/knot_vector.h"
 
+#include "kernel/nurbs/basis_triangle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -82,14 +84,6 @@ bool KAM_KnotVector::Allocate() {
 bool KAM_KnotVector::Reserve(int n) { return GrowBlock(m_knots, m_knotCapacity, n); }
 
 bool KAM_KnotVector::ReserveBasisCache(int n) { return GrowBlock(m_basisCache, m_basisCacheCapacity, n); }
-
-bool KAM_KnotVector::Usable() const {
-    if (m_degree < 1 || m_count <= m_degree || !m_knots) return false;
-    const int64_t n = int64_t(m_degree) + m_count - 1;
-    return n <= m_knotCapacity;
-}
-
-int KAM_KnotVector::KnotCount() const { return Usable() ? m_degree + m_count - 1 : 0; }
 
 double KAM_KnotVector::Knot(int i) const {
     const int n = KnotCount();
@@ -443,26 +437,16 @@ bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side)
 }
 
 bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
-    const int d = m_degree, c = m_count;
-    if (!table || s < d || s > c - 1 || KnotCount() < 2) return false;
-    const int w = d + 1;
+    const int d = m_degree;
+    if (!table || s < d || s > m_count - 1 || KnotCount() < 2) return false;
     const double* k = m_knots.get();
-    table[d * w + d] = 1.0;
-    // Degree j from degree j - 1. Each denominator k[m+j-1] - k[m-1] is shared by the rising term of
-    // column col and the falling term of column col - 1, so it is divided once.
-    for (int j = 1; j <= d; ++j) {
-        const double* lower = table + (d - j + 1) * w;
-        double* row = table + (d - j) * w;
-        row[d - j] = 0.0;
-        for (int col = d - j + 1; col <= d; ++col) {
-            const int m = s - d + col;
-            const double left = k[m - 1];
-            const double right = k[m + j - 1];
-            const double denominator = right - left;
-            const double q = denominator != 0.0 ? lower[col] / denominator : 0.0;
-            row[col] = (t - left) * q;
-            row[col - 1] += (right - t) * q;
-        }
+    switch (d) {
+    case 1: kam_basis::BasisTriangle<1>(k, s, t, table, d); break;
+    case 2: kam_basis::BasisTriangle<2>(k, s, t, table, d); break;
+    case 3: kam_basis::BasisTriangle<3>(k, s, t, table, d); break;
+    case 4: kam_basis::BasisTriangle<4>(k, s, t, table, d); break;
+    case 5: kam_basis::BasisTriangle<5>(k, s, t, table, d); break;
+    default: kam_basis::BasisTriangle<0>(k, s, t, table, d); break;
     }
     return true;
 }

@@ -37,7 +37,8 @@ public:
     void SetCount(int count) { m_count = count; }
 
     // Knots: the unset value, a null pointer or false outside [0, KnotCount).
-    int KnotCount() const;  // 0 unless degree and count are usable and the storage holds the knots
+    // 0 unless degree and count are usable and the storage holds the knots.
+    int KnotCount() const { return Usable() ? m_degree + m_count - 1 : 0; }
     double Knot(int i) const;
     double* KnotPtr(int i);
     const double* KnotPtr(int i) const;
@@ -93,7 +94,9 @@ public:
     const double* Knots() const { return m_knots.get(); }
 
 private:
-    bool Usable() const;
+    bool Usable() const {
+        return m_degree >= 1 && m_count > m_degree && m_knots && int64_t(m_degree) + m_count - 1 <= m_knotCapacity;
+    }
     int RunLength(int i) const;
     void FreeStorage();
 

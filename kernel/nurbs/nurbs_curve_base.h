@@ -94,8 +94,16 @@ public:
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
 
 private:
-    bool HasEvaluationData() const;
-    bool GrowScratch(int which, int n);
+    bool HasEvaluationData() const {
+        return m_dimension > 0 && m_degree >= 1 && m_degree <= KAM_KnotVector::kMaxDegree && m_degree < m_count &&
+               m_stride == m_dimension + (m_rational ? 1 : 0) &&
+               int64_t(m_capacity) >= int64_t(m_count) * m_stride && m_values && m_knots.Degree() == m_degree &&
+               m_knots.Count() == m_count && m_knots.KnotCount() == m_degree + m_count - 1;
+    }
+    bool GrowScratch(int which, int n) {
+        return (m_scratch[which] && m_scratchCapacity[which] >= n) || GrowScratchSlow(which, n);
+    }
+    bool GrowScratchSlow(int which, int n);
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
