@@ -1,6 +1,9 @@
 #include "kernel/nurbs/knot_vector.h"
 
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
 #include "kernel/nurbs/basis_triangle.h"
+#include "kernel/nurbs/typed_archive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +42,53 @@ KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Interval& domain) : m_degre
     if (Allocate()) SetUniformKnots(domain);
 }
 
-KAM_KnotVector::KAM_KnotVector(const KAM_KnotVector& other) : KAM_BaseUnknown() { *this = other; }
+KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities)
+    : m_degree(degree) {
+    int64_t total = 0;
+    for (int j = 0; j < multiplicities.GetCount(); ++j) {
+        if (multiplicities[j] < 0) return;
+        total += multiplicities[j];
+    }
+    if (total - degree + 1 > INT32_MAX || total - degree + 1 < 0) return;
+    m_count = int(total - degree + 1);
+    if (!Allocate()) return;
+    const int n = KnotCount();
+    int i = 0;
+    for (int j = 0; j < values.GetCount() && j < multiplicities.GetCount(); ++j)
+        for (int m = 0; m < multiplicities[j] && i < n; ++m) m_knots[i++] = values[j];
+}
+
+KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints, bool periodic) {
+    const int b = breakPoints.GetCount();
+    if (b < 2) return;
+    m_degree = degree;
+    m_count = degree + b - 1;
+    if (!Allocate()) return;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    for (int i = 0; i < b; ++i) m_knots[d - 1 + i] = breakPoints[i];
+    if (periodic) {
+        WrapPeriodicEnds();
+        return;
+    }
+    if (IsSet(m_knots[d - 1]))
+        for (int i = 0; i < d - 1; ++i) m_knots[i] = m_knots[d - 1];
+    if (IsSet(m_knots[c - 1]))
+        for (int i = c; i < n; ++i) m_knots[i] = m_knots[c - 1];
+}
+
+// The periodic form of continuity d - 1: k[i + c - d] = k[i] + P for every pair inside the knots.
+void KAM_KnotVector::WrapPeriodicEnds() {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n == 0) return;
+    const double a = m_knots[d - 1], b = m_knots[c - 1];
+    if (!IsSet(a) || !IsSet(b)) return;
+    const double period = b - a;
+    const int shift = c - d;
+    for (int i = d - 2; i >= 0; --i) m_knots[i] = m_knots[i + shift] - period;
+    for (int i = c; i < n; ++i) m_knots[i] = m_knots[i - shift] + period;
+}
+
+KAM_KnotVector::KAM_KnotVector(const KAM_KnotVector& other) : KAM_Serializable() { *this = other; }
 
 KAM_KnotVector& KAM_KnotVector::operator=(const KAM_KnotVector& other) {
     if (this == &other) return *this;
@@ -123,6 +172,61 @@ bool KAM_KnotVector::SetKnots(const double* a, int count) {
     for (int j = 1; j <= n - d - 3; ++j)
         if (!(a[j + d + 1] > a[j])) return false;
     std::copy(a, a + n, m_knots.get());
+    return true;
+}
+
+bool KAM_KnotVector::GetKnots(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    const int n = KnotCount();
+    if (n == 0) return false;
+    out.SetCount(n);
+    if (out.GetCount() != n) return false;
+    std::copy(m_knots.get(), m_knots.get() + n, out.GetData());
+    return true;
+}
+
+bool KAM_KnotVector::GetBreakpoints(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    out.Append(m_knots[m_degree - 1]);
+    for (int i = m_degree; i <= m_count - 1; ++i)
+        if (m_knots[i - 1] < m_knots[i]) out.Append(m_knots[i]);
+    return true;
+}
+
+bool KAM_KnotVector::GetDistinctKnots(KAM_Array<double>& values, KAM_Array<int>& multiplicities) const {
+    values.SetCount(0);
+    multiplicities.SetCount(0);
+    const int n = KnotCount();
+    if (n == 0) return false;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && m_knots[j] == m_knots[i]) ++j;
+        values.Append(m_knots[i]);
+        multiplicities.Append(j - i);
+        i = j;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::GetKnotsBelowContinuity(KAM_Array<double>& out, int order) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    const int d = m_degree, c = m_count;
+    if (d >= c - 1) return true;
+    for (int i = d; i <= c - 2;) {
+        int j = i + 1;
+        while (j <= c - 2 && m_knots[j] == m_knots[i]) ++j;
+        if (d - (j - i) < order) out.Append(m_knots[i]);
+        i = j;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::GetGrevilleAbscissae(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    for (int i = 0; i < m_count; ++i) out.Append(GrevilleAbscissa(i));
     return true;
 }
 
@@ -526,4 +630,58 @@ bool KAM_KnotVector::Reverse() {
         k[j] = -a;
     }
     return true;
+}
+
+int KAM_KnotVector::Write(KAM_BinaryWriter& writer) const {
+    if (!EnsureRegistered()) return -1;
+    if (!IsValid(false)) return -2;
+    const int a = writer.WriteInt(m_degree);
+    if (a <= 0) return -3;
+    const int b = writer.WriteInt(m_count);
+    if (b <= 0) return -4;
+    const int c = writer.WriteDoubles(KnotCount(), m_knots.get());
+    if (c <= 0) return -5;
+    return a + b + c;
+}
+
+int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
+    if (!EnsureRegistered()) return -1;
+    int degree = kOutside, count = kOutside;
+    const int a = reader.ReadInt(degree);
+    if (a <= 0) return -3;
+    const int b = reader.ReadInt(count);
+    if (b <= 0) return -4;
+    if (degree < 1 || degree > kMaxDegree || degree >= count || count > INT32_MAX - kMaxDegree) return -2;
+    const int n = degree + count - 1;
+    // A count the stream cannot hold would fail on the knots anyway; refuse it before allocating.
+    const int64_t remaining = reader.RemainingBytes();
+    if (remaining >= 0 && int64_t(n) * 8 > remaining) return -5;
+    KAM_KnotVector read;
+    read.m_degree = degree;
+    read.m_count = count;
+    if (!read.Allocate()) return -2;
+    const int c = reader.ReadDoubles(n, read.m_knots.get());
+    if (c <= 0) return -5;
+    m_degree = degree;
+    m_count = count;
+    m_knotCapacity = read.m_knotCapacity;
+    m_knots = std::move(read.m_knots);
+    return a + b + c;
+}
+
+bool KAM_KnotVector::WriteArchive(KAM_TypedArchive& archive) const {
+    if (!IsValid(false)) return false;
+    const int n = KnotCount();
+    return archive.WriteInt(m_degree) && archive.WriteInt(n) && archive.WriteDoubles(n, m_knots.get());
+}
+
+bool KAM_KnotVector::ReadArchive(KAM_TypedArchive& archive) {
+    int degree = 0, n = 0;
+    if (!archive.ReadInt(degree) || !archive.ReadInt(n)) return IsValid(false);
+    if (degree < 1 || degree > kMaxDegree || n > INT32_MAX - 1 || !(degree < n - degree + 1)) return IsValid(false);
+    m_degree = degree;
+    m_count = n - degree + 1;
+    if (!Allocate()) return false;
+    archive.ReadDoubles(n, m_knots.get());
+    return IsValid(false);
 }

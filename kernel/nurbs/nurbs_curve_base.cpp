@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <new>
 
+#include "kernel/base/matrix3x3.h"
+#include "kernel/base/xform.h"
 #include "kernel/nurbs/basis_triangle.h"
 
 namespace {
@@ -187,6 +189,34 @@ double KAM_NurbsCurveBase::Weight(int i) const {
     if (!m_rational || !m_values) return 1.0;
     if (i < 0 || i >= m_count || int64_t(m_capacity) < int64_t(m_count) * m_stride) return KAM_UNSET_VALUE;
     return m_values[int64_t(i) * m_stride + m_dimension];
+}
+
+void KAM_NurbsCurveBase::GetWeights(KAM_Array<double>& weights) const {
+    weights.SetCount(std::max(m_count, 0));
+    for (int i = 0; i < weights.GetCount(); ++i) weights[i] = Weight(i);
+}
+
+bool KAM_NurbsCurveBase::Transform(const KAM_Xform& xform) {
+    if (!IsValid() || m_dimension != 3) return false;
+    const int64_t size = int64_t(m_count) * m_stride;
+    std::unique_ptr<double[]> mapped(new (std::nothrow) double[size]);
+    if (!mapped) return false;
+    for (int i = 0; i < m_count; ++i)
+        xform.TransformHomogeneous(m_stride, m_values.get() + int64_t(i) * m_stride, mapped.get() + int64_t(i) * m_stride);
+    m_values = std::move(mapped);
+    m_capacity = int(size);
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::Transform2d(const KAM_Matrix3x3& matrix) {
+    if (!IsValid() || m_dimension != 2) return false;
+    for (int i = 0; i < m_count; ++i) {
+        double* cv = m_values.get() + int64_t(i) * m_stride;
+        ApplyAffineMap(matrix, m_stride, cv, cv);
+    }
+    InvalidateCache();
+    return true;
 }
 
 bool KAM_NurbsCurveBase::SetWeight(int i, double w) {
