@@ -94,6 +94,10 @@ public:
     bool IsPiecewiseBezier() const;
     double GrevilleAbscissa(int i) const;  // unset unless usable and 0 <= i < count
     double KnotForGrevilleAbscissa(double t) const;
+    // Sample parameters of a fit on these knots (kernel/fitting): one per control point, e more on a
+    // single clamped span with more than two points; with a seam continuity c >= 0 that the knots
+    // allow, only those of one period. Answers how many leading parameters fell outside the domain.
+    int GetSpanParameters(KAM_Array<double>& out, int seamContinuity, int extraCount) const;
 
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.
