@@ -7,6 +7,9 @@
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
 
+template <class T>
+class KAM_Array;
+
 // Knot sequence of one parameter direction: degree d, control point count c and the d + c - 1
 // knots k[0] .. k[n-1] without the two phantom end knots of the textbook form. The domain runs from
 // k[d-1] to k[c-1]; control point i has its basis function on k[i-1] .. k[i+d].
@@ -73,6 +76,10 @@ public:
     bool IsPiecewiseBezier() const;
     double GrevilleAbscissa(int i) const;  // unset unless usable and 0 <= i < count
     double KnotForGrevilleAbscissa(double t) const;
+    // Sample parameters of a fit on these knots (kernel/fitting): one per control point, e more on a
+    // single clamped span with more than two points; with a seam continuity c >= 0 that the knots
+    // allow, only those of one period. Answers how many leading parameters fell outside the domain.
+    int GetSpanParameters(KAM_Array<double>& out, int seamContinuity, int extraCount) const;
 
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.
