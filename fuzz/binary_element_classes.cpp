@@ -20,6 +20,16 @@ int KAM_FuzzLeaf::Write(KAM_BinaryWriter& w) const {
     if ((n = w.WriteFloat4(m_float4)) < 0) return -9;
     total += n;
     if ((n = w.WriteUuid(m_uuid)) < 0) return -10;
+    total += n;
+    if ((n = w.WriteString(m_text)) < 0) return -11;
+    total += n;
+    if ((n = w.WriteWString(m_wideText)) < 0) return -12;
+    total += n;
+    if ((n = w.WriteIntArray(m_ints)) < 0) return -13;
+    total += n;
+    if ((n = w.WriteDoubleArray(m_doubles)) < 0) return -14;
+    total += n;
+    if ((n = w.WriteBoolArray(m_bools)) < 0) return -15;
     return total + n;
 }
 
@@ -43,6 +53,17 @@ int KAM_FuzzLeaf::Read(KAM_BinaryReader& r) {
     if ((n = r.ReadFloat4(m_float4)) < 0) return -9;
     total += n;
     if ((n = r.ReadUuid(m_uuid)) < 0) return -10;
+    total += n;
+    if ((n = r.ReadString(m_text)) < 0) return -11;
+    total += n;
+    if ((n = r.ReadWString(m_wideText)) < 0) return -12;
+    total += n;
+    int count = 0;
+    if ((n = r.ReadIntArray(m_ints, count)) < 0) return -13;
+    total += n;
+    if ((n = r.ReadDoubleArray(m_doubles, count)) < 0) return -14;
+    total += n;
+    if ((n = r.ReadBoolArray(m_bools, count)) < 0) return -15;
     return total + n;
 }
 

@@ -26,6 +26,11 @@ public:
     Point m_point;
     float m_float4[4] = {};
     UUID m_uuid = {};
+    KAM_String m_text;
+    KAM_WString m_wideText;
+    KAM_Array<int> m_ints;
+    KAM_Array<double> m_doubles;
+    KAM_Array<bool> m_bools;
 };
 KAM_DECLARE_PTR(KAM_FuzzLeaf);
 

@@ -22,6 +22,13 @@ KAM_FuzzLeaf_ptr MakeLeaf(int seed) {
     leaf->m_point = {1.0 * seed, -2.0, 1e300};
     for (int i = 0; i < 4; ++i) leaf->m_float4[i] = float(i - seed);
     leaf->m_uuid = {0x01234567u + unsigned(seed), 0x89AB, 0x4DEF, {0x80, 1, 2, 3, 4, 5, 6, 7}};
+    leaf->m_text = "KAM_NurbsSurface";
+    leaf->m_wideText = L"Fl\u00E4che \u20AC";
+    for (int i = 0; i < seed % 4 + 1; ++i) {
+        leaf->m_ints.Append(i - seed);
+        leaf->m_doubles.Append(0.1 * i);
+        leaf->m_bools.Append(i % 2 == 1);
+    }
     return leaf;
 }
 

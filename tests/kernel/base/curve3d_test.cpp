@@ -369,13 +369,15 @@ TEST(Curve3dList, PrependInsertPermute) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i].Get(), c[i].Get()) << i;
     EXPECT_EQ(c[2]->RefCount(), 2);
 
-    const int reversed[4] = {3, 2, 1, 0};
+    KAM_Array<int> reversed;
+    for (int k : {3, 2, 1, 0}) reversed.Append(k);
     ASSERT_TRUE(list.Permute(reversed));
     EXPECT_EQ(list.GetCapacity(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i].Get(), c[3 - i].Get()) << i;
     EXPECT_EQ(c[2]->RefCount(), 3) << "the replaced storage still holds its references";
 
-    const int bad[4] = {0, 1, 2, 4};
+    KAM_Array<int> bad;
+    for (int k : {0, 1, 2, 4}) bad.Append(k);
     EXPECT_FALSE(list.Permute(bad));
     EXPECT_EQ(list[0].Get(), c[3].Get()) << "unchanged";
     list.Append(c[0]);
