@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -84,6 +85,13 @@ public:
     }
     KAM_Ptr(const KAM_SmartPointerBase& other) {
         if (other.PointeeIsKindOf(T::KindName())) Take(other.RawObject());
+    }
+    // For classes that make instances by id (KAM_Serializable_ptr(classId)); the new object enters
+    // only when it is a kind of T.
+    template <class Id>
+        requires std::same_as<Id, int> && requires(Id id) { T::CreateByClassId(id); }
+    explicit KAM_Ptr(Id classId) {
+        *this = T::CreateByClassId(classId);
     }
     ~KAM_Ptr() override {
         if (m_object) m_object->Release();

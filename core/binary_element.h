@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/serializable.h"
+
+// The frame of one element: class id, version and body length of the framed object.
+KAM_DECLARE_BUILDER(KAM_BinaryElementHeader);
+class KAM_BinaryElementHeader : public KAM_Serializable {
+    KAM_DECLARE_SERIALIZABLE(KAM_BinaryElementHeader, 1, 1)
+public:
+    int Write(KAM_BinaryWriter& writer) const override;  // 12; -1, -2, -3
+    int Read(KAM_BinaryReader& reader) override;         // 12; -1, -2, -3
+
+    int m_classId = KAM_UnsetSerialValue;
+    int m_version = KAM_UnsetSerialValue;
+    int m_length = KAM_UnsetSerialValue;
+};
+
+// The checksum that follows an element's body.
+KAM_DECLARE_BUILDER(KAM_BinaryElementFooter);
+class KAM_BinaryElementFooter : public KAM_Serializable {
+    KAM_DECLARE_SERIALIZABLE(KAM_BinaryElementFooter, 2, 1)
+public:
+    int Write(KAM_BinaryWriter& writer) const override;  // 4; -1
+    int Read(KAM_BinaryReader& reader) override;         // 4; -1
+
+    int m_checksum = KAM_UnsetSerialValue;
+};
+
+// CRC-32 (reflected polynomial 0xEDB88320) of the bytes, stored as a signed int; 0 for no bytes,
+// KAM_UnsetSerialValue when bytes is null.
+int ComputeElementChecksum(int length, const void* bytes);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "core/serializable.h"
+#include "platform/windows/win_uuid.h"
+
+class KAM_SpanStreamBuf;
+
+// Reads the little-endian primitives of the binary format from a byte stream it does not own. Every
+// operation returns the bytes it consumed or the negative code of the failing field. No count read
+// from the stream makes the reader allocate more than the bytes that remain on it (when the stream
+// can tell) or than it has already read (when it cannot).
+class KAM_BinaryReader {
+public:
+    explicit KAM_BinaryReader(std::istream& in);
+    ~KAM_BinaryReader();
+    KAM_BinaryReader(const KAM_BinaryReader&) = delete;
+    KAM_BinaryReader& operator=(const KAM_BinaryReader&) = delete;
+
+    // Numbers: 1, 4, 4, 8, 4, 8 bytes; -1 when they cannot be read
+    int ReadBool(bool& value);  // true only for the character '1'
+    int ReadInt(int& value);
+    int ReadUInt(unsigned int& value);
+    int ReadLong(int32_t& value);  // -1 also when one of the 4 padding bytes is not zero
+    int ReadFloat(float& value);
+    int ReadDouble(double& value);
+
+    // 36 characters of a UUID text in either case: 36; -1
+    int ReadUuid(UUID& uuid);
+
+    template <class Point>
+    int ReadPoint3d(Point& p) {
+        if (ReadDouble(p.x) < 0) return -1;
+        if (ReadDouble(p.y) < 0) return -2;
+        if (ReadDouble(p.z) < 0) return -3;
+        return 24;
+    }
+    int ReadFloat4(float values[4]);  // 16; -1 to -4
+
+    // n values the caller counts: n times the size; -(i+1) when element i fails; 0 when n <= 0
+    int ReadInts(int n, int* values);
+    int ReadFloats(int n, float* values);
+    int ReadDoubles(int n, double* values);
+
+    // One element of any class into any typed pointer, which takes the new object only when it is a
+    // kind of its class: 16 + body length, or
+    //   -1 bad header (also a negative length, or an element nested too deep), -2 body cut short,
+    //   -3 bad footer, -4 checksum mismatch, -5 no object of a fitting class for the id,
+    //   -6 version mismatch, -7 the object read less or more than its body.
+    // From -4 on the header, body and footer have been consumed. On -6 and -7 the destination holds
+    // the new, incompletely read object.
+    template <class T>
+    int ReadElement(KAM_Ptr<T>& destination) {
+        return ReadElementInto(destination, [](KAM_SmartPointerBase& d, const KAM_Serializable_ptr& o) {
+            static_cast<KAM_Ptr<T>&>(d) = o;
+        });
+    }
+
+    // Bytes that remain on the stream, or -1 when the stream cannot tell.
+    int64_t RemainingBytes() const;
+    std::istream& Stream() { return m_in; }
+
+    // Elements nested deeper than this are refused, so that hostile data cannot exhaust the stack.
+    static constexpr int kMaxElementNesting = 64;
+
+private:
+    using AssignFn = void (*)(KAM_SmartPointerBase&, const KAM_Serializable_ptr&);
+    int ReadElementInto(KAM_SmartPointerBase& destination, AssignFn assign);
+    // A body reader over bytes in memory, one nesting level down.
+    KAM_BinaryReader(std::istream& in, KAM_SpanStreamBuf* span, int nesting);
+
+    bool Get(void* bytes, std::size_t n);
+    // Replaces out by the next n bytes, growing it only as bytes arrive; false when they run short.
+    bool GetBlock(std::string& out, std::size_t n);
+    // Fails the stream as a read past its end would.
+    void MarkExhausted();
+
+    std::istream& m_in;
+    std::string m_scratch;  // reused across reads; starts with room for a UUID text and its NUL
+    KAM_SpanStreamBuf* m_span = nullptr;  // set for body readers
+    int m_nesting = 0;
+};

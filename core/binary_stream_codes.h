@@ -1,0 +1,5 @@
+#pragma once
+
+// Shared values of the binary format.
+constexpr int KAM_UnsetSerialValue = 2147483646;  // unset ids, versions, lengths and checksums
+constexpr int KAM_BadCount = -2147483646;         // an array whose count cannot be written or read

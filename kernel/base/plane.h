@@ -1,0 +1,42 @@
+#pragma once
+
+#include "kernel/base/point3d.h"
+
+struct KAM_Xform;
+
+// An oriented plane with a right-handed frame: the points p with zAxis . p + d = 0.
+// A default plane is the world XY plane.
+struct KAM_Plane {
+    KAM_Point3d origin{0, 0, 0};
+    KAM_Point3d xAxis{1, 0, 0};
+    KAM_Point3d yAxis{0, 1, 0};
+    KAM_Point3d zAxis{0, 0, 1};  // the unit normal, xAxis x yAxis
+    double d = 0.0;              // unset while a plane is built and after a failed construction
+
+    // Construction: false for a zero normal, or an x direction that is zero or parallel to the second
+    // direction; the origin is then set, d unset and the axes as far as the failing step came.
+    // The x axis follows PerpendicularVector3d of the normal.
+    bool CreateFromNormal(const KAM_Point3d& o, const KAM_Point3d& normal);
+    // The x axis keeps the direction of xDir; the second direction only picks the side of the y axis.
+    bool CreateFromFrame(const KAM_Point3d& o, const KAM_Point3d& xDir, const KAM_Point3d& second);
+
+    // Queries
+    // Unit, right-handed axes within the zero tolerance and a set d.
+    bool IsValid() const;
+    // Signed, positive on the side of the normal; unset for an unset d or a normal that is not unit.
+    double DistanceTo(const KAM_Point3d& p) const;
+    // Projection through the in-plane axes; always true.
+    bool ClosestPointTo(const KAM_Point3d& p, KAM_Point3d& result) const;
+
+    // Edits
+    // Rebuilt from the transformed origin and in-plane axes; false when they degenerate.
+    bool Transform(const KAM_Xform& xform);
+    // Opposite normal, same point set; false (unchanged) when the normal is not unit.
+    bool Flip();
+
+    // Exact equality of origin and axes; d is not compared.
+    bool operator==(const KAM_Plane& o) const {
+        return origin == o.origin && xAxis == o.xAxis && yAxis == o.yAxis && zAxis == o.zAxis;
+    }
+    bool operator!=(const KAM_Plane& o) const { return !(*this == o); }
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/windows/win_handle.h"
+#include "platform/windows/win_types.h"
+
+// File attributes, files, folders, the current and the temporary folder. Paths go through
+// WinPathToNative; what the calls hand out is a Linux path with slashes.
+
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// A regular file is ARCHIVE, a folder DIRECTORY; either is READONLY when nobody may write it.
+DWORD GetFileAttributesW(LPCWSTR path);
+
+// Opens or creates a file as the disposition says; INVALID_HANDLE_VALUE on failure. CloseHandle
+// closes it; it counts as signalled. Sharing and
+// security are not modelled. FILE_ATTRIBUTE_READONLY in the flags makes a new file read-only.
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+// Fails for a folder and for a read-only file, as on Windows.
+BOOL DeleteFileW(LPCWSTR path);
+
+// One folder; fails when it exists or its parent does not.
+BOOL CreateDirectoryW(LPCWSTR path, void* security);
+// Only an empty folder.
+BOOL RemoveDirectoryW(LPCWSTR path);
+
+// Characters written without the terminator; when the buffer is too small, nothing is written and
+// the size needed with the terminator is returned; 0 on failure.
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+BOOL SetCurrentDirectoryW(LPCWSTR path);
+
+// $TMPDIR, else /tmp/, always ending in a slash (names are appended to it directly). Counts as
+// GetCurrentDirectoryW.
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/windows/win_types.h"
+
+// Virtual key codes the program asks about.
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_LSHIFT = 0xA0;
+constexpr int VK_RSHIFT = 0xA1;
+constexpr int VK_LCONTROL = 0xA2;
+constexpr int VK_RCONTROL = 0xA3;
+constexpr int VK_LMENU = 0xA4;
+constexpr int VK_RMENU = 0xA5;
+
+// The asynchronous key state: the highest bit (0x8000) is set while the key is down. The generic
+// Shift, Ctrl and Alt codes answer for either of their left and right keys. Codes outside 0..255
+// are never down.
+SHORT GetAsyncKeyState(int virtualKey);
+
+// Set by the headless host (and tests) in place of a keyboard; no key is down at start.
+void WinSetKeyDown(int virtualKey, bool down);
+void WinReleaseAllKeys();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/windows/win_types.h"
+
+// The private-profile (INI) functions over plain files, with Windows' rules: section and key names
+// compare without regard to case and with surrounding blanks ignored; a value comes back without
+// surrounding blanks or one pair of enclosing quotes; a missing file, section or key gives the
+// default; a write changes one line and keeps every other line of the file as it was, byte for byte.
+// Files are ISO-8859-1 (a character outside it is written as '?') with CR LF line ends; any mix of
+// CR LF, LF and CR is read. A line that is neither a section, a key nor a ';' comment is kept and
+// otherwise ignored; of duplicate keys the first counts.
+//
+// A file is replaced as a whole: the new text goes to a temporary file in the same folder, which
+// then takes the file's name, so that a reader never sees a half-written file.
+
+// With a section and a key: the value (or the default) cut to size - 1 characters; the count copied.
+// With a null key: the section's key names, with a null section: the section names, each followed
+// by a terminator and the list by one more; when that does not fit, the list is cut and size - 2
+// is returned.
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD size,
+                               LPCWSTR file);
+DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
+
+// Sets the key's value (adding the key, and the section, at their ends when missing); a null value
+// deletes the key, a null key the whole section. FALSE when the file cannot be written (its folder
+// is missing, it is read-only or a folder), and for names or values that would not read back as
+// written: a line break anywhere, "]" in a section name, "=" in a key or a key that starts with
+// ";" or "[" or is blank.
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);

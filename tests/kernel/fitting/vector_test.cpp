@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/fitting/vector.h"
+
+namespace {
+
+KAM_Vector Of(std::initializer_list<double> values) {
+    KAM_Vector v(static_cast<uint32_t>(values.size()), 0.0);
+    uint32_t i = 0;
+    for (double value : values) v[i++] = value;
+    return v;
+}
+
+void ExpectValues(const KAM_Vector& v, std::initializer_list<double> values) {
+    ASSERT_EQ(v.Count(), values.size());
+    uint32_t i = 0;
+    for (double value : values) EXPECT_EQ(v[i++], value) << "value " << i - 1;
+}
+
+TEST(Vector, AssignmentReusesStorageOnlyForEqualCounts) {
+    KAM_Vector v(3, 1.5);
+    ExpectValues(v, {1.5, 1.5, 1.5});
+    const double* storage = v.Data();
+    const KAM_Vector same = Of({4, 5, 6});
+    v = same;
+    EXPECT_EQ(v.Data(), storage);
+    ExpectValues(v, {4, 5, 6});
+    const KAM_Vector longer = Of({1, 2, 3, 4, 5});
+    v = longer;
+    ExpectValues(v, {1, 2, 3, 4, 5});
+    EXPECT_NE(v.Data(), longer.Data());
+    v = v;
+    ExpectValues(v, {1, 2, 3, 4, 5});
+    v = KAM_Vector();
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_EQ(v.Data(), nullptr);
+
+    KAM_Vector copy(longer);
+    copy[0] = -1.0;
+    EXPECT_EQ(longer[0], 1.0);
+}
+
+TEST(Vector, ArithmeticRunsOverTheLeftOperand) {
+    const KAM_Vector a = Of({1, 2, 3}), longer = Of({4, 5, 6, 7});
+    EXPECT_EQ(a.Dot(longer), 32.0);
+    ExpectValues(a + longer, {5, 7, 9});
+    ExpectValues(a - longer, {-3, -3, -3});
+    ExpectValues(KAM_Vector::Scaled(-2.0, a), {-2, -4, -6});
+    EXPECT_EQ(KAM_Vector().Dot(a), 0.0);
+}
+
+TEST(Vector, ShorterRightOperandGivesAnInvalidResult) {
+    const KAM_Vector a = Of({1, 2, 3}), shorter = Of({4, 5});
+    EXPECT_EQ(a.Dot(shorter), KAM_UNSET_VALUE);
+    EXPECT_TRUE((a + shorter).IsEmpty());
+    EXPECT_TRUE((a - shorter).IsEmpty());
+    ExpectValues(a, {1, 2, 3});
+    ExpectValues(shorter, {4, 5});
+}
+
+}  // namespace
