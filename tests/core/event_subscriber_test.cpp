@@ -183,7 +183,9 @@ TEST_F(EventSubscriberTest, UnsubscribeRules) {
         c.act(publisher, x.Get(), y.Get());
         KAM_SubscriberInfo_ptr info = publisher.FindSubscriberInfo(x.Get());
         EXPECT_EQ(!info.IsEmpty(), c.xStillSubscribed);
-        if (info) EXPECT_EQ(info->EventInfoCount(), c.remainingEntries);
+        if (info) {
+            EXPECT_EQ(info->EventInfoCount(), c.remainingEntries);
+        }
         EXPECT_EQ(publisher.SubscriberCount(), c.xStillSubscribed ? 2 : 1);
         g_calls.clear();
         TestDerivedEvent e;
@@ -420,7 +422,9 @@ TEST_F(EventSubscriberTest, SubscribersDyingInsideTheListCallBack) {
         else
             publisher->ClearSubscriptions();
         EXPECT_EQ(g_destroyed.size(), destroyPublisher ? 13u : 12u);
-        if (publisher) EXPECT_FALSE(publisher->HasSubscribers());
+        if (publisher) {
+            EXPECT_FALSE(publisher->HasSubscribers());
+        }
     }
 }
 
