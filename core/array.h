@@ -128,6 +128,16 @@ public:
     bool SortDescending() {
         return BubbleSort([](const T& a, const T& b) { return b < a; });
     }
+    bool Sort() { return SortAscending(); }
+    // The ascending sort, with indices set to 0 .. count - 1 first and exchanged alongside, so that
+    // afterwards indices[k] is the former position of the k-th smallest element.
+    bool SortWithIndices(KAM_Array<int>& indices) {
+        indices.SetCount(m_count);
+        int* order = indices.GetData();
+        for (int i = 0; i < m_count; ++i) order[i] = i;
+        return BubbleSort([](const T& a, const T& b) { return a < b; },
+                          [order](int j) { std::swap(order[j], order[j + 1]); });
+    }
 
 private:
     static T* Allocate(int n) { return n > 0 ? std::allocator<T>().allocate(static_cast<std::size_t>(n)) : nullptr; }
@@ -142,9 +152,9 @@ private:
         std::memset(static_cast<void*>(&scratch), 0, sizeof(T));
         return scratch;
     }
-    // Exchanges neighbours j and j + 1 when before(element j + 1, element j).
-    template <class Before>
-    bool BubbleSort(Before before) {
+    // Exchanges neighbours j and j + 1 when before(element j + 1, element j), and tells exchangedAt (j).
+    template <class Before, class Exchanged = void (*)(int)>
+    bool BubbleSort(Before before, Exchanged exchangedAt = [](int) {}) {
         bool exchangedAny = false;
         bool exchanged = true;
         for (int i = 0; i < m_count - 1 && exchanged; ++i) {
@@ -152,6 +162,7 @@ private:
             for (int j = 0; j <= m_count - 2 - i; ++j) {
                 if (before(m_data[j + 1], m_data[j])) {
                     std::swap(m_data[j], m_data[j + 1]);
+                    exchangedAt(j);
                     exchanged = true;
                 }
             }

@@ -119,7 +119,12 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
     const int checksum = ComputeElementChecksum(n, body);
     // An unset footer is refused, unless the body's checksum happens to take that value.
     if (footer.m_checksum == KAM_UnsetSerialValue && checksum != KAM_UnsetSerialValue) return -3;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     if (footer.m_checksum != checksum) return -4;
+#else
+    // Fuzz builds let damaged bodies through, so that the fuzzer reaches the objects' own readers.
+    (void)checksum;
+#endif
 
     const KAM_Serializable_ptr created = KAM_Serializable::CreateByClassId(header.m_classId);
     assign(destination, created);

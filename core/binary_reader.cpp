@@ -144,3 +144,60 @@ int KAM_BinaryReader::ReadFloats(int n, float* values) {
 int KAM_BinaryReader::ReadDoubles(int n, double* values) {
     return ReadSequence(n, values, 8, [this](double& v) { return ReadDouble(v); });
 }
+
+int KAM_BinaryReader::ReadString(KAM_String& text) {
+    int n = 0;
+    if (ReadInt(n) < 0) return -1;
+    if (n < 0 || n > INT_MAX - 4) return -2;
+    if (!GetBlock(m_scratch, std::size_t(n))) return -2;
+    text.Assign(m_scratch.data(), std::size_t(n));
+    return n + 4;
+}
+
+int KAM_BinaryReader::ReadWString(KAM_WString& text) {
+    int n = 0;
+    if (ReadInt(n) < 0) return -1;
+    if (n < 0 || n > (INT_MAX - 4) / 2) return -2;
+    if (!GetBlock(m_scratch, 2 * std::size_t(n))) return -2;
+    std::wstring wide(std::size_t(n), L'\0');
+    for (int i = 0; i < n; ++i) {
+        const auto lo = static_cast<unsigned char>(m_scratch[2 * std::size_t(i)]);
+        const auto hi = static_cast<unsigned char>(m_scratch[2 * std::size_t(i) + 1]);
+        wide[std::size_t(i)] = static_cast<wchar_t>(lo | (hi << 8));
+    }
+    text.Assign(wide.data(), wide.size());
+    return 2 * n + 4;
+}
+
+template <class T, class ReadOne>
+int KAM_BinaryReader::ReadArray(KAM_Array<T>& values, int& count, int size, ReadOne readOne) {
+    values.SetCount(0);
+    count = 0;
+    int n = 0;
+    if (ReadInt(n) < 0 || n < 0 || n > (INT_MAX - 4) / size) return KAM_BadCount;
+    count = n;
+    // Room only for what the stream can still hold; without a known end, growth follows the data.
+    const int64_t remaining = RemainingBytes();
+    const int64_t fits = remaining >= 0 ? remaining / size : int64_t(kBlockChunk) / size;
+    values.Reserve(int(std::min<int64_t>(n, std::max<int64_t>(fits, 1))));
+    for (int i = 0; i < n; ++i) {
+        if (values.GetCount() == values.GetCapacity())
+            values.Reserve(int(std::min<int64_t>(n, 2 * int64_t(values.GetCapacity()))));
+        T value;
+        if (readOne(value) < 0) return -(i + 1);
+        values.Append(value);
+    }
+    return 4 + n * size;
+}
+
+int KAM_BinaryReader::ReadIntArray(KAM_Array<int>& values, int& count) {
+    return ReadArray(values, count, 4, [this](int& v) { return ReadInt(v); });
+}
+
+int KAM_BinaryReader::ReadDoubleArray(KAM_Array<double>& values, int& count) {
+    return ReadArray(values, count, 8, [this](double& v) { return ReadDouble(v); });
+}
+
+int KAM_BinaryReader::ReadBoolArray(KAM_Array<bool>& values, int& count) {
+    return ReadArray(values, count, 1, [this](bool& v) { return ReadBool(v); });
+}

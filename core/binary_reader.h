@@ -4,7 +4,10 @@
 #include <istream>
 #include <string>
 
+#include "core/array.h"
 #include "core/serializable.h"
+#include "core/string.h"
+#include "core/wstring.h"
 #include "platform/windows/win_uuid.h"
 
 class KAM_SpanStreamBuf;
@@ -28,6 +31,11 @@ public:
     int ReadFloat(float& value);
     int ReadDouble(double& value);
 
+    // Texts: an int length n, then n bytes (wide: n 16-bit units): n + 4 (2n + 4); -1 when the length
+    // cannot be read, -2 when it is negative or the bytes run short. The text is replaced.
+    int ReadString(KAM_String& text);
+    int ReadWString(KAM_WString& text);
+
     // 36 characters of a UUID text in either case: 36; -1
     int ReadUuid(UUID& uuid);
 
@@ -44,6 +52,13 @@ public:
     int ReadInts(int n, int* values);
     int ReadFloats(int n, float* values);
     int ReadDoubles(int n, double* values);
+
+    // An int count n, then n values: 4 + n times the size. The count read goes to count and the
+    // array holds the elements read. -2147483646 when the count cannot be read or is negative;
+    // -(i+1) when element i fails (a count beyond the data fails at the first missing element).
+    int ReadIntArray(KAM_Array<int>& values, int& count);
+    int ReadDoubleArray(KAM_Array<double>& values, int& count);
+    int ReadBoolArray(KAM_Array<bool>& values, int& count);
 
     // One element of any class into any typed pointer, which takes the new object only when it is a
     // kind of its class: 16 + body length, or
@@ -75,6 +90,8 @@ private:
     bool Get(void* bytes, std::size_t n);
     // Replaces out by the next n bytes, growing it only as bytes arrive; false when they run short.
     bool GetBlock(std::string& out, std::size_t n);
+    template <class T, class ReadOne>
+    int ReadArray(KAM_Array<T>& values, int& count, int size, ReadOne readOne);
     // Fails the stream as a read past its end would.
     void MarkExhausted();
 

@@ -57,6 +57,16 @@ int KAM_BinaryWriter::WriteWString(const wchar_t* text, int length) {
     return 2 * length + 4;
 }
 
+int KAM_BinaryWriter::WriteString(const KAM_String& text) {
+    if (text.GetLength() > std::size_t(INT_MAX - 4)) return -2;
+    return WriteString(text.GetBuffer(), int(text.GetLength()));
+}
+
+int KAM_BinaryWriter::WriteWString(const KAM_WString& text) {
+    if (text.GetLength() > std::size_t((INT_MAX - 4) / 2)) return -2;
+    return WriteWString(text.GetBuffer(), int(text.GetLength()));
+}
+
 int KAM_BinaryWriter::WriteUuid(const UUID& uuid) {
     char text[37];
     if (!UuidToText(uuid, text)) return -1;

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <ostream>
 
+#include "core/array.h"
+#include "core/string.h"
+#include "core/wstring.h"
 #include "platform/windows/win_uuid.h"
 
 // Writes the little-endian primitives of the binary format to a byte stream it does not own. Every
@@ -28,6 +31,8 @@ public:
     // Wide texts: an int count n of 16-bit units, then the units: 2n + 4. A character above U+FFFF is
     // written as '?'.
     int WriteWString(const wchar_t* text, int length);
+    int WriteString(const KAM_String& text);
+    int WriteWString(const KAM_WString& text);
 
     // 36 characters of the lower-case text form, no terminator: 36; -1 on failure
     int WriteUuid(const UUID& uuid);
@@ -51,6 +56,11 @@ public:
     int WriteIntArray(int n, const int* values);
     int WriteDoubleArray(int n, const double* values);
     int WriteBoolArray(int n, const bool* values);
+    int WriteIntArray(const KAM_Array<int>& values) { return WriteIntArray(values.GetCount(), values.GetData()); }
+    int WriteDoubleArray(const KAM_Array<double>& values) {
+        return WriteDoubleArray(values.GetCount(), values.GetData());
+    }
+    int WriteBoolArray(const KAM_Array<bool>& values) { return WriteBoolArray(values.GetCount(), values.GetData()); }
 
     // The bytes as they stand, count not written: n; -1 on failure
     int WriteBytes(const void* bytes, int n);

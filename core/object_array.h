@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/array.h"
+
 // A growable array of elements with constructors and destructors (texts, smart pointers, records
 // that hold them, nested arrays). The whole capacity is default-constructed, so growth only
 // copy-assigns. Each growth keeps the storage it replaces alive, elements and all, until the next
@@ -147,6 +149,48 @@ public:
     void Clear() {
         for (int i = 0; i < m_count; ++i) m_data[i] = T();
         m_count = 0;
+    }
+    // Every element in use emptied where it stands, count 0: an element that holds a list keeps its
+    // storage (lists of lists), any other goes back to the default value.
+    void Empty() {
+        for (int i = 0; i < m_count; ++i) {
+            if constexpr (requires(T& e) { e.Empty(); })
+                m_data[i].Empty();
+            else if constexpr (requires(T& e) { e.SetCount(0); })
+                m_data[i].SetCount(0);
+            else
+                m_data[i] = T();
+        }
+        m_count = 0;
+    }
+    // The name the point lists use for RemoveAt.
+    void Remove(int index) { RemoveAt(index); }
+    // Exchanges elements i and j; ignored unless both lie in 0..count - 1.
+    void Swap(int i, int j) {
+        if (i < 0 || i >= m_count || j < 0 || j >= m_count || i == j) return;
+        T held = m_data[i];
+        m_data[i] = m_data[j];
+        m_data[j] = held;
+    }
+    // New storage of exactly count elements receives element order[i] at position i; the old storage
+    // becomes the previous one. False, and nothing changes, unless order holds each of 0..count - 1
+    // once.
+    bool Permute(const KAM_Array<int>& order) {
+        if (order.GetCount() != m_count) return false;
+        KAM_Array<bool> seen(m_count);
+        seen.SetCount(m_count);
+        for (bool& s : seen) s = false;
+        for (int k : order) {
+            if (k < 0 || k >= m_count || seen[k]) return false;
+            seen[k] = true;
+        }
+        T* fresh = m_count > 0 ? new T[static_cast<std::size_t>(m_count)] : nullptr;
+        for (int i = 0; i < m_count; ++i) fresh[i] = m_data[order[i]];
+        delete[] m_previous;
+        m_previous = m_data;
+        m_data = fresh;
+        m_capacity = m_count;
+        return true;
     }
 
 private:

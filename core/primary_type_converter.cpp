@@ -6,15 +6,16 @@
 
 namespace {
 
-// Both converters live for the whole process, so that installing one never frees another that a
+// The converter lives for the whole process, so that installing it again never frees one that a
 // stream on some thread still uses.
-KAM_TrivialPrimaryTypeConverter& TrivialConverter() {
-    static KAM_TrivialPrimaryTypeConverter converter;
-    return converter;
-}
-KAM_SwappingPrimaryTypeConverter& SwappingConverter() {
-    static KAM_SwappingPrimaryTypeConverter converter;
-    return converter;
+KAM_PrimaryTypeConverter& HostConverter() {
+    if constexpr (std::endian::native == std::endian::little) {
+        static KAM_TrivialPrimaryTypeConverter converter;
+        return converter;
+    } else {
+        static KAM_SwappingPrimaryTypeConverter converter;
+        return converter;
+    }
 }
 
 std::atomic<KAM_PrimaryTypeConverter*> g_converter{nullptr};
@@ -53,9 +54,7 @@ double KAM_SwappingPrimaryTypeConverter::ConvertDouble(const double* v) { return
 
 bool InitPrimaryTypeConverter() {
     g_checkPassed.store(false);
-    KAM_PrimaryTypeConverter* converter = nullptr;
-    if constexpr (std::endian::native == std::endian::little) converter = &TrivialConverter();
-    else converter = &SwappingConverter();
+    KAM_PrimaryTypeConverter* converter = &HostConverter();
     g_converter.store(converter);
     const bool passed = converter->SizeOfShort() <= 2 && converter->SizeOfInt() <= 4 &&
                         converter->SizeOfLong() <= 8 && converter->SizeOfInt64() <= 8 &&

@@ -152,6 +152,10 @@ void KAM_String::Reserve(std::size_t n) { kam_text::Reserve(m_data, m_length, m_
 
 void KAM_String::Trim() { kam_text::Trim(m_data, m_length); }
 
+void KAM_String::Assign(const char* bytes, std::size_t n) {
+    kam_text::Assign(m_data, m_length, m_capacity, bytes, bytes ? n : 0);
+}
+
 KAM_String KAM_StringConcat(const KAM_String& first, const KAM_String& second) {
     KAM_String result(first);
     result += second;

@@ -54,6 +54,8 @@ public:
     // capacity by at most 30, and n itself otherwise.
     void Reserve(std::size_t n);
     void Trim();  // white space off both ends
+    // Replaces the text by exactly n characters of bytes, NULs included (binary texts).
+    void Assign(const char* bytes, std::size_t n);
 
     // Writes the text to the trace file (nothing while tracing is off).
     void Trace(bool lineEnd) const;

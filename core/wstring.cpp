@@ -170,6 +170,10 @@ bool KAM_WString::ToDouble(double& value) const {
 
 void KAM_WString::Reserve(std::size_t n) { kam_text::Reserve(m_data, m_length, m_capacity, n); }
 
+void KAM_WString::Assign(const wchar_t* characters, std::size_t n) {
+    kam_text::Assign(m_data, m_length, m_capacity, characters, characters ? n : 0);
+}
+
 void KAM_WString::ReserveEmpty(std::size_t n) {
     if (!m_data || n >= m_capacity) {
         kam_text::Free(m_data);

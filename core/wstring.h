@@ -62,6 +62,8 @@ public:
     // Makes the text empty; a new buffer of max(30, n) when n is not below the capacity.
     void ReserveEmpty(std::size_t n);
     void Trim();
+    // Replaces the text by exactly n characters, NULs included (binary texts).
+    void Assign(const wchar_t* characters, std::size_t n);
     // printf-style with the Windows wide conventions (%s wide, %S narrow, %ld 32-bit); at most
     // 2047 characters, longer output is cut. An absent format gives the empty text.
     void Format(const wchar_t* format, ...);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/array_holder.h"
 #include "kernel/fitting/vector.h"
 
 // A rows-by-columns table stored row after row: element (r, c) is Data()[r * Columns() + c].
@@ -53,6 +54,7 @@ public:
     bool PrependColumn() { return Relayout(m_rows, m_columns + int64_t{1}, 0, 1); }
     // Row i (0 to Rows()) becomes the given values; the rows from i on move one down.
     bool InsertRow(int i, const T* values, int count);
+    bool InsertRow(int i, const KAM_ArrayHolder<T>& row) { return InsertRow(i, row->GetData(), row.GetCount()); }
     bool InsertRow(int i, const KAM_Vector& row)
         requires std::same_as<T, double>
     {

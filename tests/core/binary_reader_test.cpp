@@ -144,3 +144,157 @@ TEST(BinaryReader, RemainingBytesOnlyWhenTheStreamCanTell) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Written(const std::function<void(KAM_BinaryWriter&)>& write) {
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    write(writer);
+    return out.str();
+}
+
+TEST(BinaryReaderTexts, NarrowTextsRoundTripWithEveryByte) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(char(i));
+    const std::string cases[] = {"", "a", std::string("a\0b", 3), all, std::string(5000, 'x')};
+    KAM_String target("previous contents that are longer than the rest");
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c.size());
+        KAM_String text;
+        text.Assign(c.data(), c.size());
+        const std::string bytes = Written([&](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(text), int(c.size()) + 4); });
+        for (int kind = 0; kind < 2; ++kind) {
+            UnseekableBuf pipe(bytes);
+            std::istringstream seekable(bytes);
+            std::istream unseekable(&pipe);
+            KAM_BinaryReader r(kind ? unseekable : static_cast<std::istream&>(seekable));
+            EXPECT_EQ(r.ReadString(target), int(c.size()) + 4);
+            ASSERT_EQ(target.GetLength(), c.size());
+            EXPECT_EQ(std::string(target.GetBuffer(), target.GetLength()), c);
+        }
+    }
+    // A text without a buffer is written as the empty text.
+    const std::string none = Written([](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(KAM_String(static_cast<const char*>(nullptr))), 4); });
+    EXPECT_EQ(BytesOf(none), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(BinaryReaderTexts, WideTextsKeepTheirSixteenBitUnits) {
+    struct Case { const wchar_t* written; const wchar_t* read; };
+    const Case cases[] = {
+        {L"", L""},
+        {L"plain ASCII", L"plain ASCII"},
+        {L"caf\u00E9 \u00FF", L"caf\u00E9 \u00FF"},  // not widened as signed bytes
+        {L"\u20AC\uFFFF\u0100", L"\u20AC\uFFFF\u0100"},
+        {L"a\U0001F600b", L"a?b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.written)));
+        const KAM_WString text(c.written);
+        const int n = int(std::wcslen(c.written));
+        const std::string bytes = Written([&](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteWString(text), 2 * n + 4); });
+        std::istringstream in(bytes);
+        KAM_BinaryReader r(in);
+        KAM_WString back(L"old");
+        EXPECT_EQ(r.ReadWString(back), 2 * n + 4);
+        EXPECT_TRUE(back == c.read);
+    }
+    KAM_WString withNul;
+    withNul.Assign(L"x\0y", 3);
+    const std::string bytes = Written([&](KAM_BinaryWriter& w) { w.WriteWString(withNul); });
+    std::istringstream in(bytes);
+    KAM_BinaryReader r(in);
+    KAM_WString back;
+    EXPECT_EQ(r.ReadWString(back), 10);
+    EXPECT_EQ(back.GetLength(), 3u);
+    EXPECT_EQ(back[2], L'y');
+}
+
+TEST(BinaryReaderTexts, ShortOrHostileTexts) {
+    struct Case { const char* name; std::vector<int> bytes; int narrow; int wide; };
+    const Case cases[] = {
+        {"three bytes of length", {5, 0, 0}, -1, -1},
+        {"length 5, three bytes", {5, 0, 0, 0, 'a', 'b', 'c'}, -2, -2},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, -2, -2},
+        {"length 2^31 - 1", {0xFF, 0xFF, 0xFF, 0x7F, 'a'}, -2, -2},
+        {"wide length 2, three bytes", {2, 0, 0, 0, 'a', 0, 'b'}, 6, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool seekable : {true, false}) {
+            UnseekableBuf pipe1(StringOf(c.bytes)), pipe2(StringOf(c.bytes));
+            std::istringstream s1(StringOf(c.bytes)), s2(StringOf(c.bytes));
+            std::istream u1(&pipe1), u2(&pipe2);
+            KAM_BinaryReader narrow(seekable ? static_cast<std::istream&>(s1) : u1);
+            KAM_BinaryReader wide(seekable ? static_cast<std::istream&>(s2) : u2);
+            KAM_String t;
+            KAM_WString w;
+            EXPECT_EQ(narrow.ReadString(t), c.narrow);
+            EXPECT_EQ(wide.ReadWString(w), c.wide);
+        }
+    }
+}
+
+TEST(BinaryReaderArrays, RoundTripOfEveryArrayKind) {
+    for (int n : {0, 1, 7, 2000}) {
+        SCOPED_TRACE(n);
+        KAM_Array<int> ints;
+        KAM_Array<double> doubles;
+        KAM_Array<bool> bools;
+        for (int i = 0; i < n; ++i) {
+            ints.Append(i * 7919 - 1000);
+            doubles.Append(std::ldexp(1.0 + i, -i % 50));
+            bools.Append(i % 3 == 0);
+        }
+        const std::string bytes = Written([&](KAM_BinaryWriter& w) {
+            EXPECT_EQ(w.WriteIntArray(ints), 4 + 4 * n);
+            EXPECT_EQ(w.WriteDoubleArray(doubles), 4 + 8 * n);
+            EXPECT_EQ(w.WriteBoolArray(bools), 4 + n);
+        });
+        std::istringstream in(bytes);
+        KAM_BinaryReader r(in);
+        KAM_Array<int> ints2;
+        KAM_Array<double> doubles2;
+        KAM_Array<bool> bools2;
+        int a = -1, b = -1, c = -1;
+        EXPECT_EQ(r.ReadIntArray(ints2, a), 4 + 4 * n);
+        EXPECT_EQ(r.ReadDoubleArray(doubles2, b), 4 + 8 * n);
+        EXPECT_EQ(r.ReadBoolArray(bools2, c), 4 + n);
+        EXPECT_EQ(a, n);
+        EXPECT_EQ(c, n);
+        EXPECT_TRUE(ints2 == ints);
+        EXPECT_TRUE(doubles2 == doubles);
+        EXPECT_TRUE(bools2 == bools);
+    }
+}
+
+TEST(BinaryReaderArrays, ShortOrHostileCounts) {
+    struct Case { const char* name; std::vector<int> bytes; int result; int count; int elements; };
+    const Case cases[] = {
+        {"exhausted", {}, -2147483646, 0, 0},
+        {"count cut", {1, 0}, -2147483646, 0, 0},
+        {"negative count", {0xFE, 0xFF, 0xFF, 0xFF}, -2147483646, 0, 0},
+        {"second element cut", {3, 0, 0, 0, 1, 0, 0, 0, 2, 0}, -2, 3, 1},
+        {"huge count, two elements", {0x00, 0x65, 0xCD, 0x1D, 1, 0, 0, 0, 2, 0, 0, 0}, -3, 500000000, 2},
+        {"count beyond an int result", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}, -2147483646, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool seekable : {true, false}) {
+            SCOPED_TRACE(seekable);
+            UnseekableBuf pipe(StringOf(c.bytes));
+            std::istringstream s(StringOf(c.bytes));
+            std::istream u(&pipe);
+            KAM_BinaryReader r(seekable ? static_cast<std::istream&>(s) : u);
+            KAM_Array<int> values;
+            values.Append(99);
+            int count = -7;
+            EXPECT_EQ(r.ReadIntArray(values, count), c.result);
+            EXPECT_EQ(count, c.count);
+            EXPECT_EQ(values.GetCount(), c.elements);
+            EXPECT_LE(values.GetCapacity(), 1 << 16) << "room follows the data, not the count";
+        }
+    }
+}
+
+}  // namespace

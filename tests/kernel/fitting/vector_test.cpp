@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/array_holder.h"
+#include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/vector.h"
 
@@ -57,6 +59,26 @@ TEST(Vector, ShorterRightOperandGivesAnInvalidResult) {
     EXPECT_TRUE((a - shorter).IsEmpty());
     ExpectValues(a, {1, 2, 3});
     ExpectValues(shorter, {4, 5});
+}
+
+// Growth copies every vector into the new storage and keeps the old one until the next growth, so
+// that appending an element of the array itself is safe.
+TEST(Vector, ArraysOfVectorsGrowByCopying) {
+    KAM_ObjectArray<KAM_Vector> points(3);
+    EXPECT_EQ(points.GetCapacity(), 10);
+    for (int i = 0; i < 10; ++i) points.Append(KAM_Vector(2, i));
+    points.Append(points[9]);
+    EXPECT_EQ(points.GetCapacity(), 20);
+    EXPECT_TRUE(points.HasPreviousStorage());
+    ExpectValues(points[10], {9, 9});
+    points[10][0] = -1.0;
+    ExpectValues(points[9], {9, 9});
+
+    KAM_ArrayHolder<KAM_Vector> held;
+    held.Append(KAM_Vector(3, 1.0));
+    KAM_ArrayHolder<KAM_Vector> copy = held;
+    copy[0][0] = 5.0;
+    ExpectValues(held[0], {1, 1, 1});
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+#include "core/rhino_settings_impl.h"
+
+#include <cwchar>
+#include <string>
+
+#include "platform/windows/shell/shell_folders.h"
+#include "platform/windows/win_files.h"
+#include "platform/windows/win_profile.h"
+
+namespace {
+
+constexpr const wchar_t* kDefaultSection = L"settings";
+constexpr const wchar_t* kOptionsFile = L"KAMPlyraOptions";
+constexpr const wchar_t* kListEnd = L";;";
+// A value comes back through this many characters, its terminator included.
+constexpr DWORD kValueBufferSize = 255;
+// The section test reads this many characters of key names, the terminator included.
+constexpr DWORD kSectionBufferSize = 100;
+
+bool IsEmpty(const wchar_t* text) { return !text || !*text; }
+
+const wchar_t* SectionOrDefault(const wchar_t* section) { return IsEmpty(section) ? kDefaultSection : section; }
+
+KAM_WString IntText(int value) { return KAM_WString(value); }
+
+KAM_WString DoubleText(double value) { return KAM_WString(value, nullptr); }
+
+// Narrow texts keep their bytes in the file: each byte goes out as its ISO-8859-1 character and
+// comes back as the same byte.
+KAM_WString WidenBytes(const KAM_String& text) {
+    std::wstring wide;
+    const char* data = text.c_str();
+    for (size_t i = 0; i < text.GetLength(); ++i) wide += static_cast<wchar_t>(static_cast<unsigned char>(data[i]));
+    KAM_WString out;
+    out = wide.c_str();
+    return out;
+}
+
+// The pieces of a list value: each text before a ";;", in order; a rest after the last one is dropped.
+template <class Visit>
+void ForEachListItem(const KAM_WString& value, Visit visit) {
+    const std::wstring text(value.c_str(), value.GetLength());
+    size_t start = 0;
+    for (size_t end = text.find(kListEnd, start); end != std::wstring::npos; end = text.find(kListEnd, start)) {
+        visit(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+KAM_WString FromStd(const std::wstring& text) {
+    KAM_WString out;
+    out = text.c_str();
+    return out;
+}
+
+}  // namespace
+
+KAM_RhinoSettingsImpl::KAM_RhinoSettingsImpl() = default;
+
+KAM_RhinoSettingsImpl::~KAM_RhinoSettingsImpl() = default;
+
+void KAM_RhinoSettingsImpl::SetLocation(const wchar_t* directory, const wchar_t* subFolder) {
+    if (directory) {
+        m_directory = directory;
+    } else {
+        wchar_t appData[MAX_PATH];
+        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK)
+            m_directory = appData;
+    }
+    m_subFolder = subFolder ? subFolder : L"";
+}
+
+bool KAM_RhinoSettingsImpl::Write(const wchar_t* value, const wchar_t* key, const wchar_t* section,
+                                  const wchar_t* file) {
+    if (IsEmpty(key)) return false;
+    const KAM_WString path = GetFilePath(file);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) CreateFolderPath(path.c_str());
+    return WritePrivateProfileStringW(SectionOrDefault(section), key, value ? value : L"", path.c_str()) != FALSE;
+}
+
+int KAM_RhinoSettingsImpl::Read(const wchar_t* key, const wchar_t* defaultValue, const wchar_t* section,
+                                KAM_WString& out, const wchar_t* file) {
+    if (IsEmpty(key)) {
+        out = L"";
+        return -1;
+    }
+    const KAM_WString path = GetFilePath(file);
+    wchar_t buffer[kValueBufferSize];
+    // The system default is the empty text, so that a key with an empty value reads as absent.
+    const DWORD n =
+        GetPrivateProfileStringW(SectionOrDefault(section), key, L"", buffer, kValueBufferSize, path.c_str());
+    if (n > 0) {
+        out = buffer;
+        return 1;
+    }
+    out = defaultValue ? defaultValue : L"";
+    return 0;
+}
+
+bool KAM_RhinoSettingsImpl::HasSection(const wchar_t* section, const wchar_t* file) {
+    const KAM_WString path = GetFilePath(file);
+    wchar_t buffer[kSectionBufferSize];
+    return GetPrivateProfileStringW(section, nullptr, L"", buffer, kSectionBufferSize, path.c_str()) > 0;
+}
+
+bool KAM_RhinoSettingsImpl::DeleteSection(const wchar_t* section, const wchar_t* file) {
+    if (!section) return false;
+    const KAM_WString path = GetFilePath(file);
+    return WritePrivateProfileStringW(section, nullptr, nullptr, path.c_str()) != FALSE;
+}
+
+bool KAM_RhinoSettingsImpl::GetBool(const wchar_t* key, bool& out, bool defaultValue, const wchar_t* file) {
+    int value = 0;
+    const bool ok = GetInt(key, value, defaultValue ? 1 : 0, file, kDefaultSection);
+    out = value != 0;
+    return ok;
+}
+
+bool KAM_RhinoSettingsImpl::GetInt(const wchar_t* key, int& out, int defaultValue, const wchar_t* file,
+                                   const wchar_t* section) {
+    KAM_WString text;
+    Read(key, IntText(defaultValue).c_str(), section, text, file);
+    int value = 0;
+    if (!text.ToInt(value)) {
+        out = defaultValue;
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::GetLong(const wchar_t* key, int32_t& out, int32_t defaultValue, const wchar_t* file) {
+    int value = 0;
+    const bool ok = GetInt(key, value, defaultValue, file, kDefaultSection);
+    out = value;
+    return ok;
+}
+
+bool KAM_RhinoSettingsImpl::GetDouble(const wchar_t* key, double& out, double defaultValue, const wchar_t* file,
+                                      const wchar_t* section) {
+    KAM_WString text;
+    if (Read(key, DoubleText(defaultValue).c_str(), section, text, file) == 0) {
+        // The default itself, not its six-decimal text, which would turn 1e-7 into 0.
+        out = defaultValue;
+        return true;
+    }
+    double value = 0;
+    if (!text.ToDouble(value)) {
+        out = defaultValue;
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::GetString(const wchar_t* key, KAM_String& out, const KAM_String& defaultValue,
+                                      const wchar_t* file, const wchar_t* section) {
+    KAM_WString text;
+    const int found = Read(key, WidenBytes(defaultValue).c_str(), section, text, file);
+    out = KAM_String(text);
+    return found != -1;
+}
+
+bool KAM_RhinoSettingsImpl::GetIntList(const wchar_t* key, KAM_Array<int>& out, const KAM_Array<int>& defaultValue,
+                                       const wchar_t* file) {
+    KAM_WString text;
+    const int found = Read(key, L"", kDefaultSection, text, file);
+    if (found < 0) return false;
+    if (found == 0) {
+        out = defaultValue;
+        return true;
+    }
+    out.SetCount(0);
+    ForEachListItem(text, [&](const std::wstring& item) {
+        int value = 0;
+        if (!item.empty() && FromStd(item).ToInt(value)) out.Append(value);
+    });
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::GetDoubleList(const wchar_t* key, KAM_Array<double>& out,
+                                          const KAM_Array<double>& defaultValue, const wchar_t* file) {
+    KAM_WString text;
+    const int found = Read(key, L"", kDefaultSection, text, file);
+    if (found < 0) return false;
+    if (found == 0) {
+        out = defaultValue;
+        return true;
+    }
+    out.SetCount(0);
+    ForEachListItem(text, [&](const std::wstring& item) {
+        double value = 0;
+        if (!item.empty() && FromStd(item).ToDouble(value)) out.Append(value);
+    });
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::GetStringList(const wchar_t* key, KAM_ObjectArray<KAM_String>& out,
+                                          const KAM_ObjectArray<KAM_String>& defaultValue, const wchar_t* file) {
+    KAM_WString text;
+    const int found = Read(key, L"", kDefaultSection, text, file);
+    if (found < 0) return false;
+    if (found == 0) {
+        out = defaultValue;
+        return true;
+    }
+    out.Clear();
+    ForEachListItem(text, [&](const std::wstring& item) { out.Append(KAM_String(FromStd(item))); });
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::GetWStringList(const wchar_t* key, KAM_ObjectArray<KAM_WString>& out,
+                                           const KAM_ObjectArray<KAM_WString>& defaultValue, const wchar_t* file) {
+    KAM_WString text;
+    const int found = Read(key, L"", kDefaultSection, text, file);
+    if (found < 0) return false;
+    if (found == 0) {
+        out = defaultValue;
+        return true;
+    }
+    out.Clear();
+    ForEachListItem(text, [&](const std::wstring& item) { out.Append(FromStd(item)); });
+    return true;
+}
+
+bool KAM_RhinoSettingsImpl::SetInt(const wchar_t* key, int value, const wchar_t* file, const wchar_t* section) {
+    return Write(IntText(value).c_str(), key, section, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetDouble(const wchar_t* key, double value, const wchar_t* file,
+                                      const wchar_t* section) {
+    return Write(DoubleText(value).c_str(), key, section, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetIntList(const wchar_t* key, const KAM_Array<int>& values, const wchar_t* file) {
+    KAM_WString text;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        text += IntText(values[i]).c_str();
+        text += kListEnd;
+    }
+    return Write(text.c_str(), key, kDefaultSection, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetDoubleList(const wchar_t* key, const KAM_Array<double>& values,
+                                          const wchar_t* file) {
+    KAM_WString text;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        text += DoubleText(values[i]).c_str();
+        text += kListEnd;
+    }
+    return Write(text.c_str(), key, kDefaultSection, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetStringList(const wchar_t* key, const KAM_ObjectArray<KAM_String>& values,
+                                          const wchar_t* file) {
+    KAM_WString text;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        text += WidenBytes(values[i]).c_str();
+        text += kListEnd;
+    }
+    return Write(text.c_str(), key, kDefaultSection, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetWStringList(const wchar_t* key, const KAM_ObjectArray<KAM_WString>& values,
+                                           const wchar_t* file) {
+    KAM_WString text;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        text += values[i].c_str();
+        text += kListEnd;
+    }
+    return Write(text.c_str(), key, kDefaultSection, file);
+}
+
+bool KAM_RhinoSettingsImpl::SetPlyraOption(const wchar_t* key, bool value) {
+    return Write(value ? L"1" : L"0", key, kDefaultSection, kOptionsFile);
+}
+
+bool CreateFolderPath(const wchar_t* path) {
+    if (IsEmpty(path)) return false;
+    const std::wstring text(path);
+    std::wstring last;
+    // Every prefix that ends before a separator is a folder; the nearest separator of either kind
+    // counts, so that mixed forms such as "/home/u/.config\Norvel\x.ini" are walked in order.
+    for (size_t at = text.find_first_of(L"\\/"); at != std::wstring::npos; at = text.find_first_of(L"\\/", at + 1)) {
+        if (at == 0) continue;
+        last = text.substr(0, at);
+        if (last.back() == L'\\' || last.back() == L'/') continue;  // a run of separators
+        if (GetFileAttributesW(last.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(last.c_str(), nullptr);
+    }
+    return !last.empty() && GetFileAttributesW(last.c_str()) != INVALID_FILE_ATTRIBUTES;
+}

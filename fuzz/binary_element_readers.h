@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+
+// The destinations the element fuzz target reads into. The first input byte picks one.
+//
+// To fuzz another serialisable kind: register its class in KAM_RegisterFuzzedClasses and add a line
+// to the table in binary_element_readers.cpp, e.g.
+//     {"nurbs surface", KAM_FuzzReadAs<KAM_NurbsSurface>, true},
+// and, for seeds, write a few of its elements in binary_element_seeds.cpp.
+struct KAM_FuzzElementReader {
+    const char* name;
+    // Reads one element; on success, puts the object's rewritten element into *rewritten.
+    int (*read)(KAM_BinaryReader& reader, std::string* rewritten);
+    // Whether an element that reads must write again and read back to the same bytes.
+    bool roundTrip;
+};
+
+template <class T>
+int KAM_FuzzReadAs(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_Ptr<T> object;
+    const int n = reader.ReadElement(object);
+    if (n > 0 && rewritten) {
+        std::ostringstream out;
+        KAM_BinaryWriter writer(out);
+        if (object->WriteElement(writer) < 0) __builtin_trap();  // read, yet cannot be written
+        *rewritten = out.str();
+    }
+    return n;
+}
+
+void KAM_RegisterFuzzedClasses();
+const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count);

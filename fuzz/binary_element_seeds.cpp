@@ -1,0 +1,85 @@
+// Writes seed inputs of the element fuzz target into the folder given as the argument.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/binary_writer.h"
+#include "fuzz/binary_element_classes.h"
+#include "fuzz/binary_element_readers.h"
+
+namespace {
+
+KAM_FuzzLeaf_ptr MakeLeaf(int seed) {
+    KAM_FuzzLeaf_ptr leaf = KAM_FuzzLeaf_ptr::Adopt(new KAM_FuzzLeaf);
+    leaf->m_flag = seed % 2 == 0;
+    leaf->m_int = -seed;
+    leaf->m_uint = 0xFFFF0000u + unsigned(seed);
+    leaf->m_long = seed * 1000;
+    leaf->m_float = 0.5f * float(seed);
+    leaf->m_double = 1.0 / (seed + 1);
+    leaf->m_point = {1.0 * seed, -2.0, 1e300};
+    for (int i = 0; i < 4; ++i) leaf->m_float4[i] = float(i - seed);
+    leaf->m_uuid = {0x01234567u + unsigned(seed), 0x89AB, 0x4DEF, {0x80, 1, 2, 3, 4, 5, 6, 7}};
+    leaf->m_text = "KAM_NurbsSurface";
+    leaf->m_wideText = L"Fl\u00E4che \u20AC";
+    for (int i = 0; i < seed % 4 + 1; ++i) {
+        leaf->m_ints.Append(i - seed);
+        leaf->m_doubles.Append(0.1 * i);
+        leaf->m_bools.Append(i % 2 == 1);
+    }
+    return leaf;
+}
+
+KAM_FuzzNode_ptr MakeNode(int depth, int width) {
+    KAM_FuzzNode_ptr node = KAM_FuzzNode_ptr::Adopt(new KAM_FuzzNode);
+    for (int i = 0; i < width; ++i) {
+        if (depth > 0 && i == 0) node->Add(MakeNode(depth - 1, width));
+        else node->Add(MakeLeaf(depth * 10 + i));
+    }
+    return node;
+}
+
+KAM_FuzzPair_ptr MakePair() {
+    KAM_FuzzPair_ptr pair = KAM_FuzzPair_ptr::Adopt(new KAM_FuzzPair);
+    pair->m_leaf = MakeLeaf(7);
+    pair->m_node = MakeNode(1, 2);
+    return pair;
+}
+
+bool WriteSeed(const std::string& folder, const std::string& name, int selector,
+               const KAM_Serializable_ptr& a, const KAM_Serializable_ptr& b = KAM_Serializable_ptr()) {
+    std::ostringstream out;
+    out.put(static_cast<char>(selector));
+    KAM_BinaryWriter writer(out);
+    if (a->WriteElement(writer) < 0) return false;
+    if (b && b->WriteElement(writer) < 0) return false;
+    std::ofstream file(folder + "/" + name, std::ios::binary);
+    file << out.str();
+    return bool(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    KAM_RegisterFuzzedClasses();
+    bool ok = true;
+    for (int stream = 0; stream < 3; ++stream) {
+        const int s = stream << 4;
+        const std::string tag = "-s" + std::to_string(stream);
+        ok = ok && WriteSeed(folder, "any-leaf" + tag, s | 0, MakeLeaf(1));
+        ok = ok && WriteSeed(folder, "any-two" + tag, s | 0, MakeNode(0, 1), MakePair());
+        ok = ok && WriteSeed(folder, "leaf" + tag, s | 1, MakeLeaf(2), MakeLeaf(3));
+        ok = ok && WriteSeed(folder, "node-deep" + tag, s | 2, MakeNode(4, 2));
+        ok = ok && WriteSeed(folder, "node-empty" + tag, s | 2, MakeNode(0, 0));
+        ok = ok && WriteSeed(folder, "pair" + tag, s | 3, MakePair());
+        ok = ok && WriteSeed(folder, "pair-as-any" + tag, s | 0, MakePair());
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "kernel/base/kernel_constants.h"
+
+class KAM_NurbsCurveBase;
+
+// Control points of the derivative curves of one curve engine, orders 1 .. Order(). Block k holds
+// count - k points of stride doubles: Q(k)[j] = (Q(k-1)[j+1] - Q(k-1)[j]) / (u[j+p] - u[j+k-1]),
+// Q(0) the control values; the factor p - k + 1 is left to the evaluator.
+class KAM_DerivativeNetCache {
+public:
+    explicit KAM_DerivativeNetCache(const KAM_NurbsCurveBase* engine) : m_engine(engine) {}
+    KAM_DerivativeNetCache(const KAM_DerivativeNetCache&) = delete;
+    KAM_DerivativeNetCache& operator=(const KAM_DerivativeNetCache&) = delete;
+
+    // Makes the orders up to min(order, degree) available; false when the engine has no usable
+    // control values and knots, or memory runs out (the orders built before stay).
+    bool Build(int order);
+    // Grows the buffer to at least n doubles, new entries unset; false and capacity 0 when memory runs out.
+    bool Reserve(int n);
+
+    int Order() const { return m_order; }
+    void Invalidate() { m_order = 0; }
+    // Point 0 of block k, or null when that order is not built.
+    const double* Block(int k) const;
+    int Capacity() const { return m_capacity; }
+
+private:
+    const KAM_NurbsCurveBase* m_engine;
+    int m_order = 0;
+    int m_capacity = 0;
+    std::unique_ptr<double[]> m_buffer;
+};

@@ -1,0 +1,545 @@
+#include "kernel/nurbs/knot_vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
+// A usable knot value: a number that is neither NaN, infinite nor the unset marker.
+inline bool IsKnotValue(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
+
+// Reallocates a block to exactly n doubles, keeping the first min(old, n) and marking the rest unset.
+bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
+    if (n < 0) return false;
+    if (block && capacity >= n) return true;
+    std::unique_ptr<double[]> grown(new (std::nothrow) double[n > 0 ? n : 1]);
+    if (!grown) {
+        block.reset();
+        capacity = 0;
+        return false;
+    }
+    const int keep = block ? std::min(capacity, n) : 0;
+    std::copy(block.get(), block.get() + keep, grown.get());
+    std::fill(grown.get() + keep, grown.get() + n, KAM_UNSET_VALUE);
+    block = std::move(grown);
+    capacity = n;
+    return true;
+}
+
+}  // namespace
+
+KAM_KnotVector::KAM_KnotVector() = default;
+
+KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Interval& domain) : m_degree(degree), m_count(degree + 1) {
+    if (Allocate()) SetUniformKnots(domain);
+}
+
+KAM_KnotVector::KAM_KnotVector(const KAM_KnotVector& other) : KAM_BaseUnknown() { *this = other; }
+
+KAM_KnotVector& KAM_KnotVector::operator=(const KAM_KnotVector& other) {
+    if (this == &other) return *this;
+    m_degree = other.m_degree;
+    m_count = other.m_count;
+    if (!other.m_knots) {
+        m_knots.reset();
+        m_knotCapacity = 0;
+        return *this;
+    }
+    const int n = other.m_knotCapacity;
+    if (!Reserve(n)) return *this;
+    std::copy(other.m_knots.get(), other.m_knots.get() + n, m_knots.get());
+    std::fill(m_knots.get() + n, m_knots.get() + m_knotCapacity, KAM_UNSET_VALUE);
+    return *this;
+}
+
+KAM_KnotVector::~KAM_KnotVector() = default;
+
+void KAM_KnotVector::FreeStorage() {
+    m_knots.reset();
+    m_knotCapacity = 0;
+    m_basisCache.reset();
+    m_basisCacheCapacity = 0;
+}
+
+bool KAM_KnotVector::Allocate() {
+    // The count is bounded so that the knot count d + c - 1 stays an int.
+    if (m_degree < 1 || m_degree > kMaxDegree || m_count <= m_degree || m_count > INT32_MAX - kMaxDegree) {
+        FreeStorage();
+        return false;
+    }
+    const int n = m_degree + m_count - 1;
+    if (!Reserve(n)) {
+        FreeStorage();
+        return false;
+    }
+    std::fill(m_knots.get() + n, m_knots.get() + m_knotCapacity, KAM_UNSET_VALUE);
+    return true;
+}
+
+bool KAM_KnotVector::Reserve(int n) { return GrowBlock(m_knots, m_knotCapacity, n); }
+
+bool KAM_KnotVector::ReserveBasisCache(int n) { return GrowBlock(m_basisCache, m_basisCacheCapacity, n); }
+
+bool KAM_KnotVector::Usable() const {
+    if (m_degree < 1 || m_count <= m_degree || !m_knots) return false;
+    const int64_t n = int64_t(m_degree) + m_count - 1;
+    return n <= m_knotCapacity;
+}
+
+int KAM_KnotVector::KnotCount() const { return Usable() ? m_degree + m_count - 1 : 0; }
+
+double KAM_KnotVector::Knot(int i) const {
+    const int n = KnotCount();
+    return (i >= 0 && i < n) ? m_knots[i] : KAM_UNSET_VALUE;
+}
+
+double* KAM_KnotVector::KnotPtr(int i) {
+    const int n = KnotCount();
+    return (i >= 0 && i < n) ? m_knots.get() + i : nullptr;
+}
+
+const double* KAM_KnotVector::KnotPtr(int i) const {
+    const int n = KnotCount();
+    return (i >= 0 && i < n) ? m_knots.get() + i : nullptr;
+}
+
+bool KAM_KnotVector::SetKnot(int i, double t) {
+    const int n = KnotCount();
+    if (i < 0 || i >= n || !IsKnotValue(t)) return false;
+    if (i > 0 && IsSet(m_knots[i - 1]) && t < m_knots[i - 1]) return false;
+    if (i + 1 < n && IsSet(m_knots[i + 1]) && t > m_knots[i + 1]) return false;
+    m_knots[i] = t;
+    return true;
+}
+
+bool KAM_KnotVector::SetKnots(const double* a, int count) {
+    const int n = KnotCount();
+    if (count != n) return false;
+    if (n == 0) return true;
+    if (!a) return false;
+    const int d = m_degree;
+    for (int i = 0; i < n; ++i) {
+        if (!IsKnotValue(a[i])) return false;
+        if (i > 0 && !(a[i - 1] <= a[i])) return false;
+    }
+    if (!(a[d] > a[0]) || !(a[n - 1] > a[n - 1 - d])) return false;
+    for (int j = 1; j <= n - d - 3; ++j)
+        if (!(a[j + d + 1] > a[j])) return false;
+    std::copy(a, a + n, m_knots.get());
+    return true;
+}
+
+KAM_Interval KAM_KnotVector::Domain() const {
+    if (!Usable()) return KAM_Interval();
+    return KAM_Interval(m_knots[m_degree - 1], m_knots[m_count - 1]);
+}
+
+bool KAM_KnotVector::SetDomain(double t0, double t1) {
+    const int d = m_degree, c = m_count;
+    if (!Usable() || !IsKnotValue(t0) || !IsKnotValue(t1) || !(t0 < t1)) return false;
+    const int n = KnotCount();
+    const double s0 = m_knots[d - 1], s1 = m_knots[c - 1];
+    if (IsSet(s0) && IsSet(s1) && s0 < s1) {
+        if (t0 == s0 && t1 == s1) return true;
+        for (int i = 0; i < n; ++i) {
+            const double k = m_knots[i];
+            if (!IsSet(k)) continue;
+            // The old ends map exactly onto the new ones.
+            const double u = (k == s0) ? 0.0 : (k == s1) ? 1.0 : (k - s0) / (s1 - s0);
+            m_knots[i] = (1.0 - u) * t0 + u * t1;
+        }
+    } else {
+        m_knots[d - 1] = t0;
+        m_knots[c - 1] = t1;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::SetDomainInterval(const KAM_Interval& domain) {
+    if (!IsSet(domain.t0) || !IsSet(domain.t1) || m_degree <= 0) return false;
+    return SetDomain(domain.Min(), domain.Max());
+}
+
+bool KAM_KnotVector::SetUniformKnots(const KAM_Interval& domain) {
+    const int d = m_degree, c = m_count;
+    if (c - d <= 0 || !IsSet(domain.t0) || !IsSet(domain.t1)) return false;
+    const double lo = domain.Min(), hi = domain.Max();
+    if (!SetDomain(lo, hi)) return false;
+    const int n = KnotCount();
+    const double a = m_knots[d - 1], b = m_knots[c - 1];
+    if (!IsSet(a) || !IsSet(b)) return false;
+    for (int i = 0; i < d - 1; ++i) m_knots[i] = a;
+    for (int i = c; i < n; ++i) m_knots[i] = b;
+    const int spans = c - d;
+    const double step = std::fabs(hi - lo) / spans;
+    for (int i = 1; i < spans; ++i) m_knots[d - 1 + i] = step * i + lo;
+    return true;
+}
+
+int KAM_KnotVector::SpanCount() const {
+    if (!Usable()) return 0;
+    int spans = 0;
+    for (int i = m_degree; i <= m_count - 1; ++i)
+        if (m_knots[i - 1] < m_knots[i]) ++spans;
+    return spans;
+}
+
+int KAM_KnotVector::SpanNumber(double t) const {
+    if (!Usable()) return kOutside;
+    const int d = m_degree, c = m_count;
+    if (t == m_knots[c - 1]) return SpanCount() - 1;
+    if (!(t >= m_knots[d - 1] && t < m_knots[c - 1])) return kOutside;
+    int number = 0;
+    for (int i = d; i <= c - 2; ++i)
+        if (m_knots[i] <= t && m_knots[i - 1] < m_knots[i]) ++number;
+    return number;
+}
+
+KAM_Interval KAM_KnotVector::SpanInterval(int i) const {
+    if (!Usable() || i < 0) return KAM_Interval();
+    const int d = m_degree, c = m_count;
+    double start = m_knots[d - 1];
+    int increases = 0;
+    for (int j = d; j <= c - 1; ++j) {
+        if (!(m_knots[j - 1] < m_knots[j])) continue;
+        if (increases == i) return KAM_Interval(start, m_knots[j]);
+        ++increases;
+        start = m_knots[j];
+    }
+    if (increases == i) return KAM_Interval(start, start);
+    return KAM_Interval();
+}
+
+int KAM_KnotVector::RunLength(int i) const {
+    const int n = KnotCount();
+    const double v = m_knots[i];
+    int lo = i, hi = i;
+    while (lo > 0 && m_knots[lo - 1] == v) --lo;
+    while (hi + 1 < n && m_knots[hi + 1] == v) ++hi;
+    return hi - lo + 1;
+}
+
+int KAM_KnotVector::KnotMultiplicity(int i) const {
+    const int n = KnotCount();
+    if (i < 0 || i >= n) return kOutside;
+    return RunLength(i);
+}
+
+int KAM_KnotVector::MultiplicityAt(double t) const {
+    if (!IsValid(false)) return kOutside;
+    const int n = KnotCount();
+    if (!(t >= m_knots[0] && t <= m_knots[n - 1])) return 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (m_knots[i] == t) ++count;
+    return count;
+}
+
+int KAM_KnotVector::FindSpanFromBelow(double t) const {
+    const int n = KnotCount();
+    if (n == 0 || !(t > m_knots[0] && t <= m_knots[n - 1])) return kOutside;
+    // k[lo] < t <= k[hi] holds throughout.
+    int lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (m_knots[mid] < t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int KAM_KnotVector::FindSpanFromAbove(double t) const {
+    const int n = KnotCount();
+    if (n == 0 || !(t >= m_knots[0] && t < m_knots[n - 1])) return kOutside;
+    // k[lo] <= t < k[hi] holds throughout.
+    int lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (m_knots[mid] <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hi;
+}
+
+int KAM_KnotVector::NearestKnotIndex(double t) const {
+    if (!Usable()) return kOutside;
+    const int d = m_degree, c = m_count;
+    const double a = m_knots[d - 1], b = m_knots[c - 1];
+    if (!IsSet(a) || !IsSet(b) || !(t > std::min(a, b) && t < std::max(a, b))) return kOutside;
+    int best = d - 1;
+    double bestDistance = std::fabs(t - a);
+    auto consider = [&](int g) {
+        const double distance = std::fabs(t - m_knots[g]);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = g;
+        }
+    };
+    for (int g = d; g <= c - 2; ++g)
+        if (m_knots[g] < m_knots[g + 1]) consider(g);
+    consider(c - 1);
+    return best;
+}
+
+bool KAM_KnotVector::IsValid(bool allowEmptyEndSpans) const {
+    if (!Usable()) return false;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n < 2) return false;
+    // Every knot a number, in order for every degree: a decreasing or NaN knot breaks the basis.
+    for (int i = 0; i < n; ++i) {
+        if (!IsKnotValue(m_knots[i])) return false;
+        if (i > 0 && !(m_knots[i - 1] <= m_knots[i])) return false;
+    }
+    if (!allowEmptyEndSpans && (!(m_knots[d - 1] < m_knots[d]) || !(m_knots[c - 2] < m_knots[c - 1]))) return false;
+    for (int j = 0; j <= c - 3; ++j)
+        if (!(m_knots[j] < m_knots[j + d + 1])) return false;
+    return true;
+}
+
+bool KAM_KnotVector::IsClamped(int side) const {
+    if (!Usable()) return false;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    const bool start = m_knots[0] == m_knots[d - 1];
+    const bool end = m_knots[n - 1] == m_knots[c - 1];
+    switch (side) {
+    case 0: return start;
+    case 1: return end;
+    case -1: return start && end;
+    default: return true;
+    }
+}
+
+int KAM_KnotVector::PeriodicContinuity() const {
+    if (!IsValid(false)) return -1;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    const double* k = m_knots.get();
+    int m = 1;
+    for (int i = d - 2; i >= 0; --i) {
+        const int e = c + (d - 2 - i);
+        if (k[i] == k[d - 1] && k[e] == k[c - 1])
+            ++m;
+        else
+            break;
+    }
+    const double period = k[n - 1] - k[2 * d - m - 1];
+    for (int j = 2 * d - m - 2; j >= 0; --j) {
+        const int l = j + n - 2 * d + m;
+        if (!(std::fabs(k[l] - k[j] - period) < KAM_ZERO_TOLERANCE)) return -1;
+    }
+    return d - m;
+}
+
+bool KAM_KnotVector::IsPeriodic() const {
+    if (!IsValid(false) || IsClamped(-1)) return false;
+    const int d = m_degree, n = KnotCount();
+    const double* k = m_knots.get();
+    const double period = k[n - 1] - k[2 * d - 2];
+    for (int t = 1; t <= 2 * d - 2; ++t)
+        if (!(std::fabs(k[n - 1 - t] - k[2 * d - 2 - t] - period) < KAM_ZERO_TOLERANCE)) return false;
+    return true;
+}
+
+bool KAM_KnotVector::IsSymmetric(double tolerance) const {
+    const int n = KnotCount();
+    if (n <= 1) return false;
+    const double* k = m_knots.get();
+    const double ends = k[n - 1] + k[0];
+    for (int j = 1; j <= n - 1 - j; ++j)
+        if (!(std::fabs(k[j] + k[n - 1 - j] - ends) <= tolerance)) return false;
+    return true;
+}
+
+bool KAM_KnotVector::IsBezierSpan(int i) const {
+    if (!Usable() || i < 0) return false;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    int start = d - 1;
+    if (i > 0) {
+        int pairs = 0;
+        start = -1;
+        for (int p = d - 1; p < c && p + 1 < n; ++p) {
+            if (m_knots[p] != m_knots[p + 1] && ++pairs == i) {
+                start = p + 1;
+                break;
+            }
+        }
+        if (start < 0) return false;
+    }
+    const int first = RunLength(start);
+    if (first != d && first != d + 1) return false;
+    int last = start;
+    while (last + 1 < n && m_knots[last + 1] == m_knots[start]) ++last;
+    // Past the storage the next value counts as the unset value, a run of one.
+    const int next = (last + 1 < n) ? RunLength(last + 1) : 1;
+    return next == d || next == d + 1;
+}
+
+bool KAM_KnotVector::IsPiecewiseBezier() const {
+    if (!Usable()) return true;
+    const int d = m_degree, c = m_count;
+    int i = 0;
+    while (i < c) {
+        const double v = m_knots[i];
+        for (int j = i + 1; j < i + d; ++j)
+            if (m_knots[j] != v) return false;
+        i += d;
+        if (i < c - 1 && m_knots[i] == v) ++i;
+    }
+    return true;
+}
+
+double KAM_KnotVector::GrevilleAbscissa(int i) const {
+    if (!Usable() || i < 0 || i >= m_count) return KAM_UNSET_VALUE;
+    double sum = 0.0;
+    for (int j = i; j < i + m_degree; ++j) sum += m_knots[j];
+    return sum / m_degree;
+}
+
+double KAM_KnotVector::KnotForGrevilleAbscissa(double t) const {
+    if (!IsValid(false)) return KAM_UNSET_VALUE;
+    const int d = m_degree, c = m_count;
+    double below = GrevilleAbscissa(0);
+    for (int i = 0; i + 1 < c; ++i) {
+        const double above = GrevilleAbscissa(i + 1);
+        if (below < t && t < above) {
+            double x = d * t;
+            for (int j = i + 1; j <= i + d - 1; ++j) x -= m_knots[j];
+            return x;
+        }
+        below = above;
+    }
+    return KAM_UNSET_VALUE;
+}
+
+bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side) const {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n < 2 || !table || std::isnan(t)) return false;
+    const int w = d + 1;
+    std::fill(table, table + w * w, 0.0);
+    const double* k = m_knots.get();
+    if (t < k[d - 1] || t > k[c - 1]) {
+        span = 0;
+        return true;
+    }
+    int s;
+    if (t == k[d - 1])
+        s = d;
+    else if (t == k[c - 1])
+        s = c - 1;
+    else if (side == 1)
+        s = FindSpanFromAbove(t);
+    else
+        s = FindSpanFromBelow(t) + 1;
+    // Only disordered knots can put the span outside the domain; refuse rather than index past them.
+    if (s < d || s > c - 1) return false;
+    span = s;
+    return EvaluateBasisInSpan(t, s, table);
+}
+
+bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
+    const int d = m_degree, c = m_count;
+    if (!table || s < d || s > c - 1 || KnotCount() < 2) return false;
+    const int w = d + 1;
+    const double* k = m_knots.get();
+    table[d * w + d] = 1.0;
+    // Degree j from degree j - 1. Each denominator k[m+j-1] - k[m-1] is shared by the rising term of
+    // column col and the falling term of column col - 1, so it is divided once.
+    for (int j = 1; j <= d; ++j) {
+        const double* lower = table + (d - j + 1) * w;
+        double* row = table + (d - j) * w;
+        row[d - j] = 0.0;
+        for (int col = d - j + 1; col <= d; ++col) {
+            const int m = s - d + col;
+            const double left = k[m - 1];
+            const double right = k[m + j - 1];
+            const double denominator = right - left;
+            const double q = denominator != 0.0 ? lower[col] / denominator : 0.0;
+            row[col] = (t - left) * q;
+            row[col - 1] += (right - t) * q;
+        }
+    }
+    return true;
+}
+
+bool KAM_KnotVector::EvaluateBasisDerivatives(int order, int span, double* table) {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n < 2 || !table || order < 0 || order > d || span < d || span > c - 1) return false;
+    if (order == 0) return true;
+    if (!ReserveBasisCache((2 * d - order + 3) * order / 2)) return false;
+    const int w = d + 1;
+    const int s = span;
+    const double* k = m_knots.get();
+    auto knot = [&](int i) { return k[std::clamp(i, 0, n - 1)]; };
+    // Reciprocals 1 / (k[m+q-1] - k[m-1]) for the degrees q = d - order + 1 .. d and the columns
+    // d - q + 1 .. d (m = s - d + col), degree by degree.
+    double* reciprocal = m_basisCache.get();
+    int offset[kMaxDegree + 2] = {};
+    int used = 0;
+    for (int q = d - order + 1; q <= d; ++q) {
+        offset[q] = used - (d - q + 1);
+        for (int col = d - q + 1; col <= d; ++col) {
+            const int m = s - d + col;
+            const double difference = knot(m + q - 1) - knot(m - 1);
+            reciprocal[used++] = difference != 0.0 ? 1.0 / difference : 0.0;
+        }
+    }
+    // Derivative i of the degree d functions: starting from the degree d - i values of row i, each
+    // degree step q applies N(q)' = q (N(q-1)[col] R(col, q) - N(q-1)[col+1] R(col+1, q)).
+    double values[kMaxDegree + 2];
+    double next[kMaxDegree + 2];
+    for (int i = 1; i <= order; ++i) {
+        double* row = table + i * w;
+        for (int col = 0; col <= d; ++col) values[col] = col >= i ? row[col] : 0.0;
+        values[d + 1] = 0.0;
+        double factor = 1.0;
+        for (int q = d - i + 1; q <= d; ++q) {
+            const double* r = reciprocal + offset[q];
+            for (int col = d - q; col <= d; ++col) {
+                const double rising = col >= d - q + 1 ? values[col] * r[col] : 0.0;
+                const double falling = col + 1 <= d ? values[col + 1] * r[col + 1] : 0.0;
+                next[col] = rising - falling;
+            }
+            for (int col = d - q; col <= d; ++col) values[col] = next[col];
+            factor *= q;
+        }
+        for (int col = 0; col <= d; ++col) row[col] = values[col] * factor;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::IsEqual(const KAM_KnotVector& other, double tolerance) const {
+    const int n = KnotCount();
+    if (m_degree != other.m_degree || n != other.KnotCount()) return false;
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(m_knots[i] - other.m_knots[i]) <= tolerance)) return false;
+    return true;
+}
+
+bool KAM_KnotVector::Compare(const KAM_KnotVector& other) const {
+    if (this == &other) return true;
+    const int n = KnotCount();
+    if (m_degree != other.m_degree || n != other.KnotCount()) return false;
+    const KAM_Interval a = Domain(), b = other.Domain();
+    if (a.t0 != b.t0 || a.t1 != b.t1) return false;
+    for (int i = 0; i < n; ++i)
+        if (m_knots[i] != other.m_knots[i]) return false;
+    return true;
+}
+
+bool KAM_KnotVector::Reverse() {
+    const int n = KnotCount();
+    if (n < 2) return false;
+    double* k = m_knots.get();
+    for (int i = 0, j = n - 1; i <= j; ++i, --j) {
+        const double a = k[i], b = k[j];
+        k[i] = -b;
+        k[j] = -a;
+    }
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/base_unknown.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/kernel_constants.h"
+
+// Knot sequence of one parameter direction: degree d, control point count c and the d + c - 1
+// knots k[0] .. k[n-1] without the two phantom end knots of the textbook form. The domain runs from
+// k[d-1] to k[c-1]; control point i has its basis function on k[i-1] .. k[i+d].
+class KAM_KnotVector : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(KAM_KnotVector, "KAM_Serializable")
+public:
+    // Answer of the span searches and multiplicity queries outside the knot range.
+    static constexpr int kOutside = 2147483646;
+    static constexpr int kMaxDegree = 32;
+
+    // Construction
+    KAM_KnotVector();
+    // One clamped span over the domain (count = degree + 1).
+    KAM_KnotVector(int degree, const KAM_Interval& domain);
+    KAM_KnotVector(const KAM_KnotVector& other);
+    KAM_KnotVector& operator=(const KAM_KnotVector& other);
+    ~KAM_KnotVector() override;
+
+    // Storage. Allocate needs 1 <= degree <= 32 and count > degree; on failure both arrays are freed.
+    bool Allocate();
+    bool Reserve(int n);
+    bool ReserveBasisCache(int n);
+
+    int Degree() const { return m_degree; }
+    int Count() const { return m_count; }
+    // Plain setters; Allocate sizes the storage afterwards.
+    void SetDegree(int degree) { m_degree = degree; }
+    void SetCount(int count) { m_count = count; }
+
+    // Knots: the unset value, a null pointer or false outside [0, KnotCount).
+    int KnotCount() const;  // 0 unless degree and count are usable and the storage holds the knots
+    double Knot(int i) const;
+    double* KnotPtr(int i);
+    const double* KnotPtr(int i) const;
+    // False, and nothing changes, when t is not finite or would break the order with a set neighbour.
+    bool SetKnot(int i, double t);
+    // Exactly KnotCount values, finite and non-decreasing, no end run above d, no interior run
+    // above d + 1; false and the knots unchanged otherwise.
+    bool SetKnots(const double* values, int count);
+
+    // Domain and spans
+    KAM_Interval Domain() const;  // unset unless usable
+    bool SetDomain(double t0, double t1);
+    bool SetDomainInterval(const KAM_Interval& domain);
+    bool SetUniformKnots(const KAM_Interval& domain);
+    int SpanCount() const;               // non-empty domain spans
+    int SpanNumber(double t) const;      // kOutside outside the domain
+    KAM_Interval SpanInterval(int i) const;
+
+    // Multiplicities and searches
+    int KnotMultiplicity(int i) const;   // kOutside for i outside the knots
+    int MultiplicityAt(double t) const;  // kOutside unless valid; 0 when t is no knot
+    int FindSpanFromBelow(double t) const;  // largest i with k[i] < t; kOutside unless k[0] < t <= k[n-1]
+    int FindSpanFromAbove(double t) const;  // smallest j with k[j] > t; kOutside unless k[0] <= t < k[n-1]
+    int NearestKnotIndex(double t) const;   // kOutside unless t lies strictly inside the domain
+
+    // Validity and shape
+    bool IsValid(bool allowEmptyEndSpans) const;
+    bool IsClamped(int side) const;  // side 0 start, 1 end, -1 both
+    bool IsPeriodic() const;
+    int PeriodicContinuity() const;  // -1 when the knots allow no closure
+    bool IsSymmetric(double tolerance) const;
+    bool IsBezierSpan(int i) const;
+    bool IsPiecewiseBezier() const;
+    double GrevilleAbscissa(int i) const;  // unset unless usable and 0 <= i < count
+    double KnotForGrevilleAbscissa(double t) const;
+
+    // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
+    // columns d-j .. d, column col belonging to control point span - d + col.
+    bool EvaluateBasis(double t, int& span, double* table, int side) const;
+    // The same in a span found by the caller (knot span-1 <= t <= knot span, d <= span <= c-1);
+    // writes only the triangle of non-zero entries, not the zeros below it.
+    bool EvaluateBasisInSpan(double t, int span, double* table) const;
+    // Turns such a table into derivatives: row i (1 <= i <= order) gets the i-th derivatives of the
+    // degree d functions in columns 0 .. d. Writes the basis cache.
+    bool EvaluateBasisDerivatives(int order, int span, double* table);
+
+    // Comparison and edits
+    bool IsEqual(const KAM_KnotVector& other, double tolerance) const;
+    bool Compare(const KAM_KnotVector& other) const;  // exact
+    bool Reverse();
+
+    // The usable knot range without checks, for hot loops of the owners.
+    const double* Knots() const { return m_knots.get(); }
+
+private:
+    bool Usable() const;
+    int RunLength(int i) const;
+    void FreeStorage();
+
+    int m_degree = 0;
+    int m_count = 0;
+    int m_knotCapacity = 0;
+    std::unique_ptr<double[]> m_knots;
+    int m_basisCacheCapacity = 0;
+    std::unique_ptr<double[]> m_basisCache;  // reciprocal knot differences of the derivative recurrence
+};
+KAM_DECLARE_PTR(KAM_KnotVector);

@@ -1,0 +1,541 @@
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr int kMaxDegree = KAM_KnotVector::kMaxDegree;
+
+inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
+inline bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
+
+// Pascal's triangle up to order 32; the quotient rule takes 0 beyond it.
+struct Binomials {
+    double value[kMaxDegree + 1][kMaxDegree + 1] = {};
+    constexpr Binomials() {
+        for (int k = 0; k <= kMaxDegree; ++k) {
+            value[k][0] = value[k][k] = 1.0;
+            for (int j = 1; j < k; ++j) value[k][j] = value[k - 1][j - 1] + value[k - 1][j];
+        }
+    }
+};
+constexpr Binomials kBinomials;
+
+inline double Binomial(int k, int j) { return (k <= kMaxDegree) ? kBinomials.value[k][j] : 0.0; }
+
+// The Bezier tolerance rule: negative gives 2^-23, positive values are held in [2^-52, 0.001].
+double ClampSegmentTolerance(double tolerance) {
+    if (tolerance < 0.0) return KAM_NurbsCurveBase::kDefaultTolerance;
+    if (tolerance > 0.0) return std::clamp(tolerance, 0x1p-52, 0.001);
+    return tolerance;
+}
+
+// Whether the run of equal knots that starts at index first (or ends at it, when backwards) has
+// exactly `degree` members inside the n knots.
+inline bool RunStartingAtIsDegree(const double* k, int n, int first, int degree) {
+    const int last = first + degree - 1;
+    if (last >= n || k[last] != k[first]) return false;
+    return last + 1 >= n || k[last + 1] != k[first];
+}
+inline bool RunEndingAtIsDegree(const double* k, int last, int degree) {
+    const int first = last - degree + 1;
+    if (first < 0 || k[first] != k[last]) return false;
+    return first == 0 || k[first - 1] != k[last];
+}
+
+}  // namespace
+
+KAM_NurbsCurveBase::KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational)
+    : m_degree(degree), m_count(count), m_rational(rational), m_dimension(dimension) {
+    AllocateStorage();
+}
+
+KAM_NurbsCurveBase::KAM_NurbsCurveBase(const KAM_NurbsCurveBase& other) { *this = other; }
+
+KAM_NurbsCurveBase& KAM_NurbsCurveBase::operator=(const KAM_NurbsCurveBase& other) {
+    if (this == &other) return *this;
+    m_dimension = other.m_dimension;
+    m_degree = other.m_degree;
+    m_count = other.m_count;
+    m_rational = other.m_rational;
+    m_stride = other.m_stride;
+    m_tolerance = other.m_tolerance;
+    m_knots = other.m_knots;
+    InvalidateCache();
+    const int64_t n = int64_t(m_count) * m_stride;
+    if (other.m_values && n > 0 && n <= other.m_capacity && ReserveControlValues(int(n)))
+        std::copy(other.m_values.get(), other.m_values.get() + n, m_values.get());
+    return *this;
+}
+
+KAM_NurbsCurveBase::~KAM_NurbsCurveBase() { FreeStorage(); }
+
+void KAM_NurbsCurveBase::FreeStorage() {
+    m_values.reset();
+    m_capacity = 0;
+    m_cache.reset();
+    for (int i = 0; i < 4; ++i) {
+        m_scratch[i].reset();
+        m_scratchCapacity[i] = 0;
+    }
+}
+
+void KAM_NurbsCurveBase::InvalidateCache() {
+    if (m_cache) m_cache->Invalidate();
+}
+
+bool KAM_NurbsCurveBase::ReserveControlValues(int n) {
+    if (n < 0) return false;
+    if (m_values && m_capacity >= n) return true;
+    std::unique_ptr<double[]> grown(new (std::nothrow) double[n > 0 ? n : 1]);
+    if (!grown) {
+        m_values.reset();
+        m_capacity = 0;
+        InvalidateCache();
+        return false;
+    }
+    const int keep = m_values ? std::min(m_capacity, n) : 0;
+    std::copy(m_values.get(), m_values.get() + keep, grown.get());
+    for (int i = keep; i < n; ++i)
+        grown[i] = (m_rational && m_stride > 0 && (i + 1) % m_stride == 0) ? 1.0 : KAM_UNSET_VALUE;
+    m_values = std::move(grown);
+    m_capacity = n;
+    return true;
+}
+
+bool KAM_NurbsCurveBase::AllocateStorage() {
+    const int64_t stride = int64_t(m_dimension) + (m_rational ? 1 : 0);
+    const int64_t size = stride * m_count;
+    if (m_degree < 1 || m_degree > kMaxDegree || m_count <= m_degree || m_dimension < 1 || size > INT32_MAX) {
+        m_knots = KAM_KnotVector();
+        return false;
+    }
+    m_stride = int(stride);
+    if (!ReserveControlValues(int(size))) {
+        m_knots = KAM_KnotVector();
+        return false;
+    }
+    for (int i = int(size); i < m_capacity; ++i)
+        m_values[i] = (m_rational && (i + 1) % m_stride == 0) ? 1.0 : KAM_UNSET_VALUE;
+    InvalidateCache();
+    m_knots.SetDegree(m_degree);
+    m_knots.SetCount(m_count);
+    if (!m_knots.Allocate()) {
+        m_knots = KAM_KnotVector();
+        return false;
+    }
+    return true;
+}
+
+bool KAM_NurbsCurveBase::IsValid() const {
+    return m_dimension > 0 && m_degree >= 1 && m_degree <= kMaxDegree && m_degree < m_count &&
+           m_stride == m_dimension + (m_rational ? 1 : 0) && int64_t(m_capacity) >= int64_t(m_count) * m_stride &&
+           m_values && m_knots.Degree() == m_degree && m_knots.Count() == m_count && m_knots.IsValid(false);
+}
+
+// What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
+bool KAM_NurbsCurveBase::HasEvaluationData() const {
+    return m_dimension > 0 && m_degree >= 1 && m_degree <= kMaxDegree && m_degree < m_count &&
+           m_stride == m_dimension + (m_rational ? 1 : 0) && int64_t(m_capacity) >= int64_t(m_count) * m_stride &&
+           m_values && m_knots.Degree() == m_degree && m_knots.Count() == m_count &&
+           m_knots.KnotCount() == m_degree + m_count - 1;
+}
+
+bool KAM_NurbsCurveBase::GrowScratch(int which, int n) {
+    if (m_scratch[which] && m_scratchCapacity[which] >= n) return true;
+    std::unique_ptr<double[]> grown(new (std::nothrow) double[n > 0 ? n : 1]);
+    if (!grown) {
+        m_scratch[which].reset();
+        m_scratchCapacity[which] = 0;
+        return false;
+    }
+    const int keep = m_scratch[which] ? std::min(m_scratchCapacity[which], n) : 0;
+    std::copy(m_scratch[which].get(), m_scratch[which].get() + keep, grown.get());
+    std::fill(grown.get() + keep, grown.get() + n, KAM_UNSET_VALUE);
+    m_scratch[which] = std::move(grown);
+    m_scratchCapacity[which] = n;
+    return true;
+}
+
+bool KAM_NurbsCurveBase::SetCV(int i, const double* point) {
+    if (i < 0 || i >= m_count || !point || !m_values || int64_t(m_capacity) < int64_t(m_count) * m_stride) return false;
+    for (int x = 0; x < m_dimension; ++x)
+        if (!IsNumber(point[x])) return false;
+    double* cv = m_values.get() + int64_t(i) * m_stride;
+    const double w = m_rational ? cv[m_dimension] : 1.0;
+    for (int x = 0; x < m_dimension; ++x) cv[x] = point[x] * w;
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::GetCV(int i, double* point) const {
+    if (i < 0 || i >= m_count || !point || !m_values || int64_t(m_capacity) < int64_t(m_count) * m_stride) return false;
+    const double* cv = m_values.get() + int64_t(i) * m_stride;
+    if (m_rational) {
+        const double w = cv[m_dimension];
+        if (w == 0.0) return false;
+        const double inverse = 1.0 / w;
+        for (int x = 0; x < m_dimension; ++x) point[x] = cv[x] * inverse;
+    } else {
+        for (int x = 0; x < m_dimension; ++x) point[x] = cv[x];
+    }
+    return true;
+}
+
+double KAM_NurbsCurveBase::Weight(int i) const {
+    if (!m_rational || !m_values) return 1.0;
+    if (i < 0 || i >= m_count || int64_t(m_capacity) < int64_t(m_count) * m_stride) return KAM_UNSET_VALUE;
+    return m_values[int64_t(i) * m_stride + m_dimension];
+}
+
+bool KAM_NurbsCurveBase::SetWeight(int i, double w) {
+    if (!m_rational || !m_values || !IsNumber(w) || !(w > 0.0)) return false;
+    if (i < 0 || i >= m_count || int64_t(m_capacity) < int64_t(m_count) * m_stride) return false;
+    double* cv = m_values.get() + int64_t(i) * m_stride;
+    const double old = cv[m_dimension];
+    if (old == 0.0 || !IsNumber(old)) return false;
+    const double scale = w / old;
+    for (int x = 0; x < m_dimension; ++x) cv[x] *= scale;
+    cv[m_dimension] = w;
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::SetRational(bool rational) {
+    if (rational == m_rational) return true;
+    const int d = m_dimension;
+    if (!m_values || m_count <= 0 || d <= 0 || int64_t(m_capacity) < int64_t(m_count) * m_stride) {
+        m_rational = rational;
+        m_stride = d + (rational ? 1 : 0);
+        InvalidateCache();
+        return true;
+    }
+    if (rational) {
+        const int64_t size = int64_t(m_count) * (d + 1);
+        if (size > INT32_MAX) return false;
+        // Grown before the flag changes, so the new cells are plain unset values, overwritten below.
+        if (!ReserveControlValues(int(size))) return false;
+        double* v = m_values.get();
+        for (int i = m_count - 1; i >= 0; --i) {
+            for (int x = d - 1; x >= 0; --x) v[int64_t(i) * (d + 1) + x] = v[int64_t(i) * d + x];
+            v[int64_t(i) * (d + 1) + d] = 1.0;
+        }
+        m_stride = d + 1;
+    } else {
+        double* v = m_values.get();
+        for (int i = 0; i < m_count; ++i) {
+            const double* from = v + int64_t(i) * (d + 1);
+            double* to = v + int64_t(i) * d;
+            const double w = from[d];
+            // A zero weight or one of exactly 1 is copied without division.
+            const double inverse = w != 0.0 ? 1.0 / w : 1.0;
+            const bool divide = w != 0.0 && inverse != 1.0;
+            for (int x = 0; x < d; ++x) to[x] = divide ? from[x] * inverse : from[x];
+        }
+        m_stride = d;
+    }
+    m_rational = rational;
+    InvalidateCache();
+    return true;
+}
+
+KAM_Interval KAM_NurbsCurveBase::Domain() const { return m_knots.Domain(); }
+
+KAM_Interval KAM_NurbsCurveBase::SpanInterval(int i) const { return m_knots.SpanInterval(i); }
+
+int KAM_NurbsCurveBase::KnotMultiplicityAt(double t) const {
+    const KAM_Interval domain = Domain();
+    if (!IsSet(domain.t0) || !IsSet(domain.t1) || !IsSet(t) || std::isnan(t)) return -1;
+    if (t < domain.Min() || t > domain.Max()) return -1;
+    const int n = m_knots.KnotCount();
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (m_knots.Knots()[i] == t) ++count;
+    return count;
+}
+
+bool KAM_NurbsCurveBase::IsEqual(const KAM_NurbsCurveBase& other, double tolerance) const {
+    if (m_rational != other.m_rational || m_dimension != other.m_dimension || !m_knots.Compare(other.m_knots))
+        return false;
+    const int64_t n = int64_t(m_count) * m_stride;
+    if (!m_values || !other.m_values || n > m_capacity || n > other.m_capacity) return false;
+    for (int64_t i = 0; i < n; ++i)
+        if (!(std::fabs(m_values[i] - other.m_values[i]) <= tolerance)) return false;
+    return true;
+}
+
+bool KAM_NurbsCurveBase::ApplyQuotientRule(int dimension, int n, const double* h, double* out) {
+    if (dimension <= 0 || n < 0 || !h || !out) return false;
+    const int hs = dimension + 1;
+    const double w = h[dimension];
+    if (w == 0.0) return false;
+    const double inverse = 1.0 / w;
+    for (int k = 0; k <= n; ++k) {
+        double* c = out + k * dimension;
+        const double* a = h + k * hs;
+        for (int x = 0; x < dimension; ++x) c[x] = a[x];
+        for (int j = 1; j <= k; ++j) {
+            const double f = Binomial(k, j) * h[j * hs + dimension];
+            if (f == 0.0) continue;
+            const double* previous = out + (k - j) * dimension;
+            for (int x = 0; x < dimension; ++x) c[x] -= f * previous[x];
+        }
+        for (int x = 0; x < dimension; ++x) c[x] *= inverse;
+    }
+    return true;
+}
+
+bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride, int degree,
+                                               const KAM_Interval& interval, double t, int n, double* out,
+                                               double tolerance, double* work) {
+    if (!points || !out || stride <= 0 || degree < 0 || degree > kMaxDegree || n < 0) return false;
+    if (!IsSet(interval.t0) || !IsSet(interval.t1) || !IsSet(t) || std::isnan(t)) return false;
+    const int p = degree;
+    std::unique_ptr<double[]> owned;
+    if (!work) {
+        owned.reset(new (std::nothrow) double[2 * int64_t(p + 1) * stride]);
+        if (!owned) return false;
+        work = owned.get();
+    }
+    tolerance = ClampSegmentTolerance(tolerance);
+    const double lo = interval.Min(), hi = interval.Max();
+    const double length = std::fabs(interval.t1 - interval.t0);
+    const double v = 1.0 / length;
+    double a, b;  // weights of the lower and the upper point
+    if (std::fabs(t - hi) <= tolerance) {
+        a = 0.0;
+        b = 1.0;
+    } else if (std::fabs(t - lo) <= tolerance) {
+        a = 1.0;
+        b = 0.0;
+    } else if (t <= 0.5 * (lo + hi)) {
+        a = (hi - t) * v;
+        b = 1.0 - a;
+    } else {
+        b = (t - lo) * v;
+        a = 1.0 - b;
+    }
+    double* pts = work;
+    double* diff = work + int64_t(p + 1) * stride;
+    std::copy(points, points + int64_t(p + 1) * stride, pts);
+    for (int i = 0; i < p; ++i) {
+        const int j = p - i;
+        if (n >= j) {
+            // j-th forward difference of the j + 1 current points, scaled by 1/L per level.
+            std::copy(pts, pts + int64_t(j + 1) * stride, diff);
+            for (int level = 0; level < j; ++level)
+                for (int k = 0; k < j - level; ++k)
+                    for (int x = 0; x < stride; ++x)
+                        diff[k * stride + x] = (diff[(k + 1) * stride + x] - diff[k * stride + x]) * v;
+            double factor = 1.0;
+            for (int f = 0; f < j; ++f) factor *= p - f;
+            for (int x = 0; x < stride; ++x) out[j * stride + x] = diff[x] * factor;
+        }
+        for (int k = 0; k < j; ++k)
+            for (int x = 0; x < stride; ++x)
+                pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+    }
+    for (int x = 0; x < stride; ++x) out[x] = pts[x];
+    for (int j = p + 1; j <= n; ++j)
+        for (int x = 0; x < stride; ++x) out[j * stride + x] = 0.0;
+    return true;
+}
+
+bool KAM_NurbsCurveBase::EvaluateRationalBezierSegment(const double* points, int dimension, int degree,
+                                                       const KAM_Interval& interval, double t, int n, double* out,
+                                                       double tolerance, double* homogeneous, double* work) {
+    if (dimension <= 0 || n < 0 || !out) return false;
+    std::unique_ptr<double[]> owned;
+    if (!homogeneous) {
+        owned.reset(new (std::nothrow) double[int64_t(n + 1) * (dimension + 1)]);
+        if (!owned) return false;
+        homogeneous = owned.get();
+    }
+    if (!EvaluateBezierSegment(points, dimension + 1, degree, interval, t, n, homogeneous, tolerance, work))
+        return false;
+    return ApplyQuotientRule(dimension, n, homogeneous, out);
+}
+
+bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out, int n) {
+    const int p = m_degree, stride = m_stride, w = p + 1;
+    if (!GrowScratch(0, w * w)) return false;
+    double* table = m_scratch[0].get();
+    if (!m_knots.EvaluateBasisInSpan(t, s, table)) return false;
+    if (n > 0) {
+        if (!m_cache) {
+            m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
+            if (!m_cache) return false;
+        }
+        if (!m_cache->Build(n)) return false;
+    }
+    const int first = s - p;
+    const double* cv = m_values.get() + int64_t(first) * stride;
+    for (int x = 0; x < stride; ++x) out[x] = 0.0;
+    for (int k = 0; k <= p; ++k) {
+        const double b = table[k];
+        const double* q = cv + k * stride;
+        for (int x = 0; x < stride; ++x) out[x] += b * q[x];
+    }
+    double factor = 1.0;
+    for (int i = 1; i <= n; ++i) {
+        double* d = out + i * stride;
+        for (int x = 0; x < stride; ++x) d[x] = 0.0;
+        if (i > p) continue;
+        factor *= p - i + 1;
+        const double* row = table + i * w + i;
+        const double* q = m_cache->Block(i) + int64_t(first) * stride;
+        for (int k = 0; k <= p - i; ++k) {
+            const double b = row[k];
+            for (int x = 0; x < stride; ++x) d[x] += b * q[k * stride + x];
+        }
+        for (int x = 0; x < stride; ++x) d[x] *= factor;
+    }
+    return true;
+}
+
+bool KAM_NurbsCurveBase::EvaluateHomogeneous(double t, double* out, int n, int side) {
+    if (n < 0 || !out || !HasEvaluationData()) return false;
+    const int p = m_degree, w = p + 1;
+    if (!GrowScratch(0, w * w)) return false;
+    int span = 0;
+    if (!m_knots.EvaluateBasis(t, span, m_scratch[0].get(), side)) return false;
+    // Outside the domain the basis is all zeros: the point and its derivatives are zero vectors.
+    const KAM_Interval domain = m_knots.Domain();
+    if (t < domain.t0 || t > domain.t1) {
+        std::fill(out, out + int64_t(n + 1) * m_stride, 0.0);
+        return true;
+    }
+    return EvaluateHomogeneousInSpan(t, span, out, n);
+}
+
+bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side) {
+    if (n < 0 || !out || !GrowScratch(1, (n + 1) * m_stride)) return false;
+    if (!EvaluateHomogeneous(t, m_scratch[1].get(), n, side)) return false;
+    return ApplyQuotientRule(m_dimension, n, m_scratch[1].get(), out);
+}
+
+bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
+    if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
+    if (!GrowScratch(1, (n + 1) * m_stride)) return false;
+    if (!EvaluateHomogeneousInSpan(t, span, m_scratch[1].get(), n)) return false;
+    return ApplyQuotientRule(m_dimension, n, m_scratch[1].get(), out);
+}
+
+// The complete Bezier segment whose control points end at index `last`.
+bool KAM_NurbsCurveBase::EvaluateSegment(int last, double* out, double t, int n) {
+    const int p = m_degree;
+    const double* k = m_knots.Knots();
+    const KAM_Interval interval(k[last - p], k[last]);
+    const double* points = m_values.get() + int64_t(last - p) * m_stride;
+    if (!GrowScratch(3, 2 * (p + 1) * m_stride)) return false;
+    if (!m_rational) return EvaluateBezierSegment(points, m_stride, p, interval, t, n, out, m_tolerance, m_scratch[3].get());
+    if (!GrowScratch(1, (n + 1) * m_stride)) return false;
+    return EvaluateRationalBezierSegment(points, m_dimension, p, interval, t, n, out, m_tolerance, m_scratch[1].get(),
+                                         m_scratch[3].get());
+}
+
+bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
+    if (n < 0 || !out || !HasEvaluationData()) return false;
+    const int p = m_degree, c = m_count, nk = p + c - 1;
+    const double* k = m_knots.Knots();
+    const double a = k[p - 1], b = k[c - 1];
+    const double tol = m_tolerance;
+    if (!IsSet(a) || !IsSet(b) || !IsSet(t) || std::isnan(t) || std::isnan(a) || std::isnan(b)) return false;
+    if (t < a - tol || t > b + tol) return false;
+
+    if (std::fabs(t - a) <= tol) {
+        if (k[0] == k[p - 1] && k[p] == k[2 * p - 1]) return EvaluateSegment(p, out, a, n);
+        return EvaluateGeneral(a, p, out, n);
+    }
+    if (std::fabs(t - b) <= tol) {
+        if (k[c - 1] == k[nk - 1] && k[c - p - 1] == k[c - 2]) return EvaluateSegment(c - 1, out, b, n);
+        return EvaluateGeneral(b, c - 1, out, n);
+    }
+
+    // The first knot at or above t - tol after the start run: h in [p, c-1], k[h-1] < t - tol <= k[h].
+    const double low = t - tol;
+    int lo = p - 1, hi = c - 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (k[mid] < low)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const int h = hi;
+    const double g = k[h];
+    if (std::fabs(t - g) <= tol) {
+        t = g;
+        if (side == 1) {
+            // The span above g; a segment only when g's run has exactly `degree` members.
+            int next = h;
+            while (next + 1 < nk && k[next + 1] == g) ++next;
+            ++next;
+            if (next > c - 1) return false;  // only disordered knots get here
+            if (next - h == p && RunStartingAtIsDegree(k, nk, next, p)) return EvaluateSegment(next, out, t, n);
+            return EvaluateGeneral(t, next, out, n);
+        }
+    }
+    // The span below g: knot h-1 < t <= knot h.
+    if (RunEndingAtIsDegree(k, h - 1, p) && RunStartingAtIsDegree(k, nk, h, p)) return EvaluateSegment(h, out, t, n);
+    return EvaluateGeneral(t, h, out, n);
+}
+
+bool KAM_NurbsCurveBase::EvaluateInto(double t, double* out, int outSize, int n, int side) {
+    if (n < 0 || !out || int64_t(outSize) < (int64_t(n) + 1) * m_dimension) return false;
+    return Evaluate(t, out, n, side);
+}
+
+double KAM_NurbsCurveBase::WeightAt(double t) {
+    if (!m_rational) return 1.0;
+    const KAM_Interval domain = Domain();
+    if (!IsSet(domain.t0) || !IsSet(domain.t1) || std::isnan(t)) return KAM_UNSET_VALUE;
+    if (std::fabs(t - domain.t0) <= m_tolerance) t = domain.t0;
+    if (std::fabs(t - domain.t1) <= m_tolerance) t = domain.t1;
+    // Outside the domain the basis vanishes; a weight of 0 there would read as a real value.
+    if (t < domain.Min() || t > domain.Max()) return KAM_UNSET_VALUE;
+    if (!GrowScratch(1, m_stride) || !EvaluateHomogeneous(t, m_scratch[1].get(), 0, 0)) return KAM_UNSET_VALUE;
+    return m_scratch[1][m_dimension];
+}
+
+bool KAM_NurbsCurveBase::ControlPointsEqual(int a, int b) const {
+    const double* p = m_values.get() + int64_t(a) * m_stride;
+    const double* q = m_values.get() + int64_t(b) * m_stride;
+    for (int x = 0; x < m_stride; ++x)
+        if (!(std::fabs(p[x] - q[x]) < KAM_ZERO_TOLERANCE)) return false;
+    return true;
+}
+
+int KAM_NurbsCurveBase::PeriodicContinuity() const {
+    if (!IsValid()) return -1;
+    const int r = m_knots.PeriodicContinuity();
+    if (r < 0) return r;
+    if (r + 1 > m_count) return -1;
+    for (int i = 0; i <= r; ++i)
+        if (!ControlPointsEqual(i, m_count - r - 1 + i)) return -1;
+    return r;
+}
+
+bool KAM_NurbsCurveBase::IsPeriodic() const {
+    if (!IsValid() || !m_knots.IsPeriodic()) return false;
+    for (int i = 0; i < m_degree; ++i)
+        if (!ControlPointsEqual(i, m_count - m_degree + i)) return false;
+    return true;
+}
+
+bool KAM_NurbsCurveBase::IsClosed(double tolerance) {
+    if (!IsValid()) return false;
+    if (PeriodicContinuity() >= 0) return true;
+    const KAM_Interval domain = Domain();
+    const int d = m_dimension;
+    if (!GrowScratch(2, 2 * d)) return false;
+    double* start = m_scratch[2].get();
+    double* end = start + d;
+    if (!Evaluate(domain.t0, start, 0, 0) || !Evaluate(domain.t1, end, 0, 0)) return false;
+    double squared = 0.0;
+    for (int x = 0; x < d; ++x) squared += (end[x] - start[x]) * (end[x] - start[x]);
+    return squared <= tolerance * tolerance;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kernel/base/interval.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/derivative_net_cache.h"
+#include "kernel/nurbs/knot_vector.h"
+
+// The dimension-independent NURBS curve engine: degree, control point count, control values of
+// stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
+// Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
+// for concurrent use.
+class KAM_NurbsCurveBase {
+public:
+    // Parameter tolerance after construction, 2^-23.
+    static constexpr double kDefaultTolerance = KAM_PARAMETER_TOLERANCE;
+
+    // Construction
+    KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational);
+    KAM_NurbsCurveBase(const KAM_NurbsCurveBase& other);
+    KAM_NurbsCurveBase& operator=(const KAM_NurbsCurveBase& other);
+    virtual ~KAM_NurbsCurveBase();
+
+    // Storage
+    void FreeStorage();
+    // Needs 1 <= degree <= 32 and degree < count; sizes values and knots. False, with an empty knot
+    // vector, otherwise.
+    bool AllocateStorage();
+    bool ReserveControlValues(int n);
+
+    // Fields
+    int Dimension() const { return m_dimension; }
+    int Degree() const { return m_degree; }
+    int Count() const { return m_count; }
+    bool IsRational() const { return m_rational; }
+    int Stride() const { return m_stride; }
+    int Capacity() const { return m_capacity; }
+    double Tolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance) { m_tolerance = tolerance; }
+    // Raw control values; whoever writes through them calls InvalidateCache.
+    double* Values() { return m_values.get(); }
+    const double* Values() const { return m_values.get(); }
+    KAM_KnotVector& Knots() { return m_knots; }
+    const KAM_KnotVector& Knots() const { return m_knots; }
+    void InvalidateCache();
+    const KAM_DerivativeNetCache* DerivativeCache() const { return m_cache.get(); }
+    bool IsValid() const;
+
+    // Control points and weights
+    // False when i is out of range, there are no values or a coordinate is not a finite number.
+    bool SetCV(int i, const double* point);
+    // The Euclidean point; false when i is out of range, there are no values or the weight is 0.
+    bool GetCV(int i, double* point) const;
+    double Weight(int i) const;  // unset when i is out of range
+    bool SetWeight(int i, double w);
+    bool SetRational(bool rational);
+
+    // Domain and knots
+    KAM_Interval Domain() const;
+    KAM_Interval SpanInterval(int i) const;
+    int KnotMultiplicityAt(double t) const;  // -1 outside the closed domain
+
+    // Comparison
+    bool IsEqual(const KAM_NurbsCurveBase& other, double tolerance) const;
+
+    // Evaluation: out receives the point and derivatives 1 .. n, n + 1 vectors of Dimension()
+    // doubles. side 1 takes the limit from above, any other value from below. False outside the
+    // domain by more than the tolerance, for unset or NaN input and for a zero weight.
+    virtual bool Evaluate(double t, double* out, int n, int side);
+    // The same with the size of out checked: false when it holds fewer than (n + 1) * Dimension().
+    bool EvaluateInto(double t, double* out, int outSize, int n, int side);
+    double WeightAt(double t);
+    // n + 1 vectors of Stride() doubles of the stored (homogeneous) values.
+    bool EvaluateHomogeneous(double t, double* out, int n, int side);
+    bool EvaluateRational(double t, double* out, int n, int side);
+
+    // One polynomial segment of degree + 1 points of stride doubles over an interval. work holds
+    // 2 (degree + 1) stride doubles, or is null to be allocated for the call.
+    static bool EvaluateBezierSegment(const double* points, int stride, int degree, const KAM_Interval& interval,
+                                      double t, int n, double* out, double tolerance, double* work);
+    // The same for homogeneous points of dimension + 1 doubles; homogeneous holds (n + 1)(dimension + 1).
+    static bool EvaluateRationalBezierSegment(const double* points, int dimension, int degree,
+                                              const KAM_Interval& interval, double t, int n, double* out,
+                                              double tolerance, double* homogeneous, double* work);
+    // Euclidean point and derivatives from homogeneous ones; false for a zero weight. out may not
+    // overlap homogeneous.
+    static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
+
+    // Queries
+    bool IsClosed(double tolerance);
+    bool IsPeriodic() const;
+    int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
+
+private:
+    bool HasEvaluationData() const;
+    bool GrowScratch(int which, int n);
+    // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
+    bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
+    bool EvaluateGeneral(double t, int span, double* out, int n);
+    bool EvaluateSegment(int last, double* out, double t, int n);
+    bool ControlPointsEqual(int a, int b) const;
+
+    double m_tolerance = kDefaultTolerance;
+    int m_degree = 0;
+    int m_count = 0;
+    bool m_rational = false;
+    int m_dimension = 0;
+    int m_stride = 0;
+    int m_capacity = 0;
+    std::unique_ptr<double[]> m_values;
+    std::unique_ptr<KAM_DerivativeNetCache> m_cache;
+    KAM_KnotVector m_knots;
+    // [0] basis table, [1] homogeneous point and derivatives, [2] new control points of edits,
+    // [3] de Casteljau work area.
+    int m_scratchCapacity[4] = {0, 0, 0, 0};
+    std::unique_ptr<double[]> m_scratch[4];
+};
