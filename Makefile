@@ -28,7 +28,7 @@ test-fast:
 bench: deps
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAM_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(NPROC)
-	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+	@for b in $$(find $(BENCH_DIR)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 # The fuzz targets, built with clang in their own folder, each run for FUZZ_SECONDS.
 fuzz: deps
