@@ -119,7 +119,6 @@ private:
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
-    bool EvaluateSegment(int last, double* out, double t, int n);
     bool ControlPointsEqual(int a, int b) const;
 
     double m_tolerance = kDefaultTolerance;
