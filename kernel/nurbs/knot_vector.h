@@ -33,6 +33,27 @@ public:
     // wrapped around the domain (the periodic form of continuity degree - 1). Fewer than two break
     // points leave the vector empty.
     KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints, bool periodic);
+    // Fitting constructors (kernel/fitting): knots for interpolating data taken at increasing
+    // parameters q over a domain. Fewer than two parameters leave the vector empty.
+    struct LinearFit {};
+    struct BezierFit {};
+    struct QuadraticFit {};
+    struct CubicFit {};
+    struct EndDerivativeBezierFit {};
+    // Degree 1 through q, completed by one domain end when q misses it.
+    KAM_KnotVector(LinearFit, const KAM_Interval& domain, const KAM_Array<double>& parameters);
+    // One span of degree min(m - 1, 32) for m parameters.
+    KAM_KnotVector(BezierFit, const KAM_Interval& domain, int parameterCount);
+    // Degree 2, knots between the parameters; closure > 0 asks for a periodic vector and becomes 1.
+    // Two parameters give degree 1 and closure -1.
+    KAM_KnotVector(QuadraticFit, const KAM_Interval& domain, const KAM_Array<double>& parameters, int& closure);
+    // Degree 3 with a double knot at each derivative parameter (values of q where a tangent is
+    // prescribed); without any, the quadratic fit. closure > 0 asks for a periodic vector and becomes
+    // the seam continuity built, 1 or 2; two parameters give one span and closure -1.
+    KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_Array<double>& parameters,
+                   const KAM_Array<double>& derivativeParameters, int& closure);
+    // One uniform span of degree 1, raised by one for a tangent at each domain end.
+    KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain, const KAM_Array<double>& derivativeParameters);
     KAM_KnotVector(const KAM_KnotVector& other);
     KAM_KnotVector& operator=(const KAM_KnotVector& other);
     ~KAM_KnotVector() override;

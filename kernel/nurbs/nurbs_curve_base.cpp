@@ -42,19 +42,6 @@ double ClampSegmentTolerance(double tolerance) {
     return tolerance;
 }
 
-// Whether the run of equal knots that starts at index first (or ends at it, when backwards) has
-// exactly `degree` members inside the n knots.
-inline bool RunStartingAtIsDegree(const double* k, int n, int first, int degree) {
-    const int last = first + degree - 1;
-    if (last >= n || k[last] != k[first]) return false;
-    return last + 1 >= n || k[last + 1] != k[first];
-}
-inline bool RunEndingAtIsDegree(const double* k, int last, int degree) {
-    const int first = last - degree + 1;
-    if (first < 0 || k[first] != k[last]) return false;
-    return first == 0 || k[first - 1] != k[last];
-}
-
 }  // namespace
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational)
@@ -331,6 +318,14 @@ void BezierSegment(const double* points, int runtimeStride, int runtimeDegree, d
     double* pts = (D > 0 && S > 0) ? localPoints : work;
     double* diff = (D > 0 && S > 0) ? localDiff : work + int64_t(p + 1) * stride;
     for (int x = 0; x < (p + 1) * stride; ++x) pts[x] = points[x];
+    if (n == 0) {
+        // The point alone: plain de Casteljau, which unrolls completely for fixed D and S.
+        for (int j = p; j > 0; --j)
+            for (int k = 0; k < j; ++k)
+                for (int x = 0; x < stride; ++x) pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+        for (int x = 0; x < stride; ++x) out[x] = pts[x];
+        return;
+    }
     for (int i = 0; i < p; ++i) {
         const int j = p - i;
         if (n >= j) {
@@ -366,6 +361,24 @@ constexpr auto kSegmentEvaluators = SegmentTable(std::make_integer_sequence<int,
 
 }  // namespace
 
+// Interpolation weights of the lower and the upper end at t, from the nearer end for accuracy and
+// exactly 0 and 1 within the tolerance of an end.
+inline void SegmentWeights(double lo, double hi, double v, double t, double tolerance, double& a, double& b) {
+    if (std::fabs(t - hi) <= tolerance) {
+        a = 0.0;
+        b = 1.0;
+    } else if (std::fabs(t - lo) <= tolerance) {
+        a = 1.0;
+        b = 0.0;
+    } else {
+        // Both forms, then a select: which half t lies in is a coin toss for the branch predictor.
+        const double lowerWeight = (hi - t) * v, upperWeight = (t - lo) * v;
+        const bool lowerHalf = t <= 0.5 * (lo + hi);
+        a = lowerHalf ? lowerWeight : 1.0 - upperWeight;
+        b = lowerHalf ? 1.0 - lowerWeight : upperWeight;
+    }
+}
+
 bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride, int degree,
                                                const KAM_Interval& interval, double t, int n, double* out,
                                                double tolerance, double* work) {
@@ -383,20 +396,8 @@ bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride,
     const double lo = interval.Min(), hi = interval.Max();
     const double length = std::fabs(interval.t1 - interval.t0);
     const double v = 1.0 / length;
-    double a, b;  // weights of the lower and the upper point
-    if (std::fabs(t - hi) <= tolerance) {
-        a = 0.0;
-        b = 1.0;
-    } else if (std::fabs(t - lo) <= tolerance) {
-        a = 1.0;
-        b = 0.0;
-    } else if (t <= 0.5 * (lo + hi)) {
-        a = (hi - t) * v;
-        b = 1.0 - a;
-    } else {
-        b = (t - lo) * v;
-        a = 1.0 - b;
-    }
+    double a, b;
+    SegmentWeights(lo, hi, v, t, tolerance, a, b);
     const SegmentEvaluator evaluate = unrolled ? kSegmentEvaluators[p - 1][stride - 1] : &BezierSegment<0, 0>;
     evaluate(points, stride, p, a, b, v, n, out, work);
     return true;
@@ -515,81 +516,61 @@ bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
     if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
-    double local[64];
+    constexpr int kLocal = 32;
+    double local[kLocal];
     double* h = local;
-    if ((n + 1) * m_stride > 64) {
+    if ((n + 1) * m_stride > kLocal) {
         if (!GrowScratch(1, (n + 1) * m_stride)) return false;
         h = m_scratch[1].get();
     }
     if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
-    return ApplyQuotientRule(m_dimension, n, h, out);
+    if (n > 0) return ApplyQuotientRule(m_dimension, n, h, out);
+    // The point alone: one division by the weight.
+    const double w = h[m_dimension];
+    if (w == 0.0) return false;
+    const double inverse = 1.0 / w;
+    for (int x = 0; x < m_dimension; ++x) out[x] = h[x] * inverse;
+    return true;
 }
 
-// The complete Bezier segment whose control points end at index `last`.
-bool KAM_NurbsCurveBase::EvaluateSegment(int last, double* out, double t, int n) {
-    const int p = m_degree;
-    const double* k = m_knots.Knots();
-    const KAM_Interval interval(k[last - p], k[last]);
-    const double* points = m_values.get() + int64_t(last - p) * m_stride;
-    double* work = nullptr;
-    if (p > kUnrolledDegrees || m_stride > kUnrolledStrides) {
-        if (!GrowScratch(3, 2 * (p + 1) * m_stride)) return false;
-        work = m_scratch[3].get();
-    }
-    if (!m_rational) return EvaluateBezierSegment(points, m_stride, p, interval, t, n, out, m_tolerance, work);
-    double local[64];
-    double* h = local;
-    if ((n + 1) * m_stride > 64) {
-        if (!GrowScratch(1, (n + 1) * m_stride)) return false;
-        h = m_scratch[1].get();
-    }
-    return EvaluateRationalBezierSegment(points, m_dimension, p, interval, t, n, out, m_tolerance, h, work);
-}
-
+// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
+// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out || !HasEvaluationData()) return false;
     const int p = m_degree, c = m_count, nk = p + c - 1;
     const double* k = m_knots.Knots();
     const double a = k[p - 1], b = k[c - 1];
     const double tol = m_tolerance;
-    if (!IsSet(a) || !IsSet(b) || !IsSet(t) || std::isnan(t) || std::isnan(a) || std::isnan(b)) return false;
-    if (t < a - tol || t > b + tol) return false;
-
-    if (std::fabs(t - a) <= tol) {
-        if (k[0] == k[p - 1] && k[p] == k[2 * p - 1]) return EvaluateSegment(p, out, a, n);
-        return EvaluateGeneral(a, p, out, n);
-    }
-    if (std::fabs(t - b) <= tol) {
-        if (k[c - 1] == k[nk - 1] && k[c - p - 1] == k[c - 2]) return EvaluateSegment(c - 1, out, b, n);
-        return EvaluateGeneral(b, c - 1, out, n);
-    }
+    // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
+    // outside the domain by more than the tolerance all answer false.
+    if (!(a < b) || b == KAM_UNSET_VALUE || t == KAM_UNSET_VALUE || !(t >= a - tol && t <= b + tol)) return false;
+    if (std::fabs(t - a) <= tol) return EvaluateGeneral(a, p, out, n);
+    if (std::fabs(t - b) <= tol) return EvaluateGeneral(b, c - 1, out, n);
 
     // The first knot at or above t - tol after the start run: h in [p, c-1], k[h-1] < t - tol <= k[h].
+    // Branch-free halving, so that random parameters cost no mispredicted jumps.
     const double low = t - tol;
-    int lo = p - 1, hi = c - 1;
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (k[mid] < low)
-            lo = mid;
-        else
-            hi = mid;
+    const double* base = k + p;
+    int length = c - p;
+    while (length > 1) {
+        const int half = length / 2;
+        base = (base[half - 1] < low) ? base + half : base;
+        length -= half;
     }
-    const int h = hi;
+    const int h = int(base - k);
     const double g = k[h];
     if (std::fabs(t - g) <= tol) {
         t = g;
         if (side == 1) {
-            // The span above g; a segment only when g's run has exactly `degree` members.
+            // The span above g starts after g's run.
             int next = h;
             while (next + 1 < nk && k[next + 1] == g) ++next;
             ++next;
             if (next > c - 1) return false;  // only disordered knots get here
-            if (next - h == p && RunStartingAtIsDegree(k, nk, next, p)) return EvaluateSegment(next, out, t, n);
             return EvaluateGeneral(t, next, out, n);
         }
     }
     // The span below g: knot h-1 < t <= knot h.
-    if (RunEndingAtIsDegree(k, h - 1, p) && RunStartingAtIsDegree(k, nk, h, p)) return EvaluateSegment(h, out, t, n);
     return EvaluateGeneral(t, h, out, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -211,10 +212,12 @@ TEST(NurbsCurveBase, RationalCircleIsRound) {
         const KAM_Interval domain = curve->Domain();
         for (int i = 0; i <= 1000; ++i) {
             const double t = domain.ParameterAt(i / 1000.0);
-            // Both evaluation paths: the segments' de Casteljau and the basis table.
+            // The engine, and de Casteljau on the homogeneous points of the arc holding t.
             double segment[6], table[6];
-            ASSERT_TRUE(curve->Evaluate(t, segment, 2, i % 2));
-            ASSERT_TRUE(curve->EvaluateRational(t, table, 2, i % 2));
+            ASSERT_TRUE(curve->Evaluate(t, table, 2, i % 2));
+            const int arc = std::min(int(t), int(data->knots.back()) - 1);
+            ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateRationalBezierSegment(
+                curve->Values() + 2 * arc * 3, 2, 2, KAM_Interval(arc, arc + 1), t, 2, segment, -1, nullptr, nullptr));
             for (const double* c : {segment, table}) {
                 const double x = c[0] - cx, y = c[1] - cy;
                 EXPECT_NEAR(std::hypot(x, y), r, 4e-15 * r);
@@ -270,7 +273,7 @@ TEST(NurbsCurveBase, OneSidedLimitsAtKinksAndJumps) {
 }
 
 TEST(NurbsCurveBase, DerivativesAboveTheDegree) {
-    // One Bezier segment (de Casteljau path) and a curve with a simple knot (basis table path).
+    // One Bezier segment and a curve with a simple knot; the segment also by de Casteljau alone.
     CurveData bezier;
     bezier.dimension = 1;
     bezier.degree = 2;
@@ -286,6 +289,14 @@ TEST(NurbsCurveBase, DerivativesAboveTheDegree) {
         EXPECT_NE(out[2], 0.0);
         EXPECT_EQ(out[3], 0.0);
         EXPECT_EQ(out[4], 0.0);
+        double direct[5];
+        ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateBezierSegment(bezier.points.data(), 1, 2, KAM_Interval(0, 1), 0.3, 4,
+                                                              direct, -1, nullptr));
+        EXPECT_EQ(direct[3], 0.0);
+        EXPECT_EQ(direct[4], 0.0);
+        if (data == &bezier) {
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(direct[i], out[i], 1e-14);
+        }
         // Rational with a non-unit weight: the higher derivatives follow from the quotient rule.
         CurveData rational = *data;
         rational.weights.assign(rational.points.size(), 1.0);
