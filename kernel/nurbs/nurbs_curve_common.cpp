@@ -48,10 +48,7 @@ bool NurbsCurveSetDomain(KAM_NurbsCurveBase& engine, const KAM_Interval& domain)
     return true;
 }
 
-bool NurbsCurveReverse(KAM_NurbsCurveBase& engine) {
-    (void)engine;
-    return false;  // the engine cannot reverse yet
-}
+bool NurbsCurveReverse(KAM_NurbsCurveBase& engine) { return engine.Reverse(); }
 
 bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, double tolerance) {
     (void)engine;

@@ -501,3 +501,43 @@ TEST(NurbsCurves, CopiesAreDeepAndTransformsMoveTheCurve) {
     EXPECT_EQ(law.PointAtStart(), 2.0);
     EXPECT_EQ(lawCopy->PointAtStart(), 5.0);
 }
+
+TEST(NurbsCurves, ReversalMirrorsTheParameter) {
+    KAM_NurbsCurve3d_ptr c3 = RationalCubic();
+    KAM_NurbsCurve3d_ptr r3 = CopyNurbsCurve3d(*c3);
+    // The reversed curve runs over the negated domain: R(-t) = C(t), as strips and surfaces expect.
+    // An off-centre domain tells this apart from a mirror about the domain's middle.
+    ASSERT_TRUE(c3->SetDomain(KAM_Interval(1, 4)));
+    ASSERT_TRUE(r3->SetDomain(KAM_Interval(1, 4)));
+    ASSERT_TRUE(r3->Reverse());
+    KAM_NurbsCurve2d c2(Knots(2, kCircleKnots), nullptr, nullptr);
+    const auto pts = CirclePoints(0, 0, 1);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(c2.SetCV(i, pts[i]));
+    KAM_NurbsCurve2d r2(c2);
+    ASSERT_TRUE(r2.Reverse());
+    KAM_NurbsCurve1d c1(Knots(2, {-1, -1, 0, 2, 2}), List<double>({1, -2, 4, 0.5}));
+    KAM_NurbsCurve1d r1(c1);
+    ASSERT_TRUE(r1.Reverse());
+
+    const KAM_Interval d3 = r3->Domain(), d2 = r2.Domain(), d1 = r1.Domain();
+    EXPECT_EQ(d3.t0, -4.0);
+    EXPECT_EQ(d3.t1, -1.0);
+    EXPECT_EQ(d2.t0, -4.0);
+    EXPECT_EQ(d1.t1, 1.0);
+    for (int k = 0; k <= 30; ++k) {
+        const double t3 = 1 + 3.0 * k / 30, t2 = 4.0 * k / 30, t1 = -1 + 3.0 * k / 30;
+        // The one-sided limits swap with the direction.
+        EXPECT_NEAR3D(r3->PointAt(-t3, 0), c3->PointAt(t3, 1), 1e-13);
+        EXPECT_NEAR3D(r3->DerivativeAt(-t3, 0), -1.0 * c3->DerivativeAt(t3, 1), 1e-11);
+        EXPECT_NEAR3D(r3->SecondDerivativeAt(-t3, 0), c3->SecondDerivativeAt(t3, 1), 1e-10);
+        EXPECT_NEAR2D(r2.PointAt(-t2, 1), c2.PointAt(t2, 0), 1e-14);
+        EXPECT_NEAR2D(r2.DerivativeAt(-t2, 1), -1.0 * c2.DerivativeAt(t2, 0), 1e-13);
+        EXPECT_NEAR(r1.PointAt(-t1, 1), c1.PointAt(t1, 0), 1e-14);
+        EXPECT_NEAR(r1.DerivativeAt(-t1, 1), -c1.DerivativeAt(t1, 0), 1e-13);
+    }
+    // Twice is the identity.
+    ASSERT_TRUE(r3->Reverse());
+    EXPECT_TRUE(r3->Engine().IsEqual(c3->Engine(), 1e-15));
+    KAM_NurbsCurve2d empty;
+    EXPECT_FALSE(empty.Reverse());
+}
