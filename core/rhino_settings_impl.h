@@ -26,10 +26,10 @@ public:
     bool Write(const wchar_t* value, const wchar_t* key, const wchar_t* section, const wchar_t* file) override;
     int Read(const wchar_t* key, const wchar_t* defaultValue, const wchar_t* section, KAM_WString& out,
              const wchar_t* file) override;
-    // The section holds at least one key (names read up to 99 characters); the name is passed on as given.
-    virtual bool HasSection(const wchar_t* section, const wchar_t* file);
     // False for a null section.
     virtual bool DeleteSection(const wchar_t* section, const wchar_t* file);
+    // The section holds at least one key (names read up to 99 characters); the name is passed on as given.
+    virtual bool HasSection(const wchar_t* section, const wchar_t* file);
 
     // Typed getters: a missing key gives the default; false when the stored text does not convert
     // (the out value is then the default).

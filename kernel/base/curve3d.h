@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/array.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/base/geometry.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point3d.h"
 
 struct KAM_TessellationSettings;
-template <class T>
-class KAM_Array;
 class KAM_PolylineCurve3d;
 
 // The interface of every space curve. A kind supplies Domain, SetDomain, Evaluate, Reverse and Trim;

@@ -1,6 +1,9 @@
 #include "kernel/base/matrix.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 // Every sum below subtracts or adds its terms in increasing index order and every substitution
 // multiplies by the pivot's reciprocal, so that a solve gives the same bits on every run. The loops
@@ -9,10 +12,16 @@
 
 namespace {
 
+// Branch-free over the exponent bits, so that the scan of a large design matrix stays cheap.
 bool AllFinite(const double* values, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!std::isfinite(values[i])) return false;
-    return true;
+    constexpr uint64_t kExponent = 0x7ff0000000000000;
+    uint64_t infiniteOrNan = 0;
+    for (int i = 0; i < count; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        infiniteOrNan |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+    }
+    return infiniteOrNan == 0;
 }
 
 // Y becomes U^-T Y, in place: y(g) = (y(g) - sum over o < g of U(o,g) y(o)) * (1 / U(g,g)).
@@ -78,10 +87,17 @@ template <>
 bool KAM_Matrix<double>::Cholesky(KAM_Matrix<double>& u) const {
     const int n = m_rows;
     if (n == 0 || m_columns != n || u.m_rows != n || u.m_columns != n) return false;
+    // last[k] is the last non-zero column of factor row k; first is the first row whose band
+    // reaches column i. Rows that end before column i hold zeros there and are skipped unread, so
+    // that banded systems cost only their band.
+    const std::unique_ptr<int[]> last(new int[n]);
+    int first = 0;
     for (int i = 0; i < n; ++i) {
+        while (first < i && last[first] < i) ++first;
         // The pivot first, so that a failing row leaves u's row untouched.
         double d = (*this)(i, i);
-        for (int k = 0; k < i; ++k) {
+        for (int k = first; k < i; ++k) {
+            if (last[k] < i) continue;
             const double f = u(k, i);
             if (f != 0.0) d -= f * f;
         }
@@ -92,14 +108,19 @@ bool KAM_Matrix<double>::Cholesky(KAM_Matrix<double>& u) const {
         if (uRow != aRow)
             for (int j = i + 1; j < n; ++j) uRow[j] = aRow[j];
         // Row i gathers -U(k,i) U(k,j) for k = 0, 1, ... in turn, walking along each row k.
-        for (int k = 0; k < i; ++k) {
+        for (int k = first; k < i; ++k) {
+            if (last[k] < i) continue;
             const double f = u(k, i);
             if (f == 0.0) continue;
             const double* kRow = u.Row(k);
-            for (int j = i + 1; j < n; ++j) uRow[j] -= f * kRow[j];
+            const int kEnd = last[k];
+            for (int j = i + 1; j <= kEnd; ++j) uRow[j] -= f * kRow[j];
         }
         uRow[i] = pivot;
-        for (int j = i + 1; j < n; ++j) uRow[j] /= pivot;
+        int end = n - 1;
+        while (end > i && uRow[end] == 0.0) --end;
+        last[i] = end;
+        for (int j = i + 1; j <= end; ++j) uRow[j] /= pivot;
     }
     return true;
 }
@@ -108,15 +129,20 @@ template <>
 bool KAM_Matrix<double>::SolveLeastSquares(const KAM_Matrix<double>& b, KAM_Matrix<double>& x) const {
     const int m = m_rows, n = m_columns, k = b.m_columns;
     if (b.m_rows != m || x.m_rows != n || x.m_columns != k || m < n || n == 0) return false;
-    if (!AllFinite(m_data, Count()) || !AllFinite(b.m_data, b.Count())) return false;
 
     KAM_Matrix<double> u(n, n), y(n, k);
-    if (IsSymmetric() && Cholesky(u)) {
+    const bool symmetric = IsSymmetric();
+    if (symmetric && AllFinite(m_data, Count()) && AllFinite(b.m_data, b.Count()) && Cholesky(u)) {
         y = b;
     } else {
-        // Factorised in place: the factor's rows replace those of N as they are computed.
-        u.Zero();
+        if (symmetric) u.Zero();
         BuildNormalEquations(*this, b, u, y);
+        // A value of A that is not finite (or overflows when squared) shows on the diagonal of N,
+        // one of b in C; a row of zeros in A leaves its right-hand side out of the solve.
+        for (int i = 0; i < n; ++i)
+            if (!AllFinite(&u(i, i), 1)) return false;
+        if (!AllFinite(y.m_data, y.Count())) return false;
+        // Factorised in place: the factor's rows replace those of N as they are computed.
         if (!u.Cholesky(u)) return false;
     }
     ForwardSubstitute(u, y);

@@ -24,10 +24,9 @@ bool KAM_DerivativeNetCache::Reserve(int n) {
     return true;
 }
 
-const double* KAM_DerivativeNetCache::Block(int k) const {
-    if (k < 1 || k > m_order || !m_engine) return nullptr;
+int64_t KAM_DerivativeNetCache::BlockOffset(int k) const {
     const int64_t n = m_engine->Count();
-    return m_buffer.get() + m_engine->Stride() * ((k - 1) * (2 * n - k) / 2);
+    return m_engine->Stride() * ((k - 1) * (2 * n - k) / 2);
 }
 
 bool KAM_DerivativeNetCache::Build(int order) {

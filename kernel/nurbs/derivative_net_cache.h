@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "kernel/base/kernel_constants.h"
@@ -24,10 +25,14 @@ public:
     int Order() const { return m_order; }
     void Invalidate() { m_order = 0; }
     // Point 0 of block k, or null when that order is not built.
-    const double* Block(int k) const;
+    const double* Block(int k) const {
+        return (k >= 1 && k <= m_order) ? m_buffer.get() + BlockOffset(k) : nullptr;
+    }
     int Capacity() const { return m_capacity; }
 
 private:
+    int64_t BlockOffset(int k) const;
+
     const KAM_NurbsCurveBase* m_engine;
     int m_order = 0;
     int m_capacity = 0;

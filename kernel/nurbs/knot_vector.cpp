@@ -1,5 +1,10 @@
 #include "kernel/nurbs/knot_vector.h"
 
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+#include "kernel/nurbs/basis_triangle.h"
+#include "kernel/nurbs/typed_archive.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,7 +42,53 @@ KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Interval& domain) : m_degre
     if (Allocate()) SetUniformKnots(domain);
 }
 
-KAM_KnotVector::KAM_KnotVector(const KAM_KnotVector& other) : KAM_BaseUnknown() { *this = other; }
+KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities)
+    : m_degree(degree) {
+    int64_t total = 0;
+    for (int j = 0; j < multiplicities.GetCount(); ++j) {
+        if (multiplicities[j] < 0) return;
+        total += multiplicities[j];
+    }
+    if (total - degree + 1 > INT32_MAX || total - degree + 1 < 0) return;
+    m_count = int(total - degree + 1);
+    if (!Allocate()) return;
+    const int n = KnotCount();
+    int i = 0;
+    for (int j = 0; j < values.GetCount() && j < multiplicities.GetCount(); ++j)
+        for (int m = 0; m < multiplicities[j] && i < n; ++m) m_knots[i++] = values[j];
+}
+
+KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints, bool periodic) {
+    const int b = breakPoints.GetCount();
+    if (b < 2) return;
+    m_degree = degree;
+    m_count = degree + b - 1;
+    if (!Allocate()) return;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    for (int i = 0; i < b; ++i) m_knots[d - 1 + i] = breakPoints[i];
+    if (periodic) {
+        WrapPeriodicEnds();
+        return;
+    }
+    if (IsSet(m_knots[d - 1]))
+        for (int i = 0; i < d - 1; ++i) m_knots[i] = m_knots[d - 1];
+    if (IsSet(m_knots[c - 1]))
+        for (int i = c; i < n; ++i) m_knots[i] = m_knots[c - 1];
+}
+
+// The periodic form of continuity d - 1: k[i + c - d] = k[i] + P for every pair inside the knots.
+void KAM_KnotVector::WrapPeriodicEnds() {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n == 0) return;
+    const double a = m_knots[d - 1], b = m_knots[c - 1];
+    if (!IsSet(a) || !IsSet(b)) return;
+    const double period = b - a;
+    const int shift = c - d;
+    for (int i = d - 2; i >= 0; --i) m_knots[i] = m_knots[i + shift] - period;
+    for (int i = c; i < n; ++i) m_knots[i] = m_knots[i - shift] + period;
+}
+
+KAM_KnotVector::KAM_KnotVector(const KAM_KnotVector& other) : KAM_Serializable() { *this = other; }
 
 KAM_KnotVector& KAM_KnotVector::operator=(const KAM_KnotVector& other) {
     if (this == &other) return *this;
@@ -83,14 +134,6 @@ bool KAM_KnotVector::Reserve(int n) { return GrowBlock(m_knots, m_knotCapacity, 
 
 bool KAM_KnotVector::ReserveBasisCache(int n) { return GrowBlock(m_basisCache, m_basisCacheCapacity, n); }
 
-bool KAM_KnotVector::Usable() const {
-    if (m_degree < 1 || m_count <= m_degree || !m_knots) return false;
-    const int64_t n = int64_t(m_degree) + m_count - 1;
-    return n <= m_knotCapacity;
-}
-
-int KAM_KnotVector::KnotCount() const { return Usable() ? m_degree + m_count - 1 : 0; }
-
 double KAM_KnotVector::Knot(int i) const {
     const int n = KnotCount();
     return (i >= 0 && i < n) ? m_knots[i] : KAM_UNSET_VALUE;
@@ -129,6 +172,61 @@ bool KAM_KnotVector::SetKnots(const double* a, int count) {
     for (int j = 1; j <= n - d - 3; ++j)
         if (!(a[j + d + 1] > a[j])) return false;
     std::copy(a, a + n, m_knots.get());
+    return true;
+}
+
+bool KAM_KnotVector::GetKnots(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    const int n = KnotCount();
+    if (n == 0) return false;
+    out.SetCount(n);
+    if (out.GetCount() != n) return false;
+    std::copy(m_knots.get(), m_knots.get() + n, out.GetData());
+    return true;
+}
+
+bool KAM_KnotVector::GetBreakpoints(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    out.Append(m_knots[m_degree - 1]);
+    for (int i = m_degree; i <= m_count - 1; ++i)
+        if (m_knots[i - 1] < m_knots[i]) out.Append(m_knots[i]);
+    return true;
+}
+
+bool KAM_KnotVector::GetDistinctKnots(KAM_Array<double>& values, KAM_Array<int>& multiplicities) const {
+    values.SetCount(0);
+    multiplicities.SetCount(0);
+    const int n = KnotCount();
+    if (n == 0) return false;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && m_knots[j] == m_knots[i]) ++j;
+        values.Append(m_knots[i]);
+        multiplicities.Append(j - i);
+        i = j;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::GetKnotsBelowContinuity(KAM_Array<double>& out, int order) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    const int d = m_degree, c = m_count;
+    if (d >= c - 1) return true;
+    for (int i = d; i <= c - 2;) {
+        int j = i + 1;
+        while (j <= c - 2 && m_knots[j] == m_knots[i]) ++j;
+        if (d - (j - i) < order) out.Append(m_knots[i]);
+        i = j;
+    }
+    return true;
+}
+
+bool KAM_KnotVector::GetGrevilleAbscissae(KAM_Array<double>& out) const {
+    out.SetCount(0);
+    if (!Usable()) return false;
+    for (int i = 0; i < m_count; ++i) out.Append(GrevilleAbscissa(i));
     return true;
 }
 
@@ -443,26 +541,16 @@ bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side)
 }
 
 bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
-    const int d = m_degree, c = m_count;
-    if (!table || s < d || s > c - 1 || KnotCount() < 2) return false;
-    const int w = d + 1;
+    const int d = m_degree;
+    if (!table || s < d || s > m_count - 1 || KnotCount() < 2) return false;
     const double* k = m_knots.get();
-    table[d * w + d] = 1.0;
-    // Degree j from degree j - 1. Each denominator k[m+j-1] - k[m-1] is shared by the rising term of
-    // column col and the falling term of column col - 1, so it is divided once.
-    for (int j = 1; j <= d; ++j) {
-        const double* lower = table + (d - j + 1) * w;
-        double* row = table + (d - j) * w;
-        row[d - j] = 0.0;
-        for (int col = d - j + 1; col <= d; ++col) {
-            const int m = s - d + col;
-            const double left = k[m - 1];
-            const double right = k[m + j - 1];
-            const double denominator = right - left;
-            const double q = denominator != 0.0 ? lower[col] / denominator : 0.0;
-            row[col] = (t - left) * q;
-            row[col - 1] += (right - t) * q;
-        }
+    switch (d) {
+    case 1: kam_basis::BasisTriangle<1>(k, s, t, table, d); break;
+    case 2: kam_basis::BasisTriangle<2>(k, s, t, table, d); break;
+    case 3: kam_basis::BasisTriangle<3>(k, s, t, table, d); break;
+    case 4: kam_basis::BasisTriangle<4>(k, s, t, table, d); break;
+    case 5: kam_basis::BasisTriangle<5>(k, s, t, table, d); break;
+    default: kam_basis::BasisTriangle<0>(k, s, t, table, d); break;
     }
     return true;
 }
@@ -542,4 +630,58 @@ bool KAM_KnotVector::Reverse() {
         k[j] = -a;
     }
     return true;
+}
+
+int KAM_KnotVector::Write(KAM_BinaryWriter& writer) const {
+    if (!EnsureRegistered()) return -1;
+    if (!IsValid(false)) return -2;
+    const int a = writer.WriteInt(m_degree);
+    if (a <= 0) return -3;
+    const int b = writer.WriteInt(m_count);
+    if (b <= 0) return -4;
+    const int c = writer.WriteDoubles(KnotCount(), m_knots.get());
+    if (c <= 0) return -5;
+    return a + b + c;
+}
+
+int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
+    if (!EnsureRegistered()) return -1;
+    int degree = kOutside, count = kOutside;
+    const int a = reader.ReadInt(degree);
+    if (a <= 0) return -3;
+    const int b = reader.ReadInt(count);
+    if (b <= 0) return -4;
+    if (degree < 1 || degree > kMaxDegree || degree >= count || count > INT32_MAX - kMaxDegree) return -2;
+    const int n = degree + count - 1;
+    // A count the stream cannot hold would fail on the knots anyway; refuse it before allocating.
+    const int64_t remaining = reader.RemainingBytes();
+    if (remaining >= 0 && int64_t(n) * 8 > remaining) return -5;
+    KAM_KnotVector read;
+    read.m_degree = degree;
+    read.m_count = count;
+    if (!read.Allocate()) return -2;
+    const int c = reader.ReadDoubles(n, read.m_knots.get());
+    if (c <= 0) return -5;
+    m_degree = degree;
+    m_count = count;
+    m_knotCapacity = read.m_knotCapacity;
+    m_knots = std::move(read.m_knots);
+    return a + b + c;
+}
+
+bool KAM_KnotVector::WriteArchive(KAM_TypedArchive& archive) const {
+    if (!IsValid(false)) return false;
+    const int n = KnotCount();
+    return archive.WriteInt(m_degree) && archive.WriteInt(n) && archive.WriteDoubles(n, m_knots.get());
+}
+
+bool KAM_KnotVector::ReadArchive(KAM_TypedArchive& archive) {
+    int degree = 0, n = 0;
+    if (!archive.ReadInt(degree) || !archive.ReadInt(n)) return IsValid(false);
+    if (degree < 1 || degree > kMaxDegree || n > INT32_MAX - 1 || !(degree < n - degree + 1)) return IsValid(false);
+    m_degree = degree;
+    m_count = n - degree + 1;
+    if (!Allocate()) return false;
+    archive.ReadDoubles(n, m_knots.get());
+    return IsValid(false);
 }

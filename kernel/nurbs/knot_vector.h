@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/base_unknown.h"
+#include "core/array.h"
+#include "core/serializable.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
+
+class KAM_TypedArchive;
 
 // Knot sequence of one parameter direction: degree d, control point count c and the d + c - 1
 // knots k[0] .. k[n-1] without the two phantom end knots of the textbook form. The domain runs from
 // k[d-1] to k[c-1]; control point i has its basis function on k[i-1] .. k[i+d].
-class KAM_KnotVector : public KAM_BaseUnknown {
+KAM_DECLARE_BUILDER(KAM_KnotVector);
+class KAM_KnotVector : public KAM_Serializable {
     KAM_DECLARE_KIND(KAM_KnotVector, "KAM_Serializable")
+    KAM_DECLARE_SERIALIZABLE(KAM_KnotVector, 4, 1)
 public:
     // Answer of the span searches and multiplicity queries outside the knot range.
     static constexpr int kOutside = 2147483646;
@@ -21,6 +26,34 @@ public:
     KAM_KnotVector();
     // One clamped span over the domain (count = degree + 1).
     KAM_KnotVector(int degree, const KAM_Interval& domain);
+    // Value j written multiplicities[j] times; count = (sum of the multiplicities) - degree + 1.
+    // Inconsistent lists leave unset knots, which IsValid reports.
+    KAM_KnotVector(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities);
+    // Break points as the domain knots, both ends clamped or, when periodic, the knot spacings
+    // wrapped around the domain (the periodic form of continuity degree - 1). Fewer than two break
+    // points leave the vector empty.
+    KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints, bool periodic);
+    // Fitting constructors (kernel/fitting): knots for interpolating data taken at increasing
+    // parameters q over a domain. Fewer than two parameters leave the vector empty.
+    struct LinearFit {};
+    struct BezierFit {};
+    struct QuadraticFit {};
+    struct CubicFit {};
+    struct EndDerivativeBezierFit {};
+    // Degree 1 through q, completed by one domain end when q misses it.
+    KAM_KnotVector(LinearFit, const KAM_Interval& domain, const KAM_Array<double>& parameters);
+    // One span of degree min(m - 1, 32) for m parameters.
+    KAM_KnotVector(BezierFit, const KAM_Interval& domain, int parameterCount);
+    // Degree 2, knots between the parameters; closure > 0 asks for a periodic vector and becomes 1.
+    // Two parameters give degree 1 and closure -1.
+    KAM_KnotVector(QuadraticFit, const KAM_Interval& domain, const KAM_Array<double>& parameters, int& closure);
+    // Degree 3 with a double knot at each derivative parameter (values of q where a tangent is
+    // prescribed); without any, the quadratic fit. closure > 0 asks for a periodic vector and becomes
+    // the seam continuity built, 1 or 2; two parameters give one span and closure -1.
+    KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_Array<double>& parameters,
+                   const KAM_Array<double>& derivativeParameters, int& closure);
+    // One uniform span of degree 1, raised by one for a tangent at each domain end.
+    KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain, const KAM_Array<double>& derivativeParameters);
     KAM_KnotVector(const KAM_KnotVector& other);
     KAM_KnotVector& operator=(const KAM_KnotVector& other);
     ~KAM_KnotVector() override;
@@ -37,7 +70,8 @@ public:
     void SetCount(int count) { m_count = count; }
 
     // Knots: the unset value, a null pointer or false outside [0, KnotCount).
-    int KnotCount() const;  // 0 unless degree and count are usable and the storage holds the knots
+    // 0 unless degree and count are usable and the storage holds the knots.
+    int KnotCount() const { return Usable() ? m_degree + m_count - 1 : 0; }
     double Knot(int i) const;
     double* KnotPtr(int i);
     const double* KnotPtr(int i) const;
@@ -46,6 +80,14 @@ public:
     // Exactly KnotCount values, finite and non-decreasing, no end run above d, no interior run
     // above d + 1; false and the knots unchanged otherwise.
     bool SetKnots(const double* values, int count);
+    bool SetKnots(const KAM_Array<double>& values) { return SetKnots(values.GetData(), values.GetCount()); }
+    // The lists below are emptied first; false unless degree, count and storage are usable.
+    bool GetKnots(KAM_Array<double>& out) const;
+    bool GetBreakpoints(KAM_Array<double>& out) const;  // domain start, then each end of a non-empty span
+    bool GetDistinctKnots(KAM_Array<double>& values, KAM_Array<int>& multiplicities) const;
+    // Interior knot values k[d] .. k[c-2] whose run length m there gives degree - m < order.
+    bool GetKnotsBelowContinuity(KAM_Array<double>& out, int order) const;
+    bool GetGrevilleAbscissae(KAM_Array<double>& out) const;
 
     // Domain and spans
     KAM_Interval Domain() const;  // unset unless usable
@@ -73,6 +115,10 @@ public:
     bool IsPiecewiseBezier() const;
     double GrevilleAbscissa(int i) const;  // unset unless usable and 0 <= i < count
     double KnotForGrevilleAbscissa(double t) const;
+    // Sample parameters of a fit on these knots (kernel/fitting): one per control point, e more on a
+    // single clamped span with more than two points; with a seam continuity c >= 0 that the knots
+    // allow, only those of one period. Answers how many leading parameters fell outside the domain.
+    int GetSpanParameters(KAM_Array<double>& out, int seamContinuity, int extraCount) const;
 
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.
@@ -89,13 +135,26 @@ public:
     bool Compare(const KAM_KnotVector& other) const;  // exact
     bool Reverse();
 
+    // Persistence. Write: -1 no builder registered, -2 not strictly valid, -3 .. -5 degree, count or
+    // knots failed; else 8 + 8n bytes. Read: -1, -3 degree, -4 count, -2 unusable pair or no memory,
+    // -5 knots; the vector changes only when the whole body was read. The knots read are not checked.
+    int Write(KAM_BinaryWriter& writer) const override;
+    int Read(KAM_BinaryReader& reader) override;
+    // Degree, knot count n and the n knots; false unless strictly valid.
+    virtual bool WriteArchive(KAM_TypedArchive& archive) const;
+    // The answer is whether the vector is strictly valid afterwards.
+    virtual bool ReadArchive(KAM_TypedArchive& archive);
+
     // The usable knot range without checks, for hot loops of the owners.
     const double* Knots() const { return m_knots.get(); }
 
 private:
-    bool Usable() const;
+    bool Usable() const {
+        return m_degree >= 1 && m_count > m_degree && m_knots && int64_t(m_degree) + m_count - 1 <= m_knotCapacity;
+    }
     int RunLength(int i) const;
     void FreeStorage();
+    void WrapPeriodicEnds();
 
     int m_degree = 0;
     int m_count = 0;

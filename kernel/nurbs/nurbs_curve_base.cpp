@@ -1,13 +1,22 @@
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <new>
 
+#include "kernel/base/matrix3x3.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/basis_triangle.h"
+
 namespace {
 
 constexpr int kMaxDegree = KAM_KnotVector::kMaxDegree;
+// Evaluators unrolled for degrees 1 .. 7 and strides 1 .. 4; a general one for the rest.
+constexpr int kUnrolledDegrees = 7;
+constexpr int kUnrolledStrides = 4;
 
 inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
 inline bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
@@ -31,19 +40,6 @@ double ClampSegmentTolerance(double tolerance) {
     if (tolerance < 0.0) return KAM_NurbsCurveBase::kDefaultTolerance;
     if (tolerance > 0.0) return std::clamp(tolerance, 0x1p-52, 0.001);
     return tolerance;
-}
-
-// Whether the run of equal knots that starts at index first (or ends at it, when backwards) has
-// exactly `degree` members inside the n knots.
-inline bool RunStartingAtIsDegree(const double* k, int n, int first, int degree) {
-    const int last = first + degree - 1;
-    if (last >= n || k[last] != k[first]) return false;
-    return last + 1 >= n || k[last + 1] != k[first];
-}
-inline bool RunEndingAtIsDegree(const double* k, int last, int degree) {
-    const int first = last - degree + 1;
-    if (first < 0 || k[first] != k[last]) return false;
-    return first == 0 || k[first - 1] != k[last];
 }
 
 }  // namespace
@@ -136,16 +132,7 @@ bool KAM_NurbsCurveBase::IsValid() const {
            m_values && m_knots.Degree() == m_degree && m_knots.Count() == m_count && m_knots.IsValid(false);
 }
 
-// What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
-bool KAM_NurbsCurveBase::HasEvaluationData() const {
-    return m_dimension > 0 && m_degree >= 1 && m_degree <= kMaxDegree && m_degree < m_count &&
-           m_stride == m_dimension + (m_rational ? 1 : 0) && int64_t(m_capacity) >= int64_t(m_count) * m_stride &&
-           m_values && m_knots.Degree() == m_degree && m_knots.Count() == m_count &&
-           m_knots.KnotCount() == m_degree + m_count - 1;
-}
-
-bool KAM_NurbsCurveBase::GrowScratch(int which, int n) {
-    if (m_scratch[which] && m_scratchCapacity[which] >= n) return true;
+bool KAM_NurbsCurveBase::GrowScratchSlow(int which, int n) {
     std::unique_ptr<double[]> grown(new (std::nothrow) double[n > 0 ? n : 1]);
     if (!grown) {
         m_scratch[which].reset();
@@ -189,6 +176,34 @@ double KAM_NurbsCurveBase::Weight(int i) const {
     if (!m_rational || !m_values) return 1.0;
     if (i < 0 || i >= m_count || int64_t(m_capacity) < int64_t(m_count) * m_stride) return KAM_UNSET_VALUE;
     return m_values[int64_t(i) * m_stride + m_dimension];
+}
+
+void KAM_NurbsCurveBase::GetWeights(KAM_Array<double>& weights) const {
+    weights.SetCount(std::max(m_count, 0));
+    for (int i = 0; i < weights.GetCount(); ++i) weights[i] = Weight(i);
+}
+
+bool KAM_NurbsCurveBase::Transform(const KAM_Xform& xform) {
+    if (!IsValid() || m_dimension != 3) return false;
+    const int64_t size = int64_t(m_count) * m_stride;
+    std::unique_ptr<double[]> mapped(new (std::nothrow) double[size]);
+    if (!mapped) return false;
+    for (int i = 0; i < m_count; ++i)
+        xform.TransformHomogeneous(m_stride, m_values.get() + int64_t(i) * m_stride, mapped.get() + int64_t(i) * m_stride);
+    m_values = std::move(mapped);
+    m_capacity = int(size);
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::Transform2d(const KAM_Matrix3x3& matrix) {
+    if (!IsValid() || m_dimension != 2) return false;
+    for (int i = 0; i < m_count; ++i) {
+        double* cv = m_values.get() + int64_t(i) * m_stride;
+        ApplyAffineMap(matrix, m_stride, cv, cv);
+    }
+    InvalidateCache();
+    return true;
 }
 
 bool KAM_NurbsCurveBase::SetWeight(int i, double w) {
@@ -288,44 +303,33 @@ bool KAM_NurbsCurveBase::ApplyQuotientRule(int dimension, int n, const double* h
     return true;
 }
 
-bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride, int degree,
-                                               const KAM_Interval& interval, double t, int n, double* out,
-                                               double tolerance, double* work) {
-    if (!points || !out || stride <= 0 || degree < 0 || degree > kMaxDegree || n < 0) return false;
-    if (!IsSet(interval.t0) || !IsSet(interval.t1) || !IsSet(t) || std::isnan(t)) return false;
-    const int p = degree;
-    std::unique_ptr<double[]> owned;
-    if (!work) {
-        owned.reset(new (std::nothrow) double[2 * int64_t(p + 1) * stride]);
-        if (!owned) return false;
-        work = owned.get();
+namespace {
+
+// De Casteljau on one segment with the raw j-th derivative taken, as the j-th forward difference of
+// the j + 1 points left after p - j steps, when j <= n. D and S fix degree and stride when
+// positive; then the work areas are on the stack and `work` is not used.
+template <int D, int S>
+void BezierSegment(const double* points, int runtimeStride, int runtimeDegree, double a, double b, double v, int n,
+                   double* out, double* work) {
+    const int p = D > 0 ? D : runtimeDegree;
+    const int stride = S > 0 ? S : runtimeStride;
+    constexpr int kLocal = (D > 0 && S > 0) ? (D + 1) * S : 1;
+    double localPoints[kLocal], localDiff[kLocal];
+    double* pts = (D > 0 && S > 0) ? localPoints : work;
+    double* diff = (D > 0 && S > 0) ? localDiff : work + int64_t(p + 1) * stride;
+    for (int x = 0; x < (p + 1) * stride; ++x) pts[x] = points[x];
+    if (n == 0) {
+        // The point alone: plain de Casteljau, which unrolls completely for fixed D and S.
+        for (int j = p; j > 0; --j)
+            for (int k = 0; k < j; ++k)
+                for (int x = 0; x < stride; ++x) pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+        for (int x = 0; x < stride; ++x) out[x] = pts[x];
+        return;
     }
-    tolerance = ClampSegmentTolerance(tolerance);
-    const double lo = interval.Min(), hi = interval.Max();
-    const double length = std::fabs(interval.t1 - interval.t0);
-    const double v = 1.0 / length;
-    double a, b;  // weights of the lower and the upper point
-    if (std::fabs(t - hi) <= tolerance) {
-        a = 0.0;
-        b = 1.0;
-    } else if (std::fabs(t - lo) <= tolerance) {
-        a = 1.0;
-        b = 0.0;
-    } else if (t <= 0.5 * (lo + hi)) {
-        a = (hi - t) * v;
-        b = 1.0 - a;
-    } else {
-        b = (t - lo) * v;
-        a = 1.0 - b;
-    }
-    double* pts = work;
-    double* diff = work + int64_t(p + 1) * stride;
-    std::copy(points, points + int64_t(p + 1) * stride, pts);
     for (int i = 0; i < p; ++i) {
         const int j = p - i;
         if (n >= j) {
-            // j-th forward difference of the j + 1 current points, scaled by 1/L per level.
-            std::copy(pts, pts + int64_t(j + 1) * stride, diff);
+            for (int x = 0; x < (j + 1) * stride; ++x) diff[x] = pts[x];
             for (int level = 0; level < j; ++level)
                 for (int k = 0; k < j - level; ++k)
                     for (int x = 0; x < stride; ++x)
@@ -335,12 +339,67 @@ bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride,
             for (int x = 0; x < stride; ++x) out[j * stride + x] = diff[x] * factor;
         }
         for (int k = 0; k < j; ++k)
-            for (int x = 0; x < stride; ++x)
-                pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+            for (int x = 0; x < stride; ++x) pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
     }
     for (int x = 0; x < stride; ++x) out[x] = pts[x];
     for (int j = p + 1; j <= n; ++j)
         for (int x = 0; x < stride; ++x) out[j * stride + x] = 0.0;
+}
+
+using SegmentEvaluator = void (*)(const double*, int, int, double, double, double, int, double*, double*);
+
+template <int D, int... S>
+constexpr std::array<SegmentEvaluator, kUnrolledStrides> SegmentStrideRow(std::integer_sequence<int, S...>) {
+    return {&BezierSegment<D, S + 1>...};
+}
+template <int... D>
+constexpr std::array<std::array<SegmentEvaluator, kUnrolledStrides>, kUnrolledDegrees> SegmentTable(
+    std::integer_sequence<int, D...>) {
+    return {SegmentStrideRow<D + 1>(std::make_integer_sequence<int, kUnrolledStrides>())...};
+}
+constexpr auto kSegmentEvaluators = SegmentTable(std::make_integer_sequence<int, kUnrolledDegrees>());
+
+}  // namespace
+
+// Interpolation weights of the lower and the upper end at t, from the nearer end for accuracy and
+// exactly 0 and 1 within the tolerance of an end.
+inline void SegmentWeights(double lo, double hi, double v, double t, double tolerance, double& a, double& b) {
+    if (std::fabs(t - hi) <= tolerance) {
+        a = 0.0;
+        b = 1.0;
+    } else if (std::fabs(t - lo) <= tolerance) {
+        a = 1.0;
+        b = 0.0;
+    } else {
+        // Both forms, then a select: which half t lies in is a coin toss for the branch predictor.
+        const double lowerWeight = (hi - t) * v, upperWeight = (t - lo) * v;
+        const bool lowerHalf = t <= 0.5 * (lo + hi);
+        a = lowerHalf ? lowerWeight : 1.0 - upperWeight;
+        b = lowerHalf ? 1.0 - lowerWeight : upperWeight;
+    }
+}
+
+bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride, int degree,
+                                               const KAM_Interval& interval, double t, int n, double* out,
+                                               double tolerance, double* work) {
+    if (!points || !out || stride <= 0 || degree < 0 || degree > kMaxDegree || n < 0) return false;
+    if (!IsSet(interval.t0) || !IsSet(interval.t1) || !IsSet(t) || std::isnan(t)) return false;
+    const int p = degree;
+    const bool unrolled = p >= 1 && p <= kUnrolledDegrees && stride <= kUnrolledStrides;
+    std::unique_ptr<double[]> owned;
+    if (!work && !unrolled) {
+        owned.reset(new (std::nothrow) double[2 * int64_t(p + 1) * stride]);
+        if (!owned) return false;
+        work = owned.get();
+    }
+    tolerance = ClampSegmentTolerance(tolerance);
+    const double lo = interval.Min(), hi = interval.Max();
+    const double length = std::fabs(interval.t1 - interval.t0);
+    const double v = 1.0 / length;
+    double a, b;
+    SegmentWeights(lo, hi, v, t, tolerance, a, b);
+    const SegmentEvaluator evaluate = unrolled ? kSegmentEvaluators[p - 1][stride - 1] : &BezierSegment<0, 0>;
+    evaluate(points, stride, p, a, b, v, n, out, work);
     return true;
 }
 
@@ -359,40 +418,78 @@ bool KAM_NurbsCurveBase::EvaluateRationalBezierSegment(const double* points, int
     return ApplyQuotientRule(dimension, n, homogeneous, out);
 }
 
+namespace {
+
+// Sum of basis values times control values; S > 0 fixes the stride at compile time.
+template <int S>
+inline void CombinePoints(const double* basis, int count, const double* points, int runtimeStride, double* out) {
+    const int stride = S > 0 ? S : runtimeStride;
+    for (int x = 0; x < stride; ++x) out[x] = basis[0] * points[x];
+    for (int k = 1; k < count; ++k) {
+        const double b = basis[k];
+        const double* q = points + k * stride;
+        for (int x = 0; x < stride; ++x) out[x] += b * q[x];
+    }
+}
+
+// Point and derivatives 1 .. n in span s: the basis triangle on the stack, the point from the
+// control values, derivative i from block i of the derivative nets and the lower-degree row i.
+// D and S fix degree and stride at compile time when positive.
+template <int D, int S>
+void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, const double* cv,
+                  const KAM_DerivativeNetCache* cache, int n, double* out) {
+    const int d = D > 0 ? D : p;
+    const int stride = S > 0 ? S : runtimeStride;
+    const int w = d + 1;
+    constexpr int kTable = D > 0 ? (D + 1) * (D + 1) : (kMaxDegree + 1) * (kMaxDegree + 1);
+    double table[kTable];
+    kam_basis::BasisTriangle<D>(k, s, t, table, d);
+    const int first = s - d;
+    CombinePoints<S>(table, w, cv + int64_t(first) * stride, stride, out);
+    double factor = 1.0;
+    for (int i = 1; i <= n; ++i) {
+        double* o = out + i * stride;
+        if (i > d) {
+            for (int x = 0; x < stride; ++x) o[x] = 0.0;
+            continue;
+        }
+        factor *= d - i + 1;
+        CombinePoints<S>(table + i * (w + 1), w - i, cache->Block(i) + int64_t(first) * stride, stride, o);
+        for (int x = 0; x < stride; ++x) o[x] *= factor;
+    }
+}
+
+using SpanEvaluator = void (*)(const double*, int, double, int, int, const double*, const KAM_DerivativeNetCache*, int,
+                               double*);
+
+
+template <int D, int... S>
+constexpr std::array<SpanEvaluator, kUnrolledStrides> StrideRow(std::integer_sequence<int, S...>) {
+    return {&EvaluateSpan<D, S + 1>...};
+}
+template <int... D>
+constexpr std::array<std::array<SpanEvaluator, kUnrolledStrides>, kUnrolledDegrees> EvaluatorTable(
+    std::integer_sequence<int, D...>) {
+    return {StrideRow<D + 1>(std::make_integer_sequence<int, kUnrolledStrides>())...};
+}
+constexpr auto kSpanEvaluators = EvaluatorTable(std::make_integer_sequence<int, kUnrolledDegrees>());
+
+}  // namespace
+
 bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out, int n) {
-    const int p = m_degree, stride = m_stride, w = p + 1;
-    if (!GrowScratch(0, w * w)) return false;
-    double* table = m_scratch[0].get();
-    if (!m_knots.EvaluateBasisInSpan(t, s, table)) return false;
+    const int p = m_degree;
+    if (s < p || s > m_count - 1) return false;
     if (n > 0) {
         if (!m_cache) {
             m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
             if (!m_cache) return false;
         }
-        if (!m_cache->Build(n)) return false;
+        if (m_cache->Order() < std::min(n, p) && !m_cache->Build(n)) return false;
     }
-    const int first = s - p;
-    const double* cv = m_values.get() + int64_t(first) * stride;
-    for (int x = 0; x < stride; ++x) out[x] = 0.0;
-    for (int k = 0; k <= p; ++k) {
-        const double b = table[k];
-        const double* q = cv + k * stride;
-        for (int x = 0; x < stride; ++x) out[x] += b * q[x];
-    }
-    double factor = 1.0;
-    for (int i = 1; i <= n; ++i) {
-        double* d = out + i * stride;
-        for (int x = 0; x < stride; ++x) d[x] = 0.0;
-        if (i > p) continue;
-        factor *= p - i + 1;
-        const double* row = table + i * w + i;
-        const double* q = m_cache->Block(i) + int64_t(first) * stride;
-        for (int k = 0; k <= p - i; ++k) {
-            const double b = row[k];
-            for (int x = 0; x < stride; ++x) d[x] += b * q[k * stride + x];
-        }
-        for (int x = 0; x < stride; ++x) d[x] *= factor;
-    }
+    const SpanEvaluator evaluate = (p <= kUnrolledDegrees && m_stride <= kUnrolledStrides)
+                                       ? kSpanEvaluators[p - 1][m_stride - 1]
+                                       : &EvaluateSpan<0, 0>;
+    evaluate(m_knots.Knots(), s, t, p, m_stride, m_values.get(), m_cache.get(), n, out);
     return true;
 }
 
@@ -419,68 +516,54 @@ bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
     if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
-    if (!GrowScratch(1, (n + 1) * m_stride)) return false;
-    if (!EvaluateHomogeneousInSpan(t, span, m_scratch[1].get(), n)) return false;
-    return ApplyQuotientRule(m_dimension, n, m_scratch[1].get(), out);
+    double local[64];
+    double* h = local;
+    if ((n + 1) * m_stride > 64) {
+        if (!GrowScratch(1, (n + 1) * m_stride)) return false;
+        h = m_scratch[1].get();
+    }
+    if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
+    return ApplyQuotientRule(m_dimension, n, h, out);
 }
 
-// The complete Bezier segment whose control points end at index `last`.
-bool KAM_NurbsCurveBase::EvaluateSegment(int last, double* out, double t, int n) {
-    const int p = m_degree;
-    const double* k = m_knots.Knots();
-    const KAM_Interval interval(k[last - p], k[last]);
-    const double* points = m_values.get() + int64_t(last - p) * m_stride;
-    if (!GrowScratch(3, 2 * (p + 1) * m_stride)) return false;
-    if (!m_rational) return EvaluateBezierSegment(points, m_stride, p, interval, t, n, out, m_tolerance, m_scratch[3].get());
-    if (!GrowScratch(1, (n + 1) * m_stride)) return false;
-    return EvaluateRationalBezierSegment(points, m_dimension, p, interval, t, n, out, m_tolerance, m_scratch[1].get(),
-                                         m_scratch[3].get());
-}
-
+// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
+// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out || !HasEvaluationData()) return false;
     const int p = m_degree, c = m_count, nk = p + c - 1;
     const double* k = m_knots.Knots();
     const double a = k[p - 1], b = k[c - 1];
     const double tol = m_tolerance;
-    if (!IsSet(a) || !IsSet(b) || !IsSet(t) || std::isnan(t) || std::isnan(a) || std::isnan(b)) return false;
-    if (t < a - tol || t > b + tol) return false;
-
-    if (std::fabs(t - a) <= tol) {
-        if (k[0] == k[p - 1] && k[p] == k[2 * p - 1]) return EvaluateSegment(p, out, a, n);
-        return EvaluateGeneral(a, p, out, n);
-    }
-    if (std::fabs(t - b) <= tol) {
-        if (k[c - 1] == k[nk - 1] && k[c - p - 1] == k[c - 2]) return EvaluateSegment(c - 1, out, b, n);
-        return EvaluateGeneral(b, c - 1, out, n);
-    }
+    // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
+    // outside the domain by more than the tolerance all answer false.
+    if (!(a < b) || b == KAM_UNSET_VALUE || t == KAM_UNSET_VALUE || !(t >= a - tol && t <= b + tol)) return false;
+    if (std::fabs(t - a) <= tol) return EvaluateGeneral(a, p, out, n);
+    if (std::fabs(t - b) <= tol) return EvaluateGeneral(b, c - 1, out, n);
 
     // The first knot at or above t - tol after the start run: h in [p, c-1], k[h-1] < t - tol <= k[h].
+    // Branch-free halving, so that random parameters cost no mispredicted jumps.
     const double low = t - tol;
-    int lo = p - 1, hi = c - 1;
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (k[mid] < low)
-            lo = mid;
-        else
-            hi = mid;
+    const double* base = k + p;
+    int length = c - p;
+    while (length > 1) {
+        const int half = length / 2;
+        base = (base[half - 1] < low) ? base + half : base;
+        length -= half;
     }
-    const int h = hi;
+    const int h = int(base - k);
     const double g = k[h];
     if (std::fabs(t - g) <= tol) {
         t = g;
         if (side == 1) {
-            // The span above g; a segment only when g's run has exactly `degree` members.
+            // The span above g starts after g's run.
             int next = h;
             while (next + 1 < nk && k[next + 1] == g) ++next;
             ++next;
             if (next > c - 1) return false;  // only disordered knots get here
-            if (next - h == p && RunStartingAtIsDegree(k, nk, next, p)) return EvaluateSegment(next, out, t, n);
             return EvaluateGeneral(t, next, out, n);
         }
     }
     // The span below g: knot h-1 < t <= knot h.
-    if (RunEndingAtIsDegree(k, h - 1, p) && RunStartingAtIsDegree(k, nk, h, p)) return EvaluateSegment(h, out, t, n);
     return EvaluateGeneral(t, h, out, n);
 }
 

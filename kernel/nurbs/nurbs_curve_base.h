@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/array.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/derivative_net_cache.h"
@@ -12,6 +13,9 @@
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
 // Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
 // for concurrent use.
+struct KAM_Matrix3x3;
+struct KAM_Xform;
+
 class KAM_NurbsCurveBase {
 public:
     // Parameter tolerance after construction, 2^-23.
@@ -54,6 +58,8 @@ public:
     // The Euclidean point; false when i is out of range, there are no values or the weight is 0.
     bool GetCV(int i, double* point) const;
     double Weight(int i) const;  // unset when i is out of range
+    // count weights, 1.0 each when not rational.
+    void GetWeights(KAM_Array<double>& weights) const;
     bool SetWeight(int i, double w);
     bool SetRational(bool rational);
 
@@ -61,6 +67,11 @@ public:
     KAM_Interval Domain() const;
     KAM_Interval SpanInterval(int i) const;
     int KnotMultiplicityAt(double t) const;  // -1 outside the closed domain
+
+    // Transformations: homogeneous for dimension 3, planar affine for dimension 2; false otherwise
+    // or for an invalid engine.
+    bool Transform(const KAM_Xform& xform);
+    bool Transform2d(const KAM_Matrix3x3& matrix);
 
     // Comparison
     bool IsEqual(const KAM_NurbsCurveBase& other, double tolerance) const;
@@ -94,12 +105,20 @@ public:
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
 
 private:
-    bool HasEvaluationData() const;
-    bool GrowScratch(int which, int n);
+    // What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
+    bool HasEvaluationData() const {
+        return m_dimension > 0 && m_degree >= 1 && m_degree <= KAM_KnotVector::kMaxDegree && m_degree < m_count &&
+               m_stride == m_dimension + (m_rational ? 1 : 0) &&
+               int64_t(m_capacity) >= int64_t(m_count) * m_stride && m_values && m_knots.Degree() == m_degree &&
+               m_knots.Count() == m_count && m_knots.KnotCount() == m_degree + m_count - 1;
+    }
+    bool GrowScratch(int which, int n) {
+        return (m_scratch[which] && m_scratchCapacity[which] >= n) || GrowScratchSlow(which, n);
+    }
+    bool GrowScratchSlow(int which, int n);
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
-    bool EvaluateSegment(int last, double* out, double t, int n);
     bool ControlPointsEqual(int a, int b) const;
 
     double m_tolerance = kDefaultTolerance;

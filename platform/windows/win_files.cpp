@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "platform/windows/win_kernel_object.h"

@@ -5,7 +5,7 @@
 // The private-profile (INI) functions over plain files, with Windows' rules: section and key names
 // compare without regard to case and with surrounding blanks ignored; a value comes back without
 // surrounding blanks or one pair of enclosing quotes; a missing file, section or key gives the
-// default; a write changes one line and keeps every other line of the file as it was, byte for byte.
+// default; a write changes one line and keeps the bytes of every other line (line ends become CR LF).
 // Files are ISO-8859-1 (a character outside it is written as '?') with CR LF line ends; any mix of
 // CR LF, LF and CR is read. A line that is neither a section, a key nor a ';' comment is kept and
 // otherwise ignored; of duplicate keys the first counts.

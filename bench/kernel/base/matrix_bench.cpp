@@ -62,6 +62,22 @@ void BM_SolveDenseSpd(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveDenseSpd)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// The normal matrix of a cubic fit: a band of seven diagonals.
+void BM_CholeskyBanded(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Matrix a = CubicFitDesign(4 * n, n);
+    Matrix normal(n, n);
+    for (int r = 0; r < a.Rows(); ++r)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) normal(i, j) += a(r, i) * a(r, j);
+    Matrix u(n, n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(normal.Cholesky(u));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CholeskyBanded)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
 // Samples x control points, three coordinates: the normal-equation path on a banded design.
 void BM_SolveCubicFit(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), samples = 4 * points;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "kernel/base/curve3d.h"
+
+#include "core/array_holder.h"
 #include "tests/kernel/base/test_util.h"
 
 namespace {
@@ -351,6 +353,54 @@ TEST(Curve3d, DuplicateIsIndependent) {
     EXPECT_NE(copy.Get(), curve.Get());
     ASSERT_TRUE(copy->SetDomain({1, 2}));
     EXPECT_EQ(curve->Domain(), KAM_Interval(0, 4));
+}
+
+TEST(Curve3dList, PrependInsertPermute) {
+    KAM_Curve3d_ptr c[4];
+    for (int i = 0; i < 4; ++i) c[i] = KAM_Curve3d_ptr::Adopt(new TestHelix(1.0 + i, 0, {0, 1}));
+    KAM_ObjectArray<KAM_Curve3d_ptr> list;
+    list.Append(c[1]);
+    list.Append(c[3]);
+    list.Prepend(c[0]);
+    list.Insert(2, c[2]);
+    list.Insert(-1, c[2]);
+    list.Insert(5, c[2]);
+    ASSERT_EQ(list.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i].Get(), c[i].Get()) << i;
+    EXPECT_EQ(c[2]->RefCount(), 2);
+
+    KAM_Array<int> reversed;
+    for (int k : {3, 2, 1, 0}) reversed.Append(k);
+    ASSERT_TRUE(list.Permute(reversed));
+    EXPECT_EQ(list.GetCapacity(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i].Get(), c[3 - i].Get()) << i;
+    EXPECT_EQ(c[2]->RefCount(), 3) << "the replaced storage still holds its references";
+
+    KAM_Array<int> bad;
+    for (int k : {0, 1, 2, 4}) bad.Append(k);
+    EXPECT_FALSE(list.Permute(bad));
+    EXPECT_EQ(list[0].Get(), c[3].Get()) << "unchanged";
+    list.Append(c[0]);
+    EXPECT_EQ(list.GetCount(), 5);
+}
+
+TEST(Curve3dList, ListsOfListsOwnTheirCurves) {
+    KAM_Curve3d_ptr curve = KAM_Curve3d_ptr::Adopt(new TestHelix(1, 0, {0, 1}));
+    {
+        KAM_ObjectArray<KAM_ArrayHolder<KAM_Curve3d_ptr>> lists;
+        lists.SetCount(2);
+        lists[1].Append(curve);
+        for (int i = 0; i < 12; ++i) lists.Append(lists[1]);  // grows past the first storage
+        EXPECT_EQ(lists[13].GetCount(), 1);
+        EXPECT_NE(lists[13].Get(), lists[1].Get()) << "held lists are copied deeply";
+        lists.FreeAll();
+        EXPECT_EQ(curve->RefCount(), 1);
+        lists.SetCount(1);
+        lists[0].Append(curve);
+        lists.Clear();
+        EXPECT_EQ(curve->RefCount(), 1) << "clearing releases the held curves";
+    }
+    EXPECT_EQ(curve->RefCount(), 1);
 }
 
 }  // namespace

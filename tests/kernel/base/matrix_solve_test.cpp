@@ -231,6 +231,8 @@ TEST(MatrixSolve, RefusedSystemsLeaveTheSolutionUntouched) {
     for (int r = 0; r < 5; ++r) dependent(r, 2) = 2.0 * dependent(r, 0) - dependent(r, 1);
     Matrix infinite = a;
     infinite(4, 1) = INFINITY;
+    Matrix huge = a;
+    huge(0, 0) = 1e200;
     Matrix notANumber = b;
     notANumber(2, 0) = NAN;
     struct Case {
@@ -247,6 +249,13 @@ TEST(MatrixSolve, RefusedSystemsLeaveTheSolutionUntouched) {
         {"zero column", Matrix(5, 3), b, 3, 2},
         {"infinite matrix value", infinite, b, 3, 2},
         {"right-hand side not a number", a, notANumber, 3, 2},
+        {"value that overflows when squared", huge, b, 3, 2},
+        {"symmetric with an infinite value", [] {
+             Matrix s(2, 2);
+             s(0, 0) = s(1, 1) = 2.0;
+             s(0, 1) = s(1, 0) = INFINITY;
+             return s;
+         }(), Random(2, 2, rng), 2, 2},
         {"no columns", Matrix(5, 0), b, 0, 2},
     };
     for (const Case& k : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
 

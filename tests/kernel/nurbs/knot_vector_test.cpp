@@ -5,7 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <vector>
+
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+#include "kernel/nurbs/typed_archive.h"
 
 #include "tests/kernel/nurbs/basis_oracle.h"
 
@@ -422,6 +427,185 @@ TEST(KnotVector, CopiesAreIndependent) {
     EXPECT_EQ(a.KnotCount(), 0);
     b = a;
     EXPECT_EQ(b.KnotCount(), 0);
+}
+
+template <class T>
+KAM_Array<T> ArrayOf(const std::vector<T>& v) {
+    KAM_Array<T> a;
+    for (const T& x : v) a.Append(x);
+    return a;
+}
+template <class T>
+std::vector<T> VectorOf(const KAM_Array<T>& a) {
+    return std::vector<T>(a.begin(), a.end());
+}
+
+TEST(KnotVector, KnotListsAndTheirConstructors) {
+    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    ASSERT_TRUE(kv.GetDistinctKnots(values, multiplicities));
+    EXPECT_EQ(VectorOf(values), (std::vector<double>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(VectorOf(multiplicities), (std::vector<int>{3, 2, 3, 1, 3}));
+    // Rebuilt from its runs, the vector is the same.
+    const KAM_KnotVector rebuilt(3, values, multiplicities);
+    EXPECT_TRUE(rebuilt.Compare(kv));
+    KAM_Array<double> list;
+    ASSERT_TRUE(kv.GetBreakpoints(list));
+    EXPECT_EQ(VectorOf(list), (std::vector<double>{0, 1, 2, 3, 4}));
+    ASSERT_TRUE(kv.GetKnotsBelowContinuity(list, 1));  // continuity below 1: the kink at 2
+    EXPECT_EQ(VectorOf(list), (std::vector<double>{2}));
+    ASSERT_TRUE(kv.GetKnotsBelowContinuity(list, 2));
+    EXPECT_EQ(VectorOf(list), (std::vector<double>{1, 2}));
+    ASSERT_TRUE(kv.GetGrevilleAbscissae(list));
+    ASSERT_EQ(list.GetCount(), kv.Count());
+    for (int i = 0; i < kv.Count(); ++i) EXPECT_DOUBLE_EQ(list[i], kv.GrevilleAbscissa(i));
+    ASSERT_TRUE(kv.GetKnots(list));
+    EXPECT_EQ(VectorOf(list), KnotsOf(kv));
+    KAM_KnotVector copy;
+    EXPECT_FALSE(copy.GetKnots(list));
+    EXPECT_EQ(list.GetCount(), 0);
+
+    // Break points: clamped, or wrapped into the periodic form of continuity d - 1.
+    const KAM_Array<double> breaks = ArrayOf<double>({0, 1, 3, 4, 6});
+    const KAM_KnotVector clamped(3, breaks, false);
+    EXPECT_EQ(KnotsOf(clamped), (std::vector<double>{0, 0, 0, 1, 3, 4, 6, 6, 6}));
+    const KAM_KnotVector periodic(3, breaks, true);
+    ASSERT_TRUE(periodic.IsValid(false));
+    EXPECT_EQ(periodic.PeriodicContinuity(), 2);
+    EXPECT_TRUE(periodic.IsPeriodic());
+    ASSERT_TRUE(periodic.GetBreakpoints(list));
+    EXPECT_EQ(VectorOf(list), VectorOf(breaks));
+    EXPECT_EQ(KAM_KnotVector(3, ArrayOf<double>({1}), false).KnotCount(), 0);
+    // Lists that do not fit leave an invalid vector behind, never one read past its lists.
+    EXPECT_FALSE(KAM_KnotVector(2, ArrayOf<double>({0, 1}), ArrayOf<int>({2, 1, 2})).IsValid(true));
+    EXPECT_EQ(KAM_KnotVector(2, ArrayOf<double>({0, 1}), ArrayOf<int>({2, -1})).KnotCount(), 0);
+}
+
+TEST(KnotVector, BinaryBodyRoundTrip) {
+    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 2, 3, 3, 3});
+    std::ostringstream bytes;
+    KAM_BinaryWriter writer(bytes);
+    EXPECT_EQ(kv.Write(writer), 72);
+    std::istringstream in(bytes.str());
+    KAM_BinaryReader reader(in);
+    KAM_KnotVector read;
+    EXPECT_EQ(read.Read(reader), 72);
+    EXPECT_TRUE(read.Compare(kv));
+    EXPECT_EQ(read.Count(), 6);
+
+    // As an element: the registry makes the knot vector back from its class id.
+    std::ostringstream element;
+    KAM_BinaryWriter elementWriter(element);
+    ASSERT_GT(kv.WriteElement(elementWriter), 72);
+    std::istringstream elementIn(element.str());
+    KAM_BinaryReader elementReader(elementIn);
+    KAM_KnotVector_ptr back;
+    ASSERT_GT(elementReader.ReadElement(back), 0);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Compare(kv));
+
+    KAM_KnotVector empty;
+    std::ostringstream none;
+    KAM_BinaryWriter noneWriter(none);
+    EXPECT_EQ(empty.Write(noneWriter), -2);
+}
+
+TEST(KnotVector, BinaryBodyRefusals) {
+    auto body = [](int degree, int count, int knots) {
+        std::ostringstream bytes;
+        KAM_BinaryWriter w(bytes);
+        w.WriteInt(degree);
+        w.WriteInt(count);
+        for (int i = 0; i < knots; ++i) w.WriteDouble(i / 2);
+        return bytes.str();
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int answer;
+    };
+    const Case cases[] = {
+        {"degree 33", body(33, 40, 72), -2},
+        {"count not above the degree", body(3, 3, 5), -2},
+        {"degree 0", body(0, 3, 2), -2},
+        {"knots cut short", body(3, 6, 7), -5},
+        {"a count the stream cannot hold", body(3, 2000000000, 2), -5},
+        {"no count", body(3, 0, 0).substr(0, 4), -4},
+        {"nothing", "", -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_KnotVector kv = Make(2, {0, 0, 1, 1});
+        std::istringstream in(c.bytes);
+        KAM_BinaryReader reader(in);
+        EXPECT_EQ(kv.Read(reader), c.answer);
+        EXPECT_EQ(KnotsOf(kv), (std::vector<double>{0, 0, 1, 1}));  // unchanged
+    }
+}
+
+// An archive over a list of values, failing after a given number of operations.
+class ListArchive : public KAM_TypedArchive {
+public:
+    std::vector<double> values;
+    size_t next = 0;
+    int failAfter = 1000;
+    bool WriteBool(bool v) override { return Put(v); }
+    bool ReadBool(bool& v) override {
+        double x;
+        if (!Get(x)) return false;
+        v = x != 0;
+        return true;
+    }
+    bool WriteInt(const int& v) override { return Put(v); }
+    bool ReadInt(int& v) override {
+        double x;
+        if (!Get(x)) return false;
+        v = int(x);
+        return true;
+    }
+    bool WriteDoubles(int n, const double* v) override {
+        for (int i = 0; i < n; ++i)
+            if (!Put(v[i])) return false;
+        return true;
+    }
+    bool ReadDoubles(int n, double* v) override {
+        for (int i = 0; i < n; ++i)
+            if (!Get(v[i])) return false;
+        return true;
+    }
+
+private:
+    bool Put(double x) {
+        if (failAfter-- <= 0) return false;
+        values.push_back(x);
+        return true;
+    }
+    bool Get(double& x) {
+        if (failAfter-- <= 0 || next >= values.size()) return false;
+        x = values[next++];
+        return true;
+    }
+};
+
+TEST(KnotVector, TypedArchiveRoundTrip) {
+    const KAM_KnotVector kv = Make(2, {0, 0, 0.5, 1, 1});
+    ListArchive archive;
+    ASSERT_TRUE(kv.WriteArchive(archive));
+    EXPECT_EQ(archive.values, (std::vector<double>{2, 5, 0, 0, 0.5, 1, 1}));  // degree, knot count, knots
+    KAM_KnotVector read;
+    ASSERT_TRUE(read.ReadArchive(archive));
+    EXPECT_TRUE(read.Compare(kv));
+    EXPECT_EQ(read.Count(), 4);
+
+    ListArchive failing;
+    failing.failAfter = 2;
+    EXPECT_FALSE(kv.WriteArchive(failing));
+    ListArchive bad;
+    bad.values = {3, 3};  // degree 3 with 3 knots: no control point count fits
+    KAM_KnotVector untouched = kv;
+    EXPECT_TRUE(untouched.ReadArchive(bad));  // nothing read, the vector still valid
+    EXPECT_TRUE(untouched.Compare(kv));
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "kernel/base/matrix3x3.h"
+#include "kernel/base/xform.h"
 #include "tests/kernel/nurbs/basis_oracle.h"
 
 namespace {
@@ -79,6 +82,8 @@ std::vector<std::vector<double>> OracleCurve(const CurveData& d, double t, int n
         for (int x = 0; x < dim; ++x) c[2][x] = (h[2][x] - 2 * h[1][dim] * c[1][x] - h[2][dim] * c[0][x]) / w;
     return c;
 }
+
+std::vector<double> VectorOfWeights(const KAM_Array<double>& a) { return std::vector<double>(a.begin(), a.end()); }
 
 double Norm(const std::vector<double>& v) {
     double s = 0;
@@ -207,10 +212,12 @@ TEST(NurbsCurveBase, RationalCircleIsRound) {
         const KAM_Interval domain = curve->Domain();
         for (int i = 0; i <= 1000; ++i) {
             const double t = domain.ParameterAt(i / 1000.0);
-            // Both evaluation paths: the segments' de Casteljau and the basis table.
+            // The engine, and de Casteljau on the homogeneous points of the arc holding t.
             double segment[6], table[6];
-            ASSERT_TRUE(curve->Evaluate(t, segment, 2, i % 2));
-            ASSERT_TRUE(curve->EvaluateRational(t, table, 2, i % 2));
+            ASSERT_TRUE(curve->Evaluate(t, table, 2, i % 2));
+            const int arc = std::min(int(t), int(data->knots.back()) - 1);
+            ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateRationalBezierSegment(
+                curve->Values() + 2 * arc * 3, 2, 2, KAM_Interval(arc, arc + 1), t, 2, segment, -1, nullptr, nullptr));
             for (const double* c : {segment, table}) {
                 const double x = c[0] - cx, y = c[1] - cy;
                 EXPECT_NEAR(std::hypot(x, y), r, 4e-15 * r);
@@ -266,7 +273,7 @@ TEST(NurbsCurveBase, OneSidedLimitsAtKinksAndJumps) {
 }
 
 TEST(NurbsCurveBase, DerivativesAboveTheDegree) {
-    // One Bezier segment (de Casteljau path) and a curve with a simple knot (basis table path).
+    // One Bezier segment and a curve with a simple knot; the segment also by de Casteljau alone.
     CurveData bezier;
     bezier.dimension = 1;
     bezier.degree = 2;
@@ -282,6 +289,14 @@ TEST(NurbsCurveBase, DerivativesAboveTheDegree) {
         EXPECT_NE(out[2], 0.0);
         EXPECT_EQ(out[3], 0.0);
         EXPECT_EQ(out[4], 0.0);
+        double direct[5];
+        ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateBezierSegment(bezier.points.data(), 1, 2, KAM_Interval(0, 1), 0.3, 4,
+                                                              direct, -1, nullptr));
+        EXPECT_EQ(direct[3], 0.0);
+        EXPECT_EQ(direct[4], 0.0);
+        if (data == &bezier) {
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(direct[i], out[i], 1e-14);
+        }
         // Rational with a non-unit weight: the higher derivatives follow from the quotient rule.
         CurveData rational = *data;
         rational.weights.assign(rational.points.size(), 1.0);
@@ -516,6 +531,54 @@ TEST(NurbsCurveBase, BezierSegmentByItself) {
     const double h[] = {1, 1, 0, 0};  // weight 0 at t = 0
     EXPECT_FALSE(KAM_NurbsCurveBase::EvaluateRationalBezierSegment(h, 1, 1, KAM_Interval(0, 1), 1, 0, out, 0, nullptr,
                                                                    nullptr));
+}
+
+// Transforming the control points maps every curve point: X(C(t)) for the homogeneous form, also
+// for a rational curve and a map with a projective row.
+TEST(NurbsCurveBase, TransformMapsEveryPoint) {
+    std::mt19937 rng(21);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational);
+        const CurveData data = RandomCurve(rng, 3, 3, 6, rational, true, 2);
+        auto curve = Build(data);
+        KAM_NurbsCurveBase moved(*curve);
+        KAM_Xform x;
+        const double rows[4][4] = {{0, -2, 0, 1}, {1, 0, 0.5, -3}, {0, 0.3, 1, 2}, {0, 0, 0, 1}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) x.m[r][c] = rows[r][c];
+        ASSERT_TRUE(moved.Transform(x));
+        for (int i = 0; i <= 20; ++i) {
+            const double t = curve->Domain().ParameterAt(i / 20.0);
+            double a[3], b[3], expected[3];
+            ASSERT_TRUE(curve->Evaluate(t, a, 0, 0));
+            ASSERT_TRUE(moved.Evaluate(t, b, 0, 0));
+            x.TransformHomogeneous(3, a, expected);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[k], expected[k], 1e-12);
+        }
+        EXPECT_EQ(moved.Weight(2), curve->Weight(2));
+        EXPECT_FALSE(moved.Transform2d(KAM_Matrix3x3()));
+    }
+    CurveData plane;
+    plane.dimension = 2;
+    plane.degree = 2;
+    plane.knots = {0, 0, 1, 1};
+    plane.points = {0, 0, 1, 1, 2, 0};
+    plane.weights = {1, 3, 1};
+    auto curve = Build(plane);
+    KAM_NurbsCurveBase moved(*curve);
+    KAM_Matrix3x3 m;
+    const double rows[3][3] = {{2, 1, 5}, {0, 1, -1}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m.a[r][c] = rows[r][c];
+    ASSERT_TRUE(moved.Transform2d(m));
+    double a[2], b[2];
+    ASSERT_TRUE(curve->Evaluate(0.3, a, 0, 0));
+    ASSERT_TRUE(moved.Evaluate(0.3, b, 0, 0));
+    EXPECT_NEAR(b[0], 2 * a[0] + a[1] + 5, 1e-13);
+    EXPECT_NEAR(b[1], a[1] - 1, 1e-13);
+    KAM_Array<double> weights;
+    moved.GetWeights(weights);
+    EXPECT_EQ(VectorOfWeights(weights), plane.weights);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include <algorithm>
+
+#include "core/array.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/knot_vector.h"
+
+namespace {
+
+// The periodic form of the given continuity, built in place: the knots inside the domain stay, the
+// continuity + 1 ... knots beyond each end repeat the spacings from the other end, the rest take the
+// end value. Continuity 0 clamps both ends.
+bool MakeKnotsPeriodic(KAM_KnotVector& knots, int continuity) {
+    const int d = knots.Degree(), c = knots.Count(), n = knots.KnotCount();
+    if (d < 1 || d >= c || n == 0) return false;
+    double* k = knots.KnotPtr(0);
+    const int p = std::clamp(continuity, 0, d - 1);
+    const double period = k[c - 1] - k[d - 1];
+    for (int i = d - 2; i >= p; --i) k[i] = k[i + 1];
+    for (int i = p - 1; i >= 0; --i) k[i] = k[i + c - 1 - p] - period;
+    for (int i = c; i <= n - 1 - p; ++i) k[i] = k[i - 1];
+    for (int i = n - p; i <= n - 1; ++i) k[i] = k[i - (c - 1 - p)] + period;
+    return true;
+}
+
+// Sets the multiplicity of an interior knot value of a clamped vector, as long as the vector keeps
+// more control points than its degree; false, and nothing changes, otherwise. The end values are
+// left alone: a clamped end already carries every condition a knot there could add.
+bool SetInteriorMultiplicity(KAM_KnotVector& knots, double t, int multiplicity) {
+    const int d = knots.Degree(), c = knots.Count();
+    if (!knots.IsValid(false) || multiplicity < 0 || multiplicity > d + 1) return false;
+    const KAM_Interval domain = knots.Domain();
+    if (!(domain.t0 < t && t < domain.t1)) return false;
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    knots.GetDistinctKnots(values, multiplicities);
+    int j = 0;
+    while (j < values.GetCount() && values[j] != t) ++j;
+    if (j == values.GetCount()) return false;
+    const int had = multiplicities[j];
+    if (multiplicity == had) return true;
+    if (c + multiplicity - had <= d) return false;
+    if (multiplicity == 0) {
+        values.Remove(j);
+        multiplicities.Remove(j);
+    } else {
+        multiplicities[j] = multiplicity;
+    }
+    knots = KAM_KnotVector(d, values, multiplicities);
+    return true;
+}
+
+// Double knots at the derivative parameters, except at a domain end where the tangent is held by
+// the clamped end.
+void DoubleDerivativeKnots(KAM_KnotVector& knots, const KAM_Interval& domain, const KAM_Array<double>& derivatives) {
+    const int r = derivatives.GetCount();
+    for (int i = 0; i < r; ++i) {
+        if ((i == 0 && derivatives[i] == domain.t0) || (i == r - 1 && derivatives[i] == domain.t1)) continue;
+        SetInteriorMultiplicity(knots, derivatives[i], 2);
+    }
+}
+
+// Lowers the multiplicity of the knot value t by one.
+void LowerMultiplicity(KAM_KnotVector& knots, double t) {
+    const int m = knots.MultiplicityAt(t);
+    if (m >= 1 && m != KAM_KnotVector::kOutside) SetInteriorMultiplicity(knots, t, m - 1);
+}
+
+}  // namespace
+
+KAM_KnotVector::KAM_KnotVector(LinearFit, const KAM_Interval& domain, const KAM_Array<double>& q) : KAM_KnotVector() {
+    const int m = q.GetCount();
+    if (m < 2) return;
+    KAM_Array<double> breakPoints(m + 1);
+    if (q[0] != domain.t0) {
+        breakPoints.Append(domain.t0);
+        for (double v : q) breakPoints.Append(v);
+    } else {
+        for (double v : q) breakPoints.Append(v);
+        if (q[m - 1] != domain.t1) breakPoints.Append(domain.t1);
+    }
+    *this = KAM_KnotVector(1, breakPoints, false);
+}
+
+KAM_KnotVector::KAM_KnotVector(BezierFit, const KAM_Interval& domain, int parameterCount) : KAM_KnotVector() {
+    if (parameterCount < 2) return;
+    *this = KAM_KnotVector(std::min(parameterCount - 1, kMaxDegree), domain);
+}
+
+KAM_KnotVector::KAM_KnotVector(QuadraticFit, const KAM_Interval& domain, const KAM_Array<double>& q, int& closure)
+    : KAM_KnotVector() {
+    const int m = q.GetCount();
+    if (m <= 1) return;
+    KAM_Array<double> breakPoints(m + 1);
+    if (m == 2) {
+        closure = -1;
+        breakPoints.Append(q[0]);
+        breakPoints.Append(q[1]);
+        *this = KAM_KnotVector(1, breakPoints, false);
+        return;
+    }
+    if (closure < 1) {
+        breakPoints.Append(q[0]);
+        for (int i = 1; i <= m - 3; ++i) breakPoints.Append((q[i] + q[i + 1]) / 2.0);
+        breakPoints.Append(q[m - 1]);
+        *this = KAM_KnotVector(2, breakPoints, false);
+        return;
+    }
+    closure = 1;
+    // Each knot sits in its parameter gap where the seam sits in the gap around the domain ends;
+    // with no such gap (both ends on parameters), in the middle.
+    double a = q[0] - domain.t0, c = domain.t1 - q[m - 1];
+    if (a + c == 0.0) a = c = 1.0;
+    breakPoints.Append(domain.t0);
+    for (int i = 1; i <= m - 1; ++i) breakPoints.Append((a * q[i - 1] + c * q[i]) / (a + c));
+    breakPoints.Append(domain.t1);
+    *this = KAM_KnotVector(2, breakPoints, true);
+}
+
+KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_Array<double>& q,
+                               const KAM_Array<double>& derivatives, int& closure)
+    : KAM_KnotVector() {
+    const int m = q.GetCount(), r = derivatives.GetCount();
+    if (m <= 1) return;
+    if (m == 2) {
+        closure = -1;
+        KAM_Array<double> ends;
+        ends.Append(q[0]);
+        ends.Append(q[1]);
+        *this = KAM_KnotVector(std::min(r, 2) + 1, ends, false);
+        return;
+    }
+    if (r == 0) {
+        *this = KAM_KnotVector(QuadraticFit{}, domain, q, closure);
+        return;
+    }
+    const bool startTangent = derivatives[0] == domain.t0, endTangent = derivatives[r - 1] == domain.t1;
+    if (closure <= 0) {
+        *this = KAM_KnotVector(3, q, false);
+        DoubleDerivativeKnots(*this, domain, derivatives);
+        // Without a tangent at an end, the knot next to it goes: the not-a-knot end condition.
+        if (!startTangent) LowerMultiplicity(*this, q[1]);
+        if (!endTangent) LowerMultiplicity(*this, q[m - 2]);
+        return;
+    }
+    KAM_Array<double> breakPoints(m + 2);
+    const bool addStart = domain.t0 < q[0], addEnd = domain.t1 > q[m - 1];
+    if (addStart) breakPoints.Append(domain.t0);
+    for (double v : q) breakPoints.Append(v);
+    if (addEnd) breakPoints.Append(domain.t1);
+    *this = KAM_KnotVector(3, breakPoints, false);
+    DoubleDerivativeKnots(*this, domain, derivatives);
+    if (addStart && addEnd) {
+        closure = 2;
+        LowerMultiplicity(*this, q[0]);
+    } else {
+        closure = !startTangent && !endTangent ? 2 : 1;
+    }
+    MakeKnotsPeriodic(*this, closure);
+}
+
+KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain,
+                               const KAM_Array<double>& derivatives)
+    : KAM_KnotVector() {
+    const int r = derivatives.GetCount();
+    int degree = 1;
+    if (r >= 1 && derivatives[0] == domain.t0) ++degree;
+    if (r >= 1 && derivatives[r - 1] == domain.t1) ++degree;
+    *this = KAM_KnotVector(degree, domain);
+}
