@@ -99,6 +99,28 @@ public:
     // overlap homogeneous.
     static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
 
+    // Knot edits that keep the curve's point set. ComputeKnotInsertion writes the degree + k - 1
+    // points that replace control points span - degree + 1 .. span - 1 when t is inserted k times
+    // at knot index span: k = min(r, degree - multiplicity), 0 for r <= 0, -1 without usable data,
+    // -2 without `points`; the engine stays as it is.
+    int ComputeKnotInsertion(double t, int r, int& span, double* points) const;
+    // Control points first .. last become newCount points; the surplus inserts knotValue at
+    // knotIndex. False, and nothing changes, for indices out of range, fewer points than replaced,
+    // or a knot that would break the order or exceed multiplicity degree.
+    bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex, double knotValue);
+    // Inserts knot knotIndex's value `copies` more times; needs copies < degree and the run not to
+    // exceed the degree.
+    bool RaiseKnotMultiplicity(int knotIndex, int copies, bool relaxed);
+    bool ClampEnd(int side);  // 0 start, 1 end, -1 both; other sides change nothing
+    bool IsSingleBezierSpan() const;
+    bool Reverse();  // knots mirrored and negated, control points reversed
+    bool ReverseControlPoints();
+    // De Boor's algorithm with one argument per step in span s: the polar form of the curve.
+    static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span, double* out);
+    // Rational curves clamped at both ends: new end weights by a Moebius change of parameter that
+    // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
+    bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
+
     // Queries
     bool IsClosed(double tolerance);
     bool IsPeriodic() const;
@@ -120,6 +142,7 @@ private:
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
+    bool KeepRange(int from, int count, int knotFrom);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;
