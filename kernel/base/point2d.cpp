@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/string.h"
+
 #include "kernel/base/vector_length.h"
 
 namespace {
@@ -63,4 +65,12 @@ double SignedAngle2d(const KAM_Point2d& a, const KAM_Point2d& b) {
     if (s <= -1.0) return -kHalfPi;
     if (s >= 1.0) return kHalfPi;
     return std::asin(s);
+}
+
+void AppendPoint2dText(const KAM_Point2d& point, KAM_String& text) {
+    text += "( ";
+    text += KAM_String(point.x);
+    text += ", ";
+    text += KAM_String(point.y);
+    text += " )";
 }

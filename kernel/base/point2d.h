@@ -5,6 +5,8 @@
 
 #include "kernel/base/kernel_constants.h"
 
+class KAM_String;
+
 // A point or vector in a parameter plane (x = u, y = v).
 struct KAM_Point2d {
     double x = 0.0;
@@ -75,3 +77,5 @@ double AngleBetween2d(const KAM_Point2d& a, const KAM_Point2d& b);
 bool AreParallel2d(const KAM_Point2d& a, const KAM_Point2d& b, double angleTolerance);
 // asin of the normalised cross product, in [-pi/2, pi/2]; 0 when either vector has length 0.
 double SignedAngle2d(const KAM_Point2d& a, const KAM_Point2d& b);
+// Appends "( x, y )" in the form of the geometry dumps.
+void AppendPoint2dText(const KAM_Point2d& point, KAM_String& text);

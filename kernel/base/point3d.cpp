@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/string.h"
+
 #include "kernel/base/vector_length.h"
 
 namespace {
@@ -74,4 +76,14 @@ KAM_Point3d PerpendicularVector3d(const KAM_Point3d& v) {
     if (ay >= ax && ax <= az) return {0.0, v.z, -v.y};
     if (ay < ax && ay <= az) return {v.z, 0.0, -v.x};
     return {v.y, -v.x, 0.0};
+}
+
+void AppendPoint3dText(const KAM_Point3d& point, KAM_String& text) {
+    text += "( ";
+    text += KAM_String(point.x);
+    text += ", ";
+    text += KAM_String(point.y);
+    text += ", ";
+    text += KAM_String(point.z);
+    text += " )";
 }

@@ -5,6 +5,8 @@
 
 #include "kernel/base/kernel_constants.h"
 
+class KAM_String;
+
 // A point, vector, direction, normal or derivative in space.
 struct KAM_Point3d {
     double x = 0.0;
@@ -88,3 +90,5 @@ bool AreParallel3d(const KAM_Point3d& a, const KAM_Point3d& b, double angleToler
 double TripleProduct3d(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& w);
 // Drops the coordinate of smallest magnitude and swaps the other two with one sign changed; not unitized.
 KAM_Point3d PerpendicularVector3d(const KAM_Point3d& v);
+// Appends "( x, y, z )" in the form of the geometry dumps: 0 below 1e-10, "%g" above 1e12, else "%f".
+void AppendPoint3dText(const KAM_Point3d& point, KAM_String& text);

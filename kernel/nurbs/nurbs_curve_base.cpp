@@ -516,14 +516,21 @@ bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
     if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
-    double local[64];
+    constexpr int kLocal = 32;
+    double local[kLocal];
     double* h = local;
-    if ((n + 1) * m_stride > 64) {
+    if ((n + 1) * m_stride > kLocal) {
         if (!GrowScratch(1, (n + 1) * m_stride)) return false;
         h = m_scratch[1].get();
     }
     if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
-    return ApplyQuotientRule(m_dimension, n, h, out);
+    if (n > 0) return ApplyQuotientRule(m_dimension, n, h, out);
+    // The point alone: one division by the weight.
+    const double w = h[m_dimension];
+    if (w == 0.0) return false;
+    const double inverse = 1.0 / w;
+    for (int x = 0; x < m_dimension; ++x) out[x] = h[x] * inverse;
+    return true;
 }
 
 // Every span, complete Bezier segments included, is evaluated on the basis table: measured here it

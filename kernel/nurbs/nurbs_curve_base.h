@@ -13,6 +13,9 @@
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
 // Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
 // for concurrent use.
+class KAM_BinaryReader;
+class KAM_BinaryWriter;
+class KAM_String;
 struct KAM_Matrix3x3;
 struct KAM_Xform;
 
@@ -99,10 +102,44 @@ public:
     // overlap homogeneous.
     static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
 
+    // Knot edits that keep the curve's point set. ComputeKnotInsertion writes the degree + k - 1
+    // points that replace control points span - degree + 1 .. span - 1 when t is inserted k times
+    // at knot index span: k = min(r, degree - multiplicity), 0 for r <= 0, -1 without usable data,
+    // -2 without `points`; the engine stays as it is.
+    int ComputeKnotInsertion(double t, int r, int& span, double* points) const;
+    // Control points first .. last become newCount points; the surplus inserts knotValue at
+    // knotIndex. False, and nothing changes, for indices out of range, fewer points than replaced,
+    // or a knot that would break the order or exceed multiplicity degree.
+    bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex, double knotValue);
+    // Inserts knot knotIndex's value `copies` more times; needs copies < degree and the run not to
+    // exceed the degree.
+    bool RaiseKnotMultiplicity(int knotIndex, int copies, bool relaxed);
+    bool ClampEnd(int side);  // 0 start, 1 end, -1 both; other sides change nothing
+    bool IsSingleBezierSpan() const;
+    bool Reverse();  // knots mirrored and negated, control points reversed
+    bool ReverseControlPoints();
+    // De Boor's algorithm with one argument per step in span s: the polar form of the curve.
+    static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span, double* out);
+    // Rational curves clamped at both ends: new end weights by a Moebius change of parameter that
+    // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
+    bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
+
     // Queries
     bool IsClosed(double tolerance);
     bool IsPeriodic() const;
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
+
+    // Binary form: the knot vector's body, dimension, rational flag, value count, the values and the
+    // tolerance. Write: -2 knot vector (also when it does not match degree and count), -3 dimension,
+    // -6 control values, -7 tolerance; else the bytes written. Read: -2 knot vector, -3 dimension,
+    // -4 rational flag, -11 unusable dimension, degree or count or no memory, -5 value count,
+    // -12 value count not stride x count, -6 control values, -7 tolerance; else the bytes read.
+    // A failed read leaves the engine as it was.
+    virtual int Write(KAM_BinaryWriter& writer) const;
+    virtual int Read(KAM_BinaryReader& reader);
+    // Appends the multi-line description of fields, derived properties, knots and control points;
+    // the text is emptied first unless append.
+    void Dump(KAM_String& text, bool append) const;
 
 private:
     // What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
@@ -120,6 +157,7 @@ private:
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
+    bool KeepRange(int from, int count, int knotFrom);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;

@@ -30,7 +30,7 @@ private:
     std::size_t m_total = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;  // none
@@ -38,25 +38,25 @@ struct Spec {
 
 enum class Size { Default, Char, Short, Long, LongLong, Pointer, Max, LongDouble, Wide, Narrow };
 
-// The narrow C conversion for spec followed by suffix ("lld", "Lf", ...).
-struct NarrowSpec {
+// The narrow C conversion for form followed by suffix ("lld", "Lf", ...).
+struct NarrowConversion {
     char text[48];
 };
 
-NarrowSpec MakeNarrowSpec(const Spec& spec, const char* suffix) {
-    NarrowSpec out;
+NarrowConversion MakeNarrowConversion(const Conversion& form, const char* suffix) {
+    NarrowConversion out;
     char flags[6];
     int n = 0;
-    if (spec.left) flags[n++] = '-';
-    if (spec.plus) flags[n++] = '+';
-    if (spec.space) flags[n++] = ' ';
-    if (spec.alternate) flags[n++] = '#';
-    if (spec.zero) flags[n++] = '0';
+    if (form.left) flags[n++] = '-';
+    if (form.plus) flags[n++] = '+';
+    if (form.space) flags[n++] = ' ';
+    if (form.alternate) flags[n++] = '#';
+    if (form.zero) flags[n++] = '0';
     flags[n] = 0;
     char width[16] = "";
     char precision[16] = "";
-    if (spec.width > 0) std::snprintf(width, sizeof width, "%d", spec.width);
-    if (spec.precision >= 0) std::snprintf(precision, sizeof precision, ".%d", spec.precision);
+    if (form.width > 0) std::snprintf(width, sizeof width, "%d", form.width);
+    if (form.precision >= 0) std::snprintf(precision, sizeof precision, ".%d", form.precision);
     std::snprintf(out.text, sizeof out.text, "%%%s%s%s%s", flags, width, precision, suffix);
     return out;
 }
@@ -64,8 +64,8 @@ NarrowSpec MakeNarrowSpec(const Spec& spec, const char* suffix) {
 // Formats one number with the C library (the conversion is built here, so its argument type is
 // known) and widens the ASCII result.
 template <class V>
-void EmitNumber(Output& out, const NarrowSpec& spec, V value) {
-    const char* format = spec.text;
+void EmitNumber(Output& out, const NarrowConversion& form, V value) {
+    const char* format = form.text;
     char small[256];
     int n = std::snprintf(small, sizeof small, format, value);
     if (n < 0) return;
@@ -80,18 +80,18 @@ void EmitNumber(Output& out, const NarrowSpec& spec, V value) {
 }
 
 template <class CharT>
-void EmitText(Output& out, const Spec& spec, const CharT* text) {
+void EmitText(Output& out, const Conversion& form, const CharT* text) {
     static constexpr char kNull[] = "(null)";
     std::size_t length = 0;
-    const std::size_t limit = spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : SIZE_MAX;
+    const std::size_t limit = form.precision >= 0 ? static_cast<std::size_t>(form.precision) : SIZE_MAX;
     if (text) {
         while (length < limit && text[length] != 0) ++length;
     } else {
         length = std::strlen(kNull);
         if (length > limit) length = limit;
     }
-    const int pad = spec.width > static_cast<int>(length) ? spec.width - static_cast<int>(length) : 0;
-    if (!spec.left) out.Repeat(spec.zero ? L'0' : L' ', pad);
+    const int pad = form.width > static_cast<int>(length) ? form.width - static_cast<int>(length) : 0;
+    if (!form.left) out.Repeat(form.zero ? L'0' : L' ', pad);
     for (std::size_t i = 0; i < length; ++i) {
         if (!text)
             out.Put(static_cast<wchar_t>(kNull[i]));
@@ -100,7 +100,7 @@ void EmitText(Output& out, const Spec& spec, const CharT* text) {
         else
             out.Put(static_cast<wchar_t>(text[i]));
     }
-    if (spec.left) out.Repeat(L' ', pad);
+    if (form.left) out.Repeat(L' ', pad);
 }
 
 int ClampWidth(long long w) { return w > kWinFormatMaxWidth ? kWinFormatMaxWidth : static_cast<int>(w); }
@@ -133,34 +133,34 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             ++p;
             continue;
         }
-        Spec spec;
+        Conversion form;
         for (;; ++p) {
-            if (*p == L'-') spec.left = true;
-            else if (*p == L'+') spec.plus = true;
-            else if (*p == L' ') spec.space = true;
-            else if (*p == L'#') spec.alternate = true;
-            else if (*p == L'0') spec.zero = true;
+            if (*p == L'-') form.left = true;
+            else if (*p == L'+') form.plus = true;
+            else if (*p == L' ') form.space = true;
+            else if (*p == L'#') form.alternate = true;
+            else if (*p == L'0') form.zero = true;
             else break;
         }
         if (*p == L'*') {
             int w = va_arg(ap, int);
             if (w < 0) {
-                spec.left = true;
+                form.left = true;
                 w = w == INT_MIN ? INT_MAX : -w;
             }
-            spec.width = ClampWidth(w);
+            form.width = ClampWidth(w);
             ++p;
         } else {
-            spec.width = ReadNumber(p);
+            form.width = ReadNumber(p);
         }
         if (*p == L'.') {
             ++p;
             if (*p == L'*') {
                 int prec = va_arg(ap, int);
-                spec.precision = prec < 0 ? -1 : ClampWidth(prec);
+                form.precision = prec < 0 ? -1 : ClampWidth(prec);
                 ++p;
             } else {
-                spec.precision = ReadNumber(p);
+                form.precision = ReadNumber(p);
             }
         }
         Size sz = Size::Default;
@@ -190,7 +190,7 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             case Size::Max: v = static_cast<long long>(va_arg(ap, std::intmax_t)); break;
             default: v = static_cast<int32_t>(va_arg(ap, int)); break;
             }
-            EmitNumber(out, MakeNarrowSpec(spec, "lld"), v);
+            EmitNumber(out, MakeNarrowConversion(form, "lld"), v);
             break;
         }
         case L'u':
@@ -207,16 +207,16 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             default: v = static_cast<uint32_t>(va_arg(ap, unsigned)); break;
             }
             const char suffix[] = {'l', 'l', static_cast<char>(conv), 0};
-            EmitNumber(out, MakeNarrowSpec(spec, suffix), v);
+            EmitNumber(out, MakeNarrowConversion(form, suffix), v);
             break;
         }
         case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A': {
             if (sz == Size::LongDouble) {
                 const char suffix[] = {'L', static_cast<char>(conv), 0};
-                EmitNumber(out, MakeNarrowSpec(spec, suffix), va_arg(ap, long double));
+                EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, long double));
             } else {
                 const char suffix[] = {static_cast<char>(conv), 0};
-                EmitNumber(out, MakeNarrowSpec(spec, suffix), va_arg(ap, double));
+                EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, double));
             }
             break;
         }
@@ -227,16 +227,16 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             const wchar_t c[2] = {isNarrow ? static_cast<wchar_t>(static_cast<unsigned char>(v))
                                            : static_cast<wchar_t>(v),
                                   0};
-            Spec charSpec = spec;
-            charSpec.precision = -1;
+            Conversion charConversion = form;
+            charConversion.precision = -1;
             if (c[0] == 0) {
                 // A zero character is still one character of output.
-                const int pad = spec.width > 1 ? spec.width - 1 : 0;
-                if (!spec.left) out.Repeat(spec.zero ? L'0' : L' ', pad);
+                const int pad = form.width > 1 ? form.width - 1 : 0;
+                if (!form.left) out.Repeat(form.zero ? L'0' : L' ', pad);
                 out.Put(L'\0');
-                if (spec.left) out.Repeat(L' ', pad);
+                if (form.left) out.Repeat(L' ', pad);
             } else {
-                EmitText(out, charSpec, c);
+                EmitText(out, charConversion, c);
             }
             break;
         }
@@ -244,9 +244,9 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
         case L'S': {
             const bool isNarrow = sz == Size::Short || (conv == L'S' && sz != Size::Long && sz != Size::Wide);
             if (isNarrow)
-                EmitText(out, spec, va_arg(ap, const char*));
+                EmitText(out, form, va_arg(ap, const char*));
             else
-                EmitText(out, spec, va_arg(ap, const wchar_t*));
+                EmitText(out, form, va_arg(ap, const wchar_t*));
             break;
         }
         case L'p': {
@@ -255,10 +255,10 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             std::snprintf(digits, sizeof digits, "%016llX", v);
             wchar_t wide[17];
             for (int i = 0; i < 17; ++i) wide[i] = static_cast<wchar_t>(digits[i]);
-            Spec pointerSpec;
-            pointerSpec.left = spec.left;
-            pointerSpec.width = spec.width;
-            EmitText(out, pointerSpec, wide);
+            Conversion pointerConversion;
+            pointerConversion.left = form.left;
+            pointerConversion.width = form.width;
+            EmitText(out, pointerConversion, wide);
             break;
         }
         case L'n':

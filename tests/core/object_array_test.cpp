@@ -146,7 +146,8 @@ TEST(ObjectArray, AssignmentTakesCapacityOnlyWhenNeededAndResetsTheSurplus) {
     EXPECT_TRUE(target.Equals(many));
 
     KAM_ObjectArray<KAM_String> five = Texts({"1", "2", "3", "4", "5"});
-    five = Texts({"a", "b"});
+    const KAM_ObjectArray<KAM_String> two = Texts({"a", "b"});
+    five = two;
     EXPECT_EQ(Values(five), (std::vector<std::string>{"a", "b"}));
     for (int i = 2; i < 5; ++i) EXPECT_TRUE(five.GetData()[i] == KAM_String()) << i;
     EXPECT_EQ(five.GetCapacity(), 10);

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <type_traits>
 
+#include "core/string.h"
 #include "kernel/base/float_bounding_box.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
@@ -181,6 +183,28 @@ TEST(Point2d, IndexAndSignedAngle) {
     EXPECT_NEAR(big.UnitizeAndGetLength(), 5e300, 1e286);
     EXPECT_NEAR(big.x, 0.6, 1e-15);
     EXPECT_NEAR(big.y, -0.8, 1e-15);
+}
+
+TEST(PointText, DumpNumberRule) {
+    struct Case {
+        KAM_Point3d p;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{1, 0.5, 1e-11}, "( 1.000000, 0.500000, 0.000000 )"},
+        {{2e13, -3, 0}, "( 2e+13, -3.000000, 0.000000 )"},
+        {{-1e-11, 1e12, -2.5e15}, "( 0.000000, 1000000000000.000000, -2.5e+15 )"},
+    };
+    for (const Case& c : cases) {
+        KAM_String text("p = ");
+        AppendPoint3dText(c.p, text);
+        EXPECT_EQ(std::string(text.c_str()), std::string("p = ") + c.want);
+    }
+    KAM_String text;
+    AppendPoint2dText({0.25, -1e-12}, text);
+    EXPECT_STREQ(text.c_str(), "( 0.250000, 0.000000 )");
+    AppendPoint2dText({3e20, 1}, text);
+    EXPECT_STREQ(text.c_str(), "( 0.250000, 0.000000 )( 3e+20, 1.000000 )");
 }
 
 TEST(FloatBoundingBox, UnionGrowsWithoutReset) {
