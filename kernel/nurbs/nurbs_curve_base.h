@@ -13,6 +13,9 @@
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
 // Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
 // for concurrent use.
+class KAM_BinaryReader;
+class KAM_BinaryWriter;
+class KAM_String;
 struct KAM_Matrix3x3;
 struct KAM_Xform;
 
@@ -125,6 +128,18 @@ public:
     bool IsClosed(double tolerance);
     bool IsPeriodic() const;
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
+
+    // Binary form: the knot vector's body, dimension, rational flag, value count, the values and the
+    // tolerance. Write: -2 knot vector (also when it does not match degree and count), -3 dimension,
+    // -6 control values, -7 tolerance; else the bytes written. Read: -2 knot vector, -3 dimension,
+    // -4 rational flag, -11 unusable dimension, degree or count or no memory, -5 value count,
+    // -12 value count not stride x count, -6 control values, -7 tolerance; else the bytes read.
+    // A failed read leaves the engine as it was.
+    virtual int Write(KAM_BinaryWriter& writer) const;
+    virtual int Read(KAM_BinaryReader& reader);
+    // Appends the multi-line description of fields, derived properties, knots and control points;
+    // the text is emptied first unless append.
+    void Dump(KAM_String& text, bool append) const;
 
 private:
     // What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
