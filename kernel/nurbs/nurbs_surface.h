@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/surface.h"
+#include "kernel/nurbs/knot_vector.h"
+
+// The tensor-product NURBS surface: a knot vector and a degree per direction, and a row-major net of
+// count u x count v control points, point (i, j) at (i count v + j) stride. Rational points are stored
+// homogeneous (w x, w y, w z, w). Evaluation writes the surface's buffers and the knot vectors' basis
+// caches, so one surface is evaluated by one thread at a time.
+KAM_DECLARE_BUILDER(KAM_NurbsSurface);
+class KAM_NurbsSurface : public KAM_Surface {
+    KAM_DECLARE_KIND(KAM_NurbsSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+    KAM_DECLARE_SERIALIZABLE(KAM_NurbsSurface, 201, 1)
+public:
+    static constexpr double kDefaultTolerance = KAM_PARAMETER_TOLERANCE;
+    static constexpr double kMinTolerance = 2.220446049250313e-16;
+    static constexpr double kMaxTolerance = 0.001;
+
+    // Construction. The sized forms allocate storage; when that fails the surface stays invalid.
+    KAM_NurbsSurface();
+    KAM_NurbsSurface(int degreeU, int degreeV, int countU, int countV, bool rational);
+    KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational);
+    KAM_NurbsSurface(const KAM_NurbsSurface& other);
+    KAM_NurbsSurface& operator=(const KAM_NurbsSurface& other);
+    ~KAM_NurbsSurface() override;
+    KAM_Geometry_ptr Duplicate() const override;
+
+    // Storage
+    // False, nothing changed, unless 1 <= degree <= 32 and degree < count in both directions.
+    bool SetDegreesAndCounts(int degreeU, int degreeV, int countU, int countV);
+    // Sizes the net and both knot vectors, keeping what they hold; on failure both knot vectors are
+    // emptied.
+    bool AllocateStorage();
+    // Grows the net to n doubles; new weight cells read 1.0, the others unset.
+    bool ReserveCVs(int n);
+    // Grows evaluation buffer k (0, 1 or 2) to n doubles.
+    bool ReserveCache(int k, int n);
+    void FreeStorage();
+
+    // Fields
+    int Degree(int direction) const { return m_degree[Dir(direction)]; }
+    int Count(int direction) const { return m_count[Dir(direction)]; }
+    bool IsRational() const { return m_rational; }
+    int Stride() const { return m_stride; }
+    int Capacity() const { return m_capacity; }
+    double Tolerance(int direction) const { return m_tolerance[Dir(direction)]; }
+    // Negative: the default; positive: clamped to [2^-52, 0.001]; 0 stays 0.
+    void SetTolerance(int direction, double t);
+    const KAM_KnotVector& Knots(int direction) const { return m_knots[Dir(direction)]; }
+    // Whoever edits the knots keeps their degree and count as they are.
+    KAM_KnotVector& Knots(int direction) { return m_knots[Dir(direction)]; }
+    const double* Net() const { return m_net.get(); }
+
+    // Control net. Indices are checked; false without change for a bad index, no net, a needed
+    // Euclidean point that does not exist (weight 0) or a coordinate that is not finite.
+    bool GetCV(int i, int j, KAM_Point3d& p) const;
+    bool SetCV(int i, int j, const KAM_Point3d& p);
+    double Weight(int i, int j) const;  // 1 when not rational; unset for a bad index or no net
+    // Keeps the Euclidean point; needs a rational surface, w > 0 and an existing weight other than 0.
+    bool SetWeight(int i, int j, double w);
+    // Converts the net in place; false when the reservation fails or a weight is 0.
+    bool SetRational(bool rational);
+
+    // Geometry
+    bool IsValid() const override;
+    bool GetBoundingBox(KAM_BoundingBox& box) const override;  // the box of the control net
+    bool Transform(const KAM_Xform& xform) override;
+    // Same rational flag, exactly equal knots and every stored value within the tolerance.
+    bool IsEqual(const KAM_NurbsSurface& other, double tolerance) const;
+
+    // Surface interface
+    bool IsClosed(int direction, double tolerance) const override;
+    bool IsPeriodic(int direction) const override;
+    KAM_Interval Domain(int direction) const override;
+    bool SetDomain(int direction, const KAM_Interval& domain) override;
+    // Partials of total order up to n in the surface layout. Parameters within a direction's
+    // tolerance of a domain end or an interior knot are evaluated there; farther outside the domain,
+    // for an unset or NaN parameter, unusable data or a zero weight the answer is false.
+    bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    bool Reverse(int direction) override;
+    bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    bool Transpose() override;
+    bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
+
+private:
+    static int Dir(int direction) { return direction == 0 ? 0 : 1; }
+    bool HasEvaluationData() const;
+    bool Snap(int direction, double& p) const;
+    // stride values per partial into out, (n + 1)(n + 2) / 2 partials.
+    bool EvaluatePolynomial(double u, double v, double* out, int n, int sideU, int sideV) const;
+    bool EvaluateRational(double u, double v, double* out, int n, int sideU, int sideV) const;
+    double* CV(int i, int j) { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
+    const double* CV(int i, int j) const { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
+    bool IndexOk(int i, int j) const {
+        return m_net && i >= 0 && j >= 0 && i < m_count[0] && j < m_count[1] &&
+               (int64_t(i) * m_count[1] + j + 1) * m_stride <= m_capacity;
+    }
+
+    double m_tolerance[2] = {kDefaultTolerance, kDefaultTolerance};
+    int m_degree[2] = {0, 0};
+    int m_count[2] = {0, 0};
+    bool m_rational = false;
+    int m_stride = 0;
+    int m_capacity = 0;
+    std::unique_ptr<double[]> m_net;
+    // Evaluation fills the knot vectors' basis caches.
+    mutable KAM_KnotVector m_knots[2];
+    // [0] basis table of u, [1] of v, [2] homogeneous partials of the rational evaluation.
+    mutable int m_cacheCapacity[3] = {0, 0, 0};
+    mutable std::unique_ptr<double[]> m_cache[3];
+    bool GrowCache(int k, int n) const;
+};
+KAM_DECLARE_PTR(KAM_NurbsSurface);
