@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int n = entry.read(reader, entry.roundTrip ? &rewritten : nullptr);
         if (n < 0) break;
         if (n < 16) __builtin_trap();  // an element is never shorter than its frame
-        if (entry.roundTrip) CheckRoundTrip(entry, rewritten);
+        if (entry.roundTrip && !rewritten.empty()) CheckRoundTrip(entry, rewritten);
     }
     return 0;
 }

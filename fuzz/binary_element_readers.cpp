@@ -1,15 +1,98 @@
 #include "fuzz/binary_element_readers.h"
 
-#include "fuzz/binary_element_classes.h"
+#include <sstream>
+#include <string>
 
-void KAM_RegisterFuzzedClasses() { KAM_RegisterFuzzClasses(); }
+#include "core/string.h"
+#include "fuzz/binary_element_classes.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+namespace {
+
+std::string Rewrite(const KAM_NurbsCurveBase& engine, int* result) {
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    *result = engine.Write(writer);
+    return out.str();
+}
+
+// A knot vector element. Knots read need not be in order, so only a strictly valid vector must
+// write again; it must then read back to the same bytes.
+int ReadKnotVector(KAM_BinaryReader& reader, std::string*) {
+    KAM_KnotVector_ptr knots;
+    const int n = reader.ReadElement(knots);
+    if (n <= 0 || !knots->IsValid(false)) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (knots->WriteElement(writer) < 0) __builtin_trap();
+    const std::string bytes = out.str();
+    std::istringstream in(bytes);
+    KAM_BinaryReader again(in);
+    KAM_KnotVector_ptr copy;
+    if (again.ReadElement(copy) != int(bytes.size())) __builtin_trap();
+    std::ostringstream out2;
+    KAM_BinaryWriter writer2(out2);
+    if (copy->WriteElement(writer2) < 0 || out2.str() != bytes) __builtin_trap();
+    return n;
+}
+
+// The body of a NURBS curve engine straight from the stream (it has no element of its own). A failed
+// read must leave the engine as it was; an engine that reads and writes must read back to the same
+// bytes; the dump must cope with whatever was read.
+int ReadNurbsCurveEngine(KAM_BinaryReader& reader, std::string*) {
+    KAM_NurbsCurveBase engine(2, 2, 3, true);
+    int before = 0;
+    const std::string original = Rewrite(engine, &before);
+    const int n = engine.Read(reader);
+    int written = 0;
+    const std::string bytes = Rewrite(engine, &written);
+    if (n <= 0) {
+        if (bytes != original || written != before) __builtin_trap();
+        return n;
+    }
+    KAM_String text;
+    engine.Dump(text, false);
+    if (written <= 0) return n;
+    if (written != int(bytes.size())) __builtin_trap();
+    std::istringstream in(bytes);
+    KAM_BinaryReader again(in);
+    KAM_NurbsCurveBase copy(1, 1, 2, false);
+    if (copy.Read(again) != written) __builtin_trap();
+    int rewritten = 0;
+    if (Rewrite(copy, &rewritten) != bytes) __builtin_trap();
+    return n;
+}
+
+// Any registered kind; a knot vector that read but is not strictly valid is not rewritten.
+int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_Serializable_ptr object;
+    const int n = reader.ReadElement(object);
+    if (n <= 0 || !rewritten) return n;
+    const auto* knots = dynamic_cast<const KAM_KnotVector*>(object.Get());
+    if (knots && !knots->IsValid(false)) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (object->WriteElement(writer) < 0) __builtin_trap();  // read, yet cannot be written
+    *rewritten = out.str();
+    return n;
+}
+
+}  // namespace
+
+void KAM_RegisterFuzzedClasses() {
+    KAM_RegisterFuzzClasses();
+    KAM_KnotVector().EnsureRegistered();
+}
 
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
     static const KAM_FuzzElementReader kReaders[] = {
-        {"any serialisable", KAM_FuzzReadAs<KAM_Serializable>, true},
+        {"any serialisable", ReadAnySerializable, true},
         {"fuzz leaf", KAM_FuzzReadAs<KAM_FuzzLeaf>, true},
         {"fuzz node", KAM_FuzzReadAs<KAM_FuzzNode>, true},
         {"fuzz pair", KAM_FuzzReadAs<KAM_FuzzPair>, true},
+        {"knot vector", ReadKnotVector, false},
+        {"nurbs curve engine", ReadNurbsCurveEngine, false},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;

@@ -14,7 +14,8 @@
 // and, for seeds, write a few of its elements in binary_element_seeds.cpp.
 struct KAM_FuzzElementReader {
     const char* name;
-    // Reads one element; on success, puts the object's rewritten element into *rewritten.
+    // Reads one element; on success, puts the object's rewritten element into *rewritten (left
+    // empty for an object that read but is not meant to be written again).
     int (*read)(KAM_BinaryReader& reader, std::string* rewritten);
     // Whether an element that reads must write again and read back to the same bytes.
     bool roundTrip;

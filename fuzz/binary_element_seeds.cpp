@@ -8,6 +8,8 @@
 #include "core/binary_writer.h"
 #include "fuzz/binary_element_classes.h"
 #include "fuzz/binary_element_readers.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve_base.h"
 
 namespace {
 
@@ -60,6 +62,30 @@ bool WriteSeed(const std::string& folder, const std::string& name, int selector,
     return bool(file);
 }
 
+// Engine bodies follow one another without a frame.
+bool WriteEngineSeed(const std::string& folder, const std::string& name, int selector, bool rational, int degree) {
+    std::ostringstream out;
+    out.put(static_cast<char>(selector));
+    KAM_BinaryWriter writer(out);
+    for (int dimension = 1; dimension <= 3; ++dimension) {
+        const int count = degree + dimension + 1;
+        KAM_NurbsCurveBase engine(dimension, degree, count, rational);
+        for (int i = 0; i < degree + count - 1; ++i)
+            if (!engine.Knots().SetKnot(i, i < degree ? 0.0 : i >= count - 1 ? double(count - degree) : double(i - degree + 1)))
+                return false;
+        double point[3] = {0, 0, 0};
+        for (int i = 0; i < count; ++i) {
+            for (int x = 0; x < dimension; ++x) point[x] = (i * 7 + x * 3) % 5 - 2.0;
+            engine.SetCV(i, point);
+            if (rational) engine.SetWeight(i, 1.0 + 0.25 * (i % 3));
+        }
+        if (engine.Write(writer) <= 0) return false;
+    }
+    std::ofstream file(folder + "/" + name, std::ios::binary);
+    file << out.str();
+    return bool(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +106,9 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "node-empty" + tag, s | 2, MakeNode(0, 0));
         ok = ok && WriteSeed(folder, "pair" + tag, s | 3, MakePair());
         ok = ok && WriteSeed(folder, "pair-as-any" + tag, s | 0, MakePair());
+        ok = ok && WriteSeed(folder, "knots" + tag, s | 4, KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
+        ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
+        ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
     }
     return ok ? 0 : 1;
 }

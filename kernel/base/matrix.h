@@ -70,14 +70,12 @@ public:
     // triangle. u must already be square of the same size; its lower triangle is never written, so a
     // zero-filled u gives the full factor. False at a pivot that is not positive (rows above it are
     // written, the rest of u untouched), for a wrong size of u, or for an empty matrix. u may be this.
-    bool Cholesky(KAM_Matrix& u) const
-        requires std::same_as<T, double>;
+    bool Cholesky(KAM_Matrix& u) const;  // defined for double only
     // Solves this m x n matrix (m >= n) against the m x k right-hand sides b into x (already n x k):
     // directly when this is symmetric positive definite, otherwise through the normal equations.
     // False, with x untouched, for mismatched sizes, an empty system, a value that is not finite, or
     // normal equations that are not positive definite (dependent columns). x may be b.
-    bool SolveLeastSquares(const KAM_Matrix& b, KAM_Matrix& x) const
-        requires std::same_as<T, double>;
+    bool SolveLeastSquares(const KAM_Matrix& b, KAM_Matrix& x) const;  // defined for double only
 
 private:
     static bool FitsInt(int64_t rows, int64_t columns) {

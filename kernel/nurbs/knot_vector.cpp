@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -656,12 +657,29 @@ int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
     // A count the stream cannot hold would fail on the knots anyway; refuse it before allocating.
     const int64_t remaining = reader.RemainingBytes();
     if (remaining >= 0 && int64_t(n) * 8 > remaining) return -5;
+    // A stream that cannot tell its length gives the knots in blocks first, so that a false count
+    // costs no more memory than the bytes that really arrive.
+    constexpr int kBlock = 8192;
+    std::vector<double> streamed;
+    if (remaining < 0) {
+        for (int done = 0; done < n;) {
+            const int block = std::min(kBlock, n - done);
+            streamed.resize(std::size_t(done) + std::size_t(block));
+            if (reader.ReadDoubles(block, streamed.data() + done) <= 0) return -5;
+            done += block;
+        }
+    }
     KAM_KnotVector read;
     read.m_degree = degree;
     read.m_count = count;
     if (!read.Allocate()) return -2;
-    const int c = reader.ReadDoubles(n, read.m_knots.get());
-    if (c <= 0) return -5;
+    int c = 8 * n;
+    if (remaining < 0) {
+        std::copy(streamed.begin(), streamed.end(), read.m_knots.get());
+    } else {
+        c = reader.ReadDoubles(n, read.m_knots.get());
+        if (c <= 0) return -5;
+    }
     m_degree = degree;
     m_count = count;
     m_knotCapacity = read.m_knotCapacity;

@@ -28,16 +28,12 @@ double ClampTolerance(double t, double negative, double largest) {
 
 int NurbsCurveWrite(const KAM_Serializable& curve, const KAM_NurbsCurveBase& engine, KAM_BinaryWriter& writer) {
     if (!curve.EnsureRegistered()) return -1;
-    (void)engine;
-    (void)writer;
-    return -2;  // the engine has no binary form yet
+    return engine.Write(writer);
 }
 
 int NurbsCurveRead(const KAM_Serializable& curve, KAM_NurbsCurveBase& engine, KAM_BinaryReader& reader) {
     if (!curve.EnsureRegistered()) return -1;
-    (void)engine;
-    (void)reader;
-    return -2;  // the engine has no binary form yet
+    return engine.Read(reader);
 }
 
 bool NurbsCurveIsClosed(KAM_NurbsCurveBase& engine, double tolerance) { return engine.IsClosed(tolerance); }
@@ -58,8 +54,7 @@ bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, doub
 }
 
 void NurbsCurveDump(const KAM_NurbsCurveBase& engine, KAM_String& text, bool append) {
-    (void)engine;
-    if (!append) text = "";
+    engine.Dump(text, append);
 }
 
 void NurbsCurveInitFromKnots(KAM_NurbsCurveBase& engine, const KAM_KnotVector& knots) {

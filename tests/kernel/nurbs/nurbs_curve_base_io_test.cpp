@@ -11,6 +11,7 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "core/string.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 namespace {
@@ -119,6 +120,23 @@ TEST(NurbsCurveBaseIo, WriteThenReadReproducesTheCurveBitForBit) {
             }
         }
     }
+}
+
+TEST(NurbsCurveBaseIo, CurveElementCarriesTheEngineBody) {
+    auto source = MakeCurve(3, 3, 6, true, false, 21);
+    KAM_NurbsCurve3d curve;
+    curve.Engine() = *source;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    const int n = curve.WriteElement(writer);
+    ASSERT_EQ(16 + int(Written(*source).size()), n);
+    std::istringstream in(out.str());
+    KAM_BinaryReader reader(in);
+    KAM_Serializable_ptr read;
+    ASSERT_EQ(n, reader.ReadElement(read));
+    auto* back = dynamic_cast<KAM_NurbsCurve3d*>(read.Get());
+    ASSERT_NE(nullptr, back);
+    ExpectSameBits(*source, back->Engine());
 }
 
 TEST(NurbsCurveBaseIo, CubicLayout) {
