@@ -53,6 +53,40 @@ KAM_WString FromStd(const std::wstring& text) {
     return out;
 }
 
+template <class T>
+void EmptyList(KAM_Array<T>& list) {
+    list.SetCount(0);
+}
+template <class T>
+void EmptyList(KAM_ObjectArray<T>& list) {
+    list.Clear();
+}
+
+// The shared end of the list getters: a failed read gives false, an absent key the default, and
+// otherwise the list is emptied and receives each item that parses.
+template <class List, class Add>
+bool ReadListItems(int found, const KAM_WString& text, List& out, const List& defaultValue, Add add) {
+    if (found < 0) return false;
+    if (found == 0) {
+        out = defaultValue;
+        return true;
+    }
+    EmptyList(out);
+    ForEachListItem(text, add);
+    return true;
+}
+
+// A list value: each item's text followed by ";;".
+template <class List, class ItemText>
+KAM_WString ListText(const List& values, ItemText itemText) {
+    KAM_WString text;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        text += itemText(values[i]).c_str();
+        text += kListEnd;
+    }
+    return text;
+}
+
 }  // namespace
 
 KAM_RhinoSettingsImpl::KAM_RhinoSettingsImpl() = default;
@@ -165,62 +199,36 @@ bool KAM_RhinoSettingsImpl::GetIntList(const wchar_t* key, KAM_Array<int>& out, 
                                        const wchar_t* file) {
     KAM_WString text;
     const int found = Read(key, L"", kDefaultSection, text, file);
-    if (found < 0) return false;
-    if (found == 0) {
-        out = defaultValue;
-        return true;
-    }
-    out.SetCount(0);
-    ForEachListItem(text, [&](const std::wstring& item) {
+    return ReadListItems(found, text, out, defaultValue, [&](const std::wstring& item) {
         int value = 0;
         if (!item.empty() && FromStd(item).ToInt(value)) out.Append(value);
     });
-    return true;
 }
 
 bool KAM_RhinoSettingsImpl::GetDoubleList(const wchar_t* key, KAM_Array<double>& out,
                                           const KAM_Array<double>& defaultValue, const wchar_t* file) {
     KAM_WString text;
     const int found = Read(key, L"", kDefaultSection, text, file);
-    if (found < 0) return false;
-    if (found == 0) {
-        out = defaultValue;
-        return true;
-    }
-    out.SetCount(0);
-    ForEachListItem(text, [&](const std::wstring& item) {
+    return ReadListItems(found, text, out, defaultValue, [&](const std::wstring& item) {
         double value = 0;
         if (!item.empty() && FromStd(item).ToDouble(value)) out.Append(value);
     });
-    return true;
 }
 
 bool KAM_RhinoSettingsImpl::GetStringList(const wchar_t* key, KAM_ObjectArray<KAM_String>& out,
                                           const KAM_ObjectArray<KAM_String>& defaultValue, const wchar_t* file) {
     KAM_WString text;
     const int found = Read(key, L"", kDefaultSection, text, file);
-    if (found < 0) return false;
-    if (found == 0) {
-        out = defaultValue;
-        return true;
-    }
-    out.Clear();
-    ForEachListItem(text, [&](const std::wstring& item) { out.Append(KAM_String(FromStd(item))); });
-    return true;
+    return ReadListItems(found, text, out, defaultValue,
+                         [&](const std::wstring& item) { out.Append(KAM_String(FromStd(item))); });
 }
 
 bool KAM_RhinoSettingsImpl::GetWStringList(const wchar_t* key, KAM_ObjectArray<KAM_WString>& out,
                                            const KAM_ObjectArray<KAM_WString>& defaultValue, const wchar_t* file) {
     KAM_WString text;
     const int found = Read(key, L"", kDefaultSection, text, file);
-    if (found < 0) return false;
-    if (found == 0) {
-        out = defaultValue;
-        return true;
-    }
-    out.Clear();
-    ForEachListItem(text, [&](const std::wstring& item) { out.Append(FromStd(item)); });
-    return true;
+    return ReadListItems(found, text, out, defaultValue,
+                         [&](const std::wstring& item) { out.Append(FromStd(item)); });
 }
 
 bool KAM_RhinoSettingsImpl::SetInt(const wchar_t* key, int value, const wchar_t* file, const wchar_t* section) {
@@ -233,42 +241,23 @@ bool KAM_RhinoSettingsImpl::SetDouble(const wchar_t* key, double value, const wc
 }
 
 bool KAM_RhinoSettingsImpl::SetIntList(const wchar_t* key, const KAM_Array<int>& values, const wchar_t* file) {
-    KAM_WString text;
-    for (int i = 0; i < values.GetCount(); ++i) {
-        text += IntText(values[i]).c_str();
-        text += kListEnd;
-    }
-    return Write(text.c_str(), key, kDefaultSection, file);
+    return Write(ListText(values, IntText).c_str(), key, kDefaultSection, file);
 }
 
 bool KAM_RhinoSettingsImpl::SetDoubleList(const wchar_t* key, const KAM_Array<double>& values,
                                           const wchar_t* file) {
-    KAM_WString text;
-    for (int i = 0; i < values.GetCount(); ++i) {
-        text += DoubleText(values[i]).c_str();
-        text += kListEnd;
-    }
-    return Write(text.c_str(), key, kDefaultSection, file);
+    return Write(ListText(values, DoubleText).c_str(), key, kDefaultSection, file);
 }
 
 bool KAM_RhinoSettingsImpl::SetStringList(const wchar_t* key, const KAM_ObjectArray<KAM_String>& values,
                                           const wchar_t* file) {
-    KAM_WString text;
-    for (int i = 0; i < values.GetCount(); ++i) {
-        text += WidenBytes(values[i]).c_str();
-        text += kListEnd;
-    }
-    return Write(text.c_str(), key, kDefaultSection, file);
+    return Write(ListText(values, WidenBytes).c_str(), key, kDefaultSection, file);
 }
 
 bool KAM_RhinoSettingsImpl::SetWStringList(const wchar_t* key, const KAM_ObjectArray<KAM_WString>& values,
                                            const wchar_t* file) {
-    KAM_WString text;
-    for (int i = 0; i < values.GetCount(); ++i) {
-        text += values[i].c_str();
-        text += kListEnd;
-    }
-    return Write(text.c_str(), key, kDefaultSection, file);
+    const auto same = [](const KAM_WString& item) -> const KAM_WString& { return item; };
+    return Write(ListText(values, same).c_str(), key, kDefaultSection, file);
 }
 
 bool KAM_RhinoSettingsImpl::SetPlyraOption(const wchar_t* key, bool value) {
