@@ -245,18 +245,6 @@ bool KAM_NurbsSurface::RotateSeam(int direction, int shift) {
     return d.curve.RotateSeam(shift) && FromDirectionCurve(direction, d.curve);
 }
 
-bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, double fraction) {
-    if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(fraction))
-        return false;
-    const KAM_Interval domain = Domain(direction);
-    if (t == domain.t0 || t == domain.t1) return true;
-    DirectionCurve d(*this, direction);
-    if (!ToDirectionCurve(direction, d.curve)) return false;
-    if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;
-    // The engine inserts t unless it lies near a knot, then rotates the seam to the nearest knot.
-    return d.curve.ChangeSeam(t, toNearestKnot, fraction) && FromDirectionCurve(direction, d.curve);
-}
-
 bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tolerance) {
     if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
     if (!IsNumber(range.t0) || !IsNumber(range.t1) || range.t0 == range.t1) return false;

@@ -91,10 +91,12 @@ void ExpectSameSurface(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b, int
     std::vector<double> x(3 * partials), y(3 * partials);
     for (double u : Samples(a.Domain(0)))
         for (double v : Samples(a.Domain(1))) {
-            ASSERT_TRUE(a.Evaluate(u, v, x.data(), order, 0, 0)) << u << ", " << v;
+            // One-sided limits from inside a's domain, where a part may begin at a crease.
+            const int sideU = u == a.Domain(0).Min() ? 1 : 0, sideV = v == a.Domain(1).Min() ? 1 : 0;
+            ASSERT_TRUE(a.Evaluate(u, v, x.data(), order, sideU, sideV)) << u << ", " << v;
             double bu = u, bv = v;
             if (map) map(bu, bv);
-            ASSERT_TRUE(b.Evaluate(bu, bv, y.data(), order, 0, 0)) << bu << ", " << bv;
+            ASSERT_TRUE(b.Evaluate(bu, bv, y.data(), order, sideU, sideV)) << bu << ", " << bv;
             for (int k = 0; k < partials; ++k) {
                 const double scale = 1.0 + Size(&x[3 * k]);
                 for (int c = 0; c < 3; ++c)
@@ -417,20 +419,15 @@ TEST(NurbsSurfaceDirectionEdits, SeamsMoveAlongClosedDirections) {
                 if (u > 7) u -= 5;
             });
         }
-        // Clamped and closed: the seam moves to a new knot at 1.5, the domain [1.5, 4.5] wraps
-        // onto [0, 3].
+        // Clamped and closed: knot 2 becomes the start, the domain [1, 4] wraps onto [0, 3].
         {
             const KAM_NurbsSurface original = ClosedClampedInU(rational);
             KAM_NurbsSurface s = original;
-            ASSERT_TRUE(s.ChangeSeam(0, 1.5, false, 0.1));
-            EXPECT_EQ(s.Domain(0), KAM_Interval(1.5, 4.5));
+            ASSERT_TRUE(s.RotateSeam(0, 1));
+            EXPECT_EQ(s.Domain(0), KAM_Interval(1, 4));
             ExpectSameSurface(s, original, 0, [](double& u, double&) {
                 if (u > 3) u -= 3;
             });
-            // At a domain end nothing moves.
-            KAM_NurbsSurface same = original;
-            EXPECT_TRUE(same.ChangeSeam(0, 3, false, 0.1));
-            EXPECT_TRUE(same.IsEqual(original, 0.0));
         }
     }
 }
@@ -442,7 +439,6 @@ TEST(NurbsSurfaceDirectionEdits, SeamEditsRefuseOpenDirections) {
         const KAM_NurbsSurface original = *s;
         EXPECT_TRUE(s->RotateSeam(0, 0));
         EXPECT_FALSE(s->RotateSeam(0, 1));
-        EXPECT_FALSE(s->ChangeSeam(0, 1.5 + original.Domain(0).t0, false, 0.1));
         EXPECT_TRUE(s->IsEqual(original, 0.0));
     }
     // Closed directions cannot be extended.
@@ -478,8 +474,6 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
         {"Split(2)", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(2, 3, a, b, -1); }},
         {"Split into one", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a; return s.Split(0, 3, a, a, -1); }},
         {"RotateSeam(2)", [](KAM_NurbsSurface& s) { return s.RotateSeam(2, 1); }},
-        {"ChangeSeam NaN", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, kNaN, false, 0.1); }},
-        {"ChangeSeam outside", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, 1, false, 0.1); }},
     };
     for (const auto& [name, edit] : edits) {
         KAM_NurbsSurface s = original;
