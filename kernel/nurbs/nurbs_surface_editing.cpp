@@ -138,6 +138,60 @@ bool KAM_NurbsSurface::ClampEnds(int direction, int side) {
     return EditDirection(*this, direction, [side](KAM_NurbsCurveBase& c) { return c.ClampEnd(side); });
 }
 
+bool KAM_NurbsSurface::IncreaseDegreeByOne(int direction) {
+    if (!DirectionOk(direction) || !IsValid() || m_degree[direction] >= KAM_KnotVector::kMaxDegree) return false;
+    return EditDirection(*this, direction, [](KAM_NurbsCurveBase& c) { return c.IncreaseDegreeByOne(); });
+}
+
+bool KAM_NurbsSurface::IncreaseDegree(int direction, int newDegree) {
+    // Compared unsigned so that a negative degree fails too.
+    if (!DirectionOk(direction) || !IsValid() || unsigned(newDegree) > unsigned(KAM_KnotVector::kMaxDegree))
+        return false;
+    if (newDegree <= m_degree[direction]) return true;
+    return EditDirection(*this, direction, [newDegree](KAM_NurbsCurveBase& c) { return c.IncreaseDegree(newDegree); });
+}
+
+bool KAM_NurbsSurface::Refit(int direction, int newDegree, double bendingWeight, double jerkWeight,
+                             double globalWeight) {
+    if (!DirectionOk(direction) || !IsValid() || newDegree <= 0 || newDegree > m_degree[direction]) return false;
+    if (newDegree == m_degree[direction]) return true;
+    return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) {
+        return c.Refit(newDegree, bendingWeight, jerkWeight, globalWeight);
+    });
+}
+
+bool KAM_NurbsSurface::InsertKnotAt(int direction, double& t, double tolerance) {
+    if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(tolerance))
+        return false;
+    // The caller's t changes only when the insertion succeeded.
+    double x = t;
+    if (!EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) { return c.InsertKnotAt(x, 1, tolerance, false); }))
+        return false;
+    t = x;
+    return true;
+}
+
+bool KAM_NurbsSurface::InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance) {
+    if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
+    for (int i = 0; i < values.GetCount(); ++i)
+        if (!InClosedDomain(m_knots[direction], values[i])) return false;
+    if (values.GetCount() == 0) return true;
+    KAM_Array<double> copy(values);
+    return EditDirection(*this, direction,
+                         [&](KAM_NurbsCurveBase& c) { return ::InsertKnotsAt(c, copy, tolerance); });
+}
+
+bool KAM_NurbsSurface::SetPeriodicContinuity(int direction, int order) {
+    if (!DirectionOk(direction) || !IsValid() || order < 0) return false;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    // The direction curve repeats rows exactly when the surface does.
+    const int r = d.curve.PeriodicContinuity();
+    if (r < order) return false;
+    if (r == order || r == 0) return true;
+    return d.curve.SetPeriodicContinuity(order) && FromDirectionCurve(direction, d.curve);
+}
+
 bool KAM_NurbsSurface::Reverse(int direction) {
     if (!DirectionOk(direction) || !IsValid()) return false;
     if (!m_knots[direction].Reverse()) return false;
@@ -243,6 +297,37 @@ bool KAM_NurbsSurface::RotateSeam(int direction, int shift) {
     if (!ToDirectionCurve(direction, d.curve)) return false;
     if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;
     return d.curve.RotateSeam(shift) && FromDirectionCurve(direction, d.curve);
+}
+
+bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, double fraction) {
+    if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(fraction))
+        return false;
+    const KAM_Interval domain = Domain(direction);
+    if (t == domain.t0 || t == domain.t1) return true;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;
+    KAM_NurbsCurveBase& curve = d.curve;
+    const KAM_KnotVector& knots = curve.Knots();
+    const int below = knots.FindSpanFromBelow(t), above = knots.FindSpanFromAbove(t);
+    bool inserted = false;
+    if (!toNearestKnot && below != KAM_KnotVector::kOutside && above == below + 1) {
+        // Inside a span: t becomes a knot unless it lies within `fraction` of the span of an end.
+        const double a = knots.Knot(below), b = knots.Knot(above);
+        const double g = (t - a) / (b - a);
+        if (fraction < g && g < 1 - fraction) {
+            if (!curve.InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false)) return false;
+            inserted = true;
+        }
+    }
+    const int g = curve.Knots().NearestKnotIndex(t);
+    const int degree = curve.Degree();
+    if (g != KAM_KnotVector::kOutside && degree - 1 < g && g < curve.Count() - 1) {
+        if (!curve.RotateSeam(g - degree + 1)) return false;
+    } else if (!inserted) {
+        return true;
+    }
+    return FromDirectionCurve(direction, curve);
 }
 
 bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tolerance) {

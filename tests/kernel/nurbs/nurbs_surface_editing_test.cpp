@@ -326,6 +326,121 @@ TEST(NurbsSurfaceDirectionEdits, ClampEndsKeepsThePoints) {
         }
 }
 
+TEST(NurbsSurfaceDirectionEdits, KnotInsertionKeepsTheSurface) {
+    struct Case {
+        int dir;
+        double t;
+        double used;  // the knot value afterwards
+        int added;
+    };
+    // A new value; an existing knot or a value within the tolerance of one, which snaps to it and
+    // is a knot already.
+    for (bool rational : {false, true})
+        for (const Case& c : {Case{0, 0.3, 0.3, 1}, Case{1, 1.7, 1.7, 1}, Case{1, 0.5, 0.5, 0}, Case{0, 1.0, 1.0, 0},
+                              Case{0, 2.5 - 1e-8, 2.5, 0}}) {
+            const KAM_NurbsSurface original = Clamped(rational);
+            KAM_NurbsSurface s = original;
+            double t = c.t;
+            ASSERT_TRUE(s.InsertKnotAt(c.dir, t, -1)) << c.dir << ", " << c.t;
+            EXPECT_EQ(t, c.used);
+            EXPECT_EQ(s.Count(c.dir), original.Count(c.dir) + c.added);
+            EXPECT_EQ(s.Knots(c.dir).MultiplicityAt(c.used),
+                      original.Knots(c.dir).MultiplicityAt(c.used) + c.added);
+            EXPECT_EQ(s.Count(1 - c.dir), original.Count(1 - c.dir));
+            ExpectSameSurface(original, s);
+        }
+    // Several values at once; equal values insert that knot as often as they repeat.
+    for (bool rational : {false, true})
+        for (int dir : {0, 1}) {
+            const KAM_NurbsSurface original = Clamped(rational);
+            KAM_NurbsSurface s = original;
+            KAM_Array<double> values;
+            const KAM_Interval d = original.Domain(dir);
+            for (double f : {0.2, 0.2, 0.45, 0.8}) values.Append(d.t0 + f * (d.t1 - d.t0));
+            ASSERT_TRUE(s.InsertKnotsAt(dir, values, -1));
+            EXPECT_EQ(s.Count(dir), original.Count(dir) + 4);
+            EXPECT_EQ(s.Knots(dir).MultiplicityAt(values[0]), 2);
+            ExpectSameSurface(original, s);
+        }
+}
+
+TEST(NurbsSurfaceDirectionEdits, DegreeElevationKeepsTheSurface) {
+    for (bool rational : {false, true})
+        for (int dir : {0, 1}) {
+            for (const KAM_NurbsSurface& original : {Clamped(rational), Unclamped(rational)}) {
+                KAM_NurbsSurface s = original;
+                ASSERT_TRUE(s.IncreaseDegreeByOne(dir));
+                EXPECT_EQ(s.Degree(dir), original.Degree(dir) + 1);
+                EXPECT_EQ(s.Domain(dir), original.Domain(dir));
+                ExpectSameSurface(original, s);
+                ASSERT_TRUE(s.IncreaseDegree(dir, original.Degree(dir) + 3));
+                EXPECT_EQ(s.Degree(dir), original.Degree(dir) + 3);
+                EXPECT_EQ(s.Degree(1 - dir), original.Degree(1 - dir));
+                ExpectSameSurface(original, s);
+            }
+        }
+    // Elevation stops below the largest degree, which knot vectors reach only by construction.
+    KAM_NurbsSurface s = MakeSurface(1, 2, {0, 1, 2}, {0, 0, 1, 1}, false);
+    const KAM_NurbsSurface original = s;
+    ASSERT_TRUE(s.IncreaseDegree(0, KAM_KnotVector::kMaxDegree - 1));
+    EXPECT_EQ(s.Degree(0), KAM_KnotVector::kMaxDegree - 1);
+    ExpectSameSurface(original, s, 1, nullptr, 1e-11);
+    const KAM_NurbsSurface high = s;
+    EXPECT_FALSE(s.IncreaseDegreeByOne(0));
+    EXPECT_FALSE(s.IncreaseDegree(0, KAM_KnotVector::kMaxDegree + 1));
+    EXPECT_FALSE(s.IncreaseDegree(0, -1));
+    EXPECT_TRUE(s.IncreaseDegree(0, 5));  // below the degree: nothing to do
+    EXPECT_TRUE(s.IsEqual(high, 0.0));
+    KAM_NurbsSurface top(KAM_KnotVector::kMaxDegree, 1, KAM_KnotVector::kMaxDegree + 1, 2, false);
+    ASSERT_TRUE(top.Knots(0).SetUniformKnots(KAM_Interval(0, 1)));
+    ASSERT_TRUE(top.Knots(1).SetUniformKnots(KAM_Interval(0, 1)));
+    EXPECT_FALSE(top.IncreaseDegreeByOne(0));
+    EXPECT_TRUE(top.IncreaseDegree(0, KAM_KnotVector::kMaxDegree));
+}
+
+TEST(NurbsSurfaceDirectionEdits, RefitUndoesAnElevation) {
+    for (bool rational : {false, true})
+        for (int dir : {0, 1}) {
+            const KAM_NurbsSurface original = Clamped(rational);
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.IncreaseDegreeByOne(dir));
+            // Without fairing the lowered knots hold the original surface, which the fit finds.
+            ASSERT_TRUE(s.Refit(dir, original.Degree(dir), 0, 0, 0));
+            EXPECT_EQ(s.Degree(dir), original.Degree(dir));
+            EXPECT_EQ(s.Count(dir), original.Count(dir));
+            ExpectSameSurface(original, s, 1, nullptr, 1e-8);
+
+            const KAM_NurbsSurface before = s;
+            EXPECT_TRUE(s.Refit(dir, s.Degree(dir), 0.02, 0.02, 0));
+            EXPECT_FALSE(s.Refit(dir, s.Degree(dir) + 1, 0.02, 0.02, 0));
+            EXPECT_FALSE(s.Refit(dir, 0, 0.02, 0.02, 0));
+            EXPECT_TRUE(s.IsEqual(before, 0.0));
+        }
+}
+
+TEST(NurbsSurfaceDirectionEdits, SeamContinuityLowersWithoutMovingThePoints) {
+    for (bool rational : {false, true}) {
+        const KAM_NurbsSurface original = PeriodicInU(rational);
+        KAM_NurbsCurveBase curve(1, 1, 2, false);
+        for (int order : {1, 0}) {
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.SetPeriodicContinuity(0, order));
+            ASSERT_TRUE(s.ToDirectionCurve(0, curve));
+            EXPECT_EQ(curve.PeriodicContinuity(), order);
+            EXPECT_EQ(s.Domain(0), original.Domain(0));
+            ExpectSameSurface(original, s);
+            const KAM_NurbsSurface lowered = s;
+            EXPECT_FALSE(s.SetPeriodicContinuity(0, order + 1));
+            EXPECT_TRUE(s.SetPeriodicContinuity(0, order));
+            EXPECT_TRUE(s.IsEqual(lowered, 0.0));
+        }
+        // v is open: there is no seam to lower.
+        KAM_NurbsSurface s = original;
+        EXPECT_FALSE(s.SetPeriodicContinuity(1, 0));
+        EXPECT_TRUE(s.IsEqual(original, 0.0));
+    }
+}
+
 TEST(NurbsSurfaceDirectionEdits, TrimKeepsThePointsOverTheRange) {
     struct Case {
         int dir;
@@ -432,6 +547,44 @@ TEST(NurbsSurfaceDirectionEdits, SeamsMoveAlongClosedDirections) {
     }
 }
 
+TEST(NurbsSurfaceDirectionEdits, ChangeSeamMovesTheStartToT) {
+    for (bool rational : {false, true}) {
+        // Clamped and closed: the seam moves to a new knot at 1.5, the domain [1.5, 4.5] wraps
+        // onto [0, 3].
+        {
+            const KAM_NurbsSurface original = ClosedClampedInU(rational);
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.ChangeSeam(0, 1.5, false, 0.1));
+            EXPECT_EQ(s.Domain(0), KAM_Interval(1.5, 4.5));
+            ExpectSameSurface(s, original, 0, [](double& u, double&) {
+                if (u > 3) u -= 3;
+            });
+            // At a domain end nothing moves.
+            KAM_NurbsSurface same = original;
+            EXPECT_TRUE(same.ChangeSeam(0, 3, false, 0.1));
+            EXPECT_TRUE(same.IsEqual(original, 0.0));
+        }
+        // Periodic: a new seam at 3.5, the domain [3.5, 8.5] wraps onto [2, 7].
+        {
+            const KAM_NurbsSurface original = PeriodicInU(rational);
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.ChangeSeam(0, 3.5, false, 0.1));
+            EXPECT_EQ(s.Domain(0), KAM_Interval(3.5, 8.5));
+            ExpectSameSurface(s, original, 2, [](double& u, double&) {
+                if (u > 7) u -= 5;
+            });
+        }
+        // Near a knot, or asked to, the seam goes to the nearest knot instead.
+        for (bool toNearestKnot : {false, true}) {
+            const KAM_NurbsSurface original = PeriodicInU(rational);
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.ChangeSeam(0, toNearestKnot ? 4.4 : 4.05, toNearestKnot, 0.1));
+            EXPECT_EQ(s.Domain(0), KAM_Interval(4, 9));
+            EXPECT_EQ(s.Count(0), original.Count(0));
+        }
+    }
+}
+
 TEST(NurbsSurfaceDirectionEdits, SeamEditsRefuseOpenDirections) {
     KAM_NurbsSurface open = Clamped(false);  // clamped, rows apart
     KAM_NurbsSurface unclamped = Unclamped(false);
@@ -439,6 +592,7 @@ TEST(NurbsSurfaceDirectionEdits, SeamEditsRefuseOpenDirections) {
         const KAM_NurbsSurface original = *s;
         EXPECT_TRUE(s->RotateSeam(0, 0));
         EXPECT_FALSE(s->RotateSeam(0, 1));
+        EXPECT_FALSE(s->ChangeSeam(0, 1.5 + original.Domain(0).t0, false, 0.1));
         EXPECT_TRUE(s->IsEqual(original, 0.0));
     }
     // Closed directions cannot be extended.
@@ -460,6 +614,20 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
         {"Reverse(-1)", [](KAM_NurbsSurface& s) { return s.Reverse(-1); }},
         {"ClampEnds(2)", [](KAM_NurbsSurface& s) { return s.ClampEnds(2, -1); }},
         {"ClampEnds(-2)", [](KAM_NurbsSurface& s) { return s.ClampEnds(-2, 0); }},
+        {"InsertKnotAt(2)", [](KAM_NurbsSurface& s) { double t = 3.5; return s.InsertKnotAt(2, t, -1); }},
+        {"InsertKnotAt outside", [](KAM_NurbsSurface& s) { double t = 5.5; return s.InsertKnotAt(0, t, -1); }},
+        {"InsertKnotAt NaN", [](KAM_NurbsSurface& s) { double t = kNaN; return s.InsertKnotAt(1, t, -1); }},
+        {"InsertKnotsAt outside",
+         [](KAM_NurbsSurface& s) {
+             KAM_Array<double> values;
+             values.Append(3);
+             values.Append(6);
+             return s.InsertKnotsAt(0, values, -1);
+         }},
+        {"IncreaseDegree(2)", [](KAM_NurbsSurface& s) { return s.IncreaseDegree(2, 5); }},
+        {"IncreaseDegreeByOne(-1)", [](KAM_NurbsSurface& s) { return s.IncreaseDegreeByOne(-1); }},
+        {"Refit(2)", [](KAM_NurbsSurface& s) { return s.Refit(2, 1, 0, 0, 0); }},
+        {"SetPeriodicContinuity(2)", [](KAM_NurbsSurface& s) { return s.SetPeriodicContinuity(2, 0); }},
         {"Trim(2)", [](KAM_NurbsSurface& s) { return s.Trim(2, KAM_Interval(2.5, 4), -1); }},
         {"Trim outside", [](KAM_NurbsSurface& s) { return s.Trim(0, KAM_Interval(1.9, 4), -1); }},
         {"Trim equal ends", [](KAM_NurbsSurface& s) { return s.Trim(0, KAM_Interval(3, 3), -1); }},
@@ -474,6 +642,8 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
         {"Split(2)", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(2, 3, a, b, -1); }},
         {"Split into one", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a; return s.Split(0, 3, a, a, -1); }},
         {"RotateSeam(2)", [](KAM_NurbsSurface& s) { return s.RotateSeam(2, 1); }},
+        {"ChangeSeam NaN", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, kNaN, false, 0.1); }},
+        {"ChangeSeam outside", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, 1, false, 0.1); }},
     };
     for (const auto& [name, edit] : edits) {
         KAM_NurbsSurface s = original;
