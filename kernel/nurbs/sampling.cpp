@@ -1,5 +1,6 @@
 #include "kernel/nurbs/sampling.h"
 
+#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/knot_vector.h"
@@ -17,8 +18,7 @@ constexpr int kDefaultMinimum = 30;
 // Kinds that bring their own sampling rule; until it is here they are not sampled at all, rather
 // than sampled by a rule that does not fit them.
 bool HasOwnCurveRule(const KAM_SmartPointerBase& p) {
-    return p.PointeeIsKindOf("KAM_Strip") || p.PointeeIsKindOf("KAM_CurveOnSurface") ||
-           p.PointeeIsKindOf("KAM_PolylineCurve2d");
+    return p.PointeeIsKindOf("KAM_Strip") || p.PointeeIsKindOf("KAM_CurveOnSurface");
 }
 bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) {
     return p.PointeeIsKindOf("KAM_RevolutionSurface") || p.PointeeIsKindOf("KAM_HelixSurface") ||
@@ -53,8 +53,8 @@ void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domai
     knots.GetSampleParameters(out, interval, minimum, perSpan, maximum);
 }
 
-void PolylineParameters(const KAM_PolylineCurve3d& polyline, const KAM_Interval* interval,
-                        KAM_Array<double>& out) {
+template <class Polyline>
+void PolylineParameters(const Polyline& polyline, const KAM_Interval* interval, KAM_Array<double>& out) {
     KAM_Array<double> list(polyline.Parameters());
     if (interval && *interval != polyline.Domain()) ClipAndClose(*interval, list);
     out = list;
@@ -83,6 +83,10 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
     if (const KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d")) {
         KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
                              parameters);
+        return;
+    }
+    if (const KAM_PolylineCurve2d* polyline = AsKind<KAM_PolylineCurve2d>(curve, "KAM_PolylineCurve2d")) {
+        PolylineParameters(*polyline, interval, parameters);
         return;
     }
     DivideInterval(interval ? *interval : curve->Domain(), parameters, minimum, perSpan, maximum);
@@ -152,6 +156,11 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
         }
         p.SetCount(0);
         knots.GetSampleParameters(p, nullptr, minimum, perSpan, maximum);
+    } else if (const KAM_PolylineCurve2d* polyline =
+                   AsKind<KAM_PolylineCurve2d>(curve, "KAM_PolylineCurve2d")) {
+        parameters = polyline->Parameters();
+        points = polyline->Polyline().Points();
+        return;
     } else {
         DivideInterval(curve->Domain(), p, minimum, perSpan, maximum);
     }

@@ -17,7 +17,7 @@
 // requirement); an interval, when given, restricts the sampling, else the domain is sampled.
 // Parameter lists ascend. An empty pointer or invalid geometry leaves every output as it was, and
 // so do the kinds whose own sampling rule is not available here (strips, curves on surfaces,
-// polyline curves of the plane, revolution, helix, sum and profile surfaces).
+// revolution, helix, sum and profile surfaces).
 
 // NURBS curves of degree 1 with at least `minimum` control points and no values per span: the
 // knots, clipped and closed to an interval that differs from the domain; other NURBS curves: the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -132,6 +133,15 @@ TEST(CurveSampleParameters, PolylinesAreSampledAtTheirVerticesWhateverTheLimits)
     SampleCurve3d(polyline, list, points);
     EXPECT_TRUE(list == params);
     ASSERT_TRUE(points.Equals(vertices));
+
+    KAM_ObjectArray<KAM_Point2d> vertices2d, points2d;
+    for (const KAM_Point3d& p : vertices) vertices2d.Append(KAM_Point2d(p.x, p.y));
+    const KAM_Curve2d_ptr polyline2d = KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(vertices2d, params));
+    GetCurve2dSampleParameters(polyline2d, list, &part, 30, 3, 400);
+    EXPECT_EQ(Vec(list), (std::vector<double>{0.7, 1.0, 1.6, 1.7}));
+    SampleCurve2d(polyline2d, list, points2d, 30, 3, 400);
+    EXPECT_TRUE(list == params);
+    ASSERT_TRUE(points2d.Equals(vertices2d));
 }
 
 // A 3D curve kind without NURBS or polyline structure: (t, t^2, 0) over [1, 3].
