@@ -167,12 +167,6 @@ public:
     bool IsPeriodic() const;
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
 
-    // Smooth spans: the nearest interior knot at or below t (Previous) or strictly above t (Next)
-    // where the one-sided points or first derivatives differ, else the domain start or end; a t at
-    // the domain end gives the last discontinuity below it. Unset for t outside the domain.
-    double PreviousDiscontinuity(double t);
-    double NextDiscontinuity(double t);
-
     // Binary form: the knot vector's body, dimension, rational flag, value count, the values and the
     // tolerance. Write: -2 knot vector (also when it does not match degree and count), -3 dimension,
     // -6 control values, -7 tolerance; else the bytes written. Read: -2 knot vector, -3 dimension,
@@ -201,7 +195,6 @@ private:
     bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
-    bool IsDiscontinuousAt(double knot);
     bool KeepRange(int from, int count, int knotFrom);
     bool IsDiscontinuityAt(double t);
     bool RaiseToMultiplicity(double t, int target);

@@ -10,10 +10,22 @@
 
 namespace {
 
-// The engine's span search evaluates into its own scratch space, as the curve's const evaluation does.
+// The engine's searches evaluate into its own scratch space, as the curve's const evaluation does.
+// They look strictly below and above t; at a discontinuity itself the span is the one above it,
+// which the evaluation side rule of the refinements reads.
 void EngineSpan(const KAM_NurbsCurveBase& engine, double t, KAM_Interval& window) {
     KAM_NurbsCurveBase& e = const_cast<KAM_NurbsCurveBase&>(engine);
-    window = KAM_Interval(e.PreviousDiscontinuity(t), e.NextDiscontinuity(t));
+    const KAM_Interval domain = e.Domain();
+    if (!domain.IsSet() || !(t >= domain.Min() && t <= domain.Max())) {
+        window = KAM_Interval();
+        return;
+    }
+    double previous = e.PreviousDiscontinuity(t);
+    const double next = e.NextDiscontinuity(t);
+    if (t > domain.Min() && t < domain.Max() &&
+        e.PreviousDiscontinuity(std::nextafter(t, domain.Max())) == t)
+        previous = t;
+    window = KAM_Interval(previous, next);
 }
 
 void ClampWindow(KAM_Interval& window, const KAM_Interval* clamp) {

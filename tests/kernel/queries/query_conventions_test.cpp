@@ -67,9 +67,12 @@ TEST(CurveSpanAtParameter, ClampsAndCoversEveryDimension) {
     CurveSpanAtParameter(plane, 1.5, w);
     EXPECT_EQ(w, KAM_Interval(1, 2));
 
-    const KAM_Curve1d_ptr law = MakeCurve1d(1, {0, 1, 2, 3}, {0, 1, 3, 6});
+    // A law turns back at 1 and 2; its change of slope at 3 alone is no turn.
+    const KAM_Curve1d_ptr law = MakeCurve1d(1, {0, 1, 2, 3, 4}, {0, 3, 1, 4, 9});
     CurveSpanAtParameter(law, 2.5, w);
-    EXPECT_EQ(w, KAM_Interval(2, 3));
+    EXPECT_EQ(w, KAM_Interval(2, 4));
+    CurveSpanAtParameter(law, 1.5, w);
+    EXPECT_EQ(w, KAM_Interval(1, 2));
 
     CurveSpanAtParameter(KAM_Curve3d_ptr(), 0.5, w);
     EXPECT_FALSE(w.IsSet());
