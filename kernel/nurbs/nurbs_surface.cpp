@@ -272,13 +272,10 @@ bool KAM_NurbsSurface::IsEqual(const KAM_NurbsSurface& other, double tolerance) 
     return true;
 }
 
-// Closedness, periodicity, the edits and iso curves of a NURBS surface are not built yet; they
-// answer the failure so that callers take their fallbacks.
+// Closedness, periodicity and iso curves of a NURBS surface are not built yet; they answer the
+// failure so that callers take their fallbacks.
 bool KAM_NurbsSurface::IsClosed(int, double) const { return false; }
 bool KAM_NurbsSurface::IsPeriodic(int) const { return false; }
-bool KAM_NurbsSurface::Reverse(int) { return false; }
-bool KAM_NurbsSurface::Trim(int, const KAM_Interval&, double) { return false; }
-bool KAM_NurbsSurface::Transpose() { return false; }
 bool KAM_NurbsSurface::IsoCurve(int, double, KAM_Curve3d_ptr&) const { return false; }
 
 KAM_Interval KAM_NurbsSurface::Domain(int direction) const { return m_knots[Dir(direction)].Domain(); }
