@@ -217,6 +217,9 @@ private:
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
     bool KeepRange(int from, int count, int knotFrom);
+    bool IsDiscontinuityAt(double t);
+    bool RaiseToMultiplicity(double t, int target);
+    bool SetControlData(int count, const double* values, const double* knots);
     // Removes one copy of the knot value t (multiplicity s, last copy at knot index last) by
     // recomputing the control points it spanned; no test of the curve.
     bool RemoveKnotCopy(int last, int s);
@@ -227,9 +230,6 @@ private:
     bool IsSmoothAt(double t, int order, int sideBelow, double tAbove);
     // Closure continuity r to r + 1 on a curve smooth enough across its seam.
     bool RaiseSeamContinuity(int r);
-    bool IsDiscontinuityAt(double t);
-    bool RaiseToMultiplicity(double t, int target);
-    bool SetControlData(int count, const double* values, const double* knots);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;
