@@ -66,4 +66,6 @@ struct KAM_Plane {
     bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
                                    const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                    double* parameter) const;
+    // Samples the curve itself.
+    bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/sampling.h"
 #include "kernel/queries/grid_seed_walks.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_refinement_util.h"
@@ -257,4 +258,24 @@ bool IntersectLineSurfaceFromSamples(const KAM_Line& line, const KAM_Surface_ptr
     if (!kam_refine::SampleSeed(us, position[0], u, box[0]) || !kam_refine::SampleSeed(vs, position[1], v, box[1]))
         return false;
     return RefineLineSurfaceIntersection(line, surface, u, v, box, q, uv);
+}
+
+void ClosestPointsLineCurve(const KAM_Line& line, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* parameter,
+                            double* distance) {
+    if (!curve || !curve->IsValid() || !LineUsable(line)) {
+        WriteUnset(q, parameter, distance);
+        return;
+    }
+    KAM_Array<double> parameters;
+    KAM_ObjectArray<KAM_Point3d> points;
+    SampleCurve3d(curve, parameters, points);
+    ClosestPointsLineCurveFromSamples(line, curve, parameters, points, q, parameter, distance);
+}
+
+bool IntersectLineSurface(const KAM_Line& line, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv) {
+    if (!surface || !surface->IsValid() || !LineUsable(line)) return false;
+    KAM_Array<double> us, vs;
+    KAM_Matrix<KAM_Point3d> grid;
+    SampleSurface(surface, us, vs, grid, nullptr, nullptr, 30, 30, 0, 0, 0, 0);
+    return IntersectLineSurfaceFromSamples(line, surface, us, vs, grid, q, uv);
 }

@@ -47,6 +47,9 @@ void RefineClosestPointsLineCurve(const KAM_Line& line, const KAM_Curve3d_ptr& c
 void ClosestPointsLineCurveFromSamples(const KAM_Line& line, const KAM_Curve3d_ptr& curve,
                                        const KAM_Array<double>& parameters, const KAM_ObjectArray<KAM_Point3d>& points,
                                        KAM_Point3d& q, double* parameter, double* distance);
+// Samples the curve itself.
+void ClosestPointsLineCurve(const KAM_Line& line, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* parameter,
+                            double* distance);
 
 // Newton refinement of the surface point on (or nearest to) the line. q is the midpoint of the
 // surface point and its foot on the line; true when they lie within 0.001 and the iteration did not
@@ -57,3 +60,5 @@ bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& 
 bool IntersectLineSurfaceFromSamples(const KAM_Line& line, const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
                                      const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
                                      KAM_Point2d* uv);
+// Samples the surface itself, 30 x 30 at least.
+bool IntersectLineSurface(const KAM_Line& line, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);

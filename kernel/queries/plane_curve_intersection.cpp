@@ -8,6 +8,7 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/plane.h"
+#include "kernel/nurbs/sampling.h"
 #include "kernel/queries/crossing_seed.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_refinement_util.h"
@@ -52,4 +53,12 @@ bool KAM_Plane::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KA
     KAM_Interval window;
     if (!kam_refine::SampleSeed(parameters, index, t, window)) return false;
     return RefineCurveIntersection(curve, t, window, point, parameter);
+}
+
+bool KAM_Plane::IntersectCurve(const KAM_Curve3d_ptr& curve, KAM_Point3d& point, double* parameter) const {
+    if (!curve || !curve->IsValid() || !IsValid()) return false;
+    KAM_Array<double> parameters;
+    KAM_ObjectArray<KAM_Point3d> points;
+    SampleCurve3d(curve, parameters, points);
+    return IntersectCurveFromSamples(curve, parameters, points, point, parameter);
 }

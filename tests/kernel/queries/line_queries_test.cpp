@@ -101,6 +101,8 @@ TEST(LineCurveClosestPoints, ArcNearestToAnAxis) {
         EXPECT_LT(Dist(q, {1, 0, 1}), 1e-6);
         EXPECT_NEAR(d, 1.0, 1e-9);
         EXPECT_NEAR(t, 0.5, 1e-5);
+        ClosestPointsLineCurve(line, arc, q, &t, &d);
+        EXPECT_LT(Dist(q, {1, 0, 1}), 1e-6);
     }
 }
 
@@ -154,6 +156,9 @@ TEST(LineSurfaceIntersection, LinesPierceTheRationalSphereInClosedForm) {
         ASSERT_TRUE(IntersectLineSurfaceFromSamples(line, sphere, g.us, g.vs, g.grid, q, &uv));
         EXPECT_LT(Dist(q, expected), 1e-6);
         EXPECT_LT(Dist(sphere->PointAt(uv.x, uv.y, 0, 0), expected), 1e-6);
+        KAM_Point3d full;
+        ASSERT_TRUE(IntersectLineSurface(line, sphere, full, nullptr));
+        EXPECT_LT(Dist(full, expected), 1e-6);
     }
     // A direction of length 1 + 1e-9 is accepted, one of length 1 + 1e-7 refused with outputs untouched.
     const KAM_Point3d d = KAM_Point3d(1, 1, 0.2) * (1.0 / std::sqrt(2.04));

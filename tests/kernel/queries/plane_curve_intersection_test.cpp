@@ -37,6 +37,11 @@ TEST(PlaneCurveIntersection, CrossingsOfATwistedCubicMatchTheCubicsRoot) {
         EXPECT_NEAR(found, t, 1e-5);
         EXPECT_LT(Dist(p, c->PointAt(found, 0)), 1e-12);
         EXPECT_LT(std::fabs(plane.DistanceTo(p)), 1e-5);
+        // Sampling the curve itself finds the same crossing.
+        KAM_Point3d full;
+        double tf = -1;
+        ASSERT_TRUE(plane.IntersectCurve(c, full, &tf)) << t;
+        EXPECT_NEAR(tf, t, 1e-5);
     }
 }
 
