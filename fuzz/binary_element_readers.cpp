@@ -10,6 +10,8 @@
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
@@ -94,6 +96,8 @@ void KAM_RegisterFuzzedClasses() {
     KAM_Polyline2d().EnsureRegistered();
     KAM_PolylineCurve2d().EnsureRegistered();
     KAM_PolylineCurve3d().EnsureRegistered();
+    KAM_RevolutionSurface().EnsureRegistered();
+    KAM_SumSurface().EnsureRegistered();
 }
 
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
@@ -108,6 +112,8 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"ellipse", KAM_FuzzReadAs<KAM_Ellipse3d>, true},
         {"plane polyline", KAM_FuzzReadAs<KAM_Polyline2d>, true},
         {"plane polyline curve", KAM_FuzzReadAs<KAM_PolylineCurve2d>, true},
+        {"surface of revolution", KAM_FuzzReadAs<KAM_RevolutionSurface>, true},
+        {"sum surface", KAM_FuzzReadAs<KAM_SumSurface>, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;

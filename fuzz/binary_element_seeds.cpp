@@ -13,6 +13,8 @@
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
@@ -125,6 +127,25 @@ KAM_CompositeCurve3d_ptr MakeChain() {
     return chain;
 }
 
+// The chain turned about an oblique axis, backwards; transposed when asked.
+KAM_RevolutionSurface_ptr MakeRevolution(bool transposed) {
+    KAM_RevolutionSurface_ptr surface = KAM_RevolutionSurface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(MakeChain()), KAM_Line({0, 1, -1}, {0.2, 0.3, 1}), 2.0, -1.0));
+    if (transposed) surface->Transpose();
+    return surface;
+}
+
+// An arc swept along a polyline curve.
+KAM_SumSurface_ptr MakeSum() {
+    KAM_SumSurface_ptr surface = KAM_SumSurface_ptr::Adopt(new KAM_SumSurface);
+    surface->SetCurve1(KAM_Curve3d_ptr(MakeEllipse(2.0)));
+    KAM_ObjectArray<KAM_Point3d> points;
+    for (int i = 0; i < 3; ++i) points.Append({0.5 * i, 2.0 * i, double(i % 2)});
+    surface->SetCurve2(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)));
+    surface->m_basePoint = {1, -2, 0.5};
+    return surface;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +177,9 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "plane-polyline" + tag, s | SelectorOf("plane polyline"), plane);
         ok = ok && WriteSeed(folder, "plane-polyline-curve" + tag, s | SelectorOf("plane polyline curve"),
                              MakePlaneCurve(3), MakePlaneCurve(6));
+        ok = ok && WriteSeed(folder, "revolution" + tag, s | SelectorOf("surface of revolution"), MakeRevolution(false),
+                             MakeRevolution(true));
+        ok = ok && WriteSeed(folder, "sum" + tag, s | SelectorOf("sum surface"), MakeSum());
     }
     return ok ? 0 : 1;
 }

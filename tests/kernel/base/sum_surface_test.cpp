@@ -1,0 +1,228 @@
+#include "kernel/base/sum_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+#include "kernel/base/ellipse3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/kernel/base/test_util.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+KAM_Point3d At(const double* v, int index) { return {v[3 * index], v[3 * index + 1], v[3 * index + 2]}; }
+
+KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& cvs) {
+    KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(degree, int(cvs.size()), false));
+    EXPECT_TRUE(c->Engine().Knots().SetKnots(knots.data(), int(knots.size())));
+    for (int i = 0; i < int(cvs.size()); ++i) EXPECT_TRUE(c->SetCV(i, cvs[i]));
+    return c;
+}
+
+KAM_SumSurface Make(const KAM_Curve3d_ptr& c1, const KAM_Curve3d_ptr& c2, const KAM_Point3d& base) {
+    KAM_SumSurface s;
+    s.SetCurve1(c1);
+    s.SetCurve2(c2);
+    s.m_basePoint = base;
+    return s;
+}
+
+// A cubic swept along a circular arc.
+KAM_SumSurface Swept() {
+    KAM_Curve3d_ptr cubic = Nurbs(3, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 1, 0}, {4, 0, 2}});
+    KAM_Curve3d_ptr arc = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({1, 1, 1}, {0, 2, 0}, {0, 0, 2}, {0, kPi}, {0, 1}));
+    return Make(cubic, arc, {0.5, 0.5, 0.5});
+}
+
+TEST(SumSurface, StraightLinesMakeAPlane) {
+    KAM_SumSurface plane = Make(Nurbs(1, {0, 10}, {{0, 0, 0}, {10, 0, 0}}), Nurbs(1, {0, 10}, {{0, 0, 0}, {0, 10, 0}}),
+                                {0, 0, 0});
+    ASSERT_TRUE(plane.IsValid());
+    double v[3 * 6];
+    ASSERT_TRUE(plane.Evaluate(2, 3, v, 2, 0, 0));
+    EXPECT_NEAR3D(At(v, 0), KAM_Point3d(2, 3, 0), 1e-14);
+    EXPECT_NEAR3D(At(v, 1), KAM_Point3d(1, 0, 0), 1e-14);
+    EXPECT_NEAR3D(At(v, 2), KAM_Point3d(0, 1, 0), 1e-14);
+    EXPECT_EQ(At(v, 4), KAM_Point3d(0, 0, 0));
+    ASSERT_TRUE(plane.Transpose());
+    EXPECT_NEAR3D(plane.PointAt(2, 3, 0, 0), KAM_Point3d(3, 2, 0), 1e-14);
+    EXPECT_FALSE(plane.Evaluate(2, 3, v, -1, 0, 0));
+}
+
+TEST(SumSurface, PartialsAreTheCurvesDerivatives) {
+    for (bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "transposed" : "plain");
+        KAM_SumSurface s = Swept();
+        if (transposed) {
+            ASSERT_TRUE(s.Transpose());
+        }
+        const int d1 = transposed ? 1 : 0;  // the direction of curve 1
+        const double h = 1e-5;
+        for (double a : {0.3, 1.5})
+            for (double b : {0.2, 0.8}) {
+                const double u = transposed ? b : a, v = transposed ? a : b;
+                double at[3 * 10], up[3 * 10], down[3 * 10], right[3 * 10], left[3 * 10];
+                ASSERT_TRUE(s.Evaluate(u, v, at, 3, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u + h, v, up, 3, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u - h, v, down, 3, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u, v + h, right, 3, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u, v - h, left, 3, 0, 0));
+                const auto du = [&](int i) { return (1.0 / (2 * h)) * (At(up, i) - At(down, i)); };
+                const auto dv = [&](int i) { return (1.0 / (2 * h)) * (At(right, i) - At(left, i)); };
+                EXPECT_NEAR3D(At(at, 1), du(0), 1e-6);
+                EXPECT_NEAR3D(At(at, 2), dv(0), 1e-6);
+                EXPECT_NEAR3D(At(at, 3), du(1), 1e-5);
+                EXPECT_NEAR3D(At(at, 5), dv(2), 1e-5);
+                EXPECT_NEAR3D(At(at, 6), du(3), 1e-5);
+                EXPECT_NEAR3D(At(at, 9), dv(5), 1e-5);
+                for (int mixed : {4, 7, 8}) EXPECT_EQ(At(at, mixed), KAM_Point3d(0, 0, 0));
+                // The point is the sum less the base point.
+                const KAM_Point3d expected = s.GetCurve1()->PointAt(a, 0) + s.GetCurve2()->PointAt(b, 0) - s.m_basePoint;
+                EXPECT_NEAR3D(At(at, 0), expected, 1e-13);
+                EXPECT_EQ(s.Domain(d1), KAM_Interval(0, 2));
+            }
+    }
+}
+
+TEST(SumSurface, IsoCurvesAreMovedCopies) {
+    const KAM_SumSurface s = Swept();
+    KAM_Curve3d_ptr alongV, alongU;
+    ASSERT_TRUE(s.IsoCurve(0, 1.2, alongV));
+    ASSERT_TRUE(s.IsoCurve(1, 0.6, alongU));
+    for (double t : {0.0, 0.35, 1.0}) EXPECT_NEAR3D(alongV->PointAt(t, 0), s.PointAt(1.2, t, 0, 0), 1e-13);
+    for (double t : {0.0, 0.9, 2.0}) EXPECT_NEAR3D(alongU->PointAt(t, 0), s.PointAt(t, 0.6, 0, 0), 1e-13);
+    EXPECT_FALSE(s.IsoCurve(2, 0.5, alongU));
+}
+
+TEST(SumSurface, BoundingBoxHoldsTheSurfaceAndFollowsTransforms) {
+    // Both curves bulge upwards, so the highest point lies inside, away from every boundary.
+    KAM_Curve3d_ptr bulge = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
+    KAM_Curve3d_ptr across = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
+    KAM_SumSurface dome = Make(bulge, across, {0, 0, 0});
+    KAM_BoundingBox box;
+    ASSERT_TRUE(dome.GetBoundingBox(box));
+    EXPECT_GE(box.m_max.z, dome.PointAt(0.5, 0.5, 0, 0).z);
+    EXPECT_DOUBLE_EQ(dome.PointAt(0.5, 0.5, 0, 0).z, 2.0);
+
+    KAM_SumSurface s = Swept();
+    KAM_BoundingBox first, second;
+    ASSERT_TRUE(s.GetBoundingBox(first));
+    ASSERT_TRUE(s.GetBoundingBox(second));
+    EXPECT_EQ(first.m_min, second.m_min);
+    EXPECT_EQ(first.m_max, second.m_max);
+    KAM_Xform shift;
+    shift.m[0][3] = 100;
+    ASSERT_TRUE(s.Transform(shift));
+    ASSERT_TRUE(s.GetBoundingBox(second));
+    const KAM_Point3d p = s.PointAt(2, 1, 0, 0);  // a corner of the surface
+    EXPECT_TRUE(p.x >= second.m_min.x - 1e-12 && p.x <= second.m_max.x + 1e-12);
+    EXPECT_GT(second.m_min.x, first.m_max.x);
+}
+
+TEST(SumSurface, CurveSettersCopyAndFilter) {
+    KAM_SumSurface s = Swept();
+    KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
+    s.SetCurve2(invalid);
+    EXPECT_FALSE(s.GetCurve2());
+    EXPECT_FALSE(s.IsValid());
+    s.SetCurve1(invalid);
+    EXPECT_TRUE(s.GetCurve1());
+    // The stored curve is a copy: changing the caller's curve or the returned copy changes nothing.
+    KAM_SumSurface t = Swept();
+    KAM_Curve3d_ptr c = t.GetCurve1();
+    ASSERT_TRUE(c->Reverse());
+    EXPECT_NEAR3D(t.PointAt(0, 0, 0, 0), KAM_Point3d(0.5, 2.5, 0.5), 1e-14);
+    EXPECT_FALSE(KAM_SumSurface().IsValid());
+    KAM_BoundingBox box;
+    EXPECT_FALSE(KAM_SumSurface().GetBoundingBox(box));
+}
+
+TEST(SumSurface, DomainEditsAndClosure) {
+    KAM_SumSurface s = Swept();
+    const KAM_SumSurface before(s);
+    ASSERT_TRUE(s.Reverse(0));
+    EXPECT_NEAR3D(s.PointAt(s.Domain(0).ParameterAt(0.25), 0.3, 0, 0), before.PointAt(1.5, 0.3, 0, 0), 1e-13);
+    ASSERT_TRUE(s.Trim(1, {0.25, 0.75}, -1));
+    EXPECT_EQ(s.Domain(1), KAM_Interval(0.25, 0.75));
+    EXPECT_FALSE(s.Trim(1, {0.0, 0.5}, -1));
+    EXPECT_FALSE(s.SetDomain(0, {1, 1}));
+    ASSERT_TRUE(s.SetDomain(0, {10, 20}));
+    EXPECT_EQ(s.Domain(0), KAM_Interval(10, 20));
+    EXPECT_FALSE(s.Domain(3).IsSet());
+    EXPECT_FALSE(s.IsClosed(1, 0.01));
+    KAM_SumSurface ring = Make(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 2 * kPi}, {0, 1})),
+                               Nurbs(1, {0, 1}, {{0, 0, 0}, {0, 0, 1}}), {0, 0, 0});
+    EXPECT_TRUE(ring.IsClosed(0, -1));
+    EXPECT_FALSE(ring.IsClosed(1, 1.0));  // clamped to 0.1
+}
+
+TEST(SumSurface, ComparisonIsExactOnTheBasePoint) {
+    const KAM_SumSurface s = Swept();
+    EXPECT_TRUE(s.IsSameSurface(s, 0));
+    // Curve 2 is an arc, not a NURBS curve.
+    EXPECT_FALSE(s.IsSameSurface(KAM_SumSurface(s), 1e-3));
+    KAM_SumSurface a = Make(s.GetCurve1(), s.GetCurve1(), {1, 2, 3});
+    KAM_SumSurface b(a);
+    EXPECT_TRUE(a.IsSameSurface(b, 1e-9));
+    b.m_basePoint.x += 1e-12;
+    EXPECT_FALSE(a.IsSameSurface(b, 0.1));
+}
+
+TEST(SumSurface, SpeedRatiosOfPlainCurvesAreTheDomainEnds) {
+    KAM_SumSurface s = Swept();
+    KAM_Array<double> before, after;
+    ASSERT_TRUE(s.SpeedRatiosAtKinks(1, &before, &after));
+    ASSERT_EQ(before.GetCount(), 2);
+    EXPECT_EQ(before[0], 0.0);
+    EXPECT_EQ(before[1], 1.0);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(KAM_SumSurface().SpeedRatiosAtKinks(0, &before, &after));
+}
+
+std::string Bytes(const KAM_Serializable& object) {
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    EXPECT_GT(object.WriteElement(writer), 0);
+    return out.str();
+}
+
+TEST(SumSurface, BinaryFormRoundTrips) {
+    KAM_SumSurface s = Swept();
+    ASSERT_TRUE(s.Transpose());
+    const std::string bytes = Bytes(s);
+    std::istringstream in(bytes);
+    KAM_BinaryReader reader(in);
+    KAM_SumSurface_ptr read;
+    ASSERT_EQ(reader.ReadElement(read), int(bytes.size()));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->m_transposed);
+    EXPECT_EQ(read->m_basePoint, s.m_basePoint);
+    EXPECT_EQ(read->PointAt(0.4, 1.1, 0, 0), s.PointAt(0.4, 1.1, 0, 0));
+    EXPECT_EQ(Bytes(*read), bytes);
+
+    // A body whose second element is a surface.
+    std::ostringstream body;
+    KAM_BinaryWriter writer(body);
+    ASSERT_GT(s.GetCurve1()->WriteElement(writer), 0);
+    KAM_RevolutionSurface revolution(s.GetCurve1(), KAM_Line({0, 0, 0}, {0, 0, 1}), 0, 1);
+    ASSERT_GT(revolution.WriteElement(writer), 0);
+    std::istringstream bad(body.str());
+    KAM_BinaryReader badReader(bad);
+    KAM_SumSurface target;
+    EXPECT_EQ(target.Read(badReader), -5);
+    EXPECT_FALSE(target.GetCurve1());
+
+    std::ostringstream out;
+    KAM_BinaryWriter empty(out);
+    EXPECT_EQ(KAM_SumSurface().Write(empty), -2);
+}
+
+}  // namespace
