@@ -1,7 +1,9 @@
 #include "kernel/fitting/fitting_parameters.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
 
@@ -68,4 +70,56 @@ int KAM_KnotVector::GetSpanParameters(KAM_Array<double>& out, int seamContinuity
         if (count < period) out.Append(hi);
     }
     return dropped;
+}
+
+namespace {
+
+// The angle laws: interior values spread about the middle, the ends and mid +- h kept.
+void AngleLaw(int mode, const KAM_Interval& domain, const KAM_Array<double>& in, KAM_Array<double>& out) {
+    const int count = in.GetCount();
+    KAM_Array<double> mapped(in);
+    const bool set = domain.IsSet();
+    const double mid = set ? 0.5 * (domain.t0 + domain.t1) : KAM_UNSET_VALUE;
+    const double h = set ? 0.5 * std::fabs(domain.t0 - domain.t1) : KAM_UNSET_VALUE;
+    const double divisor = mode == 3 ? 2.0 : 4.0;
+    for (int i = 1; i < count - 1; ++i) {
+        const double t = in[i];
+        if (!set || KAM_IsUnset(t)) mapped[i] = KAM_UNSET_VALUE;
+        else if (h == 0.0) mapped[i] = t;  // a point domain has nothing to spread
+        else mapped[i] = mid + divisor * std::atan(std::tan(h / divisor) / h * (t - mid));
+    }
+    out = mapped;
+}
+
+template <class CurvePtr, class Parameters>
+void Reparameterize(int mode, const CurvePtr& curve, const KAM_Interval& domain, const KAM_Array<double>& in,
+                    const KAM_Interval& normalisation, KAM_Array<double>& out, Parameters parameters) {
+    if (mode == 1 || mode == 2) {
+        KAM_Array<double> fractions(in.GetCount());
+        for (double v : in) {
+            if (!normalisation.IsSet() || KAM_IsUnset(v)) fractions.Append(KAM_UNSET_VALUE);
+            else fractions.Append(normalisation.NormalizedParameterAt(v));
+        }
+        const int measure = mode == 1 ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
+        const double tolerance = mode == 1 ? KAM_REPARAMETERIZE_LENGTH_ACCURACY : KAM_REPARAMETERIZE_ANGLE_ACCURACY;
+        parameters(measure, curve, fractions, out, &domain, tolerance);
+        return;
+    }
+    if (mode == 3 || mode == 4) {
+        AngleLaw(mode, domain, in, out);
+        return;
+    }
+    if (&out != &in) out = in;
+}
+
+}  // namespace
+
+void ReparameterizeSamples3d(int mode, const KAM_Curve3d_ptr& curve, const KAM_Interval& domain,
+                             const KAM_Array<double>& in, const KAM_Interval& normalisation, KAM_Array<double>& out) {
+    Reparameterize(mode, curve, domain, in, normalisation, out, ArcLengthParameters3d);
+}
+
+void ReparameterizeSamples2d(int mode, const KAM_Curve2d_ptr& curve, const KAM_Interval& domain,
+                             const KAM_Array<double>& in, const KAM_Interval& normalisation, KAM_Array<double>& out) {
+    Reparameterize(mode, curve, domain, in, normalisation, out, ArcLengthParameters2d);
 }
