@@ -217,8 +217,10 @@ bool KAM_NurbsCurveBase::RotateSeam(int shift) {
         const double* from = m_values.get() + int64_t((i + shift) % cycle) * stride;
         std::copy(from, from + stride, values.begin() + int64_t(i) * stride);
     }
+    // Knots that are periodic only within the zero tolerance can continue into runs the knot vector
+    // does not allow; the curve then stays as it was.
     const KAM_NurbsCurveBase before(*this);
-    if (SetControlData(newCount, values.data(), knots.data())) return true;
+    if (SetControlData(newCount, values.data(), knots.data()) && IsValid()) return true;
     *this = before;
     return false;
 }
