@@ -69,6 +69,17 @@ bool KAM_NurbsCurveBase::SetControlData(int count, const double* values, const d
     return true;
 }
 
+// Knots that only pass the ordering checks of SetKnots (an empty end span) leave the knots as they were.
+bool KAM_NurbsCurveBase::SetKnotsKeepingValidity(const double* knots) {
+    const KAM_KnotVector before(m_knots);
+    if (m_knots.SetKnots(knots, m_knots.KnotCount()) && m_knots.IsValid(false)) {
+        InvalidateCache();
+        return true;
+    }
+    m_knots = before;
+    return false;
+}
+
 bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const double a = ClampEditTolerance(tolerance);
     if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
@@ -91,7 +102,7 @@ bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const int lastKnot = t < d1 ? m_knots.FindSpanFromBelow(t) + p : m_knots.KnotCount() - 1;
     const int count = lastKnot - q + 2 - p;
     if (count <= p) return false;
-    return KeepRange(q, count, q);
+    return KeepRange(q, count, q) && IsValid();
 }
 
 bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
@@ -123,7 +134,7 @@ bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
         std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride, m_values.get() + int64_t(c - p) * stride);
     }
     InvalidateCache();
-    return true;
+    return IsValid();
 }
 
 bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
@@ -180,7 +191,8 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         part->m_tolerance = S.m_tolerance;
     }
     return left.SetControlData(leftCount, leftValues.data(), leftKnots.data()) &&
-           right.SetControlData(rightCount, rightValues.data(), rightKnots.data());
+           right.SetControlData(rightCount, rightValues.data(), rightKnots.data()) && left.IsValid() &&
+           right.IsValid();
 }
 
 bool KAM_NurbsCurveBase::RotateSeam(int shift) {
@@ -322,8 +334,7 @@ bool KAM_NurbsCurveBase::MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array
             newParams->Append(now);
         }
     }
-    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
-    engine.InvalidateCache();
+    if (!engine.SetKnotsKeepingValidity(knots.data())) return false;
     if (report) {
         oldParams->Append(domain.t1);
         newParams->Append(engine.Domain().t1);
@@ -360,8 +371,7 @@ bool KAM_NurbsCurveBase::SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_A
         // The first piece's map also carries the knots below the domain start of an unclamped curve.
         for (int i = (j == 0 ? 0 : i0 + 1); i < n; ++i) knots[size_t(i)] = (knots[size_t(i)] - k0) / (k1 - k0) + k0;
     }
-    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
-    engine.InvalidateCache();
+    if (!engine.SetKnotsKeepingValidity(knots.data())) return false;
     if (oldParams && newParams) {
         for (int j = 0; j < m; ++j) {
             oldParams->Append(params[j]);
