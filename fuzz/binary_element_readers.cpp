@@ -53,6 +53,10 @@ void ExerciseEngineEdits(const KAM_NurbsCurveBase& source) {
     if (KAM_NurbsCurveBase::SetUnitSegmentLengths(edited, kinks, &from, &to) && !edited.IsValid()) __builtin_trap();
     KAM_NurbsCurveBase seamed(source);
     if (seamed.RotateSeam(1) && !seamed.IsValid()) __builtin_trap();
+    if (seamed.ChangeSeam(a, false, 0.1) && !seamed.IsValid()) __builtin_trap();
+    KAM_NurbsCurveBase joined(source);
+    if (joined.Append(source, false, 1e-9) && !joined.IsValid()) __builtin_trap();
+    if (joined.Append(trimmed, true, -1) && !joined.IsValid()) __builtin_trap();
 }
 
 // A knot vector element. Knots read need not be in order, so only a strictly valid vector must
