@@ -11,9 +11,6 @@
 
 namespace {
 
-// Speeds whose ratio differs from 1 by less than this count as matched.
-constexpr double kSpeedRatioTolerance = 1e-12;
-
 // Raises a curve clamped at both ends by one degree without changing its shape: every distinct
 // knot gains one copy, and each new control point is the blossom of the raised piece, the average
 // of the old piece's blossom with one argument left out in turn.
@@ -126,59 +123,6 @@ KAM_NurbsCurve3d_ptr SegmentAsNurbs(const KAM_Curve3d_ptr& segment) {
     return KAM_NurbsCurve3d_ptr();
 }
 
-// Reparametrises the engine so that its speed is continuous across its inner C0 knots: after each
-// kink with speeds D- below and D+ above, every later knot is stretched by |D+| / |D-|. The
-// lists, when both are given, receive the domain start, the kinks and the domain end before and
-// after.
-bool MatchEngineSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParameters,
-                             KAM_Array<double>* newParameters) {
-    if (oldParameters) oldParameters->SetCount(0);
-    if (newParameters) newParameters->SetCount(0);
-    if (!engine.IsValid() || engine.PeriodicContinuity() >= 1) return false;
-    const bool report = oldParameters && newParameters;
-    const KAM_Interval domain = engine.Domain();
-    KAM_Array<double> kinks;
-    if (!engine.Knots().GetKnotsBelowContinuity(kinks, 1)) return false;
-    KAM_Array<double> ratios(kinks.GetCount());
-    KAM_Array<double> kept(kinks.GetCount());
-    for (double t : kinks) {
-        double below[6], above[6];
-        if (!engine.Evaluate(t, below, 1, 0) || !engine.Evaluate(t, above, 1, 1)) continue;
-        const double b2 = below[3] * below[3] + below[4] * below[4] + below[5] * below[5];
-        const double a2 = above[3] * above[3] + above[4] * above[4] + above[5] * above[5];
-        const double ratio = std::sqrt(a2 / b2);
-        if (!std::isfinite(ratio) || !(ratio > 0.0) || std::fabs(ratio - 1.0) < kSpeedRatioTolerance) continue;
-        kept.Append(t);
-        ratios.Append(ratio);
-    }
-    KAM_Array<double> knots;
-    if (!engine.Knots().GetKnots(knots)) return false;
-    if (report) oldParameters->Append(domain.t0);
-    KAM_Array<double> moved(kept.GetCount());
-    for (int k = 0; k < kept.GetCount(); ++k) {
-        // Earlier stretches moved this kink along; the knots equal to it stay where they are.
-        double kink = kept[k];
-        for (int j = 0; j < k; ++j) kink = moved[j] + ratios[j] * (kink - moved[j]);
-        moved.Append(kink);
-    }
-    for (int k = 0; k < kept.GetCount(); ++k) {
-        for (double& u : knots)
-            if (u > moved[k]) u = moved[k] + ratios[k] * (u - moved[k]);
-    }
-    if (kept.GetCount() > 0) {
-        if (!engine.Knots().SetKnots(knots)) return false;
-        engine.InvalidateCache();
-    }
-    if (report) {
-        for (double t : kept) oldParameters->Append(t);
-        oldParameters->Append(domain.t1);
-        newParameters->Append(domain.t0);
-        for (double t : moved) newParameters->Append(t);
-        newParameters->Append(engine.Domain().t1);
-    }
-    return true;
-}
-
 }  // namespace
 
 KAM_NurbsCurve3d_ptr KAM_CompositeCurve3d::ToNurbsCurve() const {
@@ -218,7 +162,8 @@ bool KAM_CompositeCurve3d::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
         oldOne.SetCount(0);
         newOne.SetCount(0);
         if (segment.IsKindOf(KAM_NurbsCurve3d::KindName())) {
-            if (!MatchEngineSpeedAtKinks(static_cast<KAM_NurbsCurve3d&>(segment).Engine(), &oldOne, &newOne)) {
+            if (!KAM_NurbsCurveBase::MatchSpeedAtKinks(static_cast<KAM_NurbsCurve3d&>(segment).Engine(), &oldOne,
+                                                       &newOne)) {
                 ok = false;
                 break;
             }
