@@ -11,54 +11,6 @@
 
 namespace {
 
-// Raises a curve clamped at both ends by one degree without changing its shape: every distinct
-// knot gains one copy, and each new control point is the blossom of the raised piece, the average
-// of the old piece's blossom with one argument left out in turn.
-bool RaiseDegreeByOne(KAM_NurbsCurveBase& engine) {
-    if (!engine.IsValid() || !engine.Knots().IsClamped(-1)) return false;
-    const int p = engine.Degree(), q = p + 1, stride = engine.Stride();
-    if (q > KAM_KnotVector::kMaxDegree) return false;
-    KAM_Array<double> values;
-    KAM_Array<int> multiplicities;
-    if (!engine.Knots().GetDistinctKnots(values, multiplicities)) return false;
-    std::vector<double> knots;
-    for (int j = 0; j < values.GetCount(); ++j) knots.insert(knots.end(), std::size_t(multiplicities[j] + 1), values[j]);
-    const int count = int(knots.size()) - q + 1;
-    if (count <= q) return false;
-
-    const KAM_KnotVector& old = engine.Knots();
-    std::vector<double> points(std::size_t(count) * std::size_t(stride), 0.0);
-    std::vector<double> arguments(std::size_t(p) + 1);
-    std::vector<double> blossom(static_cast<std::size_t>(stride));
-    for (int i = 0; i < count; ++i) {
-        // A non-empty span of the new basis function's support picks the old polynomial piece.
-        int span = -1;
-        for (int j = std::max(i, 1); j <= std::min(i + q, int(knots.size()) - 1) && span < 0; ++j) {
-            if (!(knots[std::size_t(j - 1)] < knots[std::size_t(j)])) continue;
-            const double middle = 0.5 * (knots[std::size_t(j - 1)] + knots[std::size_t(j)]);
-            const int s = old.FindSpanFromAbove(middle);
-            if (s != KAM_KnotVector::kOutside) span = std::clamp(s, p, engine.Count() - 1);
-        }
-        if (span < 0) return false;
-        double* target = points.data() + std::size_t(i) * std::size_t(stride);
-        for (int left = 0; left <= p; ++left) {
-            int a = 0;
-            for (int m = 0; m <= p; ++m)
-                if (m != left) arguments[std::size_t(a++)] = knots[std::size_t(i + m)];
-            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments.data(), span, blossom.data())) return false;
-            for (int c = 0; c < stride; ++c) target[c] += blossom[std::size_t(c)] / q;
-        }
-    }
-    KAM_NurbsCurveBase raised(engine.Dimension(), q, count, engine.IsRational());
-    if (!raised.Values() || raised.Knots().KnotCount() != int(knots.size())) return false;
-    if (!raised.Knots().SetKnots(knots.data(), int(knots.size()))) return false;
-    std::copy(points.begin(), points.end(), raised.Values());
-    raised.SetTolerance(engine.Tolerance());
-    raised.InvalidateCache();
-    engine = raised;
-    return engine.IsValid();
-}
-
 bool EuclideanEnd(const KAM_NurbsCurveBase& engine, bool last, KAM_Point3d& point) {
     double xyz[3] = {0, 0, 0};
     if (!engine.GetCV(last ? engine.Count() - 1 : 0, xyz)) return false;
@@ -76,10 +28,8 @@ bool JoinAfter(KAM_NurbsCurveBase& curve, const KAM_NurbsCurveBase& nextIn, doub
     KAM_NurbsCurveBase head(curve), tail(nextIn);
     if (head.IsRational() != tail.IsRational() && !(head.SetRational(true) && tail.SetRational(true))) return false;
     if (!head.ClampEnd(-1) || !tail.ClampEnd(-1)) return false;
-    while (head.Degree() < tail.Degree())
-        if (!RaiseDegreeByOne(head)) return false;
-    while (tail.Degree() < head.Degree())
-        if (!RaiseDegreeByOne(tail)) return false;
+    const int degree = std::max(head.Degree(), tail.Degree());
+    if (!head.IncreaseDegree(degree) || !tail.IncreaseDegree(degree)) return false;
 
     const int d = head.Degree(), stride = head.Stride();
     KAM_Point3d end, start;

@@ -8,8 +8,6 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
-#include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/queries/closest_point_on_surface.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/closest_points_between_curves.h"
 #include "kernel/queries/curve_deviation.h"
@@ -137,42 +135,5 @@ void BM_MaxDeviationBetweenCurves(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(MaxDeviationBetweenCurves(a, bb));
 }
 BENCHMARK(BM_MaxDeviationBetweenCurves)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-
-namespace {
-
-// A bicubic surface of 12 x 12 control points over 9 x 9 spans, queried from points around it.
-KAM_Surface_ptr BicubicPatch() {
-    KAM_KnotVector k;
-    k.SetDegree(3);
-    k.SetCount(12);
-    k.Allocate();
-    k.SetUniformKnots(KAM_Interval(0, 9));
-    KAM_NurbsSurface_ptr s;
-    s = new KAM_NurbsSurface(k, k, false);
-    for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 12; ++j) s->SetCV(i, j, KAM_Point3d(i, j, 0.8 * std::sin(0.9 * i) * std::cos(0.7 * j)));
-    return KAM_Surface_ptr(s);
-}
-
-void BM_ClosestPointOnSurface(benchmark::State& state) {
-    const KAM_Surface_ptr surface = BicubicPatch();
-    std::vector<KAM_Point3d> queries = RandomPoints(256, 17);
-    for (KAM_Point3d& q : queries) q = KAM_Point3d(5.5 + 5 * q.x, 5.5 + 5 * q.y, 1.5 * q.z);
-    KAM_SurfaceSampleGrid grid;
-    const bool cached = state.range(0) == 1;
-    size_t i = 0;
-    for (auto _ : state) {
-        KAM_Point3d q;
-        double uv[2], d;
-        int flags[2];
-        ClosestPointOnSurface(queries[i % 256], surface, q, uv, &d, flags, cached ? &grid : nullptr);
-        benchmark::DoNotOptimize(d);
-        ++i;
-    }
-}
-// 0: sampled on every call; 1: with the cached grid.
-BENCHMARK(BM_ClosestPointOnSurface)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

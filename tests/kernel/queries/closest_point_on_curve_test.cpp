@@ -37,7 +37,7 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnRandomCurves) {
                     KAM_Point3d q;
                     double t = U, d = U;
                     ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
-                    const double brute = BruteForceDistance(*curve, p);
+                    const double brute = BruteForceCurveDistance(*curve, p);
                     ASSERT_LE(d, brute + 1e-6 * size);
                     ASSERT_GE(d, brute - 1e-6 * size);
                     EXPECT_NEAR3D(q, curve->PointAt(t, 0), 1e-12 * size);

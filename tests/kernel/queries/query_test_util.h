@@ -110,7 +110,7 @@ double GoldenMinimum(F f, double a, double b, double& at) {
 // The nearest distance from p to a curve by dense sampling and a golden-section polish around the
 // best few samples (independent of the queries).
 template <class Curve, class Point>
-double BruteForceDistance(const Curve& curve, const Point& p, double* at = nullptr, int n = 4000) {
+double BruteForceCurveDistance(const Curve& curve, const Point& p, double* at = nullptr, int n = 4000) {
     const KAM_Interval d = curve.Domain();
     std::vector<double> dist(n + 1);
     for (int i = 0; i <= n; ++i) dist[i] = Dist(curve.PointAt(d.ParameterAt(double(i) / n), 0), p);
