@@ -58,6 +58,23 @@ KAM_NurbsSurface::KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector
     }
 }
 
+KAM_NurbsSurface::KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v,
+                                   const KAM_Matrix<KAM_Point3d>* points, const KAM_Matrix<double>* weights)
+    : KAM_NurbsSurface(u, v, weights != nullptr) {
+    if (points) {
+        const int rows = std::min(m_count[0], points->Rows()), columns = std::min(m_count[1], points->Columns());
+        bool ok = true;
+        for (int i = 0; ok && i < rows; ++i)
+            for (int j = 0; ok && j < columns; ++j) ok = SetCV(i, j, (*points)(i, j));
+    }
+    if (weights) {
+        const int rows = std::min(m_count[0], weights->Rows()), columns = std::min(m_count[1], weights->Columns());
+        bool ok = true;
+        for (int i = 0; ok && i < rows; ++i)
+            for (int j = 0; ok && j < columns; ++j) ok = SetWeight(i, j, (*weights)(i, j));
+    }
+}
+
 KAM_NurbsSurface::KAM_NurbsSurface(const KAM_NurbsSurface& other) : KAM_Surface(), m_rational(other.m_rational) {
     *this = other;
 }
@@ -221,6 +238,42 @@ bool KAM_NurbsSurface::SetRational(bool rational) {
     return true;
 }
 
+bool KAM_NurbsSurface::GetCVs(KAM_Matrix<KAM_Point3d>& points) const {
+    if (m_count[0] < 0 || m_count[1] < 0 || !points.SetSize(m_count[0], m_count[1])) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j)
+            if (!GetCV(i, j, points(i, j))) return false;
+    return true;
+}
+
+bool KAM_NurbsSurface::SetCVs(const KAM_Matrix<KAM_Point3d>& points) {
+    if (points.Rows() != m_count[0] || points.Columns() != m_count[1]) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j)
+            if (!SetCV(i, j, points(i, j))) return false;
+    return true;
+}
+
+bool KAM_NurbsSurface::GetCVRow(int direction, int k, KAM_ArrayHolder<KAM_Point3d>& out) const {
+    if (direction != 0 && direction != 1) return false;
+    const int along = m_count[direction], across = m_count[1 - direction];
+    if (k < 0 || k >= across || along < 0) return false;
+    out.Empty();
+    out.SetCount(along);
+    for (int a = 0; a < along; ++a) {
+        KAM_Point3d& p = (*out)[a];
+        if (!(direction == 0 ? GetCV(a, k, p) : GetCV(k, a, p))) return false;
+    }
+    return true;
+}
+
+bool KAM_NurbsSurface::GetWeights(KAM_Matrix<double>& weights) const {
+    if (m_count[0] < 0 || m_count[1] < 0 || !weights.SetSize(m_count[0], m_count[1])) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j) weights(i, j) = Weight(i, j);
+    return true;
+}
+
 bool KAM_NurbsSurface::IsValid() const {
     for (int d = 0; d < 2; ++d) {
         if (!DegreeAndCountOk(m_degree[d], m_count[d])) return false;
@@ -272,14 +325,11 @@ bool KAM_NurbsSurface::IsEqual(const KAM_NurbsSurface& other, double tolerance) 
     return true;
 }
 
-// Closedness, periodicity, the edits and iso curves of a NURBS surface are not built yet; they
-// answer the failure so that callers take their fallbacks.
-bool KAM_NurbsSurface::IsClosed(int, double) const { return false; }
-bool KAM_NurbsSurface::IsPeriodic(int) const { return false; }
+// The edits of a NURBS surface are not built yet; they answer the failure so that callers take
+// their fallbacks.
 bool KAM_NurbsSurface::Reverse(int) { return false; }
 bool KAM_NurbsSurface::Trim(int, const KAM_Interval&, double) { return false; }
 bool KAM_NurbsSurface::Transpose() { return false; }
-bool KAM_NurbsSurface::IsoCurve(int, double, KAM_Curve3d_ptr&) const { return false; }
 
 KAM_Interval KAM_NurbsSurface::Domain(int direction) const { return m_knots[Dir(direction)].Domain(); }
 
