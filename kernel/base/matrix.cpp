@@ -150,3 +150,35 @@ bool KAM_Matrix<double>::SolveLeastSquares(const KAM_Matrix<double>& b, KAM_Matr
     for (int i = 0; i < y.Count(); ++i) x.m_data[i] = y.m_data[i];
     return true;
 }
+
+template <>
+bool KAM_Matrix<double>::FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const {
+    // 2^-52 is both the smallest pivot and the absolute tolerance of the check; the relative part
+    // lets pass what rounding leaves of a true outer product (each side carries three roundings).
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    constexpr double kRoundingShare = 4.0 * kEpsilon;
+    pivot = 0.0;
+    const int rows = m_rows, columns = m_columns, count = Count();
+    if (count == 0) return false;
+    int at = 0;
+    while (at < count && !(std::fabs(m_data[at]) > kEpsilon)) ++at;
+    if (at == count) return false;
+    const int pr = at / columns, pc = at % columns;
+    const double p = m_data[at];
+    const double* pivotRow = Row(pr);
+    for (int i = 0; i < rows; ++i) {
+        const double* row = Row(i);
+        const double ai = row[pc];
+        for (int j = 0; j < columns; ++j) {
+            const double product = ai * pivotRow[j];
+            if (!(std::fabs(row[j] * p - product) < kEpsilon + kRoundingShare * std::fabs(product))) return false;
+        }
+    }
+    KAM_Vector column(static_cast<uint32_t>(rows), 0.0), line(static_cast<uint32_t>(columns), 0.0);
+    for (int i = 0; i < rows; ++i) column[static_cast<uint32_t>(i)] = (*this)(i, pc);
+    for (int j = 0; j < columns; ++j) line[static_cast<uint32_t>(j)] = pivotRow[j];
+    a = std::move(column);
+    b = std::move(line);
+    pivot = p;
+    return true;
+}

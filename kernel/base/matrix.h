@@ -76,6 +76,11 @@ public:
     // False, with x untouched, for mismatched sizes, an empty system, a value that is not finite, or
     // normal equations that are not positive definite (dependent columns). x may be b.
     bool SolveLeastSquares(const KAM_Matrix& b, KAM_Matrix& x) const;  // defined for double only
+    // True when this R x C matrix is a b^T / pivot: pivot is its first entry (row after row) of
+    // magnitude above 2^-52, a its column (R values) and b its row (C values). False, with pivot 0
+    // and a and b untouched, for an empty matrix, no such entry, or an entry that differs from the
+    // product by more than 2^-52 plus the rounding of the products (four units of the last place).
+    bool FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const;  // defined for double only
 
 private:
     static bool FitsInt(int64_t rows, int64_t columns) {
@@ -104,6 +109,8 @@ template <>
 bool KAM_Matrix<double>::Cholesky(KAM_Matrix<double>& u) const;
 template <>
 bool KAM_Matrix<double>::SolveLeastSquares(const KAM_Matrix<double>& b, KAM_Matrix<double>& x) const;
+template <>
+bool KAM_Matrix<double>::FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const;
 
 template <class T>
 KAM_Matrix<T>::KAM_Matrix(int rows, int columns) {

@@ -6,6 +6,7 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "core/string.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {
 
@@ -321,6 +322,21 @@ bool KAM_PolylineCurve3d::SetParameters(const KAM_Array<double>& parameters) {
         if (!(parameters[i] - parameters[i - 1] > 2.0 * m_snapTolerance)) return false;
     m_parameters = parameters;
     return true;
+}
+
+KAM_NurbsCurve3d_ptr KAM_PolylineCurve3d::ToNurbsCurve() const {
+    KAM_NurbsCurve3d_ptr result;
+    if (!IsValid()) return result;
+    const int n = m_polyline.PointCount();
+    KAM_NurbsCurve3d_ptr curve = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(1, n, false));
+    KAM_NurbsCurveBase& engine = curve->Engine();
+    // A degree-1 curve of n control points has exactly n knots, one per vertex.
+    if (!engine.Knots().SetKnots(m_parameters.GetData(), n)) return result;
+    engine.InvalidateCache();
+    const KAM_ObjectArray<KAM_Point3d>& points = m_polyline.Points();
+    for (int i = 0; i < n; ++i)
+        if (!curve->SetCV(i, points[i])) return result;
+    return curve;
 }
 
 bool KAM_PolylineCurve3d::AppendPoint(const KAM_Point3d& point) {

@@ -5,6 +5,8 @@
 #include "kernel/base/polyline3d.h"
 
 class KAM_String;
+class KAM_NurbsCurve3d;
+KAM_DECLARE_PTR(KAM_NurbsCurve3d);
 
 // A piecewise-linear space curve: every vertex carries a parameter, the curve runs linearly between
 // neighbouring vertices. A parameter within the snap tolerance of a vertex's parameter evaluates as
@@ -58,6 +60,10 @@ public:
     // vertex parameter snaps to that vertex, which keeps its point and takes the end as parameter.
     bool Trim(const KAM_Interval& domain, double tolerance) override;
     virtual void Dump(KAM_String& text, bool append) const;
+
+    // The degree-1 NURBS curve through the vertices with the parameters as knots; empty when the
+    // curve is not valid.
+    KAM_NurbsCurve3d_ptr ToNurbsCurve() const;
 
     // Index of the first parameter above t; kNoSegment when t < p(0) or t >= p(n-1).
     int FindSegment(double t) const;

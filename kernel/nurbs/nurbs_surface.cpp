@@ -325,12 +325,6 @@ bool KAM_NurbsSurface::IsEqual(const KAM_NurbsSurface& other, double tolerance) 
     return true;
 }
 
-// The edits of a NURBS surface are not built yet; they answer the failure so that callers take
-// their fallbacks.
-bool KAM_NurbsSurface::Reverse(int) { return false; }
-bool KAM_NurbsSurface::Trim(int, const KAM_Interval&, double) { return false; }
-bool KAM_NurbsSurface::Transpose() { return false; }
-
 KAM_Interval KAM_NurbsSurface::Domain(int direction) const { return m_knots[Dir(direction)].Domain(); }
 
 bool KAM_NurbsSurface::SetDomain(int direction, const KAM_Interval& domain) {

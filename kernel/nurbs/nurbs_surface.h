@@ -14,6 +14,8 @@
 class KAM_String;
 class KAM_TypedArchive;
 
+class KAM_NurbsCurveBase;
+
 // The tensor-product NURBS surface: a knot vector and a degree per direction, and a row-major net of
 // count u x count v control points, point (i, j) at (i count v + j) stride. Rational points are stored
 // homogeneous (w x, w y, w z, w). Evaluation writes the surface's buffers and the knot vectors' basis
@@ -151,6 +153,52 @@ public:
     // Appends the description of fields, derived properties, knots and control points; the text is
     // emptied first unless append.
     virtual void Dump(KAM_String& text, bool append) const;
+
+    // ---- Editing by parameter direction (nurbs_surface_editing.cpp) ----
+    // Every edit keeps the surface as a point set and answers false, the surface unchanged, for a
+    // direction other than 0 or 1, an invalid surface, unset or NaN parameters and parameters
+    // outside the domain. Reverse, Trim and Transpose above belong to this family.
+    //
+    // The direction curve of `direction` is the net seen as one non-rational curve along it: its
+    // control point i is the whole row of net points with index i along `direction`, the stored
+    // (homogeneous) values one point after the other, so the engine's polynomial edits give exactly
+    // the homogeneous net of a rational surface.
+    bool ToDirectionCurve(int direction, KAM_NurbsCurveBase& curve) const;
+    // The inverse: the degree, count and knots of `direction` and the net from such a curve; the
+    // other direction keeps its knots. False, nothing changed, unless the curve is a valid
+    // non-rational engine whose dimension is a whole row of this net.
+    bool FromDirectionCurve(int direction, const KAM_NurbsCurveBase& curve);
+
+    // Degree elevation; newDegree not above the current degree answers true without change.
+    bool IncreaseDegreeByOne(int direction);
+    bool IncreaseDegree(int direction, int newDegree);
+    // Degree reduction by a faired least-squares refit; a higher degree answers false.
+    bool Refit(int direction, int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
+    // One knot at t, snapped to an existing knot within the tolerance; t receives the value used.
+    bool InsertKnotAt(int direction, double& t, double tolerance);
+    // Equal consecutive values insert that knot as often as they repeat.
+    bool InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance);
+    // side 0 the start, 1 the end, -1 both; direction -1 clamps u, then v.
+    bool ClampEnds(int direction, int side);
+    // Lowers the seam continuity of a periodic direction to `order`.
+    bool SetPeriodicContinuity(int direction, int order);
+    // Closed directions only: knot shift + degree - 1 becomes the domain start, rows rotating along.
+    bool RotateSeam(int direction, int shift);
+    // Closed directions only: moves the seam to the knot nearest t, inserting t first unless
+    // toNearestKnot or t lies within `fraction` of its span's length from a knot.
+    bool ChangeSeam(int direction, double t, bool toNearestKnot, double fraction);
+    // Continues the end spans polynomially to a range that contains the domain; not for closed
+    // directions.
+    bool Extend(int direction, const KAM_Interval& range);
+    // The parts below and above t, strictly inside the domain; this surface is unchanged. The
+    // outputs keep their own tolerances.
+    bool Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second, double tolerance) const;
+    // Rational surfaces clamped along the boundary `side` (0 v start, 1 u end, 2 v end, 3 u start):
+    // the boundary's corner weights become firstWeight and lastWeight by a linear fractional change
+    // of the parameter along it; the points stay. factor, when given, receives the change's
+    // constant (1 when nothing changed or on failure).
+    bool ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor);
+    // ---- end of editing by parameter direction ----
 
 private:
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }

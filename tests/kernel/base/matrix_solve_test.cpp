@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <random>
 
 #include "kernel/base/matrix.h"
@@ -288,6 +290,75 @@ TEST(MatrixSolve, SolutionMayReplaceTheRightHandSide) {
     ASSERT_TRUE(a.SolveLeastSquares(b, x));
     ASSERT_TRUE(a.SolveLeastSquares(b, b));
     EXPECT_TRUE(SameBytes(b, x));
+}
+
+
+KAM_Matrix<double> MatrixOf(int rows, int columns, std::initializer_list<double> values) {
+    KAM_Matrix<double> m(rows, columns);
+    int i = 0;
+    for (double v : values) m.Data()[i++] = v;
+    return m;
+}
+
+// A rank-one matrix splits into its pivot's column and row, and a b^T / pivot gives it back; any
+// other matrix is refused with pivot 0 and the vectors untouched.
+TEST(MatrixFactorRankOne, SplitsOuterProductsAndRefusesTheRest) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Separable weights from products of decimals carry rounding in every entry.
+    const double u[3] = {0.7, 1.3, 2.9}, v[4] = {1.1, 0.35, 3.7, 2.45};
+    KAM_Matrix<double> products(3, 4);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) products(i, j) = u[i] * v[j];
+    KAM_Matrix<double> perturbed = products;
+    perturbed(2, 1) *= 1.0 + 1e-12;
+    struct Case {
+        const char* name;
+        KAM_Matrix<double> m;
+        bool ok;
+        double pivot;
+    };
+    const Case cases[] = {
+        {"rank one", MatrixOf(2, 2, {2, 4, 1, 2}), true, 2.0},
+        {"pivot past zeros", MatrixOf(2, 2, {0, 0, 0, 3}), true, 3.0},
+        {"products of decimals", products, true, products(0, 0)},
+        {"one entry off", perturbed, false, 0.0},
+        {"rank two", MatrixOf(2, 2, {1, 0, 0, 1}), false, 0.0},
+        {"all zero", KAM_Matrix<double>(3, 2), false, 0.0},
+        {"below the pivot threshold", MatrixOf(1, 2, {1e-17, 0}), false, 0.0},
+        {"empty", KAM_Matrix<double>(), false, 0.0},
+        {"not a number", MatrixOf(2, 2, {1, 2, nan, 2}), false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Vector a(1, 42.0), b(1, 42.0);
+        double pivot = 42.0;
+        ASSERT_EQ(c.m.FactorRankOne(a, b, pivot), c.ok);
+        EXPECT_EQ(pivot, c.pivot);
+        if (!c.ok) {
+            EXPECT_EQ(a.Count(), 1u);
+            EXPECT_EQ(a[0], 42.0);
+            EXPECT_EQ(b[0], 42.0);
+            continue;
+        }
+        ASSERT_EQ(a.Count(), uint32_t(c.m.Rows()));
+        ASSERT_EQ(b.Count(), uint32_t(c.m.Columns()));
+        for (int i = 0; i < c.m.Rows(); ++i)
+            for (int j = 0; j < c.m.Columns(); ++j)
+                EXPECT_NEAR(a[uint32_t(i)] * b[uint32_t(j)] / pivot, c.m(i, j), 1e-14 * std::fabs(c.m(i, j)));
+    }
+    // The vectors are the pivot's column and row themselves.
+    KAM_Vector a, b;
+    double pivot = 0.0;
+    ASSERT_TRUE(MatrixOf(2, 2, {2, 4, 1, 2}).FactorRankOne(a, b, pivot));
+    EXPECT_EQ(a[0], 2.0);
+    EXPECT_EQ(a[1], 1.0);
+    EXPECT_EQ(b[0], 2.0);
+    EXPECT_EQ(b[1], 4.0);
+    ASSERT_TRUE(MatrixOf(2, 2, {0, 0, 0, 3}).FactorRankOne(a, b, pivot));
+    EXPECT_EQ(a[0], 0.0);
+    EXPECT_EQ(a[1], 3.0);
+    EXPECT_EQ(b[0], 0.0);
+    EXPECT_EQ(b[1], 3.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/binary_writer.h"
 #include "core/string.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/kernel/base/test_util.h"
 
 namespace {
@@ -247,6 +248,31 @@ TEST(PolylineCurve3d, DumpText) {
     const std::string s = text.GetBuffer();
     EXPECT_EQ(s.rfind("Parameter snap tolerance = 0.000010\nNumber of Vertices of Polyline Curve = 2\n", 0), 0u) << s;
     EXPECT_NE(s.find("\t1\t0.500000\t"), std::string::npos) << s;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PolylineCurve3d, ConvertsToTheSameDegreeOneNurbsCurve) {
+    const KAM_PolylineCurve3d c = Bent();
+    KAM_NurbsCurve3d_ptr n = c.ToNurbsCurve();
+    ASSERT_FALSE(n.IsEmpty());
+    EXPECT_EQ(n->Degree(), 1);
+    EXPECT_EQ(n->Count(), 4);
+    EXPECT_FALSE(n->IsRational());
+    EXPECT_EQ(n->Domain(), c.Domain());
+    for (int i = 0; i <= 70; ++i) {
+        const double t = 3.5 * i / 70;
+        for (int side : {0, 1}) {
+            double a[6], b[6];
+            ASSERT_TRUE(c.Evaluate(t, a, 1, side));
+            ASSERT_TRUE(n->Evaluate(t, b, 1, side));
+            EXPECT_NEAR3D(KAM_Point3d(a[0], a[1], a[2]), KAM_Point3d(b[0], b[1], b[2]), 1e-14) << t;
+            EXPECT_NEAR3D(KAM_Point3d(a[3], a[4], a[5]), KAM_Point3d(b[3], b[4], b[5]), 1e-12) << t << " side " << side;
+        }
+    }
+    EXPECT_TRUE(Make({{0, 0, 0}}, {0}).ToNurbsCurve().IsEmpty());
 }
 
 }  // namespace

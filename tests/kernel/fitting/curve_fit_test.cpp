@@ -185,7 +185,7 @@ const ReproCase kReproCases[] = {
     {"3d closed seam 0", 3, 3, 8, 0, false},      {"3d closed seam 1", 3, 3, 8, 1, false},
     {"3d closed seam 2", 3, 3, 8, 2, false},      {"2d rational closed seam 2", 2, 3, 7, 2, true},
     {"1d closed seam 2", 1, 3, 6, 2, false},      {"5d closed seam 1", 5, 3, 7, 1, false},
-    {"3d rational closed seam 1", 3, 3, 9, 1, true},
+    {"3d rational closed seam 1", 3, 3, 9, 1, true}, {"40d open cubic", 40, 3, 6, -1, false},
 };
 
 // Samples of a spline at the span parameters of its own knots determine it: the fit returns its
