@@ -7,6 +7,7 @@
 #include "fuzz/binary_element_classes.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
 
@@ -64,6 +65,41 @@ int ReadNurbsCurveEngine(KAM_BinaryReader& reader, std::string*) {
     return n;
 }
 
+// A NURBS surface element. Knots read need not be in order, so only a valid surface must write
+// again (and read back to the same bytes); whatever was read must survive evaluation, iso and
+// boundary curves, the direction queries and the dump.
+int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_NurbsSurface_ptr surface;
+    const int n = reader.ReadElement(surface);
+    if (n <= 0) return n;
+    const KAM_NurbsSurface& s = *surface;
+    KAM_String text;
+    s.Dump(text, false);
+    const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+    for (double f : {0.0, 0.37, 1.0}) {
+        double values[3 * 15];
+        s.Evaluate(du.ParameterAt(f), dv.ParameterAt(1 - f), values, 4, 0, 1);
+        KAM_NurbsCurve3d_ptr curve;
+        s.IsoCurveAsNurbs(0, du.ParameterAt(f), curve);
+        s.IsoCurveAsNurbs(1, dv.ParameterAt(f), curve);
+        s.PreviousDiscontinuity(0, du.ParameterAt(f));
+        s.NextDiscontinuity(1, dv.ParameterAt(f));
+    }
+    for (int side = 0; side < 4; ++side) {
+        KAM_NurbsCurve3d_ptr curve;
+        s.BoundaryCurveAsNurbs(side, curve);
+        s.EdgeRowCurve(side, 1, curve);
+    }
+    s.IsClosed(0, 1e-6);
+    s.IsPeriodic(1);
+    if (!s.IsValid() || !rewritten) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (surface->WriteElement(writer) < 0) __builtin_trap();  // read and valid, yet cannot be written
+    *rewritten = out.str();
+    return n;
+}
+
 // Any registered kind; a knot vector that read but is not strictly valid is not rewritten.
 int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
     KAM_Serializable_ptr object;
@@ -71,6 +107,8 @@ int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
     if (n <= 0 || !rewritten) return n;
     const auto* knots = dynamic_cast<const KAM_KnotVector*>(object.Get());
     if (knots && !knots->IsValid(false)) return n;
+    const auto* surface = dynamic_cast<const KAM_NurbsSurface*>(object.Get());
+    if (surface && !surface->IsValid()) return n;
     std::ostringstream out;
     KAM_BinaryWriter writer(out);
     if (object->WriteElement(writer) < 0) __builtin_trap();  // read, yet cannot be written
@@ -83,6 +121,7 @@ int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
 void KAM_RegisterFuzzedClasses() {
     KAM_RegisterFuzzClasses();
     KAM_KnotVector().EnsureRegistered();
+    KAM_NurbsSurface().EnsureRegistered();
 }
 
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
@@ -93,6 +132,7 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"fuzz pair", KAM_FuzzReadAs<KAM_FuzzPair>, true},
         {"knot vector", ReadKnotVector, false},
         {"nurbs curve engine", ReadNurbsCurveEngine, false},
+        {"nurbs surface", ReadNurbsSurface, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;

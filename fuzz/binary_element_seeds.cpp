@@ -10,6 +10,7 @@
 #include "fuzz/binary_element_readers.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
 
@@ -86,6 +87,28 @@ bool WriteEngineSeed(const std::string& folder, const std::string& name, int sel
     return bool(file);
 }
 
+// The position of a reader in the table, so that seeds follow the table as it grows.
+int ReaderIndex(const char* name) {
+    int count = 0;
+    const KAM_FuzzElementReader* readers = KAM_FuzzElementReaders(&count);
+    for (int i = 0; i < count; ++i)
+        if (std::string(readers[i].name) == name) return i;
+    return -1;
+}
+
+// A surface with clamped u and uniform v knots, a double knot in u and uneven weights.
+KAM_Serializable_ptr MakeSurface(bool rational) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(3, 2, 6, 4, rational));
+    const double ku[] = {0, 0, 0, 1, 1, 2, 2, 2}, kv[] = {-1, 0, 1, 2, 3};
+    if (!s->Knots(0).SetKnots(ku, 8) || !s->Knots(1).SetKnots(kv, 5)) return KAM_Serializable_ptr();
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 4; ++j) {
+            s->SetCV(i, j, KAM_Point3d(i, j, (i * 7 + j * 3) % 5 - 2.0));
+            if (rational) s->SetWeight(i, j, 1.0 + 0.25 * ((i + j) % 3));
+        }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +132,8 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "knots" + tag, s | 4, KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
         ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
         ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
+        const int surface = ReaderIndex("nurbs surface");
+        ok = ok && surface >= 0 && WriteSeed(folder, "surface" + tag, s | surface, MakeSurface(false), MakeSurface(true));
     }
     return ok ? 0 : 1;
 }

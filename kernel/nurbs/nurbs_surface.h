@@ -211,10 +211,12 @@ private:
     bool IsTangentContinuousAt(int d, double knot, const KAM_Array<double>& samples) const;
     bool CrossSamples(int d, KAM_Array<double>& samples) const;
     bool HasEvaluationData() const;
-    bool Snap(int direction, double& p) const;
-    // stride values per partial into out, (n + 1)(n + 2) / 2 partials.
-    bool EvaluatePolynomial(double u, double v, double* out, int n, int sideU, int sideV) const;
-    bool EvaluateRational(double u, double v, double* out, int n, int sideU, int sideV) const;
+    // Snaps p to a domain end or an interior knot within the tolerance and finds the span, whose
+    // right knot is span, evaluated there from the given side; false outside the window.
+    bool Snap(int direction, double& p, int side, int& span) const;
+    // stride values per partial into out, (n + 1)(n + 2) / 2 partials, in the spans found by Snap.
+    bool EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const;
+    bool EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const;
     double* CV(int i, int j) { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
     const double* CV(int i, int j) const { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
     bool IndexOk(int i, int j) const {

@@ -42,36 +42,63 @@ KAM_NurbsSurface MakeSurface(int du, int dv, const std::vector<double>& ku, cons
     return s;
 }
 
-// Iso curves agree with the surface in position and in every derivative along them up to order 4.
+// Uneven knots of the given degree over [lo, lo + 3.5]: clamped, or unclamped with a double knot.
+std::vector<double> KnotsOf(int degree, double lo, bool clamped) {
+    std::vector<double> k;
+    const double breaks[] = {0, 1, 1.75, 2.5, 3.5};
+    for (int i = 0; i < degree - 1; ++i) k.push_back(clamped ? lo : lo - 0.5 * (degree - 1 - i));
+    for (int i = 0; i < 5; ++i) {
+        k.push_back(lo + breaks[i]);
+        if (i == 2 && !clamped) k.push_back(lo + breaks[i]);
+    }
+    for (int i = 0; i < degree - 1; ++i) k.push_back(clamped ? lo + 3.5 : lo + 3.5 + 0.5 * (i + 1));
+    return k;
+}
+
+// Iso curves agree with the surface in position and in every derivative along them up to order 4,
+// and an evaluation of any order gives the leading partials of a higher one, for the degree pairs
+// that evaluate through their own kernels and for others.
 TEST(NurbsSurfaceIsoCurves, MatchTheSurfaceAndItsPartials) {
-    const std::vector<double> ku = {0, 0, 0, 1, 1, 2.5, 3, 3, 3}, kv = {-2, -1.5, -1, 0.5, 2, 2.25, 3};
-    for (bool rational : {false, true}) {
-        const KAM_NurbsSurface s = MakeSurface(3, 2, ku, kv, rational, rational ? 5 : 6);
-        for (int dir = 0; dir < 2; ++dir) {
-            const KAM_Interval fixed = s.Domain(dir), along = s.Domain(1 - dir);
-            const double knot = dir == 0 ? 1.0 : 0.5;
-            for (double t : {fixed.t0, fixed.ParameterAt(0.3), knot, fixed.ParameterAt(0.85), fixed.t1}) {
-                SCOPED_TRACE(testing::Message() << (rational ? "rational " : "") << "direction " << dir << " at " << t);
-                KAM_NurbsCurve3d_ptr iso;
-                ASSERT_TRUE(s.IsoCurveAsNurbs(dir, t, iso));
-                ASSERT_TRUE(iso->IsValid());
-                EXPECT_EQ(iso->IsRational(), rational);
-                EXPECT_EQ(iso->Domain().t0, along.t0);
-                EXPECT_EQ(iso->Domain().t1, along.t1);
-                for (double f : {0.0, 0.1, 0.45, 0.7, 1.0}) {
-                    const double p = along.ParameterAt(f);
-                    double c[15], sd[45];
-                    ASSERT_TRUE(iso->Evaluate(p, c, 4, 0));
-                    // At a knot of the fixed direction the iso curve is the limit from below.
-                    ASSERT_TRUE(dir == 0 ? s.Evaluate(t, p, sd, 4, 0, 0) : s.Evaluate(p, t, sd, 4, 0, 0));
-                    for (int k = 0; k <= 4; ++k) {
-                        const KAM_Point3d partial = dir == 0 ? At(sd, 0, k) : At(sd, k, 0);
-                        EXPECT_NEAR3D(Vec(c, k), partial, 1e-9 * Scale(partial)) << "derivative " << k << " at " << p;
+    const int degrees[][2] = {{3, 2}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {4, 4}, {6, 3}, {7, 7}};
+    unsigned seed = 5;
+    for (const auto& dg : degrees)
+        for (bool rational : {false, true}) {
+            const bool clamped = seed % 2 == 0;
+            const KAM_NurbsSurface s =
+                MakeSurface(dg[0], dg[1], KnotsOf(dg[0], 0, clamped), KnotsOf(dg[1], -2, !clamped), rational, seed++);
+            for (int dir = 0; dir < 2; ++dir) {
+                const KAM_Interval fixed = s.Domain(dir), along = s.Domain(1 - dir);
+                const double knot = fixed.Min() + 1.75;
+                for (double t : {fixed.t0, fixed.ParameterAt(0.3), knot, fixed.ParameterAt(0.85), fixed.t1}) {
+                    SCOPED_TRACE(testing::Message() << "degrees " << dg[0] << ", " << dg[1] << (rational ? " rational" : "")
+                                                    << " direction " << dir << " at " << t);
+                    KAM_NurbsCurve3d_ptr iso;
+                    ASSERT_TRUE(s.IsoCurveAsNurbs(dir, t, iso));
+                    ASSERT_TRUE(iso->IsValid());
+                    EXPECT_EQ(iso->IsRational(), rational);
+                    EXPECT_EQ(iso->Domain().t0, along.t0);
+                    EXPECT_EQ(iso->Domain().t1, along.t1);
+                    for (double f : {0.0, 0.1, 0.45, 0.7, 1.0}) {
+                        const double p = along.ParameterAt(f);
+                        const double u = dir == 0 ? t : p, v = dir == 0 ? p : t;
+                        double c[15], sd[45];
+                        ASSERT_TRUE(iso->Evaluate(p, c, 4, 0));
+                        // At a knot of the fixed direction the iso curve is the limit from below.
+                        ASSERT_TRUE(s.Evaluate(u, v, sd, 4, 0, 0));
+                        for (int k = 0; k <= 4; ++k) {
+                            const KAM_Point3d partial = dir == 0 ? At(sd, 0, k) : At(sd, k, 0);
+                            EXPECT_NEAR3D(Vec(c, k), partial, 1e-9 * Scale(partial)) << "derivative " << k << " at " << p;
+                        }
+                        for (int n = 0; n < 4; ++n) {
+                            double lower[30];
+                            ASSERT_TRUE(s.Evaluate(u, v, lower, n, 0, 0));
+                            for (int i = 0; i < (n + 1) * (n + 2) / 2; ++i)
+                                EXPECT_NEAR3D(Vec(lower, i), Vec(sd, i), 1e-12 * Scale(Vec(sd, i))) << "order " << n;
+                        }
                     }
                 }
             }
         }
-    }
 }
 
 TEST(NurbsSurfaceIsoCurves, SnapReproduceRowsAndRefuseOutside) {
