@@ -122,9 +122,7 @@ bool KAM_NurbsCurve3d::ReparametrizeAtKinks(double angleTolerance, KAM_Array<dou
         for (double t : candidates)
             if (AngleBetween3d(DerivativeAt(t, 0), DerivativeAt(t, 1)) > angleTolerance) kinks.Append(t);
     }
-    (void)oldParameters;
-    (void)newParameters;
-    return false;  // the engine cannot set unit segment lengths yet
+    return KAM_NurbsCurveBase::SetUnitSegmentLengths(*m_engine, kinks, oldParameters, newParameters);
 }
 
 KAM_NurbsCurve3d_ptr CopyNurbsCurve3d(const KAM_NurbsCurve3d& curve) {

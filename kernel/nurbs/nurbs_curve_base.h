@@ -124,6 +124,44 @@ public:
     // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
     bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
 
+    // Extent, joins, seams and discontinuities. Tolerances of Trim and Split: negative gives 2^-23,
+    // positive ones are held in [2^-52, 0.01]. A failure after knots were inserted may leave extra
+    // knots (same points); after a failed Append or Split the engines are to be discarded.
+    // Keeps the part over the interval (either order); ends within the tolerance of a knot snap to it.
+    bool Trim(const KAM_Interval& interval, double tolerance);
+    // Continues the end spans polynomially to the interval, which must hold the domain; false for a
+    // closed curve.
+    bool Extend(const KAM_Interval& interval);
+    // The parts of source below and above t, with source's rational flag; false when t lies within
+    // the tolerance of a domain end. left and right may be source itself.
+    static bool Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
+                      KAM_NurbsCurveBase& right, double tolerance);
+    // Joins other after the end (or before the start) of this curve, shifted in parameter so that
+    // the domains abut; end points within the tolerance (negative: always) merge into one C0 joint,
+    // otherwise the joint is a jump. False for closed curves.
+    bool Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance);
+    // Moves the start of a closed curve to t (or the knot nearest it); true without change at a
+    // domain end.
+    bool ChangeSeam(double t, bool toNearestKnot, double fraction);
+    // Makes knot shift + degree - 1 the domain start of a closed curve.
+    bool RotateSeam(int shift);
+    // The nearest interior knot below (above) t where the curve is not tangent continuous; the
+    // domain start (end) when there is none, the unset value for an invalid engine.
+    double PreviousDiscontinuity(double t);
+    double NextDiscontinuity(double t);
+    // The interior knots of full multiplicity; unless allBreaks, only those where the tangent turns.
+    bool GetKinkParameters(KAM_Array<double>& params, bool allBreaks);
+    // Rescales the knots above each kink so that the speed above it equals the speed below. The
+    // lists, filled only when both are given, receive the domain start, the kinks and the domain
+    // end before and after. Control points stay. False for a curve with a smooth seam.
+    static bool MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParams,
+                                  KAM_Array<double>* newParams);
+    // params, increasing knots inside the domain, get the domain ends added around them; the knots
+    // are then mapped piecewise linearly so that each piece between consecutive params spans one
+    // unit from the domain start. The lists receive the params before and after.
+    static bool SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_Array<double>& params,
+                                      KAM_Array<double>* oldParams, KAM_Array<double>* newParams);
+
     // Queries
     bool IsClosed(double tolerance);
     bool IsPeriodic() const;
@@ -158,6 +196,9 @@ private:
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
     bool KeepRange(int from, int count, int knotFrom);
+    bool IsDiscontinuityAt(double t);
+    bool RaiseToMultiplicity(double t, int target);
+    bool SetControlData(int count, const double* values, const double* knots);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;

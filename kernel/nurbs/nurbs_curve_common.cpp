@@ -47,10 +47,7 @@ bool NurbsCurveSetDomain(KAM_NurbsCurveBase& engine, const KAM_Interval& domain)
 bool NurbsCurveReverse(KAM_NurbsCurveBase& engine) { return engine.Reverse(); }
 
 bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, double tolerance) {
-    (void)engine;
-    (void)domain;
-    (void)tolerance;
-    return false;  // the engine cannot trim yet
+    return engine.Trim(domain, tolerance);
 }
 
 void NurbsCurveDump(const KAM_NurbsCurveBase& engine, KAM_String& text, bool append) {

@@ -1,0 +1,370 @@
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/base/compose_derivatives.h"
+
+// Trimming, extension, splitting, joining, seam moves and the search for tangent discontinuities.
+// These edits allocate; they never run inside evaluation.
+
+namespace {
+
+constexpr double kSmallestTolerance = 0x1p-52;
+constexpr double kLargestEditTolerance = 0.01;
+// A clamped curve whose end points lie this close counts as closed for seam moves.
+constexpr double kSeamClosureTolerance = 0.001;
+// Speed ratios this close to 1 need no rescaling.
+constexpr double kSpeedRatioTolerance = 1e-12;
+
+inline bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
+
+double ClampEditTolerance(double tolerance) {
+    if (tolerance < 0.0) return KAM_PARAMETER_TOLERANCE;
+    if (tolerance > 0.0) return std::clamp(tolerance, kSmallestTolerance, kLargestEditTolerance);
+    return tolerance;
+}
+
+// t moved onto the lower end of its span when within a, else onto the upper end when within a.
+bool SnapToSpanEnd(const KAM_KnotVector& knots, double& t, double a, bool upperFirst, bool& snapped) {
+    snapped = false;
+    const int s = knots.SpanNumber(t);
+    if (s == KAM_KnotVector::kOutside) return false;
+    const KAM_Interval span = knots.SpanInterval(s);
+    if (!span.IsSet()) return false;
+    const double first = upperFirst ? span.t1 : span.t0, second = upperFirst ? span.t0 : span.t1;
+    if (std::fabs(t - first) <= a) {
+        t = first;
+        snapped = true;
+    } else if (std::fabs(t - second) <= a) {
+        t = second;
+        snapped = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool KAM_NurbsCurveBase::RaiseToMultiplicity(double t, int target) {
+    const int p = m_degree;
+    const int m = m_knots.MultiplicityAt(t);
+    if (m == KAM_KnotVector::kOutside) return false;
+    if (m >= target) return true;
+    const int copies = target - m;
+    if (!GrowScratch(2, (p + copies - 1) * m_stride)) return false;
+    int span = 0;
+    const int k = ComputeKnotInsertion(t, copies, span, m_scratch[2].get());
+    if (k < 0) return false;
+    if (k == 0) return true;
+    return ReplaceControlPoints(span - p + 1, span - 1, k + p - 1, m_scratch[2].get(), span, t);
+}
+
+bool KAM_NurbsCurveBase::SetControlData(int count, const double* values, const double* knots) {
+    m_count = count;
+    if (!AllocateStorage() || !m_knots.SetKnots(knots, m_degree + count - 1)) return false;
+    std::copy(values, values + int64_t(count) * m_stride, m_values.get());
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
+    const double a = ClampEditTolerance(tolerance);
+    if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    double m = interval.Min(), t = interval.Max();
+    const KAM_Interval domain = Domain();
+    const double d0 = domain.t0, d1 = domain.t1;
+    if (!(d0 <= m + a && d1 >= t - a)) return false;
+    if (m == d0 && t == d1) return true;
+    bool snapped = false;
+    if (std::fabs(m - d0) <= a) m = d0;
+    if (!SnapToSpanEnd(m_knots, m, a, false, snapped)) return false;
+    if (std::fabs(t - d1) <= a) t = d1;
+    if (!SnapToSpanEnd(m_knots, t, a, true, snapped)) return false;
+    if (!(t - m > a)) return false;
+    if (m == d0 && t == d1) return true;
+    const int p = m_degree;
+    if (m > d0 && !RaiseToMultiplicity(m, p)) return false;
+    if (t < d1 && !RaiseToMultiplicity(t, p)) return false;
+    const int q = std::max(m_knots.FindSpanFromAbove(m) - p, 0);
+    const int lastKnot = t < d1 ? m_knots.FindSpanFromBelow(t) + p : m_knots.KnotCount() - 1;
+    const int count = lastKnot - q + 2 - p;
+    if (count <= p) return false;
+    return KeepRange(q, count, q);
+}
+
+bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
+    if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    const KAM_Interval domain = Domain();
+    if (!domain.IsSet()) return false;
+    const double e0 = interval.Min(), e1 = interval.Max();
+    if (!(e0 <= domain.t0 && e1 >= domain.t1)) return false;
+    if (IsClosed(KAM_ZERO_TOLERANCE)) return false;
+    if (e0 == domain.t0 && e1 == domain.t1) return true;
+    const int p = m_degree, stride = m_stride;
+    int span = 0;
+    // The spans next to an extended end are clamped first, so that the end span alone carries the
+    // polynomial that is continued.
+    if (e0 < domain.t0) {
+        if (!ClampEnd(0) || !GrowScratch(2, (2 * p - 1) * stride)) return false;
+        if (ComputeKnotInsertion(e0, p, span, m_scratch[2].get()) != p) return false;
+        double* u = m_knots.KnotPtr(0);
+        std::fill(u, u + p, e0);
+        std::copy(m_scratch[2].get() + int64_t(p - 1) * stride, m_scratch[2].get() + int64_t(2 * p - 1) * stride,
+                  m_values.get());
+    }
+    if (e1 > domain.t1) {
+        if (!ClampEnd(1) || !GrowScratch(2, (2 * p - 1) * stride)) return false;
+        if (ComputeKnotInsertion(e1, p, span, m_scratch[2].get()) != p) return false;
+        const int c = m_count, n = m_knots.KnotCount();
+        double* u = m_knots.KnotPtr(0);
+        std::fill(u + c - 1, u + n, e1);
+        std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride, m_values.get() + int64_t(c - p) * stride);
+    }
+    InvalidateCache();
+    return true;
+}
+
+bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
+                               KAM_NurbsCurveBase& right, double tolerance) {
+    if (&left == &right) return false;
+    if (&left == &source || &right == &source) {
+        const KAM_NurbsCurveBase copy(source);
+        return Split(copy, t, left, right, tolerance);
+    }
+    const KAM_NurbsCurveBase& S = source;
+    if (S.m_dimension != left.m_dimension || S.m_dimension != right.m_dimension || !S.IsValid() || !IsNumber(t))
+        return false;
+    const KAM_Interval domain = S.Domain();
+    if (!domain.IsSet() || !(t > domain.t0 && t < domain.t1)) return false;
+    const double a = ClampEditTolerance(tolerance);
+    bool snapped = false;
+    if (!SnapToSpanEnd(S.m_knots, t, a, false, snapped)) return false;
+    if (t == domain.t0 || t == domain.t1) return false;
+    const int p = S.m_degree, c = S.m_count, stride = S.m_stride, n = S.m_knots.KnotCount();
+    const double* u = S.m_knots.Knots();
+    const double* P = S.m_values.get();
+    const int e = snapped ? p - S.m_knots.MultiplicityAt(t) : p;
+    std::vector<double> leftKnots, rightKnots, leftValues, rightValues;
+    int leftCount = 0, rightCount = 0;
+    if (e > 0) {
+        std::vector<double> inserted(size_t(p + e - 1) * stride);
+        int s = 0;
+        const int k = S.ComputeKnotInsertion(t, e, s, inserted.data());
+        if (k <= 0) return false;
+        leftCount = s + k - p + 1;
+        rightCount = c + p - s;
+        leftKnots.assign(u, u + s);
+        leftKnots.insert(leftKnots.end(), k, t);
+        leftValues.assign(P, P + int64_t(s - p + 1) * stride);
+        leftValues.insert(leftValues.end(), inserted.begin(), inserted.begin() + int64_t(k) * stride);
+        rightKnots.assign(p, t);
+        rightKnots.insert(rightKnots.end(), u + s, u + n);
+        rightValues.assign(inserted.begin() + int64_t(k - 1) * stride, inserted.begin() + int64_t(k + p - 1) * stride);
+        rightValues.insert(rightValues.end(), P + int64_t(s) * stride, P + int64_t(c) * stride);
+    } else {
+        // Already a knot of full multiplicity: both parts are runs of the existing data.
+        const int b = S.m_knots.FindSpanFromBelow(t), f = S.m_knots.FindSpanFromAbove(t);
+        if (b == KAM_KnotVector::kOutside || f == KAM_KnotVector::kOutside) return false;
+        leftCount = b + 2;
+        rightCount = c + p - f;
+        leftKnots.assign(u, u + p + b + 1);
+        leftValues.assign(P, P + int64_t(b + 2) * stride);
+        rightKnots.assign(u + f - p, u + n);
+        rightValues.assign(P + int64_t(f - p) * stride, P + int64_t(c) * stride);
+    }
+    for (KAM_NurbsCurveBase* part : {&left, &right}) {
+        part->m_degree = p;
+        part->m_rational = S.m_rational;
+        part->m_tolerance = S.m_tolerance;
+    }
+    return left.SetControlData(leftCount, leftValues.data(), leftKnots.data()) &&
+           right.SetControlData(rightCount, rightValues.data(), rightKnots.data());
+}
+
+bool KAM_NurbsCurveBase::RotateSeam(int shift) {
+    if (!IsValid()) return false;
+    int r = PeriodicContinuity();
+    if (r < 0) {
+        if (!m_knots.IsClamped(-1) || !IsClosed(kSeamClosureTolerance)) return false;
+        r = 0;
+    }
+    const int p = m_degree, c = m_count, n = m_knots.KnotCount(), stride = m_stride;
+    const int cycle = c - r - 1;
+    if (cycle < 1) return false;
+    shift %= cycle;
+    if (shift < 0) shift += cycle;
+    if (shift == 0) return true;
+    // The knots continued periodically: knot i + cycle lies one domain length above knot i.
+    const double period = Domain().Length();
+    const double* u = m_knots.Knots();
+    std::vector<double> ext(size_t(2 * cycle + 3 * p + 2));
+    for (size_t i = 0; i < ext.size(); ++i) ext[i] = int(i) < n ? u[i] : ext[i - cycle] + period;
+    // A start inside a run of equal knots moves to the run's last copy: the same seam parameter.
+    int start = shift + p - 1;
+    while (ext[start + 1] == ext[start]) ++start;
+    shift = (start - p + 1) % cycle;
+    if (shift == 0) return true;
+    start = shift + p - 1;
+    int mu = 1;
+    while (mu <= p && start - mu >= 0 && ext[start - mu] == ext[start]) ++mu;
+    const int newCount = cycle + 1 + p - mu;
+    if (newCount <= p) return false;
+    std::vector<double> knots(ext.begin() + shift, ext.begin() + shift + p + newCount - 1);
+    std::vector<double> values(size_t(newCount) * stride);
+    for (int i = 0; i < newCount; ++i) {
+        const double* from = m_values.get() + int64_t((i + shift) % cycle) * stride;
+        std::copy(from, from + stride, values.begin() + int64_t(i) * stride);
+    }
+    const KAM_NurbsCurveBase before(*this);
+    if (SetControlData(newCount, values.data(), knots.data())) return true;
+    *this = before;
+    return false;
+}
+
+bool KAM_NurbsCurveBase::IsDiscontinuityAt(double t) {
+    const int d = m_dimension;
+    if (!GrowScratch(2, 6 * d)) return true;
+    double* below = m_scratch[2].get();
+    double* above = below + 2 * d;
+    double* composed = above + 2 * d;
+    if (!Evaluate(t, below, 1, 0) || !Evaluate(t, above, 1, 1)) return true;
+    double dot = 0.0;
+    for (int x = 0; x < d; ++x) {
+        if (!(std::fabs(below[x] - above[x]) < KAM_ZERO_TOLERANCE)) return true;
+        dot += below[d + x] * above[d + x];
+    }
+    // A tangent that turns back is a cusp, although the reparametrized derivative would match.
+    if (!(dot > 0.0) || !ComposeDerivatives(d, 1, below, above, composed)) return true;
+    for (int x = 0; x < d; ++x)
+        if (!(std::fabs(composed[d + x] - below[d + x]) < KAM_ZERO_TOLERANCE)) return true;
+    return false;
+}
+
+double KAM_NurbsCurveBase::PreviousDiscontinuity(double t) {
+    if (!IsValid()) return KAM_UNSET_VALUE;
+    const KAM_Interval domain = Domain();
+    const int i0 = IsNumber(t) ? m_knots.FindSpanFromBelow(t) : KAM_KnotVector::kOutside;
+    if (i0 == KAM_KnotVector::kOutside) return domain.t0;
+    const int p = m_degree;
+    for (int i = i0; i >= p;) {
+        const double v = m_knots.Knot(i);
+        int first = i;
+        while (first > 0 && m_knots.Knot(first - 1) == v) --first;
+        if (v > domain.t0 && v < domain.t1 && i - first + 1 >= p && IsDiscontinuityAt(v)) return v;
+        i = first - 1;
+    }
+    return domain.t0;
+}
+
+double KAM_NurbsCurveBase::NextDiscontinuity(double t) {
+    if (!IsValid()) return KAM_UNSET_VALUE;
+    const KAM_Interval domain = Domain();
+    const int i0 = IsNumber(t) ? m_knots.FindSpanFromAbove(t) : KAM_KnotVector::kOutside;
+    if (i0 == KAM_KnotVector::kOutside) return domain.t1;
+    const int p = m_degree, c = m_count, n = m_knots.KnotCount();
+    for (int i = i0; i < c - 1;) {
+        const double v = m_knots.Knot(i);
+        int last = i;
+        while (last + 1 < n && m_knots.Knot(last + 1) == v) ++last;
+        if (v > domain.t0 && v < domain.t1 && last - i + 1 >= p && IsDiscontinuityAt(v)) return v;
+        i = last + 1;
+    }
+    return domain.t1;
+}
+
+bool KAM_NurbsCurveBase::GetKinkParameters(KAM_Array<double>& params, bool allBreaks) {
+    const bool listed = m_knots.GetKnotsBelowContinuity(params, 1);
+    if (!listed || allBreaks || !IsValid()) return listed;
+    for (int i = params.GetCount() - 1; i >= 0; --i)
+        if (!IsDiscontinuityAt(params[i])) params.Remove(i);
+    return listed;
+}
+
+bool KAM_NurbsCurveBase::MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParams,
+                                           KAM_Array<double>* newParams) {
+    if (oldParams) oldParams->SetCount(0);
+    if (newParams) newParams->SetCount(0);
+    if (!engine.IsValid() || engine.PeriodicContinuity() >= 1) return false;
+    const bool report = oldParams && newParams;
+    const KAM_Interval domain = engine.Domain();
+    if (report) {
+        oldParams->Append(domain.t0);
+        newParams->Append(domain.t0);
+    }
+    KAM_Array<double> candidates;
+    engine.m_knots.GetKnotsBelowContinuity(candidates, 1);
+    const int p = engine.m_degree, d = engine.m_dimension, n = engine.m_knots.KnotCount();
+    std::vector<double> knots(engine.m_knots.Knots(), engine.m_knots.Knots() + n);
+    std::vector<double> below(2 * size_t(d)), above(2 * size_t(d));
+    int from = p;
+    for (double kink : candidates) {
+        if (!engine.Evaluate(kink, below.data(), 1, 0) || !engine.Evaluate(kink, above.data(), 1, 1)) continue;
+        double lengthBelow = 0.0, lengthAbove = 0.0;
+        for (int x = 0; x < d; ++x) {
+            lengthBelow += below[d + x] * below[d + x];
+            lengthAbove += above[d + x] * above[d + x];
+        }
+        const double rho = std::sqrt(lengthAbove / lengthBelow);
+        if (!std::isfinite(rho) || !(rho > 0.0) || std::fabs(rho - 1.0) < kSpeedRatioTolerance) continue;
+        const double* u = engine.m_knots.Knots();
+        int i = from;
+        while (i < n && u[i] != kink) ++i;
+        if (i >= n) continue;
+        const double now = knots[i];
+        for (int j = i + p; j < n; ++j) knots[j] = (knots[j] - now) * rho + now;
+        from = i + p;
+        if (report) {
+            oldParams->Append(kink);
+            newParams->Append(now);
+        }
+    }
+    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
+    engine.InvalidateCache();
+    if (report) {
+        oldParams->Append(domain.t1);
+        newParams->Append(engine.Domain().t1);
+    }
+    return true;
+}
+
+bool KAM_NurbsCurveBase::SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_Array<double>& params,
+                                               KAM_Array<double>* oldParams, KAM_Array<double>* newParams) {
+    if (oldParams) oldParams->SetCount(0);
+    if (newParams) newParams->SetCount(0);
+    if (!engine.IsValid() || engine.PeriodicContinuity() >= 1) return false;
+    const KAM_Interval domain = engine.Domain();
+    params.Prepend(domain.t0);
+    params.Append(domain.t1);
+    const int m = params.GetCount(), n = engine.m_knots.KnotCount();
+    const double* u = engine.m_knots.Knots();
+    // The last copy of each value, searched from the top so that runs are found in order.
+    std::vector<int> index(static_cast<size_t>(m));
+    int below = n - 1;
+    for (int j = m - 1; j >= 0; --j) {
+        const double v = params[j];
+        if (j + 1 < m && !(v < params[j + 1])) return false;
+        int i = below;
+        while (i >= 0 && u[i] != v) --i;
+        if (i < 0) return false;
+        index[size_t(j)] = i;
+        below = i - 1;
+    }
+    std::vector<double> knots(u, u + n);
+    for (int j = 0; j + 1 < m; ++j) {
+        const int i0 = index[size_t(j)], i1 = index[size_t(j + 1)];
+        const double k0 = knots[size_t(i0)], k1 = knots[size_t(i1)];
+        // The first piece's map also carries the knots below the domain start of an unclamped curve.
+        for (int i = (j == 0 ? 0 : i0 + 1); i < n; ++i) knots[size_t(i)] = (knots[size_t(i)] - k0) / (k1 - k0) + k0;
+    }
+    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
+    engine.InvalidateCache();
+    if (oldParams && newParams) {
+        for (int j = 0; j < m; ++j) {
+            oldParams->Append(params[j]);
+            newParams->Append(knots[size_t(index[size_t(j)])]);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,420 @@
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "tests/kernel/nurbs/basis_oracle.h"
+
+namespace {
+
+constexpr double kShapeTolerance = 1e-11;
+
+std::unique_ptr<KAM_NurbsCurveBase> Build(int dimension, int degree, const std::vector<double>& knots,
+                                          const std::vector<double>& points, const std::vector<double>& weights = {}) {
+    const int count = int(points.size()) / dimension;
+    auto curve = std::make_unique<KAM_NurbsCurveBase>(dimension, degree, count, !weights.empty());
+    EXPECT_TRUE(curve->Knots().SetKnots(knots.data(), int(knots.size())));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(curve->SetCV(i, points.data() + i * dimension));
+        if (!weights.empty()) {
+            EXPECT_TRUE(curve->SetWeight(i, weights[i]));
+        }
+    }
+    return curve;
+}
+
+std::unique_ptr<KAM_NurbsCurveBase> RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped,
+                                                int maxRun) {
+    for (;;) {
+        std::vector<double> knots = kam_test::RandomKnots(rng, degree, count, clamped, maxRun);
+        auto curve = std::make_unique<KAM_NurbsCurveBase>(3, degree, count, rational);
+        if (!curve->Knots().SetKnots(knots.data(), int(knots.size())) || !curve->Knots().IsValid(false)) continue;
+        std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
+        for (int i = 0; i < count; ++i) {
+            const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
+            curve->SetCV(i, p);
+            if (rational) curve->SetWeight(i, weight(rng));
+        }
+        return curve;
+    }
+}
+
+// The space curve t -> (t, t^2, t^3) (powers capped at the degree) on any knot vector: control
+// point i is the polar form at knots i .. i + degree - 1, e_k(args) / C(degree, k) for t^k.
+std::unique_ptr<KAM_NurbsCurveBase> PolynomialCurve(int degree, const std::vector<double>& knots) {
+    const int count = int(knots.size()) - degree + 1;
+    std::vector<double> points;
+    for (int i = 0; i < count; ++i) {
+        // Elementary symmetric polynomials of the degree arguments.
+        std::vector<double> e(degree + 1, 0.0);
+        e[0] = 1.0;
+        for (int j = 0; j < degree; ++j)
+            for (int k = j + 1; k >= 1; --k) e[k] += e[k - 1] * knots[i + j];
+        for (int power = 1; power <= 3; ++power) {
+            const int k = std::min(power, degree);
+            double binomial = 1.0;
+            for (int j = 1; j <= k; ++j) binomial = binomial * (degree - k + j) / j;
+            points.push_back(e[k] / binomial);
+        }
+    }
+    return Build(3, degree, knots, points);
+}
+
+void Polynomial(int degree, double t, double* p) {
+    for (int power = 1; power <= 3; ++power) p[power - 1] = std::pow(t, std::min(power, degree));
+}
+
+// Largest distance from b to a at the same parameters over b's domain, both sides of each sample.
+double MaxDistanceOver(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples, double shift = 0.0) {
+    const KAM_Interval domain = b.Domain();
+    double worst = 0;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = domain.ParameterAt(double(i) / samples);
+        for (int side : {0, 1}) {
+            // The ends of b are compared from inside b.
+            const int s = i == 0 ? 1 : (i == samples ? 0 : side);
+            double p[3], q[3];
+            if (!a.Evaluate(t - shift, p, 0, s) || !b.Evaluate(t, q, 0, s)) return 1e300;
+            worst = std::max(worst, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+        }
+    }
+    return worst;
+}
+
+TEST(NurbsCurveBaseTrim, TrimKeepsTheCurveWhereItWas) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    for (int degree = 1; degree <= 5; ++degree) {
+        for (int variant = 0; variant < 8; ++variant) {
+            const bool rational = variant % 2 == 1, clamped = variant % 4 < 2;
+            SCOPED_TRACE(testing::Message() << "degree " << degree << " variant " << variant);
+            auto curve = RandomCurve(rng, degree, degree + 5, rational, clamped, degree);
+            const KAM_Interval domain = curve->Domain();
+            // Random ends, an end on an interior knot, and one end left at the domain end.
+            double a = domain.ParameterAt(fraction(rng) * 0.4), b = domain.ParameterAt(0.6 + fraction(rng) * 0.4);
+            if (variant == 2 && curve->Knots().Knot(degree) < b) a = curve->Knots().Knot(degree);
+            if (variant == 5) b = domain.t1;
+            KAM_NurbsCurveBase trimmed(*curve);
+            ASSERT_TRUE(trimmed.Trim(KAM_Interval(b, a), 0.0));
+            ASSERT_TRUE(trimmed.IsValid());
+            EXPECT_EQ(trimmed.Domain(), KAM_Interval(a, b));
+            EXPECT_LE(MaxDistanceOver(*curve, trimmed, 150), kShapeTolerance);
+            EXPECT_TRUE(a == domain.t0 || trimmed.Knots().IsClamped(0));
+            EXPECT_TRUE(b == domain.t1 || trimmed.Knots().IsClamped(1));
+        }
+    }
+}
+
+TEST(NurbsCurveBaseTrim, TrimRefusalsAndSnapping) {
+    // Clamped cubic on [0, 3] with simple knots at 1 and 2.
+    const std::vector<double> knots = {0, 0, 0, 1, 2, 3, 3, 3};
+    auto curve = PolynomialCurve(3, knots);
+    const double nearKnot = 1.0 + 0.5 * KAM_PARAMETER_TOLERANCE;
+    struct Case {
+        const char* name;
+        KAM_Interval interval;
+        double tolerance;
+        bool ok;
+        KAM_Interval domain;
+    };
+    const Case cases[] = {
+        {"whole domain", {0, 3}, -1, true, {0, 3}},
+        {"reversed whole domain", {3, 0}, -1, true, {0, 3}},
+        {"end near a knot snaps onto it", {nearKnot, 2.5}, -1, true, {1, 2.5}},
+        {"no snapping with zero tolerance", {nearKnot, 2.5}, 0, true, {nearKnot, 2.5}},
+        {"a little beyond the domain start", {-1e-9, 2.0}, -1, true, {0, 2}},
+        {"shorter than the tolerance", {1.5, 1.5 + 1e-3}, 0.01, false, {0, 3}},
+        {"outside the domain", {-1, 2}, -1, false, {0, 3}},
+        {"empty", {1, 1}, -1, false, {0, 3}},
+        {"unset end", {KAM_UNSET_VALUE, 2}, -1, false, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_NurbsCurveBase trimmed(*curve);
+        EXPECT_EQ(trimmed.Trim(c.interval, c.tolerance), c.ok);
+        EXPECT_EQ(trimmed.Domain(), c.domain);
+        // Against the closed form: evaluation snaps parameters this close to a knot.
+        for (int i = 0; c.ok && i <= 50; ++i) {
+            const double t = trimmed.Domain().ParameterAt(i / 50.0);
+            double p[3], q[3];
+            ASSERT_TRUE(trimmed.Evaluate(t, p, 0, 0));
+            Polynomial(3, t, q);
+            EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, kShapeTolerance) << t;
+        }
+    }
+    KAM_NurbsCurveBase whole(*curve);
+    ASSERT_TRUE(whole.Trim(KAM_Interval(0, 3), -1));
+    EXPECT_TRUE(whole.IsEqual(*curve, 0.0));
+}
+
+TEST(NurbsCurveBaseTrim, SplitPartsReproduceTheCurve) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> fraction(0.1, 0.9);
+    for (int degree = 1; degree <= 5; ++degree) {
+        for (int variant = 0; variant < 6; ++variant) {
+            const bool rational = variant % 2 == 1;
+            SCOPED_TRACE(testing::Message() << "degree " << degree << " variant " << variant);
+            auto curve = RandomCurve(rng, degree, degree + 5, rational, variant < 4, degree + 1);
+            const KAM_Interval domain = curve->Domain();
+            double t = domain.ParameterAt(fraction(rng));
+            // An interior knot, whatever its multiplicity.
+            if (variant >= 2) t = curve->Knots().Knot(degree + (variant % 3));
+            if (!(t > domain.t0 && t < domain.t1)) continue;
+            KAM_NurbsCurveBase left(3, 1, 2, false), right(3, 1, 2, false);
+            ASSERT_TRUE(KAM_NurbsCurveBase::Split(*curve, t, left, right, -1));
+            ASSERT_TRUE(left.IsValid());
+            ASSERT_TRUE(right.IsValid());
+            EXPECT_EQ(left.IsRational(), rational);
+            EXPECT_EQ(left.Domain(), KAM_Interval(domain.t0, t));
+            EXPECT_EQ(right.Domain(), KAM_Interval(t, domain.t1));
+            EXPECT_LE(MaxDistanceOver(*curve, left, 120), kShapeTolerance);
+            EXPECT_LE(MaxDistanceOver(*curve, right, 120), kShapeTolerance);
+            // The source may also receive one of the parts.
+            KAM_NurbsCurveBase self(*curve), other(3, 1, 2, false);
+            ASSERT_TRUE(KAM_NurbsCurveBase::Split(self, t, other, self, -1));
+            EXPECT_TRUE(self.IsEqual(right, 0.0));
+        }
+    }
+}
+
+TEST(NurbsCurveBaseTrim, SplitAtFullKnotCopiesControlPoints) {
+    // Quadratic with a double knot at 1: the two parts are runs of the existing control points.
+    const std::vector<double> knots = {0, 0, 1, 1, 2, 2};
+    const std::vector<double> points = {0, 0, 1, 0, 2, 1, 3, 3, 4, 2};
+    auto curve = Build(2, 2, knots, points);
+    KAM_NurbsCurveBase left(2, 1, 2, false), right(2, 1, 2, false);
+    ASSERT_TRUE(KAM_NurbsCurveBase::Split(*curve, 1.0 + 1e-9, left, right, -1));
+    ASSERT_EQ(left.Count(), 3);
+    ASSERT_EQ(right.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        double p[2], q[2];
+        ASSERT_TRUE(left.GetCV(i, p));
+        ASSERT_TRUE(right.GetCV(i, q));
+        EXPECT_EQ(p[0], points[2 * i]);
+        EXPECT_EQ(p[1], points[2 * i + 1]);
+        EXPECT_EQ(q[0], points[4 + 2 * i]);
+        EXPECT_EQ(q[1], points[5 + 2 * i]);
+    }
+    // A parameter that snaps onto a domain end leaves one part empty.
+    EXPECT_FALSE(KAM_NurbsCurveBase::Split(*curve, 2.0 - 1e-9, left, right, -1));
+    EXPECT_FALSE(KAM_NurbsCurveBase::Split(*curve, 0.0, left, right, -1));
+    KAM_NurbsCurveBase space(3, 1, 2, false);
+    EXPECT_FALSE(KAM_NurbsCurveBase::Split(*curve, 0.5, left, space, -1));
+}
+
+TEST(NurbsCurveBaseTrim, ExtendContinuesTheEndPolynomials) {
+    struct Case {
+        const char* name;
+        int degree;
+        std::vector<double> knots;
+    };
+    const Case cases[] = {
+        {"single cubic span", 3, {0, 0, 0, 1, 1, 1}},
+        {"clamped quartic, three spans", 4, {0, 0, 0, 0, 0.5, 1.5, 2, 2, 2, 2}},
+        {"unclamped cubic", 3, {-0.6, -0.3, 0, 0.4, 1, 1.5, 1.9, 2.2}},
+        {"line", 1, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto curve = PolynomialCurve(c.degree, c.knots);
+        const KAM_Interval domain = curve->Domain();
+        const KAM_Interval wider(domain.t0 - 0.75, domain.t1 + 1.25);
+        ASSERT_TRUE(curve->Extend(wider));
+        ASSERT_TRUE(curve->IsValid());
+        EXPECT_EQ(curve->Domain(), wider);
+        for (int i = 0; i <= 60; ++i) {
+            const double t = wider.ParameterAt(i / 60.0);
+            double p[3], q[3];
+            ASSERT_TRUE(curve->Evaluate(t, p, 0, 0));
+            Polynomial(c.degree, t, q);
+            EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, 1e-10) << t;
+        }
+    }
+    auto curve = PolynomialCurve(3, {0, 0, 0, 1, 1, 1});
+    EXPECT_FALSE(curve->Extend(KAM_Interval(0.2, 2)));  // does not hold the domain
+    EXPECT_TRUE(curve->Extend(KAM_Interval(1, 0)));
+    EXPECT_EQ(curve->Count(), 4);
+    // A closed curve cannot be extended.
+    auto closed = Build(2, 2, {0, 0, 1, 2, 2}, {0, 0, 1, 0, 1, 1, 0, 0});
+    EXPECT_FALSE(closed->Extend(KAM_Interval(-1, 3)));
+}
+
+// A closed cubic around the unit square's corners, periodic with continuity 2.
+std::unique_ptr<KAM_NurbsCurveBase> PeriodicCubic() {
+    return Build(2, 3, {-2, -1, 0, 1, 2, 3, 4, 5, 6}, {0, 0, 2, 0, 2, 2, 0, 2, 0, 0, 2, 0, 2, 2});
+}
+
+// Points of the seamed curve against the original at t and at t + period when below its domain.
+double SeamDistance(KAM_NurbsCurveBase& original, KAM_NurbsCurveBase& moved) {
+    const KAM_Interval a = original.Domain(), b = moved.Domain();
+    const double period = a.Length();
+    double worst = 0;
+    for (int i = 0; i <= 200; ++i) {
+        double t = b.ParameterAt(i / 200.0);
+        double p[2], q[2];
+        if (!moved.Evaluate(t, q, 0, 1)) return 1e300;
+        while (t > a.t1) t -= period;
+        while (t < a.t0) t += period;
+        if (!original.Evaluate(t, p, 0, 1)) return 1e300;
+        worst = std::max(worst, std::hypot(p[0] - q[0], p[1] - q[1]));
+    }
+    return worst;
+}
+
+TEST(NurbsCurveBaseTrim, RotateSeamKeepsTheClosedCurve) {
+    auto periodic = PeriodicCubic();
+    ASSERT_EQ(periodic->PeriodicContinuity(), 2);
+    for (int shift : {1, 2, 3, -1, 4, 9}) {
+        SCOPED_TRACE(shift);
+        KAM_NurbsCurveBase moved(*periodic);
+        ASSERT_TRUE(moved.RotateSeam(shift));
+        const int s = ((shift % 4) + 4) % 4;
+        EXPECT_EQ(moved.Domain().t0, periodic->Knots().Knot(s + 2));
+        EXPECT_EQ(moved.Domain().Length(), periodic->Domain().Length());
+        EXPECT_EQ(moved.PeriodicContinuity(), 2);
+        EXPECT_LE(SeamDistance(*periodic, moved), kShapeTolerance);
+    }
+    // A clamped closed quadratic: the new seam at a simple knot is smooth, the old seam a C0 knot.
+    auto clamped = Build(2, 2, {0, 0, 1, 2, 3, 3}, {0, 0, 2, 0, 2, 2, 0, 2, 0, 0});
+    ASSERT_TRUE(clamped->IsClosed(0.0));
+    KAM_NurbsCurveBase moved(*clamped);
+    ASSERT_TRUE(moved.RotateSeam(1));
+    EXPECT_EQ(moved.Domain(), KAM_Interval(1, 4));
+    EXPECT_EQ(moved.PeriodicContinuity(), 1);
+    EXPECT_EQ(moved.KnotMultiplicityAt(3), 2);
+    EXPECT_LE(SeamDistance(*clamped, moved), kShapeTolerance);
+    // Open curves have no seam to move.
+    auto open = Build(2, 2, {0, 0, 1, 2, 2}, {0, 0, 1, 0, 1, 1, 3, 3});
+    EXPECT_FALSE(open->RotateSeam(1));
+}
+
+// A quadratic over [0, 5] whose double knots are: 1 a kink, 2 a joint that keeps the direction
+// but not the speed, 3 a smooth joint, 4 a cusp where the tangent turns back.
+std::unique_ptr<KAM_NurbsCurveBase> JointsCurve() {
+    const std::vector<double> knots = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+    const std::vector<double> points = {0, 0, 1, 0,  // span [0, 1]
+                                        2, 0,        // joint at 1
+                                        2, 1,        // kink: the tangent turns by 90 degrees
+                                        2, 2,        // joint at 2
+                                        2, 4,        // same direction, twice the leg
+                                        2, 6,        // joint at 3
+                                        2, 8,        // same leg: C1
+                                        2, 10,       // joint at 4
+                                        2, 9,        // the tangent turns back
+                                        3, 9};
+    return Build(2, 2, knots, points);
+}
+
+TEST(NurbsCurveBaseTrim, DiscontinuitySearches) {
+    auto curve = JointsCurve();
+    struct Case {
+        double t, next, previous;
+    };
+    const Case cases[] = {{0.5, 1, 0}, {1, 4, 0}, {1.5, 4, 1}, {2.5, 4, 1}, {4, 5, 1}, {4.5, 5, 4}, {-1, 5, 0},
+                          {9, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(curve->NextDiscontinuity(c.t), c.next);
+        EXPECT_EQ(curve->PreviousDiscontinuity(c.t), c.previous);
+    }
+    KAM_Array<double> kinks, breaks;
+    ASSERT_TRUE(curve->GetKinkParameters(kinks, false));
+    ASSERT_TRUE(curve->GetKinkParameters(breaks, true));
+    ASSERT_EQ(kinks.GetCount(), 2);
+    EXPECT_EQ(kinks[0], 1);
+    EXPECT_EQ(kinks[1], 4);
+    EXPECT_EQ(breaks.GetCount(), 4);
+    // A jump (multiplicity above the degree) is a discontinuity too.
+    auto jump = Build(1, 1, {0, 1, 1, 2}, {0, 1, 3, 4});
+    EXPECT_EQ(jump->NextDiscontinuity(0.2), 1.0);
+    KAM_NurbsCurveBase invalid(2, 2, 3, false);
+    EXPECT_EQ(invalid.NextDiscontinuity(0.5), KAM_UNSET_VALUE);
+}
+
+// Maps t through the piecewise-linear map given by corresponding old and new parameters.
+double MapParameter(const KAM_Array<double>& from, const KAM_Array<double>& to, double t) {
+    for (int i = 0; i + 1 < from.GetCount(); ++i)
+        if (t <= from[i + 1] || i + 2 == from.GetCount())
+            return to[i] + (t - from[i]) * (to[i + 1] - to[i]) / (from[i + 1] - from[i]);
+    return t;
+}
+
+double MappedDistance(KAM_NurbsCurveBase& before, KAM_NurbsCurveBase& after, const KAM_Array<double>& from,
+                      const KAM_Array<double>& to) {
+    const KAM_Interval domain = before.Domain();
+    double worst = 0;
+    for (int i = 0; i <= 250; ++i) {
+        const double t = domain.ParameterAt(i / 250.0);
+        double p[3] = {0, 0, 0}, q[3] = {0, 0, 0};
+        if (!before.Evaluate(t, p, 0, 0) || !after.Evaluate(MapParameter(from, to, t), q, 0, 0)) return 1e300;
+        worst = std::max(worst, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+    }
+    return worst;
+}
+
+TEST(NurbsCurveBaseTrim, MatchSpeedAtKinksEvensOutTheSpeed) {
+    auto curve = JointsCurve();
+    KAM_NurbsCurveBase matched(*curve);
+    KAM_Array<double> from, to;
+    ASSERT_TRUE(KAM_NurbsCurveBase::MatchSpeedAtKinks(matched, &from, &to));
+    ASSERT_GE(from.GetCount(), 3);
+    EXPECT_EQ(from[0], 0);
+    EXPECT_EQ(from[from.GetCount() - 1], 5);
+    EXPECT_EQ(to[to.GetCount() - 1], matched.Domain().t1);
+    EXPECT_LE(MappedDistance(*curve, matched, from, to), kShapeTolerance);
+    // Every knot of full multiplicity now has the same speed on both sides.
+    KAM_Array<double> breaks;
+    ASSERT_TRUE(matched.GetKinkParameters(breaks, true));
+    for (double t : breaks) {
+        double below[4], above[4];
+        ASSERT_TRUE(matched.Evaluate(t, below, 1, 0));
+        ASSERT_TRUE(matched.Evaluate(t, above, 1, 1));
+        EXPECT_NEAR(std::hypot(below[2], below[3]), std::hypot(above[2], above[3]), 1e-9) << t;
+    }
+    // A curve without kinks keeps its knots and reports the domain ends.
+    auto smooth = PolynomialCurve(3, {0, 0, 0, 1, 2, 2, 2});
+    KAM_NurbsCurveBase same(*smooth);
+    ASSERT_TRUE(KAM_NurbsCurveBase::MatchSpeedAtKinks(same, &from, &to));
+    EXPECT_TRUE(same.IsEqual(*smooth, 0.0));
+    ASSERT_EQ(from.GetCount(), 2);
+    EXPECT_EQ(to[1], 2);
+    // A smooth seam refuses.
+    auto periodic = PeriodicCubic();
+    EXPECT_FALSE(KAM_NurbsCurveBase::MatchSpeedAtKinks(*periodic, &from, &to));
+}
+
+TEST(NurbsCurveBaseTrim, UnitSegmentLengths) {
+    auto curve = JointsCurve();
+    KAM_NurbsCurveBase scaled(*curve);
+    KAM_Array<double> params, from, to;
+    params.Append(1);
+    params.Append(4);
+    ASSERT_TRUE(KAM_NurbsCurveBase::SetUnitSegmentLengths(scaled, params, &from, &to));
+    ASSERT_EQ(to.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(to[i], i, 1e-12);
+    EXPECT_EQ(from[1], 1);
+    EXPECT_EQ(from[2], 4);
+    EXPECT_LE(MappedDistance(*curve, scaled, from, to), kShapeTolerance);
+    // An unclamped start keeps its shape: the knots below the domain follow the first piece.
+    auto unclamped = PolynomialCurve(3, {-0.6, -0.3, 0, 0.4, 1, 1.5, 1.9, 2.2});
+    KAM_NurbsCurveBase unit(*unclamped);
+    KAM_Array<double> none;
+    ASSERT_TRUE(KAM_NurbsCurveBase::SetUnitSegmentLengths(unit, none, &from, &to));
+    EXPECT_EQ(unit.Domain(), KAM_Interval(0, 1));
+    EXPECT_LE(MappedDistance(*unclamped, unit, from, to), kShapeTolerance);
+    // Values that are no knots, or out of order, refuse.
+    KAM_Array<double> bad;
+    bad.Append(1.5);
+    EXPECT_FALSE(KAM_NurbsCurveBase::SetUnitSegmentLengths(scaled, bad, &from, &to));
+    KAM_Array<double> disordered;
+    disordered.Append(4);
+    disordered.Append(1);
+    KAM_NurbsCurveBase again(*curve);
+    EXPECT_FALSE(KAM_NurbsCurveBase::SetUnitSegmentLengths(again, disordered, &from, &to));
+}
+
+}  // namespace
