@@ -5,6 +5,11 @@
 
 #include "core/string.h"
 #include "fuzz/binary_element_classes.h"
+#include "kernel/base/composite_curve3d.h"
+#include "kernel/base/ellipse3d.h"
+#include "kernel/base/polyline2d.h"
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -122,6 +127,12 @@ void KAM_RegisterFuzzedClasses() {
     KAM_RegisterFuzzClasses();
     KAM_KnotVector().EnsureRegistered();
     KAM_NurbsSurface().EnsureRegistered();
+    // The chain's segments are created by class id, so the kinds it may hold are registered too.
+    KAM_CompositeCurve3d().EnsureRegistered();
+    KAM_Ellipse3d().EnsureRegistered();
+    KAM_Polyline2d().EnsureRegistered();
+    KAM_PolylineCurve2d().EnsureRegistered();
+    KAM_PolylineCurve3d().EnsureRegistered();
 }
 
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
@@ -132,6 +143,10 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"fuzz pair", KAM_FuzzReadAs<KAM_FuzzPair>, true},
         {"knot vector", ReadKnotVector, false},
         {"nurbs curve engine", ReadNurbsCurveEngine, false},
+        {"composite curve", KAM_FuzzReadAs<KAM_CompositeCurve3d>, true},
+        {"ellipse", KAM_FuzzReadAs<KAM_Ellipse3d>, true},
+        {"plane polyline", KAM_FuzzReadAs<KAM_Polyline2d>, true},
+        {"plane polyline curve", KAM_FuzzReadAs<KAM_PolylineCurve2d>, true},
         {"nurbs surface", ReadNurbsSurface, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);

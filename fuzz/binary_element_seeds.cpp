@@ -8,6 +8,11 @@
 #include "core/binary_writer.h"
 #include "fuzz/binary_element_classes.h"
 #include "fuzz/binary_element_readers.h"
+#include "kernel/base/composite_curve3d.h"
+#include "kernel/base/ellipse3d.h"
+#include "kernel/base/polyline2d.h"
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -88,12 +93,37 @@ bool WriteEngineSeed(const std::string& folder, const std::string& name, int sel
 }
 
 // The position of a reader in the table, so that seeds follow the table as it grows.
-int ReaderIndex(const char* name) {
+int SelectorOf(const char* name) {
     int count = 0;
     const KAM_FuzzElementReader* readers = KAM_FuzzElementReaders(&count);
     for (int i = 0; i < count; ++i)
         if (std::string(readers[i].name) == name) return i;
-    return -1;
+    return 0;
+}
+
+KAM_Ellipse3d_ptr MakeEllipse(double sweep) {
+    return KAM_Ellipse3d_ptr::Adopt(new KAM_Ellipse3d({1, -2, 0.5}, {3, 0.5, 0}, {0.4, 1.5, 0.8},
+                                                      KAM_Interval(0.25, 0.25 + sweep), KAM_Interval(-1, 3)));
+}
+
+KAM_PolylineCurve2d_ptr MakePlaneCurve(int n) {
+    KAM_ObjectArray<KAM_Point2d> points;
+    KAM_Array<double> parameters;
+    for (int i = 0; i < n; ++i) {
+        points.Append({0.5 * i, double((i * 3) % 4)});
+        parameters.Append(0.75 * i * i + i);
+    }
+    return KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d(points, parameters));
+}
+
+// An arc followed by a polyline curve.
+KAM_CompositeCurve3d_ptr MakeChain() {
+    KAM_CompositeCurve3d_ptr chain = KAM_CompositeCurve3d_ptr::Adopt(new KAM_CompositeCurve3d);
+    chain->Append(KAM_Curve3d_ptr(MakeEllipse(1.5)), 0);
+    KAM_ObjectArray<KAM_Point3d> points;
+    for (int i = 0; i < 4; ++i) points.Append({double(i), double(i % 2), 0.5 * i});
+    chain->Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)), 1);
+    return chain;
 }
 
 // A surface with clamped u and uniform v knots, a double knot in u and uneven weights.
@@ -132,8 +162,16 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "knots" + tag, s | 4, KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
         ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
         ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
-        const int surface = ReaderIndex("nurbs surface");
-        ok = ok && surface >= 0 && WriteSeed(folder, "surface" + tag, s | surface, MakeSurface(false), MakeSurface(true));
+        ok = ok && WriteSeed(folder, "surface" + tag, s | SelectorOf("nurbs surface"), MakeSurface(false),
+                             MakeSurface(true));
+        ok = ok && WriteSeed(folder, "ellipse" + tag, s | SelectorOf("ellipse"), MakeEllipse(7.0), MakeEllipse(-2.0));
+        ok = ok && WriteSeed(folder, "composite" + tag, s | SelectorOf("composite curve"), MakeChain());
+        ok = ok && WriteSeed(folder, "composite-as-any" + tag, s | SelectorOf("any serialisable"), MakeChain());
+        KAM_Polyline2d_ptr plane = KAM_Polyline2d_ptr::Adopt(new KAM_Polyline2d);
+        for (int i = 0; i < 5; ++i) plane->Points().Append({double(i), -0.5 * i});
+        ok = ok && WriteSeed(folder, "plane-polyline" + tag, s | SelectorOf("plane polyline"), plane);
+        ok = ok && WriteSeed(folder, "plane-polyline-curve" + tag, s | SelectorOf("plane polyline curve"),
+                             MakePlaneCurve(3), MakePlaneCurve(6));
     }
     return ok ? 0 : 1;
 }

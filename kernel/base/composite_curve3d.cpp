@@ -195,12 +195,30 @@ int KAM_CompositeCurve3d::SegmentIndexAt(double t, int side) const {
     return side != 0 ? j : j - 1;
 }
 
+int KAM_CompositeCurve3d::LocateSegment(double t, int side) const {
+    const int n = SegmentCount();
+    if (n < 1 || m_breakpoints.GetCount() != n + 1) return -1;
+    const double* r = m_breakpoints.GetData();
+    if (!(t >= r[0] && t <= r[n])) return -1;  // also NaN
+    int i;
+    if (t == r[0]) {
+        i = 0;
+    } else if (t == r[n]) {
+        i = n - 1;
+    } else {
+        const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);
+        i = t < r[j] || side == 0 ? j - 1 : j;
+    }
+    // What the search relied on; the segment's own Evaluate answers for the segment.
+    if (!(r[i] < r[i + 1]) || KAM_IsUnset(r[i + 1]) || !(*m_segments)[i]) return -1;
+    return i;
+}
+
 bool KAM_CompositeCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values) return false;
-    const int i = SegmentIndexAt(t, side);
+    const int i = LocateSegment(t, side);
     if (i < 0) return false;
     const KAM_Curve3d* segment = (*m_segments)[i].Get();
-    if (!segment) return false;
     const double c = m_breakpoints[i], b = m_breakpoints[i + 1];
     const KAM_Interval own = segment->Domain();
     const double e = own.t0, d = own.t1;

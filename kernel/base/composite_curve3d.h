@@ -57,6 +57,7 @@ public:
     bool SetDomain(const KAM_Interval& domain) override;
     // Through the segment that holds t (side 0 at a joint: the one ending there), with derivatives
     // scaled by the chain rule of the linear map from the composite range to the segment's domain.
+    // False outside the domain and where the chain's breakpoints or that segment cannot evaluate.
     bool Evaluate(double t, double* values, int n, int side) const override;
     // Segments and breakpoints in reverse order, each segment reversed: [a, b] becomes [-b, -a].
     bool Reverse() override;
@@ -94,6 +95,10 @@ public:
     KAM_NurbsCurve3d_ptr ToNurbsCurve() const;
 
 private:
+    // SegmentIndexAt for evaluation: it tests only what the search and the map rely on (the
+    // breakpoints around the segment and its presence), not the validity of every segment, so that
+    // evaluation costs the same for long chains; -1 when t cannot be evaluated.
+    int LocateSegment(double t, int side) const;
     void RemoveSegment(int i);
 
     KAM_ArrayHolder<KAM_Curve3d_ptr> m_segments;

@@ -97,6 +97,8 @@ int KAM_PolylineCurve3d::Read(KAM_BinaryReader& reader) {
         double t = 0.0;
         const int b = reader.ReadDouble(t);
         if (b < 0) return -4;
+        // An unset parameter could not be written again; the spacing rule lets it through at the end.
+        if (KAM_IsUnset(t)) return -12;
         read.Append(t);
         total += b;
     }

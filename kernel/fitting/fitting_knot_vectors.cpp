@@ -6,47 +6,12 @@
 
 namespace {
 
-// The periodic form of the given continuity, built in place: the knots inside the domain stay, the
-// continuity + 1 ... knots beyond each end repeat the spacings from the other end, the rest take the
-// end value. Continuity 0 clamps both ends.
-bool MakeKnotsPeriodic(KAM_KnotVector& knots, int continuity) {
-    const int d = knots.Degree(), c = knots.Count(), n = knots.KnotCount();
-    if (d < 1 || d >= c || n == 0) return false;
-    double* k = knots.KnotPtr(0);
-    const int p = std::clamp(continuity, 0, d - 1);
-    const double period = k[c - 1] - k[d - 1];
-    for (int i = d - 2; i >= p; --i) k[i] = k[i + 1];
-    for (int i = p - 1; i >= 0; --i) k[i] = k[i + c - 1 - p] - period;
-    for (int i = c; i <= n - 1 - p; ++i) k[i] = k[i - 1];
-    for (int i = n - p; i <= n - 1; ++i) k[i] = k[i - (c - 1 - p)] + period;
-    return true;
-}
-
-// Sets the multiplicity of an interior knot value of a clamped vector, as long as the vector keeps
-// more control points than its degree; false, and nothing changes, otherwise. The end values are
-// left alone: a clamped end already carries every condition a knot there could add.
+// Sets the multiplicity of an interior knot value; the end values are left alone: a clamped end
+// already carries every condition a knot there could add.
 bool SetInteriorMultiplicity(KAM_KnotVector& knots, double t, int multiplicity) {
-    const int d = knots.Degree(), c = knots.Count();
-    if (!knots.IsValid(false) || multiplicity < 0 || multiplicity > d + 1) return false;
     const KAM_Interval domain = knots.Domain();
-    if (!(domain.t0 < t && t < domain.t1)) return false;
-    KAM_Array<double> values;
-    KAM_Array<int> multiplicities;
-    knots.GetDistinctKnots(values, multiplicities);
-    int j = 0;
-    while (j < values.GetCount() && values[j] != t) ++j;
-    if (j == values.GetCount()) return false;
-    const int had = multiplicities[j];
-    if (multiplicity == had) return true;
-    if (c + multiplicity - had <= d) return false;
-    if (multiplicity == 0) {
-        values.Remove(j);
-        multiplicities.Remove(j);
-    } else {
-        multiplicities[j] = multiplicity;
-    }
-    knots = KAM_KnotVector(d, values, multiplicities);
-    return true;
+    if (!domain.IsSet() || !(domain.t0 < t && t < domain.t1)) return false;
+    return knots.InsertKnotToMultiplicity(t, multiplicity);
 }
 
 // Double knots at the derivative parameters, except at a domain end where the tangent is held by
@@ -155,7 +120,7 @@ KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_A
     } else {
         closure = !startTangent && !endTangent ? 2 : 1;
     }
-    MakeKnotsPeriodic(*this, closure);
+    MakePeriodic(closure);
 }
 
 KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain,

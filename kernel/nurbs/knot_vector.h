@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/array.h"
+#include "core/object_array.h"
 #include "core/serializable.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
@@ -135,6 +136,51 @@ public:
     bool Compare(const KAM_KnotVector& other) const;  // exact
     bool Reverse();
 
+    // Editing. Each rebuilds the knot list and keeps the vector as it was whenever it answers
+    // false (or -1, or 0 for MergeCloseKnots). Operations on strictly valid vectors only unless said
+    // otherwise; insertion and removal keep the seam: the periodic continuity measured before is
+    // restored, and a vector with no seam (-1) comes out clamped at both ends.
+    //
+    // Caller tolerances: negative gives 2^-23, positive is held in [2^-52, 0.01], 0 stays 0.
+    static double NormalizeTolerance(double tolerance);
+    // The periodic form of the given continuity (held in [0, degree - 1]); 0 clamps both ends. Needs
+    // only degree < count, storage and set domain ends.
+    bool MakePeriodic(int continuity);
+    // m copies (0 .. degree + 1) of a t strictly inside the domain that is no knot yet.
+    bool InsertKnot(double t, int multiplicity);
+    // Every copy of a knot value strictly inside the domain.
+    bool RemoveKnot(double t);
+    // Sets the multiplicity (0 .. degree + 1) of a stored knot value, up or down, as long as more
+    // control points than the degree remain.
+    bool InsertKnotToMultiplicity(double t, int multiplicity);
+    // Inserts one knot so that a new control point gets a Greville abscissa at or near t, moving it
+    // away from existing knots by the gap (negative 1e-4, positive held in [1e-6, 0.1]) and the
+    // fraction (held in [0.001, 0.25]) of the span. Answers the nearest knot index of the new knot
+    // (-kOutside when it has none), or -1.
+    int InsertKnotForParameter(double t, double gap, double fraction);
+    // Each distinct value gains newDegree - degree copies; the domain keeps its ends. degree < newDegree < 32.
+    bool IncreaseDegree(int newDegree);
+    // Clamped result with interior multiplicities lowered by the degree change (at least 1), values
+    // outside the domain dropped, then the old seam continuity where the new degree allows it.
+    bool DecreaseDegree(int newDegree);
+    // Restricts the knots to an increasing interval within the domain (by the tolerance), the new
+    // ends clamped and snapped to existing knots within the tolerance.
+    bool Trim(const KAM_Interval& interval, double tolerance);
+    // Drops the first r knots and r control points (no reallocation); unless the caller already
+    // moved the values, the later knots move down. Needs at least 2 degree knots to remain.
+    bool RemoveLeadingKnots(int r, bool valuesAlreadyShifted);
+    // On a vector clamped at both ends, merges distinct values closer than the tolerance; the domain
+    // ends survive, else the value of lower multiplicity goes. Answers the number of values removed.
+    int MergeCloseKnots(double tolerance);
+    // Interior multiplicities capped at degree - 1 (at least C1 everywhere); needs degree >= 2.
+    bool CapInteriorMultiplicity();
+    // This vector being the finer one: the interior knots that `other` lacks, in order. False, with
+    // out empty, when the two differ in degree, domain or seam, or other has a knot this one lacks.
+    bool GetMissingKnots(const KAM_KnotVector& other, KAM_Array<double>& out, double tolerance) const;
+    // The pieces between interior knots of multiplicity exactly degree, each clamped; a vector with
+    // one span or an unclamped end gives one copy of itself.
+    bool SplitAtBreakpoints(KAM_ObjectArray<KAM_KnotVector>& out) const;
+
     // Persistence. Write: -1 no builder registered, -2 not strictly valid, -3 .. -5 degree, count or
     // knots failed; else 8 + 8n bytes. Read: -1, -3 degree, -4 count, -2 unusable pair or no memory,
     // -5 knots; the vector changes only when the whole body was read. The knots read are not checked.
@@ -155,6 +201,11 @@ private:
     int RunLength(int i) const;
     void FreeStorage();
     void WrapPeriodicEnds();
+    // Degree and list of the result of an edit: the count follows from the list's length. False,
+    // and the vector unchanged, when the degree or count is unusable, memory fails or the list is
+    // refused by SetKnots.
+    bool Rebuild(int degree, const double* knots, int length);
+    bool RebuildKeepingSeam(const double* knots, int length, int continuity);
 
     int m_degree = 0;
     int m_count = 0;

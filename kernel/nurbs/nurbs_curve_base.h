@@ -123,6 +123,26 @@ public:
     // Rational curves clamped at both ends: new end weights by a Moebius change of parameter that
     // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
     bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
+    // Inserts t `copies` more times (addMode) or up to multiplicity `copies` (target mode); a t
+    // within the tolerance (see KAM_KnotVector::NormalizeTolerance) of a span end snaps to that
+    // knot and is written back. Asking for more than the degree allows inserts nothing and answers
+    // true. Inserting at a domain end clamps it; a periodic curve keeps its wrapped control points
+    // and knots.
+    bool InsertKnotAt(double& t, int copies, double tolerance, bool addMode);
+    // Raises both knots of the non-empty span i to full multiplicity: a complete Bezier segment.
+    bool MakeSpanBezier(int span);
+    // Degree elevation, one degree at a time, by blossoms; clamped end points stay bit-identical.
+    bool IncreaseDegree(int newDegree);
+    bool IncreaseDegreeByOne();
+    // Degree reduction: a least-squares fit of the curve on the lowered knot vector, piece by
+    // piece between full-multiplicity knots, with the three fairing weights. False, and the
+    // curve unchanged, when a fit fails.
+    bool Refit(int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
+    // Lowers the closure continuity of a periodic curve to `order` without changing its points.
+    bool SetPeriodicContinuity(int order);
+    // Removes the knot copies (up to order 3) where the curve is smoother than its knots say,
+    // and raises the closure continuity where the curve is smooth across its seam.
+    bool RemoveRedundantKnots();
 
     // Extent, joins, seams and discontinuities. Tolerances of Trim and Split: negative gives 2^-23,
     // positive ones are held in [2^-52, 0.01]. A failure after knots were inserted may leave extra
@@ -199,6 +219,16 @@ private:
     bool IsDiscontinuityAt(double t);
     bool RaiseToMultiplicity(double t, int target);
     bool SetControlData(int count, const double* values, const double* knots);
+    // Removes one copy of the knot value t (multiplicity s, last copy at knot index last) by
+    // recomputing the control points it spanned; no test of the curve.
+    bool RemoveKnotCopy(int last, int s);
+    // Copies the first `copies` control points over the last ones (toEnd) or back.
+    void CopyWrappedControlPoints(int copies, bool toEnd);
+    // Homogeneous derivatives up to order at t (from sideBelow) and at tAbove (from above) agree
+    // within the zero tolerance.
+    bool IsSmoothAt(double t, int order, int sideBelow, double tAbove);
+    // Closure continuity r to r + 1 on a curve smooth enough across its seam.
+    bool RaiseSeamContinuity(int r);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;
@@ -215,3 +245,7 @@ private:
     int m_scratchCapacity[4] = {0, 0, 0, 0};
     std::unique_ptr<double[]> m_scratch[4];
 };
+
+// Inserts runs of equal consecutive values, each run as that many copies (add mode); a snapped
+// value is written over its run. Stops at the first failure; true for an empty list.
+bool InsertKnotsAt(KAM_NurbsCurveBase& engine, KAM_Array<double>& values, double tolerance);

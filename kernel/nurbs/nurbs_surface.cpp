@@ -63,9 +63,11 @@ constexpr int kFastWidth = kFastDegree + 1;
 // ders (D + 1 doubles) holds the r-th derivatives for control points s - D .. s. The triangle of
 // lower degrees is built as in kam_basis::BasisTriangle, and its knot reciprocals serve the
 // derivatives as well, so no division is repeated.
-template <int D>
-inline void SpanBasis(const double* k, int s, double t, int order, double* ders) {
+template <int D, int O>
+inline void SpanBasis(const double* k, int s, double t, int runtimeOrder, double* ders) {
     constexpr int W = D + 1;
+    // O >= 0 fixes the order at compile time; -1 takes the runtime order.
+    const int order = O >= 0 ? O : runtimeOrder;
     // Reciprocal of k[s + r] - k[s - j + r] for degree j and 0 <= r < j, at j (j - 1) / 2 + r.
     double reciprocal[D * (D + 1) / 2];
 #pragma GCC unroll 8
@@ -95,6 +97,7 @@ inline void SpanBasis(const double* k, int s, double t, int order, double* ders)
     for (int c = 0; c < W; ++c) ders[c] = basis[D][c];
     // Derivative i: from the degree D - i values, each degree step q applies
     // N(q)' = q (N(q-1)[c] / (k[m+q-1] - k[m-1]) - N(q-1)[c+1] / (k[m+q] - k[m])), m = s - D + c.
+#pragma GCC unroll 8
     for (int i = 1; i <= order; ++i) {
         double values[W + 1];
         for (int c = 0; c < W; ++c) values[c] = c >= i ? basis[D - i][c - i] : 0.0;
@@ -114,13 +117,23 @@ inline void SpanBasis(const double* k, int s, double t, int order, double* ders)
     }
 }
 
+template <int D>
+void SpanBasisOfOrder(const double* k, int s, double t, int order, double* ders) {
+    switch (order) {
+    case 0: return SpanBasis<D, 0>(k, s, t, 0, ders);
+    case 1: return SpanBasis<D, 1>(k, s, t, 1, ders);
+    case 2: return SpanBasis<D, 2>(k, s, t, 2, ders);
+    default: return SpanBasis<D, -1>(k, s, t, order, ders);
+    }
+}
+
 void SpanBasisOfDegree(int degree, const double* k, int s, double t, int order, double* ders) {
     switch (degree) {
-    case 1: SpanBasis<1>(k, s, t, order, ders); break;
-    case 2: SpanBasis<2>(k, s, t, order, ders); break;
-    case 3: SpanBasis<3>(k, s, t, order, ders); break;
-    case 4: SpanBasis<4>(k, s, t, order, ders); break;
-    default: SpanBasis<5>(k, s, t, order, ders); break;
+    case 1: SpanBasisOfOrder<1>(k, s, t, order, ders); break;
+    case 2: SpanBasisOfOrder<2>(k, s, t, order, ders); break;
+    case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
+    case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
+    default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
     }
 }
 

@@ -21,6 +21,27 @@ bool SizesOk(int degree, int count) { return degree >= 1 && degree <= KAM_KnotVe
 
 bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
 
+// Closedness of a seam demanded of a direction that is not periodic.
+constexpr double kSeamTolerance = 0.001;
+
+bool InClosedDomain(const KAM_KnotVector& knots, double t) {
+    const KAM_Interval d = knots.Domain();
+    return IsNumber(t) && d.IsSet() && d.Min() <= t && t <= d.Max();
+}
+
+// Clamped at both ends with every row's first and last point within the tolerance: at clamped
+// ends these points are the surface's, so this is the closedness test of such a direction.
+bool ClampedAndClosed(const KAM_NurbsSurface& s, int direction, double tolerance) {
+    if (!s.Knots(direction).IsClamped(-1)) return false;
+    const int o = 1 - direction, last = s.Count(direction) - 1;
+    KAM_Point3d a, b;
+    for (int k = 0; k < s.Count(o); ++k) {
+        const bool ok = direction == 0 ? s.GetCV(0, k, a) && s.GetCV(last, k, b) : s.GetCV(k, 0, a) && s.GetCV(k, last, b);
+        if (!ok || !((a - b).SquaredLength() <= tolerance * tolerance)) return false;
+    }
+    return true;
+}
+
 // The direction curve of a surface, sized for it; an unusable surface gives an engine that
 // ToDirectionCurve then refuses.
 struct DirectionCurve {
@@ -117,7 +138,59 @@ bool KAM_NurbsSurface::ClampEnds(int direction, int side) {
     return EditDirection(*this, direction, [side](KAM_NurbsCurveBase& c) { return c.ClampEnd(side); });
 }
 
-bool KAM_NurbsSurface::Trim(int, const KAM_Interval&, double) { return false; }
+bool KAM_NurbsSurface::IncreaseDegreeByOne(int direction) {
+    if (!DirectionOk(direction) || !IsValid() || m_degree[direction] >= KAM_KnotVector::kMaxDegree) return false;
+    return EditDirection(*this, direction, [](KAM_NurbsCurveBase& c) { return c.IncreaseDegreeByOne(); });
+}
+
+bool KAM_NurbsSurface::IncreaseDegree(int direction, int newDegree) {
+    // Compared unsigned so that a negative degree fails too.
+    if (!DirectionOk(direction) || !IsValid() || unsigned(newDegree) > unsigned(KAM_KnotVector::kMaxDegree))
+        return false;
+    if (newDegree <= m_degree[direction]) return true;
+    return EditDirection(*this, direction, [newDegree](KAM_NurbsCurveBase& c) { return c.IncreaseDegree(newDegree); });
+}
+
+bool KAM_NurbsSurface::Refit(int direction, int newDegree, double bendingWeight, double jerkWeight,
+                             double globalWeight) {
+    if (!DirectionOk(direction) || !IsValid() || newDegree <= 0 || newDegree > m_degree[direction]) return false;
+    if (newDegree == m_degree[direction]) return true;
+    return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) {
+        return c.Refit(newDegree, bendingWeight, jerkWeight, globalWeight);
+    });
+}
+
+bool KAM_NurbsSurface::InsertKnotAt(int direction, double& t, double tolerance) {
+    if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(tolerance))
+        return false;
+    // The caller's t changes only when the insertion succeeded.
+    double x = t;
+    if (!EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) { return c.InsertKnotAt(x, 1, tolerance, false); }))
+        return false;
+    t = x;
+    return true;
+}
+
+bool KAM_NurbsSurface::InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance) {
+    if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
+    for (int i = 0; i < values.GetCount(); ++i)
+        if (!InClosedDomain(m_knots[direction], values[i])) return false;
+    if (values.GetCount() == 0) return true;
+    KAM_Array<double> copy(values);
+    return EditDirection(*this, direction,
+                         [&](KAM_NurbsCurveBase& c) { return ::InsertKnotsAt(c, copy, tolerance); });
+}
+
+bool KAM_NurbsSurface::SetPeriodicContinuity(int direction, int order) {
+    if (!DirectionOk(direction) || !IsValid() || order < 0) return false;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    // The direction curve repeats rows exactly when the surface does.
+    const int r = d.curve.PeriodicContinuity();
+    if (r < order) return false;
+    if (r == order || r == 0) return true;
+    return d.curve.SetPeriodicContinuity(order) && FromDirectionCurve(direction, d.curve);
+}
 
 bool KAM_NurbsSurface::Reverse(int direction) {
     if (!DirectionOk(direction) || !IsValid()) return false;
@@ -214,5 +287,103 @@ bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double las
     }
     m_knots[dir] = newKnots;
     if (factor) *factor = l;
+    return true;
+}
+
+bool KAM_NurbsSurface::RotateSeam(int direction, int shift) {
+    if (!DirectionOk(direction) || !IsValid()) return false;
+    if (shift == 0) return true;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;
+    return d.curve.RotateSeam(shift) && FromDirectionCurve(direction, d.curve);
+}
+
+bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, double fraction) {
+    if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(fraction))
+        return false;
+    const KAM_Interval domain = Domain(direction);
+    if (t == domain.t0 || t == domain.t1) return true;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;
+    KAM_NurbsCurveBase& curve = d.curve;
+    const KAM_KnotVector& knots = curve.Knots();
+    const int below = knots.FindSpanFromBelow(t), above = knots.FindSpanFromAbove(t);
+    bool inserted = false;
+    if (!toNearestKnot && below != KAM_KnotVector::kOutside && above == below + 1) {
+        // Inside a span: t becomes a knot unless it lies within `fraction` of the span of an end.
+        const double a = knots.Knot(below), b = knots.Knot(above);
+        const double g = (t - a) / (b - a);
+        if (fraction < g && g < 1 - fraction) {
+            if (!curve.InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false)) return false;
+            inserted = true;
+        }
+    }
+    const int g = curve.Knots().NearestKnotIndex(t);
+    const int degree = curve.Degree();
+    if (g != KAM_KnotVector::kOutside && degree - 1 < g && g < curve.Count() - 1) {
+        if (!curve.RotateSeam(g - degree + 1)) return false;
+    } else if (!inserted) {
+        return true;
+    }
+    return FromDirectionCurve(direction, curve);
+}
+
+bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tolerance) {
+    if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
+    if (!IsNumber(range.t0) || !IsNumber(range.t1) || range.t0 == range.t1) return false;
+    const KAM_Interval domain = Domain(direction);
+    if (!domain.IsSet()) return false;
+    if (!InClosedDomain(m_knots[direction], range.t0) || !InClosedDomain(m_knots[direction], range.t1)) return false;
+    if (range == domain) return true;
+    return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) { return c.Trim(range, tolerance); });
+}
+
+bool KAM_NurbsSurface::Extend(int direction, const KAM_Interval& range) {
+    if (!DirectionOk(direction) || !IsValid()) return false;
+    if (!IsNumber(range.t0) || !IsNumber(range.t1) || range.t0 == range.t1) return false;
+    const KAM_Interval domain = Domain(direction);
+    if (!domain.IsSet()) return false;
+    const double lo = std::min(range.t0, range.t1), hi = std::max(range.t0, range.t1);
+    if (!(lo <= domain.Min() && domain.Max() <= hi)) return false;
+    if (IsClosed(direction, KAM_ZERO_TOLERANCE)) return false;
+    if (range == domain) return true;
+    const KAM_Interval increasing(lo, hi);
+    return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) { return c.Extend(increasing); });
+}
+
+bool KAM_NurbsSurface::Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second,
+                             double tolerance) const {
+    if (!DirectionOk(direction) || !IsValid() || &first == &second || !IsNumber(t) || std::isnan(tolerance))
+        return false;
+    const KAM_Interval domain = Domain(direction);
+    if (!domain.IsSet() || !(domain.Min() < t && t < domain.Max())) return false;
+    DirectionCurve d(*this, direction);
+    if (!ToDirectionCurve(direction, d.curve)) return false;
+    KAM_NurbsCurveBase lower(d.curve.Dimension(), 1, 2, false), upper(d.curve.Dimension(), 1, 2, false);
+    if (!KAM_NurbsCurveBase::Split(d.curve, t, lower, upper, tolerance)) return false;
+    const int o = 1 - direction;
+    if (!SizesOk(lower.Degree(), lower.Count()) || !SizesOk(upper.Degree(), upper.Count())) return false;
+    // Copied first: either output may be this surface.
+    const KAM_KnotVector across(m_knots[o]);
+    const int degree = m_degree[o], count = m_count[o];
+    const bool rational = m_rational;
+    for (int k = 0; k < 2; ++k) {
+        KAM_NurbsSurface& out = k == 0 ? first : second;
+        const KAM_NurbsCurveBase& part = k == 0 ? lower : upper;
+        if (!out.SetRational(rational)) {
+            // A net that cannot convert is replaced anyway.
+            out.m_rational = rational;
+        }
+        int degrees[2], counts[2];
+        degrees[direction] = part.Degree();
+        counts[direction] = part.Count();
+        degrees[o] = degree;
+        counts[o] = count;
+        if (!out.SetDegreesAndCounts(degrees[0], degrees[1], counts[0], counts[1])) return false;
+        out.m_knots[o] = across;
+        if (!out.FromDirectionCurve(direction, part)) return false;
+    }
     return true;
 }

@@ -235,6 +235,16 @@ TEST(PolylineCurve3d, BinaryRoundTripAndErrors) {
     KAM_PolylineCurve3d target;
     EXPECT_EQ(target.Read(badReader), -12);
 
+    // An unset last parameter passes the spacing rule but could not be written again.
+    std::stringstream unset;
+    KAM_BinaryWriter unsetWriter(unset);
+    unsetWriter.WriteInt(2);
+    for (int i = 0; i < 2; ++i) unsetWriter.WritePoint3d(KAM_Point3d(double(i), 0, 0));
+    unsetWriter.WriteDouble(1e-5);
+    for (double t : {0.0, KAM_UNSET_VALUE}) unsetWriter.WriteDouble(t);
+    KAM_BinaryReader unsetReader(unset);
+    EXPECT_EQ(KAM_PolylineCurve3d().Read(unsetReader), -12);
+
     // A body cut off inside the parameters.
     std::stringstream cut(bad.str().substr(0, bad.str().size() - 4));
     KAM_BinaryReader cutReader(cut);

@@ -358,40 +358,81 @@ TEST(SurfaceFit, ClampedCornersEqualCornerSamples) {
     }
 }
 
-double SecondDifferences(const Grid& net) {
+// Sum of the squared differences of the given order (2 or 3) along the rows and the columns of the net.
+double Differences(const Grid& net, int order) {
+    const double coefficients[2][4] = {{1, -2, 1, 0}, {-1, 3, -3, 1}};
+    const double* c = coefficients[order - 2];
     double sum = 0.0;
     for (int i = 0; i < net.Rows(); ++i)
         for (int j = 0; j < net.Columns(); ++j) {
-            const KAM_Point3d p = net(i, j);
-            if (i + 2 < net.Rows()) {
-                const KAM_Point3d d = p - 2.0 * net(i + 1, j) + net(i + 2, j);
-                sum += d.x * d.x + d.y * d.y + d.z * d.z;
+            KAM_Point3d alongU{0, 0, 0}, alongV{0, 0, 0};
+            for (int k = 0; k <= order; ++k) {
+                if (i + order < net.Rows()) alongU += c[k] * net(i + k, j);
+                if (j + order < net.Columns()) alongV += c[k] * net(i, j + k);
             }
-            if (j + 2 < net.Columns()) {
-                const KAM_Point3d d = p - 2.0 * net(i, j + 1) + net(i, j + 2);
-                sum += d.x * d.x + d.y * d.y + d.z * d.z;
+            for (const KAM_Point3d& d : {alongU, alongV}) sum += d.x * d.x + d.y * d.y + d.z * d.z;
+        }
+    return sum;
+}
+
+// Sum over the columns of the net of the squared distance of their first `free` points (one period
+// of a closed polygon in u) from the polygon's constant and first harmonic.
+double HarmonicResidual(const Grid& net, int free) {
+    double sum = 0.0;
+    for (int j = 0; j < net.Columns(); ++j)
+        for (int k = 0; k < 3; ++k) {
+            double mean = 0.0, cosine = 0.0, sine = 0.0;
+            for (int i = 0; i < free; ++i) {
+                const double x = net(i, j)[k], angle = 2.0 * KAM_PI * i / free;
+                mean += x / free;
+                cosine += 2.0 * x * std::cos(angle) / free;
+                sine += 2.0 * x * std::sin(angle) / free;
+            }
+            for (int i = 0; i < free; ++i) {
+                const double angle = 2.0 * KAM_PI * i / free;
+                const double r = net(i, j)[k] - (mean + cosine * std::cos(angle) + sine * std::sin(angle));
+                sum += r * r;
             }
         }
     return sum;
 }
 
-// The bending rows smooth the control net of a fit of noisy samples in both directions.
-TEST(SurfaceFit, BendingWeightLowersSecondDifferencesOfTheNet) {
-    for (const bool simultaneous : {false, true}) {
-        SCOPED_TRACE(simultaneous ? "simultaneous" : "by direction");
-        const Net net = RandomNet({3, 8, -1, true, 3, 7, -1, true, Weights::none}, 140);
-        SurfaceData d = Sample(net, Uniform(net.u, 25), Uniform(net.v, 22));
-        AddNoise(d.points, 9, 1.0);
-        d.simultaneous = simultaneous;
-        double previous = std::numeric_limits<double>::infinity();
-        for (const double bending : {0.0, 0.3, 3.0}) {
-            SCOPED_TRACE(bending);
-            d.bending = {bending, bending};
-            const auto fit = Fit(d);
-            ASSERT_TRUE(fit.has_value());
-            const double roughness = SecondDifferences(*fit);
-            EXPECT_LT(roughness, 0.8 * previous);
-            previous = roughness;
+// Each fairing term smooths the control net of a fit of noisy samples by its own measure, along
+// every row and column of control points: bending the second differences, jerk the third ones, and
+// harmonic fairing of a closed direction the departure from an ellipse.
+TEST(SurfaceFit, FairingWeightsSmoothTheNet) {
+    struct Case {
+        const char* name;
+        NetShape shape;
+        KAM_WeightPair SurfaceData::*weight;
+        std::function<double(const Grid&)> roughness;
+    };
+    const Case cases[] = {
+        {"bending", {3, 8, -1, true, 3, 7, -1, true, Weights::none}, &SurfaceData::bending,
+         [](const Grid& net) { return Differences(net, 2); }},
+        {"jerk", {3, 8, -1, true, 3, 7, -1, true, Weights::none}, &SurfaceData::jerk,
+         [](const Grid& net) { return Differences(net, 3); }},
+        {"harmonic, closed in u", {3, 9, 2, false, 3, 5, -1, true, Weights::none}, &SurfaceData::harmonic,
+         [](const Grid& net) { return HarmonicResidual(net, net.Rows() - 3); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool simultaneous : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(simultaneous ? "simultaneous" : "by direction");
+            const Net net = RandomNet(c.shape, 140);
+            SurfaceData d = Sample(net, Uniform(net.u, 25, c.shape.seamU >= 0), Uniform(net.v, 22));
+            AddNoise(d.points, 9, 1.0);
+            d.simultaneous = simultaneous;
+            double previous = std::numeric_limits<double>::infinity();
+            for (const double weight : {0.0, 0.3, 3.0}) {
+                SCOPED_TRACE(weight);
+                d.*c.weight = {weight, weight};
+                const auto fit = Fit(d);
+                ASSERT_TRUE(fit.has_value());
+                const double roughness = c.roughness(*fit);
+                EXPECT_LT(roughness, 0.8 * previous);
+                previous = roughness;
+            }
         }
     }
 }

@@ -1,0 +1,355 @@
+#include "kernel/nurbs/knot_vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The edits that rebuild the knot list. Each builds the new list in a temporary and replaces the
+// knots only when the whole list is accepted, so a refused edit leaves the vector as it was.
+
+namespace {
+
+inline bool IsKnotValue(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
+
+constexpr double kSmallestTolerance = 2.220446049250313e-16;  // 2^-52
+constexpr double kLargestTolerance = 0.01;
+
+// Gap and fraction limits of InsertKnotForParameter.
+constexpr double kDefaultParameterGap = 1e-4;
+constexpr double kSmallestParameterGap = 1e-6;
+constexpr double kLargestParameterGap = 0.1;
+constexpr double kSmallestSpanFraction = 0.001;
+constexpr double kLargestSpanFraction = 0.25;
+
+}  // namespace
+
+double KAM_KnotVector::NormalizeTolerance(double tolerance) {
+    if (tolerance == 0.0) return 0.0;
+    if (!(tolerance > 0.0)) return KAM_PARAMETER_TOLERANCE;  // negative or NaN
+    return std::clamp(tolerance, kSmallestTolerance, kLargestTolerance);
+}
+
+bool KAM_KnotVector::Rebuild(int degree, const double* knots, int length) {
+    const int64_t count = int64_t(length) - degree + 1;
+    if (degree < 1 || degree > kMaxDegree || count <= degree || count > INT32_MAX - kMaxDegree) return false;
+    KAM_KnotVector built;
+    built.m_degree = degree;
+    built.m_count = int(count);
+    if (!built.Allocate() || !built.SetKnots(knots, length)) return false;
+    m_degree = built.m_degree;
+    m_count = built.m_count;
+    m_knotCapacity = built.m_knotCapacity;
+    m_knots = std::move(built.m_knots);
+    return true;
+}
+
+bool KAM_KnotVector::RebuildKeepingSeam(const double* knots, int length, int continuity) {
+    KAM_KnotVector built;
+    if (!built.Rebuild(m_degree, knots, length) || !built.MakePeriodic(continuity)) return false;
+    m_degree = built.m_degree;
+    m_count = built.m_count;
+    m_knotCapacity = built.m_knotCapacity;
+    m_knots = std::move(built.m_knots);
+    return true;
+}
+
+bool KAM_KnotVector::MakePeriodic(int continuity) {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (n == 0) return false;
+    double* k = m_knots.get();
+    if (!IsKnotValue(k[d - 1]) || !IsKnotValue(k[c - 1])) return false;
+    const int p = std::clamp(continuity, 0, d - 1);
+    const double period = k[c - 1] - k[d - 1];
+    for (int i = d - 2; i >= p; --i) k[i] = k[i + 1];
+    for (int i = p - 1; i >= 0; --i) k[i] = k[i + c - 1 - p] - period;
+    for (int i = c; i <= n - 1 - p; ++i) k[i] = k[i - 1];
+    for (int i = n - p; i <= n - 1; ++i) k[i] = k[i - (c - 1 - p)] + period;
+    return true;
+}
+
+bool KAM_KnotVector::InsertKnot(double t, int multiplicity) {
+    if (!IsValid(false) || !IsKnotValue(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
+    const KAM_Interval domain = Domain();
+    if (!(domain.t0 < t && t < domain.t1)) return false;
+    const int above = FindSpanFromAbove(t);
+    if (above == kOutside || above != FindSpanFromBelow(t) + 1) return false;
+    const int seam = PeriodicContinuity();
+    const double* k = m_knots.get();
+    const int n = KnotCount();
+    std::vector<double> list(k, k + n);
+    list.insert(list.begin() + above, multiplicity, t);
+    return RebuildKeepingSeam(list.data(), int(list.size()), seam);
+}
+
+bool KAM_KnotVector::RemoveKnot(double t) {
+    if (!IsValid(false) || !IsKnotValue(t)) return false;
+    const KAM_Interval domain = Domain();
+    if (!(domain.t0 < t && t < domain.t1)) return false;
+    const int below = FindSpanFromBelow(t), above = FindSpanFromAbove(t);
+    if (below == kOutside || above == kOutside || above - below - 1 < 1) return false;
+    const int seam = PeriodicContinuity();
+    const double* k = m_knots.get();
+    const int n = KnotCount();
+    std::vector<double> list(k, k + n);
+    list.erase(list.begin() + below + 1, list.begin() + above);
+    return RebuildKeepingSeam(list.data(), int(list.size()), seam);
+}
+
+bool KAM_KnotVector::InsertKnotToMultiplicity(double t, int multiplicity) {
+    if (!IsValid(false) || !IsKnotValue(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
+    const int had = MultiplicityAt(t);
+    if (had == kOutside || had < 1) return false;
+    if (multiplicity == had) return true;
+    if (int64_t(m_count) + multiplicity - had <= m_degree) return false;
+    const int seam = PeriodicContinuity();
+    const double* k = m_knots.get();
+    const int n = KnotCount();
+    const int first = int(std::find(k, k + n, t) - k);
+    std::vector<double> list(k, k + n);
+    if (multiplicity > had)
+        list.insert(list.begin() + first, multiplicity - had, t);
+    else
+        list.erase(list.begin() + first, list.begin() + first + (had - multiplicity));
+    return RebuildKeepingSeam(list.data(), int(list.size()), seam);
+}
+
+int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction) {
+    if (!IsValid(false)) return -1;
+    if (gap != 0.0) gap = gap > 0.0 ? std::clamp(gap, kSmallestParameterGap, kLargestParameterGap) : kDefaultParameterGap;
+    fraction = fraction >= kSmallestSpanFraction ? std::min(fraction, kLargestSpanFraction) : kSmallestSpanFraction;
+    double x = KnotForGrevilleAbscissa(t);
+    const KAM_Interval domain = Domain();
+    if (!IsKnotValue(x) || x < domain.t0 || x > domain.t1) return -1;
+    const int below = FindSpanFromBelow(x), above = FindSpanFromAbove(x);
+    if (below == kOutside || above == kOutside) return -1;
+    const double lo = m_knots[below], hi = m_knots[above];
+    if (above == below + 1) {
+        if (2.0 * gap > hi - lo) return -1;  // the span is too short to hold a knot off its ends
+        const double shift = (hi - lo) * fraction;
+        if (x - lo < gap)
+            x = lo + shift;
+        else if (hi - x < gap)
+            x = hi - shift;
+    } else if (x - lo > hi - x) {
+        x -= (x - lo) * fraction;  // toward the farther neighbouring value
+    } else {
+        x += (hi - x) * fraction;
+    }
+    if (!InsertKnot(x, 1)) return -1;
+    const int index = NearestKnotIndex(x);
+    return index == kOutside ? -kOutside : index;
+}
+
+bool KAM_KnotVector::IncreaseDegree(int newDegree) {
+    const int d = m_degree;
+    if (!IsValid(false) || newDegree <= d || newDegree >= kMaxDegree) return false;
+    const KAM_Interval domain = Domain();
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    GetDistinctKnots(values, multiplicities);
+    std::vector<double> list;
+    for (int j = 0; j < values.GetCount(); ++j) list.insert(list.end(), multiplicities[j] + newDegree - d, values[j]);
+    // Each distinct value gained copies on both sides of the domain ends; the surplus beyond them
+    // would move the ends away from knots newDegree - 1 and count - 1.
+    std::size_t first = 0, last = list.size();
+    while (last - first > std::size_t(newDegree) + 1 && list[first + newDegree] <= domain.t0) ++first;
+    while (last - first > std::size_t(newDegree) + 1 && list[last - 1 - newDegree] >= domain.t1) --last;
+    return Rebuild(newDegree, list.data() + first, int(last - first));
+}
+
+bool KAM_KnotVector::DecreaseDegree(int newDegree) {
+    const int d = m_degree;
+    if (!IsValid(false) || newDegree <= 0 || newDegree >= d) return false;
+    const int seam = PeriodicContinuity();
+    const KAM_Interval domain = Domain();
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    GetDistinctKnots(values, multiplicities);
+    std::vector<double> list;
+    for (int j = 0; j < values.GetCount(); ++j) {
+        const double v = values[j];
+        if (v == domain.t0 || v == domain.t1)
+            list.insert(list.end(), newDegree, v);
+        else if (v > domain.t0 && v < domain.t1)
+            list.insert(list.end(), std::max(1, multiplicities[j] + newDegree - d), v);
+    }
+    KAM_KnotVector built;
+    if (!built.Rebuild(newDegree, list.data(), int(list.size()))) return false;
+    const int kept = std::min(seam, newDegree - 1);
+    if (kept > 0 && !built.MakePeriodic(kept)) return false;
+    *this = built;
+    return true;
+}
+
+bool KAM_KnotVector::Trim(const KAM_Interval& interval, double tolerance) {
+    const double tol = NormalizeTolerance(tolerance);
+    if (!IsValid(false)) return false;
+    const double t0 = interval.t0, t1 = interval.t1;
+    if (!IsKnotValue(t0) || !IsKnotValue(t1) || !(t0 < t1)) return false;
+    const KAM_Interval domain = Domain();
+    const double a = domain.t0, b = domain.t1;
+    if (!(t0 >= a - tol) || !(t1 <= b + tol)) return false;
+    const bool keepStart = t0 <= a + tol, keepEnd = t1 >= b - tol;
+    if (keepStart && keepEnd) return true;
+    const int d = m_degree, c = m_count, n = KnotCount();
+    const double* k = m_knots.get();
+    double s = keepStart ? a : t0, e = keepEnd ? b : t1;
+    int i0 = d - 1, i1 = c - 1;
+    if (!keepStart) {
+        const int above = FindSpanFromAbove(s);
+        if (above == kOutside) return false;
+        i0 = above - 1;  // the last knot not above s
+        if (std::fabs(s - k[i0]) <= tol) {
+            s = k[i0];
+        } else if (i0 + 1 < n && std::fabs(s - k[i0 + 1]) <= tol) {
+            const int next = FindSpanFromAbove(k[i0 + 1]);
+            if (next == kOutside) return false;
+            i0 = next - 1;  // the last copy of that value
+            s = k[i0];
+        }
+    }
+    if (!keepEnd) {
+        const int below = FindSpanFromBelow(e);
+        if (below == kOutside) return false;
+        i1 = below + 1;  // the first knot not below e
+        if (std::fabs(e - k[i1]) <= tol) {
+            e = k[i1];
+        } else if (i1 >= 1 && std::fabs(e - k[i1 - 1]) <= tol) {
+            const int previous = FindSpanFromBelow(k[i1 - 1]);
+            if (previous == kOutside) return false;
+            i1 = previous + 1;  // the first copy of that value
+            e = k[i1];
+        }
+    }
+    if (i1 < i0 + 1) return false;  // both ends snapped past each other
+    std::vector<double> list;
+    if (keepStart)
+        list.insert(list.end(), k, k + i0 + 1);
+    else
+        list.insert(list.end(), d, s);
+    list.insert(list.end(), k + i0 + 1, k + i1);
+    if (keepEnd)
+        list.insert(list.end(), k + i1, k + n);
+    else
+        list.insert(list.end(), d, e);
+    return Rebuild(d, list.data(), int(list.size()));
+}
+
+bool KAM_KnotVector::RemoveLeadingKnots(int r, bool valuesAlreadyShifted) {
+    const int n = KnotCount();
+    if (n == 0 || r < 1 || n - r < 2 * m_degree) return false;
+    if (!valuesAlreadyShifted)
+        for (int j = 0; j < n - r; ++j) m_knots[j] = m_knots[j + r];
+    m_count -= r;
+    return true;
+}
+
+int KAM_KnotVector::MergeCloseKnots(double tolerance) {
+    if (!Usable() || !IsClamped(-1)) return 0;
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    GetDistinctKnots(values, multiplicities);
+    const int count = values.GetCount();
+    std::vector<bool> present(std::size_t(count), true);
+    int remaining = count, removed = 0;
+    int j = 0;  // the nearest preceding value still present
+    for (int i = 1; i < count && remaining > 2; ++i) {
+        if (!(values[i] <= values[j] + tolerance)) {
+            j = i;
+            continue;
+        }
+        // The domain ends stay; otherwise the value carrying fewer knots goes.
+        int drop;
+        if (j == 0)
+            drop = i;
+        else if (i == count - 1)
+            drop = j;
+        else
+            drop = multiplicities[i] < multiplicities[j] ? i : j;
+        present[std::size_t(drop)] = false;
+        --remaining;
+        ++removed;
+        if (drop == j) j = i;
+    }
+    if (removed == 0) return 0;
+    std::vector<double> list;
+    for (int i = 0; i < count; ++i)
+        if (present[std::size_t(i)]) list.insert(list.end(), multiplicities[i], values[i]);
+    return Rebuild(m_degree, list.data(), int(list.size())) ? removed : 0;
+}
+
+bool KAM_KnotVector::CapInteriorMultiplicity() {
+    const int d = m_degree, c = m_count, n = KnotCount();
+    if (d < 2 || n == 0) return false;
+    const double* k = m_knots.get();
+    std::vector<double> list(k, k + d);
+    int run = 0;
+    for (int i = d; i <= c - 2; ++i) {
+        run = (i > d && k[i] == k[i - 1]) ? run + 1 : 1;
+        if (run <= d - 1) list.push_back(k[i]);
+    }
+    list.insert(list.end(), k + c - 1, k + n);
+    if (int(list.size()) == n) return true;
+    return Rebuild(d, list.data(), int(list.size()));
+}
+
+bool KAM_KnotVector::GetMissingKnots(const KAM_KnotVector& other, KAM_Array<double>& out, double tolerance) const {
+    const double tol = NormalizeTolerance(tolerance);
+    out.SetCount(0);
+    if (!IsValid(false) || !other.IsValid(false) || m_degree != other.m_degree) return false;
+    const int n = KnotCount(), no = other.KnotCount();
+    if (n < no) return false;
+    const KAM_Interval a = Domain(), b = other.Domain();
+    if (!(std::fabs(a.t0 - b.t0) <= tol) || !(std::fabs(a.t1 - b.t1) <= tol)) return false;
+    const int seam = PeriodicContinuity();
+    if (seam != other.PeriodicContinuity()) return false;
+    const int s = seam == -1 ? 0 : m_degree;
+    const double* k = m_knots.get();
+    const double* o = other.m_knots.get();
+    int j = s;
+    for (int i = s; i <= n - s - 1; ++i) {
+        const double theirs = j <= no - s - 1 ? o[j] : KAM_UNSET_VALUE;
+        if (std::fabs(k[i] - theirs) <= tol) {
+            ++j;
+        } else if (theirs < k[i]) {
+            out.SetCount(0);
+            return false;
+        } else {
+            if (out.GetCount() >= n - no) {
+                out.SetCount(0);
+                return false;
+            }
+            out.Append(k[i]);
+        }
+    }
+    return true;
+}
+
+bool KAM_KnotVector::SplitAtBreakpoints(KAM_ObjectArray<KAM_KnotVector>& out) const {
+    out.Clear();
+    if (!Usable()) return false;
+    if (SpanCount() <= 1 || !IsClamped(-1)) {
+        out.Append(*this);
+        return true;
+    }
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    GetDistinctKnots(values, multiplicities);
+    KAM_Array<double> pieceValues;
+    KAM_Array<int> pieceMultiplicities;
+    pieceValues.Append(values[0]);
+    pieceMultiplicities.Append(multiplicities[0]);
+    for (int j = 1; j < values.GetCount(); ++j) {
+        pieceValues.Append(values[j]);
+        pieceMultiplicities.Append(multiplicities[j]);
+        if (multiplicities[j] != m_degree) continue;
+        out.Append(KAM_KnotVector(m_degree, pieceValues, pieceMultiplicities));
+        pieceValues.SetCount(0);
+        pieceMultiplicities.SetCount(0);
+        pieceValues.Append(values[j]);
+        pieceMultiplicities.Append(multiplicities[j]);
+    }
+    return true;
+}

@@ -1,0 +1,404 @@
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/kernel/nurbs/basis_oracle.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Knot edits that keep the curve leave it within rounding at every parameter.
+constexpr double kSameCurve = 1e-12;
+
+enum class Ends { Clamped, Open, Periodic };
+
+struct CurveKind {
+    int degree;
+    bool rational;
+    Ends ends;
+    int closure;  // seam continuity of a periodic curve
+};
+
+std::string Describe(const CurveKind& k) {
+    const char* ends = k.ends == Ends::Clamped ? "clamped" : (k.ends == Ends::Open ? "open" : "periodic");
+    return "degree " + std::to_string(k.degree) + (k.rational ? " rational " : " ") + ends +
+           (k.ends == Ends::Periodic ? " C" + std::to_string(k.closure) : "");
+}
+
+// A curve in space with random knots and points; a periodic one has its knots in periodic form
+// and its first closure + 1 control points repeated at the end.
+KAM_NurbsCurveBase RandomCurve(std::mt19937& rng, const CurveKind& kind, int count, int maxRun = 1) {
+    const int d = kind.degree;
+    for (;;) {
+        std::vector<double> knots = kam_test::RandomKnots(rng, d, count, kind.ends == Ends::Clamped, maxRun);
+        KAM_NurbsCurveBase curve(3, d, count, kind.rational);
+        if (!curve.Knots().SetKnots(knots.data(), int(knots.size())) || !curve.Knots().IsValid(false)) continue;
+        if (kind.ends == Ends::Periodic &&
+            (!curve.Knots().MakePeriodic(kind.closure) || curve.Knots().PeriodicContinuity() != kind.closure))
+            continue;
+        if (kind.ends == Ends::Open && curve.Knots().PeriodicContinuity() >= 0) continue;
+        std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
+        for (int i = 0; i < count; ++i) {
+            const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
+            curve.SetCV(i, p);
+            if (kind.rational) curve.SetWeight(i, weight(rng));
+        }
+        if (kind.ends == Ends::Periodic) {
+            const int stride = curve.Stride();
+            double* v = curve.Values();
+            for (int i = 0; i <= kind.closure; ++i)
+                std::copy(v + i * stride, v + (i + 1) * stride, v + (count - kind.closure - 1 + i) * stride);
+            curve.InvalidateCache();
+            if (curve.PeriodicContinuity() != kind.closure) continue;
+        }
+        return curve;
+    }
+}
+
+// Largest relative distance between points and first derivatives of two curves on one domain, at
+// many parameters and on both sides of each; the derivatives are compared relative to their size.
+double Deviation(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples = 157) {
+    const KAM_Interval domain = a.Domain();
+    if (!(domain == b.Domain())) return 1e300;
+    double worst = 0;
+    std::vector<double> parameters;
+    for (int i = 0; i <= samples; ++i) parameters.push_back(domain.ParameterAt(double(i) / samples));
+    for (int i = 0; i < a.Knots().KnotCount(); ++i) {
+        const double k = a.Knots().Knot(i);
+        if (k >= domain.t0 && k <= domain.t1) parameters.push_back(k);
+    }
+    for (double t : parameters) {
+        for (int side : {0, 1}) {
+            double p[6], q[6];
+            if (!a.Evaluate(t, p, 1, side) || !b.Evaluate(t, q, 1, side)) return 1e300;
+            for (int x = 0; x < 3; ++x) {
+                worst = std::max(worst, std::fabs(p[x] - q[x]) / (1 + std::fabs(p[x])));
+                // Derivatives carry the conditioning of the knot spacing: compared at 1e-3 of the
+                // point tolerance's strictness.
+                worst = std::max(worst, 1e-3 * std::fabs(p[3 + x] - q[3 + x]) / (1 + std::fabs(p[3 + x])));
+            }
+        }
+    }
+    return worst;
+}
+
+const std::vector<CurveKind>& Kinds() {
+    static const std::vector<CurveKind> kinds = [] {
+        std::vector<CurveKind> k;
+        for (int d = 1; d <= 5; ++d)
+            for (bool rational : {false, true}) {
+                k.push_back({d, rational, Ends::Clamped, 0});
+                if (d >= 2) k.push_back({d, rational, Ends::Open, -1});  // degree 1 has no end knots to open
+                if (d >= 2) k.push_back({d, rational, Ends::Periodic, d - 1});
+                if (d >= 3) k.push_back({d, rational, Ends::Periodic, 1});
+            }
+        return k;
+    }();
+    return kinds;
+}
+
+TEST(NurbsCurveBaseEditing, InsertKnotAtKeepsTheCurve) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const CurveKind& kind : Kinds()) {
+        SCOPED_TRACE(Describe(kind));
+        const int d = kind.degree;
+        KAM_NurbsCurveBase before = RandomCurve(rng, kind, 2 * d + 4);
+        const KAM_Interval domain = before.Domain();
+        // Random values, every knot of the domain and both ends.
+        std::vector<double> values;
+        for (int i = 0; i < 12; ++i) values.push_back(domain.ParameterAt(unit(rng)));
+        for (int i = d - 1; i <= before.Count() - 1; ++i) values.push_back(before.Knots().Knot(i));
+        for (double t : values) {
+            for (int copies = 1; copies <= d; ++copies) {
+                SCOPED_TRACE(testing::Message() << "t " << t << " copies " << copies);
+                KAM_NurbsCurveBase after(before);
+                double at = t;
+                const int had = before.KnotMultiplicityAt(t);
+                ASSERT_TRUE(after.InsertKnotAt(at, copies, 0, false));
+                EXPECT_EQ(at, t);
+                ASSERT_TRUE(after.IsValid());
+                EXPECT_GE(after.KnotMultiplicityAt(t), std::min(copies, d));
+                const bool end = t == domain.t0 || t == domain.t1;
+                if (!end) {
+                    EXPECT_EQ(after.Count(), before.Count() + std::max(copies - had, 0));
+                    EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
+                }
+                if (end && copies == d) {
+                    EXPECT_TRUE(after.Knots().IsClamped(t == domain.t0 ? 0 : 1));
+                }
+                EXPECT_LE(Deviation(before, after), kSameCurve);
+            }
+        }
+    }
+}
+
+TEST(NurbsCurveBaseEditing, InsertKnotAtSnapsAndCountsCopies) {
+    std::mt19937 rng(4);
+    KAM_NurbsCurveBase curve = RandomCurve(rng, {3, false, Ends::Clamped, 0}, 6);
+    const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
+    ASSERT_TRUE(curve.Knots().SetKnots(knots, 8));
+    const KAM_NurbsCurveBase original(curve);
+
+    // Within 2^-23 of a knot: snapped, written back; in target mode multiplicity 1 is there already.
+    double t = 1 + 1e-9;
+    ASSERT_TRUE(curve.InsertKnotAt(t, 1, -1, false));
+    EXPECT_EQ(t, 1.0);
+    EXPECT_EQ(curve.Count(), 6);
+    // Add mode: three more copies exceed the degree and insert nothing; two reach it.
+    t = 1;
+    EXPECT_TRUE(curve.InsertKnotAt(t, 3, -1, true));
+    EXPECT_EQ(curve.Count(), 6);
+    EXPECT_TRUE(curve.InsertKnotAt(t, 2, -1, true));
+    EXPECT_EQ(curve.KnotMultiplicityAt(1), 3);
+    EXPECT_EQ(curve.Count(), 8);
+    // Tolerance 0 snaps nothing; a large tolerance is held at 0.01.
+    t = 2 + 1e-9;
+    ASSERT_TRUE(curve.InsertKnotAt(t, 1, 0, false));
+    EXPECT_EQ(t, 2 + 1e-9);
+    t = 2.05;
+    ASSERT_TRUE(curve.InsertKnotAt(t, 1, 1.0, true));
+    EXPECT_EQ(t, 2.05);
+
+    struct Refusal {
+        double t;
+        int copies;
+    };
+    for (const Refusal& r : {Refusal{kNaN, 1}, Refusal{-0.5, 1}, Refusal{3.5, 1}, Refusal{KAM_UNSET_VALUE, 1},
+                             Refusal{1.5, 4}, Refusal{1.5, -1}}) {
+        SCOPED_TRACE(testing::Message() << "t " << r.t << " copies " << r.copies);
+        KAM_NurbsCurveBase same(original);
+        double at = r.t;
+        EXPECT_FALSE(same.InsertKnotAt(at, r.copies, -1, true));
+        EXPECT_TRUE(same.IsEqual(original, 0));
+    }
+    KAM_NurbsCurveBase empty(3, 0, 0, false);
+    t = 0.5;
+    EXPECT_FALSE(empty.InsertKnotAt(t, 1, -1, true));
+}
+
+TEST(NurbsCurveBaseEditing, InsertKnotsAtTakesRuns) {
+    std::mt19937 rng(6);
+    KAM_NurbsCurveBase curve = RandomCurve(rng, {3, true, Ends::Clamped, 0}, 6);
+    const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
+    ASSERT_TRUE(curve.Knots().SetKnots(knots, 8));
+    KAM_NurbsCurveBase before(curve);
+    KAM_Array<double> values;
+    for (double v : {0.5, 0.5, 1 + 1e-9, 2.5, 2.5, 2.5}) values.Append(v);
+    ASSERT_TRUE(InsertKnotsAt(curve, values, -1));
+    EXPECT_EQ(curve.KnotMultiplicityAt(0.5), 2);
+    EXPECT_EQ(curve.KnotMultiplicityAt(1), 2);
+    EXPECT_EQ(curve.KnotMultiplicityAt(2.5), 3);
+    EXPECT_EQ(values[2], 1.0);
+    EXPECT_LE(Deviation(before, curve), kSameCurve);
+    // A run longer than the degree stops the walk.
+    KAM_Array<double> tooMany;
+    for (int i = 0; i < 4; ++i) tooMany.Append(1.5);
+    EXPECT_FALSE(InsertKnotsAt(curve, tooMany, -1));
+    KAM_Array<double> none;
+    EXPECT_TRUE(InsertKnotsAt(curve, none, -1));
+}
+
+TEST(NurbsCurveBaseEditing, BezierSpans) {
+    std::mt19937 rng(13);
+    for (const CurveKind& kind : Kinds()) {
+        SCOPED_TRACE(Describe(kind));
+        KAM_NurbsCurveBase before = RandomCurve(rng, kind, 2 * kind.degree + 3);
+        // One span at a time, then all of them in order: piecewise Bezier.
+        KAM_NurbsCurveBase all(before);
+        for (int i = 0; i < before.Knots().SpanCount(); ++i) {
+            KAM_NurbsCurveBase one(before);
+            ASSERT_TRUE(one.MakeSpanBezier(i));
+            const KAM_Interval span = before.SpanInterval(i);
+            EXPECT_GE(one.KnotMultiplicityAt(span.t0), kind.degree);
+            EXPECT_GE(one.KnotMultiplicityAt(span.t1), kind.degree);
+            EXPECT_LE(Deviation(before, one), kSameCurve);
+            ASSERT_TRUE(all.MakeSpanBezier(i));
+        }
+        EXPECT_TRUE(all.Knots().IsPiecewiseBezier());
+        EXPECT_EQ(all.IsSingleBezierSpan(), before.Knots().SpanCount() == 1);
+        EXPECT_LE(Deviation(before, all), kSameCurve);
+        KAM_NurbsCurveBase same(before);
+        EXPECT_FALSE(same.MakeSpanBezier(-1));
+        EXPECT_FALSE(same.MakeSpanBezier(before.Knots().SpanCount()));
+        EXPECT_TRUE(same.IsEqual(before, 0));
+    }
+}
+
+TEST(NurbsCurveBaseEditing, DegreeElevationKeepsTheCurve) {
+    std::mt19937 rng(17);
+    for (const CurveKind& kind : Kinds()) {
+        for (int raise = 1; raise <= 3; ++raise) {
+            SCOPED_TRACE(Describe(kind) + " raised by " + std::to_string(raise));
+            KAM_NurbsCurveBase before = RandomCurve(rng, kind, kind.degree + 3, kind.degree);
+            KAM_NurbsCurveBase after(before);
+            ASSERT_TRUE(after.IncreaseDegree(kind.degree + raise));
+            ASSERT_TRUE(after.IsValid());
+            EXPECT_EQ(after.Degree(), kind.degree + raise);
+            EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
+            EXPECT_LE(Deviation(before, after), kSameCurve);
+            if (kind.ends == Ends::Clamped) {
+                // Clamped ends keep their points to the last bit.
+                for (int x = 0; x < before.Stride(); ++x) {
+                    EXPECT_EQ(after.Values()[x], before.Values()[x]);
+                    EXPECT_EQ(after.Values()[(after.Count() - 1) * after.Stride() + x],
+                              before.Values()[(before.Count() - 1) * before.Stride() + x]);
+                }
+            }
+        }
+    }
+    std::mt19937 more(1);
+    KAM_NurbsCurveBase cubic = RandomCurve(more, {3, false, Ends::Clamped, 0}, 6);
+    const KAM_NurbsCurveBase original(cubic);
+    EXPECT_TRUE(cubic.IncreaseDegree(3));
+    EXPECT_TRUE(cubic.IncreaseDegree(-4));
+    EXPECT_FALSE(cubic.IncreaseDegree(33));
+    EXPECT_TRUE(cubic.IsEqual(original, 0));
+}
+
+TEST(NurbsCurveBaseEditing, RefitUndoesDegreeElevation) {
+    std::mt19937 rng(23);
+    const std::vector<CurveKind> kinds = {{2, false, Ends::Clamped, 0}, {3, false, Ends::Clamped, 0},
+                                          {3, true, Ends::Clamped, 0},  {3, false, Ends::Periodic, 2},
+                                          {2, false, Ends::Periodic, 1}};
+    for (const CurveKind& kind : kinds) {
+        SCOPED_TRACE(Describe(kind));
+        // With full-multiplicity knots the fit runs piece by piece.
+        for (int maxRun : {1, kind.degree}) {
+            KAM_NurbsCurveBase original = RandomCurve(rng, kind, 3 * kind.degree + 3, maxRun);
+            KAM_NurbsCurveBase curve(original);
+            ASSERT_TRUE(curve.IncreaseDegree(kind.degree + 2));
+            // Without fairing the lower degree holds the curve exactly, so the fit finds it.
+            ASSERT_TRUE(curve.Refit(kind.degree, 0, 0, 0));
+            EXPECT_EQ(curve.Degree(), kind.degree);
+            EXPECT_EQ(curve.Count(), original.Count());
+            EXPECT_TRUE(curve.Knots().IsEqual(original.Knots(), 1e-12));
+            EXPECT_EQ(curve.PeriodicContinuity(), original.PeriodicContinuity());
+            EXPECT_LE(Deviation(original, curve), 1e-9);
+        }
+    }
+    // A quartic that is no cubic: the fit approximates it and hits the ends.
+    KAM_NurbsCurveBase quartic = RandomCurve(rng, {4, false, Ends::Clamped, 0}, 9);
+    KAM_NurbsCurveBase cubic(quartic);
+    ASSERT_TRUE(cubic.Refit(3, 0.02, 0.02, 0));
+    EXPECT_EQ(cubic.Degree(), 3);
+    double a[3], b[3];
+    for (double t : {quartic.Domain().t0, quartic.Domain().t1}) {
+        ASSERT_TRUE(quartic.Evaluate(t, a, 0, 0));
+        ASSERT_TRUE(cubic.Evaluate(t, b, 0, 0));
+        for (int x = 0; x < 3; ++x) EXPECT_NEAR(a[x], b[x], 1e-12);
+    }
+    EXPECT_LT(Deviation(quartic, cubic), 0.5);
+    const KAM_NurbsCurveBase kept(cubic);
+    EXPECT_TRUE(cubic.Refit(3, 0.02, 0.02, 0));
+    EXPECT_FALSE(cubic.Refit(4, 0.02, 0.02, 0));
+    EXPECT_FALSE(cubic.Refit(0, 0.02, 0.02, 0));
+    EXPECT_TRUE(cubic.IsEqual(kept, 0));
+}
+
+TEST(NurbsCurveBaseEditing, ClosureContinuityDownAndUpAgain) {
+    std::mt19937 rng(29);
+    for (const CurveKind& kind : {CurveKind{3, false, Ends::Periodic, 2}, CurveKind{3, true, Ends::Periodic, 2},
+                                  CurveKind{4, false, Ends::Periodic, 3}, CurveKind{5, false, Ends::Periodic, 4},
+                                  CurveKind{2, true, Ends::Periodic, 1}}) {
+        for (int order = 0; order < kind.closure; ++order) {
+            SCOPED_TRACE(Describe(kind) + " to C" + std::to_string(order));
+            KAM_NurbsCurveBase original = RandomCurve(rng, kind, 2 * kind.degree + 6);
+            KAM_NurbsCurveBase curve(original);
+            ASSERT_TRUE(curve.SetPeriodicContinuity(order));
+            EXPECT_EQ(curve.PeriodicContinuity(), order);
+            EXPECT_EQ(curve.Count(), original.Count());
+            EXPECT_EQ(curve.Knots().IsClamped(-1), order == 0);
+            EXPECT_LE(Deviation(original, curve), kSameCurve);
+            // The curve is still as smooth across its seam as before: the redundant knot copies at
+            // the seam go again, up to order 3.
+            ASSERT_TRUE(curve.RemoveRedundantKnots());
+            EXPECT_EQ(curve.PeriodicContinuity(), std::min(kind.closure, 3));
+            EXPECT_EQ(curve.Count(), original.Count());
+            EXPECT_LE(Deviation(original, curve), kSameCurve);
+        }
+        KAM_NurbsCurveBase curve = RandomCurve(rng, kind, 2 * kind.degree + 6);
+        const KAM_NurbsCurveBase kept(curve);
+        EXPECT_FALSE(curve.SetPeriodicContinuity(kind.closure + 1));
+        EXPECT_FALSE(curve.SetPeriodicContinuity(-1));
+        EXPECT_TRUE(curve.SetPeriodicContinuity(kind.closure));
+        EXPECT_TRUE(curve.IsEqual(kept, 0));
+    }
+    // An open curve has no closure to lower.
+    KAM_NurbsCurveBase open = RandomCurve(rng, {3, false, Ends::Open, -1}, 7);
+    EXPECT_FALSE(open.SetPeriodicContinuity(0));
+}
+
+TEST(NurbsCurveBaseEditing, RemoveRedundantKnotsUndoesInsertion) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0.05, 0.95);
+    // A single cubic Bezier span with one knot inserted: the knot goes and the points come back.
+    {
+        KAM_NurbsCurveBase bezier = RandomCurve(rng, {3, false, Ends::Clamped, 0}, 4);
+        const KAM_NurbsCurveBase original(bezier);
+        double t = bezier.Domain().ParameterAt(0.3);
+        ASSERT_TRUE(bezier.InsertKnotAt(t, 1, 0, true));
+        ASSERT_EQ(bezier.Count(), 5);
+        ASSERT_TRUE(bezier.RemoveRedundantKnots());
+        ASSERT_EQ(bezier.Count(), 4);
+        for (int i = 0; i < 4 * bezier.Stride(); ++i) EXPECT_NEAR(bezier.Values()[i], original.Values()[i], 1e-12);
+    }
+    for (const CurveKind& kind : Kinds()) {
+        SCOPED_TRACE(Describe(kind));
+        const int d = kind.degree;
+        KAM_NurbsCurveBase original = RandomCurve(rng, kind, 2 * d + 5);
+        KAM_NurbsCurveBase curve(original);
+        // The random knots carry real kinks: nothing of the original goes.
+        ASSERT_TRUE(curve.RemoveRedundantKnots());
+        EXPECT_EQ(curve.Count(), original.Count());
+        // Knots inserted at new values, up to three copies or the degree, near both ends too.
+        int inserted = 0;
+        for (double f : {0.02, unit(rng), unit(rng), 0.98}) {
+            double t = original.Domain().ParameterAt(f);
+            const int copies = 1 + int(rng() % std::min(d, 3));
+            const int count = curve.Count();
+            ASSERT_TRUE(curve.InsertKnotAt(t, copies, 0, true));
+            inserted += curve.Count() - count;
+        }
+        ASSERT_GT(inserted, 0);
+        ASSERT_TRUE(curve.RemoveRedundantKnots());
+        // Knots are tested up to order 3 of smoothness: above degree 3 single knots stay.
+        if (d <= 3) {
+            EXPECT_EQ(curve.Count(), original.Count());
+        }
+        EXPECT_EQ(curve.PeriodicContinuity(), original.PeriodicContinuity());
+        EXPECT_LE(Deviation(original, curve), 1e-10);
+    }
+}
+
+TEST(NurbsCurveBaseEditing, RemoveRedundantKnotsKeepsKinks) {
+    // A cubic with a C0 corner and a C1 knot whose second derivative jumps: neither goes.
+    KAM_NurbsCurveBase curve(2, 3, 8, false);
+    const double knots[] = {0, 0, 0, 1, 1, 1, 2, 3, 3, 3};
+    ASSERT_TRUE(curve.Knots().SetKnots(knots, 10));
+    const double points[8][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 2}, {5, -1}, {6, 3}, {7, 0}};
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(curve.SetCV(i, points[i]));
+    const KAM_NurbsCurveBase original(curve);
+    ASSERT_TRUE(curve.RemoveRedundantKnots());
+    EXPECT_TRUE(curve.IsEqual(original, 0));
+    // The same knots on a straight evenly spread polygon: every interior knot copy is redundant.
+    KAM_NurbsCurveBase line(2, 3, 8, false);
+    ASSERT_TRUE(line.Knots().SetKnots(knots, 10));
+    KAM_Array<double> greville;
+    line.Knots().GetGrevilleAbscissae(greville);
+    for (int i = 0; i < 8; ++i) {
+        const double p[2] = {greville[i], 0.5 * greville[i]};
+        ASSERT_TRUE(line.SetCV(i, p));
+    }
+    ASSERT_TRUE(line.RemoveRedundantKnots());
+    EXPECT_EQ(line.Count(), 4);
+    EXPECT_TRUE(line.IsSingleBezierSpan());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/array.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/kernel/base/test_util.h"
+
+namespace query_test {
+
+inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+inline KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
+    KAM_KnotVector kv;
+    kv.SetDegree(degree);
+    kv.SetCount(int(knots.size()) - degree + 1);
+    EXPECT_TRUE(kv.Allocate());
+    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
+    return kv;
+}
+
+template <class T>
+KAM_Array<T> List(const std::vector<T>& v) {
+    KAM_Array<T> a;
+    for (const T& x : v) a.Append(x);
+    return a;
+}
+
+// Clamped knots over [0, spans] with the given interior knots repeated `multiplicity` times.
+inline std::vector<double> ClampedKnots(int degree, int spans, int multiplicity = 1) {
+    std::vector<double> k(degree, 0.0);
+    for (int i = 1; i < spans; ++i)
+        for (int m = 0; m < multiplicity; ++m) k.push_back(i);
+    for (int i = 0; i < degree; ++i) k.push_back(spans);
+    return k;
+}
+
+inline KAM_NurbsCurve3d_ptr MakeCurve3d(int degree, const std::vector<double>& knots,
+                                        const std::vector<KAM_Point3d>& points,
+                                        const std::vector<double>* weights = nullptr) {
+    const KAM_Array<KAM_Point3d> p = List(points);
+    KAM_Array<double> w;
+    if (weights) w = List(*weights);
+    KAM_NurbsCurve3d_ptr c;
+    c = new KAM_NurbsCurve3d(Knots(degree, knots), &p, weights ? &w : nullptr);
+    return c;
+}
+
+inline KAM_NurbsCurve2d_ptr MakeCurve2d(int degree, const std::vector<double>& knots,
+                                        const std::vector<KAM_Point2d>& points) {
+    const KAM_Array<KAM_Point2d> p = List(points);
+    KAM_NurbsCurve2d_ptr c;
+    c = new KAM_NurbsCurve2d(Knots(degree, knots), &p, nullptr);
+    return c;
+}
+
+inline KAM_NurbsCurve1d_ptr MakeCurve1d(int degree, const std::vector<double>& knots, const std::vector<double>& values) {
+    KAM_NurbsCurve1d_ptr c;
+    c = new KAM_NurbsCurve1d(Knots(degree, knots), List(values));
+    return c;
+}
+
+// A random wiggly curve of the given degree and span count with control points in [-1, 1]^3;
+// with kinks, every other interior knot has full multiplicity (a C0 corner in general).
+inline KAM_NurbsCurve3d_ptr RandomCurve3d(std::mt19937& rng, int degree, int spans, bool kinks) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> k(degree, 0.0);
+    for (int i = 1; i < spans; ++i) {
+        const int m = kinks && i % 2 == 1 ? degree : 1;
+        for (int j = 0; j < m; ++j) k.push_back(i);
+    }
+    for (int i = 0; i < degree; ++i) k.push_back(spans);
+    const int count = int(k.size()) - degree + 1;
+    std::vector<KAM_Point3d> p;
+    for (int i = 0; i < count; ++i) p.push_back({u(rng) + 0.7 * i, u(rng), u(rng)});
+    return MakeCurve3d(degree, k, p);
+}
+
+inline double Dist(const KAM_Point3d& a, const KAM_Point3d& b) { return std::sqrt((a - b).SquaredLength()); }
+inline double Dist(const KAM_Point2d& a, const KAM_Point2d& b) { return std::sqrt((a - b).SquaredLength()); }
+
+}  // namespace query_test
