@@ -11,57 +11,6 @@
 
 namespace {
 
-// Speeds whose ratio differs from 1 by less than this count as matched.
-constexpr double kSpeedRatioTolerance = 1e-12;
-
-// Raises a curve clamped at both ends by one degree without changing its shape: every distinct
-// knot gains one copy, and each new control point is the blossom of the raised piece, the average
-// of the old piece's blossom with one argument left out in turn.
-bool RaiseDegreeByOne(KAM_NurbsCurveBase& engine) {
-    if (!engine.IsValid() || !engine.Knots().IsClamped(-1)) return false;
-    const int p = engine.Degree(), q = p + 1, stride = engine.Stride();
-    if (q > KAM_KnotVector::kMaxDegree) return false;
-    KAM_Array<double> values;
-    KAM_Array<int> multiplicities;
-    if (!engine.Knots().GetDistinctKnots(values, multiplicities)) return false;
-    std::vector<double> knots;
-    for (int j = 0; j < values.GetCount(); ++j) knots.insert(knots.end(), std::size_t(multiplicities[j] + 1), values[j]);
-    const int count = int(knots.size()) - q + 1;
-    if (count <= q) return false;
-
-    const KAM_KnotVector& old = engine.Knots();
-    std::vector<double> points(std::size_t(count) * std::size_t(stride), 0.0);
-    std::vector<double> arguments(std::size_t(p) + 1);
-    std::vector<double> blossom(static_cast<std::size_t>(stride));
-    for (int i = 0; i < count; ++i) {
-        // A non-empty span of the new basis function's support picks the old polynomial piece.
-        int span = -1;
-        for (int j = std::max(i, 1); j <= std::min(i + q, int(knots.size()) - 1) && span < 0; ++j) {
-            if (!(knots[std::size_t(j - 1)] < knots[std::size_t(j)])) continue;
-            const double middle = 0.5 * (knots[std::size_t(j - 1)] + knots[std::size_t(j)]);
-            const int s = old.FindSpanFromAbove(middle);
-            if (s != KAM_KnotVector::kOutside) span = std::clamp(s, p, engine.Count() - 1);
-        }
-        if (span < 0) return false;
-        double* target = points.data() + std::size_t(i) * std::size_t(stride);
-        for (int left = 0; left <= p; ++left) {
-            int a = 0;
-            for (int m = 0; m <= p; ++m)
-                if (m != left) arguments[std::size_t(a++)] = knots[std::size_t(i + m)];
-            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments.data(), span, blossom.data())) return false;
-            for (int c = 0; c < stride; ++c) target[c] += blossom[std::size_t(c)] / q;
-        }
-    }
-    KAM_NurbsCurveBase raised(engine.Dimension(), q, count, engine.IsRational());
-    if (!raised.Values() || raised.Knots().KnotCount() != int(knots.size())) return false;
-    if (!raised.Knots().SetKnots(knots.data(), int(knots.size()))) return false;
-    std::copy(points.begin(), points.end(), raised.Values());
-    raised.SetTolerance(engine.Tolerance());
-    raised.InvalidateCache();
-    engine = raised;
-    return engine.IsValid();
-}
-
 bool EuclideanEnd(const KAM_NurbsCurveBase& engine, bool last, KAM_Point3d& point) {
     double xyz[3] = {0, 0, 0};
     if (!engine.GetCV(last ? engine.Count() - 1 : 0, xyz)) return false;
@@ -79,10 +28,8 @@ bool JoinAfter(KAM_NurbsCurveBase& curve, const KAM_NurbsCurveBase& nextIn, doub
     KAM_NurbsCurveBase head(curve), tail(nextIn);
     if (head.IsRational() != tail.IsRational() && !(head.SetRational(true) && tail.SetRational(true))) return false;
     if (!head.ClampEnd(-1) || !tail.ClampEnd(-1)) return false;
-    while (head.Degree() < tail.Degree())
-        if (!RaiseDegreeByOne(head)) return false;
-    while (tail.Degree() < head.Degree())
-        if (!RaiseDegreeByOne(tail)) return false;
+    const int degree = std::max(head.Degree(), tail.Degree());
+    if (!head.IncreaseDegree(degree) || !tail.IncreaseDegree(degree)) return false;
 
     const int d = head.Degree(), stride = head.Stride();
     KAM_Point3d end, start;
@@ -126,59 +73,6 @@ KAM_NurbsCurve3d_ptr SegmentAsNurbs(const KAM_Curve3d_ptr& segment) {
     return KAM_NurbsCurve3d_ptr();
 }
 
-// Reparametrises the engine so that its speed is continuous across its inner C0 knots: after each
-// kink with speeds D- below and D+ above, every later knot is stretched by |D+| / |D-|. The
-// lists, when both are given, receive the domain start, the kinks and the domain end before and
-// after.
-bool MatchEngineSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParameters,
-                             KAM_Array<double>* newParameters) {
-    if (oldParameters) oldParameters->SetCount(0);
-    if (newParameters) newParameters->SetCount(0);
-    if (!engine.IsValid() || engine.PeriodicContinuity() >= 1) return false;
-    const bool report = oldParameters && newParameters;
-    const KAM_Interval domain = engine.Domain();
-    KAM_Array<double> kinks;
-    if (!engine.Knots().GetKnotsBelowContinuity(kinks, 1)) return false;
-    KAM_Array<double> ratios(kinks.GetCount());
-    KAM_Array<double> kept(kinks.GetCount());
-    for (double t : kinks) {
-        double below[6], above[6];
-        if (!engine.Evaluate(t, below, 1, 0) || !engine.Evaluate(t, above, 1, 1)) continue;
-        const double b2 = below[3] * below[3] + below[4] * below[4] + below[5] * below[5];
-        const double a2 = above[3] * above[3] + above[4] * above[4] + above[5] * above[5];
-        const double ratio = std::sqrt(a2 / b2);
-        if (!std::isfinite(ratio) || !(ratio > 0.0) || std::fabs(ratio - 1.0) < kSpeedRatioTolerance) continue;
-        kept.Append(t);
-        ratios.Append(ratio);
-    }
-    KAM_Array<double> knots;
-    if (!engine.Knots().GetKnots(knots)) return false;
-    if (report) oldParameters->Append(domain.t0);
-    KAM_Array<double> moved(kept.GetCount());
-    for (int k = 0; k < kept.GetCount(); ++k) {
-        // Earlier stretches moved this kink along; the knots equal to it stay where they are.
-        double kink = kept[k];
-        for (int j = 0; j < k; ++j) kink = moved[j] + ratios[j] * (kink - moved[j]);
-        moved.Append(kink);
-    }
-    for (int k = 0; k < kept.GetCount(); ++k) {
-        for (double& u : knots)
-            if (u > moved[k]) u = moved[k] + ratios[k] * (u - moved[k]);
-    }
-    if (kept.GetCount() > 0) {
-        if (!engine.Knots().SetKnots(knots)) return false;
-        engine.InvalidateCache();
-    }
-    if (report) {
-        for (double t : kept) oldParameters->Append(t);
-        oldParameters->Append(domain.t1);
-        newParameters->Append(domain.t0);
-        for (double t : moved) newParameters->Append(t);
-        newParameters->Append(engine.Domain().t1);
-    }
-    return true;
-}
-
 }  // namespace
 
 KAM_NurbsCurve3d_ptr KAM_CompositeCurve3d::ToNurbsCurve() const {
@@ -218,7 +112,8 @@ bool KAM_CompositeCurve3d::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
         oldOne.SetCount(0);
         newOne.SetCount(0);
         if (segment.IsKindOf(KAM_NurbsCurve3d::KindName())) {
-            if (!MatchEngineSpeedAtKinks(static_cast<KAM_NurbsCurve3d&>(segment).Engine(), &oldOne, &newOne)) {
+            if (!KAM_NurbsCurveBase::MatchSpeedAtKinks(static_cast<KAM_NurbsCurve3d&>(segment).Engine(), &oldOne,
+                                                       &newOne)) {
                 ok = false;
                 break;
             }

@@ -120,6 +120,12 @@ public:
     // single clamped span with more than two points; with a seam continuity c >= 0 that the knots
     // allow, only those of one period. Answers how many leading parameters fell outside the domain.
     int GetSpanParameters(KAM_Array<double>& out, int seamContinuity, int extraCount) const;
+    // Sample parameters for evaluation (kernel/nurbs/sampling.cpp): the Greville abscissae, clamped
+    // ends exactly at the domain ends, clipped to the interval (none: the domain) and closed at its
+    // ends, then subdivided with the limits (minimum count, values per span, maximum count). Nothing
+    // changes unless the vector is valid.
+    void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                             int maximum) const;
 
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.

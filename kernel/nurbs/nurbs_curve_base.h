@@ -132,6 +132,7 @@ public:
     // Raises both knots of the non-empty span i to full multiplicity: a complete Bezier segment.
     bool MakeSpanBezier(int span);
     // Degree elevation, one degree at a time, by blossoms; clamped end points stay bit-identical.
+    // The knots allow degrees up to 31; a failed step leaves the curve unchanged.
     bool IncreaseDegree(int newDegree);
     bool IncreaseDegreeByOne();
     // Degree reduction: a least-squares fit of the curve on the lowered knot vector, piece by

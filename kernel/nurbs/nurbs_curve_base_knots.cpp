@@ -422,8 +422,12 @@ bool KAM_NurbsCurveBase::MakeSpanBezier(int span) {
 
 bool KAM_NurbsCurveBase::IncreaseDegree(int newDegree) {
     if (!IsValid() || newDegree > KAM_KnotVector::kMaxDegree) return false;
-    while (m_degree < newDegree)
-        if (!IncreaseDegreeByOne()) return false;
+    if (newDegree <= m_degree) return true;
+    // A step that fails leaves the curve as it was before the first.
+    KAM_NurbsCurveBase work(*this);
+    while (work.m_degree < newDegree)
+        if (!work.IncreaseDegreeByOne()) return false;
+    *this = work;
     return true;
 }
 

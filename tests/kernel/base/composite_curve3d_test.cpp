@@ -236,6 +236,22 @@ TEST(CompositeCurve3d, TrimKeepsTheParametrisation) {
     EXPECT_EQ(second.Domain(), KAM_Interval(4.5, 10));
     EXPECT_NEAR3D(first.PointAtEnd(), second.PointAtStart(), 1e-14);
 
+    // A NURBS segment is cut at both ends by its own trim: a cubic over [0, 2] whose range, after the
+    // chain is squeezed onto [0, 11], is [110 / 12, 11].
+    KAM_NurbsCurve3d_ptr cubic = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, 4, false));
+    KAM_Array<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 2.0, 2.0, 2.0}) knots.Append(k);
+    ASSERT_TRUE(cubic->Engine().Knots().SetKnots(knots));
+    const KAM_Point3d cv[4] = {{1, -1, 0}, {2, -1, 1}, {3, 0, 1}, {3, 1, 0}};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(cubic->SetCV(i, cv[i]));
+    KAM_CompositeCurve3d longer = Slot();
+    ASSERT_TRUE(longer.Append(KAM_Curve3d_ptr(cubic), 4));
+    ASSERT_TRUE(longer.SetDomain(KAM_Interval(0, 11)));
+    KAM_CompositeCurve3d cut = longer;
+    ASSERT_TRUE(cut.Trim(KAM_Interval(9.5, 10.7), 0));
+    EXPECT_EQ(cut.Domain(), KAM_Interval(9.5, 10.7));
+    for (double t : {9.5, 9.9, 10.0, 10.3, 10.7}) EXPECT_NEAR3D(cut.PointAt(t, 1), longer.PointAt(t, 1), 1e-13) << t;
+
     // The segments of the original chain are shared with the trimmed one and stay untouched.
     KAM_CompositeCurve3d original = Slot();
     KAM_CompositeCurve3d sharing;

@@ -259,7 +259,10 @@ TEST(NurbsCurveBaseEditing, DegreeElevationKeepsTheCurve) {
     EXPECT_TRUE(cubic.IncreaseDegree(3));
     EXPECT_TRUE(cubic.IncreaseDegree(-4));
     EXPECT_FALSE(cubic.IncreaseDegree(33));
+    // The knot vector stops at degree 31: the last step fails and nothing changes.
+    EXPECT_FALSE(cubic.IncreaseDegree(32));
     EXPECT_TRUE(cubic.IsEqual(original, 0));
+    EXPECT_EQ(cubic.Degree(), 3);
 }
 
 TEST(NurbsCurveBaseEditing, RefitUndoesDegreeElevation) {

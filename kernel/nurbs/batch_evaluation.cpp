@@ -1,0 +1,453 @@
+#include "kernel/nurbs/batch_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+
+namespace {
+
+constexpr int kMaxWidth = KAM_KnotVector::kMaxDegree + 1;
+
+int PartialIndex(int a, int b) {
+    return (a + b) * (a + b + 1) / 2 + b;
+}
+
+double Binomial(int n, int k) {
+    double r = 1.0;
+    for (int i = 1; i <= k; ++i)
+        r = r * (n - k + i) / i;
+    return r;
+}
+
+void FillUnset(double* out, int64_t n) {
+    std::fill(out, out + n, KAM_UNSET_VALUE);
+}
+
+// Moves t onto a domain end or a knot within the tolerance, as the point evaluators do. False for
+// an unset or NaN t and outside the domain by more than the tolerance.
+bool SnapParameter(const KAM_KnotVector& knots, double tolerance, double& t) {
+    const int d = knots.Degree(), c = knots.Count();
+    const double* k = knots.Knots();
+    const double a = k[d - 1], b = k[c - 1];
+    if (!(a < b) || KAM_IsUnset(b) || KAM_IsUnset(t) || !(t >= a - tolerance && t <= b + tolerance))
+        return false;
+    if (std::fabs(t - a) <= tolerance) {
+        t = a;
+        return true;
+    }
+    if (std::fabs(t - b) <= tolerance) {
+        t = b;
+        return true;
+    }
+    const double* h = std::lower_bound(k + d, k + c, t - tolerance);
+    if (h != k + c && std::fabs(t - *h) <= tolerance) t = *h;
+    return true;
+}
+
+// The degree + 1 basis values at t from below into row; table holds (degree + 1)^2 doubles. False
+// outside the domain (where the knot vector answers span 0) and for NaN.
+bool BasisRow(const KAM_KnotVector& knots, double t, double* table, double* row, int& span) {
+    if (!knots.EvaluateBasis(t, span, table, 0)) return false;
+    const int d = knots.Degree();
+    if (span < d || span > knots.Count() - 1) return false;
+    std::copy(table, table + d + 1, row);
+    return true;
+}
+
+// The same with order + 1 blocks of degree + 1 values: the derivatives 0 .. order, zero above the degree.
+bool BasisRows(KAM_KnotVector& knots, double t, int order, double* table, double* rows, int& span) {
+    if (!knots.EvaluateBasis(t, span, table, 0)) return false;
+    const int d = knots.Degree(), w = d + 1;
+    if (span < d || span > knots.Count() - 1) return false;
+    const int m = std::min(order, d);
+    if (m > 0 && !knots.EvaluateBasisDerivatives(m, span, table)) return false;
+    for (int r = 0; r <= order; ++r)
+        for (int a = 0; a < w; ++a)
+            rows[r * w + a] = r <= m ? table[r * w + a] : 0.0;
+    return true;
+}
+
+bool KnotsUsable(const KAM_KnotVector& knots) {
+    return knots.Degree() >= 1 && knots.Degree() <= KAM_KnotVector::kMaxDegree &&
+           knots.Count() > knots.Degree() && knots.KnotCount() == knots.Degree() + knots.Count() - 1;
+}
+
+// The engine's points and derivatives up to the order at every parameter: emit (i, values) gets
+// (order + 1) x dimension doubles, or null where the parameter does not evaluate. The engine must
+// be valid.
+template <class Emit>
+void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters, int order, Emit emit) {
+    const int dim = engine.Dimension(), st = engine.Stride(), d = engine.Degree(), w = d + 1;
+    const bool rational = engine.IsRational();
+    KAM_KnotVector& knots = engine.Knots();
+    const double* cv = engine.Values();
+    const double tolerance = engine.Tolerance();
+    const int blocks = order + 1;
+    KAM_Array<double> scratch(blocks * (w + st + dim));
+    scratch.SetCount(blocks * (w + st + dim));
+    double* rows = scratch.GetData();
+    double* h = rows + blocks * w;
+    double* euclidean = h + blocks * st;
+    double table[kMaxWidth * kMaxWidth];
+    const int n = parameters.GetCount();
+    for (int i = 0; i < n; ++i) {
+        double t = parameters[i];
+        int span = 0;
+        if (!SnapParameter(knots, tolerance, t) || !BasisRows(knots, t, order, table, rows, span)) {
+            emit(i, nullptr);
+            continue;
+        }
+        const double* p = cv + int64_t(span - d) * st;
+        std::fill(h, h + blocks * st, 0.0);
+        for (int r = 0; r < blocks; ++r) {
+            double* hr = h + r * st;
+            for (int a = 0; a < w; ++a) {
+                const double b = rows[r * w + a];
+                if (b == 0.0) continue;
+                const double* pa = p + a * st;
+                for (int x = 0; x < st; ++x)
+                    hr[x] += b * pa[x];
+            }
+        }
+        if (!rational)
+            emit(i, h);
+        else if (KAM_NurbsCurveBase::ApplyQuotientRule(dim, order, h, euclidean))
+            emit(i, euclidean);
+        else
+            emit(i, nullptr);
+    }
+}
+
+// Partials of a rational surface from homogeneous ones (4 doubles each) into 3 doubles each, both in
+// the surface evaluation layout up to total order n. False for a zero weight.
+bool SurfaceQuotientRule(int n, const double* h, double* out) {
+    const double w = h[3];
+    if (w == 0.0) return false;
+    for (int total = 0; total <= n; ++total)
+        for (int b = 0; b <= total; ++b) {
+            const int a = total - b;
+            const double* ha = h + 4 * PartialIndex(a, b);
+            double c[3] = {ha[0], ha[1], ha[2]};
+            for (int i = 0; i <= a; ++i)
+                for (int j = 0; j <= b; ++j) {
+                    if (i == 0 && j == 0) continue;
+                    const double f = Binomial(a, i) * Binomial(b, j) * h[4 * PartialIndex(i, j) + 3];
+                    if (f == 0.0) continue;
+                    const double* previous = out + 3 * PartialIndex(a - i, b - j);
+                    for (int x = 0; x < 3; ++x)
+                        c[x] -= f * previous[x];
+                }
+            double* o = out + 3 * PartialIndex(a, b);
+            for (int x = 0; x < 3; ++x)
+                o[x] = c[x] / w;
+        }
+    return true;
+}
+
+// Basis blocks of one surface direction for a list of parameters.
+struct DirectionBasis {
+    KAM_Array<double> rows; // per parameter (order + 1) x (degree + 1)
+    KAM_Array<int> first;   // first acting control point; -1 where the parameter does not evaluate
+    int width = 0;
+};
+
+void ComputeDirectionBasis(KAM_KnotVector& knots, double tolerance, const KAM_Array<double>& parameters,
+                           int order, DirectionBasis& basis) {
+    const int d = knots.Degree(), w = d + 1, n = parameters.GetCount();
+    const int block = (order + 1) * w;
+    basis.width = w;
+    basis.rows.SetCount(n * block);
+    basis.first.SetCount(n);
+    double table[kMaxWidth * kMaxWidth];
+    for (int i = 0; i < n; ++i) {
+        double t = parameters[i];
+        int span = 0;
+        if (SnapParameter(knots, tolerance, t) &&
+            BasisRows(knots, t, order, table, basis.rows.GetData() + i * block, span))
+            basis.first[i] = span - d;
+        else
+            basis.first[i] = -1;
+    }
+}
+
+// Homogeneous partials up to the order at every pair of the two lists through the basis of both
+// directions: each u contracts the rows of the control net once, each v then combines that row.
+// emit (i, j, partials) receives stride doubles per partial, or null where a parameter fails.
+template <class Emit>
+void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
+                       int order, Emit emit) {
+    DirectionBasis bu, bv;
+    ComputeDirectionBasis(surface.Knots(0), surface.Tolerance(0), us, order, bu);
+    ComputeDirectionBasis(surface.Knots(1), surface.Tolerance(1), vs, order, bv);
+    const int du = surface.Degree(0), dv = surface.Degree(1), countV = surface.Count(1);
+    const int st = surface.Stride(), wu = du + 1, wv = dv + 1;
+    const int nu = us.GetCount(), nv = vs.GetCount();
+    const int ordersU = std::min(order, du) + 1;
+    const int partials = (order + 1) * (order + 2) / 2;
+
+    // The control columns that any v parameter uses.
+    int low = countV, high = -1;
+    for (int j = 0; j < nv; ++j)
+        if (bv.first[j] >= 0) {
+            low = std::min(low, bv.first[j]);
+            high = std::max(high, bv.first[j] + dv);
+        }
+    const int columns = high >= low ? high - low + 1 : 0;
+    KAM_Array<double> scratch(ordersU * columns * st + partials * st);
+    scratch.SetCount(ordersU * columns * st + partials * st);
+    double* contracted = scratch.GetData(); // per u derivative a: columns x stride
+    double* h = contracted + ordersU * columns * st;
+    const double* net = surface.Net();
+
+    for (int i = 0; i < nu; ++i) {
+        const int fu = bu.first[i];
+        if (fu < 0 || columns == 0) {
+            for (int j = 0; j < nv; ++j)
+                emit(i, j, nullptr);
+            continue;
+        }
+        const double* ru = bu.rows.GetData() + int64_t(i) * (order + 1) * wu;
+        std::fill(contracted, contracted + ordersU * columns * st, 0.0);
+        for (int a = 0; a < ordersU; ++a) {
+            double* q = contracted + a * columns * st;
+            for (int alpha = 0; alpha < wu; ++alpha) {
+                const double nval = ru[a * wu + alpha];
+                if (nval == 0.0) continue;
+                const double* row = net + (int64_t(fu + alpha) * countV + low) * st;
+                for (int k = 0; k < columns * st; ++k)
+                    q[k] += nval * row[k];
+            }
+        }
+        for (int j = 0; j < nv; ++j) {
+            const int fv = bv.first[j];
+            if (fv < 0) {
+                emit(i, j, nullptr);
+                continue;
+            }
+            const double* rv = bv.rows.GetData() + int64_t(j) * (order + 1) * wv;
+            for (int total = 0; total <= order; ++total)
+                for (int b = 0; b <= total; ++b) {
+                    const int a = total - b;
+                    double* o = h + st * PartialIndex(a, b);
+                    std::fill(o, o + st, 0.0);
+                    if (a >= ordersU || b > dv) continue;
+                    const double* q = contracted + (int64_t(a) * columns + (fv - low)) * st;
+                    for (int beta = 0; beta < wv; ++beta) {
+                        const double nval = rv[b * wv + beta];
+                        if (nval == 0.0) continue;
+                        const double* pq = q + beta * st;
+                        for (int x = 0; x < st; ++x)
+                            o[x] += nval * pq[x];
+                    }
+                }
+            emit(i, j, h);
+        }
+    }
+}
+
+template <class Curve> Curve* AsKind(const KAM_SmartPointerBase& p, const char* name) {
+    return p.PointeeIsKindOf(name) ? static_cast<Curve*>(p.RawObject()) : nullptr;
+}
+
+} // namespace
+
+void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters,
+                         KAM_Array<int>& first, KAM_Matrix<double>& basis) {
+    if (!KnotsUsable(knots)) return;
+    const int d = knots.Degree(), n = parameters.GetCount();
+    if (!basis.SetSize(n, d + 1)) return;
+    first.SetCount(n);
+    double table[kMaxWidth * kMaxWidth];
+    for (int i = 0; i < n; ++i) {
+        int span = 0;
+        if (BasisRow(knots, parameters[i], table, basis.Row(i), span)) {
+            first[i] = span - d;
+        } else {
+            std::fill(basis.Row(i), basis.Row(i) + d + 1, 0.0);
+            first[i] = 0;
+        }
+    }
+}
+
+void EvaluateBasisMatrix(KAM_KnotVector& knots, const KAM_Array<double>& parameters, int order,
+                         KAM_Array<int>& first, KAM_Matrix<double>& basis) {
+    if (!KnotsUsable(knots) || order < 0) return;
+    const int d = knots.Degree(), n = parameters.GetCount();
+    const int64_t width = (int64_t(order) + 1) * (d + 1);
+    if (width > INT32_MAX || !basis.SetSize(n, int(width))) return;
+    first.SetCount(n);
+    double table[kMaxWidth * kMaxWidth];
+    for (int i = 0; i < n; ++i) {
+        int span = 0;
+        if (BasisRows(knots, parameters[i], order, table, basis.Row(i), span)) {
+            first[i] = span - d;
+        } else {
+            std::fill(basis.Row(i), basis.Row(i) + width, 0.0);
+            first[i] = 0;
+        }
+    }
+}
+
+void EvaluateCurve1dValues(const KAM_Curve1d_ptr& curve, const KAM_Array<double>& parameters,
+                           KAM_Array<double>& values) {
+    if (!curve) return;
+    const int n = parameters.GetCount();
+    values.SetCount(n);
+    if (KAM_NurbsCurve1d* nurbs = AsKind<KAM_NurbsCurve1d>(curve, "KAM_NurbsCurve1d");
+        nurbs && nurbs->IsValid()) {
+        EngineBatch(nurbs->Engine(), parameters, 0,
+                    [&](int i, const double* v) { values[i] = v ? v[0] : KAM_UNSET_VALUE; });
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        values[i] = curve->PointAt(parameters[i], 0);
+}
+
+void EvaluateCurve2dPoints(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
+                           KAM_ObjectArray<KAM_Point2d>& points) {
+    if (!curve) return;
+    const int n = parameters.GetCount();
+    points.SetCount(n);
+    if (KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d");
+        nurbs && nurbs->IsValid()) {
+        EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
+            points[i] = v ? KAM_Point2d(v[0], v[1]) : KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+        });
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        points[i] = curve->PointAt(parameters[i], 0);
+}
+
+void EvaluateCurvePoints(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+                         KAM_ObjectArray<KAM_Point3d>& points) {
+    if (!curve) return;
+    const int n = parameters.GetCount();
+    points.SetCount(n);
+    if (KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d");
+        nurbs && nurbs->IsValid()) {
+        EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
+            points[i] = v ? KAM_Point3d(v[0], v[1], v[2])
+                          : KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+        });
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        points[i] = curve->PointAt(parameters[i], 0);
+}
+
+void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
+                           const KAM_Array<double>& vs, KAM_Matrix<KAM_Point3d>& grid) {
+    if (!surface) return;
+    const int nu = us.GetCount(), nv = vs.GetCount();
+    if (!grid.SetSize(nu, nv)) return;
+    const KAM_Point3d unset(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+    if (KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface");
+        nurbs && nurbs->IsValid()) {
+        const bool rational = nurbs->IsRational();
+        NurbsSurfaceBatch(*nurbs, us, vs, 0, [&](int i, int j, const double* h) {
+            KAM_Point3d& p = grid(i, j);
+            if (!h || (rational && h[3] == 0.0)) {
+                p = unset;
+            } else if (rational) {
+                p = KAM_Point3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+            } else {
+                p = KAM_Point3d(h[0], h[1], h[2]);
+            }
+        });
+        return;
+    }
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            grid(i, j) = surface->PointAt(us[i], vs[j], 0, 0);
+}
+
+namespace {
+
+// Point-by-point derivatives of any curve kind through its Evaluate.
+template <class Curve>
+void GenericCurveDerivatives(const Curve& curve, int dim, const KAM_Array<double>& parameters, int order,
+                             double* out) {
+    const int n = parameters.GetCount();
+    const int64_t block = (int64_t(order) + 1) * dim;
+    for (int i = 0; i < n; ++i) {
+        double* o = out + i * block;
+        if (!curve.Evaluate(parameters[i], o, order, 0)) FillUnset(o, block);
+    }
+}
+
+template <class Nurbs, class Curve>
+void CurveDerivatives(const KAM_Ptr<Curve>& curve, const char* nurbsKind, int dim,
+                      const KAM_Array<double>& parameters, int order, KAM_Array<double>& values) {
+    if (!curve || order < 0) return;
+    const int64_t size = int64_t(parameters.GetCount()) * (int64_t(order) + 1) * dim;
+    if (size > KAM_Array<double>::kMaxCount) return;
+    values.SetCount(int(size));
+    if (Nurbs* nurbs = AsKind<Nurbs>(curve, nurbsKind); nurbs && nurbs->IsValid()) {
+        const int64_t block = (int64_t(order) + 1) * dim;
+        double* out = values.GetData();
+        EngineBatch(nurbs->Engine(), parameters, order, [&](int i, const double* v) {
+            double* o = out + i * block;
+            if (v)
+                std::copy(v, v + block, o);
+            else
+                FillUnset(o, block);
+        });
+        return;
+    }
+    GenericCurveDerivatives(*curve, dim, parameters, order, values.GetData());
+}
+
+} // namespace
+
+void EvaluateCurve1dDerivatives(const KAM_Curve1d_ptr& curve, const KAM_Array<double>& parameters, int order,
+                                KAM_Array<double>& values) {
+    CurveDerivatives<KAM_NurbsCurve1d>(curve, "KAM_NurbsCurve1d", 1, parameters, order, values);
+}
+
+void EvaluateCurve2dDerivatives(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters, int order,
+                                KAM_Array<double>& values) {
+    CurveDerivatives<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d", 2, parameters, order, values);
+}
+
+void EvaluateCurveDerivatives(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters, int order,
+                              KAM_Array<double>& values) {
+    CurveDerivatives<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d", 3, parameters, order, values);
+}
+
+void EvaluateSurfaceDerivatives(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
+                                const KAM_Array<double>& vs, int order, KAM_Array<double>& values) {
+    if (!surface || order < 0) return;
+    const int nu = us.GetCount(), nv = vs.GetCount();
+    const int64_t partials = (int64_t(order) + 1) * (order + 2) / 2;
+    const int64_t block = 3 * partials;
+    const int64_t size = int64_t(nu) * nv * block;
+    if (size > KAM_Array<double>::kMaxCount) return;
+    values.SetCount(int(size));
+    double* out = values.GetData();
+    if (KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface");
+        nurbs && nurbs->IsValid()) {
+        const bool rational = nurbs->IsRational();
+        NurbsSurfaceBatch(*nurbs, us, vs, order, [&](int i, int j, const double* h) {
+            double* o = out + (int64_t(i) * nv + j) * block;
+            if (!h)
+                FillUnset(o, block);
+            else if (!rational)
+                std::copy(h, h + block, o);
+            else if (!SurfaceQuotientRule(order, h, o))
+                FillUnset(o, block);
+        });
+        return;
+    }
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            double* o = out + (int64_t(i) * nv + j) * block;
+            if (!surface->Evaluate(us[i], vs[j], o, order, 0, 0)) FillUnset(o, block);
+        }
+}

@@ -1,0 +1,260 @@
+#include "kernel/nurbs/law.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "kernel/base/matrix.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+
+namespace {
+
+// The alternating sum of the secant slopes of a periodic quadratic counts as zero below this
+// fraction of the mean slope: the balanced solution is then periodic enough.
+constexpr double kAlternatingSlopeFraction = 1e-4;
+
+bool IsFiniteValue(double x) {
+    return std::isfinite(x) && KAM_IsSet(x);
+}
+
+bool SamplesOk(const KAM_Array<double>& parameters, const KAM_Array<double>& values) {
+    const int n = parameters.GetCount();
+    if (n < 2 || values.GetCount() != n) return false;
+    for (int i = 0; i < n; ++i) {
+        if (!IsFiniteValue(parameters[i]) || !IsFiniteValue(values[i])) return false;
+        if (i > 0 && !(parameters[i - 1] < parameters[i])) return false;
+    }
+    return true;
+}
+
+// The law goes to the output only when it is valid.
+bool Publish(KAM_NurbsCurve1d* curve, KAM_Curve1d_ptr& law) {
+    KAM_NurbsCurve1d_ptr held;
+    held = curve;
+    if (!held || !held->IsValid()) return false;
+    law = held;
+    return true;
+}
+
+bool LinearLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, KAM_Curve1d_ptr& law) {
+    const KAM_KnotVector knots(1, parameters, false);
+    if (!knots.IsValid(false)) return false;
+    return Publish(new KAM_NurbsCurve1d(knots, values), law);
+}
+
+bool Monotone(const KAM_Array<double>& c) {
+    bool up = true, down = true;
+    for (int i = 1; i < c.GetCount(); ++i) {
+        up = up && c[i] >= c[i - 1];
+        down = down && c[i] <= c[i - 1];
+    }
+    return up || down;
+}
+
+// Interior control values c1 .. cn-1 of the quadratic as the mean, weighted by span length, of the
+// interpolants that put span K's control value at the mean of its samples.
+void BalancedQuadratic(const KAM_Array<double>& p, const KAM_Array<double>& v, KAM_Array<double>& c) {
+    const int n = p.GetCount();
+    const double total = p[n - 1] - p[0];
+    KAM_Array<double> particular(n + 1);
+    particular.SetCount(n + 1);
+    for (int j = 1; j <= n - 1; ++j)
+        c[j] = 0.0;
+    auto dt = [&](int i) { return p[i + 1] - p[i]; };
+    for (int k = 0; k <= n - 2; ++k) {
+        double* q = particular.GetData();
+        q[k + 1] = (v[k] + v[k + 1]) / 2;
+        for (int j = k; j >= 1; --j)
+            q[j] = ((dt(j - 1) + dt(j)) * v[j] - dt(j - 1) * q[j + 1]) / dt(j);
+        for (int j = k + 1; j <= n - 2; ++j)
+            q[j + 1] = ((dt(j - 1) + dt(j)) * v[j] - dt(j) * q[j]) / dt(j - 1);
+        const double weight = dt(k) / total;
+        for (int j = 1; j <= n - 1; ++j)
+            c[j] += weight * q[j];
+    }
+}
+
+// The periodic quadratic for an even sample count: the interior interpolation conditions and equal
+// end slopes, a square system in c1 .. cn-1.
+bool PeriodicQuadratic(const KAM_Array<double>& p, const KAM_Array<double>& v, KAM_Array<double>& c) {
+    const int n = p.GetCount();
+    const int m = n - 1;
+    auto dt = [&](int i) { return p[i + 1] - p[i]; };
+    KAM_Matrix<double> a(m, m), b(m, 1), x(m, 1);
+    if (a.Rows() != m || b.Rows() != m || x.Rows() != m) return false;
+    for (int i = 1; i <= n - 2; ++i) {
+        a(i - 1, i - 1) += dt(i);
+        a(i - 1, i) += dt(i - 1);
+        b(i - 1, 0) = (dt(i - 1) + dt(i)) * v[i];
+    }
+    a(m - 1, 0) += dt(n - 2);
+    a(m - 1, m - 1) += dt(0);
+    b(m - 1, 0) = dt(n - 2) * v[0] + dt(0) * v[n - 1];
+    if (!a.SolveLeastSquares(b, x)) return false;
+    for (int j = 1; j <= m; ++j)
+        c[j] = x(j - 1, 0);
+    return true;
+}
+
+// The slope third q of the cubic at a sample between spans with rises dv0, dv1 over dt0, dt1,
+// limited by half of each secant slope in turn.
+double LimitedSlopeThird(double dv0, double dt0, double dv1, double dt1) {
+    double q = (dv0 + dv1) / (3 * (dt0 + dt1));
+    const double s0 = dv0 / dt0, s1 = dv1 / dt1;
+    if (std::fabs(q) > std::fabs(s0 / 2)) q = s0 / 2;
+    if (std::fabs(q) > std::fabs(s1 / 2)) q = s1 / 2;
+    return q;
+}
+
+bool UsableInterval(const KAM_Interval& interval) {
+    return IsFiniteValue(interval.t0) && IsFiniteValue(interval.t1) && interval.t0 < interval.t1;
+}
+
+// A rational single span of the degree over the interval, first and last value at its ends, the
+// middle values given; then the weights, each refused one (not positive) left at 1.0.
+bool ReparametrizationLaw(const KAM_Interval& interval, int degree, const double* middle,
+                          const double* weights, KAM_Curve1d_ptr& law) {
+    const KAM_KnotVector knots(degree, interval);
+    if (!knots.IsValid(false)) return false;
+    KAM_NurbsCurve1d_ptr curve;
+    curve = new KAM_NurbsCurve1d(knots, true);
+    if (!curve || curve->Count() != degree + 1) return false;
+    bool ok = curve->SetValue(0, interval.t0) && curve->SetValue(degree, interval.t1);
+    for (int i = 1; i < degree; ++i)
+        ok = ok && curve->SetValue(i, middle[i - 1]);
+    if (!ok) return false;
+    for (int i = 0; i <= degree; ++i)
+        curve->Engine().SetWeight(i, weights[i]);
+    if (!curve->IsValid()) return false;
+    law = curve;
+    return true;
+}
+
+} // namespace
+
+bool InterpolateLawCurve(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
+                         KAM_Curve1d_ptr& law) {
+    if (!SamplesOk(parameters, values)) return false;
+    return LinearLaw(parameters, values, law);
+}
+
+bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
+                             bool periodic, KAM_Curve1d_ptr& law) {
+    if (!SamplesOk(parameters, values)) return false;
+    KAM_Array<double> p(parameters), v(values);
+    int n = p.GetCount();
+    bool solvePeriodic = false;
+    if (periodic) {
+        if (n % 2 == 1) {
+            double alternating = 0.0;
+            for (int i = 0; i <= n - 2; ++i) {
+                const double s = (v[i + 1] - v[i]) / (p[i + 1] - p[i]);
+                alternating += (i % 2 == 0) ? s : -s;
+            }
+            const double mean = (v[n - 1] - v[0]) / (p[n - 1] - p[0]);
+            if (std::fabs(alternating) >= kAlternatingSlopeFraction * std::fabs(mean)) {
+                int e = 0;
+                for (int i = 1; i <= n - 2; ++i)
+                    if (std::fabs(v[i + 1] - v[i]) > std::fabs(v[e + 1] - v[e])) e = i;
+                p.Insert(e + 1, p[e] + (p[e + 1] - p[e]) / 2);
+                v.Insert(e + 1, v[e] + (v[e + 1] - v[e]) / 2);
+                n = p.GetCount();
+                solvePeriodic = true;
+            }
+        } else {
+            solvePeriodic = true;
+        }
+    }
+    KAM_Array<double> c(n + 1);
+    c.SetCount(n + 1);
+    c[0] = v[0];
+    c[n] = v[n - 1];
+    if (solvePeriodic) {
+        if (!PeriodicQuadratic(p, v, c)) return false;
+    } else {
+        BalancedQuadratic(p, v, c);
+    }
+    for (const double x : c)
+        if (!std::isfinite(x)) return false;
+    const KAM_KnotVector knots(2, p, false);
+    if (!knots.IsValid(false) || !Publish(new KAM_NurbsCurve1d(knots, c), law)) return false;
+    return Monotone(c);
+}
+
+bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
+                         KAM_Curve1d_ptr& law) {
+    if (!SamplesOk(parameters, values)) return false;
+    const KAM_Array<double>& p = parameters;
+    const KAM_Array<double>& v = values;
+    const int n = p.GetCount();
+    auto dt = [&](int i) { return p[i + 1] - p[i]; };
+    auto dv = [&](int i) { return v[i + 1] - v[i]; };
+
+    KAM_Array<int> multiplicities(n);
+    multiplicities.SetCount(n);
+    for (int i = 0; i < n; ++i)
+        multiplicities[i] = (i == 0 || i == n - 1) ? 3 : 2;
+    const KAM_KnotVector knots(3, p, multiplicities);
+    if (!knots.IsValid(false) || knots.Count() != 2 * n) return false;
+
+    KAM_Array<double> c(2 * n);
+    c.SetCount(2 * n);
+    c[0] = v[0];
+    c[2 * n - 1] = v[n - 1];
+    for (int i = 1; i <= n - 2; ++i) {
+        const double q = LimitedSlopeThird(dv(i - 1), dt(i - 1), dv(i), dt(i));
+        c[2 * i] = v[i] - dt(i - 1) * q;
+        c[2 * i + 1] = v[i] + dt(i) * q;
+    }
+    if (periodic) {
+        const double q = LimitedSlopeThird(dv(n - 2), dt(n - 2), dv(0), dt(0));
+        c[2 * n - 2] = v[n - 1] - dt(n - 2) * q;
+        c[1] = v[0] + dt(0) * q;
+    } else if (n == 2) {
+        // One span without interior samples: the two end rules together give the straight line.
+        c[1] = (2 * v[0] + v[1]) / 3;
+        c[2] = (v[0] + 2 * v[1]) / 3;
+    } else {
+        c[1] = (v[0] + c[2]) / 2;
+        c[2 * n - 2] = (c[2 * n - 3] + v[n - 1]) / 2;
+    }
+    for (const double x : c)
+        if (!std::isfinite(x)) return false;
+    return Publish(new KAM_NurbsCurve1d(knots, c), law);
+}
+
+bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
+                    bool cubicOnly, KAM_Curve1d_ptr& law) {
+    if (!SamplesOk(parameters, values)) return false;
+    if (parameters.GetCount() == 2) return LinearLaw(parameters, values, law);
+    KAM_Curve1d_ptr result;
+    if (cubicOnly || !InterpolateLawQuadratic(parameters, values, periodic, result)) {
+        if (!InterpolateLawCubic(parameters, values, periodic, result)) return false;
+    }
+    law = result;
+    return true;
+}
+
+bool CreateSpeedBalancingLaw(const KAM_Interval& interval, double s0, double s1, KAM_Curve1d_ptr& law) {
+    if (!UsableInterval(interval) || !IsFiniteValue(s0) || !IsFiniteValue(s1) || !(s0 > 0) || !(s1 > 0))
+        return false;
+    const double weights[2] = {std::sqrt(s0), std::sqrt(s1)};
+    return ReparametrizationLaw(interval, 1, nullptr, weights, law);
+}
+
+bool CreateMidpointLaw(const KAM_Interval& interval, double m, KAM_Curve1d_ptr& law) {
+    if (!UsableInterval(interval) || !IsFiniteValue(m) || !(interval.t0 < m && m < interval.t1)) return false;
+    const double weights[2] = {interval.t1 - m, m - interval.t0};
+    return ReparametrizationLaw(interval, 1, nullptr, weights, law);
+}
+
+bool CreateThirdPointsLaw(const KAM_Interval& interval, double a, double b, KAM_Curve1d_ptr& law) {
+    const double t0 = interval.t0, t1 = interval.t1;
+    if (!UsableInterval(interval) || !IsFiniteValue(a) || !IsFiniteValue(b) || !(t0 < a && a < b && b < t1))
+        return false;
+    const double middle[1] = {(a + b) / 2};
+    const double weights[3] = {2 * (b - a) * (5 * t1 - a - 4 * b),
+                               15 * (t1 - b) * (a - t0) - (t1 - t0) * (b - a),
+                               2 * (b - a) * (4 * a + b - 5 * t0)};
+    return ReparametrizationLaw(interval, 2, middle, weights, law);
+}
