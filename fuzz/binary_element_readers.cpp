@@ -11,6 +11,9 @@
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
@@ -21,6 +24,40 @@ std::string Rewrite(const KAM_NurbsCurveBase& engine, int* result) {
     KAM_BinaryWriter writer(out);
     *result = engine.Write(writer);
     return out.str();
+}
+
+// The extent, seam and discontinuity edits on a copy of whatever engine was read: an edit that
+// succeeds must leave a valid engine, and a discontinuity search must answer a parameter of the
+// domain.
+void ExerciseEngineEdits(const KAM_NurbsCurveBase& source) {
+    if (!source.IsValid()) return;
+    const KAM_Interval domain = source.Domain();
+    const double a = domain.ParameterAt(0.3), b = domain.ParameterAt(0.7);
+    KAM_NurbsCurveBase trimmed(source);
+    if (trimmed.Trim(KAM_Interval(b, a), -1) && !trimmed.IsValid()) __builtin_trap();
+    const int d = source.Dimension();
+    KAM_NurbsCurveBase left(d, 1, 2, false), right(d, 1, 2, false);
+    if (KAM_NurbsCurveBase::Split(source, domain.Mid(), left, right, -1) && !(left.IsValid() && right.IsValid()))
+        __builtin_trap();
+    KAM_NurbsCurveBase extended(source);
+    const double reach = 0.25 * domain.Length();
+    if (extended.Extend(KAM_Interval(domain.t0 - reach, domain.t1 + reach)) && !extended.IsValid()) __builtin_trap();
+    KAM_NurbsCurveBase edited(source);
+    for (double t : {a, b}) {
+        const double previous = edited.PreviousDiscontinuity(t), next = edited.NextDiscontinuity(t);
+        if (!(previous >= domain.t0 && previous <= domain.t1 && next >= domain.t0 && next <= domain.t1))
+            __builtin_trap();
+    }
+    KAM_Array<double> kinks, from, to;
+    edited.GetKinkParameters(kinks, false);
+    if (KAM_NurbsCurveBase::MatchSpeedAtKinks(edited, &from, &to) && !edited.IsValid()) __builtin_trap();
+    if (KAM_NurbsCurveBase::SetUnitSegmentLengths(edited, kinks, &from, &to) && !edited.IsValid()) __builtin_trap();
+    KAM_NurbsCurveBase seamed(source);
+    if (seamed.RotateSeam(1) && !seamed.IsValid()) __builtin_trap();
+    if (seamed.ChangeSeam(a, false, 0.1) && !seamed.IsValid()) __builtin_trap();
+    KAM_NurbsCurveBase joined(source);
+    if (joined.Append(source, false, 1e-9) && !joined.IsValid()) __builtin_trap();
+    if (joined.Append(trimmed, true, -1) && !joined.IsValid()) __builtin_trap();
 }
 
 // A knot vector element. Knots read need not be in order, so only a strictly valid vector must
@@ -67,6 +104,7 @@ int ReadNurbsCurveEngine(KAM_BinaryReader& reader, std::string*) {
     if (copy.Read(again) != written) __builtin_trap();
     int rewritten = 0;
     if (Rewrite(copy, &rewritten) != bytes) __builtin_trap();
+    ExerciseEngineEdits(engine);
     return n;
 }
 
@@ -105,15 +143,35 @@ int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
     return n;
 }
 
-// Any registered kind; a knot vector that read but is not strictly valid is not rewritten.
+// A NURBS curve element of one dimension. A valid curve must write again; its engine goes
+// through the edits.
+template <class Curve>
+int ReadNurbsCurve(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_Ptr<Curve> curve;
+    const int n = reader.ReadElement(curve);
+    if (n <= 0) return n;
+    KAM_String text;
+    curve->Dump(text, false);
+    if (curve->IsValid() && rewritten) {
+        std::ostringstream out;
+        KAM_BinaryWriter writer(out);
+        if (curve->WriteElement(writer) < 0) __builtin_trap();
+        *rewritten = out.str();
+    }
+    ExerciseEngineEdits(curve->Engine());
+    return n;
+}
+
+// Any registered kind; a knot vector or a geometry that read but is not valid is not rewritten.
 int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
     KAM_Serializable_ptr object;
     const int n = reader.ReadElement(object);
     if (n <= 0 || !rewritten) return n;
     const auto* knots = dynamic_cast<const KAM_KnotVector*>(object.Get());
     if (knots && !knots->IsValid(false)) return n;
-    const auto* surface = dynamic_cast<const KAM_NurbsSurface*>(object.Get());
-    if (surface && !surface->IsValid()) return n;
+    // Geometry reads without checks, and only valid geometry writes.
+    const auto* geometry = dynamic_cast<const KAM_Geometry*>(object.Get());
+    if (geometry && !geometry->IsValid()) return n;
     std::ostringstream out;
     KAM_BinaryWriter writer(out);
     if (object->WriteElement(writer) < 0) __builtin_trap();  // read, yet cannot be written
@@ -126,6 +184,9 @@ int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
 void KAM_RegisterFuzzedClasses() {
     KAM_RegisterFuzzClasses();
     KAM_KnotVector().EnsureRegistered();
+    KAM_NurbsCurve1d().EnsureRegistered();
+    KAM_NurbsCurve2d().EnsureRegistered();
+    KAM_NurbsCurve3d().EnsureRegistered();
     KAM_NurbsSurface().EnsureRegistered();
     // The chain's segments are created by class id, so the kinds it may hold are registered too.
     KAM_CompositeCurve3d().EnsureRegistered();
@@ -143,6 +204,9 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"fuzz pair", KAM_FuzzReadAs<KAM_FuzzPair>, true},
         {"knot vector", ReadKnotVector, false},
         {"nurbs curve engine", ReadNurbsCurveEngine, false},
+        {"nurbs curve 1d", ReadNurbsCurve<KAM_NurbsCurve1d>, true},
+        {"nurbs curve 2d", ReadNurbsCurve<KAM_NurbsCurve2d>, true},
+        {"nurbs curve 3d", ReadNurbsCurve<KAM_NurbsCurve3d>, true},
         {"composite curve", KAM_FuzzReadAs<KAM_CompositeCurve3d>, true},
         {"ellipse", KAM_FuzzReadAs<KAM_Ellipse3d>, true},
         {"plane polyline", KAM_FuzzReadAs<KAM_Polyline2d>, true},

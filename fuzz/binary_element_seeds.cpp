@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/binary_writer.h"
 #include "fuzz/binary_element_classes.h"
@@ -14,6 +15,9 @@
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
@@ -101,6 +105,48 @@ int SelectorOf(const char* name) {
     return 0;
 }
 
+KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
+    KAM_KnotVector kv;
+    kv.SetDegree(degree);
+    kv.SetCount(int(knots.size()) - degree + 1);
+    if (kv.Allocate()) kv.SetKnots(knots.data(), int(knots.size()));
+    return kv;
+}
+
+// Curves whose edits take every path: kinks and jumps, a periodic seam, a clamped closed loop,
+// weights and an unclamped start.
+bool WriteCurveSeeds(const std::string& folder, const std::string& tag, int stream) {
+    const int s = stream << 4;
+    KAM_Array<double> law;
+    for (double v : {0.0, 1.0, 3.0, 2.0, 2.5, 4.0}) law.Append(v);
+    KAM_NurbsCurve1d_ptr scalar;
+    scalar = new KAM_NurbsCurve1d(KnotsOf(2, {0, 0, 1, 1, 2, 3, 3}), law);
+    KAM_Array<KAM_Point2d> loop;
+    for (const KAM_Point2d& p : {KAM_Point2d(0, 0), KAM_Point2d(2, 0), KAM_Point2d(2, 2), KAM_Point2d(0, 2),
+                                 KAM_Point2d(0, 0), KAM_Point2d(2, 0), KAM_Point2d(2, 2)})
+        loop.Append(p);
+    KAM_NurbsCurve2d_ptr periodic;
+    periodic = new KAM_NurbsCurve2d(KnotsOf(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6}), &loop, nullptr);
+    KAM_Array<KAM_Point2d> square;
+    KAM_Array<double> weights;
+    for (int i = 0; i < 5; ++i) {
+        square.Append(loop[i]);
+        weights.Append(i % 2 == 0 ? 1.0 : 0.5);
+    }
+    KAM_NurbsCurve2d_ptr closed;
+    closed = new KAM_NurbsCurve2d(KnotsOf(2, {0, 0, 1, 2, 3, 3}), &square, &weights);
+    KAM_Array<KAM_Point3d> space;
+    for (int i = 0; i < 8; ++i) space.Append(KAM_Point3d(i, (i * 3) % 4, i % 2));
+    KAM_NurbsCurve3d_ptr kinked, unclamped;
+    kinked = new KAM_NurbsCurve3d(KnotsOf(3, {0, 0, 0, 1, 1, 1, 2, 3, 3, 3}), &space, nullptr);
+    unclamped = new KAM_NurbsCurve3d(KnotsOf(3, {-1, -0.5, 0, 0.5, 0.5, 1, 2, 3, 3.5, 4}), &space, nullptr);
+    const int one = SelectorOf("nurbs curve 1d"), two = SelectorOf("nurbs curve 2d"),
+              three = SelectorOf("nurbs curve 3d");
+    return WriteSeed(folder, "curve1d" + tag, s | one, scalar) &&
+           WriteSeed(folder, "curve2d" + tag, s | two, periodic, closed) &&
+           WriteSeed(folder, "curve3d" + tag, s | three, kinked, unclamped);
+}
+
 KAM_Ellipse3d_ptr MakeEllipse(double sweep) {
     return KAM_Ellipse3d_ptr::Adopt(new KAM_Ellipse3d({1, -2, 0.5}, {3, 0.5, 0}, {0.4, 1.5, 0.8},
                                                       KAM_Interval(0.25, 0.25 + sweep), KAM_Interval(-1, 3)));
@@ -162,6 +208,7 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "knots" + tag, s | 4, KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
         ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
         ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
+        ok = ok && WriteCurveSeeds(folder, tag, stream);
         ok = ok && WriteSeed(folder, "surface" + tag, s | SelectorOf("nurbs surface"), MakeSurface(false),
                              MakeSurface(true));
         ok = ok && WriteSeed(folder, "ellipse" + tag, s | SelectorOf("ellipse"), MakeEllipse(7.0), MakeEllipse(-2.0));

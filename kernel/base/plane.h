@@ -3,6 +3,18 @@
 #include "kernel/base/point3d.h"
 
 struct KAM_Xform;
+struct KAM_Interval;
+struct KAM_Point2d;
+class KAM_Curve3d;
+class KAM_Surface;
+template <class T>
+class KAM_Ptr;
+template <class T>
+class KAM_Array;
+template <class T>
+class KAM_ObjectArray;
+template <class T>
+class KAM_Matrix;
 
 // An oriented plane with a right-handed frame: the points p with zAxis . p + d = 0.
 // A default plane is the world XY plane.
@@ -39,4 +51,21 @@ struct KAM_Plane {
         return origin == o.origin && xAxis == o.xAxis && yAxis == o.yAxis && zAxis == o.zAxis;
     }
     bool operator!=(const KAM_Plane& o) const { return !(*this == o); }
+
+    // Crossings with curves (kernel/queries/plane_curve_intersection.cpp). Of several crossings of the
+    // sample polyline, the one whose nearer polyline vertex lies closest to the origin is taken; the
+    // curve parameter is refined by Newton steps inside the smooth span around the seed. Each answers
+    // true when its final point lies within 0.001 of the plane; invalid curve or plane: false, outputs
+    // untouched.
+    // index receives the fractional vertex index of the crossing; nothing found: the unset point and
+    // an unset index.
+    bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
+    // The window is in-out: unset or missing t, it becomes the smooth span at t.
+    bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
+                                 KAM_Point3d& point, double* parameter) const;
+    bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+                                   const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                   double* parameter) const;
+    // Samples the curve itself.
+    bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
 };

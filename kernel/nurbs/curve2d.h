@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/array.h"
 #include "kernel/base/geometry.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point2d.h"
 #include "kernel/nurbs/curve_derivatives2d.h"
 
 class KAM_NurbsCurve2d;
+class KAM_PolylineCurve2d;
+struct KAM_TessellationSettings;
 KAM_DECLARE_PTR(KAM_NurbsCurve2d);
 
 // The interface of curves in a surface's parameter plane. A kind supplies Domain, SetDomain,
@@ -52,3 +55,19 @@ public:
     virtual KAM_NurbsCurve2d_ptr ToNurbsCurve() const = 0;
 };
 KAM_DECLARE_PTR(KAM_Curve2d);
+
+// A polyline curve through samples of the curve: n equal parameter steps (samples closer than the
+// minimum length to the last kept one are skipped, the domain end always ends it), then segments
+// refined by the maximum length, chord and angle criteria. False for n < 1, an invalid curve or a
+// failed sample, with the vertices appended so far.
+bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& out);
+// Inserts k samples into segment i when it fails a criterion; tangents holds one unit tangent per
+// vertex when the angle criterion is on. True when points were inserted.
+bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i, const KAM_TessellationSettings& settings,
+                                 KAM_PolylineCurve2d& out, KAM_Array<KAM_Point2d>& tangents);
+// The parameter length over which a NURBS plane curve stays straight from t on (backward: down to
+// t), span by span of its Bezier form, joints included when the tangent keeps its direction. The
+// interval receives the straight piece; 0 with the interval unset when the curve is invalid or not
+// NURBS, or t lies within 2^-23 of a knot without being one.
+double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool backward, double t,
+                       double distanceTolerance, double angleTolerance);

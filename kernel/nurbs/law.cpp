@@ -1,5 +1,6 @@
 #include "kernel/nurbs/law.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -232,6 +233,152 @@ bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>
         if (!InterpolateLawCubic(parameters, values, periodic, result)) return false;
     }
     law = result;
+    return true;
+}
+
+namespace {
+
+// Pieces of a law meet where their end values agree to the parameter tolerance.
+constexpr double kJoinTolerance = KAM_PARAMETER_TOLERANCE;
+
+KAM_Array<double> Slice(const KAM_Array<double>& list, int from, int to) {
+    KAM_Array<double> out(to - from + 1);
+    for (int i = from; i <= to; ++i)
+        out.Append(list[i]);
+    return out;
+}
+
+// A new law holding a copy of the NURBS law.
+KAM_NurbsCurve1d_ptr CopyLaw(const KAM_Curve1d_ptr& law) {
+    KAM_NurbsCurve1d_ptr copy;
+    if (law && law->IsKindOf("KAM_NurbsCurve1d"))
+        copy = new KAM_NurbsCurve1d(static_cast<const KAM_NurbsCurve1d&>(*law));
+    return copy;
+}
+
+// b joined after a, where a ends with b's first value and both are clamped: the common degree is
+// the larger one and the joint a knot of full multiplicity (C0). Empty when that cannot be built.
+KAM_NurbsCurve1d_ptr JoinLaws(const KAM_NurbsCurve1d& a, const KAM_NurbsCurve1d& b) {
+    KAM_NurbsCurve1d_ptr joined;
+    KAM_NurbsCurve1d first(a), second(b);
+    if (first.Engine().IsRational() || second.Engine().IsRational()) return joined;
+    const int d = std::max(first.Degree(), second.Degree());
+    if (!first.Engine().IncreaseDegree(d) || !second.Engine().IncreaseDegree(d)) return joined;
+    if (!first.Engine().Knots().IsClamped(1) || !second.Engine().Knots().IsClamped(0)) return joined;
+    KAM_Array<double> ka, kb, va, vb;
+    if (!first.Engine().Knots().GetKnots(ka) || !second.Engine().Knots().GetKnots(kb) ||
+        !first.GetValues(va) || !second.GetValues(vb))
+        return joined;
+    if (std::fabs(va[va.GetCount() - 1] - vb[0]) > kJoinTolerance) return joined;
+    const double shift = first.Domain().t1 - second.Domain().t0;
+    for (int i = d; i < kb.GetCount(); ++i)
+        ka.Append(kb[i] + shift);
+    for (int i = 1; i < vb.GetCount(); ++i)
+        va.Append(vb[i]);
+    KAM_KnotVector knots;
+    knots.SetDegree(d);
+    knots.SetCount(va.GetCount());
+    if (!knots.Allocate() || !knots.SetKnots(ka)) return joined;
+    joined = new KAM_NurbsCurve1d(knots, va);
+    if (!joined->IsValid()) joined.Reset();
+    return joined;
+}
+
+// The laws through the samples between consecutive breaks, each open, joined at the breaks.
+bool FitPieces(const KAM_Array<double>& p, const KAM_Array<double>& v, const KAM_Array<int>& breaks,
+               bool cubicOnly, KAM_NurbsCurve1d_ptr& result) {
+    for (int k = 0; k + 1 < breaks.GetCount(); ++k) {
+        KAM_Curve1d_ptr piece;
+        if (!InterpolateLaw(Slice(p, breaks[k], breaks[k + 1]), Slice(v, breaks[k], breaks[k + 1]), false,
+                            cubicOnly, piece))
+            return false;
+        if (k == 0) {
+            result = CopyLaw(piece);
+            if (!result) return false;
+        } else {
+            result = JoinLaws(*result, static_cast<const KAM_NurbsCurve1d&>(*piece));
+            if (!result) return false;
+        }
+    }
+    return result && result->IsValid();
+}
+
+} // namespace
+
+bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& marks, int threshold,
+                 const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law) {
+    const int n = parameters.GetCount();
+    if (marks.GetCount() != n || !SamplesOk(parameters, values)) return false;
+    KAM_Array<int> breaks;
+    breaks.Append(0);
+    for (int i = 1; i <= n - 2; ++i)
+        if (marks[i] >= threshold) breaks.Append(i);
+    breaks.Append(n - 1);
+    if (breaks.GetCount() == 2) return InterpolateLaw(parameters, values, periodic, cubicOnly, law);
+    if (breaks.GetCount() == n) return InterpolateLawCurve(parameters, values, law);
+    const KAM_Array<double>& p = parameters;
+    const KAM_Array<double>& v = values;
+    if (!periodic) {
+        KAM_NurbsCurve1d_ptr result;
+        if (!FitPieces(p, v, breaks, cubicOnly, result)) return false;
+        law = result;
+        return true;
+    }
+
+    // One period from the first interior break b on: the samples after it, then those up to it
+    // moved on by a period. The old seam is no break of its own.
+    const int b = breaks[1];
+    const double period = p[n - 1] - p[0], rise = v[n - 1] - v[0];
+    KAM_Array<double> rp(n), rv(n);
+    KAM_Array<int> rm(n);
+    for (int i = b; i <= n - 1; ++i) {
+        rp.Append(p[i]);
+        rv.Append(v[i]);
+        rm.Append(i == n - 1 ? 1 : marks[i]);
+    }
+    for (int i = 1; i <= b; ++i) {
+        rp.Append(p[i] + period);
+        rv.Append(v[i] + rise);
+        rm.Append(marks[i]);
+    }
+    KAM_Curve1d_ptr rotated;
+    if (!FitLawCurve(rp, rm, threshold, rv, false, cubicOnly, rotated)) return false;
+    const KAM_NurbsCurve1d_ptr fit = CopyLaw(rotated);
+    if (!fit) return false;
+
+    // Cut at the old seam; the part above it moves back by one period in front of the part below.
+    KAM_NurbsCurve1d_ptr lower, upper;
+    lower = new KAM_NurbsCurve1d(*fit);
+    upper = new KAM_NurbsCurve1d(*fit);
+    if (!KAM_NurbsCurveBase::Split(fit->Engine(), p[n - 1], lower->Engine(), upper->Engine(), kJoinTolerance))
+        return false;
+    if (!lower->SetValue(lower->Count() - 1, v[n - 1])) return false;
+    KAM_Array<double> c;
+    if (!upper->GetValues(c)) return false;
+    const int count = c.GetCount();
+    for (int i = 1; i + 1 < count; ++i)
+        c[i] -= rise;
+    c[0] = v[0];
+    c[count - 1] = v[b];
+    for (int i = 0; i < count; ++i)
+        if (!upper->SetValue(i, c[i])) return false;
+    KAM_Array<double> knots;
+    KAM_KnotVector& kv = upper->Engine().Knots();
+    if (!kv.GetKnots(knots)) return false;
+    int j = 0;
+    for (int k = 0; k < knots.GetCount(); ++k) {
+        knots[k] -= period;
+        // Rounding of the shift must not leave a knot beside the sample it belongs to.
+        while (j <= b && p[j] < knots[k] - KAM_ZERO_TOLERANCE)
+            ++j;
+        if (j <= b && std::fabs(knots[k] - p[j]) <= KAM_ZERO_TOLERANCE) knots[k] = p[j];
+        if (k > 0 && knots[k] < knots[k - 1]) return false;
+    }
+    if (!kv.SetKnots(knots)) return false;
+    upper->Engine().InvalidateCache();
+    const KAM_NurbsCurve1d_ptr joined = JoinLaws(*upper, *lower);
+    if (!joined) return false;
+    law = joined;
     return true;
 }
 

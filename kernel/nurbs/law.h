@@ -33,6 +33,15 @@ bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<do
 bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
                     bool cubicOnly, KAM_Curve1d_ptr& law);
 
+// A law through the samples with corners at the breaks: the interior samples whose mark reaches the
+// threshold. Each piece between breaks is interpolated on its own (not periodic), and the pieces
+// meet with C0 continuity. Periodic data describe one period whose values advance by Vn-1 - V0:
+// the law is then smooth across the seam. Without breaks: InterpolateLaw; every sample a break:
+// the degree-1 law. False, law untouched, for bad samples, a mark count that is not the sample
+// count, or a piece that cannot be built.
+bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& marks, int threshold,
+                 const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law);
+
 // Reparametrization laws f of [t0, t1] onto itself, f(t0) = t0 and f(t1) = t1: rational single-span
 // curves, monotone while their weights are positive. False, law untouched, unless t0 < t1 and the
 // other conditions hold.

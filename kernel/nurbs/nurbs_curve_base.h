@@ -220,6 +220,7 @@ private:
     bool IsDiscontinuityAt(double t);
     bool RaiseToMultiplicity(double t, int target);
     bool SetControlData(int count, const double* values, const double* knots);
+    bool SetKnotsKeepingValidity(const double* knots);
     // Removes one copy of the knot value t (multiplicity s, last copy at knot index last) by
     // recomputing the control points it spanned; no test of the curve.
     bool RemoveKnotCopy(int last, int s);

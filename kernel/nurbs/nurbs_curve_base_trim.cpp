@@ -69,6 +69,17 @@ bool KAM_NurbsCurveBase::SetControlData(int count, const double* values, const d
     return true;
 }
 
+// Knots that only pass the ordering checks of SetKnots (an empty end span) leave the knots as they were.
+bool KAM_NurbsCurveBase::SetKnotsKeepingValidity(const double* knots) {
+    const KAM_KnotVector before(m_knots);
+    if (m_knots.SetKnots(knots, m_knots.KnotCount()) && m_knots.IsValid(false)) {
+        InvalidateCache();
+        return true;
+    }
+    m_knots = before;
+    return false;
+}
+
 bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const double a = ClampEditTolerance(tolerance);
     if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
@@ -91,7 +102,7 @@ bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const int lastKnot = t < d1 ? m_knots.FindSpanFromBelow(t) + p : m_knots.KnotCount() - 1;
     const int count = lastKnot - q + 2 - p;
     if (count <= p) return false;
-    return KeepRange(q, count, q);
+    return KeepRange(q, count, q) && IsValid();
 }
 
 bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
@@ -123,7 +134,7 @@ bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
         std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride, m_values.get() + int64_t(c - p) * stride);
     }
     InvalidateCache();
-    return true;
+    return IsValid();
 }
 
 bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
@@ -180,7 +191,78 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         part->m_tolerance = S.m_tolerance;
     }
     return left.SetControlData(leftCount, leftValues.data(), leftKnots.data()) &&
-           right.SetControlData(rightCount, rightValues.data(), rightKnots.data());
+           right.SetControlData(rightCount, rightValues.data(), rightKnots.data()) && left.IsValid() &&
+           right.IsValid();
+}
+
+bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance) {
+    if (!IsValid() || !other.IsValid() || other.m_dimension != m_dimension) return false;
+    // A private copy: the closure test evaluates, other may be this curve, and it may need preparing.
+    KAM_NurbsCurveBase O(other);
+    if (IsClosed(KAM_ZERO_TOLERANCE) || O.IsClosed(KAM_ZERO_TOLERANCE)) return false;
+    if (m_rational && !O.m_rational && !O.SetRational(true)) return false;
+    if (O.m_degree < m_degree && !O.IncreaseDegree(m_degree)) return false;
+    if (!O.ClampEnd(atStart ? 1 : 0)) return false;
+    if (O.m_rational && !m_rational && !SetRational(true)) return false;
+    if (O.m_degree > m_degree && !IncreaseDegree(O.m_degree)) return false;
+    if (!ClampEnd(atStart ? 0 : 1)) return false;
+
+    const int p = m_degree, c = m_count, oc = O.m_count, stride = m_stride, dim = m_dimension;
+    const int n = m_knots.KnotCount(), on = O.m_knots.KnotCount();
+    bool merge = tolerance < 0.0;
+    if (!merge) {
+        std::vector<double> mine(dim), theirs(dim);
+        if (!GetCV(atStart ? 0 : c - 1, mine.data()) || !O.GetCV(atStart ? oc - 1 : 0, theirs.data())) return false;
+        double squared = 0.0;
+        for (int x = 0; x < dim; ++x) squared += (mine[x] - theirs[x]) * (mine[x] - theirs[x]);
+        merge = std::sqrt(squared) <= tolerance;
+    }
+    const double* u = m_knots.Knots();
+    const double* ou = O.m_knots.Knots();
+    const KAM_Interval domain = Domain(), otherDomain = O.Domain();
+    std::vector<double> knots, values;
+    const int newCount = c + oc - (merge ? 1 : 0);
+    knots.reserve(size_t(p + newCount - 1));
+    values.reserve(size_t(newCount) * stride);
+    if (!atStart) {
+        const double h = m_rational ? Weight(c - 1) / O.Weight(0) : 1.0;
+        if (!IsNumber(h)) return false;
+        const double shift = domain.t1 - otherDomain.t0;
+        knots.assign(u, u + n);
+        if (!merge) knots.push_back(u[n - 1]);
+        for (int i = p; i < on; ++i) knots.push_back(ou[i] + shift);
+        values.assign(m_values.get(), m_values.get() + int64_t(c) * stride);
+        for (int64_t i = int64_t(merge ? 1 : 0) * stride; i < int64_t(oc) * stride; ++i)
+            values.push_back(O.m_values[i] * h);
+    } else {
+        const double h = m_rational ? Weight(0) / O.Weight(oc - 1) : 1.0;
+        if (!IsNumber(h)) return false;
+        const double shift = domain.t0 - otherDomain.t1;
+        for (int i = 0; i <= oc - 2; ++i) knots.push_back(ou[i] + shift);
+        if (!merge) knots.push_back(u[0]);
+        knots.insert(knots.end(), u, u + n);
+        for (int64_t i = 0; i < int64_t(merge ? oc - 1 : oc) * stride; ++i) values.push_back(O.m_values[i] * h);
+        values.insert(values.end(), m_values.get(), m_values.get() + int64_t(c) * stride);
+    }
+    return SetControlData(newCount, values.data(), knots.data()) && IsValid();
+}
+
+bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fraction) {
+    const KAM_Interval domain = Domain();
+    if (!domain.IsSet() || !IsNumber(t)) return false;
+    if (t == domain.t0 || t == domain.t1) return true;
+    if (PeriodicContinuity() < 0 && !(m_knots.IsClamped(-1) && IsClosed(kSeamClosureTolerance))) return false;
+    if (!toNearestKnot) {
+        const int s = m_knots.SpanNumber(t);
+        const KAM_Interval span = s == KAM_KnotVector::kOutside ? KAM_Interval() : m_knots.SpanInterval(s);
+        if (span.IsSet() && t > span.t0 && t < span.t1) {
+            const double g = (t - span.t0) / (span.t1 - span.t0);
+            if (fraction < g && g < 1.0 - fraction && !InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false)) return false;
+        }
+    }
+    const int f = m_knots.NearestKnotIndex(t);
+    if (f != KAM_KnotVector::kOutside && m_degree - 1 < f && f < m_count - 1) return RotateSeam(f - m_degree + 1);
+    return true;
 }
 
 bool KAM_NurbsCurveBase::RotateSeam(int shift) {
@@ -217,8 +299,10 @@ bool KAM_NurbsCurveBase::RotateSeam(int shift) {
         const double* from = m_values.get() + int64_t((i + shift) % cycle) * stride;
         std::copy(from, from + stride, values.begin() + int64_t(i) * stride);
     }
+    // Knots that are periodic only within the zero tolerance can continue into runs the knot vector
+    // does not allow; the curve then stays as it was.
     const KAM_NurbsCurveBase before(*this);
-    if (SetControlData(newCount, values.data(), knots.data())) return true;
+    if (SetControlData(newCount, values.data(), knots.data()) && IsValid()) return true;
     *this = before;
     return false;
 }
@@ -320,8 +404,7 @@ bool KAM_NurbsCurveBase::MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array
             newParams->Append(now);
         }
     }
-    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
-    engine.InvalidateCache();
+    if (!engine.SetKnotsKeepingValidity(knots.data())) return false;
     if (report) {
         oldParams->Append(domain.t1);
         newParams->Append(engine.Domain().t1);
@@ -358,8 +441,7 @@ bool KAM_NurbsCurveBase::SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_A
         // The first piece's map also carries the knots below the domain start of an unclamped curve.
         for (int i = (j == 0 ? 0 : i0 + 1); i < n; ++i) knots[size_t(i)] = (knots[size_t(i)] - k0) / (k1 - k0) + k0;
     }
-    if (!engine.m_knots.SetKnots(knots.data(), n)) return false;
-    engine.InvalidateCache();
+    if (!engine.SetKnotsKeepingValidity(knots.data())) return false;
     if (oldParams && newParams) {
         for (int j = 0; j < m; ++j) {
             oldParams->Append(params[j]);

@@ -252,6 +252,73 @@ TEST(LawInterpolation, BadSamplesLeaveTheLawUntouched) {
         }
 }
 
+TEST(LawFit, PiecesMeetWithCornersAtTheBreaks) {
+    // |t - 2| + 1 sampled at 0 .. 4: two straight pieces meeting at the break t = 2.
+    const KAM_Array<double> p = List({0, 1, 2, 3, 4}), v = List({3, 2, 1, 2, 3});
+    KAM_Array<int> marks;
+    for (int m : {0, 0, 2, 0, 0})
+        marks.Append(m);
+    for (bool cubicOnly : {false, true}) {
+        SCOPED_TRACE(cubicOnly);
+        KAM_Curve1d_ptr law;
+        ASSERT_TRUE(FitLawCurve(p, marks, 2, v, false, cubicOnly, law));
+        EXPECT_EQ(law->Domain(), KAM_Interval(0, 4));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
+        EXPECT_NEAR(law->DerivativeAt(2, 0), -1, 1e-12);
+        EXPECT_NEAR(law->DerivativeAt(2, 1), 1, 1e-12);
+        for (double t : {0.5, 1.5, 2.5, 3.5})
+            EXPECT_NEAR(law->PointAt(t, 0), std::fabs(t - 2) + 1, 1e-12);
+    }
+    // Below the threshold there is no break: one smooth law.
+    KAM_Curve1d_ptr smooth;
+    ASSERT_TRUE(FitLawCurve(p, marks, 3, v, false, false, smooth));
+    EXPECT_NEAR(smooth->DerivativeAt(2, 0), smooth->DerivativeAt(2, 1), 1e-12);
+}
+
+TEST(LawFit, EverySampleABreakGivesTheLinearLaw) {
+    const KAM_Array<double> p = List({0, 1, 3, 4}), v = List({0, 2, 1, 5});
+    KAM_Array<int> marks;
+    for (int i = 0; i < 4; ++i)
+        marks.Append(1);
+    KAM_Curve1d_ptr law;
+    ASSERT_TRUE(FitLawCurve(p, marks, 1, v, false, false, law));
+    EXPECT_EQ(Nurbs(law).Degree(), 1);
+    EXPECT_NEAR(law->PointAt(2, 0), 1.5, 1e-14);
+}
+
+TEST(LawFit, PeriodicFitWithABreakKeepsTheSeamSmooth) {
+    // One period of a law that advances by 6 over [0, 6] with a corner at t = 2.
+    const KAM_Array<double> p = List({0, 1, 2, 3, 4, 5, 6}), v = List({0, 0.5, 2, 3.5, 4.5, 5.2, 6});
+    KAM_Array<int> marks;
+    for (int m : {0, 0, 2, 0, 0, 0, 0})
+        marks.Append(m);
+    KAM_Curve1d_ptr law;
+    ASSERT_TRUE(FitLawCurve(p, marks, 2, v, true, false, law));
+    EXPECT_EQ(law->Domain(), KAM_Interval(0, 6));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-12) << i;
+    const double start = law->DerivativeAt(0, 1), end = law->DerivativeAt(6, 0);
+    EXPECT_NEAR(start, end, 1e-10 * (1 + std::fabs(end)));
+    EXPECT_GT(std::fabs(law->DerivativeAt(2, 0) - law->DerivativeAt(2, 1)), 1e-3);
+}
+
+TEST(LawFit, RefusedFitsLeaveTheLawUntouched) {
+    const KAM_Array<double> p = List({0, 1, 2}), v = List({0, 1, 0});
+    KAM_Array<int> twoMarks, threeMarks;
+    twoMarks.Append(0);
+    twoMarks.Append(0);
+    for (int i = 0; i < 3; ++i)
+        threeMarks.Append(0);
+    KAM_Curve1d_ptr law;
+    ASSERT_TRUE(InterpolateLawCurve(List({5, 6}), List({7, 8}), law));
+    const KAM_Curve1d* before = law.Get();
+    EXPECT_FALSE(FitLawCurve(p, twoMarks, 1, v, false, false, law));
+    EXPECT_FALSE(FitLawCurve(List({0, 2, 1}), threeMarks, 1, v, false, false, law));
+    EXPECT_FALSE(FitLawCurve(p, threeMarks, 1, List({0, kNaN, 0}), true, false, law));
+    EXPECT_EQ(law.Get(), before);
+}
+
 double Weight(const KAM_Curve1d_ptr& law, int i) {
     return Nurbs(law).Engine().Weight(i);
 }

@@ -417,4 +417,117 @@ TEST(NurbsCurveBaseTrim, UnitSegmentLengths) {
     EXPECT_FALSE(KAM_NurbsCurveBase::SetUnitSegmentLengths(again, disordered, &from, &to));
 }
 
+TEST(NurbsCurveBaseTrim, SplitThenAppendReproducesTheCurve) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> fraction(0.15, 0.85);
+    for (int degree = 1; degree <= 5; ++degree) {
+        for (bool rational : {false, true}) {
+            for (bool atStart : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "degree " << degree << (rational ? " rational" : "")
+                                                << (atStart ? " prepended" : " appended"));
+                auto curve = RandomCurve(rng, degree, degree + 4, rational, true, degree - 1 > 0 ? degree - 1 : 1);
+                const double t = curve->Domain().ParameterAt(fraction(rng));
+                KAM_NurbsCurveBase left(3, 1, 2, false), right(3, 1, 2, false);
+                ASSERT_TRUE(KAM_NurbsCurveBase::Split(*curve, t, left, right, 0.0));
+                KAM_NurbsCurveBase& joined = atStart ? right : left;
+                ASSERT_TRUE(joined.Append(atStart ? left : right, atStart, 1e-9));
+                ASSERT_TRUE(joined.IsValid());
+                EXPECT_EQ(joined.Domain(), curve->Domain());
+                EXPECT_EQ(joined.KnotMultiplicityAt(t), degree);
+                EXPECT_LE(MaxDistanceOver(*curve, joined, 200), kShapeTolerance);
+            }
+        }
+    }
+}
+
+TEST(NurbsCurveBaseTrim, AppendJointsAndPreparation) {
+    // Two clamped cubics of 5 and 6 control points meeting at (4, 0).
+    std::vector<double> first, second;
+    for (int i = 0; i < 5; ++i) first.insert(first.end(), {double(i), double(i % 2), 0.0});
+    for (int i = 0; i < 6; ++i) second.insert(second.end(), {4.0 + i, -double(i % 3), 1.0 * i});
+    auto a = Build(3, 3, {0, 0, 0, 1, 2, 2, 2}, first);
+    auto b = Build(3, 3, {5, 5, 5, 6, 7, 8, 8, 8}, second);
+    struct Case {
+        const char* name;
+        double gap, tolerance;
+        int count, multiplicity;
+    };
+    const Case cases[] = {{"touching", 0.0, 1e-9, 10, 3}, {"gap", 0.5, 0.1, 11, 4}, {"gap merged", 0.5, -1, 10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_NurbsCurveBase other(*b);
+        const double moved[3] = {4.0, c.gap, 0.0};
+        ASSERT_TRUE(other.SetCV(0, moved));
+        KAM_NurbsCurveBase joined(*a);
+        ASSERT_TRUE(joined.Append(other, false, c.tolerance));
+        EXPECT_EQ(joined.Count(), c.count);
+        EXPECT_EQ(joined.KnotMultiplicityAt(2), c.multiplicity);
+        EXPECT_EQ(joined.Domain(), KAM_Interval(0, 5));
+        // Each piece keeps its shape away from the joint.
+        EXPECT_LE(MaxDistanceOver(joined, *a, 100), kShapeTolerance);
+        double p[3], q[3];
+        ASSERT_TRUE(joined.Evaluate(4.0, p, 0, 0));
+        ASSERT_TRUE(other.Evaluate(7.0, q, 0, 0));
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, kShapeTolerance);
+    }
+    // A quadratic appended to a cubic is raised first; its points stay.
+    std::vector<double> quadratic = {4, 0, 0, 5, 2, 0, 6, 0, 1};
+    auto c = Build(3, 2, {0, 0, 3, 3}, quadratic);
+    KAM_NurbsCurveBase joined(*a);
+    ASSERT_TRUE(joined.Append(*c, false, 1e-9));
+    EXPECT_EQ(joined.Degree(), 3);
+    for (int i = 0; i <= 20; ++i) {
+        const double t = 3.0 * i / 20;
+        double p[3], q[3];
+        ASSERT_TRUE(joined.Evaluate(2.0 + t, p, 0, 1));
+        ASSERT_TRUE(c->Evaluate(t, q, 0, 1));
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, kShapeTolerance) << t;
+    }
+    // Weights 2 at the joint are scaled to the weight 1 there; the points do not move.
+    KAM_NurbsCurveBase weighted(*b);
+    ASSERT_TRUE(weighted.SetRational(true));
+    for (int i = 0; i < weighted.Count(); ++i) ASSERT_TRUE(weighted.SetWeight(i, 2.0));
+    KAM_NurbsCurveBase mixed(*a);
+    ASSERT_TRUE(mixed.Append(weighted, false, 1e-9));
+    EXPECT_TRUE(mixed.IsRational());
+    EXPECT_EQ(mixed.Weight(4), 1.0);
+    EXPECT_EQ(mixed.Weight(9), 1.0);
+    for (int i = 0; i < weighted.Count(); ++i) {
+        double p[3], q[3];
+        ASSERT_TRUE(mixed.GetCV(4 + i, p));
+        ASSERT_TRUE(weighted.GetCV(i, q));
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 0.0, 1e-15);
+    }
+    // Closed curves are not joined.
+    auto closed = Build(3, 2, {0, 0, 1, 2, 2}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0});
+    KAM_NurbsCurveBase open(*a);
+    EXPECT_FALSE(open.Append(*closed, false, -1));
+}
+
+TEST(NurbsCurveBaseTrim, ChangeSeamMovesTheStart) {
+    struct Case {
+        const char* name;
+        double t;
+        bool toNearestKnot;
+        double start;
+    };
+    const Case cases[] = {{"inside a span", 1.5, false, 1.5},
+                          {"to the nearest knot", 1.4, true, 1.0},
+                          {"near a knot", 2.05, false, 2.0},
+                          {"domain start", 0.0, false, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto periodic = PeriodicCubic();
+        KAM_NurbsCurveBase moved(*periodic);
+        ASSERT_TRUE(moved.ChangeSeam(c.t, c.toNearestKnot, 0.1));
+        EXPECT_EQ(moved.Domain().t0, c.start);
+        EXPECT_EQ(moved.Domain().Length(), 4.0);
+        EXPECT_GE(moved.PeriodicContinuity(), 0);
+        EXPECT_LE(SeamDistance(*periodic, moved), kShapeTolerance);
+    }
+    // A clamped curve whose ends are 0.01 apart is not closed enough to move its seam.
+    auto gap = Build(2, 2, {0, 0, 1, 2, 3, 3}, {0, 0, 2, 0, 2, 2, 0, 2, 0, 0.01});
+    EXPECT_FALSE(gap->ChangeSeam(1.0, true, 0.1));
+}
+
 }  // namespace

@@ -1,0 +1,271 @@
+#include "kernel/queries/circle_cone_queries.h"
+
+#include <cmath>
+
+#include "core/array.h"
+#include "core/object_array.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/matrix.h"
+#include "kernel/queries/crossing_seed.h"
+#include "kernel/queries/grid_seed_walks.h"
+#include "kernel/queries/query_conventions.h"
+#include "kernel/queries/surface_refinement_util.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+
+bool CircleUsable(const KAM_Circle& c) {
+    return c.plane.IsValid() && kam_grid_seed::IsFinitePoint(c.plane.origin) && c.radius > 0.0 &&
+           std::isfinite(c.radius);
+}
+
+bool ConeUsable(const KAM_Cone& c) {
+    return c.plane.IsValid() && kam_grid_seed::IsFinitePoint(c.plane.origin) && c.halfAngle > 0.0 &&
+           c.halfAngle < kPi && c.halfAngle != kHalfPi;
+}
+
+struct CircleTarget {
+    const KAM_Circle& circle;
+    double SquaredDistance(const KAM_Point3d& p) const {
+        const double d = circle.DistanceTo(p);
+        return d * d;
+    }
+    void SegmentStep(const KAM_Point3d& a, const KAM_Point3d& b, KAM_Point3d& q, double& h, double& d) const {
+        circle.ClosestPointOnSegment(a, b, q, &h, &d);
+    }
+    bool MeetTriangle(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, KAM_Point3d& q,
+                      double w[3]) const {
+        return circle.IntersectTriangle(a, b, c, q, w);
+    }
+};
+
+// The cone normal at a cone point other than the apex, perpendicular to the generator in the plane
+// of the generator and the axis; zero at the apex or on the axis.
+KAM_Point3d ConeNormal(const KAM_Cone& cone, const KAM_Point3d& q) {
+    const KAM_Point3d w = q - cone.plane.origin;
+    return CrossProduct3d(CrossProduct3d(w, cone.plane.zAxis), w);
+}
+
+}  // namespace
+
+void KAM_Circle::ClosestPointOnSegment(const KAM_Point3d& a, const KAM_Point3d& b, KAM_Point3d& q, double* parameter,
+                                       double* distance) const {
+    const bool first = DistanceTo(a) < DistanceTo(b);
+    q = first ? a : b;
+    if (parameter) *parameter = first ? 0.0 : 1.0;
+    if (distance) *distance = DistanceTo(q);
+}
+
+void KAM_Circle::ClosestPointOnGridBoundary(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
+                                            double position[2]) const {
+    if (grid.Rows() < 1 || grid.Columns() < 1 || !CircleUsable(*this)) {
+        q = KAM_Point3d{KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
+        if (position) position[0] = position[1] = KAM_UNSET_VALUE;
+        return;
+    }
+    kam_grid_seed::NearestOnGridBoundary(CircleTarget{*this}, grid, q, position);
+}
+
+bool KAM_Circle::IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2,
+                                   KAM_Point3d& q, double weights[3]) const {
+    const KAM_Point3d& c = plane.origin;
+    const KAM_Point3d& n = plane.zAxis;
+    const KAM_Point3d* p[3] = {&p0, &p1, &p2};
+    const double h[3] = {DotProduct3d(n, p0 - c), DotProduct3d(n, p1 - c), DotProduct3d(n, p2 - c)};
+    // Edge e joins vertices e and (e + 1) % 3; its crossing with the plane as barycentric weights.
+    bool crosses[3];
+    double w[3][3] = {};
+    KAM_Point3d x[3];
+    for (int e = 0; e < 3; ++e) {
+        const int i = e, j = (e + 1) % 3;
+        crosses[e] = false;
+        if (!(std::fabs(h[i] - h[j]) > KAM_ZERO_TOLERANCE)) continue;
+        w[e][i] = h[j] / (h[j] - h[i]);
+        w[e][j] = h[i] / (h[i] - h[j]);
+        crosses[e] = w[e][i] >= 0.0 && w[e][i] <= 1.0 && w[e][j] >= 0.0 && w[e][j] <= 1.0;
+        x[e] = w[e][i] * *p[i] + w[e][j] * *p[j];
+    }
+    // Pairs of edges: ((P1, P2), (P2, P0)), ((P2, P0), (P0, P1)), ((P0, P1), (P1, P2)).
+    const int pairs[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    for (const auto& pair : pairs) {
+        const int ea = pair[0], eb = pair[1];
+        if (!crosses[ea] || !crosses[eb]) continue;
+        const KAM_Point3d d = x[eb] - x[ea];
+        const double dd = d.SquaredLength();
+        if (!(dd > KAM_ZERO_TOLERANCE)) continue;
+        const KAM_Point3d xc = x[ea] - c;
+        const double q0 = -DotProduct3d(xc, d) / dd;
+        const double disc = q0 * q0 - (xc.SquaredLength() - radius * radius) / dd;
+        double s;
+        if (std::fabs(disc) < KAM_ZERO_TOLERANCE) {
+            s = q0;
+        } else if (disc > 0.0) {
+            const double r = std::sqrt(disc);
+            s = std::fabs(q0 - r - 0.5) <= std::fabs(q0 + r - 0.5) ? q0 - r : q0 + r;
+        } else {
+            continue;
+        }
+        double b[3];
+        for (int k = 0; k < 3; ++k) b[k] = (1.0 - s) * w[ea][k] + s * w[eb][k];
+        q = b[0] * p0 + b[1] * p1 + b[2] * p2;
+        if (weights) weights[0] = b[0], weights[1] = b[1], weights[2] = b[2];
+        auto unit = [](double v) { return v >= 0.0 && v <= 1.0; };
+        return unit(b[0]) && unit(b[1]) && unit(b[2]);
+    }
+    if (weights) weights[0] = weights[1] = weights[2] = 0.0;
+    return false;
+}
+
+bool KAM_Circle::IntersectGridCell(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
+                                   const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]) const {
+    return kam_grid_seed::MeetGridCell(CircleTarget{*this}, a, b, c, d, q, offsets);
+}
+
+bool KAM_Circle::IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const {
+    return kam_grid_seed::MeetSampleGrid(CircleTarget{*this}, grid, q, position);
+}
+
+bool RefineCircleSurfaceIntersection(const KAM_Circle& circle, const KAM_Surface_ptr& surface, double u, double v,
+                                     KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv) {
+    if (!surface || !surface->IsValid() || !CircleUsable(circle) || !kam_refine::SettleBox(surface, u, v, box))
+        return false;
+    const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
+    const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
+    const KAM_Point3d& c = circle.plane.origin;
+    const KAM_Point3d& n = circle.plane.zAxis;
+    const double r2 = circle.radius * circle.radius;
+    KAM_Point3d s, su, sv;
+    if (!surface->Ev1Der(u, v, s, su, sv, 0, 0)) return false;
+    bool converged = true;
+    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
+        const double a = su.SquaredLength(), b = DotProduct3d(su, sv), cc = sv.SquaredLength();
+        const double g = a * cc - b * b;
+        double nu = u, nv = v;
+        if (!(g > 0.0)) {
+            converged = false;
+        } else {
+            // The tangent plane meets the circle's plane along X0 + k L.
+            const KAM_Point3d normal = CrossProduct3d(su, sv);
+            const KAM_Point3d l = CrossProduct3d(normal, n);
+            const double e = l.SquaredLength();
+            const KAM_Point3d m = CrossProduct3d(n, l);
+            const double nm = DotProduct3d(normal, m);
+            if (!(e > 0.0) || nm == 0.0) {
+                converged = false;
+            } else {
+                const double f = -DotProduct3d(c - s, normal) / nm;
+                const KAM_Point3d x0 = c + f * m;
+                const double foot = (f * m).SquaredLength();
+                if (r2 < foot) {
+                    converged = false;
+                } else {
+                    const double k = std::sqrt((r2 - foot) / e);
+                    const KAM_Point3d plus = x0 + k * l, minus = x0 - k * l;
+                    const KAM_Point3d target = (minus - s).SquaredLength() < (plus - s).SquaredLength() ? minus : plus;
+                    const KAM_Point3d gap = target - s;
+                    const double gu = DotProduct3d(su, gap), gv = DotProduct3d(sv, gap);
+                    nu = u + (gu * cc - gv * b) / g;
+                    nv = v + (gv * a - gu * b) / g;
+                    box[0].Clamp(nu);
+                    box[1].Clamp(nv);
+                }
+            }
+        }
+        if (!converged) break;
+        KAM_Point3d ns, nsu, nsv;
+        if (!std::isfinite(nu) || !std::isfinite(nv) || !surface->Ev1Der(nu, nv, ns, nsu, nsv, 0, 0)) {
+            converged = false;
+            break;
+        }
+        const double moved = (ns - s).Length();
+        const double stepU = std::fabs(nu - u), stepV = std::fabs(nv - v);
+        u = nu, v = nv, s = ns, su = nsu, sv = nsv;
+        if (moved <= KAM_QUERY_POINT_TOLERANCE) break;
+        if (!(stepU > tu || stepV > tv)) break;
+    }
+    KAM_Point3d x;
+    circle.ClosestPoint(s, x);
+    q = 0.5 * (s + x);
+    if (uv) *uv = KAM_Point2d{u, v};
+    return converged && (s - x).Length() <= KAM_QUERY_POINT_TOLERANCE;
+}
+
+bool KAM_Circle::IntersectSurfaceFromSamples(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
+                                             const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid,
+                                             KAM_Point3d& q, KAM_Point2d* uv) const {
+    if (!surface || !surface->IsValid() || !CircleUsable(*this)) return false;
+    if (grid.Rows() != us.GetCount() || grid.Columns() != vs.GetCount()) return false;
+    KAM_Point3d seed;
+    double position[2];
+    if (!IntersectSampleGrid(grid, seed, position)) {
+        ClosestPointOnGridBoundary(grid, seed, position);
+        if (!seed.IsSet()) return false;
+    }
+    double u, v;
+    KAM_Interval box[2];
+    if (!kam_refine::SampleSeed(us, position[0], u, box[0]) || !kam_refine::SampleSeed(vs, position[1], v, box[1]))
+        return false;
+    return RefineCircleSurfaceIntersection(*this, surface, u, v, box, q, uv);
+}
+
+double KAM_Cone::SignedValue(const KAM_Point3d& p) const {
+    KAM_Point3d q;
+    ClosestPoint(p, q);
+    const KAM_Point3d& apex = plane.origin;
+    if (q == apex) {
+        const double d = (p - apex).Length();
+        return DotProduct3d(p - apex, plane.zAxis) < 0.0 ? -d : d;
+    }
+    KAM_Point3d normal = ConeNormal(*this, q);
+    const double length = normal.Length();
+    if (length > 0.0) normal = (1.0 / length) * normal;
+    return DotProduct3d(p - q, normal);
+}
+
+bool KAM_Cone::CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                  double* index) const {
+    return kam_crossing::CrossingOnPolyline([this](const KAM_Point3d& p) { return SignedValue(p); }, plane.origin,
+                                            points, point, index);
+}
+
+bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window,
+                                       KAM_Point3d& point, double* parameter) const {
+    if (!curve || !curve->IsValid() || !ConeUsable(*this) || !kam_refine::SettleWindow(curve, t, window))
+        return false;
+    const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
+    const double start = t;
+    KAM_Point3d p, d1, q;
+    if (!curve->Ev1Der(t, p, d1, 0)) return false;
+    ClosestPoint(p, q);
+    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
+        const KAM_Point3d normal = ConeNormal(*this, q);
+        const double b = DotProduct3d(normal, d1);
+        double next = std::fabs(b) > 0.0 ? t + DotProduct3d(normal, q - p) / b : 2.0 * t - start;
+        window.Clamp(next);
+        KAM_Point3d np, n1;
+        if (!std::isfinite(next) || !curve->Ev1Der(next, np, n1, 0)) break;
+        const double moved = (np - p).Length();
+        const double dt = std::fabs(next - t);
+        t = next, p = np, d1 = n1;
+        ClosestPoint(p, q);
+        if (moved <= KAM_QUERY_POINT_TOLERANCE || dt <= tolerance) break;
+    }
+    point = p;
+    if (parameter) *parameter = t;
+    return (p - q).Length() <= KAM_QUERY_POINT_TOLERANCE;
+}
+
+bool KAM_Cone::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+                                         const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                         double* parameter) const {
+    if (!curve || !curve->IsValid() || !ConeUsable(*this) || parameters.GetCount() != points.GetCount())
+        return false;
+    double index;
+    if (!CrossingOnPolyline(points, point, &index)) return false;
+    double t;
+    KAM_Interval window;
+    if (!kam_refine::SampleSeed(parameters, index, t, window)) return false;
+    return RefineCurveIntersection(curve, t, window, point, parameter);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "core/array.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/matrix.h"
+#include "kernel/base/point2d.h"
+#include "kernel/base/point3d.h"
+#include "kernel/base/surface.h"
+
+// Points of a surface nearest to a point in space. The point output is required, the others may be
+// null. Invalid input writes the unset point, an unset (u, v), an unset distance and flags (-1, -1).
+// Side flags: per direction 0 when the result lies on the domain's minimum, 1 on its maximum, -1
+// otherwise. The box is in-out: unset, or missing the seed, it becomes the smooth span at the seed.
+
+// The sample grid that ClosestPointOnSurface seeds on, kept for one surface between calls. A NURBS
+// surface is resampled when its degrees, knots, net or domain change; any other kind on every call.
+// One cache serves one thread.
+class KAM_SurfaceSampleCache {
+public:
+    // The samples of surface, taken anew when they may be stale; false when sampling fails.
+    bool Update(const KAM_Surface_ptr& surface);
+    const KAM_Array<double>& Us() const { return m_us; }
+    const KAM_Array<double>& Vs() const { return m_vs; }
+    const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }
+    void Clear();
+
+private:
+    bool Matches(const KAM_Surface_ptr& surface) const;
+    void Remember(const KAM_Surface_ptr& surface);
+
+    KAM_Surface_ptr m_surface;
+    bool m_reusable = false;
+    // What the samples were taken from (NURBS surfaces).
+    std::vector<double> m_data;
+    KAM_Array<double> m_us, m_vs;
+    KAM_Matrix<KAM_Point3d> m_grid;
+};
+
+// Newton steps on half the squared distance, falling back to Gauss-Newton per direction where the
+// Newton step points elsewhere or overshoots; at most 30 steps, never leaving the box.
+void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
+                                 KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]);
+// Seeded on a sample grid of at least 30 x 30 (from the cache when one is given), refined within
+// one sample step of the seed; a result on exactly one side is refined once more along that side.
+void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
+                           double* distance, int flags[2], KAM_SurfaceSampleCache* cache = nullptr);
+// A seed outside the domain of a NURBS surface refines on a duplicate extended 1.2 times as far as
+// the seed lies out, within the added strip; other kinds give unset outputs for such a seed.
+void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
+                                         KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
+// The foot point of p, continued onto the surface's extension when it falls on the boundary.
+void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);

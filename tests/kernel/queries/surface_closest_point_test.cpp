@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "kernel/queries/surface_closest_point.h"
+#include "tests/kernel/queries/query_geometry_util.h"
+#include "tests/kernel/queries/query_test_util.h"
+
+using namespace query_test;
+using namespace query_geometry;
+
+namespace {
+
+// Periodic uniform cubic B-spline in u around the z axis (eight ring points of radius 1), a line
+// from z = 0 to z = 2 in v.
+KAM_NurbsSurface_ptr PeriodicCylinder() {
+    std::vector<double> ku;
+    for (int i = -2; i <= 10; ++i) ku.push_back(i);
+    return MakeSurface(3, 1, ku, {0, 2}, [](int i, int j) {
+        const double a = 0.7853981633974483 * (i % 8);
+        return KAM_Point3d(std::cos(a), std::sin(a), 2.0 * j);
+    });
+}
+
+// A bicubic patch of the plane z = 0 over [0, 1]^2 with x = u and y = v.
+KAM_NurbsSurface_ptr FlatBicubic() {
+    return MakeSurface(3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
+                       [](int i, int j) { return KAM_Point3d(i / 3.0, j / 3.0, 0); });
+}
+
+double DistanceAt(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, double v) {
+    return Dist(s->PointAt(u, v, 0, 0), p);
+}
+
+// Brute force: the best of a dense grid, polished by a shrinking pattern search inside the domain.
+double BruteForceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
+    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+    const int n = 160;
+    double best = 1e300, bu = du.Min(), bv = dv.Min();
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double u = du.Min() + du.Length() * i / n, v = dv.Min() + dv.Length() * j / n;
+            const double d = DistanceAt(s, p, u, v);
+            if (d < best) best = d, bu = u, bv = v;
+        }
+    double hu = du.Length() / n, hv = dv.Length() / n;
+    for (int k = 0; k < 200; ++k) {
+        bool improved = false;
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b) {
+                double u = bu + a * hu, v = bv + b * hv;
+                du.Clamp(u);
+                dv.Clamp(v);
+                const double d = DistanceAt(s, p, u, v);
+                if (d < best) best = d, bu = u, bv = v, improved = true;
+            }
+        if (!improved) hu *= 0.5, hv *= 0.5;
+    }
+    return best;
+}
+
+double Size(const KAM_Surface_ptr& s) {
+    const KAM_Point3d a = s->PointAt(s->Domain(0).Min(), s->Domain(1).Min(), 1, 1);
+    const KAM_Point3d b = s->PointAt(s->Domain(0).Max(), s->Domain(1).Max(), 0, 0);
+    const KAM_Point3d c = s->PointAt(s->Domain(0).Mid(), s->Domain(1).Mid(), 0, 0);
+    return std::max({Dist(a, b), Dist(a, c), Dist(b, c), 1.0});
+}
+
+}  // namespace
+
+TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
+    struct Case {
+        const char* name;
+        KAM_NurbsSurface_ptr surface;
+        KAM_Point3d centre;
+        double spread;
+    } cases[] = {
+        {"bicubic 12 x 12", WavyBicubic(9), {4.5, 4.5, 0}, 6.0},
+        {"rational sphere", SpherePatch(), {0.5, 0.5, 0}, 1.5},
+        {"periodic cylinder", PeriodicCylinder(), {0, 0, 1}, 2.0},
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (const Case& c : cases) {
+        const double size = Size(c.surface);
+        KAM_SurfaceSampleCache cache;
+        for (int k = 0; k < 25; ++k) {
+            const KAM_Point3d p = c.centre + c.spread * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            double d;
+            int flags[2];
+            ClosestPointOnSurface(p, c.surface, q, &uv, &d, flags, k % 2 ? &cache : nullptr);
+            ASSERT_TRUE(q.IsSet()) << c.name;
+            EXPECT_NEAR(d, Dist(p, q), 1e-12) << c.name;
+            EXPECT_LT(Dist(q, c.surface->PointAt(uv.x, uv.y, 0, 0)), 1e-12) << c.name;
+            EXPECT_LE(d, BruteForceDistance(c.surface, p) + 1e-6 * size) << c.name << " at " << k;
+            // Stationary conditions: the gap is normal to each free direction (to the angle that
+            // the refinement's 0.001 stopping rule leaves); on a side the gap points out of the domain.
+            KAM_Point3d s, su, sv;
+            ASSERT_TRUE(c.surface->Ev1Der(uv.x, uv.y, s, su, sv, 0, 0));
+            const KAM_Point3d gap = p - s;
+            const KAM_Point3d partial[2] = {su, sv};
+            for (int dir = 0; dir < 2; ++dir) {
+                const double g = DotProduct3d(gap, partial[dir]) / std::sqrt(partial[dir].SquaredLength());
+                if (flags[dir] == -1)
+                    EXPECT_LT(std::fabs(g), 1e-3 * std::sqrt(gap.SquaredLength()) + 1e-9) << c.name << " dir " << dir;
+                else if (flags[dir] == 0)
+                    EXPECT_LT(g, 1e-9) << c.name << " dir " << dir;
+                else
+                    EXPECT_GT(g, -1e-9) << c.name << " dir " << dir;
+            }
+        }
+    }
+}
+
+TEST(SurfaceClosestPoint, SidesCornersAndTheBoundaryPass) {
+    const KAM_NurbsSurface_ptr flat = FlatBicubic();
+    struct Case {
+        const char* name;
+        KAM_Point3d p;
+        int fu, fv;
+        KAM_Point3d q;
+    } cases[] = {
+        {"above", {0.3, 0.6, 2}, -1, -1, {0.3, 0.6, 0}},
+        {"beyond u max", {1.7, 0.35, 0.4}, 1, -1, {1, 0.35, 0}},
+        {"beyond v min", {0.8, -2, -0.1}, -1, 0, {0.8, 0, 0}},
+        {"beyond a corner", {-0.5, 1.5, 0.2}, 0, 1, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double d;
+        int flags[2];
+        ClosestPointOnSurface(c.p, flat, q, &uv, &d, flags);
+        EXPECT_EQ(flags[0], c.fu) << c.name;
+        EXPECT_EQ(flags[1], c.fv) << c.name;
+        EXPECT_LT(Dist(q, c.q), 1e-9) << c.name;
+        EXPECT_NEAR(d, Dist(c.p, c.q), 1e-9) << c.name;
+    }
+    // On the wavy surface the nearest point along a side lies away from the grid seed's column; the
+    // boundary pass finds the side's minimum, which a brute force along the side confirms.
+    const KAM_NurbsSurface_ptr wavy = WavyBicubic(9);
+    const KAM_Point3d p(12, 4.2, 0.3);
+    KAM_Point3d q;
+    KAM_Point2d uv;
+    double d;
+    int flags[2];
+    ClosestPointOnSurface(p, wavy, q, &uv, &d, flags);
+    ASSERT_EQ(flags[0], 1);
+    ASSERT_EQ(flags[1], -1);
+    double best = 1e300;
+    for (int j = 0; j <= 20000; ++j) best = std::min(best, DistanceAt(wavy, p, 9.0, 9.0 * j / 20000));
+    EXPECT_LE(d, best + 1e-9);
+}
+
+TEST(SurfaceClosestPoint, CacheFollowsEditsOfTheSurface) {
+    const KAM_NurbsSurface_ptr s = FlatBicubic();
+    KAM_SurfaceSampleCache cache;
+    const KAM_Point3d p(0.4, 0.4, 1);
+    KAM_Point3d q;
+    ClosestPointOnSurface(p, s, q, nullptr, nullptr, nullptr, &cache);
+    EXPECT_LT(Dist(q, {0.4, 0.4, 0}), 1e-9);
+    // Lift the whole net: a stale grid would seed on the old plane, but the answer must be on the new.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) ASSERT_TRUE(s->SetCV(i, j, KAM_Point3d(i / 3.0 + 2, j / 3.0, 0.5)));
+    ClosestPointOnSurface(p, s, q, nullptr, nullptr, nullptr, &cache);
+    EXPECT_LT(Dist(q, {2, 0.4, 0.5}), 1e-9);
+    // Another surface through the same cache.
+    const KAM_NurbsSurface_ptr sphere = SpherePatch();
+    ClosestPointOnSurface(KAM_Point3d(2, 2, 0), sphere, q, nullptr, nullptr, nullptr, &cache);
+    EXPECT_LT(Dist(q, KAM_Point3d(1, 1, 0) * std::sqrt(0.5)), 1e-6);
+}
+
+TEST(SurfaceClosestPoint, ProjectionContinuesOntoTheExtension) {
+    const KAM_NurbsSurface_ptr flat = FlatBicubic();
+    struct Case {
+        KAM_Point3d p;
+    } cases[] = {{{1.3, 0.4, 0.5}}, {{-0.6, 0.2, -1}}, {{0.5, 1.25, 0.1}}, {{1.4, -0.3, 0.2}}};
+    for (const Case& c : cases) {
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        ProjectPointOnSurface(c.p, flat, q, &uv);
+        EXPECT_LT(Dist(q, {c.p.x, c.p.y, 0}), 1e-7);
+        EXPECT_NEAR(uv.x, c.p.x, 1e-7);
+        EXPECT_NEAR(uv.y, c.p.y, 1e-7);
+    }
+    // Inside the domain the projection is the foot point itself.
+    KAM_Point3d q;
+    KAM_Point2d uv;
+    ProjectPointOnSurface({0.2, 0.7, 3}, flat, q, &uv);
+    EXPECT_LT(Dist(q, {0.2, 0.7, 0}), 1e-9);
+}
+
+TEST(SurfaceClosestPoint, BadInputWritesUnset) {
+    const KAM_NurbsSurface_ptr good = FlatBicubic();
+    const KAM_NurbsSurface_ptr invalid = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface());
+    struct Case {
+        const char* name;
+        KAM_Point3d p;
+        KAM_Surface_ptr surface;
+    } cases[] = {{"invalid surface", {0, 0, 1}, invalid},
+                 {"no surface", {0, 0, 1}, KAM_Surface_ptr()},
+                 {"NaN point", {kNaN, 0, 1}, good}};
+    for (const Case& c : cases) {
+        KAM_Point3d q(1, 1, 1);
+        KAM_Point2d uv(1, 1);
+        double d = 1;
+        int flags[2] = {5, 5};
+        ClosestPointOnSurface(c.p, c.surface, q, &uv, &d, flags);
+        EXPECT_FALSE(q.IsSet()) << c.name;
+        EXPECT_EQ(uv.x, KAM_UNSET_VALUE) << c.name;
+        EXPECT_EQ(d, KAM_UNSET_VALUE) << c.name;
+        EXPECT_EQ(flags[0], -1) << c.name;
+        EXPECT_EQ(flags[1], -1) << c.name;
+        KAM_Interval box[2];
+        q = KAM_Point3d(1, 1, 1);
+        RefineClosestPointOnSurface(c.p, c.surface, 0.5, 0.5, box, q, &uv, &d, flags);
+        EXPECT_FALSE(q.IsSet()) << c.name;
+        q = KAM_Point3d(1, 1, 1);
+        ProjectPointOnSurface(c.p, c.surface, q, &uv);
+        EXPECT_FALSE(q.IsSet()) << c.name;
+    }
+    // A NaN or unset seed is refused by the refinement.
+    for (double seed : {kNaN, KAM_UNSET_VALUE}) {
+        KAM_Interval box[2];
+        KAM_Point3d q(1, 1, 1);
+        RefineClosestPointOnSurface({0, 0, 1}, good, seed, 0.5, box, q, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(q.IsSet());
+    }
+}
