@@ -90,6 +90,13 @@ public:
     // Empties vertices and parameters.
     void Empty();
 
+    // Building and clean-up (polyline_curve2d_editing.cpp), as for space polyline curves; joining
+    // takes the other's vertices from `start` on (an index outside its vertices counts as 0).
+    bool SetPoints(const KAM_ObjectArray<KAM_Point2d>& points);
+    int Append(const KAM_PolylineCurve2d& other, int start);
+    int RemoveShortSegments(double tolerance);
+    int Simplify(double tolerance);
+
 private:
     bool ParametersIncrease() const;
 

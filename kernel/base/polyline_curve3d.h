@@ -92,6 +92,23 @@ public:
     // Empties vertices and parameters.
     void Empty();
 
+    // Building and clean-up (polyline_curve3d_editing.cpp)
+    // The given points with the parameters 0, 1, ..., n - 1. True.
+    bool SetPoints(const KAM_ObjectArray<KAM_Point3d>& points);
+    // Joins the other's vertices but its first (taken to coincide with this curve's last); the first
+    // joined vertex takes the parameter AppendPoint would give it, the later ones keep the other's
+    // spacing, and the smaller snap tolerance holds. The number of vertices added; 0, without change,
+    // when this curve has vertices and is not valid, or the other is not valid.
+    int Append(const KAM_PolylineCurve3d& other);
+    // From the last vertex down to the second, each vertex within the (normalised) tolerance of its
+    // predecessor goes with its parameter. The number removed.
+    int RemoveShortSegments(double tolerance);
+    // Short segments, then end vertices lying within the tolerance of the rest of the curve, then
+    // hairpin vertices where the chain doubles back. The number of vertices removed.
+    int Simplify(double tolerance);
+    // p(0) = t0 and each step the chord length; false when a vertex has no parameter.
+    bool SetChordLengthParameters(double t0);
+
 private:
     bool ParametersIncrease() const;
 

@@ -1,0 +1,448 @@
+#include "kernel/base/curve_on_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/bounding_box.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/sampling.h"
+
+namespace {
+
+// Near-iso classification: the tangent stays within this angle of the running partial, at least
+// this far from the other partial, and the fixed coordinate within this fraction of its domain.
+constexpr double kNearIsoMaxAngle = 0.08726646259971647;  // 5 degrees
+constexpr double kNearIsoMinCrossAngle = 0.5235987755982988;  // 30 degrees
+constexpr double kNearIsoMaxDrift = 0.2;
+constexpr int kNearIsoSampleDensity = 30;
+
+KAM_NurbsCurve2d* AsNurbs(const KAM_Curve2d_ptr& c) { return dynamic_cast<KAM_NurbsCurve2d*>(c.Get()); }
+KAM_NurbsSurface* AsNurbs(const KAM_Surface_ptr& s) { return dynamic_cast<KAM_NurbsSurface*>(s.Get()); }
+
+double Coordinate(const KAM_Point2d& p, int d) { return d == 0 ? p.x : p.y; }
+
+// Angle between a and b folded into [0, pi/2]; pi/2 when either vanishes.
+double FoldedAngle(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    if (la <= 0.0 || lb <= 0.0) return KAM_PI * 0.5;
+    double c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
+    c = std::clamp(c, -1.0, 1.0);
+    const double angle = std::acos(c);
+    return angle > KAM_PI * 0.5 ? KAM_PI - angle : angle;
+}
+
+// Moves x into [lo, hi] when it lies outside by less than the snap distance; false further away.
+bool SnapIntoDomain(double& x, const KAM_Interval& domain) {
+    const double lo = domain.Min(), hi = domain.Max();
+    if (!KAM_IsSet(x) || !domain.IsSet()) return false;
+    if (x >= lo && x <= hi) return true;
+    if (x < lo && lo - x < KAM_CurveOnSurface::kDomainSnap) {
+        x = lo;
+        return true;
+    }
+    if (x > hi && x - hi < KAM_CurveOnSurface::kDomainSnap) {
+        x = hi;
+        return true;
+    }
+    return false;
+}
+
+bool BoxContains(const KAM_Point2d& lo, const KAM_Point2d& hi, const KAM_BoundingBox2d& c) {
+    if (!KAM_IsSet(lo.x) || !KAM_IsSet(lo.y) || !KAM_IsSet(hi.x) || !KAM_IsSet(hi.y)) return false;
+    if (!KAM_IsSet(c.m_min.x) || !KAM_IsSet(c.m_min.y) || !KAM_IsSet(c.m_max.x) || !KAM_IsSet(c.m_max.y))
+        return false;
+    if (lo.x > hi.x || lo.y > hi.y) return false;
+    return c.m_min.x >= lo.x && c.m_min.y >= lo.y && c.m_max.x <= hi.x && c.m_max.y <= hi.y;
+}
+
+}  // namespace
+
+KAM_CurveOnSurface::KAM_CurveOnSurface() = default;
+
+KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_Surface_ptr& surface,
+                                       bool extendSurface, bool straighten)
+    : m_curve(curve), m_surface(surface) {
+    if (!m_curve || !m_surface || !m_curve->IsValid() || !m_surface->IsValid()) return;
+    if (straighten) StraightenCurve2d();
+    if (KAM_NurbsSurface* ns = AsNurbs(m_surface)) {
+        // Keep the tolerances meaningful on domains far from unit size.
+        for (int d = 0; d < 2; ++d) {
+            const double t = ns->Domain(d).Length() * kRelativeParameterTolerance;
+            if (t > ns->Tolerance(d)) ns->SetTolerance(d, t);
+        }
+    }
+    m_inDomain = IsCurveInDomain();
+    if (!m_inDomain && extendSurface) {
+        KAM_BoundingBox2d box;
+        if (m_curve->GetBoundingBox(box)) {
+            KAM_Point2d lo, hi;
+            m_surface->ParameterBox(lo, hi);
+            if (KAM_IsSet(box.m_min.x)) lo.x = std::min(lo.x, box.m_min.x);
+            if (KAM_IsSet(box.m_min.y)) lo.y = std::min(lo.y, box.m_min.y);
+            if (KAM_IsSet(box.m_max.x)) hi.x = std::max(hi.x, box.m_max.x);
+            if (KAM_IsSet(box.m_max.y)) hi.y = std::max(hi.y, box.m_max.y);
+            if (KAM_NurbsSurface* ns = AsNurbs(m_surface))
+                m_inDomain = ns->Extend(0, KAM_Interval(lo.x, hi.x)) && ns->Extend(1, KAM_Interval(lo.y, hi.y));
+        }
+    }
+    if (m_inDomain) UpdateIsoData();
+}
+
+void KAM_CurveOnSurface::MakeStraightLine(int fixedDirection, double value, const KAM_Interval& running) {
+    KAM_Point2d p0, p1;
+    if (fixedDirection == 0) {
+        p0 = KAM_Point2d(value, running.t0);
+        p1 = KAM_Point2d(value, running.t1);
+    } else {
+        p0 = KAM_Point2d(running.t0, value);
+        p1 = KAM_Point2d(running.t1, value);
+    }
+    KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
+    if (line->MakeLineSegment(p0, p1, running, -1.0)) m_curve = line;
+}
+
+KAM_CurveOnSurface::KAM_CurveOnSurface(int fixedDirection, double value, const KAM_Surface_ptr& surface)
+    : m_surface(surface) {
+    if (!m_surface || (fixedDirection != 0 && fixedDirection != 1)) return;
+    const int r = 1 - fixedDirection;
+    const KAM_Interval fixed = m_surface->Domain(fixedDirection);
+    const KAM_Interval running = m_surface->Domain(r);
+    if (!fixed.IsSet() || !KAM_IsSet(value) || value < fixed.Min() || value > fixed.Max()) return;
+    MakeStraightLine(fixedDirection, value, running);
+    if (!m_curve) return;
+    m_inDomain = true;
+    m_isoDirection = r;
+    if (value == fixed.t0)
+        m_boundarySide = fixedDirection == 0 ? 3 : 0;
+    else if (value == fixed.t1)
+        m_boundarySide = fixedDirection == 0 ? 1 : 2;
+}
+
+KAM_CurveOnSurface::KAM_CurveOnSurface(int side, const KAM_Surface_ptr& surface) : m_surface(surface) {
+    if (!m_surface || side < 0 || side > 3) return;
+    const KAM_Interval du = m_surface->Domain(0), dv = m_surface->Domain(1);
+    // Sides 1 and 3 fix u, sides 0 and 2 fix v; every side runs from start to end of its domain.
+    if (side == 0) MakeStraightLine(1, dv.t0, du);
+    if (side == 1) MakeStraightLine(0, du.t1, dv);
+    if (side == 2) MakeStraightLine(1, dv.t1, du);
+    if (side == 3) MakeStraightLine(0, du.t0, dv);
+    if (!m_curve) return;
+    m_inDomain = true;
+    m_boundarySide = side;
+    m_isoDirection = (side == 0 || side == 2) ? 0 : 1;
+}
+
+KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_CurveOnSurface& other) : KAM_Curve3d(other) { *this = other; }
+
+KAM_CurveOnSurface& KAM_CurveOnSurface::operator=(const KAM_CurveOnSurface& other) {
+    if (this == &other) return *this;
+    m_curve = other.m_curve ? KAM_Curve2d_ptr(other.m_curve->Duplicate()) : KAM_Curve2d_ptr();
+    m_surface = other.m_surface ? KAM_Surface_ptr(other.m_surface->Duplicate()) : KAM_Surface_ptr();
+    m_inDomain = other.m_inDomain;
+    m_boundarySide = other.m_boundarySide;
+    m_isoDirection = other.m_isoDirection;
+    m_reversed = other.m_reversed;
+    m_nearIsoConstantDirection = other.m_nearIsoConstantDirection;
+    return *this;
+}
+
+KAM_CurveOnSurface::~KAM_CurveOnSurface() {
+    m_surface = nullptr;
+    m_curve = nullptr;
+}
+
+int KAM_CurveOnSurface::Write(KAM_BinaryWriter&) const { return 0; }
+int KAM_CurveOnSurface::Read(KAM_BinaryReader&) { return 0; }
+
+bool KAM_CurveOnSurface::IsValid() const {
+    return m_curve && m_surface && m_inDomain && m_curve->IsValid() && m_surface->IsValid();
+}
+
+KAM_Geometry_ptr KAM_CurveOnSurface::Duplicate() const {
+    return KAM_Geometry_ptr::Adopt(new KAM_CurveOnSurface(*this));
+}
+
+bool KAM_CurveOnSurface::GetBoundingBox(KAM_BoundingBox& box) const {
+    if (!m_surface) return false;
+    return m_surface->GetBoundingBox(box);
+}
+
+bool KAM_CurveOnSurface::Transform(const KAM_Xform& xform) {
+    if (!m_surface) return false;
+    return m_surface->Transform(xform);
+}
+
+bool KAM_CurveOnSurface::IsPeriodic() const {
+    if (!IsValid()) return false;
+    if (m_isoDirection == -1) return m_curve->IsPeriodic();
+    const int r = m_isoDirection;
+    if (!m_surface->IsPeriodic(r)) return false;
+    const double a = Coordinate(m_curve->PointAtStart(), r), b = Coordinate(m_curve->PointAtEnd(), r);
+    const KAM_Interval d = m_surface->Domain(r);
+    return std::min(a, b) == d.Min() && std::max(a, b) == d.Max();
+}
+
+KAM_Interval KAM_CurveOnSurface::Domain() const { return m_curve ? m_curve->Domain() : KAM_Interval(); }
+
+bool KAM_CurveOnSurface::SetDomain(const KAM_Interval& domain) {
+    return m_curve ? m_curve->SetDomain(domain) : false;
+}
+
+bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) const {
+    if (!IsValid() || n < 0 || !values) return false;
+    const int m = std::max(n, 1);
+    std::vector<double> c(2 * (m + 1));
+    if (!m_curve->Evaluate(t, c.data(), m, side)) return false;
+    double u = c[0], v = c[1];
+    if (!SnapIntoDomain(u, m_surface->Domain(0)) || !SnapIntoDomain(v, m_surface->Domain(1))) return false;
+    const int flip = side == 1 ? 0 : 1;
+    const int sideU = c[2] < 0.0 ? flip : 1 - flip;
+    const int sideV = c[3] < 0.0 ? flip : 1 - flip;
+    const int partialCount = (n + 1) * (n + 2) / 2;
+    std::vector<double> s(3 * partialCount);
+    if (!m_surface->Evaluate(u, v, s.data(), n, sideU, sideV)) return false;
+
+    // Composition of Taylor series: with du(h) = sum u_i h^i / i! and dv(h) likewise,
+    // S(C(t + h)) = sum_{a,b} S_{a,b} du^a dv^b / (a! b!); the k-th derivative is k! times the
+    // coefficient of h^k. Exactly the chain rule, with like terms combined.
+    const int len = n + 1;
+    std::vector<double> fact(len + 1, 1.0);
+    for (int i = 1; i <= len; ++i) fact[i] = fact[i - 1] * i;
+    std::vector<double> du(len, 0.0), dv(len, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        du[i] = c[2 * i] / fact[i];
+        dv[i] = c[2 * i + 1] / fact[i];
+    }
+    // powU[a] = du^a / a!, truncated to degree n.
+    std::vector<double> powU(len * len, 0.0), powV(len * len, 0.0);
+    powU[0] = powV[0] = 1.0;
+    for (int a = 1; a <= n; ++a) {
+        for (int i = 0; i < len; ++i) {
+            double su = 0.0, sv = 0.0;
+            for (int j = 1; j <= i; ++j) {
+                su += powU[(a - 1) * len + i - j] * du[j];
+                sv += powV[(a - 1) * len + i - j] * dv[j];
+            }
+            powU[a * len + i] = su / a;
+            powV[a * len + i] = sv / a;
+        }
+    }
+    for (int i = 0; i < 3 * len; ++i) values[i] = 0.0;
+    values[0] = s[0];
+    values[1] = s[1];
+    values[2] = s[2];
+    std::vector<double> prod(len);
+    for (int k = 1; k <= n; ++k) {
+        for (int b = 0; b <= k; ++b) {
+            const int a = k - b;
+            // du^a dv^b starts at degree k; only degrees k..n matter.
+            for (int i = 0; i < len; ++i) {
+                double acc = 0.0;
+                for (int j = 0; j <= i; ++j) acc += powU[a * len + j] * powV[b * len + i - j];
+                prod[i] = acc;
+            }
+            const double* partial = &s[3 * (b + k * (k + 1) / 2)];
+            for (int i = k; i <= n; ++i) {
+                const double w = prod[i] * fact[i];
+                values[3 * i] += w * partial[0];
+                values[3 * i + 1] += w * partial[1];
+                values[3 * i + 2] += w * partial[2];
+            }
+        }
+    }
+    return true;
+}
+
+bool KAM_CurveOnSurface::Reverse() {
+    if (!IsValid() || !m_curve->Reverse()) return false;
+    m_reversed = !m_reversed;
+    return true;
+}
+
+bool KAM_CurveOnSurface::Trim(const KAM_Interval& domain, double tolerance) {
+    if (!IsValid()) return false;
+    return m_curve->Trim(domain, tolerance);
+}
+
+KAM_SurfaceDerivatives KAM_CurveOnSurface::SurfaceDerivativesAt(double t, int order, int side) const {
+    KAM_Point2d p, d1;
+    if (!IsValid() || order < 0 || !m_curve->Ev1Der(t, p, d1, side)) return KAM_SurfaceDerivatives();
+    const int flip = side == 1 ? 0 : 1;
+    const int sideU = d1.x < 0.0 ? flip : 1 - flip;
+    const int sideV = d1.y < 0.0 ? flip : 1 - flip;
+    return m_surface->DerivativesAt(p.x, p.y, order, sideU, sideV);
+}
+
+bool KAM_CurveOnSurface::Extend(const KAM_Interval& newDomain) {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!nc || !nc->Engine().Extend(newDomain)) return false;
+    KAM_BoundingBox2d box;
+    if (!m_surface || !nc->GetBoundingBox(box)) return false;
+    bool need[2] = {false, false};
+    KAM_Interval range[2] = {KAM_Interval(box.m_min.x, box.m_max.x), KAM_Interval(box.m_min.y, box.m_max.y)};
+    for (int d = 0; d < 2; ++d) {
+        const KAM_Interval dom = m_surface->Domain(d);
+        need[d] = range[d].IsSet() && dom.IsSet() && dom.t0 > range[d].t0 && dom.t0 < range[d].t1 &&
+                  dom.t1 > range[d].t0 && dom.t1 < range[d].t1;
+    }
+    if (!need[0] && !need[1]) return true;
+    KAM_NurbsSurface* ns = AsNurbs(m_surface);
+    if (!ns) return false;
+    bool ok = true;
+    if (need[0]) ok = ns->Extend(0, range[0]);
+    if (need[1] && ok) ok = ns->Extend(1, range[1]);
+    return ok;
+}
+
+bool KAM_CurveOnSurface::SetPeriodicContinuity(int order) {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!IsValid() || !nc) return false;
+    return nc->Engine().SetPeriodicContinuity(order);
+}
+
+bool KAM_CurveOnSurface::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!IsValid() || !nc) return false;
+    return KAM_NurbsCurveBase::MatchSpeedAtKinks(nc->Engine(), oldParameters, newParameters);
+}
+
+bool KAM_CurveOnSurface::IsCurveInDomain() const {
+    if (!m_curve || !m_surface || !m_curve->IsValid() || !m_surface->IsValid()) return false;
+    KAM_Point2d lo, hi;
+    m_surface->ParameterBox(lo, hi);
+    if (KAM_NurbsSurface* ns = AsNurbs(m_surface)) {
+        lo.x -= 0.5 * ns->Tolerance(0);
+        hi.x += 0.5 * ns->Tolerance(0);
+        lo.y -= 0.5 * ns->Tolerance(1);
+        hi.y += 0.5 * ns->Tolerance(1);
+    }
+    KAM_BoundingBox2d box;
+    if (!m_curve->GetBoundingBox(box)) return false;
+    if (BoxContains(lo, hi, box)) return true;
+    // The control box may overshoot the curve: retry with a box of samples densely taken.
+    const KAM_Interval dom = m_curve->Domain();
+    if (!dom.IsSet()) return false;
+    constexpr int kTightSamples = 256;
+    KAM_BoundingBox2d tight;
+    for (int i = 0; i <= kTightSamples; ++i) {
+        KAM_Point2d p;
+        const double t = dom.ParameterAt(double(i) / kTightSamples);
+        if (!m_curve->EvPoint(t, p, i == 0 ? 1 : 0)) return false;
+        tight.Union(p);
+    }
+    return BoxContains(lo, hi, tight);
+}
+
+bool KAM_CurveOnSurface::StraightenCurve2d() {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!nc || !nc->IsValid() || nc->IsClosed(KAM_ZERO_TOLERANCE)) return false;
+    const KAM_NurbsCurveBase& e = nc->Engine();
+    const int d = e.Degree(), n = e.Count();
+    if (d < 1 || n <= d) return false;
+    const KAM_KnotVector& k = e.Knots();
+    if (k.Knot(0) != k.Knot(d - 1) || k.Knot(n + d - 2) != k.Knot(n - 1)) return false;
+    KAM_Point2d p, q;
+    if (!nc->GetCV(0, p) || !nc->GetCV(n - 1, q)) return false;
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double l2 = dx * dx + dy * dy;
+    const double l = std::sqrt(l2);
+    if (n > 2) {
+        if (l2 <= 0.0) return false;
+        double previous = 0.0;
+        for (int i = 1; i <= n - 2; ++i) {
+            KAM_Point2d c;
+            if (!nc->GetCV(i, c)) return false;
+            double s = ((c.x - p.x) * dx + (c.y - p.y) * dy) / l2;
+            s = std::clamp(s, 0.0, 1.0);
+            const double ex = p.x + s * dx - c.x, ey = p.y + s * dy - c.y;
+            if (s < previous || std::sqrt(ex * ex + ey * ey) > l * KAM_ZERO_TOLERANCE) return false;
+            previous = s;
+        }
+    } else if (!nc->IsRational()) {
+        return false;
+    }
+    KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
+    if (!line->MakeLineSegment(p, q, nc->Domain(), -1.0)) return false;
+    m_curve = line;
+    return true;
+}
+
+void KAM_CurveOnSurface::UpdateIsoData() {
+    m_boundarySide = -1;
+    m_isoDirection = -1;
+    m_nearIsoConstantDirection = -1;
+    m_reversed = false;
+    if (!IsValid()) return;
+    const KAM_Interval du = m_surface->Domain(0), dv = m_surface->Domain(1);
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (nc && nc->Degree() == 1 && nc->Count() == 2) {
+        double tu = KAM_ZERO_TOLERANCE, tv = KAM_ZERO_TOLERANCE;
+        if (KAM_NurbsSurface* ns = AsNurbs(m_surface)) {
+            tu = ns->Tolerance(0);
+            tv = ns->Tolerance(1);
+        }
+        KAM_Point2d p, q;
+        if (nc->GetCV(0, p) && nc->GetCV(1, q)) {
+            if (std::fabs(p.x - q.x) <= tu) {
+                m_isoDirection = 1;
+                m_reversed = p.y > q.y;
+                if (std::fabs(p.x - du.Min()) <= tu)
+                    m_boundarySide = 3;
+                else if (std::fabs(p.x - du.Max()) <= tu)
+                    m_boundarySide = 1;
+            } else if (std::fabs(p.y - q.y) <= tv) {
+                m_isoDirection = 0;
+                m_reversed = p.x > q.x;
+                if (std::fabs(p.y - dv.Min()) <= tv)
+                    m_boundarySide = 0;
+                else if (std::fabs(p.y - dv.Max()) <= tv)
+                    m_boundarySide = 2;
+            }
+        }
+    }
+    if (m_isoDirection != -1) return;
+
+    KAM_Array<double> params;
+    GetCurve2dSampleParameters(m_curve, params, nullptr, kNearIsoSampleDensity, 0, 0);
+    if (params.GetCount() == 0) return;
+    bool rising[2] = {true, true}, falling[2] = {true, true};
+    double lo[2] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE}, hi[2] = {-KAM_UNSET_VALUE, -KAM_UNSET_VALUE};
+    double previous[2] = {0.0, 0.0};
+    double maxOwn[2] = {0.0, 0.0}, minOther[2] = {KAM_PI, KAM_PI};
+    for (int i = 0; i < params.GetCount(); ++i) {
+        KAM_Point2d p, d1;
+        if (!m_curve->Ev1Der(params[i], p, d1, 0)) return;
+        const KAM_SurfaceDerivatives sd = m_surface->DerivativesAt(p.x, p.y, 1, 0, 0);
+        const KAM_Point3d su = sd.su, sv = sd.sv;
+        KAM_Point3d tangent(0.0, 0.0, 0.0);
+        if (sd.order >= 1)
+            tangent = KAM_Point3d(su.x * d1.x + sv.x * d1.y, su.y * d1.x + sv.y * d1.y, su.z * d1.x + sv.z * d1.y);
+        const double angU = FoldedAngle(tangent, su), angV = FoldedAngle(tangent, sv);
+        for (int d = 0; d < 2; ++d) {
+            const double x = Coordinate(p, d), dx = Coordinate(d1, d);
+            lo[d] = std::min(lo[d], x);
+            hi[d] = std::max(hi[d], x);
+            rising[d] = rising[d] && dx > 0.0 && (i == 0 || x > previous[d]);
+            falling[d] = falling[d] && dx < 0.0 && (i == 0 || x < previous[d]);
+            previous[d] = x;
+        }
+        maxOwn[0] = std::max(maxOwn[0], angU);
+        maxOwn[1] = std::max(maxOwn[1], angV);
+        minOther[0] = std::min(minOther[0], angV);
+        minOther[1] = std::min(minOther[1], angU);
+    }
+    if ((rising[0] || falling[0]) && maxOwn[0] <= kNearIsoMaxAngle && minOther[0] >= kNearIsoMinCrossAngle &&
+        hi[1] - lo[1] <= kNearIsoMaxDrift * dv.Length()) {
+        m_nearIsoConstantDirection = 1;
+        m_reversed = falling[0];
+    }
+    if ((rising[1] || falling[1]) && maxOwn[1] <= kNearIsoMaxAngle && minOther[1] >= kNearIsoMinCrossAngle &&
+        hi[0] - lo[0] <= kNearIsoMaxDrift * du.Length()) {
+        m_nearIsoConstantDirection = 0;
+        m_reversed = falling[1];
+    }
+}
