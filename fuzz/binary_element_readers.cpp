@@ -17,6 +17,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
 
@@ -109,6 +110,41 @@ int ReadNurbsCurveEngine(KAM_BinaryReader& reader, std::string*) {
     return n;
 }
 
+// A NURBS surface element. Knots read need not be in order, so only a valid surface must write
+// again (and read back to the same bytes); whatever was read must survive evaluation, iso and
+// boundary curves, the direction queries and the dump.
+int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_NurbsSurface_ptr surface;
+    const int n = reader.ReadElement(surface);
+    if (n <= 0) return n;
+    const KAM_NurbsSurface& s = *surface;
+    KAM_String text;
+    s.Dump(text, false);
+    const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+    for (double f : {0.0, 0.37, 1.0}) {
+        double values[3 * 15];
+        s.Evaluate(du.ParameterAt(f), dv.ParameterAt(1 - f), values, 4, 0, 1);
+        KAM_NurbsCurve3d_ptr curve;
+        s.IsoCurveAsNurbs(0, du.ParameterAt(f), curve);
+        s.IsoCurveAsNurbs(1, dv.ParameterAt(f), curve);
+        s.PreviousDiscontinuity(0, du.ParameterAt(f));
+        s.NextDiscontinuity(1, dv.ParameterAt(f));
+    }
+    for (int side = 0; side < 4; ++side) {
+        KAM_NurbsCurve3d_ptr curve;
+        s.BoundaryCurveAsNurbs(side, curve);
+        s.EdgeRowCurve(side, 1, curve);
+    }
+    s.IsClosed(0, 1e-6);
+    s.IsPeriodic(1);
+    if (!s.IsValid() || !rewritten) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (surface->WriteElement(writer) < 0) __builtin_trap();  // read and valid, yet cannot be written
+    *rewritten = out.str();
+    return n;
+}
+
 // A NURBS curve element of one dimension. A valid curve must write again; its engine goes
 // through the edits.
 template <class Curve>
@@ -153,6 +189,7 @@ void KAM_RegisterFuzzedClasses() {
     KAM_NurbsCurve1d().EnsureRegistered();
     KAM_NurbsCurve2d().EnsureRegistered();
     KAM_NurbsCurve3d().EnsureRegistered();
+    KAM_NurbsSurface().EnsureRegistered();
     // The chain's segments are created by class id, so the kinds it may hold are registered too.
     KAM_CompositeCurve3d().EnsureRegistered();
     KAM_Ellipse3d().EnsureRegistered();
@@ -180,6 +217,7 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"plane polyline curve", KAM_FuzzReadAs<KAM_PolylineCurve2d>, true},
         {"surface of revolution", KAM_FuzzReadAs<KAM_RevolutionSurface>, true},
         {"sum surface", KAM_FuzzReadAs<KAM_SumSurface>, true},
+        {"nurbs surface", ReadNurbsSurface, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;

@@ -21,6 +21,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
 
@@ -192,6 +193,19 @@ KAM_SumSurface_ptr MakeSum() {
     return surface;
 }
 
+// A surface with clamped u and uniform v knots, a double knot in u and uneven weights.
+KAM_Serializable_ptr MakeSurface(bool rational) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(3, 2, 6, 4, rational));
+    const double ku[] = {0, 0, 0, 1, 1, 2, 2, 2}, kv[] = {-1, 0, 1, 2, 3};
+    if (!s->Knots(0).SetKnots(ku, 8) || !s->Knots(1).SetKnots(kv, 5)) return KAM_Serializable_ptr();
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 4; ++j) {
+            s->SetCV(i, j, KAM_Point3d(i, j, (i * 7 + j * 3) % 5 - 2.0));
+            if (rational) s->SetWeight(i, j, 1.0 + 0.25 * ((i + j) % 3));
+        }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +230,8 @@ int main(int argc, char** argv) {
         ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
         ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
         ok = ok && WriteCurveSeeds(folder, tag, stream);
+        ok = ok && WriteSeed(folder, "surface" + tag, s | SelectorOf("nurbs surface"), MakeSurface(false),
+                             MakeSurface(true));
         ok = ok && WriteSeed(folder, "ellipse" + tag, s | SelectorOf("ellipse"), MakeEllipse(7.0), MakeEllipse(-2.0));
         ok = ok && WriteSeed(folder, "composite" + tag, s | SelectorOf("composite curve"), MakeChain());
         ok = ok && WriteSeed(folder, "composite-as-any" + tag, s | SelectorOf("any serialisable"), MakeChain());

@@ -41,6 +41,226 @@ bool Grow(std::unique_ptr<double[]>& buffer, int& capacity, int n, bool weights)
     return true;
 }
 
+// std::lower_bound without data-dependent branches: random parameters would mispredict about
+// every step of a branching search, which costs more than the evaluation's arithmetic.
+inline const double* FirstNotBelow(const double* first, const double* last, double x) {
+    std::ptrdiff_t n = last - first;
+    if (n <= 0) return first;
+    while (n > 1) {
+        const std::ptrdiff_t half = n / 2;
+        first = first[half] < x ? first + half : first;
+        n -= half;
+    }
+    return first + (*first < x ? 1 : 0);
+}
+
+// Degrees up to this evaluate through the specialised span kernels below; higher ones through
+// the knot vectors' basis tables.
+constexpr int kFastDegree = 5;
+constexpr int kFastWidth = kFastDegree + 1;
+
+// The degree-D basis functions of span s at t and their derivatives up to `order` (<= D): row r of
+// ders (D + 1 doubles) holds the r-th derivatives for control points s - D .. s. The triangle of
+// lower degrees is built as in kam_basis::BasisTriangle, and its knot reciprocals serve the
+// derivatives as well, so no division is repeated.
+template <int D, int O>
+inline void SpanBasis(const double* k, int s, double t, int runtimeOrder, double* ders) {
+    constexpr int W = D + 1;
+    // O >= 0 fixes the order at compile time; -1 takes the runtime order.
+    const int order = O >= 0 ? O : runtimeOrder;
+    // Reciprocal of k[s + r] - k[s - j + r] for degree j and 0 <= r < j, at j (j - 1) / 2 + r.
+    double reciprocal[D * (D + 1) / 2];
+#pragma GCC unroll 8
+    for (int j = 1, i = 0; j <= D; ++j)
+#pragma GCC unroll 8
+        for (int r = 0; r < j; ++r, ++i) {
+            const double denominator = k[s + r] - k[s - j + r];
+            reciprocal[i] = denominator != 0.0 ? 1.0 / denominator : 0.0;
+        }
+    // basis[j][r]: degree j, control point s - j + r.
+    double basis[W][W];
+    double left[W], right[W];
+    basis[0][0] = 1.0;
+#pragma GCC unroll 8
+    for (int j = 1, i = 0; j <= D; ++j) {
+        left[j] = t - k[s - j];
+        right[j] = k[s + j - 1] - t;
+        double saved = 0.0;
+#pragma GCC unroll 8
+        for (int r = 0; r < j; ++r, ++i) {
+            const double q = basis[j - 1][r] * reciprocal[i];
+            basis[j][r] = saved + right[r + 1] * q;
+            saved = left[j - r] * q;
+        }
+        basis[j][j] = saved;
+    }
+    for (int c = 0; c < W; ++c) ders[c] = basis[D][c];
+    // Derivative i: from the degree D - i values, each degree step q applies
+    // N(q)' = q (N(q-1)[c] / (k[m+q-1] - k[m-1]) - N(q-1)[c+1] / (k[m+q] - k[m])), m = s - D + c.
+#pragma GCC unroll 8
+    for (int i = 1; i <= order; ++i) {
+        double values[W + 1];
+        for (int c = 0; c < W; ++c) values[c] = c >= i ? basis[D - i][c - i] : 0.0;
+        values[W] = 0.0;
+        double factor = 1.0;
+        for (int q = D - i + 1; q <= D; ++q) {
+            // The reciprocal of column c at degree q is entry c - D + q - 1 of that degree's row.
+            const double* r = reciprocal + q * (q - 1) / 2;
+            for (int c = D - q; c <= D; ++c) {
+                const double rising = c >= D - q + 1 ? values[c] * r[c - D + q - 1] : 0.0;
+                const double falling = c + 1 <= D ? values[c + 1] * r[c - D + q] : 0.0;
+                values[c] = rising - falling;
+            }
+            factor *= q;
+        }
+        for (int c = 0; c < W; ++c) ders[i * W + c] = values[c] * factor;
+    }
+}
+
+template <int D>
+void SpanBasisOfOrder(const double* k, int s, double t, int order, double* ders) {
+    switch (order) {
+    case 0: return SpanBasis<D, 0>(k, s, t, 0, ders);
+    case 1: return SpanBasis<D, 1>(k, s, t, 1, ders);
+    case 2: return SpanBasis<D, 2>(k, s, t, 2, ders);
+    default: return SpanBasis<D, -1>(k, s, t, order, ders);
+    }
+}
+
+void SpanBasisOfDegree(int degree, const double* k, int s, double t, int order, double* ders) {
+    switch (degree) {
+    case 1: SpanBasisOfOrder<1>(k, s, t, order, ders); break;
+    case 2: SpanBasisOfOrder<2>(k, s, t, order, ders); break;
+    case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
+    case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
+    default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
+    }
+}
+
+// The partials up to total order n of one span, S values per control point, from basis rows of
+// widths wu and wv holding derivatives up to ou and ov. Each row sum over v is formed once and
+// serves every partial in u. DU and DV > 0 fix the degrees at compile time so that the loops
+// unroll; 0 takes the runtime widths.
+template <int DU, int DV, int S>
+void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRuntime, const double* bu,
+                  const double* bv, int n, int ou, int ov, double* out) {
+    const int wu = DU > 0 ? DU + 1 : wuRuntime, wv = DV > 0 ? DV + 1 : wvRuntime;
+    double rows[kFastWidth][kFastWidth][S];
+    for (int a = 0; a < wu; ++a) {
+        const double* p = net + a * rowStep;
+        for (int k = 0; k <= ov; ++k) {
+            const double* nv = bv + k * wv;
+            double sum[S] = {};
+            for (int b = 0; b < wv; ++b)
+                for (int x = 0; x < S; ++x) sum[x] += nv[b] * p[b * S + x];
+            for (int x = 0; x < S; ++x) rows[k][a][x] = sum[x];
+        }
+    }
+    for (int total = 0; total <= n; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int j = total - k;
+            double* o = out + S * (total * (total + 1) / 2 + k);
+            double sum[S] = {};
+            if (j <= ou && k <= ov) {
+                const double* nu = bu + j * wu;
+                for (int a = 0; a < wu; ++a)
+                    for (int x = 0; x < S; ++x) sum[x] += nu[a] * rows[k][a][x];
+            }
+            for (int x = 0; x < S; ++x) o[x] = sum[x];
+        }
+}
+
+// The point alone: the same sums with nothing but the basis values.
+template <int DU, int DV, int S>
+inline void PointInSpan(const double* net, int64_t rowStep, const double* bu, const double* bv, double* out) {
+    double o[S] = {};
+#pragma GCC unroll 8
+    for (int a = 0; a <= DU; ++a) {
+        const double* p = net + a * rowStep;
+        double r[S] = {};
+#pragma GCC unroll 8
+        for (int b = 0; b <= DV; ++b)
+            for (int x = 0; x < S; ++x) r[x] += bv[b] * p[b * S + x];
+        for (int x = 0; x < S; ++x) o[x] += bu[a] * r[x];
+    }
+    for (int x = 0; x < S; ++x) out[x] = o[x];
+}
+
+// Degree D in both directions and order N fixed at compile time, the common cases of sampling
+// and analysis, so that every loop unrolls.
+template <int D, int N, int S>
+inline void PartialsInSpan(const double* net, int64_t rowStep, const double* bu, const double* bv, double* out) {
+    constexpr int W = D + 1, O = N < D ? N : D;
+    double rows[O + 1][W][S];
+#pragma GCC unroll 8
+    for (int a = 0; a < W; ++a) {
+        const double* p = net + a * rowStep;
+        double sum[O + 1][S] = {};
+#pragma GCC unroll 8
+        for (int b = 0; b < W; ++b)
+            for (int k = 0; k <= O; ++k)
+                for (int x = 0; x < S; ++x) sum[k][x] += bv[k * W + b] * p[b * S + x];
+        for (int k = 0; k <= O; ++k)
+            for (int x = 0; x < S; ++x) rows[k][a][x] = sum[k][x];
+    }
+    for (int total = 0; total <= N; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int j = total - k;
+            double* o = out + S * (total * (total + 1) / 2 + k);
+            double sum[S] = {};
+            if (j <= O && k <= O) {
+#pragma GCC unroll 8
+                for (int a = 0; a < W; ++a)
+                    for (int x = 0; x < S; ++x) sum[x] += bu[j * W + a] * rows[k][a][x];
+            }
+            for (int x = 0; x < S; ++x) o[x] = sum[x];
+        }
+}
+
+template <int S>
+void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, const double* bu, const double* bv,
+                           int n, int ou, int ov, double* out) {
+    if (du == dv && n <= 2) {
+        const int key = 3 * du + n;
+        switch (key) {
+        case 6: return PointInSpan<2, 2, S>(net, rowStep, bu, bv, out);
+        case 7: return PartialsInSpan<2, 1, S>(net, rowStep, bu, bv, out);
+        case 8: return PartialsInSpan<2, 2, S>(net, rowStep, bu, bv, out);
+        case 9: return PointInSpan<3, 3, S>(net, rowStep, bu, bv, out);
+        case 10: return PartialsInSpan<3, 1, S>(net, rowStep, bu, bv, out);
+        case 11: return PartialsInSpan<3, 2, S>(net, rowStep, bu, bv, out);
+        case 15: return PointInSpan<5, 5, S>(net, rowStep, bu, bv, out);
+        case 16: return PartialsInSpan<5, 1, S>(net, rowStep, bu, bv, out);
+        case 17: return PartialsInSpan<5, 2, S>(net, rowStep, bu, bv, out);
+        default: break;
+        }
+    }
+    if (du == dv) {
+        switch (du) {
+        case 1: return ContractSpan<1, 1, S>(net, rowStep, 2, 2, bu, bv, n, ou, ov, out);
+        case 2: return ContractSpan<2, 2, S>(net, rowStep, 3, 3, bu, bv, n, ou, ov, out);
+        case 3: return ContractSpan<3, 3, S>(net, rowStep, 4, 4, bu, bv, n, ou, ov, out);
+        case 5: return ContractSpan<5, 5, S>(net, rowStep, 6, 6, bu, bv, n, ou, ov, out);
+        default: break;
+        }
+    }
+    ContractSpan<0, 0, S>(net, rowStep, du + 1, dv + 1, bu, bv, n, ou, ov, out);
+}
+
+// Binomial coefficients of the rational evaluation's orders, C(m, k) at m (m + 1) / 2 + k.
+constexpr int kBinomialRows = 16;
+struct BinomialTable {
+    double c[kBinomialRows * (kBinomialRows + 1) / 2];
+    constexpr BinomialTable() : c() {
+        for (int m = 0; m < kBinomialRows; ++m)
+            for (int k = 0; k <= m; ++k)
+                c[m * (m + 1) / 2 + k] = (k == 0 || k == m) ? 1.0 : c[(m - 1) * m / 2 + k - 1] + c[(m - 1) * m / 2 + k];
+    }
+};
+constexpr BinomialTable kBinomials;
+
+double BinomialOf(int m, int k) { return m < kBinomialRows ? kBinomials.c[m * (m + 1) / 2 + k] : Binomial(m, k); }
+
 }  // namespace
 
 KAM_NurbsSurface::KAM_NurbsSurface() = default;
@@ -55,6 +275,23 @@ KAM_NurbsSurface::KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector
     if (AllocateStorage()) {
         m_knots[0] = u;
         m_knots[1] = v;
+    }
+}
+
+KAM_NurbsSurface::KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v,
+                                   const KAM_Matrix<KAM_Point3d>* points, const KAM_Matrix<double>* weights)
+    : KAM_NurbsSurface(u, v, weights != nullptr) {
+    if (points) {
+        const int rows = std::min(m_count[0], points->Rows()), columns = std::min(m_count[1], points->Columns());
+        bool ok = true;
+        for (int i = 0; ok && i < rows; ++i)
+            for (int j = 0; ok && j < columns; ++j) ok = SetCV(i, j, (*points)(i, j));
+    }
+    if (weights) {
+        const int rows = std::min(m_count[0], weights->Rows()), columns = std::min(m_count[1], weights->Columns());
+        bool ok = true;
+        for (int i = 0; ok && i < rows; ++i)
+            for (int j = 0; ok && j < columns; ++j) ok = SetWeight(i, j, (*weights)(i, j));
     }
 }
 
@@ -221,6 +458,42 @@ bool KAM_NurbsSurface::SetRational(bool rational) {
     return true;
 }
 
+bool KAM_NurbsSurface::GetCVs(KAM_Matrix<KAM_Point3d>& points) const {
+    if (m_count[0] < 0 || m_count[1] < 0 || !points.SetSize(m_count[0], m_count[1])) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j)
+            if (!GetCV(i, j, points(i, j))) return false;
+    return true;
+}
+
+bool KAM_NurbsSurface::SetCVs(const KAM_Matrix<KAM_Point3d>& points) {
+    if (points.Rows() != m_count[0] || points.Columns() != m_count[1]) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j)
+            if (!SetCV(i, j, points(i, j))) return false;
+    return true;
+}
+
+bool KAM_NurbsSurface::GetCVRow(int direction, int k, KAM_ArrayHolder<KAM_Point3d>& out) const {
+    if (direction != 0 && direction != 1) return false;
+    const int along = m_count[direction], across = m_count[1 - direction];
+    if (k < 0 || k >= across || along < 0) return false;
+    out.Empty();
+    out.SetCount(along);
+    for (int a = 0; a < along; ++a) {
+        KAM_Point3d& p = (*out)[a];
+        if (!(direction == 0 ? GetCV(a, k, p) : GetCV(k, a, p))) return false;
+    }
+    return true;
+}
+
+bool KAM_NurbsSurface::GetWeights(KAM_Matrix<double>& weights) const {
+    if (m_count[0] < 0 || m_count[1] < 0 || !weights.SetSize(m_count[0], m_count[1])) return false;
+    for (int i = 0; i < m_count[0]; ++i)
+        for (int j = 0; j < m_count[1]; ++j) weights(i, j) = Weight(i, j);
+    return true;
+}
+
 bool KAM_NurbsSurface::IsValid() const {
     for (int d = 0; d < 2; ++d) {
         if (!DegreeAndCountOk(m_degree[d], m_count[d])) return false;
@@ -272,12 +545,6 @@ bool KAM_NurbsSurface::IsEqual(const KAM_NurbsSurface& other, double tolerance) 
     return true;
 }
 
-// Closedness, periodicity and iso curves of a NURBS surface are not built yet; they answer the
-// failure so that callers take their fallbacks.
-bool KAM_NurbsSurface::IsClosed(int, double) const { return false; }
-bool KAM_NurbsSurface::IsPeriodic(int) const { return false; }
-bool KAM_NurbsSurface::IsoCurve(int, double, KAM_Curve3d_ptr&) const { return false; }
-
 KAM_Interval KAM_NurbsSurface::Domain(int direction) const { return m_knots[Dir(direction)].Domain(); }
 
 bool KAM_NurbsSurface::SetDomain(int direction, const KAM_Interval& domain) {
@@ -295,7 +562,7 @@ bool KAM_NurbsSurface::HasEvaluationData() const {
            int64_t(m_capacity) >= int64_t(m_count[0]) * m_count[1] * m_stride;
 }
 
-bool KAM_NurbsSurface::Snap(int direction, double& p) const {
+bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const {
     const int d = Dir(direction);
     const int deg = m_degree[d], c = m_count[d];
     const double* k = m_knots[d].Knots();
@@ -303,45 +570,66 @@ bool KAM_NurbsSurface::Snap(int direction, double& p) const {
     // Written so that NaN fails every comparison: unset or NaN ends, an empty domain and a
     // parameter outside the window all answer false.
     if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(p) || !(p >= lo - t && p <= hi + t)) return false;
+    // The domain ends evaluate in the end spans.
     if (std::fabs(p - lo) <= t) {
         p = lo;
+        span = deg;
         return true;
     }
     if (std::fabs(p - hi) <= t) {
         p = hi;
+        span = c - 1;
         return true;
     }
-    for (int i = deg; i <= c - 2; ++i) {
-        if (std::fabs(p - k[i]) <= t) {
-            p = k[i];
-            break;
-        }
-        if (k[i] > p) break;
-    }
+    // The first interior knot k[deg] .. k[c-2] within the tolerance, which is the first one not
+    // below p - t when it does not lie above p + t.
+    const double* interior = k + deg;
+    const double* end = k + c - 1;
+    const double* near = FirstNotBelow(interior, end, p - t);
+    if (near != end && *near <= p + t) p = *near;
+    // lo < p < hi: the span whose right knot is the first one above p (side 1) or the first one
+    // not below it; always one of deg .. c - 1. Both lie at or shortly after `near`.
+    const double* right = near;
+    if (side == 1)
+        while (right != end && *right <= p) ++right;
+    else
+        while (right != end && *right < p) ++right;
+    span = int(right - k);
     return true;
 }
 
 bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
     if (n < 0 || !values || !HasEvaluationData()) return false;
-    if (!Snap(0, u) || !Snap(1, v)) return false;
-    return m_rational ? EvaluateRational(u, v, values, n, sideU, sideV)
-                      : EvaluatePolynomial(u, v, values, n, sideU, sideV);
+    int spanU = 0, spanV = 0;
+    if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
+    return m_rational ? EvaluateRational(u, v, values, n, spanU, spanV)
+                      : EvaluatePolynomial(u, v, values, n, spanU, spanV);
 }
 
-bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n, int sideU, int sideV) const {
+bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const {
     const int du = m_degree[0], dv = m_degree[1];
     const int wu = du + 1, wv = dv + 1;
+    const int s = m_stride;
+    if (du <= kFastDegree && dv <= kFastDegree) {
+        const int ou = std::min(du, n), ov = std::min(dv, n);
+        double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
+        SpanBasisOfDegree(du, m_knots[0].Knots(), spanU, u, ou, bu);
+        SpanBasisOfDegree(dv, m_knots[1].Knots(), spanV, v, ov, bv);
+        const double* first = CV(spanU - du, spanV - dv);
+        const int64_t rowStep = int64_t(m_count[1]) * s;
+        if (s == 3)
+            ContractSpanOfDegrees<3>(du, dv, first, rowStep, bu, bv, n, ou, ov, out);
+        else
+            ContractSpanOfDegrees<4>(du, dv, first, rowStep, bu, bv, n, ou, ov, out);
+        return true;
+    }
     if (!GrowCache(0, wu * wu) || !GrowCache(1, wv * wv)) return false;
     double* tu = m_cache[0].get();
     double* tv = m_cache[1].get();
-    int spanU = 0, spanV = 0;
-    if (!m_knots[0].EvaluateBasis(u, spanU, tu, sideU) || !m_knots[1].EvaluateBasis(v, spanV, tv, sideV))
-        return false;
-    if (spanU < du || spanU > m_count[0] - 1 || spanV < dv || spanV > m_count[1] - 1) return false;
+    if (!m_knots[0].EvaluateBasisInSpan(u, spanU, tu) || !m_knots[1].EvaluateBasisInSpan(v, spanV, tv)) return false;
     if (n > 0 && (!m_knots[0].EvaluateBasisDerivatives(std::min(du, n), spanU, tu) ||
                   !m_knots[1].EvaluateBasisDerivatives(std::min(dv, n), spanV, tv)))
         return false;
-    const int s = m_stride;
     const int firstU = spanU - du, firstV = spanV - dv;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
@@ -362,11 +650,11 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
     return true;
 }
 
-bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, int sideU, int sideV) const {
+bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const {
     const int partials = PartialCount(n);
     if (!GrowCache(2, partials * 4)) return false;
     const double* h = m_cache[2].get();
-    if (!EvaluatePolynomial(u, v, m_cache[2].get(), n, sideU, sideV)) return false;
+    if (!EvaluatePolynomial(u, v, m_cache[2].get(), n, spanU, spanV)) return false;
     const double w = h[3];
     if (w == 0) return false;
     const double r = 1.0 / w;
@@ -378,10 +666,10 @@ bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, 
             const double* a = h + 4 * index(j, k);
             double sx = a[0], sy = a[1], sz = a[2];
             for (int p = 0; p <= j; ++p) {
-                const double cp = Binomial(j, p);
+                const double cp = BinomialOf(j, p);
                 for (int q = 0; q <= k; ++q) {
                     if (p == 0 && q == 0) continue;
-                    const double c = cp * Binomial(k, q) * h[4 * index(p, q) + 3];
+                    const double c = cp * BinomialOf(k, q) * h[4 * index(p, q) + 3];
                     const double* lower = out + 3 * index(j - p, k - q);
                     sx -= c * lower[0];
                     sy -= c * lower[1];

@@ -3,9 +3,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/array.h"
+#include "core/array_holder.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/matrix.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+
+class KAM_String;
+class KAM_TypedArchive;
 
 class KAM_NurbsCurveBase;
 
@@ -26,6 +33,11 @@ public:
     KAM_NurbsSurface();
     KAM_NurbsSurface(int degreeU, int degreeV, int countU, int countV, bool rational);
     KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational);
+    // Rational exactly when weights are given. Point (i, j) and then weight (i, j) from the tables,
+    // row after row over the indices both the table and the net have, each list stopping at its first
+    // refused entry (weights must be positive).
+    KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v, const KAM_Matrix<KAM_Point3d>* points,
+                     const KAM_Matrix<double>* weights);
     KAM_NurbsSurface(const KAM_NurbsSurface& other);
     KAM_NurbsSurface& operator=(const KAM_NurbsSurface& other);
     ~KAM_NurbsSurface() override;
@@ -66,6 +78,15 @@ public:
     bool SetWeight(int i, int j, double w);
     // Converts the net in place; false when the reservation fails or a weight is 0.
     bool SetRational(bool rational);
+    // The Euclidean net as a count u x count v table, row after row, stopping at the first failure.
+    bool GetCVs(KAM_Matrix<KAM_Point3d>& points) const;
+    // Needs a table of exactly count u x count v; stops at the first refused point.
+    bool SetCVs(const KAM_Matrix<KAM_Point3d>& points);
+    // The Euclidean points running along `direction` with the other index at k: (i, k) for
+    // direction 0, (k, j) for direction 1.
+    bool GetCVRow(int direction, int k, KAM_ArrayHolder<KAM_Point3d>& out) const;
+    // The weights as a count u x count v table, 1.0 each when not rational.
+    bool GetWeights(KAM_Matrix<double>& weights) const;
 
     // Geometry
     bool IsValid() const override;
@@ -74,9 +95,21 @@ public:
     // Same rational flag, exactly equal knots and every stored value within the tolerance.
     bool IsEqual(const KAM_NurbsSurface& other, double tolerance) const;
 
+    // Binary body: knots u, knots v, the rational flag, the value count, the values and both
+    // tolerances. Write: -1 no builder, -2 knots u, -3 knots v, -6 no net (checked before anything
+    // is written), -5 .. -7 the count, values or tolerances; else the bytes written. Read: -1, -2 and
+    // -3 the knot vectors, -4 the flag, -11 unusable degrees or counts or no memory, -5 the count, -12
+    // a count that disagrees with the knots and flag, -6 values, -7 tolerances; else the bytes read.
+    // A failed read leaves the surface as it was.
+    int Write(KAM_BinaryWriter& writer) const override;
+    int Read(KAM_BinaryReader& reader) override;
+    // Host archive form: both knot vectors, the flag, the value count and the values (no
+    // tolerances). Write is false for an invalid surface; Read changes the surface only when the whole
+    // form was read and answers IsValid().
+    bool WriteArchive(KAM_TypedArchive& archive) const override;
+    bool ReadArchive(KAM_TypedArchive& archive) override;
+
     // Surface interface
-    bool IsClosed(int direction, double tolerance) const override;
-    bool IsPeriodic(int direction) const override;
     KAM_Interval Domain(int direction) const override;
     bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials of total order up to n in the surface layout. Parameters within a direction's
@@ -86,7 +119,40 @@ public:
     bool Reverse(int direction) override;
     bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;
+
+    // Direction queries (false, -1 or unset for an invalid surface). IsClosed: periodic, or every
+    // row along the direction starts and ends within the tolerance. IsPeriodic: periodic knots and
+    // every row repeating its first degree points at its end.
+    bool IsClosed(int direction, double tolerance) const override;
+    bool IsPeriodic(int direction) const override;
+    // The continuity r >= 0 of a periodic seam whose rows repeat their first r + 1 points; -1 otherwise.
+    int PeriodicContinuity(int direction) const;
+    // KAM_KnotVector::IsClamped of the direction; direction -1 asks both.
+    bool IsClamped(int direction, int side) const;
+    // The nearest knot strictly below (above) t across which the surface is not tangent-continuous
+    // in the direction, else the domain end on that side.
+    double PreviousDiscontinuity(int direction, double t) const;
+    double NextDiscontinuity(int direction, double t) const;
+    // Stretches the knots above each kink of the direction so that the speed across it matches on
+    // both sides; the point set is kept. The lists (filled only when both are given) receive the
+    // domain start, the kinks and the domain end before and after.
+    bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+
+    // Curves. The output's previous curve is replaced on success and kept on failure.
+    // The exact iso curve with the parameter of `direction` fixed (snapped to a knot within the
+    // tolerance, then inside the closed domain), over the knots of the other direction.
+    bool IsoCurveAsNurbs(int direction, double parameter, KAM_NurbsCurve3d_ptr& out) const override;
     bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
+    // The control row k steps in from the edge of a side, as a curve along that edge.
+    bool EdgeRowCurve(int side, int k, KAM_NurbsCurve3d_ptr& out) const;
+    // The edge row where the knots across the side are clamped there, else the iso curve at the
+    // domain end. Side -1 fails; other values outside 0 .. 3 act as side 2.
+    bool BoundaryCurveAsNurbs(int side, KAM_NurbsCurve3d_ptr& out) const override;
+    bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const override;
+
+    // Appends the description of fields, derived properties, knots and control points; the text is
+    // emptied first unless append.
+    virtual void Dump(KAM_String& text, bool append) const;
 
     // ---- Editing by parameter direction (nurbs_surface_editing.cpp) ----
     // Every edit keeps the surface as a point set and answers false, the surface unchanged, for a
@@ -136,11 +202,21 @@ public:
 
 private:
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }
+    // Stored values of row k along direction d: its first point and the step between points.
+    const double* RowStart(int d, int k) const { return d == 0 ? CV(0, k) : CV(k, 0); }
+    int64_t RowStep(int d) const { return d == 0 ? int64_t(m_count[1]) * m_stride : m_stride; }
+    bool RowsRepeat(int d, int points) const;
+    // One-sided continuity test across knot value `knot` of direction d at the other direction's
+    // samples.
+    bool IsTangentContinuousAt(int d, double knot, const KAM_Array<double>& samples) const;
+    bool CrossSamples(int d, KAM_Array<double>& samples) const;
     bool HasEvaluationData() const;
-    bool Snap(int direction, double& p) const;
-    // stride values per partial into out, (n + 1)(n + 2) / 2 partials.
-    bool EvaluatePolynomial(double u, double v, double* out, int n, int sideU, int sideV) const;
-    bool EvaluateRational(double u, double v, double* out, int n, int sideU, int sideV) const;
+    // Snaps p to a domain end or an interior knot within the tolerance and finds the span, whose
+    // right knot is span, evaluated there from the given side; false outside the window.
+    bool Snap(int direction, double& p, int side, int& span) const;
+    // stride values per partial into out, (n + 1)(n + 2) / 2 partials, in the spans found by Snap.
+    bool EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const;
+    bool EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const;
     double* CV(int i, int j) { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
     const double* CV(int i, int j) const { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
     bool IndexOk(int i, int j) const {

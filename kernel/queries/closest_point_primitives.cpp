@@ -171,6 +171,11 @@ void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>
     ClosestPointOnPolyline2d(p, points.GetData(), points.GetCount(), q, index, distance);
 }
 
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Polyline2d& polyline, KAM_Point2d& q, double* index) {
+    const auto& points = polyline.Points();
+    ClosestPointOnPolyline2d(p, points.GetData(), points.GetCount(), q, index, nullptr);
+}
+
 void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q,
                               double* index, double* distance) {
     Polyline(p, points ? count : 0, [points](int i) { return points[i]; }, q, index, distance, KAM_UNSET_POINT);

@@ -3,6 +3,7 @@
 #include "core/array.h"
 #include "kernel/base/matrix.h"
 #include "kernel/base/point2d.h"
+#include "kernel/base/polyline2d.h"
 #include "kernel/base/point3d.h"
 
 // The discrete kernels that seed every query: nearest points on segments, polylines, triangles and
@@ -23,6 +24,8 @@ void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>
                               double* index, double* distance);
 void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Point2d* points, int count, KAM_Point2d& q,
                               double* index, double* distance);
+// The same scan on a plane polyline's vertices, without the distance.
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Polyline2d& polyline, KAM_Point2d& q, double* index);
 void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Array<KAM_Point3d>& points, KAM_Point3d& q,
                               double* index, double* distance);
 void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q,

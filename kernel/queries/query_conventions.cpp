@@ -117,3 +117,7 @@ double ParameterAtSamplePosition(const KAM_Array<double>& p, double s) {
     if (i + 1 >= n) return KAM_UNSET_VALUE;
     return (1.0 - f) * p[i] + f * p[i + 1];
 }
+
+double PolylineCurveParameterAt(const KAM_PolylineCurve2d& curve, double s) {
+    return ParameterAtSamplePosition(curve.Parameters(), s);
+}

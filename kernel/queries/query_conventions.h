@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
+#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/curve2d.h"
@@ -42,6 +43,8 @@ KAM_Interval ParameterWindowAtSampleIndex(const KAM_Array<double>& p, int i);
 // (1 - f) p[k] + f p[k + 1] for s = k + f, p[k] when f is exactly 0; unset when an index it needs
 // lies outside the list or s is not a finite number.
 double ParameterAtSamplePosition(const KAM_Array<double>& p, double s);
+// The same on a plane polyline curve's vertex parameters.
+double PolylineCurveParameterAt(const KAM_PolylineCurve2d& curve, double s);
 
 // 0 when t equals the domain's smaller end, 1 the larger end, -1 otherwise; exact comparisons,
 // because results are clamped into windows whose ends are domain ends.

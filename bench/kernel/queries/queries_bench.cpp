@@ -1,10 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "core/array.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
+#include "kernel/queries/closest_points_between_curves.h"
+#include "kernel/queries/curve_deviation.h"
 
 namespace {
 
@@ -46,5 +52,88 @@ void BM_ClosestPointOnPolyline3d(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClosestPointOnPolyline3d)->Range(32, 1024);
+
+}  // namespace
+
+namespace {
+
+// A cubic of ten spans wandering through space, and points around it.
+KAM_NurbsCurve3d_ptr TenSpanCubic() {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> u(-1, 1);
+    KAM_KnotVector knots;
+    knots.SetDegree(3);
+    knots.SetCount(13);
+    knots.Allocate();
+    knots.SetUniformKnots(KAM_Interval(0, 10));
+    KAM_NurbsCurve3d_ptr c;
+    c = new KAM_NurbsCurve3d(knots, false);
+    for (int i = 0; i < 13; ++i) c->SetCV(i, KAM_Point3d(i + 0.5 * u(rng), u(rng), u(rng)));
+    return c;
+}
+
+void BM_ClosestPointOnCurve(benchmark::State& state) {
+    const KAM_Curve3d_ptr curve(TenSpanCubic());
+    std::vector<KAM_Point3d> queries = RandomPoints(256, 13);
+    for (KAM_Point3d& q : queries) q.x = 6.0 + 7.0 * q.x;
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double t, d;
+        ClosestPointOnCurve(queries[i % 256], curve, q, &t, &d);
+        benchmark::DoNotOptimize(d);
+        ++i;
+    }
+}
+BENCHMARK(BM_ClosestPointOnCurve);
+
+// Two degree-1 curves of 400 samples each, crossing several times.
+KAM_Curve3d_ptr Wave(double phase, double amplitude) {
+    KAM_KnotVector knots;
+    knots.SetDegree(1);
+    knots.SetCount(400);
+    knots.Allocate();
+    knots.SetUniformKnots(KAM_Interval(0, 1));
+    KAM_NurbsCurve3d_ptr c;
+    c = new KAM_NurbsCurve3d(knots, false);
+    for (int i = 0; i < 400; ++i) {
+        const double x = 10.0 * i / 399;
+        c->SetCV(i, KAM_Point3d(x, amplitude * std::sin(x + phase), 0.1 * std::cos(3 * x)));
+    }
+    return KAM_Curve3d_ptr(c);
+}
+
+void BM_IntersectCurves3d(benchmark::State& state) {
+    const KAM_Curve3d_ptr a = Wave(0.0, 1.0), b = Wave(1.0, 0.8);
+    KAM_Array<double> distances, pa, pb;
+    for (auto _ : state) {
+        const int n = IntersectCurves3d(a, b, distances, nullptr, nullptr, &pa, &pb);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_IntersectCurves3d)->Unit(benchmark::kMillisecond);
+
+void BM_ClosestPointsBetweenCurves(benchmark::State& state) {
+    const KAM_Curve3d_ptr a(TenSpanCubic());
+    KAM_NurbsCurve3d_ptr b(TenSpanCubic());
+    KAM_Xform shift;
+    shift.m[0][3] = 0.3, shift.m[1][3] = 2.0, shift.m[2][3] = 0.5;
+    b->Transform(shift);
+    const KAM_Curve3d_ptr bb(b);
+    for (auto _ : state) {
+        double ta, tb;
+        benchmark::DoNotOptimize(ClosestPointsBetweenCurves(a, bb, nullptr, nullptr, &ta, &tb));
+    }
+}
+BENCHMARK(BM_ClosestPointsBetweenCurves)->Unit(benchmark::kMicrosecond);
+
+void BM_MaxDeviationBetweenCurves(benchmark::State& state) {
+    const KAM_Curve3d_ptr a(TenSpanCubic());
+    KAM_NurbsCurve3d_ptr b(TenSpanCubic());
+    b->SetCV(6, b->PointAt(5.0, 0) + KAM_Point3d(0, 0.05, 0));
+    const KAM_Curve3d_ptr bb(b);
+    for (auto _ : state) benchmark::DoNotOptimize(MaxDeviationBetweenCurves(a, bb));
+}
+BENCHMARK(BM_MaxDeviationBetweenCurves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "kernel/base/polyline_curve2d.h"
 #include "kernel/queries/closest_point_primitives.h"
+#include "kernel/queries/query_conventions.h"
 #include "tests/kernel/queries/query_test_util.h"
 
 using namespace query_test;
@@ -328,4 +330,41 @@ TEST(ClosestPointOnSampleGrid, NearTheBruteForceOnACurvedGrid) {
         ClosestPointOnSampleGrid(p, g, q, pos, &d);
         EXPECT_NEAR(d, best, 5e-3);
     }
+}
+
+// The foot on a plane polyline, turned into a curve parameter, is where the polyline curve over the
+// same vertices evaluates to it: the path that moves foot points onto limiting polygons.
+TEST(ClosestPointOnPolyline, PlanePolylineFootMapsToCurveParameter) {
+    KAM_Polyline2d polyline;
+    for (const KAM_Point2d& v : {KAM_Point2d(0, 0), KAM_Point2d(2, 0), KAM_Point2d(2, 1), KAM_Point2d(5, 3)})
+        polyline.Points().Append(v);
+    KAM_Array<double> params;
+    for (double t : {1.0, 1.5, 4.0, 4.25}) params.Append(t);
+    const KAM_PolylineCurve2d curve(polyline.Points(), params);
+    ASSERT_TRUE(curve.IsValid());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> c(-1.0, 6.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        const KAM_Point2d p(c(rng), c(rng));
+        KAM_Point2d q, expected;
+        double index = U, expectedIndex = U;
+        ClosestPointOnPolyline2d(p, polyline, q, &index);
+        ClosestPointOnPolyline2d(p, polyline.Points().GetData(), polyline.PointCount(), expected, &expectedIndex,
+                                 nullptr);
+        ASSERT_EQ(index, expectedIndex);
+        ASSERT_EQ(q.x, expected.x);
+        ASSERT_EQ(q.y, expected.y);
+        const double t = PolylineCurveParameterAt(curve, index);
+        ASSERT_TRUE(KAM_IsSet(t));
+        double value[2];
+        ASSERT_TRUE(curve.Evaluate(t, value, 0, 0));
+        EXPECT_NEAR(value[0], q.x, 1e-12);
+        EXPECT_NEAR(value[1], q.y, 1e-12);
+    }
+    KAM_Point2d q;
+    double index = 0;
+    ClosestPointOnPolyline2d(KAM_Point2d(1, 1), KAM_Polyline2d(), q, &index);
+    EXPECT_EQ(index, U);
+    EXPECT_EQ(PolylineCurveParameterAt(curve, 4.5), U);
+    EXPECT_EQ(PolylineCurveParameterAt(curve, 3.0), 4.25);
 }

@@ -88,3 +88,44 @@ inline double Dist(const KAM_Point3d& a, const KAM_Point3d& b) { return std::sqr
 inline double Dist(const KAM_Point2d& a, const KAM_Point2d& b) { return std::sqrt((a - b).SquaredLength()); }
 
 }  // namespace query_test
+
+namespace query_test {
+
+// Golden-section search of a function on [a, b]; the bracket must hold one local minimum.
+template <class F>
+double GoldenMinimum(F f, double a, double b, double& at) {
+    const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+    double x1 = b - r * (b - a), x2 = a + r * (b - a), f1 = f(x1), f2 = f(x2);
+    for (int i = 0; i < 200 && b - a > 1e-15 * (1 + std::fabs(a)); ++i) {
+        if (f1 < f2)
+            b = x2, x2 = x1, f2 = f1, x1 = b - r * (b - a), f1 = f(x1);
+        else
+            a = x1, x1 = x2, f1 = f2, x2 = a + r * (b - a), f2 = f(x2);
+    }
+    double best = std::min({f(a), f(b), f1, f2});
+    at = best == f(a) ? a : best == f(b) ? b : best == f1 ? x1 : x2;
+    return best;
+}
+
+// The nearest distance from p to a curve by dense sampling and a golden-section polish around the
+// best few samples (independent of the queries).
+template <class Curve, class Point>
+double BruteForceCurveDistance(const Curve& curve, const Point& p, double* at = nullptr, int n = 4000) {
+    const KAM_Interval d = curve.Domain();
+    std::vector<double> dist(n + 1);
+    for (int i = 0; i <= n; ++i) dist[i] = Dist(curve.PointAt(d.ParameterAt(double(i) / n), 0), p);
+    double best = 1e300, bestT = 0;
+    for (int i = 0; i <= n; ++i) {
+        const bool localMin = (i == 0 || dist[i] <= dist[i - 1]) && (i == n || dist[i] <= dist[i + 1]);
+        if (!localMin || dist[i] > best + 1e-2) continue;
+        double t = 0;
+        const double v = GoldenMinimum([&](double s) { return Dist(curve.PointAt(s, 0), p); },
+                                       d.ParameterAt(double(std::max(0, i - 1)) / n),
+                                       d.ParameterAt(double(std::min(n, i + 1)) / n), t);
+        if (v < best) best = v, bestT = t;
+    }
+    if (at) *at = bestT;
+    return best;
+}
+
+}  // namespace query_test

@@ -1,0 +1,305 @@
+#include "kernel/queries/closest_point_on_curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/object_array.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_primitives.h"
+#include "kernel/queries/curve_query_ops.h"
+#include "kernel/queries/query_conventions.h"
+
+namespace {
+
+using namespace kam_query;
+
+// Sample polylines of the three dimensions.
+void Scan(const KAM_Point3d& p, const KAM_Point3d* v, int n, KAM_Point3d& q, double& s, double& d) {
+    ClosestPointOnPolyline3d(p, v, n, q, &s, &d);
+}
+void Scan(const KAM_Point2d& p, const KAM_Point2d* v, int n, KAM_Point2d& q, double& s, double& d) {
+    ClosestPointOnPolyline2d(p, v, n, q, &s, &d);
+}
+void Scan(double y, const double* v, int n, double& q, double& s, double& d) {
+    double best = v[0], at = 0.0, e = std::fabs(y - v[0]);
+    for (int i = 1; i < n; ++i) {
+        double foot = 0.0, f = 0.0, di = 0.0;
+        ClosestPointOnSegment1d(y, v[i - 1], v[i], foot, &f, &di);
+        if (di < e) e = di, best = foot, at = (i - 1) + f;
+    }
+    q = best, s = at, d = e;
+}
+double SegmentDistance(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_Point3d& b) {
+    KAM_Point3d q;
+    double d = 0.0;
+    ClosestPointOnSegment3d(p, a, b, q, nullptr, &d);
+    return d;
+}
+double SegmentDistance(const KAM_Point2d& p, const KAM_Point2d& a, const KAM_Point2d& b) {
+    KAM_Point2d q;
+    double d = 0.0;
+    ClosestPointOnSegment2d(p, a, b, q, nullptr, &d);
+    return d;
+}
+double SegmentDistance(double y, double a, double b) {
+    double q = 0.0, d = 0.0;
+    ClosestPointOnSegment1d(y, a, b, q, nullptr, &d);
+    return d;
+}
+
+// The full query on sample parameters and points.
+template <class Ops, class P>
+void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n, P& q,
+                      double* tOut, double* distance) {
+    auto unset = [&]() {
+        SetUnset(q);
+        if (tOut) *tOut = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+    };
+    if (n <= 0 || params.GetCount() != n) return unset();
+    P seed{};
+    double s = 0.0, seedDistance = 0.0;
+    Scan(p, points, n, seed, s, seedDistance);
+    const double t = ParameterAtSamplePosition(params, s);
+    if (!KAM_IsSet(t)) return unset();
+    const double* par = params.GetData();
+    if (par[0] < t && t < par[n - 1]) {
+        // A kink, or a foot point the samples hit: the distance grows on both sides.
+        P c{}, d0{}, d1{}, unused{};
+        if (ops.Ev2(t, c, d0, unused, 0) && ops.Ev2(t, unused, d1, unused, 1)) {
+            const P d = p - c;
+            if (Dot(d, d0) >= -kCornerTolerance && Dot(d, d1) <= kCornerTolerance) {
+                q = c;
+                if (tOut) *tOut = t;
+                if (distance) *distance = Norm(p - c);
+                return;
+            }
+        }
+    }
+    Result result;
+    P best{};
+    SetUnset(best);
+    const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
+    RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
+    // Other stretches of the polyline that could hide a nearer point: every segment closer than the
+    // best answer plus its own length, which bounds how far the curve strays from its chord between
+    // two samples. A segment next to an answer already refined is covered by that refinement.
+    constexpr int kMaxRefined = 256;
+    double refined[kMaxRefined];
+    int refinedCount = 0;
+    {
+        const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
+        if (KAM_IsSet(result.t) && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] ||
+                                    result.t == par[n - 1]))
+            refined[refinedCount++] = result.t;
+    }
+    for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
+        const double here = SegmentDistance(p, points[i], points[i + 1]);
+        const double chord = Norm(points[i + 1] - points[i]);
+        if (KAM_IsSet(result.distance) && !(here < result.distance + chord)) continue;
+        const double lo = par[std::max(0, i - 1)], hi = par[std::min(n - 1, i + 2)];
+        bool covered = false;
+        for (int r = 0; r < refinedCount && !covered; ++r) covered = lo <= refined[r] && refined[r] <= hi;
+        if (covered) continue;
+        P foot{};
+        double f = 0.0;
+        if constexpr (std::is_same_v<P, double>) {
+            ClosestPointOnSegment1d(p, points[i], points[i + 1], foot, &f, nullptr);
+        } else if constexpr (std::is_same_v<P, KAM_Point2d>) {
+            ClosestPointOnSegment2d(p, points[i], points[i + 1], foot, &f, nullptr);
+        } else {
+            ClosestPointOnSegment3d(p, points[i], points[i + 1], foot, &f, nullptr);
+        }
+        const double position = i + f;
+        const double seed = ParameterAtSamplePosition(params, position);
+        const KAM_Interval window = ParameterWindowAtSample(params, position, 1);
+        Result local;
+        P q{};
+        RefineInPieces(ops, p, seed, window, fine, q, local);
+        if (!KAM_IsSet(local.t)) continue;
+        // Only a minimum inside its window (or at the curve's end) covers the stretch around it; one
+        // stopped by the window leaves the next segment to its own refinement.
+        const bool inside = window.Min() < local.t && local.t < window.Max();
+        if (inside || local.t == par[0] || local.t == par[n - 1]) refined[refinedCount++] = local.t;
+        if (!(local.distance >= result.distance)) result = local, best = q;
+    }
+    if (!KAM_IsSet(result.t)) return unset();
+    q = best;
+    if (tOut) *tOut = result.t;
+    if (distance) *distance = result.distance;
+}
+
+}  // namespace
+
+void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, double t0, KAM_Interval& window,
+                               KAM_Point3d& q, double* t, double* distance, int* endFlag) {
+    RefineQuery(Ops3d{curve}, p, t0, window, q, t, distance, endFlag);
+}
+
+void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, double t0, KAM_Interval& window,
+                               KAM_Point3d& q, double* t, double* distance, int* endFlag) {
+    if (curve) return RefineClosestPointOnCurve(p, *curve, t0, window, q, t, distance, endFlag);
+    q = KAM_UNSET_POINT;
+    if (t) *t = KAM_UNSET_VALUE;
+    if (distance) *distance = KAM_UNSET_VALUE;
+    if (endFlag) *endFlag = -1;
+}
+
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, double t0, KAM_Interval& window,
+                                 KAM_Point2d& q, double* t, double* distance, int* endFlag) {
+    RefineQuery(Ops2d{curve}, p, t0, window, q, t, distance, endFlag);
+}
+
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0,
+                                 KAM_Interval& window, KAM_Point2d& q, double* t, double* distance, int* endFlag) {
+    if (curve) return RefineClosestPointOnCurve2d(p, *curve, t0, window, q, t, distance, endFlag);
+    SetUnset(q);
+    if (t) *t = KAM_UNSET_VALUE;
+    if (distance) *distance = KAM_UNSET_VALUE;
+    if (endFlag) *endFlag = -1;
+}
+
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, KAM_Interval& window, double& value,
+                                 double* t) {
+    RefineQuery(Ops1d{curve}, y, t0, window, value, t, nullptr, nullptr);
+}
+
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window,
+                                 double& value, double* t) {
+    if (curve) return RefineClosestPointOnCurve1d(y, *curve, t0, window, value, t);
+    value = KAM_UNSET_VALUE;
+    if (t) *t = KAM_UNSET_VALUE;
+}
+
+void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
+                         double* distance) {
+    if (!curve || !curve->IsValid()) {
+        q = KAM_UNSET_POINT;
+        if (t) *t = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+        return;
+    }
+    KAM_Array<double> params;
+    KAM_ObjectArray<KAM_Point3d> points;
+    SampleCurve3d(curve, params, points);
+    ClosestOnSamples(Ops3d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+}
+
+void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance) {
+    ClosestPointOnCurve(p, KAM_Curve3d_ptr(const_cast<KAM_Curve3d*>(&curve)), q, t, distance);
+}
+
+void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, KAM_Point2d& q, double* t,
+                           double* distance) {
+    if (!curve || !curve->IsValid()) {
+        SetUnset(q);
+        if (t) *t = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+        return;
+    }
+    KAM_Array<double> params;
+    KAM_ObjectArray<KAM_Point2d> points;
+    SampleCurve2d(curve, params, points, 30, 0, 0);
+    ClosestOnSamples(Ops2d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+}
+
+void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_Point2d& q, double* t,
+                           double* distance) {
+    ClosestPointOnCurve2d(p, KAM_Curve2d_ptr(const_cast<KAM_Curve2d*>(&curve)), q, t, distance);
+}
+
+void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value, double* t) {
+    if (!curve || !curve->IsValid()) {
+        value = KAM_UNSET_VALUE;
+        if (t) *t = KAM_UNSET_VALUE;
+        return;
+    }
+    KAM_Array<double> params, values;
+    SampleCurve1d(curve, params, values);
+    ClosestOnSamples(Ops1d{*curve}, y, params, values.GetData(), values.GetCount(), value, t, nullptr);
+}
+
+void ClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double& value, double* t) {
+    ClosestPointOnCurve1d(y, KAM_Curve1d_ptr(const_cast<KAM_Curve1d*>(&curve)), value, t);
+}
+
+double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interval& window, double tolerance, int c) {
+    if (!curve.IsValid()) return KAM_UNSET_VALUE;
+    if (!WindowHolds(window, t0)) CurveSpanAtParameter(curve, t0, window);
+    const double w = window.Length();
+    const double parameterTolerance = KAM_IsSet(w) ? KAM_QUERY_PARAMETER_FRACTION * w : 0.0;
+    KAM_Point2d p, d1, d2;
+    if (!curve.Ev2Der(t0, p, d1, d2, 0)) return KAM_UNSET_VALUE;
+    double t = t0;
+    for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
+        const double a = d1[c], b = d2[c];
+        double next = t;
+        bool last = false;
+        if (std::fabs(a) > 0.0) {
+            next = std::fabs(b) > 0.0 ? t - a / b : 2.0 * t - t0;
+            window.Clamp(next);
+        } else {
+            last = true;
+        }
+        if (std::isnan(next)) break;
+        KAM_Point2d n, n1, n2;
+        if (!curve.Ev2Der(next, n, n1, n2, 0)) break;
+        const double moved = std::sqrt((n - p).SquaredLength());
+        const double stepLength = std::fabs(next - t);
+        t = next, p = n, d1 = n1, d2 = n2;
+        if (last || moved <= tolerance || stepLength <= parameterTolerance) break;
+    }
+    return p[c];
+}
+
+bool CurveBoundingBox2d(const KAM_Curve2d_ptr& curve, KAM_BoundingBox2d& box) {
+    box = KAM_BoundingBox2d();
+    if (!curve || !curve->IsValid()) return false;
+    KAM_Array<double> params;
+    KAM_ObjectArray<KAM_Point2d> points;
+    SampleCurve2d(curve, params, points, 30, 3, 400);
+    const int n = points.GetCount();
+    if (n == 0 || params.GetCount() != n) return true;
+    int lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 1; i < n; ++i) {
+            if (points[i][c] < points[lo[c]][c])
+                lo[c] = i;
+            else if (points[i][c] > points[hi[c]][c])
+                hi[c] = i;
+        }
+    }
+    box.Union(KAM_Point2d(points[lo[0]].x, points[lo[1]].y));
+    box.Union(KAM_Point2d(points[hi[0]].x, points[hi[1]].y));
+    const double tolerance[2] = {KAM_QUERY_PARAMETER_FRACTION * (box.m_max.x - box.m_min.x),
+                                 KAM_QUERY_PARAMETER_FRACTION * (box.m_max.y - box.m_min.y)};
+    double refined[2][2];  // [coordinate][0 minimum, 1 maximum]
+    for (int c = 0; c < 2; ++c) {
+        for (int m = 0; m < 2; ++m) {
+            const int i = m == 0 ? lo[c] : hi[c];
+            double value = points[i][c];
+            bool skip = false;
+            if (i == 0) {
+                const double slope = curve->DerivativeAt(params[i], 1)[c];
+                skip = m == 0 ? slope > 0.0 : slope < 0.0;
+            } else if (i == n - 1) {
+                const double slope = curve->DerivativeAt(params[i], 0)[c];
+                skip = m == 0 ? slope < 0.0 : slope > 0.0;
+            }
+            if (!skip) {
+                KAM_Interval window = ParameterWindowAtSampleIndex(params, i);
+                const double e = CurveCoordinateExtremum2d(*curve, params[i], window, tolerance[c], c);
+                // A refinement that wanders off is no better than the sample it started from.
+                if (KAM_IsSet(e) && (m == 0 ? e < value : e > value)) value = e;
+            }
+            refined[c][m] = value;
+        }
+    }
+    box.Union(KAM_Point2d(refined[0][0], refined[1][0]));
+    box.Union(KAM_Point2d(refined[0][1], refined[1][1]));
+    return true;
+}
+
+bool CurveBoundingBox2d(const KAM_Curve2d& curve, KAM_BoundingBox2d& box) {
+    return CurveBoundingBox2d(KAM_Curve2d_ptr(const_cast<KAM_Curve2d*>(&curve)), box);
+}

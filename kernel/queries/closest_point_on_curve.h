@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kernel/base/bounding_box.h"
+#include "kernel/base/curve3d.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/point2d.h"
+#include "kernel/base/point3d.h"
+#include "kernel/nurbs/curve1d.h"
+#include "kernel/nurbs/curve2d.h"
+
+// The point of a curve nearest to a given point: in space, in a parameter plane, and for a scalar
+// law the parameter whose value is nearest to a target. The point (or value) output is required,
+// the others may be null. An invalid curve gives unset outputs and end flag -1.
+
+// Newton refinement from t0 inside a window. The window is in-out: when it is unset or does not
+// hold t0 it becomes the smooth span at t0. The end flag is 0 or 1 when the answer is the domain's
+// smaller or larger end, else -1.
+void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, double t0, KAM_Interval& window,
+                               KAM_Point3d& q, double* t, double* distance, int* endFlag);
+void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, double t0, KAM_Interval& window,
+                               KAM_Point3d& q, double* t, double* distance, int* endFlag);
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, double t0, KAM_Interval& window,
+                                 KAM_Point2d& q, double* t, double* distance, int* endFlag);
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0,
+                                 KAM_Interval& window, KAM_Point2d& q, double* t, double* distance, int* endFlag);
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, KAM_Interval& window, double& value,
+                                 double* t);
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window,
+                                 double& value, double* t);
+
+// The global nearest point: the curve is sampled, the nearest point of the sample polyline seeds a
+// refinement inside the smooth pieces around it, a seed on a kink is taken as it stands when the
+// distance grows on both sides of it, and every other stretch of the polyline that could hide a
+// nearer point is refined as well.
+void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance);
+void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
+                         double* distance);
+void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_Point2d& q, double* t, double* distance);
+void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, KAM_Point2d& q, double* t,
+                           double* distance);
+void ClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double& value, double* t);
+void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value, double* t);
+
+// Coordinate c (0 x, 1 y) at a zero of its derivative found by Newton's method from t0 inside the
+// window (in-out as above), stopping when the point moves by at most the tolerance. Unset for an
+// invalid curve.
+double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interval& window, double tolerance, int c);
+// The exact box of a plane curve: sample extremes refined inside their spans. False, with the box
+// left empty, for an invalid curve.
+bool CurveBoundingBox2d(const KAM_Curve2d& curve, KAM_BoundingBox2d& box);
+bool CurveBoundingBox2d(const KAM_Curve2d_ptr& curve, KAM_BoundingBox2d& box);

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "kernel/base/curve3d.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/point2d.h"
+#include "kernel/base/point3d.h"
+#include "kernel/nurbs/curve1d.h"
+#include "kernel/nurbs/curve2d.h"
+#include "kernel/queries/query_conventions.h"
+
+// Shared machinery of the curve queries, one template over the three curve dimensions: vector
+// helpers, the evaluation interface and the Newton refinement of the nearest point.
+namespace kam_query {
+
+inline double Dot(const KAM_Point3d& a, const KAM_Point3d& b) { return DotProduct3d(a, b); }
+inline double Dot(const KAM_Point2d& a, const KAM_Point2d& b) { return DotProduct2d(a, b); }
+inline double Dot(double a, double b) { return a * b; }
+inline double Norm(const KAM_Point3d& v) { return std::sqrt(v.SquaredLength()); }
+inline double Norm(const KAM_Point2d& v) { return std::sqrt(v.SquaredLength()); }
+inline double Norm(double v) { return std::fabs(v); }
+inline bool IsSetPoint(const KAM_Point3d& v) { return v.IsSet(); }
+inline bool IsSetPoint(const KAM_Point2d& v) { return v.IsSet(); }
+inline bool IsSetPoint(double v) { return KAM_IsSet(v); }
+inline void SetUnset(KAM_Point3d& v) { v = KAM_UNSET_POINT; }
+inline void SetUnset(KAM_Point2d& v) { v = KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE); }
+inline void SetUnset(double& v) { v = KAM_UNSET_VALUE; }
+
+// The derivative of the squared distance counts as vanishing below the kernel's zero tolerance.
+constexpr double kCornerTolerance = KAM_ZERO_TOLERANCE;
+
+// One evaluation interface over the three curve dimensions.
+template <class Curve, class Point>
+struct CurveOps {
+    using P = Point;
+    const Curve& curve;
+    bool Ev2(double t, P& c, P& c1, P& c2, int side) const { return curve.Ev2Der(t, c, c1, c2, side); }
+    void Span(double t, KAM_Interval& w) const { CurveSpanAtParameter(curve, t, w); }
+    KAM_Interval Domain() const { return curve.Domain(); }
+};
+using Ops3d = CurveOps<KAM_Curve3d, KAM_Point3d>;
+using Ops2d = CurveOps<KAM_Curve2d, KAM_Point2d>;
+using Ops1d = CurveOps<KAM_Curve1d, double>;
+
+struct Result {
+    double t = KAM_UNSET_VALUE;
+    double distance = KAM_UNSET_VALUE;
+};
+
+// Newton steps on half the squared distance, clamped into the window, with the standard stopping
+// rule. Returns false when not even the start evaluates. A fine refinement also tries the Newton
+// step where the standard rule would take the slower Gauss-Newton step (a flat minimum, far from the
+// centre of curvature), keeping it only when it brings the point nearer.
+template <class Ops>
+bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
+            typename Ops::P& q, double& tOut, bool fine = false) {
+    using P = typename Ops::P;
+    if (!WindowHolds(window, t0)) ops.Span(t0, window);
+    const double w = window.Length();
+    const double parameterTolerance = KAM_IsSet(w) ? KAM_QUERY_PARAMETER_FRACTION * w : 0.0;
+    double t = t0;
+    P c{}, c1{}, c2{};
+    if (!KAM_IsSet(t) || !window.IsSet() || !ops.Ev2(t, c, c1, c2, WindowSide(window, t))) return false;
+    for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
+        const P d = p - c;
+        const double g = Dot(c1, c1), e = g - Dot(d, c2), dd = Dot(d, c1);
+        double next = t;
+        P n{}, n1{}, n2{};
+        bool evaluated = false;
+        if (e > 0.0 && g > 0.0 && e > 0.5 * g) {
+            next = t + dd / e;
+        } else if (g > 0.0) {
+            if (fine && e > 0.0) {
+                next = t + dd / e;
+                window.Clamp(next);
+                evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, WindowSide(window, next)) &&
+                            Norm(p - n) < Norm(d);
+            }
+            if (!evaluated) next = t + dd / g;
+        }
+        if (next != t) window.Clamp(next);
+        if (std::isnan(next)) break;
+        if (!evaluated && !ops.Ev2(next, n, n1, n2, WindowSide(window, next))) break;
+        const double moved = Norm(n - c);
+        const double stepLength = std::fabs(next - t);
+        t = next, c = n, c1 = n1, c2 = n2;
+        if (moved <= pointTolerance || stepLength <= parameterTolerance) break;
+    }
+    q = c;
+    tOut = t;
+    return true;
+}
+
+template <class Ops>
+double PointTolerance(const Ops&) {
+    return KAM_QUERY_POINT_TOLERANCE;
+}
+template <>
+inline double PointTolerance(const Ops1d& ops) {
+    return KAM_QUERY_PARAMETER_FRACTION * std::fabs(ops.curve.PointAtEnd() - ops.curve.PointAtStart());
+}
+
+template <class Ops, class P>
+void RefineQuery(const Ops& ops, const P& p, double t0, KAM_Interval& window, P& q, double* t, double* distance,
+                 int* endFlag) {
+    double tr = KAM_UNSET_VALUE;
+    if (!ops.curve.IsValid() || !Refine(ops, p, t0, window, PointTolerance(ops), q, tr)) {
+        SetUnset(q);
+        if (t) *t = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+        if (endFlag) *endFlag = -1;
+        return;
+    }
+    if (t) *t = tr;
+    if (distance) *distance = Norm(p - q);
+    if (endFlag) *endFlag = DomainEndFlag(ops.Domain(), tr);
+}
+
+// The refinement inside the smooth piece of the window that holds the seed; when it stops on a
+// discontinuity inside the window, the piece beyond it is refined from there as well.
+template <class Ops, class P>
+void RefineInPieces(const Ops& ops, const P& p, double t0, const KAM_Interval& window, double pointTolerance, P& best,
+                    Result& result) {
+    auto attempt = [&](double start, KAM_Interval piece) {
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        if (!Refine(ops, p, start, piece, pointTolerance, q, t, true)) return piece;
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q;
+        return piece;
+    };
+    KAM_Interval span;
+    ops.Span(t0, span);
+    const KAM_Interval piece(std::max(span.Min(), window.Min()), std::min(span.Max(), window.Max()));
+    if (!span.IsSet() || !(piece.t0 <= piece.t1)) {
+        attempt(t0, window);
+        return;
+    }
+    attempt(t0, piece);
+    const double lo = window.Min(), hi = window.Max();
+    if (piece.t0 > lo && result.t == piece.t0) {
+        KAM_Interval below;
+        ops.Span(0.5 * (lo + piece.t0), below);
+        attempt(piece.t0, KAM_Interval(std::max(lo, below.Min()), piece.t0));
+    }
+    if (piece.t1 < hi && result.t == piece.t1) {
+        KAM_Interval above;
+        ops.Span(0.5 * (piece.t1 + hi), above);
+        attempt(piece.t1, KAM_Interval(piece.t1, std::min(hi, above.Max())));
+    }
+}
+
+// The full queries refine further than the standard point tolerance, down to this fraction of the
+// extent of the samples, so that their answers are the minima to rounding, not to the 0.001 step.
+inline constexpr double kFinePointFraction = 1e-10;
+
+template <class P>
+double SampleExtent(const P* points, int n) {
+    if (n <= 0) return 0.0;
+    P lo = points[0], hi = points[0];
+    for (int i = 1; i < n; ++i) {
+        if constexpr (std::is_same_v<P, double>) {
+            lo = std::min(lo, points[i]), hi = std::max(hi, points[i]);
+        } else {
+            for (int c = 0; c < int(sizeof(P) / sizeof(double)); ++c)
+                lo[c] = std::min(lo[c], points[i][c]), hi[c] = std::max(hi[c], points[i][c]);
+        }
+    }
+    return Norm(hi - lo);
+}
+
+template <class P>
+double FinePointTolerance(const P* points, int n) {
+    return std::min(KAM_QUERY_POINT_TOLERANCE, kFinePointFraction * SampleExtent(points, n));
+}
+
+}  // namespace kam_query

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "kernel/queries/closest_point_on_curve.h"
+#include "tests/kernel/queries/query_test_util.h"
+
+using namespace query_test;
+
+namespace {
+
+constexpr double U = KAM_UNSET_VALUE;
+
+double CurveSize(const KAM_Curve3d& c) {
+    KAM_BoundingBox box;
+    c.GetBoundingBox(box);
+    return std::sqrt((box.m_max - box.m_min).SquaredLength());
+}
+
+}  // namespace
+
+// Every degree from 1 to 5, smooth and with kinks, against points near and far: the answer is the
+// global minimum found by brute force, a point of the curve at its parameter, and at smooth interior
+// answers the connecting vector is perpendicular to the curve.
+TEST(ClosestPointOnCurve, GlobalMinimumOnRandomCurves) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-2.5, 2.5), x(-1.5, 8.5);
+    for (int degree = 1; degree <= 5; ++degree) {
+        for (int kinks = 0; kinks < 2; ++kinks) {
+            for (int trial = 0; trial < 12; ++trial) {
+                SCOPED_TRACE(testing::Message() << "degree " << degree << " kinks " << kinks << " trial " << trial);
+                const KAM_NurbsCurve3d_ptr curve = RandomCurve3d(rng, degree, 10, kinks == 1);
+                const double size = CurveSize(*curve);
+                for (int k = 0; k < 5; ++k) {
+                    const KAM_Point3d p(x(rng), u(rng), u(rng));
+                    KAM_Point3d q;
+                    double t = U, d = U;
+                    ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
+                    const double brute = BruteForceCurveDistance(*curve, p);
+                    ASSERT_LE(d, brute + 1e-6 * size);
+                    ASSERT_GE(d, brute - 1e-6 * size);
+                    EXPECT_NEAR3D(q, curve->PointAt(t, 0), 1e-12 * size);
+                    EXPECT_NEAR(d, Dist(p, q), 1e-12 * size);
+                    const KAM_Interval dom = curve->Domain();
+                    const bool onKnot = curve->Engine().KnotMultiplicityAt(t) >= degree;
+                    if (!onKnot && t > dom.Min() && t < dom.Max() && d > 1e-3) {
+                        const KAM_Point3d tangent = curve->TangentAt(t, 0);
+                        EXPECT_LT(std::fabs(DotProduct3d(p - q, tangent)) / d, 1e-3);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ClosestPointOnCurve, KinksAndEnds) {
+    // A degree-1 corner: the point outside the corner gets the vertex itself, at its knot.
+    const KAM_NurbsCurve3d_ptr corner = MakeCurve3d(1, {0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    KAM_Point3d q;
+    double t = U, d = U;
+    ClosestPointOnCurve({2, -1, 0}, KAM_Curve3d_ptr(corner), q, &t, &d);
+    EXPECT_EQ(q, KAM_Point3d(1, 0, 0));
+    EXPECT_EQ(t, 1.0);
+    EXPECT_DOUBLE_EQ(d, std::sqrt(2.0));
+
+    // Beyond the end and before the start: the refinement reports the end flags.
+    const KAM_NurbsCurve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    int flag = 7;
+    KAM_Interval window;
+    RefineClosestPointOnCurve({3, -1, 0}, *arc, 0.8, window, q, &t, &d, &flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(t, 1.0);
+    EXPECT_EQ(q, KAM_Point3d(2, 0, 0));
+    window = KAM_Interval();
+    RefineClosestPointOnCurve({-1, -1, 0}, *arc, 0.2, window, q, &t, &d, &flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(t, 0.0);
+    RefineClosestPointOnCurve({1, 3, 0}, *arc, 0.3, window, q, &t, &d, &flag);
+    EXPECT_EQ(flag, -1);
+    EXPECT_NEAR(t, 0.5, 1e-9);
+
+    // A window that misses the seed becomes the smooth span, and the caller sees it.
+    window = KAM_Interval(0.6, 0.9);
+    RefineClosestPointOnCurve({1, 3, 0}, *arc, 0.3, window, q, &t, &d, &flag);
+    EXPECT_EQ(window, KAM_Interval(0, 1));
+    // A window that holds the seed is kept, and the answer stays inside it.
+    window = KAM_Interval(0.0, 0.4);
+    RefineClosestPointOnCurve({1, 3, 0}, *arc, 0.3, window, q, &t, &d, &flag);
+    EXPECT_EQ(window, KAM_Interval(0.0, 0.4));
+    EXPECT_EQ(t, 0.4);
+}
+
+TEST(ClosestPointOnCurve, BadInput) {
+    const KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
+    const KAM_NurbsCurve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    KAM_Point3d q;
+    double t = 0, d = 0;
+    int flag = 5;
+    KAM_Interval window;
+    RefineClosestPointOnCurve({1, 1, 1}, invalid, 0.5, window, q, &t, &d, &flag);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_EQ(t, U);
+    EXPECT_EQ(d, U);
+    EXPECT_EQ(flag, -1);
+    ClosestPointOnCurve({1, 1, 1}, invalid, q, &t, &d);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_EQ(t, U);
+    ClosestPointOnCurve({1, 1, 1}, KAM_Curve3d_ptr(), q, &t, &d);
+    EXPECT_EQ(d, U);
+    // A seed outside the domain gives no answer.
+    window = KAM_Interval();
+    RefineClosestPointOnCurve({1, 1, 1}, *arc, 3.0, window, q, &t, &d, &flag);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_EQ(flag, -1);
+    // NaN anywhere ends the loops without a false hit.
+    ClosestPointOnCurve({kNaN, 0, 0}, KAM_Curve3d_ptr(arc), q, &t, &d);
+    EXPECT_FALSE(d < 1e300);
+    window = KAM_Interval();
+    RefineClosestPointOnCurve({1, 1, 1}, *arc, kNaN, window, q, &t, &d, &flag);
+    EXPECT_FALSE(q.IsSet());
+}
+
+TEST(ClosestPointOnCurve2d, CircleDistanceIsRadial) {
+    const double h = std::sqrt(0.5);
+    const std::vector<double> knots = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    const double xs[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, ys[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    KAM_Array<KAM_Point2d> pts;
+    KAM_Array<double> w;
+    for (int i = 0; i < 9; ++i) pts.Append({2 * xs[i], 2 * ys[i]}), w.Append(i % 2 ? h : 1.0);
+    KAM_NurbsCurve2d_ptr circle;
+    circle = new KAM_NurbsCurve2d(Knots(2, knots), &pts, &w);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> a(0, 2 * KAM_PI), r(0.1, 4.0);
+    for (int i = 0; i < 200; ++i) {
+        const double angle = a(rng), rho = r(rng);
+        const KAM_Point2d p(rho * std::cos(angle), rho * std::sin(angle));
+        KAM_Point2d q;
+        double t = U, d = U;
+        ClosestPointOnCurve2d(p, KAM_Curve2d_ptr(circle), q, &t, &d);
+        EXPECT_NEAR(d, std::fabs(rho - 2.0), 1e-9);
+        // Near the centre the minimum is flat: the position is known less well than the distance.
+        EXPECT_NEAR2D(q, KAM_Point2d(2 * std::cos(angle), 2 * std::sin(angle)), 1e-6 / rho);
+    }
+
+    KAM_BoundingBox2d box;
+    ASSERT_TRUE(CurveBoundingBox2d(KAM_Curve2d_ptr(circle), box));
+    EXPECT_NEAR2D(box.m_min, KAM_Point2d(-2, -2), 1e-9);
+    EXPECT_NEAR2D(box.m_max, KAM_Point2d(2, 2), 1e-9);
+    // The control polygon reaches beyond the circle, the box does not.
+    EXPECT_GE(box.m_min.x, -2.0 - 1e-9);
+}
+
+TEST(ClosestPointOnCurve2d, BoxesOfSegmentsAndOpenCurves) {
+    KAM_BoundingBox2d box;
+    const KAM_NurbsCurve2d_ptr segment = MakeCurve2d(1, {0, 1}, {{3, 1}, {-1, 2}});
+    ASSERT_TRUE(CurveBoundingBox2d(KAM_Curve2d_ptr(segment), box));
+    EXPECT_EQ(box.m_min, KAM_Point2d(-1, 1));
+    EXPECT_EQ(box.m_max, KAM_Point2d(3, 2));
+    // A parabola y = 1 - (2t - 1)^2 over [0, 1] peaks at 1 between its samples' extremes.
+    const KAM_NurbsCurve2d_ptr parabola = MakeCurve2d(2, {0, 0, 1, 1}, {{0, 0}, {0.5, 2}, {1, 0}});
+    ASSERT_TRUE(CurveBoundingBox2d(KAM_Curve2d_ptr(parabola), box));
+    EXPECT_NEAR(box.m_max.y, 1.0, 1e-12);
+    EXPECT_NEAR(box.m_min.y, 0.0, 1e-15);
+    const KAM_Curve2d_ptr invalid = KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d());
+    EXPECT_FALSE(CurveBoundingBox2d(invalid, box));
+    EXPECT_TRUE(box.IsEmpty());
+    // A coordinate whose second derivative vanishes: the coordinate at t0 after one evaluation.
+    KAM_Interval window;
+    EXPECT_DOUBLE_EQ(CurveCoordinateExtremum2d(*segment, 0.25, window, 1e-9, 0), 2.0);
+}
+
+TEST(ClosestPointOnCurve1d, TargetsReachedTwiceAndRefined) {
+    // f rises to 4, falls to 1, rises to 5: the value 2 is reached three times; the first wins.
+    const KAM_NurbsCurve1d_ptr law = MakeCurve1d(1, {0, 1, 2, 3}, {0, 4, 1, 5});
+    double value = U, t = U;
+    ClosestPointOnCurve1d(2.0, KAM_Curve1d_ptr(law), value, &t);
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    EXPECT_DOUBLE_EQ(t, 0.5);
+    // A smooth law: the parameter where the cubic t^3 reaches 0.3.
+    const KAM_NurbsCurve1d_ptr cubic = MakeCurve1d(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1});
+    ClosestPointOnCurve1d(0.3, KAM_Curve1d_ptr(cubic), value, &t);
+    EXPECT_NEAR(value, 0.3, 1e-6);
+    EXPECT_NEAR(t, std::cbrt(0.3), 1e-5);
+    // Above the range: the end.
+    ClosestPointOnCurve1d(9.0, KAM_Curve1d_ptr(law), value, &t);
+    EXPECT_EQ(value, 5.0);
+    EXPECT_EQ(t, 3.0);
+    ClosestPointOnCurve1d(1.0, KAM_Curve1d_ptr(), value, &t);
+    EXPECT_EQ(value, U);
+    EXPECT_EQ(t, U);
+}
