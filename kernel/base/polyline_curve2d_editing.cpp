@@ -5,28 +5,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve2d.h"
-
-namespace {
-
-// A vertex where the chain turns back by less than this angle (degrees) is a hairpin.
-constexpr double kHairpinDegrees = 0.1;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// Distance from p to the polyline through the n points.
-double DistanceToPolyline(const KAM_Point2d& p, const KAM_Point2d* points, int n) {
-    double best = (p - points[0]).Length();
-    for (int i = 1; i < n; ++i) {
-        const KAM_Point2d s = points[i] - points[i - 1];
-        const double ss = s.SquaredLength();
-        double f = ss > 0.0 ? DotProduct2d(p - points[i - 1], s) / ss : 0.0;
-        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-        const double d = (p - (points[i - 1] + f * s)).Length();
-        if (d < best) best = d;
-    }
-    return best;
-}
-
-}  // namespace
+#include "kernel/base/polyline_curve_cleanup.h"
 
 bool KAM_PolylineCurve2d::SetPoints(const KAM_ObjectArray<KAM_Point2d>& points) {
     KAM_ObjectArray<KAM_Point2d>& own = m_polyline.Points();
@@ -67,71 +46,11 @@ int KAM_PolylineCurve2d::Append(const KAM_PolylineCurve2d& other, int start) {
 
 int KAM_PolylineCurve2d::RemoveShortSegments(double tolerance) {
     if (m_parameters.GetCount() < 2) return 0;
-    tolerance = NormalizePolylineTolerance(tolerance);
-    KAM_ObjectArray<KAM_Point2d>& points = m_polyline.Points();
-    const int n = points.GetCount();
-    const bool withParameters = m_parameters.GetCount() == n;
-    // Each vertex is compared with its predecessor as the two stood before the walk, so a run of close
-    // vertices collapses onto its first; the first vertex always stays.
-    KAM_Point2d previous = points[0];
-    int kept = 1;
-    for (int i = 1; i < n; ++i) {
-        const KAM_Point2d current = points[i];
-        if (!((current - previous).Length() <= tolerance)) {
-            if (withParameters) m_parameters[kept] = m_parameters[i];
-            points[kept++] = current;
-        }
-        previous = current;
-    }
-    points.SetCount(kept);
-    if (withParameters) m_parameters.SetCount(kept);
-    return n - kept;
+    return polyline_cleanup::RemoveShortSegments(m_polyline.Points(), m_parameters,
+                                                 NormalizePolylineTolerance(tolerance));
 }
 
 int KAM_PolylineCurve2d::Simplify(double tolerance) {
-    int removed = RemoveShortSegments(tolerance);
-    int n = PointCount();
-    if (n < 3) return removed;
-    KAM_ObjectArray<KAM_Point2d>& points = m_polyline.Points();
-    if (n == 3) {
-        if ((points[0] - points[2]).Length() < tolerance) {
-            Remove(2);
-            ++removed;
-        }
-        return removed;
-    }
-    // End vertices lying on the rest of the curve, both measured to the same inner part.
-    KAM_ObjectArray<KAM_Point2d> innerPoints;
-    KAM_Array<double> innerParameters;
-    for (int i = 1; i + 1 < n; ++i) {
-        innerPoints.Append(points[i]);
-        if (i < m_parameters.GetCount()) innerParameters.Append(m_parameters[i]);
-    }
-    const KAM_PolylineCurve2d inner(innerPoints, innerParameters);
-    auto distanceToInner = [&](const KAM_Point2d& p) {
-        if (!inner.IsValid()) return KAM_UNSET_VALUE;
-        return DistanceToPolyline(p, innerPoints.GetData(), innerPoints.GetCount());
-    };
-    const double last = distanceToInner(points[n - 1]), first = distanceToInner(points[0]);
-    if (KAM_IsSet(last) && last < tolerance) {
-        Remove(n - 1);
-        ++removed;
-    }
-    if (KAM_IsSet(first) && first < tolerance) {
-        Remove(0);
-        ++removed;
-    }
-    // Hairpins: the chain doubles back at vertex i.
-    for (int i = 1; i <= PointCount() - 2; ++i) {
-        const KAM_Point2d u = points[i] - points[i - 1], w = points[i] - points[i + 1];
-        const double uu = u.SquaredLength(), ww = w.SquaredLength();
-        if (!(uu > KAM_ZERO_TOLERANCE && ww > KAM_ZERO_TOLERANCE)) continue;
-        double c = DotProduct2d(u, w) / std::sqrt(uu * ww);
-        c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
-        if (std::acos(c) * kDegreesPerRadian < kHairpinDegrees) {
-            Remove(i);
-            ++removed;
-        }
-    }
-    return removed;
+    const int removed = RemoveShortSegments(tolerance);
+    return removed + polyline_cleanup::RemoveEndsOnCurveAndHairpins(*this, m_polyline.Points(), tolerance);
 }
