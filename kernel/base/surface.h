@@ -58,6 +58,11 @@ public:
     // gives no curve.
     virtual bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
 
+    // Comparison (surface_comparison.cpp): whether two surfaces of one kind describe the same
+    // surface, by that kind's own comparison with the tolerance. Surfaces of different kinds, and
+    // kinds without a comparison of their own, are never the same.
+    bool IsSameSurface(const KAM_Surface& other, double tolerance) const;
+
 private:
     // Direction and parameter of a boundary side; false for side -1.
     bool BoundarySide(int side, int& direction, double& parameter) const;
