@@ -54,7 +54,8 @@ public:
     virtual bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const;
     virtual bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const = 0;
     virtual bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
-    // False, out untouched, when the iso curve fails or its kind has no NURBS form.
+    // False, out untouched, when the iso curve fails, its kind has no NURBS form or its conversion
+    // gives no curve.
     virtual bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
 
     // Comparison (surface_comparison.cpp): whether two surfaces of one kind describe the same
