@@ -38,15 +38,21 @@ bool KAM_CurveOnCurve3d::GetBoundingBox(KAM_BoundingBox& box) const {
     return m_curve && m_curve->GetBoundingBox(box);
 }
 
-bool KAM_CurveOnCurve3d::Transform(const KAM_Xform& xform) { return m_curve && m_curve->Transform(xform); }
+bool KAM_CurveOnCurve3d::Transform(const KAM_Xform& xform) {
+    return m_curve && m_curve->Transform(xform);
+}
 
 bool KAM_CurveOnCurve3d::IsLinear(double distanceTolerance, double angleTolerance) const {
     return IsValid() && m_curve->IsLinear(distanceTolerance, angleTolerance);
 }
 
-KAM_Interval KAM_CurveOnCurve3d::Domain() const { return m_map ? m_map->Domain() : KAM_Interval(); }
+KAM_Interval KAM_CurveOnCurve3d::Domain() const {
+    return m_map ? m_map->Domain() : KAM_Interval();
+}
 
-bool KAM_CurveOnCurve3d::SetDomain(const KAM_Interval& domain) { return m_map && m_map->SetDomain(domain); }
+bool KAM_CurveOnCurve3d::SetDomain(const KAM_Interval& domain) {
+    return m_map && m_map->SetDomain(domain);
+}
 
 bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values || n < 0 || !IsValid()) return false;
@@ -77,11 +83,12 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
     // (C o m)^(k) = sum_j C^(j) B(k, j), built by B(k, j) = sum_i C(k-1, i-1) s^(i) B(k-i, j-1).
     // This is the sum over every term of the repeated symbolic differentiation, like terms merged.
     const int w = n + 1;
-    for (int i = 0; i < w * w; ++i) bell[i] = 0.0;
+    for (int i = 0; i < w * w; ++i)
+        bell[i] = 0.0;
     bell[0] = 1.0;
     for (int k = 1; k <= n; ++k) {
         for (int j = 1; j <= k; ++j) {
-            double sum = 0.0, binomial = 1.0;  // C(k - 1, i - 1), starting at i = 1
+            double sum = 0.0, binomial = 1.0; // C(k - 1, i - 1), starting at i = 1
             for (int i = 1; i <= k - j + 1; ++i) {
                 sum += binomial * s[i] * bell[(k - i) * w + j - 1];
                 binomial = binomial * double(k - i) / double(i);
@@ -102,7 +109,9 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
     return true;
 }
 
-bool KAM_CurveOnCurve3d::Reverse() { return m_map && m_map->IsValid() && m_map->Reverse(); }
+bool KAM_CurveOnCurve3d::Reverse() {
+    return m_map && m_map->IsValid() && m_map->Reverse();
+}
 
 bool KAM_CurveOnCurve3d::Trim(const KAM_Interval& domain, double tolerance) {
     return m_map && m_map->IsValid() && m_map->Trim(domain, tolerance);

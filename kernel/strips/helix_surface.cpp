@@ -12,14 +12,18 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-bool SetAndDistinct(const KAM_Interval& i) { return i.IsSet() && i.t0 != i.t1; }
+bool SetAndDistinct(const KAM_Interval& i) {
+    return i.IsSet() && i.t0 != i.t1;
+}
 
 // A parameter within 2^-23 of a domain end moves onto it; false when it stays outside.
 bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
     if (!domain.IsSet()) return false;
     const double lo = domain.Min(), hi = domain.Max();
-    if (std::fabs(t - lo) <= KAM_PARAMETER_TOLERANCE) t = lo;
-    else if (std::fabs(t - hi) <= KAM_PARAMETER_TOLERANCE) t = hi;
+    if (std::fabs(t - lo) <= KAM_PARAMETER_TOLERANCE)
+        t = lo;
+    else if (std::fabs(t - hi) <= KAM_PARAMETER_TOLERANCE)
+        t = hi;
     return t >= lo && t <= hi;
 }
 
@@ -27,7 +31,8 @@ bool InsideDomain(const KAM_Interval& domain, double t) {
     return domain.IsSet() && t >= domain.Min() && t <= domain.Max();
 }
 
-void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
+void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
+                KAM_Array<double>* newParameters) {
     if (!oldParameters || !newParameters) return;
     oldParameters->SetCount(0);
     oldParameters->Append(ends.t0);
@@ -35,15 +40,17 @@ void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters, KAM_
     *newParameters = *oldParameters;
 }
 
-}  // namespace
+} // namespace
 
-KAM_HelixSurface::KAM_HelixSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double lift, double a0,
-                                   double a1)
+KAM_HelixSurface::KAM_HelixSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double lift,
+                                   double a0, double a1)
     : m_profile(profile), m_axis(axis), m_angles(a0, a1), m_lift(lift), m_angleDomain(a0, a1) {
     if (m_angles.IsDecreasing()) m_angleDomain = KAM_Interval(-a0, -a1);
 }
 
-KAM_HelixSurface::KAM_HelixSurface(const KAM_HelixSurface& other) : KAM_Surface(other) { *this = other; }
+KAM_HelixSurface::KAM_HelixSurface(const KAM_HelixSurface& other) : KAM_Surface(other) {
+    *this = other;
+}
 
 KAM_HelixSurface& KAM_HelixSurface::operator=(const KAM_HelixSurface& other) {
     if (this == &other) return *this;
@@ -57,11 +64,13 @@ KAM_HelixSurface& KAM_HelixSurface::operator=(const KAM_HelixSurface& other) {
 }
 
 bool KAM_HelixSurface::IsValid() const {
-    return m_profile && m_profile->IsValid() && m_axis.IsValid() && KAM_IsSet(m_lift) && SetAndDistinct(m_angles) &&
-           SetAndDistinct(m_angleDomain);
+    return m_profile && m_profile->IsValid() && m_axis.IsValid() && KAM_IsSet(m_lift) &&
+           SetAndDistinct(m_angles) && SetAndDistinct(m_angleDomain);
 }
 
-KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_HelixSurface(*this)); }
+KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const {
+    return KAM_Geometry_ptr::Adopt(new KAM_HelixSurface(*this));
+}
 
 double KAM_HelixSurface::AngleAt(double s) const {
     if (!SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) || KAM_IsUnset(s)) return KAM_UNSET_VALUE;
@@ -117,9 +126,11 @@ bool KAM_HelixSurface::Transform(const KAM_Xform& xform) {
 
 bool KAM_HelixSurface::IsClosed(int direction, double tolerance) const {
     if (!(tolerance >= 0.0)) return false;
-    if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
+    if (direction == ProfileDirection())
+        return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
     if (direction == AngleDirection())
-        return m_lift == 0.0 && m_angles.IsSet() && std::fabs(kTwoPi - std::fabs(m_angles.t1 - m_angles.t0)) < tolerance;
+        return m_lift == 0.0 && m_angles.IsSet() &&
+               std::fabs(kTwoPi - std::fabs(m_angles.t1 - m_angles.t0)) < tolerance;
     return false;
 }
 
@@ -138,7 +149,8 @@ KAM_Interval KAM_HelixSurface::Domain(int direction) const {
 
 bool KAM_HelixSurface::SetDomain(int direction, const KAM_Interval& domain) {
     if (!SetAndDistinct(domain)) return false;
-    if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->SetDomain(domain);
+    if (direction == ProfileDirection())
+        return m_profile && m_profile->IsValid() && m_profile->SetDomain(domain);
     if (direction != AngleDirection()) return false;
     m_angleDomain = domain;
     return true;
@@ -149,7 +161,8 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
     if (n < 0) return true;
     if (!values) return false;
     const int total = (n + 1) * (n + 2) / 2;
-    for (int i = 0; i < 3 * total; ++i) values[i] = 0.0;
+    for (int i = 0; i < 3 * total; ++i)
+        values[i] = 0.0;
     if (!SnapIntoDomain(Domain(0), u) || !SnapIntoDomain(Domain(1), v)) return false;
     const double s = m_transposed ? v : u, t = m_transposed ? u : v;
     const int profileSide = m_transposed ? sideU : sideV;
@@ -166,8 +179,8 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
     const double theta = AngleAt(s);
     KAM_Xform screw;
     if (!ScrewMotion(theta, screw)) return false;
-    const double c = m_angleDomain == m_angles ? 1.0
-                                               : (m_angles.t1 - m_angles.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
+    const double c =
+        m_angleDomain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
     const KAM_Point3d point = screw.TransformPoint(KAM_Point3d(p[0], p[1], p[2]));
     values[0] = point.x;
     values[1] = point.y;
@@ -199,10 +212,18 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
                 d = scale * (turned + m_lift * a);
             } else {
                 switch (k % 4) {
-                    case 0: d = w; break;
-                    case 1: d = turned; break;
-                    case 2: d = -1.0 * w; break;
-                    default: d = -1.0 * turned; break;
+                case 0:
+                    d = w;
+                    break;
+                case 1:
+                    d = turned;
+                    break;
+                case 2:
+                    d = -1.0 * w;
+                    break;
+                default:
+                    d = -1.0 * turned;
+                    break;
                 }
                 d = scale * d;
             }
@@ -218,7 +239,8 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
 
 bool KAM_HelixSurface::Reverse(int direction) {
     if (direction == ProfileDirection()) return m_profile && m_profile->Reverse();
-    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain)) return false;
+    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain))
+        return false;
     m_angles = KAM_Interval(m_angles.t1, m_angles.t0);
     m_angleDomain = KAM_Interval(-m_angleDomain.t1, -m_angleDomain.t0);
     return true;
@@ -251,7 +273,8 @@ bool KAM_HelixSurface::Transpose() {
 }
 
 bool KAM_HelixSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const {
-    if (!IsValid() || (direction != 0 && direction != 1) || !InsideDomain(Domain(direction), parameter)) return false;
+    if (!IsValid() || (direction != 0 && direction != 1) || !InsideDomain(Domain(direction), parameter))
+        return false;
     if (direction == AngleDirection()) {
         KAM_Curve3d_ptr copy(m_profile->Duplicate());
         KAM_Xform screw;
@@ -280,7 +303,8 @@ bool KAM_HelixSurface::IsEqual(const KAM_HelixSurface& other, double tolerance) 
     }
     if (m_transposed != other.m_transposed) return false;
     if (!(AngleBetween3d(m_axis.direction, other.m_axis.direction) <= kAxisAngleTolerance)) return false;
-    if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) || !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
+    if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) ||
+        !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
         return false;
     const KAM_NurbsCurve3d_ptr a(m_profile), b(other.m_profile);
     return a && b && a->Engine().IsEqual(b->Engine(), tolerance);

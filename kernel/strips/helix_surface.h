@@ -64,12 +64,16 @@ public:
     // origin within the tolerance of the other axis, and NURBS profiles whose engines are equal within
     // it; other profile kinds compare false.
     bool IsEqual(const KAM_HelixSurface& other, double tolerance) const;
-    bool IsSameSurface(const KAM_HelixSurface& other, double tolerance) const { return IsEqual(other, tolerance); }
+    using KAM_Surface::IsSameSurface;
+    bool IsSameSurface(const KAM_HelixSurface& other, double tolerance) const {
+        return IsEqual(other, tolerance);
+    }
     // Makes the parameter speed of the profile direction continuous across its kinks; the lists,
     // when both are given, receive the kink parameters before and after. The angle direction has no
     // kinks and reports its domain ends.
     bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
-    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
+    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters,
+                            KAM_Array<double>* newParameters) {
         return MatchSpeedAtKinks(direction, oldParameters, newParameters);
     }
 

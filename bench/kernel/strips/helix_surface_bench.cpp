@@ -14,7 +14,8 @@ KAM_NurbsCurve3d_ptr Profile() {
     c = new KAM_NurbsCurve3d(3, 6, false);
     c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));
     const KAM_Point3d cvs[6] = {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}, {3.5, 0.2, 5}};
-    for (int i = 0; i < 6; ++i) c->SetCV(i, cvs[i]);
+    for (int i = 0; i < 6; ++i)
+        c->SetCV(i, cvs[i]);
     return c;
 }
 
@@ -25,7 +26,8 @@ void BM_HelixSurfaceEvaluate(benchmark::State& state) {
     double values[3 * 45];
     for (auto _ : state) {
         for (int i = 0; i < 16; ++i)
-            for (int j = 0; j < 16; ++j) benchmark::DoNotOptimize(helix.Evaluate(5.0 * i / 15, j / 15.0, values, n, 0, 0));
+            for (int j = 0; j < 16; ++j)
+                benchmark::DoNotOptimize(helix.Evaluate(5.0 * i / 15, j / 15.0, values, n, 0, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 256);
@@ -45,11 +47,12 @@ void BM_CurveOnCurveEvaluate(benchmark::State& state) {
     const KAM_CurveOnCurve3d curve(law, Profile());
     double values[3 * 9];
     for (auto _ : state) {
-        for (int i = 0; i < 256; ++i) benchmark::DoNotOptimize(curve.Evaluate(i / 255.0, values, n, 0));
+        for (int i = 0; i < 256; ++i)
+            benchmark::DoNotOptimize(curve.Evaluate(i / 255.0, values, n, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_CurveOnCurveEvaluate)->Arg(1)->Arg(4)->Arg(8);
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ using Poly = std::vector<double>;
 Poly Multiply(const Poly& a, const Poly& b) {
     Poly r(a.size() + b.size() - 1, 0.0);
     for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j) r[i + j] += a[i] * b[j];
+        for (size_t j = 0; j < b.size(); ++j)
+            r[i + j] += a[i] * b[j];
     return r;
 }
 
@@ -39,7 +40,8 @@ double Derivative(const Poly& p, int k, double t) {
     double sum = 0.0, power = 1.0;
     for (size_t i = k; i < p.size(); ++i) {
         double falling = 1.0;
-        for (int j = 0; j < k; ++j) falling *= double(i - j);
+        for (int j = 0; j < k; ++j)
+            falling *= double(i - j);
         sum += p[i] * falling * power;
         power *= t;
     }
@@ -47,7 +49,9 @@ double Derivative(const Poly& p, int k, double t) {
 }
 
 // The power form of a quadratic Bezier function with values b0, b1, b2 on [0, 1].
-Poly QuadraticBezier(double b0, double b1, double b2) { return {b0, 2 * (b1 - b0), b0 - 2 * b1 + b2}; }
+Poly QuadraticBezier(double b0, double b1, double b2) {
+    return {b0, 2 * (b1 - b0), b0 - 2 * b1 + b2};
+}
 
 // A cubic Bezier space curve on [0, 1] in power form per coordinate: c0 (1-s)^3 + 3 c1 s (1-s)^2 ...
 std::vector<Poly> CubicBezier(const std::vector<KAM_Point3d>& cv) {
@@ -76,7 +80,8 @@ TEST(CurveOnCurve, DerivativesMatchTheExactComposition) {
         ASSERT_TRUE(curve.IsValid());
         const Poly map = QuadraticBezier(c.b0, c.b1, c.b2);
         std::vector<Poly> exact;
-        for (const Poly& p : base) exact.push_back(Compose(p, map));
+        for (const Poly& p : base)
+            exact.push_back(Compose(p, map));
         for (double t : {0.0, 0.27, 0.5, 0.81, 1.0}) {
             double v[3 * 5];
             ASSERT_TRUE(curve.Evaluate(t, v, 4, 0));
@@ -94,17 +99,20 @@ TEST(CurveOnCurve, HighOrdersLeaveTheStackAndStayExact) {
     // The map's fourth and higher derivatives vanish, the cubic's from order 4: every derivative of
     // order 7 and above of the composition is zero, the sixth is 6! times the top coefficient.
     const std::vector<Poly> base = CubicBezier(kCubic);
-    KAM_CurveOnCurve3d curve(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}), MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
+    KAM_CurveOnCurve3d curve(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}),
+                             MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
     const int n = KAM_CurveOnCurve3d::kStackOrder + 3;
     std::vector<double> v(3 * (n + 1));
     ASSERT_TRUE(curve.Evaluate(0.4, v.data(), n, 0));
     const Poly exact = Compose(base[1], QuadraticBezier(0.1, 0.3, 0.9));
-    for (int k = 0; k <= n; ++k) EXPECT_NEAR(v[3 * k + 1], Derivative(exact, k, 0.4), 1e-9) << "order " << k;
+    for (int k = 0; k <= n; ++k)
+        EXPECT_NEAR(v[3 * k + 1], Derivative(exact, k, 0.4), 1e-9) << "order " << k;
 }
 
 TEST(CurveOnCurve, DecreasingMapNegatesOddDerivativesAndFlipsTheSide) {
     // A base curve with a corner at s = 1: the two one-sided tangents differ there.
-    KAM_Curve3d_ptr base = MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}});
+    KAM_Curve3d_ptr base =
+        MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}});
     // s = 2 - t on [0, 2]: reversed run along the same points.
     KAM_CurveOnCurve3d reversed(MakeCurve1d(1, {0, 2}, {2, 0}), base);
     ASSERT_TRUE(reversed.IsValid());
@@ -130,7 +138,7 @@ TEST(CurveOnCurve, DecreasingMapNegatesOddDerivativesAndFlipsTheSide) {
 
 TEST(CurveOnCurve, InvalidMembersAndMapsLeavingTheBaseDomain) {
     KAM_Curve3d_ptr base = MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic);
-    const double margin = KAM_ZERO_TOLERANCE;  // times the base domain length 1
+    const double margin = KAM_ZERO_TOLERANCE; // times the base domain length 1
     struct Case {
         const char* name;
         KAM_Curve1d_ptr map;
@@ -199,4 +207,4 @@ TEST(CurveOnCurve, CopiesShareTheMapAndTheBaseCurve) {
     EXPECT_NEAR3D(base->PointAt(0.3, 0), before + KAM_Point3d(0, 0, 2), 1e-12);
 }
 
-}  // namespace
+} // namespace
