@@ -63,8 +63,9 @@ bool SampleSurfaceBoundary(KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Surfa
     const double lo = alongV ? vmin : umin, hi = alongV ? vmax : umax;
     const double step = (hi - lo) / kSampleSteps;
     const int first = points.GetCount();
-    double t = lo;
-    for (int k = 0; k < KAM_BOUNDARY_SAMPLE_COUNT; ++k, t += step) {
+    for (int k = 0; k < KAM_BOUNDARY_SAMPLE_COUNT; ++k) {
+        // The last sample is the end itself, not the sum of the steps.
+        const double t = k == kSampleSteps ? hi : lo + k * step;
         KAM_Point3d p;
         const bool ok = alongV ? surface->EvPoint(fixed, t, p, 0, 0) : surface->EvPoint(t, fixed, p, 0, 0);
         if (!ok) {
