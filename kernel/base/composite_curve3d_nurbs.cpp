@@ -1,66 +1,11 @@
 // The chain's conversion to one NURBS curve and its speed matching at kinks.
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {
-
-bool EuclideanEnd(const KAM_NurbsCurveBase& engine, bool last, KAM_Point3d& point) {
-    double xyz[3] = {0, 0, 0};
-    if (!engine.GetCV(last ? engine.Count() - 1 : 0, xyz)) return false;
-    point = KAM_Point3d(xyz[0], xyz[1], xyz[2]);
-    return true;
-}
-
-// Joins next after the end of curve: both made rational when one is, raised to a common degree and
-// clamped at the joint; next's knots shifted so that its domain starts where curve's ends and its
-// weights scaled to meet curve's end weight. Ends within the tolerance merge into one control point
-// (a C0 joint); otherwise the joint knot gets multiplicity degree + 1. False, with curve unchanged,
-// when they cannot be joined.
-bool JoinAfter(KAM_NurbsCurveBase& curve, const KAM_NurbsCurveBase& nextIn, double tolerance) {
-    if (!curve.IsValid() || !nextIn.IsValid() || curve.Dimension() != 3 || nextIn.Dimension() != 3) return false;
-    KAM_NurbsCurveBase head(curve), tail(nextIn);
-    if (head.IsRational() != tail.IsRational() && !(head.SetRational(true) && tail.SetRational(true))) return false;
-    if (!head.ClampEnd(-1) || !tail.ClampEnd(-1)) return false;
-    const int degree = std::max(head.Degree(), tail.Degree());
-    if (!head.IncreaseDegree(degree) || !tail.IncreaseDegree(degree)) return false;
-
-    const int d = head.Degree(), stride = head.Stride();
-    KAM_Point3d end, start;
-    if (!EuclideanEnd(head, true, end) || !EuclideanEnd(tail, false, start)) return false;
-    const bool merge = tolerance < 0.0 || Distance3d(end, start) <= tolerance;
-    const double h = head.IsRational() ? head.Weight(head.Count() - 1) / tail.Weight(0) : 1.0;
-    if (!std::isfinite(h) || !(h > 0.0)) return false;
-
-    const int count = head.Count() + tail.Count() - (merge ? 1 : 0);
-    KAM_NurbsCurveBase joined(3, d, count, head.IsRational());
-    if (!joined.Values() || joined.Knots().KnotCount() != d + count - 1) return false;
-    KAM_Array<double> knots(d + count - 1);
-    const KAM_KnotVector& hk = head.Knots();
-    const KAM_KnotVector& tk = tail.Knots();
-    for (int i = 0; i < hk.KnotCount(); ++i) knots.Append(hk.Knot(i));
-    const double shift = head.Domain().t1 - tail.Domain().t0;
-    if (!merge) knots.Append(head.Domain().t1);
-    for (int i = d; i < tk.KnotCount(); ++i) knots.Append(tk.Knot(i) + shift);
-    if (!joined.Knots().SetKnots(knots)) return false;
-    double* out = joined.Values();
-    std::copy(head.Values(), head.Values() + std::size_t(head.Count()) * std::size_t(stride), out);
-    out += std::size_t(head.Count()) * std::size_t(stride);
-    const int skip = merge ? 1 : 0;
-    const double* from = tail.Values() + std::size_t(skip) * std::size_t(stride);
-    for (int i = 0; i < (tail.Count() - skip) * stride; ++i) out[i] = from[i] * h;
-    joined.SetTolerance(head.Tolerance());
-    joined.InvalidateCache();
-    if (!joined.IsValid()) return false;
-    curve = joined;
-    return true;
-}
 
 // The NURBS form of one segment: a deep copy, or the conversion of a polyline curve or an ellipse.
 KAM_NurbsCurve3d_ptr SegmentAsNurbs(const KAM_Curve3d_ptr& segment) {
@@ -88,7 +33,8 @@ KAM_NurbsCurve3d_ptr KAM_CompositeCurve3d::ToNurbsCurve() const {
             result = piece;
             continue;
         }
-        if (!JoinAfter(result->Engine(), piece->Engine(), KAM_PARAMETER_TOLERANCE)) return KAM_NurbsCurve3d_ptr();
+        // Ends within 2^-23 merge into one C0 joint; others are joined with a jump.
+        if (!result->Engine().Append(piece->Engine(), false, KAM_PARAMETER_TOLERANCE)) return KAM_NurbsCurve3d_ptr();
     }
     return result;
 }

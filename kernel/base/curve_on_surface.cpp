@@ -6,9 +6,12 @@
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/solve_curve1d_for_value.h"
 
 namespace {
 
@@ -18,6 +21,12 @@ constexpr double kNearIsoMaxAngle = 0.08726646259971647;  // 5 degrees
 constexpr double kNearIsoMinCrossAngle = 0.5235987755982988;  // 30 degrees
 constexpr double kNearIsoMaxDrift = 0.2;
 constexpr int kNearIsoSampleDensity = 30;
+// Evaluate works on the stack up to this order.
+constexpr int kStackOrder = 8;
+constexpr int StackDoubles(int n) {
+    const int len = n + 1, m = std::max(n, 1);
+    return 2 * (m + 1) + 3 * (n + 1) * (n + 2) / 2 + (len + 1) + 3 * len + 2 * len * len;
+}
 
 KAM_NurbsCurve2d* AsNurbs(const KAM_Curve2d_ptr& c) { return dynamic_cast<KAM_NurbsCurve2d*>(c.Get()); }
 KAM_NurbsSurface* AsNurbs(const KAM_Surface_ptr& s) { return dynamic_cast<KAM_NurbsSurface*>(s.Get()); }
@@ -195,30 +204,46 @@ bool KAM_CurveOnSurface::SetDomain(const KAM_Interval& domain) {
 bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) const {
     if (!IsValid() || n < 0 || !values) return false;
     const int m = std::max(n, 1);
-    std::vector<double> c(2 * (m + 1));
-    if (!m_curve->Evaluate(t, c.data(), m, side)) return false;
+    const int len = n + 1;
+    const int partialCount = (n + 1) * (n + 2) / 2;
+    double onStack[StackDoubles(kStackOrder)];
+    std::vector<double> onHeap;
+    double* work = onStack;
+    if (n > kStackOrder) {
+        onHeap.resize(std::size_t(StackDoubles(n)));
+        work = onHeap.data();
+    }
+    double* c = work;                    // 2 (m + 1): parameter curve point and derivatives
+    double* s = c + 2 * (m + 1);         // 3 partialCount: surface partials
+    double* fact = s + 3 * partialCount; // len + 1
+    double* du = fact + len + 1;         // len
+    double* dv = du + len;               // len
+    double* prod = dv + len;             // len
+    double* powU = prod + len;           // len * len
+    double* powV = powU + len * len;     // len * len
+
+    if (!m_curve->Evaluate(t, c, m, side)) return false;
     double u = c[0], v = c[1];
     if (!SnapIntoDomain(u, m_surface->Domain(0)) || !SnapIntoDomain(v, m_surface->Domain(1))) return false;
     const int flip = side == 1 ? 0 : 1;
     const int sideU = c[2] < 0.0 ? flip : 1 - flip;
     const int sideV = c[3] < 0.0 ? flip : 1 - flip;
-    const int partialCount = (n + 1) * (n + 2) / 2;
-    std::vector<double> s(3 * partialCount);
-    if (!m_surface->Evaluate(u, v, s.data(), n, sideU, sideV)) return false;
+    if (!m_surface->Evaluate(u, v, s, n, sideU, sideV)) return false;
 
     // Composition of Taylor series: with du(h) = sum u_i h^i / i! and dv(h) likewise,
     // S(C(t + h)) = sum_{a,b} S_{a,b} du^a dv^b / (a! b!); the k-th derivative is k! times the
     // coefficient of h^k. Exactly the chain rule, with like terms combined.
-    const int len = n + 1;
-    std::vector<double> fact(len + 1, 1.0);
-    for (int i = 1; i <= len; ++i) fact[i] = fact[i - 1] * i;
-    std::vector<double> du(len, 0.0), dv(len, 0.0);
+    fact[0] = 1.0;
+    for (int i = 1; i <= len; ++i)
+        fact[i] = fact[i - 1] * i;
+    du[0] = dv[0] = 0.0;
     for (int i = 1; i <= n; ++i) {
         du[i] = c[2 * i] / fact[i];
         dv[i] = c[2 * i + 1] / fact[i];
     }
     // powU[a] = du^a / a!, truncated to degree n.
-    std::vector<double> powU(len * len, 0.0), powV(len * len, 0.0);
+    for (int i = 0; i < len * len; ++i)
+        powU[i] = powV[i] = 0.0;
     powU[0] = powV[0] = 1.0;
     for (int a = 1; a <= n; ++a) {
         for (int i = 0; i < len; ++i) {
@@ -231,18 +256,19 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
             powV[a * len + i] = sv / a;
         }
     }
-    for (int i = 0; i < 3 * len; ++i) values[i] = 0.0;
+    for (int i = 0; i < 3 * len; ++i)
+        values[i] = 0.0;
     values[0] = s[0];
     values[1] = s[1];
     values[2] = s[2];
-    std::vector<double> prod(len);
     for (int k = 1; k <= n; ++k) {
         for (int b = 0; b <= k; ++b) {
             const int a = k - b;
             // du^a dv^b starts at degree k; only degrees k..n matter.
             for (int i = 0; i < len; ++i) {
                 double acc = 0.0;
-                for (int j = 0; j <= i; ++j) acc += powU[a * len + j] * powV[b * len + i - j];
+                for (int j = 0; j <= i; ++j)
+                    acc += powU[a * len + j] * powV[b * len + i - j];
                 prod[i] = acc;
             }
             const double* partial = &s[3 * (b + k * (k + 1) / 2)];
@@ -286,8 +312,11 @@ bool KAM_CurveOnSurface::Extend(const KAM_Interval& newDomain) {
     KAM_Interval range[2] = {KAM_Interval(box.m_min.x, box.m_max.x), KAM_Interval(box.m_min.y, box.m_max.y)};
     for (int d = 0; d < 2; ++d) {
         const KAM_Interval dom = m_surface->Domain(d);
-        need[d] = range[d].IsSet() && dom.IsSet() && dom.t0 > range[d].t0 && dom.t0 < range[d].t1 &&
-                  dom.t1 > range[d].t0 && dom.t1 < range[d].t1;
+        // Beyond either end: a curve extended past one end only leaves the domain as well.
+        need[d] =
+            range[d].IsSet() && dom.IsSet() && (range[d].Min() < dom.Min() || range[d].Max() > dom.Max());
+        if (need[d])
+            range[d] = KAM_Interval(std::min(range[d].Min(), dom.Min()), std::max(range[d].Max(), dom.Max()));
     }
     if (!need[0] && !need[1]) return true;
     KAM_NurbsSurface* ns = AsNurbs(m_surface);
@@ -323,17 +352,9 @@ bool KAM_CurveOnSurface::IsCurveInDomain() const {
     KAM_BoundingBox2d box;
     if (!m_curve->GetBoundingBox(box)) return false;
     if (BoxContains(lo, hi, box)) return true;
-    // The control box may overshoot the curve: retry with a box of samples densely taken.
-    const KAM_Interval dom = m_curve->Domain();
-    if (!dom.IsSet()) return false;
-    constexpr int kTightSamples = 256;
+    // The control box may overshoot the curve: retry with the box of its extreme points.
     KAM_BoundingBox2d tight;
-    for (int i = 0; i <= kTightSamples; ++i) {
-        KAM_Point2d p;
-        const double t = dom.ParameterAt(double(i) / kTightSamples);
-        if (!m_curve->EvPoint(t, p, i == 0 ? 1 : 0)) return false;
-        tight.Union(p);
-    }
+    if (!CurveBoundingBox2d(m_curve, tight)) return false;
     return BoxContains(lo, hi, tight);
 }
 
@@ -446,3 +467,148 @@ void KAM_CurveOnSurface::UpdateIsoData() {
         m_reversed = falling[1];
     }
 }
+
+bool KAM_CurveOnSurface::Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance) {
+    if (!IsValid() || !other || !other->IsValid()) return false;
+    // One surface object is one surface, whether or not its kind can compare itself.
+    if (m_surface.Get() != other->m_surface.Get() &&
+        !m_surface->IsSameSurface(*other->m_surface, KAM_ZERO_TOLERANCE))
+        return false;
+    const KAM_Interval mine = Domain(), theirs = other->Domain();
+    const KAM_Point3d p = PointAt(atStart ? mine.t0 : mine.t1, atStart ? 1 : 0);
+    const KAM_Point3d q = other->PointAt(atStart ? theirs.t1 : theirs.t0, atStart ? 0 : 1);
+    if (!KAM_IsSet(p.x) || !KAM_IsSet(q.x)) return false;
+    const KAM_Point3d gap = p - q;
+    if (!(std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z) <= tolerance)) return false;
+    const KAM_NurbsCurve2d* a = AsNurbs(m_curve);
+    const KAM_NurbsCurve2d* b = AsNurbs(other->m_curve);
+    if (!a || !b) return false;
+    // The engine's join may leave its curve unusable when it fails: join on a copy.
+    KAM_NurbsCurve2d_ptr joined = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(*a));
+    if (!joined->Engine().Append(b->Engine(), atStart, tolerance)) return false;
+    m_curve = joined;
+    UpdateIsoData();
+    return true;
+}
+
+int KAM_CurveOnSurface::PeriodicContinuity() const {
+    if (!IsValid()) return -1;
+    if (m_isoDirection == -1) {
+        if (const KAM_NurbsCurve2d* nc = AsNurbs(m_curve)) return nc->Engine().PeriodicContinuity();
+        return m_curve->IsClosed(KAM_ZERO_TOLERANCE) ? 0 : -1;
+    }
+    const int r = m_isoDirection;
+    const double a = Coordinate(m_curve->PointAtStart(), r), b = Coordinate(m_curve->PointAtEnd(), r);
+    const KAM_Interval d = m_surface->Domain(r);
+    if (std::min(a, b) != d.t0 || std::max(a, b) != d.t1) return -1;
+    if (const KAM_NurbsSurface* ns = AsNurbs(m_surface)) return ns->PeriodicContinuity(r);
+    return m_surface->IsClosed(r, KAM_ZERO_TOLERANCE) ? 0 : -1;
+}
+
+bool KAM_CurveOnSurface::RemoveSmoothKnots() {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!IsValid() || !nc) return false;
+    const bool removed = nc->Engine().RemoveRedundantKnots();
+    if (removed) UpdateIsoData();
+    return removed;
+}
+
+bool KAM_CurveOnSurface::ChangeSeam(double t, bool toNearestKnot, double relativeTolerance) {
+    const KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    if (!IsValid() || !nc) return false;
+    if (m_isoDirection == -1) {
+        KAM_NurbsCurve2d_ptr moved = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(*nc));
+        if (moved->Engine().ChangeSeam(t, toNearestKnot, relativeTolerance)) {
+            m_curve = moved;
+            return true;
+        }
+    }
+    KAM_NurbsSurface* ns = AsNurbs(m_surface);
+    if (!ns) return false;
+    // The surface is restored when the parameter curve cannot follow its seam.
+    const KAM_NurbsSurface saved(*ns);
+    if (ChangeSeamOfSurface(t, toNearestKnot, relativeTolerance)) return true;
+    *ns = saved;
+    return false;
+}
+
+bool KAM_CurveOnSurface::ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance) {
+    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    KAM_NurbsSurface* ns = AsNurbs(m_surface);
+    const KAM_Point2d start = nc->PointAtStart(), end = nc->PointAtEnd();
+    int r = m_isoDirection;
+    if (r == -1) {
+        if (std::fabs(start.x - end.x) <= ns->Tolerance(0))
+            r = 1;
+        else if (std::fabs(start.y - end.y) <= ns->Tolerance(1))
+            r = 0;
+        else
+            return false;
+    }
+    const KAM_Interval D = ns->Domain(r);
+    const double r0 = Coordinate(start, r), r1 = Coordinate(end, r);
+    if (std::min(r0, r1) != D.Min() || std::max(r0, r1) != D.Max()) return false;
+    const bool falls = r0 > r1;
+    const KAM_Point2d at = nc->PointAt(t, 0);
+    if (!KAM_IsSet(at.x)) return false;
+    if (!ns->ChangeSeam(r, Coordinate(at, r), toNearestKnot, relativeTolerance)) return false;
+    const KAM_Interval N = ns->Domain(r);
+    if (N == D) return true;
+    const double period = N.Max() - N.Min();
+    if (!(period > 0.0)) return false;
+
+    // Surface domain moved down (its old start inside the new domain): the part of the curve above
+    // the new domain's end moves down one period; moved up: the part below the new start moves up.
+    const bool down = !(N.Includes(D.t1, true) && !N.Includes(D.t0, true));
+    const double split = down ? N.Max() : N.Min();
+    const KAM_Interval T = nc->Domain();
+
+    const int f = 1 - r;
+    if (nc->Degree() == 1 && nc->Count() == 2) {
+        // A straight line: the same line over the new domain, its parameter extrapolated so that
+        // every point on both lines keeps its parameter.
+        const double rs = falls ? N.Max() : N.Min(), re = falls ? N.Min() : N.Max();
+        const double rate = (T.t1 - T.t0) / (r1 - r0);
+        const KAM_Interval domain(T.t0 + (rs - r0) * rate, T.t0 + (re - r0) * rate);
+        KAM_Point2d p0, p1;
+        p0[r] = rs;
+        p1[r] = re;
+        p0[f] = p1[f] = Coordinate(at, f);
+        KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
+        if (!line->MakeLineSegment(p0, p1, domain, -1.0)) return false;
+        m_curve = line;
+        return true;
+    }
+
+    // Any other curve: cut it where its coordinate r reaches the split, move the part beyond the
+    // new domain by one period and join it on at the other end.
+    const KAM_NurbsCurveBase& engine = nc->Engine();
+    KAM_NurbsCurve1d coordinate(engine.Knots(), engine.IsRational());
+    for (int i = 0; i < engine.Count(); ++i) {
+        KAM_Point2d cv;
+        if (!nc->GetCV(i, cv) || !coordinate.SetValue(i, cv[r])) return false;
+        if (engine.IsRational() && !coordinate.Engine().SetWeight(i, engine.Weight(i))) return false;
+    }
+    double x = KAM_UNSET_VALUE;
+    if (!SolveCurve1dForValue(split, coordinate, t, KAM_Interval(), x) || !(T.t0 < x && x < T.t1))
+        return false;
+    const bool tailMoves = down != falls;
+    KAM_NurbsCurve2d kept(*nc), moved(*nc);
+    const KAM_Interval head(T.t0, x), tail(x, T.t1);
+    if (!kept.Trim(tailMoves ? head : tail, KAM_PARAMETER_TOLERANCE) ||
+        !moved.Trim(tailMoves ? tail : head, KAM_PARAMETER_TOLERANCE))
+        return false;
+    const double shift = down ? -period : period;
+    for (int i = 0; i < moved.Count(); ++i) {
+        KAM_Point2d cv;
+        if (!moved.GetCV(i, cv)) return false;
+        cv[r] += shift;
+        if (!moved.SetCV(i, cv)) return false;
+    }
+    KAM_NurbsCurve2d_ptr joined = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kept));
+    if (!joined->Engine().Append(moved.Engine(), tailMoves, ns->Tolerance(r))) return false;
+    m_curve = joined;
+    return true;
+}
+
+template class KAM_ObjectArray<KAM_CurveOnSurface_ptr>;

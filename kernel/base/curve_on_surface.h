@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/array.h"
+#include "core/object_array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
@@ -80,8 +81,29 @@ public:
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int order, int side) const;
     // Extends a NURBS parameter curve, and a NURBS surface when the curve leaves its domain.
     virtual bool Extend(const KAM_Interval& newDomain);
+    // Joins other's parameter curve before the start (atStart) or after the end of this one: both on
+    // the same surface, meeting within the tolerance in space, both parameter curves NURBS. The iso
+    // data are recomputed; this curve is unchanged on failure.
+    virtual bool Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance);
+
+    // Closure continuity, -1 when not closed: the parameter curve's, or for an exact iso line
+    // spanning a closed direction, the surface's across its seam.
+    int PeriodicContinuity() const;
     bool SetPeriodicContinuity(int order);
+    // Moves the start of a closed curve to t: through the parameter curve's own seam, or for a
+    // curve that spans a closed direction of a NURBS surface, by moving the surface's seam (shared
+    // with every holder) and rebuilding the parameter curve one period long over the new domain,
+    // points on both the old and the new curve keeping their parameters.
+    bool ChangeSeam(double t, bool toNearestKnot, double relativeTolerance);
     bool MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    // Removes the parameter curve's knots where it is smoother than they say; recomputes the iso
+    // data when that succeeds.
+    bool RemoveSmoothKnots();
+    // Names of the same two operations in the strip code.
+    bool RemoveRedundantKnots() { return RemoveSmoothKnots(); }
+    bool SpeedRatiosAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
+        return MatchSpeedAtKinks(oldParameters, newParameters);
+    }
 
     // Steps of construction, open for the code that edits the members.
     bool IsCurveInDomain() const;
@@ -90,6 +112,7 @@ public:
 
 private:
     void MakeStraightLine(int fixedDirection, double value, const KAM_Interval& running);
+    bool ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance);
 
     KAM_Curve2d_ptr m_curve;
     KAM_Surface_ptr m_surface;
@@ -99,3 +122,5 @@ private:
     bool m_reversed = false;
     int m_nearIsoConstantDirection = -1;
 };
+
+using KAM_CurveOnSurfaceArray = KAM_ObjectArray<KAM_CurveOnSurface_ptr>;

@@ -28,6 +28,8 @@ public:
     // Copies of the stored curves; empty when there is none.
     KAM_Curve3d_ptr GetCurve1() const;
     KAM_Curve3d_ptr GetCurve2() const;
+    // The stored curve that carries a direction (no copy); null for a bad direction or an invalid curve.
+    const KAM_Curve3d* DirectionCurve(int direction) const { return CurveOf(direction); }
     // Stores a copy of any non-empty curve; an empty pointer removes curve 1.
     void SetCurve1(const KAM_Curve3d_ptr& curve);
     // Stores a copy of a valid curve; an empty pointer or an invalid curve removes curve 2.

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "kernel/base/composite_curve3d.h"
+#include "kernel/base/ellipse3d.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {
 
@@ -122,12 +126,23 @@ bool KAM_Surface::BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out)
     return IsoCurveAsNurbs(direction, parameter, out);
 }
 
-bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>&) const {
+bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const {
     KAM_Curve3d_ptr curve;
-    if (!IsoCurve(direction, parameter, curve)) return false;
-    // None of the curve kinds with a NURBS form (NURBS, ellipse, polyline, composite curves, strips)
-    // is part of this kernel build yet, so no iso curve converts.
-    return false;
+    if (!IsoCurve(direction, parameter, curve) || curve.IsEmpty()) return false;
+    // Each kind converts itself. Strips and kinds without a NURBS form answer false, and so does a
+    // conversion that gives no curve: out keeps its curve then.
+    KAM_NurbsCurve3d_ptr nurbs;
+    if (curve->IsKindOf("KAM_NurbsCurve3d"))
+        nurbs = curve;
+    else if (curve->IsKindOf("KAM_Ellipse3d"))
+        nurbs = static_cast<const KAM_Ellipse3d*>(curve.Get())->ToNurbsCurve();
+    else if (curve->IsKindOf("KAM_PolylineCurve3d"))
+        nurbs = static_cast<const KAM_PolylineCurve3d*>(curve.Get())->ToNurbsCurve();
+    else if (curve->IsKindOf("KAM_CompositeCurve3d"))
+        nurbs = static_cast<const KAM_CompositeCurve3d*>(curve.Get())->ToNurbsCurve();
+    if (nurbs.IsEmpty()) return false;
+    out = nurbs;
+    return true;
 }
 
 bool SurfaceNormalDerivatives(const double* S, double* N, int n) {

@@ -54,8 +54,14 @@ public:
     virtual bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const;
     virtual bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const = 0;
     virtual bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
-    // False, out untouched, when the iso curve fails or its kind has no NURBS form.
+    // False, out untouched, when the iso curve fails, its kind has no NURBS form or its conversion
+    // gives no curve.
     virtual bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
+
+    // Comparison (surface_comparison.cpp): whether two surfaces of one kind describe the same
+    // surface, by that kind's own comparison with the tolerance. Surfaces of different kinds, and
+    // kinds without a comparison of their own, are never the same.
+    bool IsSameSurface(const KAM_Surface& other, double tolerance) const;
 
 private:
     // Direction and parameter of a boundary side; false for side -1.

@@ -41,11 +41,20 @@ bool Grow(std::unique_ptr<double[]>& buffer, int& capacity, int n, bool weights)
     return true;
 }
 
+constexpr std::ptrdiff_t kCountedKnots = 24;
+
 // std::lower_bound without data-dependent branches: random parameters would mispredict about
 // every step of a branching search, which costs more than the evaluation's arithmetic.
 inline const double* FirstNotBelow(const double* first, const double* last, double x) {
     std::ptrdiff_t n = last - first;
     if (n <= 0) return first;
+    // Short lists are counted: the comparisons are independent, where each step of the search
+    // waits for the load the previous one chose.
+    if (n <= kCountedKnots) {
+        std::ptrdiff_t below = 0;
+        for (std::ptrdiff_t i = 0; i < n; ++i) below += first[i] < x ? 1 : 0;
+        return first + below;
+    }
     while (n > 1) {
         const std::ptrdiff_t half = n / 2;
         first = first[half] < x ? first + half : first;

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
+
+// Exact: only a parameter that is itself a knot can sit on a discontinuity.
+bool IsKnotValue(const KAM_KnotVector& knots, double t) {
+    const double* k = knots.Knots();
+    for (int i = 0, n = knots.KnotCount(); i < n; ++i)
+        if (k[i] == t) return true;
+    return false;
+}
 
 // The engine's searches evaluate into its own scratch space, as the curve's const evaluation does.
 // They look strictly below and above t; at a discontinuity itself the span is the one above it,
@@ -24,6 +34,21 @@ void EngineSpan(const KAM_NurbsCurveBase& engine, double t, KAM_Interval& window
     const double next = e.NextDiscontinuity(t);
     if (t > domain.Min() && t < domain.Max() &&
         e.PreviousDiscontinuity(std::nextafter(t, domain.Max())) == t)
+        previous = t;
+    window = KAM_Interval(previous, next);
+}
+
+// The surface's searches in one direction, with the same rule at a discontinuity as for curves.
+void NurbsSurfaceSpan(const KAM_NurbsSurface& surface, int direction, double t, KAM_Interval& window) {
+    const KAM_Interval domain = surface.Domain(direction);
+    if (!domain.IsSet() || !(t >= domain.Min() && t <= domain.Max())) {
+        window = KAM_Interval();
+        return;
+    }
+    double previous = surface.PreviousDiscontinuity(direction, t);
+    const double next = surface.NextDiscontinuity(direction, t);
+    if (t > domain.Min() && t < domain.Max() && IsKnotValue(surface.Knots(direction), t) &&
+        surface.PreviousDiscontinuity(direction, std::nextafter(t, domain.Max())) == t)
         previous = t;
     window = KAM_Interval(previous, next);
 }
@@ -77,8 +102,20 @@ void CurveSpanAtParameter(const KAM_Curve1d_ptr& curve, double t, KAM_Interval& 
 void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_Interval box[2]) {
     box[0] = surface.Domain(0);
     box[1] = surface.Domain(1);
-    (void)u;
-    (void)v;
+    if (surface.IsKindOf("KAM_NurbsSurface")) {
+        const auto& nurbs = static_cast<const KAM_NurbsSurface&>(surface);
+        NurbsSurfaceSpan(nurbs, 0, u, box[0]);
+        NurbsSurfaceSpan(nurbs, 1, v, box[1]);
+    } else if (surface.IsKindOf("KAM_RevolutionSurface")) {
+        // The angle direction is smooth throughout; the profile's parameter is the surface's.
+        const auto& revolution = static_cast<const KAM_RevolutionSurface&>(surface);
+        const int d = revolution.ProfileDirection();
+        if (revolution.m_profile) CurveSpanAtParameter(*revolution.m_profile, d == 0 ? u : v, box[d]);
+    } else if (surface.IsKindOf("KAM_SumSurface")) {
+        const auto& sum = static_cast<const KAM_SumSurface&>(surface);
+        for (int d = 0; d < 2; ++d)
+            if (const KAM_Curve3d* c = sum.DirectionCurve(d)) CurveSpanAtParameter(*c, d == 0 ? u : v, box[d]);
+    }
 }
 
 void SurfaceSpanAtParameter(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]) {

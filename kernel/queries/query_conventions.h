@@ -30,7 +30,9 @@ void CurveSpanAtParameter(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& 
 void CurveSpanAtParameter(const KAM_Curve2d_ptr& curve, double t, KAM_Interval& window,
                           const KAM_Interval* clamp = nullptr);
 void CurveSpanAtParameter(const KAM_Curve1d_ptr& curve, double t, KAM_Interval& window);
-// box[0] is the u interval, box[1] the v interval.
+// box[0] is the u interval, box[1] the v interval. NURBS surfaces search each direction for its
+// creases (unset outside the domain); surfaces of revolution and sum surfaces take the spans of the
+// curves that carry their directions; the angle direction and other kinds keep the whole domain.
 void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_Interval box[2]);
 void SurfaceSpanAtParameter(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]);
 

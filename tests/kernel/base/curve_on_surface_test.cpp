@@ -12,6 +12,7 @@
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/kernel/base/test_util.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
     KAM_Geometry_ptr Duplicate() const override { return KAM_Geometry_ptr::Adopt(new AnalyticSurface(*this)); }
     bool GetBoundingBox(KAM_BoundingBox&) const override { return false; }
     bool Transform(const KAM_Xform&) override { return false; }
-    bool IsClosed(int, double) const override { return false; }
+    bool IsClosed(int d, double) const override { return d == 0 && closedU; }
     bool IsPeriodic(int) const override { return false; }
     KAM_Interval Domain(int d) const override { return domain[d == 0 ? 0 : 1]; }
     bool SetDomain(int d, const KAM_Interval& i) override {
@@ -52,6 +53,7 @@ public:
 
     PartialFn partial;
     KAM_Interval domain[2];
+    bool closedU = false;
     mutable int lastSideU = -1, lastSideV = -1;
     mutable double lastU = 0.0;
 };
@@ -108,6 +110,26 @@ KAM_Surface_ptr MakeNurbsSurface() {
 KAM_Point3d At(const std::vector<double>& d, int k) { return {d[3 * k], d[3 * k + 1], d[3 * k + 2]}; }
 
 }  // namespace
+// A tube closed in u over [0, 4]: degree 2 in u and 1 in v. Clamped, its rows start and end on one
+// point; periodic, they repeat their first two points over uniform knots.
+KAM_NurbsSurface_ptr MakeTube(bool periodic) {
+    const int cu = 6, cv = 2;
+    auto* s = new KAM_NurbsSurface(2, 1, cu, cv, false);
+    const std::vector<double> clamped = {0, 0, 1, 2, 3, 4, 4}, uniform = {-1, 0, 1, 2, 3, 4, 5}, kv = {0, 1};
+    const std::vector<double>& ku = periodic ? uniform : clamped;
+    EXPECT_TRUE(s->Knots(0).SetKnots(ku.data(), int(ku.size())));
+    EXPECT_TRUE(s->Knots(1).SetKnots(kv.data(), int(kv.size())));
+    const int distinct = periodic ? 4 : 5;
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < cv; ++j) {
+            const double a = 2 * KAM_PI * (i % distinct) / distinct + 0.2 * (i % distinct);
+            const double radius = 1.0 + 0.3 * j + 0.1 * (i % distinct);
+            EXPECT_TRUE(s->SetCV(i, j, KAM_Point3d(radius * std::cos(a), radius * std::sin(a), j)));
+        }
+    EXPECT_TRUE(s->IsValid());
+    return KAM_NurbsSurface_ptr::Adopt(s);
+}
+
 
 // Each derivative of order k against a central difference of the order k - 1 one.
 TEST(CurveOnSurface, ChainRuleMatchesFiniteDifferences) {
@@ -347,4 +369,235 @@ TEST(CurveOnSurface, CopiesAreDeepAndThereIsNoBinaryForm) {
     EXPECT_FALSE(a.Register(false));
     EXPECT_TRUE(a.IsKindOf("KAM_Curve3d"));
     EXPECT_FALSE(a.IsLinear(1.0, 1.0));
+}
+
+// A curve whose control box leaves the domain while the curve itself stays inside is in the domain.
+TEST(CurveOnSurface, DomainTestUsesTheCurvesOwnExtremes) {
+    const KAM_Surface_ptr s = MakeAnalytic(Saddle, {0, 2}, {0, 1});
+    struct Case {
+        double apex; // middle control point's v; the curve's peak is (0.5 + apex) / 2
+        bool inside;
+    };
+    for (const Case& c : {Case{1.3, true}, Case{1.48, true}, Case{1.6, false}}) {
+        SCOPED_TRACE(c.apex);
+        KAM_CurveOnSurface arch(MakeCurve(2, {{0.2, 0.5}, {1.0, c.apex}, {1.8, 0.5}}, {0, 1}), s, false,
+                                false);
+        EXPECT_EQ(arch.IsValid(), c.inside);
+    }
+}
+
+// Joined pieces evaluate as the pieces did, with the appended one's parameter shifted to abut.
+TEST(CurveOnSurface, AppendAgreesWithThePieces) {
+    const KAM_Surface_ptr nurbs = MakeNurbsSurface(); // domain [0, 2] x [0, 1]
+    const KAM_Surface_ptr copy(nurbs->Duplicate());
+    KAM_CurveOnSurfaceArray pieces;
+    pieces.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
+        MakeCurve(3, {{0.2, 0.1}, {0.4, 0.7}, {0.8, 0.2}, {1.0, 0.5}}, {0, 1}), nurbs, false, false)));
+    pieces.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
+        MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}), copy, false, false)));
+    for (int i = 0; i < pieces.GetCount(); ++i)
+        ASSERT_TRUE(pieces[i]->IsValid());
+    const KAM_CurveOnSurface& first = *pieces[0];
+    const KAM_CurveOnSurface& second = *pieces[1];
+
+    for (bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "before the start" : "after the end");
+        // Appending first before the start of second gives the same point set over [-1, 2].
+        KAM_CurveOnSurface joined(atStart ? second : first);
+        ASSERT_TRUE(joined.Append(atStart ? pieces[0] : pieces[1], atStart, 1e-9));
+        const double offset = atStart ? -1.0 : 0.0;
+        EXPECT_EQ(joined.Domain(), KAM_Interval(offset, offset + 3.0));
+        for (double s : {0.0, 0.25, 0.6, 1.0}) {
+            EXPECT_NEAR3D(joined.PointAt(offset + s, 0), first.PointAt(s, 0), 1e-12);
+            EXPECT_NEAR3D(joined.PointAt(offset + 1.0 + 2.0 * s, 1), second.PointAt(2.0 * s, 1), 1e-12);
+        }
+    }
+
+    // Refusals leave the curve as it was: a gap, another surface, an invalid piece.
+    KAM_CurveOnSurface kept(first);
+    const KAM_Interval before = kept.Domain();
+    KAM_CurveOnSurface_ptr gap = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(MakeCurve(1, {{1.0, 0.52}, {1.5, 0.9}}, {0, 1}), nurbs, false, false));
+    EXPECT_FALSE(kept.Append(gap, false, 1e-6));
+    EXPECT_TRUE(kept.Append(gap, false, 1.0));
+    KAM_CurveOnSurface again(first);
+    KAM_NurbsSurface* other = new KAM_NurbsSurface(*dynamic_cast<KAM_NurbsSurface*>(nurbs.Get()));
+    KAM_Point3d cv;
+    ASSERT_TRUE(other->GetCV(4, 2, cv));
+    ASSERT_TRUE(other->SetCV(4, 2, cv + KAM_Point3d(0, 0, 0.5))); // away from the meeting point
+    KAM_CurveOnSurface_ptr elsewhere = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}),
+                               KAM_Surface_ptr::Adopt(other), false, false));
+    ASSERT_TRUE(elsewhere->IsValid());
+    EXPECT_FALSE(again.Append(elsewhere, false, 1.0));
+    EXPECT_FALSE(again.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface()), false, 1.0));
+    EXPECT_EQ(again.Domain(), before);
+}
+
+// Two straight pieces of one iso line become a two-span line; removing the knot that is smooth makes
+// it an exact iso line again.
+TEST(CurveOnSurface, AppendedIsoPiecesBecomeAnIsoLineWithoutTheirSmoothKnot) {
+    const KAM_Surface_ptr s = MakeAnalytic(Saddle, {0, 2}, {0, 1});
+    KAM_CurveOnSurface line(MakeCurve(1, {{0.0, 0.5}, {0.8, 0.5}}, {0, 0.8}), s, false, false);
+    ASSERT_EQ(line.IsoDirection(), 0);
+    KAM_CurveOnSurface_ptr rest = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(MakeCurve(1, {{0.8, 0.5}, {2.0, 0.5}}, {0, 1.2}), s, false, false));
+    ASSERT_TRUE(line.Append(rest, false, 1e-9));
+    EXPECT_EQ(line.IsoDirection(), -1); // two spans are no straight segment
+    EXPECT_EQ(line.NearIsoConstantDirection(), 1);
+    ASSERT_TRUE(line.RemoveSmoothKnots());
+    EXPECT_EQ(line.IsoDirection(), 0);
+    EXPECT_EQ(line.NearIsoConstantDirection(), -1);
+    EXPECT_EQ(line.Domain(), KAM_Interval(0, 2));
+    EXPECT_NEAR3D(line.PointAt(1.4, 0), s->PointAt(1.4, 0.5, 0, 0), 1e-14);
+}
+
+// Extending the parameter curve past one end of the surface's domain extends a NURBS surface there.
+TEST(CurveOnSurface, ExtendGrowsTheSurfaceWhereTheCurveLeavesIt) {
+    const KAM_Surface_ptr nurbs = MakeNurbsSurface(); // [0, 2] x [0, 1]
+    KAM_CurveOnSurface edge(1, 0.4, nurbs);           // along u over [0, 2]
+    ASSERT_TRUE(edge.IsValid());
+    const KAM_Point3d inside = edge.PointAt(1.3, 0);
+    ASSERT_TRUE(edge.Extend(KAM_Interval(0, 2.5)));
+    EXPECT_EQ(nurbs->Domain(0).Max(), 2.5);
+    EXPECT_EQ(nurbs->Domain(0).Min(), 0.0);
+    EXPECT_EQ(nurbs->Domain(1), KAM_Interval(0, 1));
+    std::vector<double> d(6);
+    EXPECT_TRUE(edge.Evaluate(2.5, d.data(), 1, 0));
+    EXPECT_NEAR3D(edge.PointAt(1.3, 0), inside, 1e-12);
+
+    // A kind that cannot grow refuses, and so does a parameter curve that is no NURBS curve.
+    KAM_CurveOnSurface onAnalytic(1, 0.4, MakeAnalytic(Wavy, {0, 1}, {0, 1}));
+    EXPECT_FALSE(onAnalytic.Extend(KAM_Interval(-0.5, 1)));
+}
+
+TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
+    AnalyticSurface* raw = new AnalyticSurface(Wavy, {0, 2 * KAM_PI}, {0, 1});
+    raw->closedU = true;
+    const KAM_Surface_ptr cylinder = KAM_Surface_ptr::Adopt(raw);
+    EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), 0);
+    KAM_CurveOnSurface short_(MakeCurve(1, {{1e-12, 0.3}, {2 * KAM_PI, 0.3}}, {0, 1}), cylinder, false,
+                              false);
+    ASSERT_EQ(short_.IsoDirection(), 0);
+    EXPECT_EQ(short_.PeriodicContinuity(), -1);
+    EXPECT_EQ(KAM_CurveOnSurface(0, 0.3, cylinder).PeriodicContinuity(), -1); // along v: not closed
+    raw->closedU = false;
+    EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), -1);
+
+    const KAM_Surface_ptr periodic(MakeTube(true));
+    KAM_CurveOnSurface ring(1, 0.5, periodic);
+    EXPECT_EQ(ring.PeriodicContinuity(),
+              dynamic_cast<KAM_NurbsSurface*>(periodic.Get())->PeriodicContinuity(0));
+    EXPECT_GE(ring.PeriodicContinuity(), 0);
+    EXPECT_TRUE(ring.IsPeriodic());
+    EXPECT_EQ(KAM_CurveOnSurface(0, 0.5, periodic).PeriodicContinuity(), -1);
+    EXPECT_EQ(KAM_CurveOnSurface().PeriodicContinuity(), -1);
+}
+
+// The seam moves with the curve's start; every new point lies where the old curve was at the same
+// parameter, taken modulo one period.
+TEST(CurveOnSurface, ChangeSeamKeepsTheGeometry) {
+    struct Case {
+        const char* name;
+        bool periodic;
+        std::function<KAM_CurveOnSurface(const KAM_Surface_ptr&)> make;
+        double t; // the new start
+    };
+    const Case cases[] = {
+        {"iso line", false, [](const KAM_Surface_ptr& s) { return KAM_CurveOnSurface(1, 0.4, s); }, 1.5},
+        {"iso line on a periodic tube", true,
+         [](const KAM_Surface_ptr& s) { return KAM_CurveOnSurface(1, 0.4, s); }, 2.5},
+        {"falling iso line", false,
+         [](const KAM_Surface_ptr& s) {
+             KAM_CurveOnSurface c(1, 0.4, s);
+             EXPECT_TRUE(c.Reverse());
+             return c;
+         },
+         -1.5},
+        {"falling iso line, seam in the upper half", false,
+         [](const KAM_Surface_ptr& s) {
+             KAM_CurveOnSurface c(1, 0.4, s);
+             EXPECT_TRUE(c.Reverse());
+             return c;
+         },
+         -3.0},
+        {"wavy cubic across the seam", false,
+         [](const KAM_Surface_ptr& s) {
+             return KAM_CurveOnSurface(MakeCurve(3, {{0, 0.3}, {1.3, 0.6}, {2.7, 0.1}, {4, 0.3}}, {0, 2}), s,
+                                       false, false);
+         },
+         0.7},
+        {"falling wavy cubic", false,
+         [](const KAM_Surface_ptr& s) {
+             return KAM_CurveOnSurface(MakeCurve(3, {{4, 0.3}, {2.7, 0.1}, {1.3, 0.6}, {0, 0.3}}, {0, 2}), s,
+                                       false, false);
+         },
+         0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_Surface_ptr tube(MakeTube(c.periodic));
+        KAM_CurveOnSurface cos = c.make(tube);
+        ASSERT_TRUE(cos.IsValid());
+        const KAM_Interval T = cos.Domain();
+        const double period = T.Length();
+        const KAM_CurveOnSurface before(cos); // deep: keeps the old surface too
+        const KAM_Point3d newStart = cos.PointAt(c.t, 0);
+        const int iso = cos.IsoDirection();
+        const bool reversed = cos.IsReversed();
+
+        ASSERT_TRUE(cos.ChangeSeam(c.t, false, 0.01));
+        EXPECT_NE(tube->Domain(0), KAM_Interval(0, 4));
+        EXPECT_EQ(cos.IsoDirection(), iso);
+        EXPECT_EQ(cos.IsReversed(), reversed);
+        const KAM_Interval N = cos.Domain();
+        EXPECT_NEAR(N.Length(), period, 1e-12);
+        EXPECT_NEAR3D(cos.PointAtStart(), newStart, 1e-9);
+        EXPECT_NEAR3D(cos.PointAtEnd(), newStart, 1e-9);
+        constexpr int kSamples = 40;
+        for (int i = 0; i <= kSamples; ++i) {
+            const double t = N.ParameterAt(double(i) / kSamples);
+            double w = t;
+            while (w < T.Min())
+                w += period;
+            while (w > T.Max())
+                w -= period;
+            EXPECT_NEAR3D(cos.PointAt(t, 0), before.PointAt(w, 0), 1e-9) << "t " << t;
+        }
+    }
+}
+
+TEST(CurveOnSurface, ChangeSeamRefusals) {
+    // An open surface has no seam to move; it stays as it was.
+    const KAM_Surface_ptr open = MakeNurbsSurface();
+    KAM_CurveOnSurface edge(1, 0.4, open);
+    EXPECT_FALSE(edge.ChangeSeam(1.1, false, 0.01));
+    EXPECT_EQ(open->Domain(0), KAM_Interval(0, 2));
+    EXPECT_EQ(edge.Domain(), KAM_Interval(0, 2));
+    // A curve that does not span the closed direction cannot follow its seam.
+    const KAM_Surface_ptr tube(MakeTube(false));
+    KAM_CurveOnSurface part(MakeCurve(1, {{0.5, 0.4}, {3.0, 0.4}}, {0, 1}), tube, false, false);
+    EXPECT_FALSE(part.ChangeSeam(0.5, false, 0.01));
+    EXPECT_EQ(tube->Domain(0), KAM_Interval(0, 4));
+    EXPECT_FALSE(KAM_CurveOnSurface().ChangeSeam(0.0, false, 0.01));
+}
+
+// A curve closed in the parameter plane moves its own seam; the surface stays.
+TEST(CurveOnSurface, ChangeSeamOfAClosedParameterCurve) {
+    const KAM_Surface_ptr nurbs = MakeNurbsSurface();
+    KAM_Array<double> breaks;
+    for (double b : {0.0, 1.0, 2.0, 3.0})
+        breaks.Append(b);
+    KAM_Array<KAM_Point2d> points;
+    for (KAM_Point2d p : {KAM_Point2d(0.5, 0.5), KAM_Point2d(1.0, 0.1), KAM_Point2d(1.5, 0.5),
+                          KAM_Point2d(1.0, 0.9), KAM_Point2d(0.5, 0.5)})
+        points.Append(p);
+    KAM_CurveOnSurface loop(
+        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(2, breaks, false), &points, nullptr)),
+        nurbs, false, false);
+    ASSERT_TRUE(loop.IsValid());
+    const KAM_Point3d start = loop.PointAt(1.5, 0);
+    ASSERT_TRUE(loop.ChangeSeam(1.5, false, 0.01));
+    EXPECT_EQ(nurbs->Domain(0), KAM_Interval(0, 2));
+    EXPECT_NEAR3D(loop.PointAtStart(), start, 1e-12);
 }

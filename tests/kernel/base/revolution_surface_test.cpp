@@ -8,7 +8,9 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
+#include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -235,6 +237,58 @@ TEST(RevolutionSurface, IsoCurvesAreTheTurnedProfileAndCircles) {
     KAM_RevolutionSurface cone(segment, KAM_Line({0, 0, 0}, {0, 0, 1}), 0, kTwoPi);
     EXPECT_FALSE(cone.IsoCurve(1, 0.0, parallel));
     EXPECT_TRUE(cone.IsoCurve(1, 0.5, parallel));
+}
+
+TEST(RevolutionSurface, IsoCurvesConvertToNurbsByTheirKind) {
+    // A profile chained from a polyline and a rational cubic, about an oblique axis.
+    KAM_ObjectArray<KAM_Point3d> vertices;
+    for (const KAM_Point3d& p : {KAM_Point3d(1, 0, -1), KAM_Point3d(2, 0, -0.5), KAM_Point3d(2, 0.5, 0)})
+        vertices.Append(p);
+    KAM_Array<double> vertexParameters;
+    for (double t : {0.0, 0.4, 1.0}) vertexParameters.Append(t);
+    KAM_ObjectArray<KAM_Curve3d_ptr> pieces;
+    pieces.Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(vertices, vertexParameters)));
+    pieces.Append(KAM_Curve3d_ptr(Nurbs(3, {0, 0, 0, 1, 1, 1}, {{2, 0.5, 0}, {3, 1, 1}, {2.5, -1, 2}, {3, 0, 3}},
+                                        {1, 1.5, 0.7, 1})));
+    const KAM_Curve3d_ptr chain = KAM_Curve3d_ptr::Adopt(new KAM_CompositeCurve3d(pieces));
+    const KAM_Line axis({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0});
+    const KAM_Curve3d_ptr polyline = pieces[0];
+    for (const KAM_Curve3d_ptr& profile : {chain, polyline, Oblique(0, 1).m_profile}) {
+        SCOPED_TRACE(profile->GetClassName());
+        const KAM_RevolutionSurface surface(profile, axis, 0.4, 2.9);
+        const KAM_Interval along = profile->Domain();
+        // The turned profile keeps the profile's parameters.
+        KAM_NurbsCurve3d_ptr meridian;
+        ASSERT_TRUE(surface.IsoCurveAsNurbs(0, 1.7, meridian));
+        ASSERT_TRUE(meridian);
+        EXPECT_EQ(meridian->Domain(), along);
+        for (int i = 0; i <= 20; ++i) {
+            const double t = along.ParameterAt(i / 20.0);
+            EXPECT_NEAR3D(meridian->PointAt(t, 0), surface.PointAt(1.7, t, 0, 0), 1e-12) << t;
+        }
+        // The circle's rational form runs from end to end of the angles on the circle itself.
+        const double t = along.ParameterAt(0.3);
+        KAM_NurbsCurve3d_ptr parallel;
+        ASSERT_TRUE(surface.IsoCurveAsNurbs(1, t, parallel));
+        ASSERT_TRUE(parallel);
+        EXPECT_TRUE(parallel->IsRational());
+        const KAM_Interval angles = parallel->Domain();
+        EXPECT_NEAR3D(parallel->PointAt(angles.t0, 1), surface.PointAt(0.4, t, 0, 0), 1e-12);
+        EXPECT_NEAR3D(parallel->PointAt(angles.t1, 0), surface.PointAt(2.9, t, 0, 0), 1e-12);
+        const KAM_Point3d onProfile = profile->PointAt(t, 0);
+        KAM_Point3d centre;
+        ASSERT_TRUE(axis.ClosestPointTo(onProfile, centre));
+        for (int i = 0; i <= 20; ++i) {
+            const KAM_Point3d p = parallel->PointAt(angles.ParameterAt(i / 20.0), 0);
+            EXPECT_NEAR(Distance3d(p, centre), Distance3d(onProfile, centre), 1e-12);
+            EXPECT_NEAR(DotProduct3d(p - centre, axis.direction), 0.0, 1e-12);
+        }
+    }
+    // On the axis there is no circle, and out keeps its curve.
+    KAM_RevolutionSurface cone(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 1}}), KAM_Line({0, 0, 0}, {0, 0, 1}), 0, kTwoPi);
+    KAM_NurbsCurve3d_ptr kept = Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 1, 1}}), out = kept;
+    EXPECT_FALSE(cone.IsoCurveAsNurbs(1, 0.0, out));
+    EXPECT_EQ(out.Get(), kept.Get());
 }
 
 TEST(RevolutionSurface, EditsKeepThePointSet) {

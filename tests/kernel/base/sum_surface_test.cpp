@@ -8,7 +8,9 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
+#include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -100,6 +102,43 @@ TEST(SumSurface, IsoCurvesAreMovedCopies) {
     for (double t : {0.0, 0.35, 1.0}) EXPECT_NEAR3D(alongV->PointAt(t, 0), s.PointAt(1.2, t, 0, 0), 1e-13);
     for (double t : {0.0, 0.9, 2.0}) EXPECT_NEAR3D(alongU->PointAt(t, 0), s.PointAt(t, 0.6, 0, 0), 1e-13);
     EXPECT_FALSE(s.IsoCurve(2, 0.5, alongU));
+}
+
+TEST(SumSurface, IsoCurvesConvertToNurbsByTheirKind) {
+    // Curve 1 a chain of a polyline and a cubic, curve 2 a circular arc.
+    KAM_ObjectArray<KAM_Point3d> vertices;
+    for (const KAM_Point3d& p : {KAM_Point3d(-2, 0, 0), KAM_Point3d(-1, 0.5, 0), KAM_Point3d(0, 0, 0)})
+        vertices.Append(p);
+    KAM_ObjectArray<KAM_Curve3d_ptr> pieces;
+    pieces.Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(vertices)));
+    pieces.Append(Swept().GetCurve1());
+    const KAM_Curve3d_ptr chain = KAM_Curve3d_ptr::Adopt(new KAM_CompositeCurve3d(pieces));
+    const KAM_SumSurface s = Make(chain, Swept().GetCurve2(), {0.5, 0.5, 0.5});
+    ASSERT_TRUE(s.IsValid());
+
+    // Along u the moved chain, with the chain's parameters.
+    KAM_NurbsCurve3d_ptr alongU;
+    ASSERT_TRUE(s.IsoCurveAsNurbs(1, 0.6, alongU));
+    ASSERT_TRUE(alongU);
+    const KAM_Interval u = s.Domain(0);
+    EXPECT_EQ(alongU->Domain(), u);
+    for (int i = 0; i <= 40; ++i) {
+        const double t = u.ParameterAt(i / 40.0);
+        EXPECT_NEAR3D(alongU->PointAt(t, 1), s.PointAt(t, 0.6, 1, 0), 1e-13) << t;
+    }
+    // Along v the moved arc in its rational form: radius 2 about the moved centre, in the plane x = const.
+    KAM_NurbsCurve3d_ptr alongV;
+    ASSERT_TRUE(s.IsoCurveAsNurbs(0, 2.5, alongV));
+    ASSERT_TRUE(alongV);
+    const KAM_Point3d centre = KAM_Point3d(1, 1, 1) + (chain->PointAt(2.5, 0) - KAM_Point3d(0.5, 0.5, 0.5));
+    const KAM_Interval v = alongV->Domain();
+    EXPECT_NEAR3D(alongV->PointAt(v.t0, 1), s.PointAt(2.5, s.Domain(1).t0, 0, 0), 1e-13);
+    EXPECT_NEAR3D(alongV->PointAt(v.t1, 0), s.PointAt(2.5, s.Domain(1).t1, 0, 0), 1e-13);
+    for (int i = 0; i <= 20; ++i) {
+        const KAM_Point3d p = alongV->PointAt(v.ParameterAt(i / 20.0), 0);
+        EXPECT_NEAR(Distance3d(p, centre), 2.0, 1e-13);
+        EXPECT_NEAR(p.x, centre.x, 1e-13);
+    }
 }
 
 TEST(SumSurface, BoundingBoxHoldsTheSurfaceAndFollowsTransforms) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "kernel/base/line.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
+#include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/query_conventions.h"
 #include "tests/kernel/queries/query_test_util.h"
 
@@ -119,4 +123,74 @@ TEST(QueryConventions, EndFlagsAndSides) {
     EXPECT_EQ(WindowSide(d, 1.0), 1);
     EXPECT_EQ(WindowSide(d, 2.0), 0);
     EXPECT_EQ(WindowSide(d, 3.0), 0);
+}
+
+TEST(SurfaceSpanAtParameter, FollowsTheDiscontinuitiesOfEachKind) {
+    // S(u, v) = a(u) + b(v) as a tensor-product net, both from the kinked cubic: kinks at u = 2
+    // and v = 2, simple knots at 1 and 3 that join smoothly.
+    KAM_NurbsCurve3d_ptr kinked =
+        MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
+                    {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1}, {8, 0, 0}});
+    const int n = kinked->Count();
+    KAM_NurbsSurface_ptr nurbs;
+    nurbs = new KAM_NurbsSurface(3, 3, n, n, false);
+    ASSERT_TRUE(nurbs->Knots(0).SetKnots(kinked->Engine().Knots().Knots(), kinked->Engine().Knots().KnotCount()));
+    ASSERT_TRUE(nurbs->Knots(1).SetKnots(kinked->Engine().Knots().Knots(), kinked->Engine().Knots().KnotCount()));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            KAM_Point3d a, b;
+            ASSERT_TRUE(kinked->GetCV(i, a));
+            ASSERT_TRUE(kinked->GetCV(j, b));
+            ASSERT_TRUE(nurbs->SetCV(i, j, KAM_Point3d(a.x, b.x, a.y + b.y)));
+        }
+    ASSERT_TRUE(nurbs->IsValid());
+
+    // The sum of the kinked cubic in u and a straight line in v.
+    KAM_SumSurface_ptr sum;
+    sum = new KAM_SumSurface();
+    sum->SetCurve1(KAM_Curve3d_ptr(kinked));
+    sum->SetCurve2(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 5}, {{0, 0, 0}, {0, 0, 3}})));
+    sum->m_basePoint = {0, 0, 0};
+    ASSERT_TRUE(sum->IsValid());
+    KAM_SumSurface_ptr sumTransposed;
+    sumTransposed = new KAM_SumSurface(*sum);
+    ASSERT_TRUE(sumTransposed->Transpose());
+
+    // The kinked cubic moved off the axis and turned a quarter turn about it.
+    KAM_NurbsCurve3d_ptr profile = MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
+                                               {{10, 0, 0}, {11, 0, 1}, {12, 0, 1}, {13, 0, 0}, {14, 0, 2},
+                                                {15, 0, 2}, {16, 0, 0}, {17, 0, 1}, {18, 0, 0}});
+    KAM_RevolutionSurface_ptr revolution;
+    revolution = new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), KAM_Line(), 0.0, KAM_PI / 2);
+    ASSERT_TRUE(revolution->IsValid());
+    KAM_RevolutionSurface_ptr revolutionTransposed;
+    revolutionTransposed = new KAM_RevolutionSurface(*revolution);
+    ASSERT_TRUE(revolutionTransposed->Transpose());
+
+    struct Case {
+        const char* name;
+        KAM_Surface_ptr surface;
+        double u, v;
+        KAM_Interval expectedU, expectedV;
+    };
+    const KAM_Interval angles(0, KAM_PI / 2);
+    const Case cases[] = {
+        {"NURBS, before and after the kinks", nurbs, 0.5, 3.5, {0, 2}, {2, 4}},
+        {"NURBS, at the kinks: the spans above", nurbs, 2.0, 2.0, {2, 4}, {2, 4}},
+        {"NURBS, at the ends", nurbs, 4.0, 0.0, {2, 4}, {0, 2}},
+        {"NURBS, outside in u only", nurbs, 4.5, 1.0, {U, U}, {0, 2}},
+        {"sum", sum, 3.0, 1.0, {2, 4}, {0, 5}},
+        {"sum transposed", sumTransposed, 1.0, 3.0, {0, 5}, {2, 4}},
+        {"revolution: angle in u", revolution, 0.3, 1.0, angles, {0, 2}},
+        {"revolution transposed: profile in u", revolutionTransposed, 3.0, 0.3, {2, 4}, angles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Interval box[2];
+        SurfaceSpanAtParameter(c.surface, c.u, c.v, box);
+        EXPECT_EQ(box[0].t0, c.expectedU.t0);
+        EXPECT_EQ(box[0].t1, c.expectedU.t1);
+        EXPECT_EQ(box[1].t0, c.expectedV.t0);
+        EXPECT_EQ(box[1].t1, c.expectedV.t1);
+    }
 }
