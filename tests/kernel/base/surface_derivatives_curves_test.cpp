@@ -161,7 +161,9 @@ TEST(SurfaceCurveDerivatives, OrdersAndFailuresOfTheCurveRecords) {
         const KAM_CurveDerivatives on = r.CurveOnSurfaceDerivatives(ParameterRecord(c.curveOrder));
         EXPECT_EQ(on.order, c.expected);
         if (c.expected == 0) ExpectOrderZeroAt(on, r.point);
-        if (c.expected >= 1 && c.expected < 4) EXPECT_EQ(D(on, c.expected + 1), KAM_Point3d());
+        if (c.expected >= 1 && c.expected < 4) {
+            EXPECT_EQ(D(on, c.expected + 1), KAM_Point3d());
+        }
     }
     // The chain terms need the order of the term on the surface and one less on the curve.
     EXPECT_EQ(full.ChainTerm(1, ParameterRecord(4)), KAM_Point3d());
