@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/object_array.h"
+#include "kernel/base/geometry.h"
+#include "kernel/base/surface.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
+
+// A trimmed surface: a private copy of a surface and an ordered list of loops in its parameter
+// plane, loop 0 the outer boundary and every further loop a hole. The face owns its loops, each
+// loop its trims; loops and trims given to the face are always copied. The binary form writes the
+// trims of all loops as one list and each loop as positions in it, so that a reader may share a trim
+// between loops (each loop still takes its own copy).
+KAM_DECLARE_BUILDER(KAM_Face);
+class KAM_Face : public KAM_Geometry3d {
+    KAM_DECLARE_KIND(KAM_Face, "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+    KAM_DECLARE_SERIALIZABLE(KAM_Face, 202, 1)
+public:
+    // Validation flag bits; 0 is a valid face, -1 not yet validated.
+    static constexpr int kBadSurface = 1;
+    static constexpr int kBadLoop = 2;
+    // The largest gap between trims after default construction.
+    static constexpr double kDefaultTolerance = 1e-6;
+    static constexpr double kMinimumTolerance = 1e-6;
+    static constexpr double kMaximumTolerance = 0.1;
+
+    // Construction
+    // No surface, no loops, flags kBadSurface: what the builder makes before Read.
+    KAM_Face();
+    // A duplicate of the surface (none when the copy is no surface) bounded by its natural
+    // boundary. Tolerance: negative gives 1e-6, positive is held in [1e-6, 0.1], 0 stays 0.
+    KAM_Face(const KAM_Surface_ptr& surface, double tolerance);
+    KAM_Face(const KAM_Face& other);
+    // Deep copy: a duplicate of the other's surface (kept as it is when the other has none), its
+    // tolerance and duplicates of its loops, revalidated.
+    KAM_Face& operator=(const KAM_Face& other);
+    ~KAM_Face() override;
+
+    // Binary body: tolerance, the surface element, the trim count T and T trim elements (loop by
+    // loop), the loop count L, then per loop its trim count and the positions of its trims in the
+    // trim list. Write: -1 registration, -2 tolerance, -3 surface (also none), -11 an empty loop
+    // place, -12 an empty trim place, -4 T, -5 a trim element, -6 L, -7 a loop's count, -8 a
+    // position. Read: -1, -2 tolerance, -3 surface element, -11 no surface, -4 T (also negative),
+    // -5 a trim element, -12 not a trim, -6 L (also negative), -7 a loop's count (also negative),
+    // -8 a position (also outside the trim list), -13 the outer loop refused, -14 an empty inner
+    // loop. A surface read gives the face its natural boundary before the loops replace it.
+    int Write(KAM_BinaryWriter& writer) const override;
+    int Read(KAM_BinaryReader& reader) override;
+
+    // Geometry
+    bool IsValid() const override { return m_flags == 0; }
+    KAM_Geometry_ptr Duplicate() const override;
+    // The surface's box (the trims do not narrow it); false for an invalid face.
+    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    // Transforms the surface; the loops stay in its parameter plane. False without a surface.
+    bool Transform(const KAM_Xform& xform) override;
+
+    // Validation
+    int ValidationFlags() const { return m_flags; }
+    // kBadSurface for a missing or invalid surface, else kBadLoop at the first loop (or empty place)
+    // that is not valid; deep makes every loop recompute its own flags first (its trims as they are).
+    int Validate(bool deep);
+    // Every loop closes its open junctions (CloseGaps) with the tolerance; answers the new flags.
+    int RepairLoops(double tolerance);
+    // Every loop merges its short trims with the tolerance; answers the new flags.
+    int MergeShortTrims(double tolerance);
+
+    // Queries
+    KAM_Surface_ptr Surface() const { return m_surface; }
+    double Tolerance() const { return m_tolerance; }
+    int LoopCount() const { return m_loops.GetCount(); }
+    // Loop i (new reference); empty out of range or for an empty place.
+    KAM_FaceLoop_ptr Loop(int i) const;
+    KAM_FaceLoop_ptr OuterLoop() const { return Loop(0); }
+    const KAM_ObjectArray<KAM_FaceLoop_ptr>& Loops() const { return m_loops; }
+    // The outer loop has four trims that are, in any order, the four sides of the surface's domain.
+    bool HasNaturalBoundary() const;
+    // The natural boundary and no other loop.
+    bool IsUntrimmedSingleLoop() const;
+
+    // Edits: each makes a new loop of copies of the trims and revalidates the face.
+    // Appends a hole (even of no trims); true.
+    bool AddInnerLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    // False when the face has no loop place or the list is empty.
+    bool SetOuterLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    // Place i gets an outer loop (i = 0) or a hole; false for i out of range or an empty list.
+    bool ReplaceLoop(int i, const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    // Removes loop i (the later ones move down); false for i out of range.
+    bool RemoveLoop(int i);
+    // Place 0 gets the counter-clockwise loop of the four sides of the surface's domain; false
+    // without a valid surface or without a loop place.
+    bool CreateNaturalBoundary();
+
+private:
+    int32_t m_flags = kBadSurface;
+    KAM_Surface_ptr m_surface;
+    KAM_ObjectArray<KAM_FaceLoop_ptr> m_loops;
+    double m_tolerance = kDefaultTolerance;
+};
+KAM_DECLARE_PTR(KAM_Face);
