@@ -7,6 +7,8 @@
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
+class KAM_Face;
+
 // Whole-surface services for the layers above the kernel: patch grids, fixed-size boundary samples
 // and moving one side of a surface. None keeps state.
 
@@ -28,6 +30,12 @@ inline constexpr int KAM_BOUNDARY_SAMPLE_COUNT = 31;
 // increasing parameter. False, with nothing appended, for another side or an empty or invalid
 // surface, or when a point does not evaluate.
 bool SampleSurfaceBoundary(KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Surface_ptr& surface, int side);
+
+// Appends 31 surface points along trim `trim` of loop `loop`, at evenly spaced parameters of the
+// trim's curve. False for an empty face, an index out of range or a trim without curve, or when a
+// point does not evaluate (nothing appended then); true without points for a face without surface.
+bool SampleFaceBoundary(KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Ptr<KAM_Face>& face, int loop,
+                        int trim);
 
 // Moves one end of the domain of direction dir (0 u, 1 v) to the parameter of the point's
 // projection onto the surface, trimming or extending. The end that moves is the one nearer the

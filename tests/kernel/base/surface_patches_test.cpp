@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "kernel/base/face.h"
 #include "kernel/base/surface_patches.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/kernel/base/test_util.h"
+#include "tests/kernel/strips/face_fixtures.h"
 
 namespace {
 
@@ -271,6 +274,70 @@ TEST(SurfacePatches, MovingASideRefusesBadInput) {
     const KAM_NurbsSurface_ptr s = Flat();
     EXPECT_FALSE(MoveSurfaceSideToPoint(s, 0, -1, p));
     EXPECT_TRUE(s->IsEqual(*Flat(), 0));
+}
+
+TEST(SurfacePatches, FaceTrimSamplesLieOnTheSurfaceAlongTheTrim) {
+    const KAM_NurbsSurface_ptr s = Curved();
+    KAM_Face_ptr face;
+    face = new KAM_Face(KAM_Surface_ptr(s), -1);
+    ASSERT_EQ(face->LoopCount(), 1);
+    const KAM_FaceLoop_ptr outer = face->Loop(0);
+    ASSERT_TRUE(outer);
+    ASSERT_EQ(outer->TrimCount(), 4);
+    // The natural boundary's trims are the four sides: each trim's samples are one side's samples,
+    // in one order or the other.
+    std::vector<int> sidesFound;
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        KAM_ArrayHolder<KAM_Point3d> points;
+        ASSERT_TRUE(SampleFaceBoundary(points, face, 0, b));
+        ASSERT_EQ(points.GetCount(), KAM_BOUNDARY_SAMPLE_COUNT);
+        for (int side = 1; side <= 4; ++side) {
+            KAM_ArrayHolder<KAM_Point3d> expected;
+            ASSERT_TRUE(SampleSurfaceBoundary(expected, KAM_Surface_ptr(s), side));
+            bool forward = true, backward = true;
+            for (int k = 0; k < KAM_BOUNDARY_SAMPLE_COUNT; ++k) {
+                forward = forward && Distance3d(points[k], expected[k]) < 1e-12;
+                backward =
+                    backward && Distance3d(points[k], expected[KAM_BOUNDARY_SAMPLE_COUNT - 1 - k]) < 1e-12;
+            }
+            if (forward || backward) sidesFound.push_back(side);
+        }
+    }
+    std::sort(sidesFound.begin(), sidesFound.end());
+    EXPECT_EQ(sidesFound, (std::vector<int>{1, 2, 3, 4}));
+
+    // A hole bounded by a curved trim: every sample is the surface at the trim's point, at evenly
+    // spaced parameters from the start of the trim's curve to its end.
+    const KAM_Curve2d_ptr arc(
+        face_fixtures::Nurbs(2, {{0.3, 0.3}, {0.7, 0.2}, {0.6, 0.7}}, 2.0, 5.0, {1.0, 0.7, 1.0}));
+    const KAM_Curve2d_ptr chord(face_fixtures::Nurbs(1, {arc->PointAtEnd(), arc->PointAtStart()}, 0.0, 1.0));
+    ASSERT_TRUE(face->AddInnerLoop(face_fixtures::Trims({arc, chord})));
+    ASSERT_EQ(face->LoopCount(), 2);
+    KAM_ArrayHolder<KAM_Point3d> hole;
+    ASSERT_TRUE(SampleFaceBoundary(hole, face, 1, 0));
+    ASSERT_EQ(hole.GetCount(), KAM_BOUNDARY_SAMPLE_COUNT);
+    const KAM_Curve2d_ptr used = face->Loop(1)->Trim(0)->Curve();
+    const KAM_Interval d = used->Domain();
+    for (int k = 0; k < KAM_BOUNDARY_SAMPLE_COUNT; ++k) {
+        const KAM_Point2d uv = used->PointAt(d.Min() + (d.Max() - d.Min()) * k / 30.0, 0);
+        EXPECT_NEAR3D(hole[k], At(*s, uv.x, uv.y), 1e-12);
+    }
+    // The arc's own points, so the samples follow the curve and not its chord.
+    EXPECT_NEAR3D(hole[0], At(*s, arc->PointAtStart().x, arc->PointAtStart().y), 1e-12);
+    const KAM_Point2d mid = arc->PointAt(3.5, 0);
+    EXPECT_NEAR3D(hole[15], At(*s, mid.x, mid.y), 1e-12);
+
+    // Out of range indices give nothing.
+    const std::pair<int, int> bad[] = {{0, 4}, {0, -1}, {1, 2}, {2, 0}, {-1, 0}};
+    for (const auto& [a, b] : bad) {
+        SCOPED_TRACE(testing::Message() << a << " " << b);
+        KAM_ArrayHolder<KAM_Point3d> points;
+        EXPECT_FALSE(SampleFaceBoundary(points, face, a, b));
+        EXPECT_EQ(points.GetCount(), 0);
+    }
+    KAM_ArrayHolder<KAM_Point3d> points;
+    EXPECT_FALSE(SampleFaceBoundary(points, KAM_Face_ptr(), 0, 0));
 }
 
 } // namespace
