@@ -10,6 +10,7 @@
 #include "kernel/base/kernel_constants.h"
 
 class KAM_TypedArchive;
+class KAM_NurbsCurve3d;
 
 // Knot sequence of one parameter direction: degree d, control point count c and the d + c - 1
 // knots k[0] .. k[n-1] without the two phantom end knots of the textbook form. The domain runs from
@@ -55,6 +56,29 @@ public:
                    const KAM_Array<double>& derivativeParameters, int& closure);
     // One uniform span of degree 1, raised by one for a tangent at each domain end.
     KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain, const KAM_Array<double>& derivativeParameters);
+    // Common knots of several inputs (kernel/nurbs/knot_vectors_for_fitting.cpp). Each builds, on the
+    // domain [0, 1], a clamped vector and the merged set behind it: distinct normalised values with
+    // their multiplicities, and per input the parameter of its own domain at every merged value. No
+    // input gives the empty vector; a failed step an empty or invalid one.
+    // Union of the knot sets at the given degree (0: the largest input degree). A value that lies
+    // within mergeFraction (at most 0.499) of the shorter neighbouring span of a merged value snaps to
+    // it; with lengthTolerance > 0 the knotLengths (cumulative arc length per distinct knot of each
+    // input) widen the snapping to that length. maxMergeDistance, when given, receives the largest
+    // snap distance.
+    KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, const KAM_ObjectArray<KAM_Array<double>>& knotLengths,
+                   int periodicContinuity, KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
+                   KAM_ObjectArray<KAM_Array<double>>& parameterMaps, double* maxMergeDistance, double mergeFraction,
+                   double lengthTolerance, int degree);
+    // The union for the knot vectors of curves, with their arc lengths when lengthTolerance > 0.
+    KAM_KnotVector(const KAM_ObjectArray<KAM_Ptr<KAM_NurbsCurve3d>>& curves, int periodicContinuity,
+                   KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
+                   KAM_ObjectArray<KAM_Array<double>>& parameterMaps, double* maxMergeDistance, double mergeFraction,
+                   double lengthTolerance);
+    // The knots every input shares within mergeFraction of the neighbouring spans, at the smallest
+    // input degree.
+    KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, int periodicContinuity,
+                   KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
+                   KAM_ObjectArray<KAM_Array<double>>& parameterMaps, double mergeFraction);
     KAM_KnotVector(const KAM_KnotVector& other);
     KAM_KnotVector& operator=(const KAM_KnotVector& other);
     ~KAM_KnotVector() override;
