@@ -2,6 +2,7 @@
 #include "kernel/base/sum_surface.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/helix_surface.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ bool KAM_Surface::IsSameSurface(const KAM_Surface& other, double tolerance) cons
         if (BothOfKind(*this, other, "KAM_RevolutionSurface", a, b))
             return a && b && a->IsSameSurface(*b, tolerance);
     }
-    // Helix surfaces come next in the order of kinds; until that kind has its comparison here, two
-    // helix surfaces fall through to false like any kind without one.
+    {
+        const KAM_HelixSurface *a = nullptr, *b = nullptr;
+        if (BothOfKind(*this, other, "KAM_HelixSurface", a, b)) return a && b && a->IsSameSurface(*b, tolerance);
+    }
     {
         const KAM_SumSurface *a = nullptr, *b = nullptr;
         if (BothOfKind(*this, other, "KAM_SumSurface", a, b))

@@ -68,36 +68,59 @@ inline const double* FirstNotBelow(const double* first, const double* last, doub
 constexpr int kFastDegree = 5;
 constexpr int kFastWidth = kFastDegree + 1;
 
-// The degree-D basis functions of span s at t and their derivatives up to `order` (<= D): row r of
-// ders (D + 1 doubles) holds the r-th derivatives for control points s - D .. s. The triangle of
-// lower degrees is built as in kam_basis::BasisTriangle, and its knot reciprocals serve the
-// derivatives as well, so no division is repeated.
-template <int D, int O>
-inline void SpanBasis(const double* k, int s, double t, int runtimeOrder, double* ders) {
+// Two doubles in one register: the bases of the two directions are the same arithmetic on other
+// knots, so where the degrees agree they are formed together, lane 0 for u and lane 1 for v.
+typedef double Lanes2 __attribute__((vector_size(16)));
+
+inline double SafeReciprocal(double d) { return d != 0.0 ? 1.0 / d : 0.0; }
+inline Lanes2 SafeReciprocal(Lanes2 d) {
+    const Lanes2 one = {1.0, 1.0}, zero = {0.0, 0.0};
+    const Lanes2 r = one / (d != 0.0 ? d : one);
+    return d != 0.0 ? r : zero;
+}
+
+// Knots around one span, or around one span in each direction.
+struct OneSpan {
+    const double* k;
+    int s;
+    double operator()(int i) const { return k[s + i]; }
+};
+struct TwoSpans {
+    const double* ku;
+    int su;
+    const double* kv;
+    int sv;
+    Lanes2 operator()(int i) const { return Lanes2{ku[su + i], kv[sv + i]}; }
+};
+
+// The degree-D basis functions of a span at t and their derivatives up to `order` (<= D): row r of
+// ders (D + 1 values) holds the r-th derivatives for control points s - D .. s, where knot(i) is
+// k[s + i]. The triangle of lower degrees is built as in kam_basis::BasisTriangle, and its knot
+// reciprocals serve the derivatives as well, so no division is repeated.
+template <int D, int O, class T, class Knot>
+inline void SpanBasisOf(const Knot& knot, T t, int runtimeOrder, T* ders) {
     constexpr int W = D + 1;
-    // O >= 0 fixes the order at compile time; -1 takes the runtime order.
-    const int order = O >= 0 ? O : runtimeOrder;
+    // O >= 0 fixes the order at compile time; -1 takes the runtime order. No order exceeds D.
+    const int order = std::min(O >= 0 ? O : runtimeOrder, D);
+    const T zero = T{} * 0.0;
     // Reciprocal of k[s + r] - k[s - j + r] for degree j and 0 <= r < j, at j (j - 1) / 2 + r.
-    double reciprocal[D * (D + 1) / 2];
+    T reciprocal[D * (D + 1) / 2];
 #pragma GCC unroll 8
     for (int j = 1, i = 0; j <= D; ++j)
 #pragma GCC unroll 8
-        for (int r = 0; r < j; ++r, ++i) {
-            const double denominator = k[s + r] - k[s - j + r];
-            reciprocal[i] = denominator != 0.0 ? 1.0 / denominator : 0.0;
-        }
+        for (int r = 0; r < j; ++r, ++i) reciprocal[i] = SafeReciprocal(T(knot(r) - knot(r - j)));
     // basis[j][r]: degree j, control point s - j + r.
-    double basis[W][W];
-    double left[W], right[W];
-    basis[0][0] = 1.0;
+    T basis[W][W];
+    T left[W], right[W];
+    basis[0][0] = zero + 1.0;
 #pragma GCC unroll 8
     for (int j = 1, i = 0; j <= D; ++j) {
-        left[j] = t - k[s - j];
-        right[j] = k[s + j - 1] - t;
-        double saved = 0.0;
+        left[j] = t - knot(-j);
+        right[j] = knot(j - 1) - t;
+        T saved = zero;
 #pragma GCC unroll 8
         for (int r = 0; r < j; ++r, ++i) {
-            const double q = basis[j - 1][r] * reciprocal[i];
+            const T q = basis[j - 1][r] * reciprocal[i];
             basis[j][r] = saved + right[r + 1] * q;
             saved = left[j - r] * q;
         }
@@ -108,21 +131,40 @@ inline void SpanBasis(const double* k, int s, double t, int runtimeOrder, double
     // N(q)' = q (N(q-1)[c] / (k[m+q-1] - k[m-1]) - N(q-1)[c+1] / (k[m+q] - k[m])), m = s - D + c.
 #pragma GCC unroll 8
     for (int i = 1; i <= order; ++i) {
-        double values[W + 1];
-        for (int c = 0; c < W; ++c) values[c] = c >= i ? basis[D - i][c - i] : 0.0;
-        values[W] = 0.0;
+        T values[W + 1];
+        for (int c = 0; c < W; ++c) values[c] = c >= i ? basis[D - i][c - i] : zero;
+        values[W] = zero;
         double factor = 1.0;
         for (int q = D - i + 1; q <= D; ++q) {
             // The reciprocal of column c at degree q is entry c - D + q - 1 of that degree's row.
-            const double* r = reciprocal + q * (q - 1) / 2;
+            const T* r = reciprocal + q * (q - 1) / 2;
             for (int c = D - q; c <= D; ++c) {
-                const double rising = c >= D - q + 1 ? values[c] * r[c - D + q - 1] : 0.0;
-                const double falling = c + 1 <= D ? values[c + 1] * r[c - D + q] : 0.0;
+                const T rising = c >= D - q + 1 ? values[c] * r[c - D + q - 1] : zero;
+                const T falling = c + 1 <= D ? values[c + 1] * r[c - D + q] : zero;
                 values[c] = rising - falling;
             }
             factor *= q;
         }
         for (int c = 0; c < W; ++c) ders[i * W + c] = values[c] * factor;
+    }
+}
+
+template <int D, int O>
+inline void SpanBasis(const double* k, int s, double t, int order, double* ders) {
+    SpanBasisOf<D, O, double>(OneSpan{k, s}, t, order, ders);
+}
+
+// Both directions of equal degree D at once; bu and bv as SpanBasis gives them.
+template <int D, int O>
+inline void SpanBasisPair(const double* ku, int su, double u, const double* kv, int sv, double v, int order,
+                          double* bu, double* bv) {
+    constexpr int W = D + 1;
+    Lanes2 both[W * W];
+    SpanBasisOf<D, O, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, order, both);
+    const int rows = std::min(O >= 0 ? O : order, D) + 1;
+    for (int i = 0; i < rows * W; ++i) {
+        bu[i] = both[i][0];
+        bv[i] = both[i][1];
     }
 }
 
@@ -143,6 +185,28 @@ void SpanBasisOfDegree(int degree, const double* k, int s, double t, int order, 
     case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
     case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
     default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
+    }
+}
+
+template <int D>
+void SpanBasisPairOfOrder(const double* ku, int su, double u, const double* kv, int sv, double v, int order,
+                          double* bu, double* bv) {
+    switch (order) {
+    case 0: return SpanBasisPair<D, 0>(ku, su, u, kv, sv, v, 0, bu, bv);
+    case 1: return SpanBasisPair<D, 1>(ku, su, u, kv, sv, v, 1, bu, bv);
+    case 2: return SpanBasisPair<D, 2>(ku, su, u, kv, sv, v, 2, bu, bv);
+    default: return SpanBasisPair<D, -1>(ku, su, u, kv, sv, v, order, bu, bv);
+    }
+}
+
+void SpanBasisPairOfDegree(int degree, const double* ku, int su, double u, const double* kv, int sv, double v,
+                           int order, double* bu, double* bv) {
+    switch (degree) {
+    case 1: SpanBasisPairOfOrder<1>(ku, su, u, kv, sv, v, order, bu, bv); break;
+    case 2: SpanBasisPairOfOrder<2>(ku, su, u, kv, sv, v, order, bu, bv); break;
+    case 3: SpanBasisPairOfOrder<3>(ku, su, u, kv, sv, v, order, bu, bv); break;
+    case 4: SpanBasisPairOfOrder<4>(ku, su, u, kv, sv, v, order, bu, bv); break;
+    default: SpanBasisPairOfOrder<5>(ku, su, u, kv, sv, v, order, bu, bv); break;
     }
 }
 
@@ -622,8 +686,12 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
     if (du <= kFastDegree && dv <= kFastDegree) {
         const int ou = std::min(du, n), ov = std::min(dv, n);
         double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
-        SpanBasisOfDegree(du, m_knots[0].Knots(), spanU, u, ou, bu);
-        SpanBasisOfDegree(dv, m_knots[1].Knots(), spanV, v, ov, bv);
+        if (du == dv) {
+            SpanBasisPairOfDegree(du, m_knots[0].Knots(), spanU, u, m_knots[1].Knots(), spanV, v, ou, bu, bv);
+        } else {
+            SpanBasisOfDegree(du, m_knots[0].Knots(), spanU, u, ou, bu);
+            SpanBasisOfDegree(dv, m_knots[1].Knots(), spanV, v, ov, bv);
+        }
         const double* first = CV(spanU - du, spanV - dv);
         const int64_t rowStep = int64_t(m_count[1]) * s;
         if (s == 3)

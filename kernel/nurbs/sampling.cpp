@@ -2,6 +2,8 @@
 
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
@@ -9,6 +11,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sample_parameters.h"
+#include "kernel/strips/helix_surface.h"
 
 namespace {
 
@@ -20,10 +23,7 @@ constexpr int kDefaultMinimum = 30;
 bool HasOwnCurveRule(const KAM_SmartPointerBase& p) {
     return p.PointeeIsKindOf("KAM_Strip") || p.PointeeIsKindOf("KAM_CurveOnSurface");
 }
-bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) {
-    return p.PointeeIsKindOf("KAM_RevolutionSurface") || p.PointeeIsKindOf("KAM_HelixSurface") ||
-           p.PointeeIsKindOf("KAM_SumSurface") || p.PointeeIsKindOf("KAM_ProfileSurface");
-}
+bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_ProfileSurface"); }
 
 template <class T> T* AsKind(const KAM_SmartPointerBase& p, const char* name) {
     return p.PointeeIsKindOf(name) ? static_cast<T*>(p.RawObject()) : nullptr;
@@ -114,6 +114,26 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
     if (const KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface")) {
         KnotSampleParameters(nurbs->Knots(direction), nurbs->Domain(direction), interval, minimum, perSpan,
                              maximum, parameters);
+        return;
+    }
+    // Swept surfaces follow their profile along it; the angle direction is divided evenly.
+    const KAM_Curve3d_ptr* profile = nullptr;
+    int profileDirection = -1;
+    if (const KAM_RevolutionSurface* revolution = AsKind<KAM_RevolutionSurface>(surface, "KAM_RevolutionSurface")) {
+        profile = &revolution->m_profile;
+        profileDirection = revolution->ProfileDirection();
+    } else if (const KAM_HelixSurface* helix = AsKind<KAM_HelixSurface>(surface, "KAM_HelixSurface")) {
+        profile = &helix->m_profile;
+        profileDirection = helix->ProfileDirection();
+    }
+    if (profile && direction == profileDirection) {
+        GetCurve3dSampleParameters(*profile, parameters, interval, minimum, perSpan, maximum);
+        return;
+    }
+    if (const KAM_SumSurface* sum = AsKind<KAM_SumSurface>(surface, "KAM_SumSurface")) {
+        // Curve 1 runs along the direction that equals the transposed flag.
+        const KAM_Curve3d_ptr curve = direction == int(sum->m_transposed) ? sum->GetCurve1() : sum->GetCurve2();
+        GetCurve3dSampleParameters(curve, parameters, interval, minimum, perSpan, maximum);
         return;
     }
     DivideInterval(interval ? *interval : surface->Domain(direction), parameters, minimum, perSpan, maximum);

@@ -9,6 +9,7 @@
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/helix_surface.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ KAM_Surface_ptr MakeRevolution(double dx) {
         KAM_Curve3d_ptr(Cubic(dx, {0, 0, 0})), KAM_Line({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0}), 0.2, 2.5));
 }
 
+KAM_Surface_ptr MakeHelix(double dx) {
+    return KAM_Surface_ptr::Adopt(new KAM_HelixSurface(KAM_Curve3d_ptr(Cubic(dx, {0, 0, 0})),
+                                                       KAM_Line({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0}), 0.35, 0.2, 2.5));
+}
+
 KAM_Surface_ptr MakeSum(double dx) {
     auto* s = new KAM_SumSurface();
     s->SetCurve1(KAM_Curve3d_ptr(Cubic(dx, {0, 0, 0})));
@@ -58,7 +64,8 @@ TEST(SurfaceComparison, EachKindByItsOwnComparison) {
         const char* name;
         std::function<KAM_Surface_ptr(double)> make;
     };
-    const Case cases[] = {{"nurbs", MakeNurbs}, {"revolution", MakeRevolution}, {"sum", MakeSum}};
+    const Case cases[] = {{"nurbs", MakeNurbs}, {"revolution", MakeRevolution}, {"helix", MakeHelix},
+                            {"sum", MakeSum}};
     constexpr double kTolerance = 1e-4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +82,9 @@ TEST(SurfaceComparison, EachKindByItsOwnComparison) {
         EXPECT_FALSE(a->IsSameSurface(*far, kTolerance));
         EXPECT_FALSE(far->IsSameSurface(*a, kTolerance));
 
-        // The same point set over another domain is another surface.
-        const KAM_Surface_ptr moved(a->Duplicate());
+        // The same point set over another domain is another surface. Made afresh: a helix copy
+        // shares its profile, whose domain this changes.
+        const KAM_Surface_ptr moved = c.make(0.0);
         const KAM_Interval d = moved->Domain(1);
         ASSERT_TRUE(moved->SetDomain(1, KAM_Interval(d.t0 + 1.0, d.t1 + 3.0)));
         EXPECT_FALSE(a->IsSameSurface(*moved, kTolerance));
@@ -86,6 +94,12 @@ TEST(SurfaceComparison, EachKindByItsOwnComparison) {
 TEST(SurfaceComparison, DifferentKindsAreNeverTheSame) {
     const KAM_Surface_ptr nurbs = MakeNurbs(0.0), revolution = MakeRevolution(0.0), sum = MakeSum(0.0);
     EXPECT_FALSE(nurbs->IsSameSurface(*revolution, 1.0));
+    // Without lift a helix sweeps the same points as the surface of revolution.
+    KAM_HelixSurface_ptr flat(MakeHelix(0.0));
+    flat->m_lift = 0.0;
+    EXPECT_NEAR(flat->PointAt(1.3, 0.7, 0, 0).x, revolution->PointAt(1.3, 0.7, 0, 0).x, 1e-12);
+    EXPECT_FALSE(flat->IsSameSurface(*revolution, 1.0));
+    EXPECT_FALSE(revolution->IsSameSurface(*flat, 1.0));
     EXPECT_FALSE(revolution->IsSameSurface(*sum, 1.0));
     EXPECT_FALSE(sum->IsSameSurface(*nurbs, 1.0));
 

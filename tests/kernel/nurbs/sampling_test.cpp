@@ -5,11 +5,14 @@
 
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/strips/helix_surface.h"
 
 #include "tests/kernel/base/test_util.h"
 
@@ -361,9 +364,9 @@ public:
     bool IsoCurve(int, double, KAM_Curve3d_ptr&) const override { return false; }
 };
 
-class PendingRevolution : public Saddle {
-    KAM_DECLARE_KIND(PendingRevolution, "KAM_RevolutionSurface", "KAM_Surface", "KAM_Geometry3d",
-                     "KAM_Geometry", "KAM_Serializable")
+class PendingProfile : public Saddle {
+    KAM_DECLARE_KIND(PendingProfile, "KAM_ProfileSurface", "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry",
+                     "KAM_Serializable")
 };
 
 TEST(SurfaceSampling, OtherKindsDivideTheirDomainsAndPendingKindsAreLeftAlone) {
@@ -375,12 +378,69 @@ TEST(SurfaceSampling, OtherKindsDivideTheirDomainsAndPendingKindsAreLeftAlone) {
     EXPECT_EQ(Vec(vs), (std::vector<double>{-2, 0, 2}));
     ExpectGridOnSurface(*saddle, us, vs, grid, 0);
 
-    const KAM_Surface_ptr pending = KAM_Surface_ptr::Adopt(new PendingRevolution);
+    const KAM_Surface_ptr pending = KAM_Surface_ptr::Adopt(new PendingProfile);
     SampleSurface(pending, us, vs, grid, nullptr, nullptr, 30, 30, 0, 0, 0, 0);
     GetSurfaceSampleParameters(0, pending, us, nullptr, 30, 0, 0);
     EXPECT_EQ(us.GetCount(), 5);
     EXPECT_EQ(vs.GetCount(), 3);
     EXPECT_EQ(grid.Rows(), 5);
+}
+
+TEST(SurfaceSampling, SweptSurfacesFollowTheirProfileAndDivideTheAngle) {
+    // The profile's own rule along it: Greville abscissae of a clamped cubic with 6 points, each
+    // interval cut into 3; the angle direction divided evenly into max(2 + 2, 7) values.
+    const KAM_NurbsCurve3d_ptr profile = Curve3d(3, 6);
+    KAM_Array<double> own;
+    GetCurve3dSampleParameters(profile, own, nullptr, 7, 2, 0);
+    ASSERT_GT(own.GetCount(), 7);
+    const KAM_Line axis(KAM_Point3d(-1, 0, 0), KAM_Point3d(0, 1, 0.2));
+    const KAM_Surface_ptr revolution = KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(profile, axis, 0.5, 3.0));
+    const KAM_Surface_ptr helix = KAM_Surface_ptr::Adopt(new KAM_HelixSurface(profile, axis, 0.4, 0.5, 3.0));
+    for (const KAM_Surface_ptr& surface : {revolution, helix}) {
+        for (bool transposed : {false, true}) {
+            SCOPED_TRACE(transposed ? "transposed" : "plain");
+            if (transposed) {
+                ASSERT_TRUE(surface->Transpose());
+            }
+            const int angle = transposed ? 1 : 0, along = 1 - angle;
+            KAM_Array<double> us, vs;
+            KAM_Matrix<KAM_Point3d> grid;
+            SampleSurface(surface, us, vs, grid, nullptr, nullptr, 7, 7, 2, 2, 0, 0);
+            const KAM_Array<double>& angles = angle == 0 ? us : vs;
+            EXPECT_EQ(Vec(along == 0 ? us : vs), Vec(own));
+            ExpectAscendingOver(angles, 0.5, 3.0);
+            EXPECT_EQ(angles.GetCount(), 7);
+            ExpectGridOnSurface(*surface, us, vs, grid, 0);
+
+            // An interval of the profile direction is passed on to the profile's rule.
+            const KAM_Interval part(0.2, 0.9);
+            KAM_Array<double> restricted, expected;
+            GetSurfaceSampleParameters(along, surface, restricted, &part, 0, 1, 0);
+            GetCurve3dSampleParameters(profile, expected, &part, 0, 1, 0);
+            EXPECT_EQ(Vec(restricted), Vec(expected));
+            ExpectAscendingOver(restricted, 0.2, 0.9);
+        }
+    }
+
+    // A sum surface samples each direction along the curve that runs in it.
+    const KAM_NurbsCurve3d_ptr second = Curve3d(2, 4);
+    KAM_Array<double> secondOwn;
+    GetCurve3dSampleParameters(second, secondOwn, nullptr, 0, 3, 0);
+    KAM_SumSurface_ptr sum;
+    sum = new KAM_SumSurface();
+    sum->SetCurve1(profile);
+    sum->SetCurve2(second);
+    sum->m_basePoint = KAM_Point3d(0, 0, 0);
+    for (bool transposed : {false, true}) {
+        sum->m_transposed = transposed;
+        KAM_Array<double> first, other;
+        GetSurfaceSampleParameters(transposed ? 1 : 0, sum, first, nullptr, 0, 3, 0);
+        GetSurfaceSampleParameters(transposed ? 0 : 1, sum, other, nullptr, 0, 3, 0);
+        KAM_Array<double> firstOwn;
+        GetCurve3dSampleParameters(profile, firstOwn, nullptr, 0, 3, 0);
+        EXPECT_EQ(Vec(first), Vec(firstOwn));
+        EXPECT_EQ(Vec(other), Vec(secondOwn));
+    }
 }
 
 } // namespace

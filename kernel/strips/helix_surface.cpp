@@ -1,0 +1,326 @@
+#include "kernel/strips/helix_surface.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/composite_curve3d.h"
+#include "kernel/base/ellipse3d.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+bool SetAndDistinct(const KAM_Interval& i) {
+    return i.IsSet() && i.t0 != i.t1;
+}
+
+// A parameter within 2^-23 of a domain end moves onto it; false when it stays outside.
+bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
+    if (!domain.IsSet()) return false;
+    const double lo = domain.Min(), hi = domain.Max();
+    if (std::fabs(t - lo) <= KAM_PARAMETER_TOLERANCE)
+        t = lo;
+    else if (std::fabs(t - hi) <= KAM_PARAMETER_TOLERANCE)
+        t = hi;
+    return t >= lo && t <= hi;
+}
+
+bool InsideDomain(const KAM_Interval& domain, double t) {
+    return domain.IsSet() && t >= domain.Min() && t <= domain.Max();
+}
+
+void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
+                KAM_Array<double>* newParameters) {
+    if (!oldParameters || !newParameters) return;
+    oldParameters->SetCount(0);
+    oldParameters->Append(ends.t0);
+    oldParameters->Append(ends.t1);
+    *newParameters = *oldParameters;
+}
+
+} // namespace
+
+KAM_HelixSurface::KAM_HelixSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double lift,
+                                   double a0, double a1)
+    : m_profile(profile), m_axis(axis), m_angles(a0, a1), m_lift(lift), m_angleDomain(a0, a1) {
+    if (m_angles.IsDecreasing()) m_angleDomain = KAM_Interval(-a0, -a1);
+}
+
+KAM_HelixSurface::KAM_HelixSurface(const KAM_HelixSurface& other) : KAM_Surface(other) {
+    *this = other;
+}
+
+KAM_HelixSurface& KAM_HelixSurface::operator=(const KAM_HelixSurface& other) {
+    if (this == &other) return *this;
+    m_profile = other.m_profile;
+    m_axis = other.m_axis;
+    m_angles = other.m_angles;
+    m_lift = other.m_lift;
+    m_angleDomain = other.m_angleDomain;
+    m_transposed = other.m_transposed;
+    return *this;
+}
+
+bool KAM_HelixSurface::IsValid() const {
+    return m_profile && m_profile->IsValid() && m_axis.IsValid() && KAM_IsSet(m_lift) &&
+           SetAndDistinct(m_angles) && SetAndDistinct(m_angleDomain);
+}
+
+KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const {
+    return KAM_Geometry_ptr::Adopt(new KAM_HelixSurface(*this));
+}
+
+double KAM_HelixSurface::AngleAt(double s) const {
+    if (!SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) || KAM_IsUnset(s)) return KAM_UNSET_VALUE;
+    if (m_angleDomain == m_angles) return s;
+    // h is exactly 0 and 1 at the domain ends, so the end angles are met exactly.
+    const double h = (s - m_angleDomain.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
+    return (1.0 - h) * m_angles.t0 + h * m_angles.t1;
+}
+
+bool KAM_HelixSurface::ScrewMotion(double theta, KAM_Xform& xform) const {
+    if (KAM_IsUnset(theta) || KAM_IsUnset(m_lift)) return false;
+    xform.Rotation(m_axis.origin, m_axis.direction, theta, 1.0, theta * m_lift);
+    return true;
+}
+
+bool KAM_HelixSurface::GetBoundingBox(KAM_BoundingBox& box) const {
+    box = KAM_BoundingBox();
+    if (!m_profile) return false;
+    const bool ok = IsValid() && m_profile->GetBoundingBox(box);
+    if (box.IsEmpty()) return false;
+    const KAM_Point3d& n = m_axis.direction;
+    const KAM_Point3d spread(std::sqrt(n.y * n.y + n.z * n.z), std::sqrt(n.x * n.x + n.z * n.z),
+                             std::sqrt(n.x * n.x + n.y * n.y));
+    const KAM_BoundingBox profileBox = box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const KAM_Point3d q(corner & 1 ? profileBox.m_max.x : profileBox.m_min.x,
+                            corner & 2 ? profileBox.m_max.y : profileBox.m_min.y,
+                            corner & 4 ? profileBox.m_max.z : profileBox.m_min.z);
+        KAM_Point3d foot;
+        if (!m_axis.ClosestPointTo(q, foot)) continue;
+        const double radius = (q - foot).Length();
+        box.Union(foot + radius * spread);
+        box.Union(foot - radius * spread);
+    }
+    // The rise over the angle range: the box at the start angle and again at the end angle.
+    if (KAM_IsSet(m_lift) && m_angles.IsSet()) {
+        const KAM_Point3d start = (m_angles.t0 * m_lift) * n;
+        const KAM_Point3d rise = ((m_angles.t1 - m_angles.t0) * m_lift) * n;
+        const KAM_Point3d lo = box.m_min + start, hi = box.m_max + start;
+        box = KAM_BoundingBox(lo, hi);
+        box.Union(lo + rise);
+        box.Union(hi + rise);
+    }
+    return ok;
+}
+
+bool KAM_HelixSurface::Transform(const KAM_Xform& xform) {
+    if (!IsValid()) return false;
+    const bool profile = m_profile->Transform(xform);
+    const bool axis = m_axis.Transform(xform);
+    return profile && axis;
+}
+
+bool KAM_HelixSurface::IsClosed(int direction, double tolerance) const {
+    if (!(tolerance >= 0.0)) return false;
+    if (direction == ProfileDirection())
+        return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
+    if (direction == AngleDirection())
+        return m_lift == 0.0 && m_angles.IsSet() &&
+               std::fabs(kTwoPi - std::fabs(m_angles.t1 - m_angles.t0)) < tolerance;
+    return false;
+}
+
+bool KAM_HelixSurface::IsPeriodic(int direction) const {
+    if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->IsPeriodic();
+    if (direction == AngleDirection()) return IsClosed(direction, KAM_ZERO_TOLERANCE);
+    return false;
+}
+
+KAM_Interval KAM_HelixSurface::Domain(int direction) const {
+    if (direction == ProfileDirection())
+        return m_profile && m_profile->IsValid() ? m_profile->Domain() : KAM_Interval();
+    if (direction == AngleDirection()) return m_angleDomain;
+    return KAM_Interval();
+}
+
+bool KAM_HelixSurface::SetDomain(int direction, const KAM_Interval& domain) {
+    if (!SetAndDistinct(domain)) return false;
+    if (direction == ProfileDirection())
+        return m_profile && m_profile->IsValid() && m_profile->SetDomain(domain);
+    if (direction != AngleDirection()) return false;
+    m_angleDomain = domain;
+    return true;
+}
+
+bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
+    if (!IsValid()) return false;
+    if (n < 0) return true;
+    if (!values) return false;
+    const int total = (n + 1) * (n + 2) / 2;
+    for (int i = 0; i < 3 * total; ++i)
+        values[i] = 0.0;
+    if (!SnapIntoDomain(Domain(0), u) || !SnapIntoDomain(Domain(1), v)) return false;
+    const double s = m_transposed ? v : u, t = m_transposed ? u : v;
+    const int profileSide = m_transposed ? sideU : sideV;
+
+    double onStack[3 * (kStackOrder + 1)];
+    std::vector<double> onHeap;
+    double* p = onStack;
+    if (n > kStackOrder) {
+        onHeap.resize(3 * (n + 1));
+        p = onHeap.data();
+    }
+    if (!m_profile->Evaluate(t, p, n, profileSide)) return false;
+
+    const double theta = AngleAt(s);
+    KAM_Xform screw;
+    if (!ScrewMotion(theta, screw)) return false;
+    const double c =
+        m_angleDomain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
+    const KAM_Point3d point = screw.TransformPoint(KAM_Point3d(p[0], p[1], p[2]));
+    values[0] = point.x;
+    values[1] = point.y;
+    values[2] = point.z;
+    if (n == 0) return true;
+    KAM_Point3d foot;
+    if (!m_axis.ClosestPointTo(point, foot)) return false;
+    const KAM_Point3d& a = m_axis.direction;
+    for (int j = 0; j <= n; ++j) {
+        // The j-th profile derivative moved with the surface, and its part off the axis, which alone
+        // turns with the angle.
+        KAM_Point3d vj, w;
+        if (j == 0) {
+            w = point - foot;
+        } else {
+            vj = screw.TransformVector(KAM_Point3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]));
+            w = vj - DotProduct3d(a, vj) * a;
+        }
+        const KAM_Point3d turned = CrossProduct3d(a, w);
+        double scale = 1.0;
+        for (int k = 0; j + k <= n; ++k, scale *= c) {
+            const int order = j + k;
+            if (order == 0) continue;
+            KAM_Point3d d;
+            if (k == 0) {
+                d = vj;
+            } else if (j == 0 && k == 1) {
+                // The only partial that carries the rise.
+                d = scale * (turned + m_lift * a);
+            } else {
+                switch (k % 4) {
+                case 0:
+                    d = w;
+                    break;
+                case 1:
+                    d = turned;
+                    break;
+                case 2:
+                    d = -1.0 * w;
+                    break;
+                default:
+                    d = -1.0 * turned;
+                    break;
+                }
+                d = scale * d;
+            }
+            const int inV = m_transposed ? k : j;
+            double* out = values + 3 * (order * (order + 1) / 2 + inV);
+            out[0] = d.x;
+            out[1] = d.y;
+            out[2] = d.z;
+        }
+    }
+    return true;
+}
+
+bool KAM_HelixSurface::Reverse(int direction) {
+    if (direction == ProfileDirection()) return m_profile && m_profile->Reverse();
+    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain))
+        return false;
+    m_angles = KAM_Interval(m_angles.t1, m_angles.t0);
+    m_angleDomain = KAM_Interval(-m_angleDomain.t1, -m_angleDomain.t0);
+    return true;
+}
+
+bool KAM_HelixSurface::Trim(int direction, const KAM_Interval& domain, double tolerance) {
+    if (!(tolerance >= 0.0) || !SetAndDistinct(domain)) return false;
+    if (direction == ProfileDirection()) {
+        if (!m_profile || !m_profile->IsValid() || !m_profile->Domain().Includes(domain)) return false;
+        return m_profile->Trim(domain, tolerance);
+    }
+    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) ||
+        !m_angleDomain.Includes(domain))
+        return false;
+    const bool keepStart = std::fabs(domain.t0 - m_angleDomain.t0) <= tolerance;
+    const bool keepEnd = std::fabs(domain.t1 - m_angleDomain.t1) <= tolerance;
+    if (keepStart && keepEnd) return true;
+    KAM_Interval angles = m_angles;
+    if (!keepStart) angles.t0 = m_angles.ParameterAt(m_angleDomain.NormalizedParameterAt(domain.t0));
+    if (!keepEnd) angles.t1 = m_angles.ParameterAt(m_angleDomain.NormalizedParameterAt(domain.t1));
+    m_angles = angles;
+    m_angleDomain = domain;
+    return true;
+}
+
+bool KAM_HelixSurface::Transpose() {
+    if (!IsValid()) return false;
+    m_transposed = !m_transposed;
+    return true;
+}
+
+bool KAM_HelixSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const {
+    if (!IsValid() || (direction != 0 && direction != 1) || !InsideDomain(Domain(direction), parameter))
+        return false;
+    if (direction == AngleDirection()) {
+        KAM_Curve3d_ptr copy(m_profile->Duplicate());
+        KAM_Xform screw;
+        if (!copy || !ScrewMotion(AngleAt(parameter), screw)) return false;
+        out = copy;
+        return copy->Transform(screw);
+    }
+    // Any rise makes the curve a helix, which has no exact kind here.
+    if (m_lift != 0.0) return false;
+    const KAM_Point3d p = m_profile->PointAt(parameter, 0);
+    KAM_Point3d foot;
+    if (!m_axis.ClosestPointTo(p, foot)) return false;
+    const KAM_Point3d r = p - foot;
+    if (!(r.SquaredLength() > KAM_ZERO_TOLERANCE)) return false;
+    out = KAM_Curve3d_ptr::Adopt(
+        new KAM_Ellipse3d(foot, r, CrossProduct3d(m_axis.direction, r), m_angles, m_angleDomain));
+    return true;
+}
+
+bool KAM_HelixSurface::IsEqual(const KAM_HelixSurface& other, double tolerance) const {
+    if (!IsValid() || !other.IsValid()) return false;
+    if (!(std::fabs(m_lift - other.m_lift) <= tolerance)) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (!(std::fabs(m_angles[i] - other.m_angles[i]) <= tolerance)) return false;
+        if (!(std::fabs(m_angleDomain[i] - other.m_angleDomain[i]) <= tolerance)) return false;
+    }
+    if (m_transposed != other.m_transposed) return false;
+    if (!(AngleBetween3d(m_axis.direction, other.m_axis.direction) <= kAxisAngleTolerance)) return false;
+    if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) ||
+        !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
+        return false;
+    const KAM_NurbsCurve3d_ptr a(m_profile), b(other.m_profile);
+    return a && b && a->Engine().IsEqual(b->Engine(), tolerance);
+}
+
+bool KAM_HelixSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,
+                                         KAM_Array<double>* newParameters) {
+    if (!IsValid() || (direction != 0 && direction != 1)) return false;
+    if (direction == AngleDirection()) {
+        ReportEnds(m_angleDomain, oldParameters, newParameters);
+        return true;
+    }
+    if (KAM_NurbsCurve3d_ptr nurbs(m_profile); nurbs)
+        return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
+    if (KAM_CompositeCurve3d_ptr composite(m_profile); composite)
+        return composite->MatchSpeedAtKinks(oldParameters, newParameters);
+    ReportEnds(m_profile->Domain(), oldParameters, newParameters);
+    return true;
+}
