@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "kernel/base/xform.h"
@@ -51,8 +52,19 @@ inline const double* FirstNotBelow(const double* first, const double* last, doub
     // Short lists are counted: the comparisons are independent, where each step of the search
     // waits for the load the previous one chose.
     if (n <= kCountedKnots) {
-        std::ptrdiff_t below = 0;
-        for (std::ptrdiff_t i = 0; i < n; ++i) below += first[i] < x ? 1 : 0;
+        // Two knots a step: a true lane of the comparison is -1.
+        typedef double Pair __attribute__((vector_size(16)));
+        typedef long long PairMask __attribute__((vector_size(16)));
+        const Pair xx = {x, x};
+        PairMask count = {0, 0};
+        std::ptrdiff_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            Pair k;
+            std::memcpy(&k, first + i, sizeof k);
+            count += k < xx;
+        }
+        std::ptrdiff_t below = -(count[0] + count[1]);
+        if (i < n) below += first[i] < x ? 1 : 0;
         return first + below;
     }
     while (n > 1) {
