@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes into the binary element reader.
-// Input: one byte that picks the destination (low 4 bits) and the kind of stream (high bits), then
+// Input: one byte that picks the destination and the kind of stream (KAM_FuzzSelectorByte), then
 // the elements. Beyond the sanitizers it checks that an element that reads writes again, and that
 // the rewritten element reads back and rewrites to the same bytes.
 
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     int count = 0;
     const KAM_FuzzElementReader* readers = KAM_FuzzElementReaders(&count);
-    const KAM_FuzzElementReader& entry = readers[(data[0] & 0x0F) % count];
-    const int streamKind = (data[0] >> 4) % 3;
+    const KAM_FuzzElementReader& entry = readers[data[0] % count];
+    const int streamKind = (data[0] / count) % 3;
     const uint8_t* body = data + 1;
     const size_t length = size - 1;
 

@@ -7,6 +7,7 @@
 #include "fuzz/binary_element_classes.h"
 #include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
+#include "kernel/base/face.h"
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
@@ -18,6 +19,8 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
 
 namespace {
 
@@ -164,6 +167,85 @@ int ReadNurbsCurve(KAM_BinaryReader& reader, std::string* rewritten) {
     return n;
 }
 
+KAM_Surface_ptr UnitSquare() {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(1, 1, 2, 2, false));
+    const double knots[] = {0, 1};
+    s->Knots(0).SetKnots(knots, 2);
+    s->Knots(1).SetKnots(knots, 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) s->SetCV(i, j, KAM_Point3d(i, j, 0));
+    return KAM_Surface_ptr(s);
+}
+
+// The loop operations on a loop of the faces' choosing: whatever they do, a loop they leave valid
+// must join into a closed curve or refuse, and no trim may be left pointing elsewhere.
+void ExerciseLoop(KAM_FaceLoop& loop) {
+    loop.ToNurbsCurve();
+    KAM_BoundingBox2d box;
+    loop.GetBoundingBox(box);
+    KAM_FaceLoop_ptr copy(loop.Duplicate());
+    loop.MergeShortTrims(0, true);
+    loop.CloseGaps(0, true);
+    for (const KAM_FaceTrim_ptr& trim : loop.Trims())
+        if (trim && trim->Loop() != &loop) __builtin_trap();
+    if (copy)
+        for (const KAM_FaceTrim_ptr& trim : copy->Trims())
+            if (trim && trim->Loop() != copy.Get()) __builtin_trap();
+}
+
+// A trim element. Only a trim over a valid curve is written again; the trim then goes into loops
+// of a face, alone and after a reversed copy of itself.
+int ReadFaceTrim(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_FaceTrim_ptr trim;
+    const int n = reader.ReadElement(trim);
+    if (n <= 0) return n;
+    trim->StartPoint();
+    trim->EndPoint();
+    trim->IsoFlags();
+    KAM_BoundingBox2d box;
+    trim->GetBoundingBox(box);
+    KAM_Face face(UnitSquare(), 1e-6);
+    KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
+    trims.Append(trim);
+    face.AddInnerLoop(trims);
+    KAM_FaceTrim_ptr reversed(trim->Duplicate());
+    reversed->SetReversed(!reversed->IsReversed());
+    trims.Prepend(reversed);
+    face.AddInnerLoop(trims);
+    for (int i = 1; i < face.LoopCount(); ++i) ExerciseLoop(*face.Loop(i));
+    face.Validate(true);
+    const KAM_Curve2d_ptr curve = trim->BaseCurve(), copy = trim->TrimmedCurve();
+    if (!rewritten || !curve || !curve->IsValid() || (copy && !copy->IsValid())) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (trim->WriteElement(writer) < 0) __builtin_trap();  // read over a valid curve, yet cannot be written
+    *rewritten = out.str();
+    return n;
+}
+
+// A face element: its loops, copies and repairs must cope with whatever was read; only a valid face
+// is written again.
+int ReadFace(KAM_BinaryReader& reader, std::string* rewritten) {
+    KAM_Face_ptr face;
+    const int n = reader.ReadElement(face);
+    if (n <= 0) return n;
+    face->HasNaturalBoundary();
+    KAM_BoundingBox box;
+    face->GetBoundingBox(box);
+    KAM_Face copy(*face);
+    if (copy.IsValid() != face->IsValid()) __builtin_trap();
+    for (int i = 0; i < copy.LoopCount(); ++i)
+        if (KAM_FaceLoop_ptr loop = copy.Loop(i)) ExerciseLoop(*loop);
+    copy.RepairLoops(0);
+    copy.MergeShortTrims(0);
+    if (!rewritten || !face->IsValid()) return n;
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    if (face->WriteElement(writer) < 0) __builtin_trap();  // read and valid, yet cannot be written
+    *rewritten = out.str();
+    return n;
+}
+
 // Any registered kind; a knot vector or a geometry that read but is not valid is not rewritten.
 int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
     KAM_Serializable_ptr object;
@@ -193,6 +275,8 @@ void KAM_RegisterFuzzedClasses() {
     // The chain's segments are created by class id, so the kinds it may hold are registered too.
     KAM_CompositeCurve3d().EnsureRegistered();
     KAM_Ellipse3d().EnsureRegistered();
+    KAM_Face().EnsureRegistered();
+    KAM_FaceTrim().EnsureRegistered();
     KAM_Polyline2d().EnsureRegistered();
     KAM_PolylineCurve2d().EnsureRegistered();
     KAM_PolylineCurve3d().EnsureRegistered();
@@ -218,7 +302,15 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"surface of revolution", KAM_FuzzReadAs<KAM_RevolutionSurface>, true},
         {"sum surface", KAM_FuzzReadAs<KAM_SumSurface>, true},
         {"nurbs surface", ReadNurbsSurface, true},
+        {"face trim", ReadFaceTrim, true},
+        {"face", ReadFace, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;
+}
+
+int KAM_FuzzSelectorByte(int reader, int stream) {
+    int count = 0;
+    KAM_FuzzElementReaders(&count);
+    return reader + count * stream;
 }

@@ -6,7 +6,8 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 
-// The destinations the element fuzz target reads into. The first input byte picks one.
+// The destinations the element fuzz target reads into. The first input byte picks one and the kind
+// of stream it comes through.
 //
 // To fuzz another serialisable kind: register its class in KAM_RegisterFuzzedClasses and add a line
 // to the table in binary_element_readers.cpp, e.g.
@@ -36,3 +37,6 @@ int KAM_FuzzReadAs(KAM_BinaryReader& reader, std::string* rewritten) {
 
 void KAM_RegisterFuzzedClasses();
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count);
+// The first input byte that picks reader `reader` of the table and stream kind 0, 1 or 2: reader +
+// count x stream, so that the table may hold up to 85 readers.
+int KAM_FuzzSelectorByte(int reader, int stream);

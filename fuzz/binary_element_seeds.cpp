@@ -11,6 +11,7 @@
 #include "fuzz/binary_element_readers.h"
 #include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
+#include "kernel/base/face.h"
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
@@ -22,6 +23,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/face_trim.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ int SelectorOf(const char* name) {
     return 0;
 }
 
+// The first input byte of a seed for the named reader through stream kind `stream`.
+int Pick(const char* name, int stream) { return KAM_FuzzSelectorByte(SelectorOf(name), stream); }
+
 KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
     KAM_KnotVector kv;
     kv.SetDegree(degree);
@@ -118,7 +123,6 @@ KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
 // Curves whose edits take every path: kinks and jumps, a periodic seam, a clamped closed loop,
 // weights and an unclamped start.
 bool WriteCurveSeeds(const std::string& folder, const std::string& tag, int stream) {
-    const int s = stream << 4;
     KAM_Array<double> law;
     for (double v : {0.0, 1.0, 3.0, 2.0, 2.5, 4.0}) law.Append(v);
     KAM_NurbsCurve1d_ptr scalar;
@@ -144,9 +148,9 @@ bool WriteCurveSeeds(const std::string& folder, const std::string& tag, int stre
     unclamped = new KAM_NurbsCurve3d(KnotsOf(3, {-1, -0.5, 0, 0.5, 0.5, 1, 2, 3, 3.5, 4}), &space, nullptr);
     const int one = SelectorOf("nurbs curve 1d"), two = SelectorOf("nurbs curve 2d"),
               three = SelectorOf("nurbs curve 3d");
-    return WriteSeed(folder, "curve1d" + tag, s | one, scalar) &&
-           WriteSeed(folder, "curve2d" + tag, s | two, periodic, closed) &&
-           WriteSeed(folder, "curve3d" + tag, s | three, kinked, unclamped);
+    return WriteSeed(folder, "curve1d" + tag, KAM_FuzzSelectorByte(one, stream), scalar) &&
+           WriteSeed(folder, "curve2d" + tag, KAM_FuzzSelectorByte(two, stream), periodic, closed) &&
+           WriteSeed(folder, "curve3d" + tag, KAM_FuzzSelectorByte(three, stream), kinked, unclamped);
 }
 
 KAM_Ellipse3d_ptr MakeEllipse(double sweep) {
@@ -206,6 +210,43 @@ KAM_Serializable_ptr MakeSurface(bool rational) {
     return s;
 }
 
+// A trim over the middle of a cubic, running backwards; or over a whole plane polyline curve.
+KAM_FaceTrim_ptr MakeTrim(bool part) {
+    if (!part) return KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(MakePlaneCurve(4))));
+    KAM_Array<KAM_Point2d> points;
+    for (int i = 0; i < 6; ++i) points.Append({0.3 * i, 0.5 + 0.2 * ((i * 5) % 3)});
+    KAM_FaceTrim_ptr trim = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(
+        new KAM_NurbsCurve2d(KnotsOf(3, {0, 0, 0, 1, 2, 3, 3, 3}), &points, nullptr))));
+    trim->SetInterval(KAM_Interval(0.5, 2.5));
+    trim->SetReversed(true);
+    return trim;
+}
+
+// A face on the NURBS surface with two holes, one of them bounded by a part of a curve and a
+// polyline; or a face on the surface of revolution with its natural boundary.
+KAM_Face_ptr MakeFace(bool holes) {
+    if (!holes) return KAM_Face_ptr::Adopt(new KAM_Face(KAM_Surface_ptr(MakeRevolution(false)), 1e-6));
+    KAM_Face_ptr face = KAM_Face_ptr::Adopt(new KAM_Face(KAM_Surface_ptr(MakeSurface(false)), 1e-5));
+    KAM_ObjectArray<KAM_FaceTrim_ptr> triangle;
+    const KAM_Point2d corners[] = {{0.5, 0.5}, {1.5, 0.5}, {1, 1.5}};
+    for (int i = 0; i < 3; ++i) {
+        KAM_ObjectArray<KAM_Point2d> side;
+        side.Append(corners[(i + 1) % 3]);  // given backwards, for the loop to turn round
+        side.Append(corners[i]);
+        triangle.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(side)))));
+    }
+    face->AddInnerLoop(triangle);
+    KAM_FaceTrim_ptr arc = MakeTrim(true);
+    KAM_ObjectArray<KAM_Point2d> chord;
+    chord.Append(arc->EndPoint());
+    chord.Append(arc->StartPoint());
+    KAM_ObjectArray<KAM_FaceTrim_ptr> lens;
+    lens.Append(arc);
+    lens.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(chord)))));
+    face->AddInnerLoop(lens);
+    return face;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,32 +258,34 @@ int main(int argc, char** argv) {
     KAM_RegisterFuzzedClasses();
     bool ok = true;
     for (int stream = 0; stream < 3; ++stream) {
-        const int s = stream << 4;
         const std::string tag = "-s" + std::to_string(stream);
-        ok = ok && WriteSeed(folder, "any-leaf" + tag, s | 0, MakeLeaf(1));
-        ok = ok && WriteSeed(folder, "any-two" + tag, s | 0, MakeNode(0, 1), MakePair());
-        ok = ok && WriteSeed(folder, "leaf" + tag, s | 1, MakeLeaf(2), MakeLeaf(3));
-        ok = ok && WriteSeed(folder, "node-deep" + tag, s | 2, MakeNode(4, 2));
-        ok = ok && WriteSeed(folder, "node-empty" + tag, s | 2, MakeNode(0, 0));
-        ok = ok && WriteSeed(folder, "pair" + tag, s | 3, MakePair());
-        ok = ok && WriteSeed(folder, "pair-as-any" + tag, s | 0, MakePair());
-        ok = ok && WriteSeed(folder, "knots" + tag, s | 4, KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
-        ok = ok && WriteEngineSeed(folder, "engine" + tag, s | 5, false, 3);
-        ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, s | 5, true, 2);
+        ok = ok && WriteSeed(folder, "any-leaf" + tag, KAM_FuzzSelectorByte(0, stream), MakeLeaf(1));
+        ok = ok && WriteSeed(folder, "any-two" + tag, KAM_FuzzSelectorByte(0, stream), MakeNode(0, 1), MakePair());
+        ok = ok && WriteSeed(folder, "leaf" + tag, KAM_FuzzSelectorByte(1, stream), MakeLeaf(2), MakeLeaf(3));
+        ok = ok && WriteSeed(folder, "node-deep" + tag, KAM_FuzzSelectorByte(2, stream), MakeNode(4, 2));
+        ok = ok && WriteSeed(folder, "node-empty" + tag, KAM_FuzzSelectorByte(2, stream), MakeNode(0, 0));
+        ok = ok && WriteSeed(folder, "pair" + tag, KAM_FuzzSelectorByte(3, stream), MakePair());
+        ok = ok && WriteSeed(folder, "pair-as-any" + tag, KAM_FuzzSelectorByte(0, stream), MakePair());
+        ok = ok && WriteSeed(folder, "knots" + tag, KAM_FuzzSelectorByte(4, stream), KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
+        ok = ok && WriteEngineSeed(folder, "engine" + tag, KAM_FuzzSelectorByte(5, stream), false, 3);
+        ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, KAM_FuzzSelectorByte(5, stream), true, 2);
         ok = ok && WriteCurveSeeds(folder, tag, stream);
-        ok = ok && WriteSeed(folder, "surface" + tag, s | SelectorOf("nurbs surface"), MakeSurface(false),
+        ok = ok && WriteSeed(folder, "surface" + tag, Pick("nurbs surface", stream), MakeSurface(false),
                              MakeSurface(true));
-        ok = ok && WriteSeed(folder, "ellipse" + tag, s | SelectorOf("ellipse"), MakeEllipse(7.0), MakeEllipse(-2.0));
-        ok = ok && WriteSeed(folder, "composite" + tag, s | SelectorOf("composite curve"), MakeChain());
-        ok = ok && WriteSeed(folder, "composite-as-any" + tag, s | SelectorOf("any serialisable"), MakeChain());
+        ok = ok && WriteSeed(folder, "ellipse" + tag, Pick("ellipse", stream), MakeEllipse(7.0), MakeEllipse(-2.0));
+        ok = ok && WriteSeed(folder, "composite" + tag, Pick("composite curve", stream), MakeChain());
+        ok = ok && WriteSeed(folder, "composite-as-any" + tag, Pick("any serialisable", stream), MakeChain());
         KAM_Polyline2d_ptr plane = KAM_Polyline2d_ptr::Adopt(new KAM_Polyline2d);
         for (int i = 0; i < 5; ++i) plane->Points().Append({double(i), -0.5 * i});
-        ok = ok && WriteSeed(folder, "plane-polyline" + tag, s | SelectorOf("plane polyline"), plane);
-        ok = ok && WriteSeed(folder, "plane-polyline-curve" + tag, s | SelectorOf("plane polyline curve"),
+        ok = ok && WriteSeed(folder, "plane-polyline" + tag, Pick("plane polyline", stream), plane);
+        ok = ok && WriteSeed(folder, "plane-polyline-curve" + tag, Pick("plane polyline curve", stream),
                              MakePlaneCurve(3), MakePlaneCurve(6));
-        ok = ok && WriteSeed(folder, "revolution" + tag, s | SelectorOf("surface of revolution"), MakeRevolution(false),
+        ok = ok && WriteSeed(folder, "revolution" + tag, Pick("surface of revolution", stream), MakeRevolution(false),
                              MakeRevolution(true));
-        ok = ok && WriteSeed(folder, "sum" + tag, s | SelectorOf("sum surface"), MakeSum());
+        ok = ok && WriteSeed(folder, "sum" + tag, Pick("sum surface", stream), MakeSum());
+        ok = ok && WriteSeed(folder, "face-trim" + tag, Pick("face trim", stream), MakeTrim(true), MakeTrim(false));
+        ok = ok && WriteSeed(folder, "face" + tag, Pick("face", stream), MakeFace(true), MakeFace(false));
+        ok = ok && WriteSeed(folder, "face-as-any" + tag, Pick("any serialisable", stream), MakeFace(true));
     }
     return ok ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -47,9 +49,32 @@ const typename T::Nurbs* AsNurbs(const typename T::Curve& c) {
     return dynamic_cast<const typename T::Nurbs*>(&c);
 }
 
+// A space strip, which measures like the NURBS geometry its knot vector describes.
+template <class T>
+const KAM_Strip* AsStrip(const typename T::Curve& c) {
+    if constexpr (std::is_same_v<T, Traits3d>)
+        return c.IsKindOf("KAM_Strip") ? static_cast<const KAM_Strip*>(&c) : nullptr;
+    return nullptr;
+}
+
+// The knots that tell where the curve is smooth: a NURBS curve's or a strip's; false for others.
+template <class T>
+bool KnotsOf(const typename T::Curve& c, KAM_KnotVector& out) {
+    if (const typename T::Nurbs* nurbs = AsNurbs<T>(c)) {
+        out = nurbs->Engine().Knots();
+        return true;
+    }
+    if (const KAM_Strip* strip = AsStrip<T>(c)) {
+        out = strip->GetKnotVector();
+        return true;
+    }
+    return false;
+}
+
 template <class T>
 bool IsLinearKind(const typename T::Curve& c) {
     if (AsPolyline<T>(c)) return true;
+    if (const KAM_Strip* strip = AsStrip<T>(c)) return strip->HasNurbsForm() && strip->GetKnotVector().Degree() == 1;
     const typename T::Nurbs* nurbs = AsNurbs<T>(c);
     return nurbs && nurbs->Degree() == 1;
 }
@@ -106,9 +131,9 @@ bool SampleParameters(const typename T::Curve& c, KAM_Array<double>& out, const 
         }
         return true;
     }
-    if (const typename T::Nurbs* nurbs = AsNurbs<T>(c)) {
+    if (KAM_KnotVector knots; KnotsOf<T>(c, knots)) {
         KAM_Array<double> greville;
-        nurbs->Engine().Knots().GetGrevilleAbscissae(greville);
+        knots.GetGrevilleAbscissae(greville);
         out.Append(lo);
         for (double g : greville) {
             if (std::fabs(g - lo) <= KAM_PARAMETER_TOLERANCE || std::fabs(g - hi) <= KAM_PARAMETER_TOLERANCE) continue;
@@ -130,7 +155,7 @@ template <class T>
 class Integrator {
 public:
     Integrator(const typename T::Curve& c, int measure) : m_curve(c), m_measure(measure) {
-        if (const typename T::Nurbs* nurbs = AsNurbs<T>(c)) nurbs->Engine().Knots().GetBreakpoints(m_breaks);
+        if (KAM_KnotVector knots; KnotsOf<T>(c, knots)) knots.GetBreakpoints(m_breaks);
     }
 
     double Integrand(double t) const {
@@ -395,7 +420,9 @@ bool PiecewiseLinearVertices3d(const KAM_Curve3d_ptr& curve, KAM_Array<KAM_Point
         for (const KAM_Point3d& p : polyline->Polyline().Points()) out.Append(p);
         t = polyline->Parameters();
     } else {
-        const KAM_NurbsCurve3d* nurbs = AsNurbs<Traits3d>(*curve);
+        const KAM_Strip* strip = AsStrip<Traits3d>(*curve);
+        const KAM_NurbsCurve3d_ptr nurbs = strip ? strip->GetNurbsCurve() : KAM_NurbsCurve3d_ptr(curve);
+        if (!nurbs) return false;
         nurbs->GetCVs(out);
         nurbs->Engine().Knots().GetKnots(t);
     }

@@ -12,6 +12,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ KAM_NurbsCurve3d_ptr ProfileAsNurbs(const KAM_Curve3d_ptr& profile) {
     if (KAM_Ellipse3d_ptr ellipse(profile); ellipse) return ellipse->ToNurbsCurve();
     if (KAM_PolylineCurve3d_ptr polyline(profile); polyline) return polyline->ToNurbsCurve();
     if (KAM_CompositeCurve3d_ptr composite(profile); composite) return composite->ToNurbsCurve();
+    if (KAM_Strip_ptr strip(profile); strip && strip->HasNurbsForm()) return strip->GetNurbsCurve();
     return KAM_NurbsCurve3d_ptr();
 }
 
@@ -350,6 +352,7 @@ bool KAM_RevolutionSurface::ChangeSeam(double t, double tolerance) {
         m_angles = KAM_Interval(start, end);
         return true;
     }
+    if (KAM_Strip_ptr strip(m_profile); strip) return strip->ChangeSeam(t, true, tolerance);
     // A closed profile's seam moves only by whole knots here: the knot nearest t becomes the start.
     KAM_NurbsCurve3d_ptr nurbs(m_profile);
     if (!nurbs) return false;
@@ -370,6 +373,7 @@ bool KAM_RevolutionSurface::SpeedRatiosAtKinks(int direction, KAM_Array<double>*
             return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
         if (KAM_CompositeCurve3d_ptr composite(m_profile); composite)
             return composite->MatchSpeedAtKinks(oldParameters, newParameters);
+        if (KAM_Strip_ptr strip(m_profile); strip) return strip->MatchSpeedAtKinks(oldParameters, newParameters);
         ends = m_profile->Domain();
     }
     if (oldParameters) oldParameters->SetCount(0);

@@ -10,6 +10,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ bool KAM_SumSurface::SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldPar
         return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
     if (auto* composite = dynamic_cast<KAM_CompositeCurve3d*>(c))
         return composite->MatchSpeedAtKinks(oldParameters, newParameters);
+    if (c->IsKindOf("KAM_Strip")) return static_cast<KAM_Strip*>(c)->MatchSpeedAtKinks(oldParameters, newParameters);
     if (oldParameters && newParameters) {
         const KAM_Interval d = c->Domain();
         oldParameters->SetCount(0);

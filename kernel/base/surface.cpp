@@ -7,6 +7,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ bool KAM_Surface::BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out)
 bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const {
     KAM_Curve3d_ptr curve;
     if (!IsoCurve(direction, parameter, curve) || curve.IsEmpty()) return false;
-    // Each kind converts itself. Strips and kinds without a NURBS form answer false, and so does a
-    // conversion that gives no curve: out keeps its curve then.
+    // Each kind converts itself; a strip gives its NURBS curve when it has one. Kinds without a NURBS
+    // form answer false, and so does a conversion that gives no curve: out keeps its curve then.
     KAM_NurbsCurve3d_ptr nurbs;
     if (curve->IsKindOf("KAM_NurbsCurve3d"))
         nurbs = curve;
@@ -140,6 +141,8 @@ bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_N
         nurbs = static_cast<const KAM_PolylineCurve3d*>(curve.Get())->ToNurbsCurve();
     else if (curve->IsKindOf("KAM_CompositeCurve3d"))
         nurbs = static_cast<const KAM_CompositeCurve3d*>(curve.Get())->ToNurbsCurve();
+    else if (curve->IsKindOf("KAM_Strip") && static_cast<const KAM_Strip*>(curve.Get())->HasNurbsForm())
+        nurbs = static_cast<const KAM_Strip*>(curve.Get())->GetNurbsCurve();
     if (nurbs.IsEmpty()) return false;
     out = nurbs;
     return true;

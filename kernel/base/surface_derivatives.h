@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "kernel/base/curve_derivatives.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
+#include "kernel/nurbs/curve_derivatives2d.h"
 
 // A surface point with its partial derivatives up to total order 4, and the local differential
 // geometry computed from them. Partials are laid out by total order and, within one order, by
@@ -112,11 +114,81 @@ struct KAM_SurfaceDerivatives {
     // a degenerate metric.
     double CubicFormNorm();
 
+    // ---- Curves through the record and changes of parameters (surface_derivatives_curves.cpp,
+    // surface_derivatives_reparametrize.cpp) ----
+    // Space records made here have order min(order, 4) or less, tangent 0 and derivatives above
+    // their order 0. Failures: the invalid record (order -1), the order-0 record at the point, or,
+    // for parameter-plane records (whose point is (0, 0), the parameter being unknown here), order 0
+    // with d1 (1, 0). Each computes the caches it needs.
+
+    // t -> S(u + t, v) for dir 0, S(u, v + t) for dir 1; invalid for another dir or order.
+    KAM_CurveDerivatives IsoCurveDerivatives(int dir) const;
+    // The parameter line t -> S((u, v) + t d); invalid for a negative order.
+    KAM_CurveDerivatives DirectionalDerivatives(const KAM_Point2d& d) const;
+    // The same along the parameter direction of the tangent-plane projection of v.
+    KAM_CurveDerivatives DirectionalDerivatives3d(const KAM_Point3d& v);
+    // The terms of the k-th derivative of t -> S(pc(t)) other than S1(pc_k), k = 2 to 4; zero for
+    // another k, an order below k or a parameter record below order k - 1.
+    KAM_Point3d ChainTerm(int k, const KAM_CurveDerivatives2d& pc) const;
+    // t -> S(pc(t)), of order min(order, pc.order, 4); order 0 at S when that is not positive.
+    KAM_CurveDerivatives CurveOnSurfaceDerivatives(const KAM_CurveDerivatives2d& pc) const;
+    // The parameter-plane record of a space curve lying on the surface, order by order through the
+    // dual basis.
+    KAM_CurveDerivatives2d ParameterCurveDerivatives(const KAM_CurveDerivatives& c);
+    // The surface curve whose parameter derivatives are those of c projected on the tangent plane.
+    KAM_CurveDerivatives ProjectCurveDerivatives(const KAM_CurveDerivatives& c);
+    // t -> N(pc(t)) without the normal itself (point at the origin), of order min(order - 1,
+    // pc.order, 3); invalid for order <= 0, an invalid pc or a surface without normal.
+    KAM_CurveDerivatives NormalCurveDerivatives(const KAM_CurveDerivatives2d& pc);
+    // The parameters of the curve cut by moving each point of c along dir, up to order 3. Fails
+    // unless the record is regular and dir is not within 0.1 degree of the tangent plane.
+    KAM_CurveDerivatives2d ProjectCurveDerivativesAlong(const KAM_CurveDerivatives& c,
+                                                        const KAM_Point3d& dir);
+    // The parameters of the foot-point curve of the closest-point projection of c, up to order
+    // min(order - 1, 3); the record must be the one at the foot point of c's point. Fails where the
+    // record is not regular or the offset surface through c is singular.
+    KAM_CurveDerivatives2d ProjectCurveDerivativesNormal(const KAM_CurveDerivatives& c);
+    // The unit-speed curve cut by the plane through S with normal v; d2 to d4 lie in the plane with
+    // no part along d1. Order 0 at S where v is parallel to the normal.
+    KAM_CurveDerivatives CurveDerivativesInDirection(const KAM_Point3d& v);
+
+    // Derivatives of S(phi(x, y)) for a parameter map phi given by its partials at the point:
+    // without the term S1 of phi's highest partial; zero for i + j other than 3 (4) or a lower order.
+    KAM_Point3d MixedChainTerm3(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py,
+                                const KAM_Point2d& pxx, const KAM_Point2d& pxy, const KAM_Point2d& pyy) const;
+    KAM_Point3d MixedChainTerm4(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py,
+                                const KAM_Point2d& pxx, const KAM_Point2d& pxy, const KAM_Point2d& pyy,
+                                const KAM_Point2d& pxxx, const KAM_Point2d& pxxy, const KAM_Point2d& pxyy,
+                                const KAM_Point2d& pyyy) const;
+    // In place: all 14 partials become those of S(phi(x, y)), phi's partials above the given order
+    // taken as 0. point, order and the caches stay.
+    void LinearReparametrize(const KAM_Point2d& px, const KAM_Point2d& py);
+    void QuadraticReparametrize(const KAM_Point2d& px, const KAM_Point2d& py, const KAM_Point2d& pxx,
+                                const KAM_Point2d& pxy, const KAM_Point2d& pyy);
+    void CubicReparametrize(const KAM_Point2d& px, const KAM_Point2d& py, const KAM_Point2d& pxx,
+                            const KAM_Point2d& pxy, const KAM_Point2d& pyy, const KAM_Point2d& pxxx,
+                            const KAM_Point2d& pxxy, const KAM_Point2d& pxyy, const KAM_Point2d& pyyy);
+    void QuarticReparametrize(const KAM_Point2d& px, const KAM_Point2d& py, const KAM_Point2d& pxx,
+                              const KAM_Point2d& pxy, const KAM_Point2d& pyy, const KAM_Point2d& pxxx,
+                              const KAM_Point2d& pxxy, const KAM_Point2d& pxyy, const KAM_Point2d& pyyy,
+                              const KAM_Point2d& pxxxx, const KAM_Point2d& pxxxy, const KAM_Point2d& pxxyy,
+                              const KAM_Point2d& pxyyy, const KAM_Point2d& pyyyy);
+    // In place, caches not updated: dir 0 (1) negates the partials with an odd number of u (v)
+    // derivatives; another dir changes nothing. Transpose exchanges u and v.
+    void Reverse(int dir);
+    void Transpose();
+
 private:
     // Partial (i, j) for 1 <= i + j <= 4, read only.
     const KAM_Point3d& PartialRef(int i, int j) const;
     // The mixed derivative of Su x Sv with a derivatives in u and b in v.
     KAM_Point3d CrossDerivative(int a, int b) const;
+    // Su a.u + Sv a.v and the trilinear form of the third normal derivatives, without order checks.
+    KAM_Point3d FirstDerivativeInDirection(const KAM_Point2d& a) const;
+    KAM_Point3d NormalThirdDerivativeInDirections(const KAM_Point2d& a, const KAM_Point2d& b,
+                                                  const KAM_Point2d& c) const;
+    // The composition with phi, given by its 14 partials in the layout of the surface partials.
+    void Reparametrize(const KAM_Point2d* phi);
 };
 
 inline constexpr KAM_Point2d KAM_UNSET_POINT2D{KAM_UNSET_VALUE, KAM_UNSET_VALUE};

@@ -7,6 +7,7 @@
 #include "kernel/base/arc_length.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -466,6 +467,7 @@ int SimilaritySampleCount(const KAM_Curve3d_ptr& curve) {
     if (!curve) return 2;
     if (curve->IsKindOf("KAM_NurbsCurve3d"))
         return static_cast<const KAM_NurbsCurve3d&>(*curve).Count() + 2;
+    if (curve->IsKindOf("KAM_Strip")) return static_cast<const KAM_Strip&>(*curve).GetKnotVector().Count() + 2;
     return kOtherCurveSamples;
 }
 

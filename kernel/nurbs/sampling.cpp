@@ -12,16 +12,30 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sample_parameters.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
 // Limits of the sampling that takes no limits of its own: at least 30 values.
 constexpr int kDefaultMinimum = 30;
+// Samples added per span of a strip without a NURBS form.
+constexpr int kStripExtraPerSpan = 3;
 
 // Kinds that bring their own sampling rule; until it is here they are not sampled at all, rather
 // than sampled by a rule that does not fit them.
-bool HasOwnCurveRule(const KAM_SmartPointerBase& p) {
-    return p.PointeeIsKindOf("KAM_Strip") || p.PointeeIsKindOf("KAM_CurveOnSurface");
+bool HasOwnCurveRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_CurveOnSurface"); }
+
+// Strips are sampled on their knot vector, more densely when it only says where they may break;
+// a kind that gives no knot vector is divided evenly.
+void StripSampleParameters(const KAM_Strip& strip, const KAM_Interval* interval, int minimum, int perSpan,
+                           int maximum, KAM_Array<double>& out) {
+    const KAM_KnotVector knots = strip.GetKnotVector();
+    if (!knots.IsValid(false)) {
+        DivideInterval(interval ? *interval : strip.Domain(), out, minimum, perSpan, maximum);
+        return;
+    }
+    knots.GetSampleParameters(out, interval, minimum, strip.HasNurbsForm() ? perSpan : perSpan + kStripExtraPerSpan,
+                              maximum);
 }
 bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_ProfileSurface"); }
 
@@ -102,6 +116,10 @@ void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>&
     }
     if (const KAM_PolylineCurve3d* polyline = AsKind<KAM_PolylineCurve3d>(curve, "KAM_PolylineCurve3d")) {
         PolylineParameters(*polyline, interval, parameters);
+        return;
+    }
+    if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
+        StripSampleParameters(*strip, interval, minimum, perSpan, maximum, parameters);
         return;
     }
     DivideInterval(interval ? *interval : curve->Domain(), parameters, minimum, perSpan, maximum);
@@ -213,6 +231,8 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
+    } else if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
+        StripSampleParameters(*strip, nullptr, kDefaultMinimum, 0, 0, p);
     } else {
         DivideInterval(curve->Domain(), p, kDefaultMinimum, 0, 0);
     }

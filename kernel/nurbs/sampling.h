@@ -13,11 +13,12 @@
 
 // Sample parameters and sample points of any curve or surface, following the structure of the
 // geometry: the knots of NURBS geometry, the vertices of polylines, an equal division of the domain
-// for other kinds. The limits are minimum count, values per span and maximum count (0 or less: no
+// for other kinds; strips sample their knot vector, with 3 more values per span when they have no
+// NURBS form. The limits are minimum count, values per span and maximum count (0 or less: no
 // requirement); an interval, when given, restricts the sampling, else the domain is sampled.
 // Parameter lists ascend. An empty pointer or invalid geometry leaves every output as it was, and
-// so do the kinds whose own sampling rule is not available here (strips, curves on surfaces,
-// revolution, helix, sum and profile surfaces).
+// so do the kinds whose own sampling rule is not available here (curves on surfaces, revolution,
+// helix, sum and profile surfaces).
 
 // NURBS curves of degree 1 with at least `minimum` control points and no values per span: the
 // knots, clipped and closed to an interval that differs from the domain; other NURBS curves: the

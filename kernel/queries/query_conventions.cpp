@@ -9,6 +9,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/helix_surface.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_
         const auto& revolution = static_cast<const KAM_RevolutionSurface&>(surface);
         const int d = revolution.ProfileDirection();
         if (revolution.m_profile) CurveSpanAtParameter(*revolution.m_profile, d == 0 ? u : v, box[d]);
+    } else if (surface.IsKindOf("KAM_HelixSurface")) {
+        // The same for the helix: the screw motion is smooth in the angle.
+        const auto& helix = static_cast<const KAM_HelixSurface&>(surface);
+        const int d = helix.ProfileDirection();
+        if (helix.m_profile) CurveSpanAtParameter(*helix.m_profile, d == 0 ? u : v, box[d]);
     } else if (surface.IsKindOf("KAM_SumSurface")) {
         const auto& sum = static_cast<const KAM_SumSurface&>(surface);
         for (int d = 0; d < 2; ++d)

@@ -169,12 +169,6 @@ public:
     bool Trim(const KAM_Interval&, double) override { return false; }
 };
 
-// A kind whose sampling rule belongs to it and is not available here.
-class PendingStrip : public Parabola {
-    KAM_DECLARE_KIND(PendingStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry",
-                     "KAM_Serializable")
-};
-
 class InvalidParabola : public Parabola {
 public:
     bool IsValid() const override { return false; }
@@ -204,9 +198,8 @@ TEST(CurveSampling, PointsLieOnTheCurveAtAscendingParameters) {
     }
 }
 
-TEST(CurveSampling, PendingAndInvalidKindsLeaveTheOutputsAlone) {
-    for (KAM_Curve3d_ptr curve : {KAM_Curve3d_ptr::Adopt(new PendingStrip),
-                                  KAM_Curve3d_ptr::Adopt(new InvalidParabola), KAM_Curve3d_ptr()}) {
+TEST(CurveSampling, InvalidKindsLeaveTheOutputsAlone) {
+    for (KAM_Curve3d_ptr curve : {KAM_Curve3d_ptr::Adopt(new InvalidParabola), KAM_Curve3d_ptr()}) {
         KAM_Array<double> params;
         params.Append(U);
         KAM_ObjectArray<KAM_Point3d> points;

@@ -5,6 +5,7 @@
 #include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/query_conventions.h"
+#include "kernel/strips/helix_surface.h"
 #include "tests/kernel/queries/query_test_util.h"
 
 using namespace query_test;
@@ -167,6 +168,14 @@ TEST(SurfaceSpanAtParameter, FollowsTheDiscontinuitiesOfEachKind) {
     revolutionTransposed = new KAM_RevolutionSurface(*revolution);
     ASSERT_TRUE(revolutionTransposed->Transpose());
 
+    // The same profile swept with a rise, over a unit angle domain.
+    KAM_HelixSurface_ptr helix;
+    helix = new KAM_HelixSurface(KAM_Curve3d_ptr(profile), KAM_Line(), 0.5, 0.0, KAM_PI / 2);
+    ASSERT_TRUE(helix->SetDomain(0, {0, 1}));
+    KAM_HelixSurface_ptr helixTransposed;
+    helixTransposed = new KAM_HelixSurface(*helix);
+    ASSERT_TRUE(helixTransposed->Transpose());
+
     struct Case {
         const char* name;
         KAM_Surface_ptr surface;
@@ -183,6 +192,8 @@ TEST(SurfaceSpanAtParameter, FollowsTheDiscontinuitiesOfEachKind) {
         {"sum transposed", sumTransposed, 1.0, 3.0, {0, 5}, {2, 4}},
         {"revolution: angle in u", revolution, 0.3, 1.0, angles, {0, 2}},
         {"revolution transposed: profile in u", revolutionTransposed, 3.0, 0.3, {2, 4}, angles},
+        {"helix: angle in u", helix, 0.3, 2.0, {0, 1}, {2, 4}},
+        {"helix transposed: profile in u", helixTransposed, 1.5, 0.3, {0, 2}, {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

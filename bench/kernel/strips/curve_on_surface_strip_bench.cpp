@@ -1,0 +1,47 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_on_surface_strip.h"
+
+namespace {
+
+// A bicubic 10 x 10 net with uniform clamped knots over [0, 1] and wavy heights.
+KAM_NurbsSurface_ptr WavySurface(double phase) {
+    constexpr int kCount = 10;
+    KAM_NurbsSurface_ptr s;
+    s = new KAM_NurbsSurface(3, 3, kCount, kCount, false);
+    s->Knots(0).SetUniformKnots(KAM_Interval(0, 1));
+    s->Knots(1).SetUniformKnots(KAM_Interval(0, 1));
+    for (int i = 0; i < kCount; ++i)
+        for (int j = 0; j < kCount; ++j) s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.7 * i + phase) * std::cos(0.5 * j)));
+    return s;
+}
+
+std::vector<double> Parameters() {
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> s(0, 1);
+    std::vector<double> t(1024);
+    for (double& x : t) x = s(rng);
+    return t;
+}
+
+// Cross derivatives of the given order along a boundary of a NURBS surface; the cross functions are
+// built before the timed loop.
+void BoundaryCrossDerivatives(benchmark::State& state) {
+    const int order = int(state.range(0));
+    KAM_CurveOnSurfaceStrip strip(1, KAM_Surface_ptr(WavySurface(0.0)));
+    const std::vector<double> t = Parameters();
+    strip.CrossDerivatives(0.5, order, 1);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(strip.CrossDerivatives(t[i], order, 1));
+        i = (i + 1) & 1023;
+    }
+}
+BENCHMARK(BoundaryCrossDerivatives)->DenseRange(1, 4);
+
+}  // namespace

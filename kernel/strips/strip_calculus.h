@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kernel/base/curve_derivatives.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/nurbs/curve_derivatives2d.h"
+
+// The chain rule of a surface record that the strips need, up to order 4: curves through the
+// record's point (the record's own operations, on a copy so that a const frame stays untouched)
+// and the composition of the record with a plane map. Closed formulas on the fixed records,
+// without allocation.
+
+// The space curve t -> S(pc(t)): order min(record order, pc order, 4); the order-0 record at S when
+// that is 0, the invalid record for a negative record order.
+KAM_CurveDerivatives StripCurveOnFrame(const KAM_SurfaceDerivatives& s, const KAM_CurveDerivatives2d& pc);
+
+// For a space curve lying on the surface, the derivatives of its parameter-plane curve, split order
+// by order with the dual basis; the record {order 0, d1 (1, 0)} when either order is below 1.
+KAM_CurveDerivatives2d StripParameterCurve(const KAM_SurfaceDerivatives& s, const KAM_CurveDerivatives& c);
+
+// The surface curve t -> S(d t) for the parameter direction d = (v . Su*, v . Sv*) of a space vector.
+KAM_CurveDerivatives StripDirectionalCurve(const KAM_SurfaceDerivatives& s, const KAM_Point3d& v);
+
+// Derivatives of a plane map phi(x, y) at a point: phi[i][j] has i derivatives in x and j in y
+// (1 <= i + j <= 4; the other entries are not read).
+struct KAM_StripPlaneMap {
+    KAM_Point2d phi[5][5];
+};
+
+// The partials of S(phi(x, y)) up to order n (at most 4) replace those of s, by Faa di Bruno's
+// formula; the partials above n are set to 0 and the order becomes min(n, s.order).
+void StripComposeWithMap(KAM_SurfaceDerivatives& s, const KAM_StripPlaneMap& map, int n);
