@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/base/geometry.h"
+#include "kernel/base/point2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
@@ -79,6 +81,20 @@ public:
     bool HasNaturalBoundary() const;
     // The natural boundary and no other loop.
     bool IsUntrimmedSingleLoop() const;
+
+    // Point classification (face_classification.cpp). Per parameter point a code and a boundary
+    // flag: -1 inside (flag 1: on the outer loop), 0 outside the loop or the parameter box, j >= 1
+    // inside hole j, -(j + 1) on hole j (flag 1), 2147483646 when a loop polygon or its test fails.
+    // The tolerance (<= 0: 1e-5, else held in [1.490116119385e-8, 0.01]) widens the box and the
+    // loops. False, every code 2147483646 and flag 0, for an invalid face.
+    bool ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
+                        KAM_Array<unsigned char>& flags, double tolerance) const;
+    bool GetLoopPolygons(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
+                         KAM_Array<unsigned char>& flags, double tolerance) const {
+        return ClassifyPoints(points, codes, flags, tolerance);
+    }
+    // Inside the face or on any of its loops; false for an invalid face.
+    bool IsPointInside(const KAM_Point2d& point, double tolerance) const;
 
     // Edits: each makes a new loop of copies of the trims and revalidates the face.
     // Appends a hole (even of no trims); true.

@@ -1,19 +1,29 @@
 #include "kernel/queries/surface_closest_point.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "kernel/base/curve_on_surface.h"
+#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_refinement_util.h"
+#include "kernel/strips/face_classification.h"
 
 namespace {
 
 constexpr int kGridSamples = 30;
+// Foot points are tested against the face's loops with the default point-test tolerance.
+constexpr double kFaceFootTolerance = 1e-5;
+// Samples of a loop curve that seed its closest point: at least 60, four per span.
+constexpr int kLoopMinimumSamples = 60;
+constexpr int kLoopSamplesPerSpan = 4;
 // How far beyond a side the extension reaches, relative to the seed's distance from it.
 constexpr double kExtensionReach = 1.2;
 
@@ -323,4 +333,83 @@ void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     const double u = at.x + DotProduct3d(record.dualU, w), v = at.y + DotProduct3d(record.dualV, w);
     KAM_Interval box[2];
     RefineClosestPointOnExtendedSurface(p, surface, u, v, box, q, uv);
+}
+
+namespace {
+
+// The nearest point of a loop carried onto the surface. The loop's plane curve is sampled and its
+// samples lifted onto the surface; every sample at least as near as both its neighbours seeds a
+// refinement within one sample step on either side, and the nearest result wins.
+bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, const KAM_Curve2d_ptr& curve,
+                        KAM_Point3d& q, double& t, double& distance) {
+    KAM_Array<double> params;
+    KAM_ObjectArray<KAM_Point2d> uvs;
+    SampleCurve2d(curve, params, uvs, kLoopMinimumSamples, kLoopSamplesPerSpan, 0);
+    const int n = params.GetCount();
+    if (n < 2) return false;
+    KAM_Array<double> d(n);
+    d.SetCount(n);
+    for (int i = 0; i < n; ++i) {
+        const KAM_Point3d s = loop.PointAt(params[i], i + 1 < n ? 1 : 0);
+        d[i] = s.IsSet() ? Distance3d(s, p) : KAM_UNSET_VALUE;
+    }
+    bool found = false;
+    auto keep = [&](const KAM_Point3d& qi, double ti, double di) {
+        if (!qi.IsSet() || !KAM_IsSet(ti) || !KAM_IsSet(di) || (found && di >= distance)) return;
+        q = qi;
+        t = ti;
+        distance = di;
+        found = true;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!KAM_IsSet(d[i]) || (i > 0 && d[i] > d[i - 1]) || (i + 1 < n && d[i] > d[i + 1])) continue;
+        // The sample itself stands when the loop has a corner there; each neighbouring step is
+        // refined on its own, so that no iterate crosses such a corner.
+        keep(loop.PointAt(params[i], i + 1 < n ? 1 : 0), params[i], d[i]);
+        for (int side = -1; side <= 1; side += 2) {
+            const int j = i + side;
+            if (j < 0 || j >= n) continue;
+            KAM_Interval window(std::min(params[i], params[j]), std::max(params[i], params[j]));
+            KAM_Point3d qi;
+            double ti = KAM_UNSET_VALUE, di = KAM_UNSET_VALUE;
+            RefineClosestPointOnCurve(p, loop, params[i], window, qi, &ti, &di, nullptr);
+            keep(qi, ti, di);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance) {
+    WriteUnset(q, uv, distance, nullptr);
+    const KAM_Surface_ptr surface = face.Surface();
+    if (!face.IsValid() || !surface) return;
+    KAM_Point2d foot;
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnSurface(p, surface, q, &foot, &d, nullptr);
+    if (uv) *uv = foot;
+    if (distance) *distance = d;
+    if (!q.IsSet() || (face.HasNaturalBoundary() && face.LoopCount() == 1)) return;
+
+    unsigned char onBoundary = 0;
+    const int k = ClassifyPointsInFace(face, foot, onBoundary, kFaceFootTolerance);
+    if (k < 0) return;
+    const KAM_FaceLoop_ptr loop = face.Loop(k);
+    if (!loop) return;
+    // The loop as one curve of the parameter plane: its NURBS form, or its polygon when a trim has
+    // none, so that a foot point outside the face is not the answer while the loop has a shape.
+    KAM_Curve2d_ptr curve(loop->ToNurbsCurve());
+    if (!curve) {
+        KAM_PolylineCurve2d_ptr polygon = KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d());
+        if (!loop->ToPolyline(*polygon, nullptr)) return;
+        curve = polygon;
+    }
+    const KAM_CurveOnSurface onSurface(curve, surface, false, false);
+    KAM_Point3d loopPoint;
+    double t = KAM_UNSET_VALUE, loopDistance = KAM_UNSET_VALUE;
+    if (!onSurface.IsValid() || !ClosestPointOnLoop(p, onSurface, curve, loopPoint, t, loopDistance)) return;
+    q = loopPoint;
+    if (uv) *uv = curve->PointAt(t, 0);
+    if (distance) *distance = loopDistance;
 }

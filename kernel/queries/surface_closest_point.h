@@ -9,6 +9,8 @@
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
 
+class KAM_Face;
+
 // Points of a surface nearest to a point in space. The point output is required, the others may be
 // null. Invalid input writes the unset point, an unset (u, v), an unset distance and flags (-1, -1).
 // Side flags: per direction 0 when the result lies on the domain's minimum, 1 on its maximum, -1
@@ -52,3 +54,8 @@ void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface
                                          KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
 // The foot point of p, continued onto the surface's extension when it falls on the boundary.
 void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);
+// The point of a trimmed face nearest to p, with its (u, v) on the face's surface: the surface's
+// foot point when it lies inside the face or on a loop, else the nearest point of the loop that
+// the foot point violates (the outer loop when it lies outside it, the hole it lies in). An invalid
+// face writes the unset point, (u, v) and distance.
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance);

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "core/object_array.h"
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/strips/face_trim.h"
 
@@ -73,6 +75,11 @@ public:
     // The whole loop as one closed NURBS curve; empty unless the loop is valid, every trim converts
     // and joins, and the result closes within the zero tolerance.
     KAM_NurbsCurve2d_ptr ToNurbsCurve() const;
+    // The loop as one polygon in loop order (face_classification.cpp): each trim's kept polyline,
+    // or its curve tessellated with the settings (null: 10 steps per trim, 30 degrees, segments of
+    // 1e-4 to 10), joined end to start. False, and the polygon empty, for an invalid loop or a
+    // trim that gives no polyline.
+    bool ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
     int TrimCount() const { return m_trims.GetCount(); }
     // Trim i (new reference); empty out of range.
     KAM_FaceTrim_ptr Trim(int i) const;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <random>
 
+#include "kernel/base/face.h"
+#include "kernel/base/matrix3x3.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "tests/kernel/strips/face_fixtures.h"
 #include "tests/kernel/queries/query_geometry_util.h"
 #include "tests/kernel/queries/query_test_util.h"
 
@@ -229,4 +232,129 @@ TEST(SurfaceClosestPoint, BadInputWritesUnset) {
         RefineClosestPointOnSurface({0, 0, 1}, good, seed, 0.5, box, q, nullptr, nullptr, nullptr);
         EXPECT_FALSE(q.IsSet());
     }
+}
+
+namespace {
+
+// The circle of radius r about c of the parameter plane, from four exact quarters.
+KAM_ObjectArray<KAM_FaceTrim_ptr> CircleLoop(const KAM_Point2d& c, double r) {
+    KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
+    for (int k = 0; k < 4; ++k) {
+        KAM_NurbsCurve2d_ptr quarter = face_fixtures::QuarterCircle({0, 0}, k * KAM_PI / 2, 0, 1);
+        KAM_Matrix3x3 map;
+        map.a[0][0] = r, map.a[0][2] = c.x;
+        map.a[1][1] = r, map.a[1][2] = c.y;
+        EXPECT_TRUE(quarter->Transform(map));
+        trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(quarter))));
+    }
+    return trims;
+}
+
+// The wavy bicubic over [0, 3]^2 trimmed to the square [0.5, 2.5]^2 with a round hole of radius
+// 0.4 about (1.5, 1.5).
+KAM_Face HoledWavyFace() {
+    KAM_Face face(KAM_Surface_ptr(WavyBicubic()), 1e-6);
+    EXPECT_TRUE(face.SetOuterLoop(face_fixtures::PolygonTrims({{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}})));
+    EXPECT_TRUE(face.AddInnerLoop(CircleLoop({1.5, 1.5}, 0.4)));
+    EXPECT_TRUE(face.IsValid());
+    return face;
+}
+
+// The nearest of many points of a loop carried onto the surface.
+double BruteForceLoopDistance(const KAM_Surface_ptr& s, const KAM_FaceLoop& loop, const KAM_Point3d& p) {
+    double best = 1e300;
+    for (const KAM_FaceTrim_ptr& trim : loop.Trims()) {
+        const KAM_Curve2d_ptr c = trim->Curve();
+        const KAM_Interval d = c->Domain();
+        for (int k = 0; k <= 2000; ++k) {
+            const KAM_Point2d uv = c->PointAt(d.ParameterAt(k / 2000.0), 0);
+            best = std::min(best, Dist(s->PointAt(uv.x, uv.y, 0, 0), p));
+        }
+    }
+    return best;
+}
+
+KAM_Point3d UnitNormal(const KAM_Surface_ptr& s, double u, double v) {
+    KAM_Point3d pt, su, sv;
+    EXPECT_TRUE(s->Ev1Der(u, v, pt, su, sv, 0, 0));
+    return CrossProduct3d(su, sv).Normalize();
+}
+
+}  // namespace
+
+TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
+    const KAM_Face face = HoledWavyFace();
+    const KAM_Surface_ptr s = face.Surface();
+    struct Case {
+        const char* name;
+        KAM_Point2d over;  // the surface point the query point stands above
+        double height;
+        int loop;          // the loop the answer lies on
+    };
+    const Case cases[] = {{"over the hole's centre", {1.5, 1.5}, 0.3, 1},
+                          {"over the hole off centre", {1.3, 1.6}, -0.2, 1},
+                          {"outside the outer loop", {0.2, 1.4}, 0.25, 0},
+                          {"beyond an outer corner", {2.8, 2.9}, 0.1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_Point3d p = s->PointAt(c.over.x, c.over.y, 0, 0) + c.height * UnitNormal(s, c.over.x, c.over.y);
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double d = 0.0;
+        ClosestPointOnFace(p, face, q, &uv, &d);
+        ASSERT_TRUE(q.IsSet());
+        // The answer is the surface point at its (u, v), on the loop, at the stated distance, and
+        // no farther than the nearest of a dense sampling of the loop (the refinement stops once its
+        // point moves by at most 0.001).
+        EXPECT_LE(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-9);
+        if (c.loop == 1) {
+            EXPECT_NEAR(std::hypot(uv.x - 1.5, uv.y - 1.5), 0.4, 1e-9);
+        } else {
+            const double fromSide = std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5),
+                                              std::fabs(uv.y - 2.5)});
+            EXPECT_LE(fromSide, 1e-9);
+        }
+        EXPECT_NEAR(d, Dist(p, q), 1e-12);
+        const double brute = BruteForceLoopDistance(s, *face.Loop(c.loop), p);
+        EXPECT_LE(d, brute + 1e-5);
+        EXPECT_GE(d, brute - 1e-4);
+    }
+}
+
+TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
+    const KAM_Face holed = HoledWavyFace();
+    const KAM_Face untrimmed(KAM_Surface_ptr(WavyBicubic()), 1e-6);
+    ASSERT_TRUE(untrimmed.IsUntrimmedSingleLoop());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> along(0.6, 2.4), height(-0.4, 0.4);
+    int tested = 0;
+    while (tested < 40) {
+        const KAM_Point2d over{along(rng), along(rng)};
+        if (std::hypot(over.x - 1.5, over.y - 1.5) < 0.5) continue;
+        ++tested;
+        const KAM_Surface_ptr s = holed.Surface();
+        const KAM_Point3d p = s->PointAt(over.x, over.y, 0, 0) + height(rng) * UnitNormal(s, over.x, over.y);
+        KAM_Point3d expected;
+        KAM_Point2d expectedUv;
+        double expectedDistance = 0.0;
+        ClosestPointOnSurface(p, s, expected, &expectedUv, &expectedDistance, nullptr);
+        for (const KAM_Face* face : {&holed, &untrimmed}) {
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            double d = 0.0;
+            ClosestPointOnFace(p, *face, q, &uv, &d);
+            EXPECT_EQ(q, expected);
+            EXPECT_EQ(uv.x, expectedUv.x);
+            EXPECT_EQ(uv.y, expectedUv.y);
+            EXPECT_EQ(d, expectedDistance);
+        }
+    }
+    // An invalid face answers unset.
+    KAM_Point3d q;
+    KAM_Point2d uv{0, 0};
+    double d = 0.0;
+    ClosestPointOnFace({1, 1, 1}, KAM_Face(), q, &uv, &d);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_FALSE(uv.IsSet());
+    EXPECT_EQ(d, KAM_UNSET_VALUE);
 }
