@@ -7,6 +7,7 @@
 #include "kernel/base/ellipse3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ bool KAM_HelixSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldPa
         return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
     if (KAM_CompositeCurve3d_ptr composite(m_profile); composite)
         return composite->MatchSpeedAtKinks(oldParameters, newParameters);
+    if (KAM_Strip_ptr strip(m_profile); strip) return strip->MatchSpeedAtKinks(oldParameters, newParameters);
     ReportEnds(m_profile->Domain(), oldParameters, newParameters);
     return true;
 }

@@ -17,69 +17,20 @@ struct Forms {
     }
 };
 
-KAM_CurveDerivatives2d FailureRecord2d() {
-    KAM_CurveDerivatives2d r;
-    r.order = 0;
-    r.point = P2(0, 0);
-    r.d1 = P2(1, 0);
-    return r;
-}
-
-P2 Split(const P3& q, const KAM_SurfaceDerivatives& s) {
-    return P2(DotProduct3d(q, s.dualU), DotProduct3d(q, s.dualV));
-}
-
 }  // namespace
 
 KAM_CurveDerivatives StripCurveOnFrame(const KAM_SurfaceDerivatives& s, const KAM_CurveDerivatives2d& pc) {
-    if (s.order < 0) return KAM_CurveDerivatives();
-    const int m = std::min({s.order, pc.order, 4});
-    if (m <= 0) return KAM_CurveDerivatives(s.point);
-    const Forms f{s};
-    const P2 &p1 = pc.d1, &p2 = pc.d2, &p3 = pc.d3, &p4 = pc.d4;
-    KAM_CurveDerivatives r(s.point);
-    r.order = m;
-    r.d1 = f.S1(p1);
-    if (m >= 2) r.d2 = f.S1(p2) + f.S2(p1, p1);
-    if (m >= 3) r.d3 = f.S1(p3) + 3.0 * f.S2(p1, p2) + f.S3(p1, p1, p1);
-    if (m >= 4)
-        r.d4 = f.S1(p4) + 6.0 * f.S3(p1, p1, p2) + 4.0 * f.S2(p1, p3) + 3.0 * f.S2(p2, p2) +
-               f.S4(p1, p1, p1, p1);
-    return r;
+    return s.CurveOnSurfaceDerivatives(pc);
 }
 
 KAM_CurveDerivatives2d StripParameterCurve(const KAM_SurfaceDerivatives& record, const KAM_CurveDerivatives& c) {
-    const int m = std::min({record.order, c.order, 4});
-    if (m <= 0) return FailureRecord2d();
     KAM_SurfaceDerivatives s = record;
-    s.ComputeDualBasis();
-    const Forms f{s};
-    KAM_CurveDerivatives2d r;
-    r.order = m;
-    r.point = P2(0, 0);
-    r.d1 = Split(c.d1, s);
-    const P2& p1 = r.d1;
-    if (m >= 2) r.d2 = Split(c.d2 - f.S2(p1, p1), s);
-    const P2& p2 = r.d2;
-    if (m >= 3) r.d3 = Split(c.d3 - (3.0 * f.S2(p1, p2) + f.S3(p1, p1, p1)), s);
-    const P2& p3 = r.d3;
-    if (m >= 4)
-        r.d4 = Split(c.d4 - (6.0 * f.S3(p1, p1, p2) + 4.0 * f.S2(p1, p3) + 3.0 * f.S2(p2, p2) +
-                             f.S4(p1, p1, p1, p1)),
-                     s);
-    return r;
+    return s.ParameterCurveDerivatives(c);
 }
 
 KAM_CurveDerivatives StripDirectionalCurve(const KAM_SurfaceDerivatives& record, const KAM_Point3d& v) {
-    if (record.order < 0) return KAM_CurveDerivatives();
     KAM_SurfaceDerivatives s = record;
-    s.ComputeDualBasis();
-    KAM_CurveDerivatives2d line;
-    line.order = 4;
-    line.point = P2(0, 0);
-    line.d1 = Split(v, s);
-    line.d2 = line.d3 = line.d4 = P2(0, 0);
-    return StripCurveOnFrame(s, line);
+    return s.DirectionalDerivatives3d(v);
 }
 
 void StripComposeWithMap(KAM_SurfaceDerivatives& s, const KAM_StripPlaneMap& map, int n) {

@@ -5,8 +5,9 @@
 #include "kernel/nurbs/curve_derivatives2d.h"
 
 // The chain rule of a surface record that the strips need, up to order 4: curves through the
-// record's point and the composition of the record with a plane map. Closed formulas on the fixed
-// records, without allocation.
+// record's point (the record's own operations, on a copy so that a const frame stays untouched)
+// and the composition of the record with a plane map. Closed formulas on the fixed records,
+// without allocation.
 
 // The space curve t -> S(pc(t)): order min(record order, pc order, 4); the order-0 record at S when
 // that is 0, the invalid record for a negative record order.

@@ -8,6 +8,7 @@
 #include "kernel/base/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
+#include "kernel/strips/curve_strip.h"
 #include "tests/kernel/queries/query_test_util.h"
 
 namespace {
@@ -356,6 +357,14 @@ TEST(HelixSurface, MatchingTheSpeedAtKinksKeepsThePointsAndEvensTheSpeed) {
     EXPECT_NEAR(below.Length(), above.Length(), 1e-12);
     EXPECT_NEAR3D(helix.PointAt(1.0, last, 0, 0), end, 1e-12);
     EXPECT_FALSE(helix.MatchSpeedAtKinks(2, &before, &after));
+
+    // A strip profile reparametrises its own curve and reports its kink too.
+    KAM_Curve3d_ptr strip;
+    strip = new KAM_CurveStrip(MakeCurve3d(1, {0, 1, 2}, {{2, 0, 0}, {3, 0, 0}, {3, 0, 4}}));
+    KAM_HelixSurface onStrip(strip, KAM_Line({0, 0, 0}, {0, 0, 1}), 0.2, 0.0, 3.0);
+    ASSERT_TRUE(onStrip.IsValid());
+    ASSERT_TRUE(onStrip.MatchSpeedAtKinks(1, &before, &after));
+    EXPECT_EQ(after.GetCount(), 3);
 }
 
 } // namespace
