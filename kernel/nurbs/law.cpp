@@ -256,13 +256,31 @@ KAM_NurbsCurve1d_ptr CopyLaw(const KAM_Curve1d_ptr& law) {
     return copy;
 }
 
-// b joined after a with the engine's join: the common degree, and where a ends with b's first
-// value one C0 joint. Empty when the engine refuses (also when a piece starts and ends at one value,
-// which the engine takes for a closed curve).
+// b joined after a, where a ends with b's first value and both are clamped: the common degree is
+// the larger one and the joint a knot of full multiplicity (C0). Empty when that cannot be built.
 KAM_NurbsCurve1d_ptr JoinLaws(const KAM_NurbsCurve1d& a, const KAM_NurbsCurve1d& b) {
     KAM_NurbsCurve1d_ptr joined;
-    joined = new KAM_NurbsCurve1d(a);
-    if (!joined->Engine().Append(b.Engine(), false, kJoinTolerance) || !joined->IsValid()) joined.Reset();
+    KAM_NurbsCurve1d first(a), second(b);
+    if (first.Engine().IsRational() || second.Engine().IsRational()) return joined;
+    const int d = std::max(first.Degree(), second.Degree());
+    if (!first.Engine().IncreaseDegree(d) || !second.Engine().IncreaseDegree(d)) return joined;
+    if (!first.Engine().Knots().IsClamped(1) || !second.Engine().Knots().IsClamped(0)) return joined;
+    KAM_Array<double> ka, kb, va, vb;
+    if (!first.Engine().Knots().GetKnots(ka) || !second.Engine().Knots().GetKnots(kb) ||
+        !first.GetValues(va) || !second.GetValues(vb))
+        return joined;
+    if (std::fabs(va[va.GetCount() - 1] - vb[0]) > kJoinTolerance) return joined;
+    const double shift = first.Domain().t1 - second.Domain().t0;
+    for (int i = d; i < kb.GetCount(); ++i)
+        ka.Append(kb[i] + shift);
+    for (int i = 1; i < vb.GetCount(); ++i)
+        va.Append(vb[i]);
+    KAM_KnotVector knots;
+    knots.SetDegree(d);
+    knots.SetCount(va.GetCount());
+    if (!knots.Allocate() || !knots.SetKnots(ka)) return joined;
+    joined = new KAM_NurbsCurve1d(knots, va);
+    if (!joined->IsValid()) joined.Reset();
     return joined;
 }
 

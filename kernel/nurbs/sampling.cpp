@@ -1,5 +1,6 @@
 #include "kernel/nurbs/sampling.h"
 
+#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/revolution_surface.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kDefaultMinimum = 30;
 // Samples added per span of a strip without a NURBS form.
 constexpr int kStripExtraPerSpan = 3;
-
-// Kinds that bring their own sampling rule; until it is here they are not sampled at all, rather
-// than sampled by a rule that does not fit them.
-bool HasOwnCurveRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_CurveOnSurface"); }
 
 // Strips are sampled on their knot vector, more densely when it only says where they may break;
 // a kind that gives no knot vector is divided evenly.
@@ -93,7 +90,7 @@ void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Inter
 
 void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
-    if (!curve || !curve->IsValid() || HasOwnCurveRule(curve)) return;
+    if (!curve || !curve->IsValid()) return;
     if (const KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d")) {
         KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
                              parameters);
@@ -108,7 +105,7 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
 
 void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
-    if (!curve || !curve->IsValid() || HasOwnCurveRule(curve)) return;
+    if (!curve || !curve->IsValid()) return;
     if (const KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d")) {
         KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
                              parameters);
@@ -120,6 +117,11 @@ void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>&
     }
     if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
         StripSampleParameters(*strip, interval, minimum, perSpan, maximum, parameters);
+        return;
+    }
+    // A curve on a surface follows the structure of its parameter-plane curve.
+    if (const KAM_CurveOnSurface* onSurface = AsKind<KAM_CurveOnSurface>(curve, "KAM_CurveOnSurface")) {
+        GetCurve2dSampleParameters(onSurface->Curve2d(), parameters, interval, minimum, perSpan, maximum);
         return;
     }
     DivideInterval(interval ? *interval : curve->Domain(), parameters, minimum, perSpan, maximum);
@@ -179,7 +181,7 @@ void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, 
 
 void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
                    KAM_ObjectArray<KAM_Point2d>& points, int minimum, int perSpan, int maximum) {
-    if (!curve || !curve->IsValid() || HasOwnCurveRule(curve)) return;
+    if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
     if (const KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d")) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
@@ -211,7 +213,7 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
 
 void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                    KAM_ObjectArray<KAM_Point3d>& points) {
-    if (!curve || !curve->IsValid() || HasOwnCurveRule(curve)) return;
+    if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
     if (const KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d")) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
@@ -233,6 +235,8 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
         return;
     } else if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
         StripSampleParameters(*strip, nullptr, kDefaultMinimum, 0, 0, p);
+    } else if (const KAM_CurveOnSurface* onSurface = AsKind<KAM_CurveOnSurface>(curve, "KAM_CurveOnSurface")) {
+        GetCurve2dSampleParameters(onSurface->Curve2d(), p, nullptr, kDefaultMinimum, 0, 0);
     } else {
         DivideInterval(curve->Domain(), p, kDefaultMinimum, 0, 0);
     }

@@ -276,6 +276,19 @@ TEST(LawFit, PiecesMeetWithCornersAtTheBreaks) {
     EXPECT_NEAR(smooth->DerivativeAt(2, 0), smooth->DerivativeAt(2, 1), 1e-12);
 }
 
+TEST(LawFit, PiecesThatStartAndEndAtOneValueStillJoin) {
+    // Two bumps meeting at a break: each piece's end values agree, which is no closure for a law.
+    const KAM_Array<double> p = List({0, 1, 2, 3, 4}), v = List({0, 1, 0, 1, 0});
+    KAM_Array<int> marks;
+    for (int m : {0, 0, 2, 0, 0})
+        marks.Append(m);
+    KAM_Curve1d_ptr law;
+    ASSERT_TRUE(FitLawCurve(p, marks, 2, v, false, false, law));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
+    EXPECT_NEAR(law->PointAt(0.5, 0), law->PointAt(2.5, 0), 1e-12);
+}
+
 TEST(LawFit, EverySampleABreakGivesTheLinearLaw) {
     const KAM_Array<double> p = List({0, 1, 3, 4}), v = List({0, 2, 1, 5});
     KAM_Array<int> marks;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/revolution_surface.h"
@@ -277,6 +278,51 @@ void ExpectGridOnSurface(const KAM_Surface& s, const KAM_Array<double>& us, cons
     for (int i = 0; i < us.GetCount(); ++i)
         for (int j = 0; j < vs.GetCount(); ++j)
             EXPECT_NEAR3D(grid(i, j), s.PointAt(us[i], vs[j], 0, 0), tol);
+}
+
+TEST(CurveSampling, CurvesOnSurfacesFollowTheirParameterCurve) {
+    KAM_NurbsSurface_ptr s;
+    s = new KAM_NurbsSurface(3, 3, 5, 5, false);
+    ASSERT_TRUE(s->Knots(0).SetUniformKnots(KAM_Interval(0, 2)));
+    ASSERT_TRUE(s->Knots(1).SetUniformKnots(KAM_Interval(-1, 1)));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            ASSERT_TRUE(s->SetCV(i, j, KAM_Point3d(i, j, std::sin(i + 2.0 * j))));
+    KAM_NurbsCurve2d_ptr c;
+    c = new KAM_NurbsCurve2d(3, 7, false);
+    ASSERT_TRUE(c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1)));
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(c->SetCV(i, KAM_Point2d(0.2 + 0.25 * i, -0.8 + 0.2 * i + 0.1 * std::sin(i))));
+    const KAM_Curve2d_ptr plane = c;
+    const KAM_Surface_ptr surface = s;
+    KAM_Curve3d_ptr onSurface;
+    onSurface = new KAM_CurveOnSurface(plane, surface, false, false);
+    ASSERT_TRUE(onSurface->IsValid());
+
+    const KAM_Interval part(0.25, 0.75);
+    struct Limits {
+        const KAM_Interval* interval;
+        int minimum, perSpan, maximum;
+    };
+    for (const Limits& l : {Limits{nullptr, 30, 0, 0}, Limits{nullptr, 0, 3, 400}, Limits{&part, 10, 1, 0}}) {
+        KAM_Array<double> expected, got;
+        GetCurve2dSampleParameters(plane, expected, l.interval, l.minimum, l.perSpan, l.maximum);
+        GetCurve3dSampleParameters(onSurface, got, l.interval, l.minimum, l.perSpan, l.maximum);
+        ASSERT_FALSE(expected.IsEmpty());
+        EXPECT_EQ(Vec(got), Vec(expected));
+    }
+
+    KAM_Array<double> parameters;
+    KAM_ObjectArray<KAM_Point3d> points;
+    SampleCurve3d(onSurface, parameters, points);
+    ASSERT_GE(parameters.GetCount(), 30);
+    ASSERT_EQ(points.GetCount(), parameters.GetCount());
+    ExpectAscendingOver(parameters, 0, 1);
+    for (int i = 0; i < parameters.GetCount(); ++i) {
+        const KAM_Point2d q = plane->PointAt(parameters[i], 0);
+        const KAM_Point3d expected = surface->PointAt(q.x, q.y, 0, 0);
+        EXPECT_LT((points[i] - expected).Length(), 1e-12);
+    }
 }
 
 TEST(SurfaceSampling, BilinearNetIsItsOwnGridAndIsCutToAnInterval) {
