@@ -9,6 +9,7 @@
 #include "kernel/base/ellipse3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/sweep_angles.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -34,20 +35,8 @@ int ReadInterval(KAM_BinaryReader& reader, KAM_Interval& interval) {
     return b < 0 ? b : a + b;
 }
 
-bool SetAndDistinct(const KAM_Interval& i) { return i.IsSet() && i.t0 != i.t1; }
 
-// A parameter within 2^-23 of a domain end moves onto it; false when it stays outside.
-bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
-    if (!domain.IsSet()) return false;
-    const double lo = domain.Min(), hi = domain.Max();
-    if (std::fabs(t - lo) <= KAM_PARAMETER_TOLERANCE) t = lo;
-    else if (std::fabs(t - hi) <= KAM_PARAMETER_TOLERANCE) t = hi;
-    return t >= lo && t <= hi;
-}
 
-bool InsideDomain(const KAM_Interval& domain, double t) {
-    return domain.IsSet() && t >= domain.Min() && t <= domain.Max();
-}
 
 KAM_NurbsCurve3d_ptr ProfileAsNurbs(const KAM_Curve3d_ptr& profile) {
     if (KAM_NurbsCurve3d_ptr nurbs(profile); nurbs) return nurbs;
@@ -271,10 +260,7 @@ bool KAM_RevolutionSurface::Evaluate(double u, double v, double* values, int n, 
 
 bool KAM_RevolutionSurface::Reverse(int direction) {
     if (direction == ProfileDirection()) return m_profile && m_profile->Reverse();
-    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_domain)) return false;
-    m_angles = KAM_Interval(m_angles.t1, m_angles.t0);
-    m_domain = KAM_Interval(-m_domain.t1, -m_domain.t0);
-    return true;
+    return direction == AngleDirection() && ReverseSweepAngles(m_angles, m_domain);
 }
 
 bool KAM_RevolutionSurface::Trim(int direction, const KAM_Interval& domain, double tolerance) {
@@ -283,18 +269,7 @@ bool KAM_RevolutionSurface::Trim(int direction, const KAM_Interval& domain, doub
         if (!m_profile || !m_profile->IsValid() || !m_profile->Domain().Includes(domain)) return false;
         return m_profile->Trim(domain, tolerance);
     }
-    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_domain) ||
-        !m_domain.Includes(domain))
-        return false;
-    const bool keepStart = std::fabs(domain.t0 - m_domain.t0) <= tolerance;
-    const bool keepEnd = std::fabs(domain.t1 - m_domain.t1) <= tolerance;
-    if (keepStart && keepEnd) return true;
-    KAM_Interval angles = m_angles;
-    if (!keepStart) angles.t0 = m_angles.ParameterAt(m_domain.NormalizedParameterAt(domain.t0));
-    if (!keepEnd) angles.t1 = m_angles.ParameterAt(m_domain.NormalizedParameterAt(domain.t1));
-    m_angles = angles;
-    m_domain = domain;
-    return true;
+    return direction == AngleDirection() && TrimSweepAngles(m_angles, m_domain, domain, tolerance);
 }
 
 bool KAM_RevolutionSurface::Transpose() {

@@ -5,6 +5,7 @@
 
 #include "kernel/base/composite_curve3d.h"
 #include "kernel/base/ellipse3d.h"
+#include "kernel/base/sweep_angles.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
@@ -13,24 +14,8 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-bool SetAndDistinct(const KAM_Interval& i) {
-    return i.IsSet() && i.t0 != i.t1;
-}
 
-// A parameter within 2^-23 of a domain end moves onto it; false when it stays outside.
-bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
-    if (!domain.IsSet()) return false;
-    const double lo = domain.Min(), hi = domain.Max();
-    if (std::fabs(t - lo) <= KAM_PARAMETER_TOLERANCE)
-        t = lo;
-    else if (std::fabs(t - hi) <= KAM_PARAMETER_TOLERANCE)
-        t = hi;
-    return t >= lo && t <= hi;
-}
 
-bool InsideDomain(const KAM_Interval& domain, double t) {
-    return domain.IsSet() && t >= domain.Min() && t <= domain.Max();
-}
 
 void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
                 KAM_Array<double>* newParameters) {
@@ -240,11 +225,7 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
 
 bool KAM_HelixSurface::Reverse(int direction) {
     if (direction == ProfileDirection()) return m_profile && m_profile->Reverse();
-    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain))
-        return false;
-    m_angles = KAM_Interval(m_angles.t1, m_angles.t0);
-    m_angleDomain = KAM_Interval(-m_angleDomain.t1, -m_angleDomain.t0);
-    return true;
+    return direction == AngleDirection() && ReverseSweepAngles(m_angles, m_angleDomain);
 }
 
 bool KAM_HelixSurface::Trim(int direction, const KAM_Interval& domain, double tolerance) {
@@ -253,18 +234,7 @@ bool KAM_HelixSurface::Trim(int direction, const KAM_Interval& domain, double to
         if (!m_profile || !m_profile->IsValid() || !m_profile->Domain().Includes(domain)) return false;
         return m_profile->Trim(domain, tolerance);
     }
-    if (direction != AngleDirection() || !SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) ||
-        !m_angleDomain.Includes(domain))
-        return false;
-    const bool keepStart = std::fabs(domain.t0 - m_angleDomain.t0) <= tolerance;
-    const bool keepEnd = std::fabs(domain.t1 - m_angleDomain.t1) <= tolerance;
-    if (keepStart && keepEnd) return true;
-    KAM_Interval angles = m_angles;
-    if (!keepStart) angles.t0 = m_angles.ParameterAt(m_angleDomain.NormalizedParameterAt(domain.t0));
-    if (!keepEnd) angles.t1 = m_angles.ParameterAt(m_angleDomain.NormalizedParameterAt(domain.t1));
-    m_angles = angles;
-    m_angleDomain = domain;
-    return true;
+    return direction == AngleDirection() && TrimSweepAngles(m_angles, m_angleDomain, domain, tolerance);
 }
 
 bool KAM_HelixSurface::Transpose() {
