@@ -35,9 +35,6 @@ int ReadInterval(KAM_BinaryReader& reader, KAM_Interval& interval) {
     return b < 0 ? b : a + b;
 }
 
-
-
-
 KAM_NurbsCurve3d_ptr ProfileAsNurbs(const KAM_Curve3d_ptr& profile) {
     if (KAM_NurbsCurve3d_ptr nurbs(profile); nurbs) return nurbs;
     if (KAM_Ellipse3d_ptr ellipse(profile); ellipse) return ellipse->ToNurbsCurve();

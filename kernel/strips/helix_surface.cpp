@@ -14,9 +14,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-
-
-
 void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
                 KAM_Array<double>* newParameters) {
     if (!oldParameters || !newParameters) return;
