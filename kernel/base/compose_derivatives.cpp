@@ -1,6 +1,7 @@
 #include "kernel/base/compose_derivatives.h"
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 
 // Faa di Bruno's formula: the i-th derivative of Q(s(u)) is the sum over the set partitions of
 // {1..i} of (product of s_b over the block sizes b) Q_m, m the partition's block count. Grouping the
@@ -20,11 +21,6 @@ bool ComposeDerivatives(int d, int n, const double* P, const double* Q, double* 
     if (!(p1Squared >= KAM_ZERO_TOLERANCE) || !(q1Squared >= KAM_ZERO_TOLERANCE)) return false;
 
     constexpr int kSize = KAM_COMPOSE_DERIVATIVES_MAX_ORDER + 1;
-    double binomial[kSize][kSize] = {};
-    for (int i = 0; i < kSize; ++i) {
-        binomial[i][0] = binomial[i][i] = 1.0;
-        for (int j = 1; j < i; ++j) binomial[i][j] = binomial[i - 1][j - 1] + binomial[i - 1][j];
-    }
     double bell[kSize][kSize] = {};  // bell[i][m] = B(i, m)
     double s[kSize] = {};
     bell[0][0] = 1.0;
@@ -32,7 +28,7 @@ bool ComposeDerivatives(int d, int n, const double* P, const double* Q, double* 
     for (int i = 1; i <= n; ++i) {
         for (int m = 2; m <= i; ++m) {
             double sum = 0.0;
-            for (int j = 1; j <= i - m + 1; ++j) sum += binomial[i - 1][j - 1] * s[j] * bell[i - j][m - 1];
+            for (int j = 1; j <= i - m + 1; ++j) sum += BinomialCoefficient(i - 1, j - 1) * s[j] * bell[i - j][m - 1];
             bell[i][m] = sum;
         }
         double* Oi = out + i * d;

@@ -1,6 +1,6 @@
+// Binomial coefficients beyond their table and elementary symmetric sums.
 #include "kernel/base/numeric_functions.h"
 
-#include <array>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -9,21 +9,7 @@
 
 namespace {
 
-constexpr int kBinomialRows = 33;
-
-// Pascal's triangle, rows 0 to 32 one after the other: C(n, k) is entry n (n + 1) / 2 + k.
-constexpr std::array<int32_t, kBinomialRows*(kBinomialRows + 1) / 2> MakeBinomialTable() {
-    std::array<int32_t, kBinomialRows*(kBinomialRows + 1) / 2> table{};
-    for (int n = 0; n < kBinomialRows; ++n) {
-        const int row = n * (n + 1) / 2, above = (n - 1) * n / 2;
-        table[row] = table[row + n] = 1;
-        for (int k = 1; k < n; ++k) table[row + k] = table[above + k - 1] + table[above + k];
-    }
-    return table;
-}
-
-constexpr auto kBinomialTable = MakeBinomialTable();
-static_assert(kBinomialTable[32 * 33 / 2 + 16] == 601080390);
+static_assert(kam_numeric::kBinomials.c[32 * 33 / 2 + 16] == 601080390.0);
 
 // Above this count the choices are no longer enumerated one by one (C(20, 10) is 184756); the
 // recurrence that takes one value at a time gives the same sum up to rounding.
@@ -38,9 +24,14 @@ double ProductOfChosen(const double* values, int count, uint32_t mask) {
 
 }  // namespace
 
-int BinomialCoefficient(int n, int k) {
-    if (n < 0 || n >= kBinomialRows || k < 0 || k > n) return 0;
-    return kBinomialTable[n * (n + 1) / 2 + k];
+double kam_numeric::BinomialBeyondTable(int n, int k) {
+    // C(n - m + i, i) after step i. Each product is i times an integer, exact in the wider
+    // mantissa of long double while below 2^64, which holds for every k up to row 62; the one
+    // rounding to double then gives the nearest double.
+    const int m = k < n - k ? k : n - k;
+    long double c = 1.0L;
+    for (int i = 1; i <= m; ++i) c = c * static_cast<long double>(n - m + i) / static_cast<long double>(i);
+    return static_cast<double>(c);
 }
 
 double ElementarySymmetricPolynomial(const double* values, int count, int n) {

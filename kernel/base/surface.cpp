@@ -6,6 +6,7 @@
 #include "kernel/base/ellipse3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
 
@@ -13,15 +14,9 @@ namespace {
 
 // Orders up to this one evaluate into a stack array; higher ones are rare and use the heap.
 constexpr int kStackOrder = 8;
-constexpr int kStackVectors = (kStackOrder + 1) * (kStackOrder + 2) / 2;
+constexpr int kStackVectors = kam_bspline::PartialCount(kStackOrder);
 
-int VectorCount(int n) { return (n + 1) * (n + 2) / 2; }
-
-// Index of the vector with a derivatives in u and b in v.
-int PartialIndex(int a, int b) {
-    const int t = a + b;
-    return b + t * (t + 1) / 2;
-}
+using kam_bspline::PartialIndex;
 
 KAM_Point3d VectorAt(const double* values, int index) {
     const double* p = values + 3 * index;
@@ -98,7 +93,7 @@ KAM_SurfaceDerivatives KAM_Surface::DerivativesAt(double u, double v, int n, int
         record.Set(values);
         return record;
     }
-    std::vector<double> values(static_cast<std::size_t>(3) * VectorCount(n));
+    std::vector<double> values(static_cast<std::size_t>(3) * kam_bspline::PartialCount(n));
     if (!Evaluate(u, v, values.data(), n, sideU, sideV)) return KAM_SurfaceDerivatives();
     KAM_SurfaceDerivatives record(n);
     record.Set(values.data());
@@ -163,21 +158,15 @@ bool SurfaceNormalDerivatives(const double* S, double* N, int n) {
     const KAM_Point3d duU = (g22 * su - g12 * sv) * (1.0 / det);
     const KAM_Point3d duV = (g11 * sv - g12 * su) * (1.0 / det);
 
-    // Orders are small, so the coefficients are formed where needed rather than tabled.
-    auto binomial = [](int m, int k) {
-        double c = 1.0;
-        for (int i = 1; i <= k; ++i) c = c * (m - k + i) / i;
-        return c;
-    };
     for (int total = 1; total <= n; ++total) {
         for (int b = 0; b <= total; ++b) {
             const int a = total - b;
             double A = 0, B = 0, Q = 0;
             for (int k = 0; k <= a; ++k) {
-                const double ca = binomial(a, k);
+                const double ca = BinomialCoefficient(a, k);
                 for (int l = 0; l <= b; ++l) {
                     if (k == a && l == b) continue;
-                    const double c = ca * binomial(b, l);
+                    const double c = ca * BinomialCoefficient(b, l);
                     const KAM_Point3d nkl = VectorAt(N, PartialIndex(k, l));
                     A += c * DotProduct3d(nkl, VectorAt(S, PartialIndex(a - k + 1, b - l)));
                     B += c * DotProduct3d(nkl, VectorAt(S, PartialIndex(a - k, b - l + 1)));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/nurbs/bspline_rules.h"
+
 namespace {
 
 bool Degenerate(double squared) { return !(squared >= KAM_ZERO_TOLERANCE); }
@@ -16,9 +18,7 @@ constexpr Member kPartials[15] = {
     &KAM_SurfaceDerivatives::svvv,  &KAM_SurfaceDerivatives::suuuu, &KAM_SurfaceDerivatives::suuuv,
     &KAM_SurfaceDerivatives::suuvv, &KAM_SurfaceDerivatives::suvvv, &KAM_SurfaceDerivatives::svvvv,
 };
-constexpr int Slot(int i, int j) { return j + (i + j) * (i + j + 1) / 2; }
-
-constexpr int kBinomial[5][5] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}, {1, 4, 6, 4, 1}};
+using kam_bspline::PartialIndex;
 
 double Dot(const KAM_Point3d& a, const KAM_Point3d& b) { return DotProduct3d(a, b); }
 
@@ -29,13 +29,13 @@ bool KAM_SurfaceDerivatives::operator==(const KAM_SurfaceDerivatives& o) const {
     const int last = order < 4 ? order : 4;
     for (int k = 1; k <= last; ++k)
         for (int j = 0; j <= k; ++j)
-            if (this->*kPartials[Slot(k - j, j)] != o.*kPartials[Slot(k - j, j)]) return false;
+            if (this->*kPartials[PartialIndex(k - j, j)] != o.*kPartials[PartialIndex(k - j, j)]) return false;
     return true;
 }
 
 void KAM_SurfaceDerivatives::Set(const double* values) {
     if (order < 0 || values == nullptr) return;
-    const int count = (order + 1) * (order + 2) / 2;
+    const int count = kam_bspline::PartialCount(order);
     for (int s = 0; s < count && s < 15; ++s)
         this->*kPartials[s] = KAM_Point3d(values[3 * s], values[3 * s + 1], values[3 * s + 2]);
 }
@@ -45,10 +45,10 @@ KAM_Point3d* KAM_SurfaceDerivatives::Partial(int i, int j) {
         normal = KAM_UNSET_POINT;
         return &normal;
     }
-    return &(this->*kPartials[Slot(i, j)]);
+    return &(this->*kPartials[PartialIndex(i, j)]);
 }
 
-const KAM_Point3d& KAM_SurfaceDerivatives::PartialRef(int i, int j) const { return this->*kPartials[Slot(i, j)]; }
+const KAM_Point3d& KAM_SurfaceDerivatives::PartialRef(int i, int j) const { return this->*kPartials[PartialIndex(i, j)]; }
 
 bool KAM_SurfaceDerivatives::IsRegular() const {
     return !Degenerate(su.SquaredLength()) && !Degenerate(sv.SquaredLength()) &&
@@ -78,7 +78,7 @@ KAM_Point3d KAM_SurfaceDerivatives::CrossDerivative(int a, int b) const {
     KAM_Point3d w;
     for (int i = 0; i <= a; ++i)
         for (int j = 0; j <= b; ++j)
-            w += double(kBinomial[a][i] * kBinomial[b][j]) *
+            w += BinomialCoefficient(a, i) * BinomialCoefficient(b, j) *
                  CrossProduct3d(PartialRef(1 + i, j), PartialRef(a - i, 1 + b - j));
     return w;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -14,16 +15,7 @@ namespace {
 
 constexpr int kMaxWidth = KAM_KnotVector::kMaxDegree + 1;
 
-int PartialIndex(int a, int b) {
-    return (a + b) * (a + b + 1) / 2 + b;
-}
-
-double Binomial(int n, int k) {
-    double r = 1.0;
-    for (int i = 1; i <= k; ++i)
-        r = r * (n - k + i) / i;
-    return r;
-}
+using kam_bspline::PartialIndex;
 
 void FillUnset(double* out, int64_t n) {
     std::fill(out, out + n, KAM_UNSET_VALUE);
@@ -124,32 +116,6 @@ void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters
     }
 }
 
-// Partials of a rational surface from homogeneous ones (4 doubles each) into 3 doubles each, both in
-// the surface evaluation layout up to total order n. False for a zero weight.
-bool SurfaceQuotientRule(int n, const double* h, double* out) {
-    const double w = h[3];
-    if (w == 0.0) return false;
-    for (int total = 0; total <= n; ++total)
-        for (int b = 0; b <= total; ++b) {
-            const int a = total - b;
-            const double* ha = h + 4 * PartialIndex(a, b);
-            double c[3] = {ha[0], ha[1], ha[2]};
-            for (int i = 0; i <= a; ++i)
-                for (int j = 0; j <= b; ++j) {
-                    if (i == 0 && j == 0) continue;
-                    const double f = Binomial(a, i) * Binomial(b, j) * h[4 * PartialIndex(i, j) + 3];
-                    if (f == 0.0) continue;
-                    const double* previous = out + 3 * PartialIndex(a - i, b - j);
-                    for (int x = 0; x < 3; ++x)
-                        c[x] -= f * previous[x];
-                }
-            double* o = out + 3 * PartialIndex(a, b);
-            for (int x = 0; x < 3; ++x)
-                o[x] = c[x] / w;
-        }
-    return true;
-}
-
 // Basis blocks of one surface direction for a list of parameters.
 struct DirectionBasis {
     KAM_Array<double> rows; // per parameter (order + 1) x (degree + 1)
@@ -189,7 +155,7 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     const int st = surface.Stride(), wu = du + 1, wv = dv + 1;
     const int nu = us.GetCount(), nv = vs.GetCount();
     const int ordersU = std::min(order, du) + 1;
-    const int partials = (order + 1) * (order + 2) / 2;
+    const int partials = kam_bspline::PartialCount(order);
 
     // The control columns that any v parameter uses.
     int low = countV, high = -1;
@@ -440,7 +406,7 @@ void EvaluateSurfaceDerivatives(const KAM_Surface_ptr& surface, const KAM_Array<
                 FillUnset(o, block);
             else if (!rational)
                 std::copy(h, h + block, o);
-            else if (!SurfaceQuotientRule(order, h, o))
+            else if (!kam_bspline::QuotientRule(3, true, order, h, o))
                 FillUnset(o, block);
         });
         return;

@@ -2,7 +2,7 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/nurbs/basis_triangle.h"
+#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/typed_archive.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@ namespace {
 
 inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
 // A usable knot value: a number that is neither NaN, infinite nor the unset marker.
-inline bool IsKnotValue(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
 
 // Reallocates a block to exactly n doubles, keeping the first min(old, n) and marking the rest unset.
 bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
@@ -152,7 +151,7 @@ const double* KAM_KnotVector::KnotPtr(int i) const {
 
 bool KAM_KnotVector::SetKnot(int i, double t) {
     const int n = KnotCount();
-    if (i < 0 || i >= n || !IsKnotValue(t)) return false;
+    if (i < 0 || i >= n || !KAM_IsNumber(t)) return false;
     if (i > 0 && IsSet(m_knots[i - 1]) && t < m_knots[i - 1]) return false;
     if (i + 1 < n && IsSet(m_knots[i + 1]) && t > m_knots[i + 1]) return false;
     m_knots[i] = t;
@@ -166,7 +165,7 @@ bool KAM_KnotVector::SetKnots(const double* a, int count) {
     if (!a) return false;
     const int d = m_degree;
     for (int i = 0; i < n; ++i) {
-        if (!IsKnotValue(a[i])) return false;
+        if (!KAM_IsNumber(a[i])) return false;
         if (i > 0 && !(a[i - 1] <= a[i])) return false;
     }
     if (!(a[d] > a[0]) || !(a[n - 1] > a[n - 1 - d])) return false;
@@ -238,7 +237,7 @@ KAM_Interval KAM_KnotVector::Domain() const {
 
 bool KAM_KnotVector::SetDomain(double t0, double t1) {
     const int d = m_degree, c = m_count;
-    if (!Usable() || !IsKnotValue(t0) || !IsKnotValue(t1) || !(t0 < t1)) return false;
+    if (!Usable() || !KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t0 < t1)) return false;
     const int n = KnotCount();
     const double s0 = m_knots[d - 1], s1 = m_knots[c - 1];
     if (IsSet(s0) && IsSet(s1) && s0 < s1) {
@@ -393,7 +392,7 @@ bool KAM_KnotVector::IsValid(bool allowEmptyEndSpans) const {
     if (n < 2) return false;
     // Every knot a number, in order for every degree: a decreasing or NaN knot breaks the basis.
     for (int i = 0; i < n; ++i) {
-        if (!IsKnotValue(m_knots[i])) return false;
+        if (!KAM_IsNumber(m_knots[i])) return false;
         if (i > 0 && !(m_knots[i - 1] <= m_knots[i])) return false;
     }
     if (!allowEmptyEndSpans && (!(m_knots[d - 1] < m_knots[d]) || !(m_knots[c - 2] < m_knots[c - 1]))) return false;
@@ -546,12 +545,12 @@ bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
     if (!table || s < d || s > m_count - 1 || KnotCount() < 2) return false;
     const double* k = m_knots.get();
     switch (d) {
-    case 1: kam_basis::BasisTriangle<1>(k, s, t, table, d); break;
-    case 2: kam_basis::BasisTriangle<2>(k, s, t, table, d); break;
-    case 3: kam_basis::BasisTriangle<3>(k, s, t, table, d); break;
-    case 4: kam_basis::BasisTriangle<4>(k, s, t, table, d); break;
-    case 5: kam_basis::BasisTriangle<5>(k, s, t, table, d); break;
-    default: kam_basis::BasisTriangle<0>(k, s, t, table, d); break;
+    case 1: kam_bspline::BasisTriangle<1>(k, s, t, table, d); break;
+    case 2: kam_bspline::BasisTriangle<2>(k, s, t, table, d); break;
+    case 3: kam_bspline::BasisTriangle<3>(k, s, t, table, d); break;
+    case 4: kam_bspline::BasisTriangle<4>(k, s, t, table, d); break;
+    case 5: kam_bspline::BasisTriangle<5>(k, s, t, table, d); break;
+    default: kam_bspline::BasisTriangle<0>(k, s, t, table, d); break;
     }
     return true;
 }
@@ -560,45 +559,13 @@ bool KAM_KnotVector::EvaluateBasisDerivatives(int order, int span, double* table
     const int d = m_degree, c = m_count, n = KnotCount();
     if (n < 2 || !table || order < 0 || order > d || span < d || span > c - 1) return false;
     if (order == 0) return true;
-    if (!ReserveBasisCache((2 * d - order + 3) * order / 2)) return false;
+    if (!ReserveBasisCache(d * (d + 1) / 2)) return false;
     const int w = d + 1;
-    const int s = span;
-    const double* k = m_knots.get();
-    auto knot = [&](int i) { return k[std::clamp(i, 0, n - 1)]; };
-    // Reciprocals 1 / (k[m+q-1] - k[m-1]) for the degrees q = d - order + 1 .. d and the columns
-    // d - q + 1 .. d (m = s - d + col), degree by degree.
     double* reciprocal = m_basisCache.get();
-    int offset[kMaxDegree + 2] = {};
-    int used = 0;
-    for (int q = d - order + 1; q <= d; ++q) {
-        offset[q] = used - (d - q + 1);
-        for (int col = d - q + 1; col <= d; ++col) {
-            const int m = s - d + col;
-            const double difference = knot(m + q - 1) - knot(m - 1);
-            reciprocal[used++] = difference != 0.0 ? 1.0 / difference : 0.0;
-        }
-    }
-    // Derivative i of the degree d functions: starting from the degree d - i values of row i, each
-    // degree step q applies N(q)' = q (N(q-1)[col] R(col, q) - N(q-1)[col+1] R(col+1, q)).
-    double values[kMaxDegree + 2];
-    double next[kMaxDegree + 2];
-    for (int i = 1; i <= order; ++i) {
-        double* row = table + i * w;
-        for (int col = 0; col <= d; ++col) values[col] = col >= i ? row[col] : 0.0;
-        values[d + 1] = 0.0;
-        double factor = 1.0;
-        for (int q = d - i + 1; q <= d; ++q) {
-            const double* r = reciprocal + offset[q];
-            for (int col = d - q; col <= d; ++col) {
-                const double rising = col >= d - q + 1 ? values[col] * r[col] : 0.0;
-                const double falling = col + 1 <= d ? values[col + 1] * r[col + 1] : 0.0;
-                next[col] = rising - falling;
-            }
-            for (int col = d - q; col <= d; ++col) values[col] = next[col];
-            factor *= q;
-        }
-        for (int col = 0; col <= d; ++col) row[col] = values[col] * factor;
-    }
+    kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{m_knots.get(), span}, d - order + 1, d, reciprocal);
+    // Row i of the table holds the degree d - i values in columns i .. d and receives derivative i.
+    auto cell = [=](int i, int col) -> double& { return table[i * w + col]; };
+    kam_bspline::BasisDerivativesOf<0, double>(d, order, reciprocal, cell, cell);
     return true;
 }
 

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/base/numeric_functions.h"
+
 // The edits that rebuild the knot list. Each builds the new list in a temporary and replaces the
 // knots only when the whole list is accepted, so a refused edit leaves the vector as it was.
 
 namespace {
-
-inline bool IsKnotValue(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
 
 constexpr double kSmallestTolerance = 2.220446049250313e-16;  // 2^-52
 constexpr double kLargestTolerance = 0.01;
@@ -59,7 +59,7 @@ bool KAM_KnotVector::MakePeriodic(int continuity) {
     const int d = m_degree, c = m_count, n = KnotCount();
     if (n == 0) return false;
     double* k = m_knots.get();
-    if (!IsKnotValue(k[d - 1]) || !IsKnotValue(k[c - 1])) return false;
+    if (!KAM_IsNumber(k[d - 1]) || !KAM_IsNumber(k[c - 1])) return false;
     const int p = std::clamp(continuity, 0, d - 1);
     const double period = k[c - 1] - k[d - 1];
     for (int i = d - 2; i >= p; --i) k[i] = k[i + 1];
@@ -70,7 +70,7 @@ bool KAM_KnotVector::MakePeriodic(int continuity) {
 }
 
 bool KAM_KnotVector::InsertKnot(double t, int multiplicity) {
-    if (!IsValid(false) || !IsKnotValue(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
+    if (!IsValid(false) || !KAM_IsNumber(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
     const KAM_Interval domain = Domain();
     if (!(domain.t0 < t && t < domain.t1)) return false;
     const int above = FindSpanFromAbove(t);
@@ -84,7 +84,7 @@ bool KAM_KnotVector::InsertKnot(double t, int multiplicity) {
 }
 
 bool KAM_KnotVector::RemoveKnot(double t) {
-    if (!IsValid(false) || !IsKnotValue(t)) return false;
+    if (!IsValid(false) || !KAM_IsNumber(t)) return false;
     const KAM_Interval domain = Domain();
     if (!(domain.t0 < t && t < domain.t1)) return false;
     const int below = FindSpanFromBelow(t), above = FindSpanFromAbove(t);
@@ -98,7 +98,7 @@ bool KAM_KnotVector::RemoveKnot(double t) {
 }
 
 bool KAM_KnotVector::InsertKnotToMultiplicity(double t, int multiplicity) {
-    if (!IsValid(false) || !IsKnotValue(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
+    if (!IsValid(false) || !KAM_IsNumber(t) || multiplicity < 0 || multiplicity > m_degree + 1) return false;
     const int had = MultiplicityAt(t);
     if (had == kOutside || had < 1) return false;
     if (multiplicity == had) return true;
@@ -121,7 +121,7 @@ int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction
     fraction = fraction >= kSmallestSpanFraction ? std::min(fraction, kLargestSpanFraction) : kSmallestSpanFraction;
     double x = KnotForGrevilleAbscissa(t);
     const KAM_Interval domain = Domain();
-    if (!IsKnotValue(x) || x < domain.t0 || x > domain.t1) return -1;
+    if (!KAM_IsNumber(x) || x < domain.t0 || x > domain.t1) return -1;
     const int below = FindSpanFromBelow(x), above = FindSpanFromAbove(x);
     if (below == kOutside || above == kOutside) return -1;
     const double lo = m_knots[below], hi = m_knots[above];
@@ -187,7 +187,7 @@ bool KAM_KnotVector::Trim(const KAM_Interval& interval, double tolerance) {
     const double tol = NormalizeTolerance(tolerance);
     if (!IsValid(false)) return false;
     const double t0 = interval.t0, t1 = interval.t1;
-    if (!IsKnotValue(t0) || !IsKnotValue(t1) || !(t0 < t1)) return false;
+    if (!KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t0 < t1)) return false;
     const KAM_Interval domain = Domain();
     const double a = domain.t0, b = domain.t1;
     if (!(t0 >= a - tol) || !(t1 <= b + tol)) return false;

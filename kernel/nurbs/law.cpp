@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/base/matrix.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 
@@ -14,15 +15,12 @@ namespace {
 // fraction of the mean slope: the balanced solution is then periodic enough.
 constexpr double kAlternatingSlopeFraction = 1e-4;
 
-bool IsFiniteValue(double x) {
-    return std::isfinite(x) && KAM_IsSet(x);
-}
 
 bool SamplesOk(const KAM_Array<double>& parameters, const KAM_Array<double>& values) {
     const int n = parameters.GetCount();
     if (n < 2 || values.GetCount() != n) return false;
     for (int i = 0; i < n; ++i) {
-        if (!IsFiniteValue(parameters[i]) || !IsFiniteValue(values[i])) return false;
+        if (!KAM_IsNumber(parameters[i]) || !KAM_IsNumber(values[i])) return false;
         if (i > 0 && !(parameters[i - 1] < parameters[i])) return false;
     }
     return true;
@@ -108,7 +106,7 @@ double LimitedSlopeThird(double dv0, double dt0, double dv1, double dt1) {
 }
 
 bool UsableInterval(const KAM_Interval& interval) {
-    return IsFiniteValue(interval.t0) && IsFiniteValue(interval.t1) && interval.t0 < interval.t1;
+    return KAM_IsNumber(interval.t0) && KAM_IsNumber(interval.t1) && interval.t0 < interval.t1;
 }
 
 // A rational single span of the degree over the interval, first and last value at its ends, the
@@ -383,21 +381,21 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
 }
 
 bool CreateSpeedBalancingLaw(const KAM_Interval& interval, double s0, double s1, KAM_Curve1d_ptr& law) {
-    if (!UsableInterval(interval) || !IsFiniteValue(s0) || !IsFiniteValue(s1) || !(s0 > 0) || !(s1 > 0))
+    if (!UsableInterval(interval) || !KAM_IsNumber(s0) || !KAM_IsNumber(s1) || !(s0 > 0) || !(s1 > 0))
         return false;
     const double weights[2] = {std::sqrt(s0), std::sqrt(s1)};
     return ReparametrizationLaw(interval, 1, nullptr, weights, law);
 }
 
 bool CreateMidpointLaw(const KAM_Interval& interval, double m, KAM_Curve1d_ptr& law) {
-    if (!UsableInterval(interval) || !IsFiniteValue(m) || !(interval.t0 < m && m < interval.t1)) return false;
+    if (!UsableInterval(interval) || !KAM_IsNumber(m) || !(interval.t0 < m && m < interval.t1)) return false;
     const double weights[2] = {interval.t1 - m, m - interval.t0};
     return ReparametrizationLaw(interval, 1, nullptr, weights, law);
 }
 
 bool CreateThirdPointsLaw(const KAM_Interval& interval, double a, double b, KAM_Curve1d_ptr& law) {
     const double t0 = interval.t0, t1 = interval.t1;
-    if (!UsableInterval(interval) || !IsFiniteValue(a) || !IsFiniteValue(b) || !(t0 < a && a < b && b < t1))
+    if (!UsableInterval(interval) || !KAM_IsNumber(a) || !KAM_IsNumber(b) || !(t0 < a && a < b && b < t1))
         return false;
     const double middle[1] = {(a + b) / 2};
     const double weights[3] = {2 * (b - a) * (5 * t1 - a - 4 * b),

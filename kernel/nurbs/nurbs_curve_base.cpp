@@ -9,7 +9,7 @@
 
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/basis_triangle.h"
+#include "kernel/nurbs/bspline_rules.h"
 
 namespace {
 
@@ -19,21 +19,6 @@ constexpr int kUnrolledDegrees = 7;
 constexpr int kUnrolledStrides = 4;
 
 inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
-inline bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
-
-// Pascal's triangle up to order 32; the quotient rule takes 0 beyond it.
-struct Binomials {
-    double value[kMaxDegree + 1][kMaxDegree + 1] = {};
-    constexpr Binomials() {
-        for (int k = 0; k <= kMaxDegree; ++k) {
-            value[k][0] = value[k][k] = 1.0;
-            for (int j = 1; j < k; ++j) value[k][j] = value[k - 1][j - 1] + value[k - 1][j];
-        }
-    }
-};
-constexpr Binomials kBinomials;
-
-inline double Binomial(int k, int j) { return (k <= kMaxDegree) ? kBinomials.value[k][j] : 0.0; }
 
 // The Bezier tolerance rule: negative gives 2^-23, positive values are held in [2^-52, 0.001].
 double ClampSegmentTolerance(double tolerance) {
@@ -150,7 +135,7 @@ bool KAM_NurbsCurveBase::GrowScratchSlow(int which, int n) {
 bool KAM_NurbsCurveBase::SetCV(int i, const double* point) {
     if (i < 0 || i >= m_count || !point || !m_values || int64_t(m_capacity) < int64_t(m_count) * m_stride) return false;
     for (int x = 0; x < m_dimension; ++x)
-        if (!IsNumber(point[x])) return false;
+        if (!KAM_IsNumber(point[x])) return false;
     double* cv = m_values.get() + int64_t(i) * m_stride;
     const double w = m_rational ? cv[m_dimension] : 1.0;
     for (int x = 0; x < m_dimension; ++x) cv[x] = point[x] * w;
@@ -207,11 +192,11 @@ bool KAM_NurbsCurveBase::Transform2d(const KAM_Matrix3x3& matrix) {
 }
 
 bool KAM_NurbsCurveBase::SetWeight(int i, double w) {
-    if (!m_rational || !m_values || !IsNumber(w) || !(w > 0.0)) return false;
+    if (!m_rational || !m_values || !KAM_IsNumber(w) || !(w > 0.0)) return false;
     if (i < 0 || i >= m_count || int64_t(m_capacity) < int64_t(m_count) * m_stride) return false;
     double* cv = m_values.get() + int64_t(i) * m_stride;
     const double old = cv[m_dimension];
-    if (old == 0.0 || !IsNumber(old)) return false;
+    if (old == 0.0 || !KAM_IsNumber(old)) return false;
     const double scale = w / old;
     for (int x = 0; x < m_dimension; ++x) cv[x] *= scale;
     cv[m_dimension] = w;
@@ -283,24 +268,7 @@ bool KAM_NurbsCurveBase::IsEqual(const KAM_NurbsCurveBase& other, double toleran
 }
 
 bool KAM_NurbsCurveBase::ApplyQuotientRule(int dimension, int n, const double* h, double* out) {
-    if (dimension <= 0 || n < 0 || !h || !out) return false;
-    const int hs = dimension + 1;
-    const double w = h[dimension];
-    if (w == 0.0) return false;
-    const double inverse = 1.0 / w;
-    for (int k = 0; k <= n; ++k) {
-        double* c = out + k * dimension;
-        const double* a = h + k * hs;
-        for (int x = 0; x < dimension; ++x) c[x] = a[x];
-        for (int j = 1; j <= k; ++j) {
-            const double f = Binomial(k, j) * h[j * hs + dimension];
-            if (f == 0.0) continue;
-            const double* previous = out + (k - j) * dimension;
-            for (int x = 0; x < dimension; ++x) c[x] -= f * previous[x];
-        }
-        for (int x = 0; x < dimension; ++x) c[x] *= inverse;
-    }
-    return true;
+    return kam_bspline::QuotientRule(dimension, false, n, h, out);
 }
 
 namespace {
@@ -443,7 +411,7 @@ void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, co
     const int w = d + 1;
     constexpr int kTable = D > 0 ? (D + 1) * (D + 1) : (kMaxDegree + 1) * (kMaxDegree + 1);
     double table[kTable];
-    kam_basis::BasisTriangle<D>(k, s, t, table, d);
+    kam_bspline::BasisTriangle<D>(k, s, t, table, d);
     const int first = s - d;
     CombinePoints<S>(table, w, cv + int64_t(first) * stride, stride, out);
     double factor = 1.0;

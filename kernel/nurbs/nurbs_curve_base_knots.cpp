@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/object_array.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/fitting/curve_fit.h"
 
 // Knot insertion and removal, clamping, Bezier spans, degree elevation and reduction, reversal,
@@ -18,7 +19,7 @@ int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double*
     const int p = m_degree, c = m_count, stride = m_stride;
     if (!HasEvaluationData()) return -1;
     if (!points) return -2;
-    if (!std::isfinite(t) || t == KAM_UNSET_VALUE) return -1;
+    if (!KAM_IsNumber(t)) return -1;
     const double* u = m_knots.Knots();
     const KAM_Interval domain = Domain();
     if (!domain.IsSet()) return -1;
@@ -76,7 +77,7 @@ bool KAM_NurbsCurveBase::ReplaceControlPoints(int first, int last, int newCount,
         const int nk = m_knots.KnotCount();
         const int l = std::clamp(knotIndex, 0, nk);
         const double* u = m_knots.Knots();
-        if (!std::isfinite(knotValue) || knotValue == KAM_UNSET_VALUE) return false;
+        if (!KAM_IsNumber(knotValue)) return false;
         if (l < nk && !(u[l] >= knotValue)) return false;
         if (l > 0 && !(u[l - 1] <= knotValue)) return false;
         if ((l < nk && u[l] == knotValue && m_knots.KnotMultiplicity(l) + extra > p) ||

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/base/compose_derivatives.h"
+#include "kernel/base/numeric_functions.h"
 
 // Trimming, extension, splitting, joining, seam moves and the search for tangent discontinuities.
 // These edits allocate; they never run inside evaluation.
@@ -19,7 +20,6 @@ constexpr double kSeamClosureTolerance = 0.001;
 // Speed ratios this close to 1 need no rescaling.
 constexpr double kSpeedRatioTolerance = 1e-12;
 
-inline bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
 
 double ClampEditTolerance(double tolerance) {
     if (tolerance < 0.0) return KAM_PARAMETER_TOLERANCE;
@@ -82,7 +82,7 @@ bool KAM_NurbsCurveBase::SetKnotsKeepingValidity(const double* knots) {
 
 bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const double a = ClampEditTolerance(tolerance);
-    if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
     double m = interval.Min(), t = interval.Max();
     const KAM_Interval domain = Domain();
     const double d0 = domain.t0, d1 = domain.t1;
@@ -106,7 +106,7 @@ bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
 }
 
 bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
-    if (!IsNumber(interval.t0) || !IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
     const KAM_Interval domain = Domain();
     if (!domain.IsSet()) return false;
     const double e0 = interval.Min(), e1 = interval.Max();
@@ -145,7 +145,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         return Split(copy, t, left, right, tolerance);
     }
     const KAM_NurbsCurveBase& S = source;
-    if (S.m_dimension != left.m_dimension || S.m_dimension != right.m_dimension || !S.IsValid() || !IsNumber(t))
+    if (S.m_dimension != left.m_dimension || S.m_dimension != right.m_dimension || !S.IsValid() || !KAM_IsNumber(t))
         return false;
     const KAM_Interval domain = S.Domain();
     if (!domain.IsSet() || !(t > domain.t0 && t < domain.t1)) return false;
@@ -226,7 +226,7 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
     values.reserve(size_t(newCount) * stride);
     if (!atStart) {
         const double h = m_rational ? Weight(c - 1) / O.Weight(0) : 1.0;
-        if (!IsNumber(h)) return false;
+        if (!KAM_IsNumber(h)) return false;
         const double shift = domain.t1 - otherDomain.t0;
         knots.assign(u, u + n);
         if (!merge) knots.push_back(u[n - 1]);
@@ -236,7 +236,7 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
             values.push_back(O.m_values[i] * h);
     } else {
         const double h = m_rational ? Weight(0) / O.Weight(oc - 1) : 1.0;
-        if (!IsNumber(h)) return false;
+        if (!KAM_IsNumber(h)) return false;
         const double shift = domain.t0 - otherDomain.t1;
         for (int i = 0; i <= oc - 2; ++i) knots.push_back(ou[i] + shift);
         if (!merge) knots.push_back(u[0]);
@@ -249,7 +249,7 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
 
 bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fraction) {
     const KAM_Interval domain = Domain();
-    if (!domain.IsSet() || !IsNumber(t)) return false;
+    if (!domain.IsSet() || !KAM_IsNumber(t)) return false;
     if (t == domain.t0 || t == domain.t1) return true;
     if (PeriodicContinuity() < 0 && !(m_knots.IsClamped(-1) && IsClosed(kSeamClosureTolerance))) return false;
     if (!toNearestKnot) {
@@ -329,7 +329,7 @@ bool KAM_NurbsCurveBase::IsDiscontinuityAt(double t) {
 double KAM_NurbsCurveBase::PreviousDiscontinuity(double t) {
     if (!IsValid()) return KAM_UNSET_VALUE;
     const KAM_Interval domain = Domain();
-    const int i0 = IsNumber(t) ? m_knots.FindSpanFromBelow(t) : KAM_KnotVector::kOutside;
+    const int i0 = KAM_IsNumber(t) ? m_knots.FindSpanFromBelow(t) : KAM_KnotVector::kOutside;
     if (i0 == KAM_KnotVector::kOutside) return domain.t0;
     const int p = m_degree;
     for (int i = i0; i >= p;) {
@@ -345,7 +345,7 @@ double KAM_NurbsCurveBase::PreviousDiscontinuity(double t) {
 double KAM_NurbsCurveBase::NextDiscontinuity(double t) {
     if (!IsValid()) return KAM_UNSET_VALUE;
     const KAM_Interval domain = Domain();
-    const int i0 = IsNumber(t) ? m_knots.FindSpanFromAbove(t) : KAM_KnotVector::kOutside;
+    const int i0 = KAM_IsNumber(t) ? m_knots.FindSpanFromAbove(t) : KAM_KnotVector::kOutside;
     if (i0 == KAM_KnotVector::kOutside) return domain.t1;
     const int p = m_degree, c = m_count, n = m_knots.KnotCount();
     for (int i = i0; i < c - 1;) {

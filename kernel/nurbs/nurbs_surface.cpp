@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/bspline_rules.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ bool DegreeAndCountOk(int degree, int count) {
 }
 
 bool Finite(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-double Binomial(int m, int k) {
-    double c = 1.0;
-    for (int i = 1; i <= k; ++i) c = c * (m - k + i) / i;
-    return c;
-}
-
-int PartialCount(int n) { return (n + 1) * (n + 2) / 2; }
 
 // Grows a buffer to exactly n doubles keeping its contents; new cells read `fill`, or 1.0 where
 // `weights` marks every fourth cell a weight. A failed allocation leaves no buffer.
@@ -80,23 +73,10 @@ inline const double* FirstNotBelow(const double* first, const double* last, doub
 constexpr int kFastDegree = 5;
 constexpr int kFastWidth = kFastDegree + 1;
 
-// Two doubles in one register: the bases of the two directions are the same arithmetic on other
-// knots, so where the degrees agree they are formed together, lane 0 for u and lane 1 for v.
-typedef double Lanes2 __attribute__((vector_size(16)));
+using kam_bspline::Lanes2;
+using kam_bspline::PartialIndex;
 
-inline double SafeReciprocal(double d) { return d != 0.0 ? 1.0 / d : 0.0; }
-inline Lanes2 SafeReciprocal(Lanes2 d) {
-    const Lanes2 one = {1.0, 1.0}, zero = {0.0, 0.0};
-    const Lanes2 r = one / (d != 0.0 ? d : one);
-    return d != 0.0 ? r : zero;
-}
-
-// Knots around one span, or around one span in each direction.
-struct OneSpan {
-    const double* k;
-    int s;
-    double operator()(int i) const { return k[s + i]; }
-};
+// Knots around one span in each direction.
 struct TwoSpans {
     const double* ku;
     int su;
@@ -107,63 +87,25 @@ struct TwoSpans {
 
 // The degree-D basis functions of a span at t and their derivatives up to `order` (<= D): row r of
 // ders (D + 1 values) holds the r-th derivatives for control points s - D .. s, where knot(i) is
-// k[s + i]. The triangle of lower degrees is built as in kam_basis::BasisTriangle, and its knot
-// reciprocals serve the derivatives as well, so no division is repeated.
+// k[s + i]. The triangle's knot reciprocals serve the derivatives as well, so no division is repeated.
 template <int D, int O, class T, class Knot>
 inline void SpanBasisOf(const Knot& knot, T t, int runtimeOrder, T* ders) {
     constexpr int W = D + 1;
     // O >= 0 fixes the order at compile time; -1 takes the runtime order. No order exceeds D.
     const int order = std::min(O >= 0 ? O : runtimeOrder, D);
-    const T zero = T{} * 0.0;
-    // Reciprocal of k[s + r] - k[s - j + r] for degree j and 0 <= r < j, at j (j - 1) / 2 + r.
     T reciprocal[D * (D + 1) / 2];
-#pragma GCC unroll 8
-    for (int j = 1, i = 0; j <= D; ++j)
-#pragma GCC unroll 8
-        for (int r = 0; r < j; ++r, ++i) reciprocal[i] = SafeReciprocal(T(knot(r) - knot(r - j)));
     // basis[j][r]: degree j, control point s - j + r.
     T basis[W][W];
-    T left[W], right[W];
-    basis[0][0] = zero + 1.0;
-#pragma GCC unroll 8
-    for (int j = 1, i = 0; j <= D; ++j) {
-        left[j] = t - knot(-j);
-        right[j] = knot(j - 1) - t;
-        T saved = zero;
-#pragma GCC unroll 8
-        for (int r = 0; r < j; ++r, ++i) {
-            const T q = basis[j - 1][r] * reciprocal[i];
-            basis[j][r] = saved + right[r + 1] * q;
-            saved = left[j - r] * q;
-        }
-        basis[j][j] = saved;
-    }
+    kam_bspline::BasisTriangleOf<D, T>(knot, t, D, reciprocal, [&](int j, int r) -> T& { return basis[j][r]; });
     for (int c = 0; c < W; ++c) ders[c] = basis[D][c];
-    // Derivative i: from the degree D - i values, each degree step q applies
-    // N(q)' = q (N(q-1)[c] / (k[m+q-1] - k[m-1]) - N(q-1)[c+1] / (k[m+q] - k[m])), m = s - D + c.
-#pragma GCC unroll 8
-    for (int i = 1; i <= order; ++i) {
-        T values[W + 1];
-        for (int c = 0; c < W; ++c) values[c] = c >= i ? basis[D - i][c - i] : zero;
-        values[W] = zero;
-        double factor = 1.0;
-        for (int q = D - i + 1; q <= D; ++q) {
-            // The reciprocal of column c at degree q is entry c - D + q - 1 of that degree's row.
-            const T* r = reciprocal + q * (q - 1) / 2;
-            for (int c = D - q; c <= D; ++c) {
-                const T rising = c >= D - q + 1 ? values[c] * r[c - D + q - 1] : zero;
-                const T falling = c + 1 <= D ? values[c + 1] * r[c - D + q] : zero;
-                values[c] = rising - falling;
-            }
-            factor *= q;
-        }
-        for (int c = 0; c < W; ++c) ders[i * W + c] = values[c] * factor;
-    }
+    kam_bspline::BasisDerivativesOf<D, T>(
+        D, order, reciprocal, [&](int i, int c) { return basis[D - i][c - i]; },
+        [&](int i, int c) -> T& { return ders[i * W + c]; });
 }
 
 template <int D, int O>
 inline void SpanBasis(const double* k, int s, double t, int order, double* ders) {
-    SpanBasisOf<D, O, double>(OneSpan{k, s}, t, order, ders);
+    SpanBasisOf<D, O, double>(kam_bspline::SpanKnots{k, s}, t, order, ders);
 }
 
 // Both directions of equal degree D at once; bu and bv as SpanBasis gives them.
@@ -244,7 +186,7 @@ void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRunti
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
-            double* o = out + S * (total * (total + 1) / 2 + k);
+            double* o = out + S * PartialIndex(j, k);
             double sum[S] = {};
             if (j <= ou && k <= ov) {
                 const double* nu = bu + j * wu;
@@ -291,7 +233,7 @@ inline void PartialsInSpan(const double* net, int64_t rowStep, const double* bu,
     for (int total = 0; total <= N; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
-            double* o = out + S * (total * (total + 1) / 2 + k);
+            double* o = out + S * PartialIndex(j, k);
             double sum[S] = {};
             if (j <= O && k <= O) {
 #pragma GCC unroll 8
@@ -331,20 +273,6 @@ void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, c
     }
     ContractSpan<0, 0, S>(net, rowStep, du + 1, dv + 1, bu, bv, n, ou, ov, out);
 }
-
-// Binomial coefficients of the rational evaluation's orders, C(m, k) at m (m + 1) / 2 + k.
-constexpr int kBinomialRows = 16;
-struct BinomialTable {
-    double c[kBinomialRows * (kBinomialRows + 1) / 2];
-    constexpr BinomialTable() : c() {
-        for (int m = 0; m < kBinomialRows; ++m)
-            for (int k = 0; k <= m; ++k)
-                c[m * (m + 1) / 2 + k] = (k == 0 || k == m) ? 1.0 : c[(m - 1) * m / 2 + k - 1] + c[(m - 1) * m / 2 + k];
-    }
-};
-constexpr BinomialTable kBinomials;
-
-double BinomialOf(int m, int k) { return m < kBinomialRows ? kBinomials.c[m * (m + 1) / 2 + k] : Binomial(m, k); }
 
 }  // namespace
 
@@ -723,7 +651,7 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
-            double* o = out + s * (total * (total + 1) / 2 + k);
+            double* o = out + s * PartialIndex(j, k);
             std::fill(o, o + s, 0.0);
             if (j > du || k > dv) continue;
             const double* nu = tu + j * wu;
@@ -740,35 +668,7 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
 }
 
 bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const {
-    const int partials = PartialCount(n);
-    if (!GrowCache(2, partials * 4)) return false;
-    const double* h = m_cache[2].get();
-    if (!EvaluatePolynomial(u, v, m_cache[2].get(), n, spanU, spanV)) return false;
-    const double w = h[3];
-    if (w == 0) return false;
-    const double r = 1.0 / w;
-    auto index = [](int a, int b) { return b + (a + b) * (a + b + 1) / 2; };
-    // Leibniz's rule for A = w S, solved for S by increasing total order.
-    for (int total = 0; total <= n; ++total)
-        for (int k = 0; k <= total; ++k) {
-            const int j = total - k;
-            const double* a = h + 4 * index(j, k);
-            double sx = a[0], sy = a[1], sz = a[2];
-            for (int p = 0; p <= j; ++p) {
-                const double cp = BinomialOf(j, p);
-                for (int q = 0; q <= k; ++q) {
-                    if (p == 0 && q == 0) continue;
-                    const double c = cp * BinomialOf(k, q) * h[4 * index(p, q) + 3];
-                    const double* lower = out + 3 * index(j - p, k - q);
-                    sx -= c * lower[0];
-                    sy -= c * lower[1];
-                    sz -= c * lower[2];
-                }
-            }
-            double* o = out + 3 * index(j, k);
-            o[0] = sx * r;
-            o[1] = sy * r;
-            o[2] = sz * r;
-        }
-    return true;
+    if (!GrowCache(2, kam_bspline::PartialCount(n) * 4)) return false;
+    double* h = m_cache[2].get();
+    return EvaluatePolynomial(u, v, h, n, spanU, spanV) && kam_bspline::QuotientRule(3, true, n, h, out);
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
@@ -19,14 +20,13 @@ bool DirectionOk(int direction) { return direction == 0 || direction == 1; }
 
 bool SizesOk(int degree, int count) { return degree >= 1 && degree <= KAM_KnotVector::kMaxDegree && degree < count; }
 
-bool IsNumber(double x) { return std::isfinite(x) && x != KAM_UNSET_VALUE; }
 
 // Closedness of a seam demanded of a direction that is not periodic.
 constexpr double kSeamTolerance = 0.001;
 
 bool InClosedDomain(const KAM_KnotVector& knots, double t) {
     const KAM_Interval d = knots.Domain();
-    return IsNumber(t) && d.IsSet() && d.Min() <= t && t <= d.Max();
+    return KAM_IsNumber(t) && d.IsSet() && d.Min() <= t && t <= d.Max();
 }
 
 // Clamped at both ends with every row's first and last point within the tolerance: at clamped
@@ -233,7 +233,7 @@ bool KAM_NurbsSurface::Transpose() {
 bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor) {
     if (factor) *factor = 1.0;
     if (side < 0 || side > 3 || !m_rational || !IsValid() || !(firstWeight > 0) || !(lastWeight > 0) ||
-        !IsNumber(firstWeight) || !IsNumber(lastWeight))
+        !KAM_IsNumber(firstWeight) || !KAM_IsNumber(lastWeight))
         return false;
     const int dir = side % 2;
     const KAM_KnotVector& knots = m_knots[dir];
@@ -332,7 +332,7 @@ bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, d
 
 bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tolerance) {
     if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
-    if (!IsNumber(range.t0) || !IsNumber(range.t1) || range.t0 == range.t1) return false;
+    if (!KAM_IsNumber(range.t0) || !KAM_IsNumber(range.t1) || range.t0 == range.t1) return false;
     const KAM_Interval domain = Domain(direction);
     if (!domain.IsSet()) return false;
     if (!InClosedDomain(m_knots[direction], range.t0) || !InClosedDomain(m_knots[direction], range.t1)) return false;
@@ -342,7 +342,7 @@ bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tol
 
 bool KAM_NurbsSurface::Extend(int direction, const KAM_Interval& range) {
     if (!DirectionOk(direction) || !IsValid()) return false;
-    if (!IsNumber(range.t0) || !IsNumber(range.t1) || range.t0 == range.t1) return false;
+    if (!KAM_IsNumber(range.t0) || !KAM_IsNumber(range.t1) || range.t0 == range.t1) return false;
     const KAM_Interval domain = Domain(direction);
     if (!domain.IsSet()) return false;
     const double lo = std::min(range.t0, range.t1), hi = std::max(range.t0, range.t1);
@@ -355,7 +355,7 @@ bool KAM_NurbsSurface::Extend(int direction, const KAM_Interval& range) {
 
 bool KAM_NurbsSurface::Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second,
                              double tolerance) const {
-    if (!DirectionOk(direction) || !IsValid() || &first == &second || !IsNumber(t) || std::isnan(tolerance))
+    if (!DirectionOk(direction) || !IsValid() || &first == &second || !KAM_IsNumber(t) || std::isnan(tolerance))
         return false;
     const KAM_Interval domain = Domain(direction);
     if (!domain.IsSet() || !(domain.Min() < t && t < domain.Max())) return false;

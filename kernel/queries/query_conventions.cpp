@@ -10,6 +10,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/base/numeric_functions.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ KAM_Interval ParameterWindowAtSampleIndex(const KAM_Array<double>& p, int i) {
 }
 
 double ParameterAtSamplePosition(const KAM_Array<double>& p, double s) {
-    if (!std::isfinite(s) || !KAM_IsSet(s)) return KAM_UNSET_VALUE;
+    if (!KAM_IsNumber(s)) return KAM_UNSET_VALUE;
     const double k = std::floor(s);
     const int n = p.GetCount();
     if (k < 0.0 || k >= n) return KAM_UNSET_VALUE;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 
 KAM_CurveOnCurve3d::KAM_CurveOnCurve3d(const KAM_Curve1d_ptr& map, const KAM_Curve3d_ptr& baseCurve)
     : m_map(map), m_curve(baseCurve) {}
@@ -88,11 +89,8 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
     bell[0] = 1.0;
     for (int k = 1; k <= n; ++k) {
         for (int j = 1; j <= k; ++j) {
-            double sum = 0.0, binomial = 1.0; // C(k - 1, i - 1), starting at i = 1
-            for (int i = 1; i <= k - j + 1; ++i) {
-                sum += binomial * s[i] * bell[(k - i) * w + j - 1];
-                binomial = binomial * double(k - i) / double(i);
-            }
+            double sum = 0.0;
+            for (int i = 1; i <= k - j + 1; ++i) sum += BinomialCoefficient(k - 1, i - 1) * s[i] * bell[(k - i) * w + j - 1];
             bell[k * w + j] = sum;
         }
         double x = 0.0, y = 0.0, z = 0.0;

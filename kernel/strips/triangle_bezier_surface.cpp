@@ -14,12 +14,10 @@
 
 namespace {
 
-// The binomial table has rows up to 32, as many as the NURBS surfaces' degrees allow.
+// Degrees up to 32, as many as the NURBS surfaces allow.
 constexpr int kMaxSplitDegree = 32;
 
 int64_t PointCountOf(int degree) { return degree < 0 ? 0 : int64_t(degree + 1) * (degree + 2) / 2; }
-
-double Binomial(int n, int k) { return double(BinomialCoefficient(n, k)); }
 
 }  // namespace
 
@@ -138,7 +136,7 @@ bool KAM_TriangleBezierSurface::Transform(const KAM_Xform& xform) {
 bool KAM_TriangleBezierSurface::ValuesAreUsable() const {
     const int n = PointCount() * m_stride;
     for (int p = 0; p < n; ++p)
-        if (!std::isfinite(m_cv[p]) || KAM_IsUnset(m_cv[p])) return false;
+        if (!KAM_IsNumber(m_cv[p])) return false;
     return true;
 }
 
@@ -228,10 +226,10 @@ bool KAM_TriangleBezierSurface::SplitIntoQuads(double a, double b, double c, KAM
             for (int j = 0; j <= n; ++j) {
                 double* cv = values + int64_t(i) * rowValues + int64_t(j) * s;
                 std::fill(cv, cv + s, 0.0);
-                const double scale = Binomial(n, i) * Binomial(n, j);
+                const double scale = BinomialCoefficient(n, i) * BinomialCoefficient(n, j);
                 for (int m = std::max(i, j); m <= std::min(i + j, n); ++m) {
                     const int h = i + j - m;
-                    const double w = Binomial(n, m) * Binomial(m, i) * Binomial(i, m - j) / scale;
+                    const double w = BinomialCoefficient(n, m) * BinomialCoefficient(m, i) * BinomialCoefficient(i, m - j) / scale;
                     const double* v = q == 0   ? Subdivide(table, a, b, c, i, j, h, 0, 0, h)
                                       : q == 1 ? Subdivide(table, a, b, c, h, i, j, h, 0, 0)
                                                : Subdivide(table, a, b, c, j, h, i, 0, h, 0);

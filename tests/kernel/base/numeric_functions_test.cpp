@@ -8,8 +8,11 @@
 
 namespace {
 
-TEST(BinomialCoefficient, FollowsPascalsRuleAndIsZeroOutsideTheTable) {
-    for (int n = 0; n <= 32; ++n) {
+// Pascal's rule holds exactly across the end of the table at row 32 as long as the values stay
+// below 2^53 (row 56); up to row 62 the values are the nearest doubles, and far beyond they stay
+// symmetric.
+TEST(BinomialCoefficient, FollowsPascalsRuleAcrossTheTableEndAndIsZeroOutsideTheTriangle) {
+    for (int n = 0; n <= 56; ++n) {
         EXPECT_EQ(BinomialCoefficient(n, 0), 1);
         EXPECT_EQ(BinomialCoefficient(n, n), 1);
         for (int k = 1; k < n; ++k)
@@ -17,7 +20,13 @@ TEST(BinomialCoefficient, FollowsPascalsRuleAndIsZeroOutsideTheTable) {
                 << n << " " << k;
     }
     EXPECT_EQ(BinomialCoefficient(32, 16), 601080390);
-    const int outside[][2] = {{33, 1}, {5, 6}, {-1, 0}, {4, -1}, {1000, 2}};
+    EXPECT_EQ(BinomialCoefficient(33, 16), 1166803110);
+    EXPECT_EQ(BinomialCoefficient(56, 28), 7648690600760440.0);
+    EXPECT_EQ(BinomialCoefficient(60, 30), 1.1826458156486142e17);  // nearest doubles
+    EXPECT_EQ(BinomialCoefficient(62, 31), 4.6542835325526106e17);
+    EXPECT_EQ(BinomialCoefficient(1000, 2), 499500);
+    for (int k = 0; k <= 200; ++k) ASSERT_EQ(BinomialCoefficient(200, k), BinomialCoefficient(200, 200 - k)) << k;
+    const int outside[][2] = {{5, 6}, {-1, 0}, {4, -1}, {33, 34}, {1000, -2}};
     for (const auto& nk : outside) EXPECT_EQ(BinomialCoefficient(nk[0], nk[1]), 0);
 }
 

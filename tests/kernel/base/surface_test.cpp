@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/base/surface.h"
+#include "kernel/nurbs/bspline_rules.h"
 
 #include "tests/kernel/base/test_util.h"
 
@@ -20,10 +21,10 @@ double CosD(double t, int k) {
 }
 double SinD(double t, int k) { return CosD(t, k + 3); }
 
-int Index(int a, int b) { return b + (a + b) * (a + b + 1) / 2; }
+using kam_bspline::PartialIndex;
 
 KAM_Point3d At(const double* values, int a, int b) {
-    const double* p = values + 3 * Index(a, b);
+    const double* p = values + 3 * PartialIndex(a, b);
     return {p[0], p[1], p[2]};
 }
 
@@ -66,7 +67,7 @@ public:
         for (int t = 0; t <= n; ++t)
             for (int b = 0; b <= t; ++b) {
                 const KAM_Point3d p = Partial(u, v, t - b, b);
-                double* o = out + 3 * Index(t - b, b);
+                double* o = out + 3 * PartialIndex(t - b, b);
                 o[0] = p.x;
                 o[1] = p.y;
                 o[2] = p.z;

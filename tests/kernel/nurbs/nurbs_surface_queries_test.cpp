@@ -6,13 +6,14 @@
 
 #include "core/string.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/bspline_rules.h"
 #include "tests/kernel/base/test_util.h"
 
 namespace {
 
-int Index(int a, int b) { return b + (a + b) * (a + b + 1) / 2; }
+using kam_bspline::PartialIndex;
 KAM_Point3d At(const double* values, int a, int b) {
-    const double* p = values + 3 * Index(a, b);
+    const double* p = values + 3 * PartialIndex(a, b);
     return {p[0], p[1], p[2]};
 }
 KAM_Point3d Vec(const double* values, int i) { return {values[3 * i], values[3 * i + 1], values[3 * i + 2]}; }

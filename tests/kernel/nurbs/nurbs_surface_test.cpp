@@ -6,15 +6,16 @@
 #include "kernel/nurbs/nurbs_surface.h"
 
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/bspline_rules.h"
 #include "tests/kernel/base/test_util.h"
 
 namespace {
 
 const double U = KAM_UNSET_VALUE;
 
-int Index(int a, int b) { return b + (a + b) * (a + b + 1) / 2; }
+using kam_bspline::PartialIndex;
 KAM_Point3d At(const double* values, int a, int b) {
-    const double* p = values + 3 * Index(a, b);
+    const double* p = values + 3 * PartialIndex(a, b);
     return {p[0], p[1], p[2]};
 }
 
