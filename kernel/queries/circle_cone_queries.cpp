@@ -6,6 +6,7 @@
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
+#include "kernel/base/newton.h"
 #include "kernel/queries/crossing_seed.h"
 #include "kernel/queries/grid_seed_walks.h"
 #include "kernel/queries/query_conventions.h"
@@ -136,55 +137,41 @@ bool RefineCircleSurfaceIntersection(const KAM_Circle& circle, const KAM_Surface
     const KAM_Point3d& c = circle.plane.origin;
     const KAM_Point3d& n = circle.plane.zAxis;
     const double r2 = circle.radius * circle.radius;
-    KAM_Point3d s, su, sv;
-    if (!surface->Ev1Der(u, v, s, su, sv, 0, 0)) return false;
-    bool converged = true;
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double a = su.SquaredLength(), b = DotProduct3d(su, sv), cc = sv.SquaredLength();
-        const double g = a * cc - b * b;
-        double nu = u, nv = v;
-        if (!(g > 0.0)) {
-            converged = false;
-        } else {
+    struct Iterate {
+        KAM_Point3d s, su, sv;
+    } at;
+    if (!surface->Ev1Der(u, v, at.s, at.su, at.sv, 0, 0)) return false;
+    const kam_newton::End end = kam_newton::Refine2d(
+        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, at,
+        [&](double atU, double atV, const Iterate& it, double& nu, double& nv) {
+            const KAM_Point3d &s = it.s, &su = it.su, &sv = it.sv;
+            const double a = su.SquaredLength(), b = DotProduct3d(su, sv), cc = sv.SquaredLength();
+            const double g = a * cc - b * b;
+            if (!(g > 0.0)) return kam_newton::Proposal::kNone;
             // The tangent plane meets the circle's plane along X0 + k L.
             const KAM_Point3d normal = CrossProduct3d(su, sv);
             const KAM_Point3d l = CrossProduct3d(normal, n);
             const double e = l.SquaredLength();
             const KAM_Point3d m = CrossProduct3d(n, l);
             const double nm = DotProduct3d(normal, m);
-            if (!(e > 0.0) || nm == 0.0) {
-                converged = false;
-            } else {
-                const double f = -DotProduct3d(c - s, normal) / nm;
-                const KAM_Point3d x0 = c + f * m;
-                const double foot = (f * m).SquaredLength();
-                if (r2 < foot) {
-                    converged = false;
-                } else {
-                    const double k = std::sqrt((r2 - foot) / e);
-                    const KAM_Point3d plus = x0 + k * l, minus = x0 - k * l;
-                    const KAM_Point3d target = (minus - s).SquaredLength() < (plus - s).SquaredLength() ? minus : plus;
-                    const KAM_Point3d gap = target - s;
-                    const double gu = DotProduct3d(su, gap), gv = DotProduct3d(sv, gap);
-                    nu = u + (gu * cc - gv * b) / g;
-                    nv = v + (gv * a - gu * b) / g;
-                    box[0].Clamp(nu);
-                    box[1].Clamp(nv);
-                }
-            }
-        }
-        if (!converged) break;
-        KAM_Point3d ns, nsu, nsv;
-        if (!std::isfinite(nu) || !std::isfinite(nv) || !surface->Ev1Der(nu, nv, ns, nsu, nsv, 0, 0)) {
-            converged = false;
-            break;
-        }
-        const double moved = (ns - s).Length();
-        const double stepU = std::fabs(nu - u), stepV = std::fabs(nv - v);
-        u = nu, v = nv, s = ns, su = nsu, sv = nsv;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE) break;
-        if (!(stepU > tu || stepV > tv)) break;
-    }
+            if (!(e > 0.0) || nm == 0.0) return kam_newton::Proposal::kNone;
+            const double f = -DotProduct3d(c - s, normal) / nm;
+            const KAM_Point3d x0 = c + f * m;
+            const double foot = (f * m).SquaredLength();
+            if (r2 < foot) return kam_newton::Proposal::kNone;
+            const double k = std::sqrt((r2 - foot) / e);
+            const KAM_Point3d plus = x0 + k * l, minus = x0 - k * l;
+            const KAM_Point3d target = (minus - s).SquaredLength() < (plus - s).SquaredLength() ? minus : plus;
+            const KAM_Point3d gap = target - s;
+            const double gu = DotProduct3d(su, gap), gv = DotProduct3d(sv, gap);
+            nu = atU + (gu * cc - gv * b) / g;
+            nv = atV + (gv * a - gu * b) / g;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double nu, double nv, Iterate& it) { return surface->Ev1Der(nu, nv, it.s, it.su, it.sv, 0, 0); },
+        [](const Iterate& from, const Iterate& to) { return (to.s - from.s).Length(); });
+    const bool converged = end == kam_newton::End::kConverged || end == kam_newton::End::kStepLimit;
+    const KAM_Point3d s = at.s;
     KAM_Point3d x;
     circle.ClosestPoint(s, x);
     q = 0.5 * (s + x);
@@ -236,22 +223,27 @@ bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, K
         return false;
     const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
     const double start = t;
-    KAM_Point3d p, d1, q;
-    if (!curve->Ev1Der(t, p, d1, 0)) return false;
-    ClosestPoint(p, q);
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d normal = ConeNormal(*this, q);
-        const double b = DotProduct3d(normal, d1);
-        double next = std::fabs(b) > 0.0 ? t + DotProduct3d(normal, q - p) / b : 2.0 * t - start;
-        window.Clamp(next);
-        KAM_Point3d np, n1;
-        if (!std::isfinite(next) || !curve->Ev1Der(next, np, n1, 0)) break;
-        const double moved = (np - p).Length();
-        const double dt = std::fabs(next - t);
-        t = next, p = np, d1 = n1;
-        ClosestPoint(p, q);
-        if (moved <= KAM_QUERY_POINT_TOLERANCE || dt <= tolerance) break;
-    }
+    // q: the point of the cone nearest to the curve point p.
+    struct Iterate {
+        KAM_Point3d p, d1, q;
+    } at;
+    if (!curve->Ev1Der(t, at.p, at.d1, 0)) return false;
+    ClosestPoint(at.p, at.q);
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const KAM_Point3d normal = ConeNormal(*this, it.q);
+            const double b = DotProduct3d(normal, it.d1);
+            next = std::fabs(b) > 0.0 ? x + DotProduct3d(normal, it.q - it.p) / b : 2.0 * x - start;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) {
+            if (!curve->Ev1Der(x, it.p, it.d1, 0)) return false;
+            ClosestPoint(it.p, it.q);
+            return true;
+        },
+        [](const Iterate& from, const Iterate& to) { return (to.p - from.p).Length(); });
+    const KAM_Point3d p = at.p, q = at.q;
     point = p;
     if (parameter) *parameter = t;
     return (p - q).Length() <= KAM_QUERY_POINT_TOLERANCE;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/object_array.h"
+#include "kernel/base/newton.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -228,28 +229,24 @@ double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interv
     if (!WindowHolds(window, t0)) CurveSpanAtParameter(curve, t0, window);
     const double w = window.Length();
     const double parameterTolerance = KAM_IsSet(w) ? KAM_QUERY_PARAMETER_FRACTION * w : 0.0;
-    KAM_Point2d p, d1, d2;
-    if (!curve.Ev2Der(t0, p, d1, d2, 0)) return KAM_UNSET_VALUE;
+    struct Iterate {
+        KAM_Point2d p, d1, d2;
+    } at;
+    if (!curve.Ev2Der(t0, at.p, at.d1, at.d2, 0)) return KAM_UNSET_VALUE;
     double t = t0;
-    for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
-        const double a = d1[c], b = d2[c];
-        double next = t;
-        bool last = false;
-        if (std::fabs(a) > 0.0) {
-            next = std::fabs(b) > 0.0 ? t - a / b : 2.0 * t - t0;
-            window.Clamp(next);
-        } else {
-            last = true;
-        }
-        if (std::isnan(next)) break;
-        KAM_Point2d n, n1, n2;
-        if (!curve.Ev2Der(next, n, n1, n2, 0)) break;
-        const double moved = std::sqrt((n - p).SquaredLength());
-        const double stepLength = std::fabs(next - t);
-        t = next, p = n, d1 = n1, d2 = n2;
-        if (last || moved <= tolerance || stepLength <= parameterTolerance) break;
-    }
-    return p[c];
+    // Where the coordinate's derivative vanishes the start is the answer: one evaluation there, no
+    // clamping into the window.
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, tolerance, parameterTolerance, t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const double a = it.d1[c], b = it.d2[c];
+            if (!(std::fabs(a) > 0.0)) return kam_newton::Proposal::kLastStep;
+            next = std::fabs(b) > 0.0 ? x - a / b : 2.0 * x - t0;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) { return curve.Ev2Der(x, it.p, it.d1, it.d2, 0); },
+        [](const Iterate& from, const Iterate& to) { return std::sqrt((to.p - from.p).SquaredLength()); });
+    return at.p[c];
 }
 
 bool CurveBoundingBox2d(const KAM_Curve2d_ptr& curve, KAM_BoundingBox2d& box) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/newton.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -67,37 +68,40 @@ Deviation<P> RefineDeviation(const Ops& opsA, const Ops& opsB, double a0, double
     if (!Project(opsB, A0, b0, wB, f1, b1, e1)) e1 = -1.0;
     if (!Project(opsA, B0, a0, wA, f2, a2, e2)) e2 = -1.0;
     double a = a0, b = b0;
-    for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
-        const P d = B - A;
-        const double w = Dot(A1, B1), sa = Dot(d, A1), sb = Dot(d, B1);
-        const double haa = Dot(A1, A1) - Dot(d, A2), hbb = Dot(B1, B1) + Dot(d, B2);
-        const double x = haa * hbb - w * w;
-        double an = a, bn = b;
-        bool moved = false;
-        if (std::fabs(x) > 0.0) {
-            const double da = (sa * hbb - sb * w) / x, db = -(sb * haa - sa * w) / x;
-            if ((std::fabs(w) * kSmallGradient * lA > std::fabs(sb) || da * sb * w >= 0.0) &&
-                (std::fabs(w) * kSmallGradient * lB > std::fabs(sa) || db * sa * w <= 0.0) &&
-                std::fabs(da) < kStepBound * lA && std::fabs(db) < kStepBound * lB) {
-                an = a + da, bn = b + db;
-                moved = true;
+    struct Iterate {
+        P A, A1, A2, B, B1, B2;
+    } at{A, A1, A2, B, B1, B2};
+    kam_newton::Refine2d(
+        wA, wB, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, KAM_QUERY_PARAMETER_FRACTION * lA,
+        KAM_QUERY_PARAMETER_FRACTION * lB, a, b, at,
+        [&](double atA, double atB, const Iterate& it, double& an, double& bn) {
+            const P d = it.B - it.A;
+            const double w = Dot(it.A1, it.B1), sa = Dot(d, it.A1), sb = Dot(d, it.B1);
+            const double haa = Dot(it.A1, it.A1) - Dot(d, it.A2), hbb = Dot(it.B1, it.B1) + Dot(d, it.B2);
+            const double x = haa * hbb - w * w;
+            if (std::fabs(x) > 0.0) {
+                const double da = (sa * hbb - sb * w) / x, db = -(sb * haa - sa * w) / x;
+                if ((std::fabs(w) * kSmallGradient * lA > std::fabs(sb) || da * sb * w >= 0.0) &&
+                    (std::fabs(w) * kSmallGradient * lB > std::fabs(sa) || db * sa * w <= 0.0) &&
+                    std::fabs(da) < kStepBound * lA && std::fabs(db) < kStepBound * lB) {
+                    an = atA + da, bn = atB + db;
+                    return kam_newton::Proposal::kStep;
+                }
             }
-        }
-        if (!moved) {
-            if (!(std::fabs(w) > 0.0)) break;
+            if (!(std::fabs(w) > 0.0)) return kam_newton::Proposal::kNone;
             // Half-way towards the pair whose connecting vector has no component along the curves.
-            an = a + sb / (2.0 * w), bn = b - sa / (2.0 * w);
-        }
-        wA.Clamp(an), wB.Clamp(bn);
-        if (std::isnan(an) || std::isnan(bn)) break;
-        P NA{}, NA1{}, NA2{}, NB{}, NB1{}, NB2{};
-        if (!opsA.Ev2(an, NA, NA1, NA2, 0) || !opsB.Ev2(bn, NB, NB1, NB2, 0)) break;
-        const double mA = Norm(NA - A), mB = Norm(NB - B), stepA = std::fabs(an - a), stepB = std::fabs(bn - b);
-        a = an, b = bn, A = NA, A1 = NA1, A2 = NA2, B = NB, B1 = NB1, B2 = NB2;
-        if ((mA <= KAM_QUERY_POINT_TOLERANCE && mB <= KAM_QUERY_POINT_TOLERANCE) ||
-            (stepA <= KAM_QUERY_PARAMETER_FRACTION * lA && stepB <= KAM_QUERY_PARAMETER_FRACTION * lB))
-            break;
-    }
+            an = atA + sb / (2.0 * w), bn = atB - sa / (2.0 * w);
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double an, double bn, Iterate& to) {
+            return opsA.Ev2(an, to.A, to.A1, to.A2, 0) && opsB.Ev2(bn, to.B, to.B1, to.B2, 0);
+        },
+        // Converged when both points moved by at most the tolerance: the larger motion, NaN kept.
+        [](const Iterate& from, const Iterate& to) {
+            const double mA = Norm(to.A - from.A), mB = Norm(to.B - from.B);
+            return std::isnan(mA + mB) ? mA + mB : std::max(mA, mB);
+        });
+    A = at.A, B = at.B;
     const double facing = Norm(A - B);
     if (e1 > facing && e1 >= e2) {
         out.pa = A0, out.pb = f1, out.a = a0, out.b = b1, out.value = e1;

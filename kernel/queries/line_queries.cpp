@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/newton.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/grid_seed_walks.h"
 #include "kernel/queries/query_conventions.h"
@@ -131,29 +132,29 @@ void RefineClosestPointsLineCurve(const KAM_Line& line, const KAM_Curve3d_ptr& c
         return;
     }
     const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
-    KAM_Point3d p, d1, d2;
-    if (!curve->Ev2Der(t, p, d1, d2, 0)) {
+    struct Iterate {
+        KAM_Point3d p, d1, d2;
+    } at;
+    if (!curve->Ev2Der(t, at.p, at.d1, at.d2, 0)) {
         WriteUnset(q, parameter, distance);
         return;
     }
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d e1 = Perp(line, d1), e2 = Perp(line, d2), r = Perp(line, line.origin - p);
-        const double k = e1.SquaredLength();
-        const double i = k - DotProduct3d(r, e2);
-        const double b = DotProduct3d(r, e1);
-        double next = t;
-        if (i > 0.0)
-            next = t + b / i;
-        else if (k > 0.0)
-            next = t + 0.5 * b / k;
-        window.Clamp(next);
-        KAM_Point3d np, n1, n2;
-        if (!std::isfinite(next) || !curve->Ev2Der(next, np, n1, n2, 0)) break;
-        const double moved = (np - p).Length();
-        const double dt = std::fabs(next - t);
-        t = next, p = np, d1 = n1, d2 = n2;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE || dt <= tolerance) break;
-    }
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const KAM_Point3d e1 = Perp(line, it.d1), e2 = Perp(line, it.d2), r = Perp(line, line.origin - it.p);
+            const double k = e1.SquaredLength();
+            const double i = k - DotProduct3d(r, e2);
+            const double b = DotProduct3d(r, e1);
+            if (i > 0.0)
+                next = x + b / i;
+            else if (k > 0.0)
+                next = x + 0.5 * b / k;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) { return curve->Ev2Der(x, it.p, it.d1, it.d2, 0); },
+        [](const Iterate& from, const Iterate& to) { return (to.p - from.p).Length(); });
+    const KAM_Point3d p = at.p;
     q = p;
     if (parameter) *parameter = t;
     if (distance) *distance = line.DistanceTo(p);
@@ -196,45 +197,41 @@ bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& 
         return false;
     const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
     const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
-    KAM_Point3d s, su, sv, suu, suv, svv;
-    if (!surface->Ev2Der(u, v, s, su, sv, suu, suv, svv, 0, 0)) return false;
-    bool converged = true;
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d pu = Perp(line, su), pv = Perp(line, sv);
-        const KAM_Point3d r = Perp(line, line.origin - s);
-        const double a = pu.SquaredLength(), b = DotProduct3d(pu, pv), c = pv.SquaredLength();
-        const double x = a * c - b * b;
-        const double huu = a - DotProduct3d(r, Perp(line, suu));
-        const double huv = b - DotProduct3d(r, Perp(line, suv));
-        const double hvv = c - DotProduct3d(r, Perp(line, svv));
-        const double y = huu * hvv - huv * huv;
-        const double gu = DotProduct3d(r, pu), gv = DotProduct3d(r, pv);
-        double du, dv;
-        if (y > 0.0) {
-            du = (gu * hvv - gv * huv) / y;
-            dv = (gv * huu - gu * huv) / y;
-        } else if (x > 0.0) {
-            du = 0.5 * (gu * c - gv * b) / x;
-            dv = 0.5 * (gv * a - gu * b) / x;
-        } else {
-            converged = false;
-            break;
-        }
-        double nu = u + du, nv = v + dv;
-        box[0].Clamp(nu);
-        box[1].Clamp(nv);
-        KAM_Point3d ns, nsu, nsv, nsuu, nsuv, nsvv;
-        if (!std::isfinite(nu) || !std::isfinite(nv) ||
-            !surface->Ev2Der(nu, nv, ns, nsu, nsv, nsuu, nsuv, nsvv, 0, 0)) {
-            converged = false;
-            break;
-        }
-        const double moved = (ns - s).Length();
-        const double stepU = std::fabs(nu - u), stepV = std::fabs(nv - v);
-        u = nu, v = nv, s = ns, su = nsu, sv = nsv, suu = nsuu, suv = nsuv, svv = nsvv;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE) break;
-        if (!(stepU > tu || stepV > tv)) break;
-    }
+    struct Iterate {
+        KAM_Point3d s, su, sv, suu, suv, svv;
+    } at;
+    if (!surface->Ev2Der(u, v, at.s, at.su, at.sv, at.suu, at.suv, at.svv, 0, 0)) return false;
+    const kam_newton::End end = kam_newton::Refine2d(
+        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, at,
+        [&](double atU, double atV, const Iterate& it, double& nu, double& nv) {
+            const KAM_Point3d pu = Perp(line, it.su), pv = Perp(line, it.sv);
+            const KAM_Point3d r = Perp(line, line.origin - it.s);
+            const double a = pu.SquaredLength(), b = DotProduct3d(pu, pv), c = pv.SquaredLength();
+            const double x = a * c - b * b;
+            const double huu = a - DotProduct3d(r, Perp(line, it.suu));
+            const double huv = b - DotProduct3d(r, Perp(line, it.suv));
+            const double hvv = c - DotProduct3d(r, Perp(line, it.svv));
+            const double y = huu * hvv - huv * huv;
+            const double gu = DotProduct3d(r, pu), gv = DotProduct3d(r, pv);
+            double du, dv;
+            if (y > 0.0) {
+                du = (gu * hvv - gv * huv) / y;
+                dv = (gv * huu - gu * huv) / y;
+            } else if (x > 0.0) {
+                du = 0.5 * (gu * c - gv * b) / x;
+                dv = 0.5 * (gv * a - gu * b) / x;
+            } else {
+                return kam_newton::Proposal::kNone;
+            }
+            nu = atU + du, nv = atV + dv;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double nu, double nv, Iterate& it) {
+            return surface->Ev2Der(nu, nv, it.s, it.su, it.sv, it.suu, it.suv, it.svv, 0, 0);
+        },
+        [](const Iterate& from, const Iterate& to) { return (to.s - from.s).Length(); });
+    const bool converged = end == kam_newton::End::kConverged || end == kam_newton::End::kStepLimit;
+    const KAM_Point3d s = at.s;
     KAM_Point3d foot = s;
     line.ClosestPointTo(s, foot);
     q = 0.5 * (s + foot);

@@ -7,6 +7,7 @@
 #include "core/object_array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
+#include "kernel/base/newton.h"
 #include "kernel/base/plane.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/crossing_seed.h"
@@ -24,19 +25,20 @@ bool KAM_Plane::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, 
     if (!curve || !curve->IsValid() || !IsValid() || !kam_refine::SettleWindow(curve, t, window)) return false;
     const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
     const double start = t;
-    KAM_Point3d p, d1;
-    if (!curve->Ev1Der(t, p, d1, 0)) return false;
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double b = DotProduct3d(zAxis, d1);
-        double next = std::fabs(b) > 0.0 ? t + DotProduct3d(zAxis, origin - p) / b : 2.0 * t - start;
-        window.Clamp(next);
-        KAM_Point3d np, n1;
-        if (!std::isfinite(next) || !curve->Ev1Der(next, np, n1, 0)) break;
-        const double moved = (np - p).Length();
-        const double dt = std::fabs(next - t);
-        t = next, p = np, d1 = n1;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE || dt <= tolerance) break;
-    }
+    struct Iterate {
+        KAM_Point3d p, d1;
+    } at;
+    if (!curve->Ev1Der(t, at.p, at.d1, 0)) return false;
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const double b = DotProduct3d(zAxis, it.d1);
+            next = std::fabs(b) > 0.0 ? x + DotProduct3d(zAxis, origin - it.p) / b : 2.0 * x - start;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) { return curve->Ev1Der(x, it.p, it.d1, 0); },
+        [](const Iterate& from, const Iterate& to) { return (to.p - from.p).Length(); });
+    const KAM_Point3d p = at.p;
     point = p;
     if (parameter) *parameter = t;
     const double distance = DistanceTo(p);

@@ -7,6 +7,7 @@
 #include "kernel/base/curve_on_surface.h"
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/newton.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
@@ -60,37 +61,34 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
         WriteUnset(q, uv, distance, flags);
         return;
     }
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d d = p - f.s;
-        const double l = DotProduct3d(f.su, f.su), o = DotProduct3d(f.su, f.sv), n = DotProduct3d(f.sv, f.sv);
-        const double r = l * n - o * o;
-        const double huu = l - DotProduct3d(d, f.suu), huv = o - DotProduct3d(d, f.suv),
-                     hvv = n - DotProduct3d(d, f.svv);
-        const double h = huu * hvv - huv * huv;
-        const double a = DotProduct3d(d, f.su), b = DotProduct3d(d, f.sv);
-        const double gu = a * n - b * o, gv = b * l - a * o;
-        const double nu = a * hvv - b * huv, nv = b * huu - a * huv;
-        double nextU = u, nextV = v;
-        if (h > 0.0 && r > 0.0) {
-            // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
-            auto choose = [&](double g, double m) {
-                return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
-            };
-            nextU = u + choose(gu, nu);
-            nextV = v + choose(gv, nv);
-        } else if (h <= 0.0 && r > 0.0) {
-            nextU = u + gu / r;
-            nextV = v + gv / r;
-        }
-        box[0].Clamp(nextU);
-        box[1].Clamp(nextV);
-        Frame g;
-        if (!std::isfinite(nextU) || !std::isfinite(nextV) || !Evaluate(surface, nextU, nextV, box, g)) break;
-        const double moved = (g.s - f.s).Length();
-        const double du = std::fabs(nextU - u), dv = std::fabs(nextV - v);
-        u = nextU, v = nextV, f = g;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE || (du <= tu && dv <= tv)) break;
-    }
+    kam_newton::Refine2d(
+        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, f,
+        [&](double atU, double atV, const Frame& at, double& nextU, double& nextV) {
+            const KAM_Point3d d = p - at.s;
+            const double l = DotProduct3d(at.su, at.su), o = DotProduct3d(at.su, at.sv),
+                         n = DotProduct3d(at.sv, at.sv);
+            const double r = l * n - o * o;
+            const double huu = l - DotProduct3d(d, at.suu), huv = o - DotProduct3d(d, at.suv),
+                         hvv = n - DotProduct3d(d, at.svv);
+            const double h = huu * hvv - huv * huv;
+            const double a = DotProduct3d(d, at.su), b = DotProduct3d(d, at.sv);
+            const double gu = a * n - b * o, gv = b * l - a * o;
+            const double nu = a * hvv - b * huv, nv = b * huu - a * huv;
+            if (h > 0.0 && r > 0.0) {
+                // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
+                auto choose = [&](double g, double m) {
+                    return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
+                };
+                nextU = atU + choose(gu, nu);
+                nextV = atV + choose(gv, nv);
+            } else if (h <= 0.0 && r > 0.0) {
+                nextU = atU + gu / r;
+                nextV = atV + gv / r;
+            }
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double nextU, double nextV, Frame& to) { return Evaluate(surface, nextU, nextV, box, to); },
+        [](const Frame& from, const Frame& to) { return (to.s - from.s).Length(); });
     q = f.s;
     if (uv) *uv = KAM_Point2d{u, v};
     if (distance) *distance = (p - f.s).Length();
@@ -124,26 +122,26 @@ void RefineAlongSide(const KAM_Point3d& p, const KAM_Surface_ptr& surface, int f
         stt = fixed == 0 ? svv : suu;
         return ok;
     };
-    KAM_Point3d s, st, stt;
-    if (!eval(t, s, st, stt)) return;
-    for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d d = s - p;
-        const double g = DotProduct3d(d, st);
-        const double k = st.SquaredLength();
-        const double hess = k + DotProduct3d(d, stt);
-        double next = t;
-        if (hess > 0.0)
-            next = t - g / hess;
-        else if (k > 0.0)
-            next = t - g / k;
-        window.Clamp(next);
-        KAM_Point3d ns, nst, nstt;
-        if (!std::isfinite(next) || !eval(next, ns, nst, nstt)) break;
-        const double moved = (ns - s).Length();
-        const double dt = std::fabs(next - t);
-        t = next, s = ns, st = nst, stt = nstt;
-        if (moved <= KAM_QUERY_POINT_TOLERANCE || dt <= tolerance) break;
-    }
+    struct Iterate {
+        KAM_Point3d s, st, stt;
+    } at;
+    if (!eval(t, at.s, at.st, at.stt)) return;
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const KAM_Point3d d = it.s - p;
+            const double g = DotProduct3d(d, it.st);
+            const double k = it.st.SquaredLength();
+            const double hess = k + DotProduct3d(d, it.stt);
+            if (hess > 0.0)
+                next = x - g / hess;
+            else if (k > 0.0)
+                next = x - g / k;
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) { return eval(x, it.s, it.st, it.stt); },
+        [](const Iterate& from, const Iterate& to) { return (to.s - from.s).Length(); });
+    const KAM_Point3d s = at.s;
     q = s;
     result = t;
     distance = (p - s).Length();
