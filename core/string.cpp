@@ -88,13 +88,7 @@ KAM_String& KAM_String::operator=(const char* text) {
 }
 
 KAM_String& KAM_String::operator=(const KAM_String& other) {
-    if (this == &other) return *this;
-    if (!other.m_data) {
-        kam_text::Free(m_data);
-        m_length = m_capacity = 0;
-        return *this;
-    }
-    kam_text::Assign(m_data, m_length, m_capacity, other.m_data, other.m_length);
+    if (this != &other) kam_text::CopyAssign(m_data, m_length, m_capacity, other.m_data, other.m_length);
     return *this;
 }
 
@@ -128,24 +122,15 @@ bool KAM_String::operator<(const KAM_String& other) const {
 }
 
 KAM_String KAM_String::Mid(int start) const {
-    KAM_String result;
-    if (start < 0) start = 0;
-    if (static_cast<std::size_t>(start) < m_length)
-        kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data + start, m_length - start);
-    return result;
+    return kam_text::Substring(*this, start < 0 ? 0 : static_cast<std::size_t>(start), m_length);
 }
 
 KAM_String KAM_String::Left(int n) const {
-    KAM_String result;
-    const std::size_t count = n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), m_length);
-    if (count) kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data, count);
-    return result;
+    return kam_text::Substring(*this, 0, n <= 0 ? 0 : static_cast<std::size_t>(n));
 }
 
 KAM_String KAM_String::LastChar() const {
-    KAM_String result;
-    if (m_length) kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data + m_length - 1, 1);
-    return result;
+    return m_length ? kam_text::Substring(*this, m_length - 1, 1) : KAM_String();
 }
 
 void KAM_String::Reserve(std::size_t n) { kam_text::Reserve(m_data, m_length, m_capacity, n); }
@@ -157,15 +142,11 @@ void KAM_String::Assign(const char* bytes, std::size_t n) {
 }
 
 KAM_String KAM_StringConcat(const KAM_String& first, const KAM_String& second) {
-    KAM_String result(first);
-    result += second;
-    return result;
+    return kam_text::Concat(first, second);
 }
 
 KAM_String KAM_StringConcat(const KAM_String& first, const char* second) {
-    KAM_String result(first);
-    result += second;
-    return result;
+    return kam_text::Concat(first, second);
 }
 
 bool IsControlKeyDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }

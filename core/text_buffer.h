@@ -128,6 +128,37 @@ int Compare(const C* a, std::size_t aLength, const C* b, std::size_t bLength) {
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
+// Copy assignment: the other's text, or no buffer when the other has none.
+template <class C>
+void CopyAssign(C*& data, std::size_t& length, std::size_t& capacity, const C* other, std::size_t otherLength) {
+    if (!other) {
+        Free(data);
+        length = capacity = 0;
+        return;
+    }
+    Assign(data, length, capacity, other, otherLength);
+}
+
+// The count characters of text from start on, cut at the text's end; the empty text when none is
+// left. Text is KAM_String or KAM_WString.
+template <class Text>
+Text Substring(const Text& text, std::size_t start, std::size_t count) {
+    Text result;
+    if (start < text.GetLength()) {
+        count = std::min(count, text.GetLength() - start);
+        if (count) result.Assign(text.GetBuffer() + start, count);
+    }
+    return result;
+}
+
+// first followed by second, a text or a C text of the same characters.
+template <class Text, class Second>
+Text Concat(const Text& first, const Second& second) {
+    Text result(first);
+    result += second;
+    return result;
+}
+
 // Narrow to wide widens each byte as a signed 8-bit value into 16 bits (0xE9 -> 0xFFE9);
 // wide to narrow keeps the low 8 bits.
 inline wchar_t Widen(char c) { return static_cast<wchar_t>(static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))); }

@@ -86,13 +86,7 @@ KAM_WString& KAM_WString::operator=(const wchar_t* text) {
 }
 
 KAM_WString& KAM_WString::operator=(const KAM_WString& other) {
-    if (this == &other) return *this;
-    if (!other.m_data) {
-        kam_text::Free(m_data);
-        m_length = m_capacity = 0;
-        return *this;
-    }
-    kam_text::Assign(m_data, m_length, m_capacity, other.m_data, other.m_length);
+    if (this != &other) kam_text::CopyAssign(m_data, m_length, m_capacity, other.m_data, other.m_length);
     return *this;
 }
 
@@ -126,25 +120,16 @@ bool KAM_WString::operator<(const KAM_WString& other) const {
 }
 
 KAM_WString KAM_WString::Mid(int start) const {
-    KAM_WString result;
-    if (start < 0) start = 0;
-    if (static_cast<std::size_t>(start) < m_length)
-        kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data + start, m_length - start);
-    return result;
+    return kam_text::Substring(*this, start < 0 ? 0 : static_cast<std::size_t>(start), m_length);
 }
 
 KAM_WString KAM_WString::Left(int n) const {
-    KAM_WString result;
-    const std::size_t count = n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), m_length);
-    if (count) kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data, count);
-    return result;
+    return kam_text::Substring(*this, 0, n <= 0 ? 0 : static_cast<std::size_t>(n));
 }
 
 KAM_WString KAM_WString::Right(int n) const {
-    KAM_WString result;
     const std::size_t count = n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), m_length);
-    if (count) kam_text::Assign(result.m_data, result.m_length, result.m_capacity, m_data + m_length - count, count);
-    return result;
+    return kam_text::Substring(*this, m_length - count, count);
 }
 
 bool KAM_WString::ToInt(int& value) const {
@@ -201,13 +186,9 @@ void KAM_WString::FormatV(const wchar_t* format, va_list args) {
 }
 
 KAM_WString KAM_WStringConcat(const KAM_WString& first, const KAM_WString& second) {
-    KAM_WString result(first);
-    result += second;
-    return result;
+    return kam_text::Concat(first, second);
 }
 
 KAM_WString KAM_WStringConcat(const KAM_WString& first, const wchar_t* second) {
-    KAM_WString result(first);
-    result += second;
-    return result;
+    return kam_text::Concat(first, second);
 }

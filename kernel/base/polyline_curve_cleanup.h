@@ -8,8 +8,7 @@
 #include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/point2d.h"
-#include "kernel/base/point3d.h"
+#include "kernel/base/point_dimension.h"
 
 namespace polyline_cleanup {
 
@@ -17,8 +16,7 @@ namespace polyline_cleanup {
 constexpr double kHairpinDegrees = 0.1;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-inline double Dot(const KAM_Point2d& a, const KAM_Point2d& b) { return DotProduct2d(a, b); }
-inline double Dot(const KAM_Point3d& a, const KAM_Point3d& b) { return DotProduct3d(a, b); }
+using kam_point::Dot;
 
 // Distance from p to the polyline through the n points.
 template <class Point>

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/curve_tessellate_common.h"
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
@@ -9,24 +10,6 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 
 namespace {
-
-KAM_Point2d Unitized(KAM_Point2d v) {
-    if (v.SquaredLength() > 0.0) v.UnitizeAndGetLength();
-    return v;
-}
-
-bool MaximumLengthInForce(const KAM_TessellationSettings& s) {
-    return s.maximumLength > 0.0 && s.maximumLength > s.minimumLength;
-}
-
-// acos of a dot product of unit vectors that rounding may push just outside [-1, 1].
-double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmin(1.0, dot))); }
-
-// Refinement stops growing the output here: settings that can never be met would otherwise refine
-// without end.
-constexpr int kMaximumTessellationVertices = 1 << 18;
-// The validity tolerance of polylines, 2^-23: closer points would make the output invalid.
-constexpr double kTessellationPointSpacing = KAM_PARAMETER_TOLERANCE;
 
 constexpr double kSmallestTolerance = 0x1p-52;
 // Straightness defaults and limits of the stretch measure: those of the polyline straightness test.
@@ -49,100 +32,19 @@ bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings&
     const KAM_Interval domain = curve.Domain();
     const double tmin = domain.Min(), tmax = domain.Max();
     if (!domain.IsSet() || !std::isfinite(tmin) || !std::isfinite(tmax)) return false;
-    const double step = (tmax - tmin) / n;
-    const bool angle = settings.angleTolerance > 0.0;
-    KAM_Array<KAM_Point2d> tangents(angle ? n + 1 : 0);
-    out.Empty();
-    const double minimum = settings.minimumLength;
-    bool ok = true;
-    if (minimum > 0.0 && step <= minimum) {
-        out.Append(tmin, curve.PointAtStart());
-        out.Append(tmax, curve.PointAtEnd());
-        if (angle) {
-            KAM_Point2d p, d0, d1;
-            const bool ok0 = curve.Ev1Der(tmin, p, d0, 0);
-            const bool ok1 = curve.Ev1Der(tmax, p, d1, 0);
-            tangents.Append(Unitized(d0));
-            tangents.Append(Unitized(d1));
-            ok = ok0 && ok1;
-        }
-    } else {
-        KAM_Point2d previous;
-        bool havePrevious = false;
-        for (int i = 0; i <= n; ++i) {
-            // The last sample is the domain end itself, not a rounded sum of steps.
-            const double t = i == n ? tmax : tmin + i * step;
-            KAM_Point2d point, d1;
-            ok = angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0);
-            if (!ok) break;
-            if (minimum > 0.0 && havePrevious && (point - previous).SquaredLength() <= minimum * minimum) {
-                if (i < n) continue;
-                if (out.PointCount() > 1) {
-                    out.Remove(out.PointCount() - 1);
-                    if (angle) tangents.Remove(tangents.GetCount() - 1);
-                }
-            }
-            if (out.Append(t, point)) {
-                if (angle) tangents.Append(Unitized(d1));
-                previous = point;
-                havePrevious = true;
-            }
-        }
-    }
-    const bool refine = settings.insertCount > 0 &&
-                        (MaximumLengthInForce(settings) || settings.chordTolerance > 0.0 || angle);
-    if (ok && refine && out.PointCount() >= 2) {
-        int i = 0;
-        while (i < out.PointCount() - 1 && out.PointCount() < kMaximumTessellationVertices) {
-            if (!RefineTessellationSegment2d(curve, i, settings, out, tangents)) ++i;
-        }
+    auto endPoint = [&](bool start) { return start ? curve.PointAtStart() : curve.PointAtEnd(); };
+    KAM_Array<KAM_Point2d> tangents(settings.angleTolerance > 0.0 ? n + 1 : 0);
+    const bool ok = curve_tessellation::SampleEvenly(curve, settings, tmin, tmax, endPoint, out, tangents);
+    if (ok) {
+        curve_tessellation::RefineAll(
+            settings, out, [&](int i) { return RefineTessellationSegment2d(curve, i, settings, out, tangents); });
     }
     return ok;
 }
 
 bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i, const KAM_TessellationSettings& settings,
                                  KAM_PolylineCurve2d& out, KAM_Array<KAM_Point2d>& tangents) {
-    const int count = out.PointCount();
-    if (i < 0 || i >= count - 1) return false;
-    const KAM_ObjectArray<KAM_Point2d>& points = out.Polyline().Points();
-    const KAM_Array<double>& parameters = out.Parameters();
-    const KAM_Point2d pi = points[i], pk = points[i + 1];
-    const KAM_Point2d d = pk - pi;
-    const double length = d.Length();
-    const double minimum = settings.minimumLength;
-    if (minimum > 0.0 && length < minimum) return false;
-    const int k = settings.insertCount;
-    if (k <= 0 || length < (k + 1) * kTessellationPointSpacing) return false;
-    const double u = i < parameters.GetCount() ? parameters[i] : KAM_UNSET_VALUE;
-    const double w = i + 1 < parameters.GetCount() ? parameters[i + 1] : KAM_UNSET_VALUE;
-    if (!KAM_IsSet(u) || !KAM_IsSet(w)) return false;
-    const double step = (w - u) / (k + 1);
-    // Also stops a segment whose step has shrunk to nothing or become NaN.
-    if (!(2.0 * out.SnapTolerance() <= step)) return false;
-    const bool angle = settings.angleTolerance > 0.0;
-    bool refine = MaximumLengthInForce(settings) && length > settings.maximumLength;
-    if (!refine && settings.chordTolerance > 0.0) {
-        KAM_Point2d mid;
-        if (!curve.EvPoint((u + w) * 0.5, mid, 0)) return false;
-        refine = Distance2d(pi + 0.5 * d, mid) > settings.chordTolerance;
-    }
-    if (!refine && angle && length > 0.0 && i + 1 < tangents.GetCount()) {
-        const KAM_Point2d direction = d * (1.0 / length);
-        refine = AngleOfDot(DotProduct2d(direction, tangents[i])) > settings.angleTolerance ||
-                 AngleOfDot(DotProduct2d(direction, tangents[i + 1])) > settings.angleTolerance;
-    }
-    if (!refine) return false;
-    KAM_Point2d previous = pi;
-    for (int j = 1; j <= k; ++j) {
-        const double t = u + j * step;
-        KAM_Point2d point, d1;
-        if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
-        if (minimum > 0.0 && (Distance2d(point, previous) <= minimum || Distance2d(point, pk) <= minimum)) return false;
-        if (!out.Insert(i + j, t, point)) return false;
-        if (angle) tangents.Insert(i + j, Unitized(d1));
-        previous = point;
-    }
-    return true;
+    return curve_tessellation::RefineSegment(curve, i, settings, out, tangents);
 }
 
 namespace {

@@ -336,34 +336,26 @@ int KAM_KnotVector::MultiplicityAt(double t) const {
     return count;
 }
 
-int KAM_KnotVector::FindSpanFromBelow(double t) const {
-    const int n = KnotCount();
-    if (n == 0 || !(t > m_knots[0] && t <= m_knots[n - 1])) return kOutside;
-    // k[lo] < t <= k[hi] holds throughout.
-    int lo = 0, hi = n - 1;
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (m_knots[mid] < t)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
-}
+int KAM_KnotVector::FindSpanFromBelow(double t) const { return FindSpanFrom(t, false); }
 
-int KAM_KnotVector::FindSpanFromAbove(double t) const {
+int KAM_KnotVector::FindSpanFromAbove(double t) const { return FindSpanFrom(t, true); }
+
+int KAM_KnotVector::FindSpanFrom(double t, bool upwards) const {
     const int n = KnotCount();
-    if (n == 0 || !(t >= m_knots[0] && t < m_knots[n - 1])) return kOutside;
-    // k[lo] <= t < k[hi] holds throughout.
+    if (n == 0) return kOutside;
+    // A knot equal to t counts as below t upwards and as above it downwards.
+    auto below = [&](double knot) { return upwards ? knot <= t : knot < t; };
+    if (!(below(m_knots[0]) && !below(m_knots[n - 1]))) return kOutside;
+    // below(k[lo]) and not below(k[hi]) hold throughout.
     int lo = 0, hi = n - 1;
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        if (m_knots[mid] <= t)
+        if (below(m_knots[mid]))
             lo = mid;
         else
             hi = mid;
     }
-    return hi;
+    return upwards ? hi : lo;
 }
 
 int KAM_KnotVector::NearestKnotIndex(double t) const {

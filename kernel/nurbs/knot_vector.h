@@ -128,6 +128,8 @@ public:
     int MultiplicityAt(double t) const;  // kOutside unless valid; 0 when t is no knot
     int FindSpanFromBelow(double t) const;  // largest i with k[i] < t; kOutside unless k[0] < t <= k[n-1]
     int FindSpanFromAbove(double t) const;  // smallest j with k[j] > t; kOutside unless k[0] <= t < k[n-1]
+    // FindSpanFromAbove when upwards, else FindSpanFromBelow.
+    int FindSpanFrom(double t, bool upwards) const;
     int NearestKnotIndex(double t) const;   // kOutside unless t lies strictly inside the domain
 
     // Validity and shape

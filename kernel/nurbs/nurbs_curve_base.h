@@ -170,6 +170,7 @@ public:
     // domain start (end) when there is none, the unset value for an invalid engine.
     double PreviousDiscontinuity(double t);
     double NextDiscontinuity(double t);
+    double NeighbourDiscontinuity(double t, bool upwards);
     // The interior knots of full multiplicity; unless allBreaks, only those where the tangent turns.
     bool GetKinkParameters(KAM_Array<double>& params, bool allBreaks);
     // Rescales the knots above each kink so that the speed above it equals the speed below. The

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "kernel/base/compose_derivatives.h"
@@ -326,36 +327,27 @@ bool KAM_NurbsCurveBase::IsDiscontinuityAt(double t) {
     return false;
 }
 
-double KAM_NurbsCurveBase::PreviousDiscontinuity(double t) {
-    if (!IsValid()) return KAM_UNSET_VALUE;
-    const KAM_Interval domain = Domain();
-    const int i0 = KAM_IsNumber(t) ? m_knots.FindSpanFromBelow(t) : KAM_KnotVector::kOutside;
-    if (i0 == KAM_KnotVector::kOutside) return domain.t0;
-    const int p = m_degree;
-    for (int i = i0; i >= p;) {
-        const double v = m_knots.Knot(i);
-        int first = i;
-        while (first > 0 && m_knots.Knot(first - 1) == v) --first;
-        if (v > domain.t0 && v < domain.t1 && i - first + 1 >= p && IsDiscontinuityAt(v)) return v;
-        i = first - 1;
-    }
-    return domain.t0;
-}
+double KAM_NurbsCurveBase::PreviousDiscontinuity(double t) { return NeighbourDiscontinuity(t, false); }
 
-double KAM_NurbsCurveBase::NextDiscontinuity(double t) {
+double KAM_NurbsCurveBase::NextDiscontinuity(double t) { return NeighbourDiscontinuity(t, true); }
+
+double KAM_NurbsCurveBase::NeighbourDiscontinuity(double t, bool upwards) {
     if (!IsValid()) return KAM_UNSET_VALUE;
     const KAM_Interval domain = Domain();
-    const int i0 = KAM_IsNumber(t) ? m_knots.FindSpanFromAbove(t) : KAM_KnotVector::kOutside;
-    if (i0 == KAM_KnotVector::kOutside) return domain.t1;
-    const int p = m_degree, c = m_count, n = m_knots.KnotCount();
-    for (int i = i0; i < c - 1;) {
+    const double end = upwards ? domain.t1 : domain.t0;
+    const int i0 = KAM_IsNumber(t) ? m_knots.FindSpanFrom(t, upwards) : KAM_KnotVector::kOutside;
+    if (i0 == KAM_KnotVector::kOutside) return end;
+    const int p = m_degree, c = m_count, n = m_knots.KnotCount(), step = upwards ? 1 : -1;
+    for (int i = i0; upwards ? i < c - 1 : i >= p;) {
         const double v = m_knots.Knot(i);
-        int last = i;
-        while (last + 1 < n && m_knots.Knot(last + 1) == v) ++last;
-        if (v > domain.t0 && v < domain.t1 && last - i + 1 >= p && IsDiscontinuityAt(v)) return v;
-        i = last + 1;
+        // The run of knots equal to v, from i on in the direction of the walk.
+        int j = i;
+        while ((upwards ? j + 1 < n : j > 0) && m_knots.Knot(j + step) == v) j += step;
+        const int multiplicity = std::abs(j - i) + 1;
+        if (v > domain.t0 && v < domain.t1 && multiplicity >= p && IsDiscontinuityAt(v)) return v;
+        i = j + step;
     }
-    return domain.t1;
+    return end;
 }
 
 bool KAM_NurbsCurveBase::GetKinkParameters(KAM_Array<double>& params, bool allBreaks) {

@@ -133,6 +133,7 @@ public:
     // in the direction, else the domain end on that side.
     double PreviousDiscontinuity(int direction, double t) const;
     double NextDiscontinuity(int direction, double t) const;
+    double NeighbourDiscontinuity(int direction, double t, bool upwards) const;
     // Stretches the knots above each kink of the direction so that the speed across it matches on
     // both sides; the point set is kept. The lists (filled only when both are given) receive the
     // domain start, the kinks and the domain end before and after.

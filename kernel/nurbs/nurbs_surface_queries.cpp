@@ -150,51 +150,42 @@ bool KAM_NurbsSurface::IsTangentContinuousAt(int d, double knot, const KAM_Array
 }
 
 double KAM_NurbsSurface::PreviousDiscontinuity(int direction, double t) const {
+    return NeighbourDiscontinuity(direction, t, false);
+}
+
+double KAM_NurbsSurface::NextDiscontinuity(int direction, double t) const {
+    return NeighbourDiscontinuity(direction, t, true);
+}
+
+double KAM_NurbsSurface::NeighbourDiscontinuity(int direction, double t, bool upwards) const {
     if ((direction != 0 && direction != 1) || !IsValid()) return KAM_UNSET_VALUE;
     const int d = direction, deg = m_degree[d], c = m_count[d];
     const KAM_Interval domain = Domain(d);
+    const double end = upwards ? domain.Max() : domain.Min();
     KAM_Array<double> samples;
     CrossSamples(d, samples);
     const double* k = m_knots[d].Knots();
-    int i = m_knots[d].FindSpanFromBelow(t);
-    if (i == KAM_KnotVector::kOutside) return domain.Min();
-    // Only interior knots: those from the domain end on are no crease.
-    while (i > c - 2) --i;
-    while (i > deg - 1) {
+    int i = m_knots[d].FindSpanFrom(t, upwards);
+    if (i == KAM_KnotVector::kOutside) return end;
+    // Only interior knots, deg .. c - 2: the domain ends are no crease.
+    const int step = upwards ? 1 : -1;
+    const int first = deg, last = c - 2;
+    i = upwards ? std::max(i, first) : std::min(i, last);
+    // Going up, a run of equal knots is counted up to the last interior knot; going down, down to
+    // the first knot of all.
+    auto notPast = [&](int j, int bound) { return upwards ? j <= bound : j >= bound; };
+    const int runBound = upwards ? last : 0;
+    while (notPast(i, upwards ? last : first)) {
         const double knot = k[i];
         int m = 0;
-        while (i >= 0 && k[i] == knot) {
+        while (notPast(i, runBound) && k[i] == knot) {
             ++m;
-            --i;
+            i += step;
         }
         if (deg - m >= 1) continue;  // the knots alone keep the surface tangent-continuous
         if (!IsTangentContinuousAt(d, knot, samples)) return knot;
     }
-    return domain.Min();
-}
-
-double KAM_NurbsSurface::NextDiscontinuity(int direction, double t) const {
-    if ((direction != 0 && direction != 1) || !IsValid()) return KAM_UNSET_VALUE;
-    const int d = direction, deg = m_degree[d], c = m_count[d];
-    const KAM_Interval domain = Domain(d);
-    KAM_Array<double> samples;
-    CrossSamples(d, samples);
-    const double* k = m_knots[d].Knots();
-    int i = m_knots[d].FindSpanFromAbove(t);
-    if (i == KAM_KnotVector::kOutside) return domain.Max();
-    // Only interior knots: those before the domain start are no crease.
-    while (i < deg) ++i;
-    while (i <= c - 2) {
-        const double knot = k[i];
-        int m = 0;
-        while (i <= c - 2 && k[i] == knot) {
-            ++m;
-            ++i;
-        }
-        if (deg - m >= 1) continue;
-        if (!IsTangentContinuousAt(d, knot, samples)) return knot;
-    }
-    return domain.Max();
+    return end;
 }
 
 bool KAM_NurbsSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,

@@ -130,48 +130,47 @@ void KAM_Strip::RemapSampleParameters(const KAM_Interval& from, const KAM_Interv
     ResetCache();
 }
 
-void KAM_Strip::AppendSamples(const KAM_Strip& other) {
-    ResetCache();
-    const double tau = MatchingTolerance();
-    int first = 0, last = other.m_parameters.GetCount();
-    if (!m_parameters.IsEmpty() && first < last &&
-        Within(m_parameters[m_parameters.GetCount() - 1], other.m_parameters[first], tau)) {
-        RemoveSampleAt(m_parameters.GetCount() - 1);
-        ++first;
-    }
-    if (!m_parameters.IsEmpty() && first < last && IsClosed(kClosedSampleTolerance)) {
-        const KAM_Interval domain = Domain();
-        if (Within(m_parameters[0], domain.Min(), tau) && Within(other.m_parameters[last - 1], domain.Max(), tau)) {
-            RemoveSampleAt(0);
-            --last;
-        }
-    }
-    for (int i = first; i < last; ++i) {
-        m_samples.Append(other.m_samples[i]);
-        m_parameters.Append(other.m_parameters[i]);
-    }
-}
+void KAM_Strip::AppendSamples(const KAM_Strip& other) { JoinSamples(other, true); }
 
-void KAM_Strip::PrependSamples(const KAM_Strip& other) {
-    if (other.m_parameters.IsEmpty()) return;
+void KAM_Strip::PrependSamples(const KAM_Strip& other) { JoinSamples(other, false); }
+
+void KAM_Strip::JoinSamples(const KAM_Strip& other, bool behind) {
+    if (!behind && other.m_parameters.IsEmpty()) return;
     ResetCache();
     const double tau = MatchingTolerance();
     int first = 0, last = other.m_parameters.GetCount();
-    if (!m_parameters.IsEmpty() && Within(m_parameters[0], other.m_parameters[last - 1], tau)) {
-        RemoveSampleAt(0);
-        --last;
+    // Drops the other's sample at the near end, or at the far end, and this strip's sample at i.
+    auto dropPair = [&](int i, bool nearEnd) {
+        RemoveSampleAt(i);
+        if (nearEnd == behind)
+            ++first;
+        else
+            --last;
+    };
+    const auto lastOwn = [&] { return m_parameters.GetCount() - 1; };
+    // The junction: this strip's end meets the other's start (behind), or its start the other's end.
+    if (!m_parameters.IsEmpty() && first < last) {
+        const int own = behind ? lastOwn() : 0;
+        if (Within(m_parameters[own], other.m_parameters[behind ? first : last - 1], tau)) dropPair(own, true);
     }
+    // The seam of a closed result: the joined strips' outer ends.
     if (!m_parameters.IsEmpty() && first < last && IsClosed(kClosedSampleTolerance)) {
         const KAM_Interval domain = Domain();
-        if (Within(other.m_parameters[first], domain.Min(), tau) &&
-            Within(m_parameters[m_parameters.GetCount() - 1], domain.Max(), tau)) {
-            RemoveSampleAt(m_parameters.GetCount() - 1);
-            ++first;
-        }
+        const double start = behind ? m_parameters[0] : other.m_parameters[first];
+        const double end = behind ? other.m_parameters[last - 1] : m_parameters[lastOwn()];
+        if (Within(start, domain.Min(), tau) && Within(end, domain.Max(), tau))
+            dropPair(behind ? 0 : lastOwn(), false);
     }
-    for (int i = last - 1; i >= first; --i) {
-        m_samples.Insert(0, other.m_samples[i]);
-        m_parameters.Insert(0, other.m_parameters[i]);
+    if (behind) {
+        for (int i = first; i < last; ++i) {
+            m_samples.Append(other.m_samples[i]);
+            m_parameters.Append(other.m_parameters[i]);
+        }
+    } else {
+        for (int i = last - 1; i >= first; --i) {
+            m_samples.Insert(0, other.m_samples[i]);
+            m_parameters.Insert(0, other.m_parameters[i]);
+        }
     }
 }
 
@@ -356,7 +355,7 @@ double KAM_Strip::NeighbourDiscontinuity(double t, int order, bool knotsOnly, bo
     const int degree = knots.Degree();
     const double* k = knots.Knots();
     const double stop = upwards ? k[knots.Count() - 1] : k[degree - 1];
-    int i = upwards ? knots.FindSpanFromAbove(t) : knots.FindSpanFromBelow(t);
+    int i = knots.FindSpanFrom(t, upwards);
     if (i == KAM_KnotVector::kOutside) return fallback;
     while (i >= 0 && i < n) {
         const double value = k[i];

@@ -70,6 +70,7 @@ public:
     // junction, and at the seam of a closed result, are dropped.
     void AppendSamples(const KAM_Strip& other);
     void PrependSamples(const KAM_Strip& other);
+    void JoinSamples(const KAM_Strip& other, bool behind);
 
     // Cross data. n < 0 means the strip's order. The invalid record only when that is negative too.
     KAM_CurveDerivatives CrossDerivatives(double t, int n, int side) const;

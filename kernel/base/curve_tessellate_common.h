@@ -1,0 +1,149 @@
+// The tessellation loop of plane and space curves (curve3d_tessellate.cpp, curve2d_operations.cpp):
+// even samples, then refinement of the segments that fail a criterion, once for both point types.
+#pragma once
+
+#include <cmath>
+
+#include "core/array.h"
+#include "core/object_array.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/point_dimension.h"
+#include "kernel/base/tessellation_settings.h"
+
+namespace curve_tessellation {
+
+// Refinement stops growing the output here: settings that can never be met (a tiny maximum length on a
+// long curve, a snap tolerance of zero) would otherwise refine without end.
+constexpr int kMaximumTessellationVertices = 1 << 18;
+// The validity tolerance of polylines, 2^-23: closer points would make the output invalid.
+constexpr double kTessellationPointSpacing = KAM_PARAMETER_TOLERANCE;
+
+template <class Point>
+Point Unitized(Point v) {
+    if (v.SquaredLength() > 0.0) v.UnitizeAndGetLength();
+    return v;
+}
+
+inline bool MaximumLengthInForce(const KAM_TessellationSettings& s) {
+    return s.maximumLength > 0.0 && s.maximumLength > s.minimumLength;
+}
+
+// acos of a dot product of unit vectors that rounding may push just outside [-1, 1].
+inline double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmin(1.0, dot))); }
+
+// Samples [a, b] (a < b) into the emptied out at n even steps, skipping a sample within the minimum
+// length of the one before; only the two ends, from endPoint(true) and endPoint(false), when a step
+// is not longer than the minimum length. tangents gets one unit tangent per vertex when the angle
+// criterion is on. False when a sample fails, with the vertices so far.
+template <class Curve, class PolylineCurve, class Point, class EndPoint>
+bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, double a, double b,
+                  EndPoint endPoint, PolylineCurve& out, KAM_Array<Point>& tangents) {
+    const int n = settings.initialSegmentCount;
+    const bool angle = settings.angleTolerance > 0.0;
+    const double step = std::fabs(b - a) / n;
+    const double minimum = settings.minimumLength;
+    out.Empty();
+    if (minimum > 0.0 && step <= minimum) {
+        out.Append(a, endPoint(true));
+        out.Append(b, endPoint(false));
+        if (!angle) return true;
+        Point p, d0, d1;
+        const bool ok0 = curve.Ev1Der(a, p, d0, 0);
+        const bool ok1 = curve.Ev1Der(b, p, d1, 0);
+        tangents.Append(Unitized(d0));
+        tangents.Append(Unitized(d1));
+        return ok0 && ok1;
+    }
+    Point previous;
+    bool havePrevious = false;
+    for (int i = 0; i <= n; ++i) {
+        // The last sample is the domain end itself, not a rounded sum of steps.
+        const double t = i == n ? b : a + i * step;
+        Point point, d1;
+        if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
+        if (minimum > 0.0 && havePrevious && (point - previous).SquaredLength() <= minimum * minimum) {
+            if (i < n) continue;
+            if (out.PointCount() > 1) {
+                out.Remove(out.PointCount() - 1);
+                if (angle) tangents.Remove(tangents.GetCount() - 1);
+            }
+        }
+        if (out.Append(t, point)) {
+            if (angle) tangents.Append(Unitized(d1));
+            previous = point;
+            havePrevious = true;
+        }
+    }
+    return true;
+}
+
+// Refines segment after segment while a criterion is in force; refineSegment(j) answers whether
+// it inserted points into segment j.
+template <class PolylineCurve, class RefineSegment>
+void RefineAll(const KAM_TessellationSettings& settings, PolylineCurve& out, RefineSegment refineSegment) {
+    const bool refine = settings.insertCount > 0 && (MaximumLengthInForce(settings) ||
+                                                     settings.chordTolerance > 0.0 || settings.angleTolerance > 0.0);
+    if (!refine || out.PointCount() < 2) return;
+    int j = 0;
+    while (j < out.PointCount() - 1 && out.PointCount() < kMaximumTessellationVertices) {
+        if (!refineSegment(j)) ++j;
+    }
+}
+
+// Inserts settings.insertCount samples into segment j of out when it is longer than the maximum
+// length, its middle is farther from the curve than the chord tolerance, or it turns from a vertex
+// tangent by more than the angle tolerance. True when points were inserted.
+template <class Curve, class PolylineCurve, class Point>
+bool RefineSegment(const Curve& curve, int j, const KAM_TessellationSettings& settings, PolylineCurve& out,
+                   KAM_Array<Point>& tangents) {
+    const int count = out.PointCount();
+    if (j < 0 || j >= count - 1) return false;
+    const KAM_ObjectArray<Point>& points = out.Polyline().Points();
+    const KAM_Array<double>& parameters = out.Parameters();
+    const Point pj = points[j], pk = points[j + 1];
+    const Point d = pk - pj;
+    const double length = d.Length();
+    const double minimum = settings.minimumLength;
+    if (minimum > 0.0 && length < minimum) return false;
+
+    const int k = settings.insertCount;
+    if (k <= 0) return false;
+    // Points closer than this would make the output an invalid polyline; without a snap tolerance
+    // nothing else stops a criterion that cannot be met.
+    if (length < (k + 1) * kTessellationPointSpacing) return false;
+    const double u = j < parameters.GetCount() ? parameters[j] : KAM_UNSET_VALUE;
+    const double w = j + 1 < parameters.GetCount() ? parameters[j + 1] : KAM_UNSET_VALUE;
+    if (!KAM_IsSet(u) || !KAM_IsSet(w)) return false;
+    const double v = (w - u) / (k + 1);
+    // Also stops a segment whose step has shrunk to nothing or become NaN.
+    if (!(2.0 * out.SnapTolerance() <= v)) return false;
+
+    const bool angle = settings.angleTolerance > 0.0;
+    bool fails = MaximumLengthInForce(settings) && length > settings.maximumLength;
+    if (!fails && settings.chordTolerance > 0.0) {
+        Point mid;
+        if (!curve.EvPoint((u + w) * 0.5, mid, 0)) return false;
+        fails = (pj + 0.5 * d - mid).Length() > settings.chordTolerance;
+    }
+    if (!fails && angle && length > 0.0 && j + 1 < tangents.GetCount()) {
+        const Point direction = d * (1.0 / length);
+        fails = AngleOfDot(kam_point::Dot(direction, tangents[j])) > settings.angleTolerance ||
+                AngleOfDot(kam_point::Dot(direction, tangents[j + 1])) > settings.angleTolerance;
+    }
+    if (!fails) return false;
+
+    Point previous = pj;
+    for (int i = 1; i <= k; ++i) {
+        const double t = u + i * v;
+        Point point, d1;
+        if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
+        if (minimum > 0.0 && ((point - previous).Length() <= minimum || (point - pk).Length() <= minimum))
+            return false;
+        if (!out.Insert(j + i, t, point)) return false;
+        if (angle) tangents.Insert(j + i, Unitized(d1));
+        previous = point;
+    }
+    return true;
+}
+
+}  // namespace curve_tessellation

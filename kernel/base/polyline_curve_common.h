@@ -1,0 +1,397 @@
+// The body of the plane and space polyline curves, once for KAM_Point2d and KAM_Point3d; the classes
+// (polyline_curve2d.cpp, polyline_curve3d.cpp) keep their checks of validity and registration.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/array.h"
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+#include "core/object_array.h"
+#include "core/string.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/point_dimension.h"
+
+namespace polyline_curve {
+
+constexpr double kTwoToMinus23 = 1.1920928955078125e-7;
+constexpr double kTwoToMinus52 = 2.220446049250313e-16;
+// Largest snapping tolerance of a trim.
+constexpr double kMaximumTrimTolerance = 0.01;
+
+inline double NormalizeTrimTolerance(double tolerance) {
+    if (tolerance < 0.0) return kTwoToMinus23;
+    if (tolerance > 0.0 && tolerance < kTwoToMinus52) return kTwoToMinus52;
+    if (tolerance > kMaximumTrimTolerance) return kMaximumTrimTolerance;
+    return tolerance;
+}
+
+inline bool StrictlyIncreasing(const double* p, int n) {
+    for (int i = 1; i < n; ++i)
+        if (!(p[i] > p[i - 1])) return false;  // also refuses NaN
+    return true;
+}
+
+inline void FillIndexParameters(KAM_Array<double>& parameters, int n) {
+    parameters.SetCount(n);
+    for (int i = 0; i < n; ++i) parameters[i] = i;
+}
+
+// The given parameters when they fit the points, else 0, 1, ..., n - 1.
+template <class Point>
+void InitParameters(KAM_Array<double>& parameters, const KAM_ObjectArray<Point>& points,
+                    const KAM_Array<double>* given) {
+    if (given && given->GetCount() == points.GetCount() && StrictlyIncreasing(given->GetData(), given->GetCount()))
+        parameters = *given;
+    else
+        FillIndexParameters(parameters, points.GetCount());
+}
+
+template <class Polyline>
+bool IsValid(const Polyline& polyline, const KAM_Array<double>& parameters) {
+    return polyline.IsValid(kTwoToMinus23) && parameters.GetCount() == polyline.PointCount() &&
+           StrictlyIncreasing(parameters.GetData(), parameters.GetCount());
+}
+
+// The snap tolerance and the parameters after the polyline's `total` bytes.
+inline int WriteAfterPolyline(int total, const KAM_Array<double>& parameters, int pointCount, double snap,
+                              KAM_BinaryWriter& writer) {
+    const int bytes = writer.WriteDouble(snap);
+    if (bytes < 0) return -2;
+    total += bytes;
+    for (int i = 0; i < pointCount; ++i) {
+        if (i >= parameters.GetCount() || KAM_IsUnset(parameters[i])) return -4;
+        const int b = writer.WriteDouble(parameters[i]);
+        if (b < 0) return -4;
+        total += b;
+    }
+    return total;
+}
+
+// False, and nothing changes, unless there is one parameter per vertex, each step more than twice
+// the snap tolerance.
+inline bool SetParameters(KAM_Array<double>& parameters, int pointCount, double snap,
+                          const KAM_Array<double>& given) {
+    const int n = given.GetCount();
+    if (n != pointCount) return false;
+    for (int i = 1; i < n; ++i)
+        if (!(given[i] - given[i - 1] > 2.0 * snap)) return false;
+    parameters = given;
+    return true;
+}
+
+inline int ReadAfterPolyline(int total, KAM_Array<double>& parameters, int pointCount, double& snap,
+                             KAM_BinaryReader& reader) {
+    double readSnap = 0.0;
+    const int bytes = reader.ReadDouble(readSnap);
+    if (bytes < 0) return -2;
+    snap = readSnap;
+    total += bytes;
+    KAM_Array<double> read(std::min(pointCount, 1024));
+    for (int i = 0; i < pointCount; ++i) {
+        double t = 0.0;
+        const int b = reader.ReadDouble(t);
+        if (b < 0) return -4;
+        // An unset parameter could not be written again; the spacing rule lets it through at the end.
+        if (KAM_IsUnset(t)) return -12;
+        read.Append(t);
+        total += b;
+    }
+    if (!SetParameters(parameters, pointCount, snap, read)) return -12;
+    return total;
+}
+
+inline KAM_Interval Domain(const KAM_Array<double>& parameters) {
+    const int n = parameters.GetCount();
+    if (n < 2) return KAM_Interval();
+    return KAM_Interval(parameters[0], parameters[n - 1]);
+}
+
+inline bool SetDomain(KAM_Array<double>& parameters, double snap, const KAM_Interval& domain) {
+    const int n = parameters.GetCount();
+    const double a = domain.t0, b = domain.t1;
+    if (n < 2 || !domain.IsSet() || !(a < b)) return false;
+    double* p = parameters.GetData();
+    const double span = std::fabs(p[n - 1] - p[0]);
+    if (!(span > 0.0)) return false;
+    if (snap > 0.0) {
+        const double r = (b - a) / span;
+        if (r < 1.0) {
+            double gap = p[1] - p[0];
+            for (int i = 2; i < n; ++i) gap = std::min(gap, p[i] - p[i - 1]);
+            if (2.0 * snap > gap * r) return false;
+        }
+    }
+    if (a == p[0] && b == p[n - 1]) return true;
+    const double p0 = p[0], p1 = p[n - 1];
+    for (int i = 1; i < n - 1; ++i) {
+        const double f = (p[i] - p0) / (p1 - p0);
+        p[i] = (1.0 - f) * a + f * b;
+    }
+    p[0] = a;
+    p[n - 1] = b;
+    return true;
+}
+
+// Index of the first parameter above t; noSegment when t < p(0) or t >= p(n-1).
+inline int FindSegment(const KAM_Array<double>& parameters, double t, int noSegment) {
+    const int n = parameters.GetCount();
+    if (n == 0 || !(t >= parameters[0]) || !(t < parameters[n - 1])) return noSegment;
+    const double* p = parameters.GetData();
+    return static_cast<int>(std::upper_bound(p, p + n, t) - p);
+}
+
+// Point and n derivatives of a valid curve into values (dimension doubles each).
+template <class Point>
+bool Evaluate(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap,
+              int noSegment, double t, double* values, int n, int side) {
+    const int count = parameters.GetCount();
+    const double* p = parameters.GetData();
+    if (snap > 0.0) {
+        // Parameters increase, so the first one within the tolerance is the first at or above t - s.
+        const double* q = std::lower_bound(p, p + count, t - snap);
+        if (q != p + count && std::fabs(t - *q) <= snap) t = *q;
+    }
+    if (t == p[0])
+        side = 1;
+    else if (t == p[count - 1])
+        side = 0;
+    else if (!(t > p[0] && t < p[count - 1]))
+        return false;  // outside the domain, or NaN
+
+    const int j = FindSegment(parameters, t, noSegment);
+    int a, b;
+    Point point;
+    if (j == noSegment) {
+        point = points[count - 1];
+        a = count - 2;
+        b = count - 1;
+    } else if (t > p[j - 1]) {
+        const double f = (t - p[j - 1]) / (p[j] - p[j - 1]);
+        point = (1.0 - f) * points[j - 1] + f * points[j];
+        a = j - 1;
+        b = j;
+    } else {
+        point = points[j - 1];
+        if (side != 0 || j - 1 == 0) {
+            a = j - 1;
+            b = j;
+        } else {
+            a = j - 2;
+            b = j - 1;
+        }
+    }
+    constexpr int dimension = kam_point::kDimension<Point>;
+    for (int k = 0; k < dimension; ++k) values[k] = point[k];
+    if (n > 0) {
+        const Point d = (points[b] - points[a]) * (1.0 / (p[b] - p[a]));
+        for (int k = 0; k < dimension; ++k) values[dimension + k] = d[k];
+        std::fill(values + 2 * dimension, values + dimension * (n + 1), 0.0);
+    }
+    return true;
+}
+
+// p(i) becomes -p(n-1-i) and the vertex order is reversed.
+template <class Polyline>
+bool Reverse(Polyline& polyline, KAM_Array<double>& parameters) {
+    double* p = parameters.GetData();
+    const int n = parameters.GetCount();
+    std::reverse(p, p + n);
+    for (int i = 0; i < n; ++i) p[i] = -p[i];
+    return polyline.Reverse();
+}
+
+template <class Curve, class Point>
+bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters,
+          const KAM_Interval& domain, double tolerance) {
+    const KAM_Interval whole = curve.Domain();
+    const double a = domain.t0, b = domain.t1;
+    if (!whole.IsSet() || !domain.IsSet() || a == b) return false;
+    if (!whole.Includes(a) || !whole.Includes(b)) return false;
+    const int n = points.GetCount();
+    if (n < 2 || parameters.GetCount() != n) return false;
+    if (a == whole.t0 && b == whole.t1) return true;
+    // A decreasing interval would turn the curve around; callers pass increasing ones.
+    if (!(a < b)) return false;
+    tolerance = NormalizeTrimTolerance(tolerance);
+
+    const double* p = parameters.GetData();
+    int start = -1, end = -1;
+    bool startMoves = false, endMoves = false;
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(a - p[i]) < tolerance) {
+            start = i;
+            break;
+        }
+        if (p[i] > a) {
+            start = i - 1;
+            startMoves = true;
+            break;
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (std::fabs(b - p[i]) < tolerance) {
+            end = i;
+            break;
+        }
+        if (p[i] < b) {
+            end = i + 1;
+            endMoves = true;
+            break;
+        }
+    }
+    // Both ends snapped onto one vertex, or their new parameters would not increase: nothing usable.
+    if (start < 0 || end < 0 || end >= n || !(start < end)) return false;
+    if ((start + 1 < end && !(a < p[start + 1])) || (end - 1 > start && !(p[end - 1] < b))) return false;
+
+    Point startPoint, endPoint;
+    if (startMoves && !curve.EvPoint(a, startPoint, 1)) return false;
+    if (endMoves && !curve.EvPoint(b, endPoint, 0)) return false;
+
+    if (startMoves) points[start] = startPoint;
+    if (endMoves) points[end] = endPoint;
+    parameters[start] = a;
+    parameters[end] = b;
+    const int kept = end - start + 1;
+    for (int i = 0; i < kept; ++i) {
+        points[i] = points[start + i];
+        parameters[i] = parameters[start + i];
+    }
+    points.SetCount(kept);
+    parameters.SetCount(kept);
+    return true;
+}
+
+template <class Point>
+void Dump(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap,
+          KAM_String& text, bool append) {
+    if (!append) text = "";
+    text += "Parameter snap tolerance = ";
+    text += KAM_String(snap);
+    text += "\n";
+    const int n = points.GetCount();
+    text += "Number of Vertices of Polyline Curve = ";
+    text += KAM_String(n);
+    text += "\n";
+    for (int i = 0; i < n; ++i) {
+        text += "\t";
+        text += KAM_String(i);
+        text += "\t";
+        text += KAM_String(i < parameters.GetCount() ? parameters[i] : KAM_UNSET_VALUE);
+        text += "\t";
+        kam_point::AppendText(points[i], text);
+        text += "\n";
+    }
+}
+
+inline bool GetParameters(const KAM_Array<double>& parameters, KAM_Array<double>& out) {
+    out.SetCount(0);
+    if (parameters.GetCount() < 2) return false;
+    out = parameters;
+    return true;
+}
+
+// The degree-1 NURBS curve of a valid polyline curve; empty when a knot or a point is refused.
+template <class NurbsCurve, class NurbsCurvePtr, class Point>
+NurbsCurvePtr ToNurbsCurve(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters) {
+    NurbsCurvePtr result;
+    const int n = points.GetCount();
+    NurbsCurvePtr curve = NurbsCurvePtr::Adopt(new NurbsCurve(1, n, false));
+    auto& engine = curve->Engine();
+    // A degree-1 curve of n control points has exactly n knots, one per vertex.
+    if (!engine.Knots().SetKnots(parameters.GetData(), n)) return result;
+    engine.InvalidateCache();
+    for (int i = 0; i < n; ++i)
+        if (!curve->SetCV(i, points[i])) return result;
+    return curve;
+}
+
+// Appends the vertex with the parameter 0, p(0) + 1 or the last step repeated.
+template <class Point>
+bool AppendPoint(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, const Point& point) {
+    const int m = parameters.GetCount();
+    double t = 0.0;
+    if (m == 1)
+        t = parameters[0] + 1.0;
+    else if (m >= 2)
+        t = parameters[m - 1] + (parameters[m - 1] - parameters[m - 2]);
+    points.Append(point);
+    parameters.Append(t);
+    return true;
+}
+
+template <class Point>
+bool Append(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double snap, double t,
+            const Point& point) {
+    const int m = parameters.GetCount();
+    if (std::isnan(t) || (m > 0 && !(t - parameters[m - 1] > 2.0 * snap))) return false;
+    points.Append(point);
+    parameters.Append(t);
+    return true;
+}
+
+template <class Point>
+bool Insert(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double snap, int index, double t,
+            const Point& point) {
+    const int m = parameters.GetCount();
+    const int b = index < 0 ? 0 : std::min(index, m);
+    if (std::isnan(t)) return false;
+    if (b > 0 && !(t - parameters[b - 1] > 2.0 * snap)) return false;
+    if (b < m && !(parameters[b] - t > 2.0 * snap)) return false;
+    points.Insert(std::min(b, points.GetCount()), point);
+    parameters.Insert(b, t);
+    return true;
+}
+
+template <class Point>
+bool Remove(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, int index) {
+    if (index < 0 || index >= points.GetCount()) return false;
+    points.RemoveAt(index);
+    parameters.Remove(index);
+    return true;
+}
+
+// The points with the parameters 0, 1, ..., n - 1; the points may be the curve's own.
+template <class Point>
+bool SetPoints(KAM_ObjectArray<Point>& own, KAM_Array<double>& parameters, const KAM_ObjectArray<Point>& points) {
+    if (&own == &points) {
+        parameters.SetCount(0);
+        for (int i = 0; i < own.GetCount(); ++i) parameters.Append(i);
+        return true;
+    }
+    own.SetCount(0);
+    parameters.SetCount(0);
+    for (int i = 0; i < points.GetCount(); ++i) {
+        own.Append(points[i]);
+        parameters.Append(i);
+    }
+    return true;
+}
+
+// Joins the other curve's vertices from i0 on: the first joined one takes the parameter
+// AppendPoint would give it, the later ones keep the other's spacing, the smaller snap tolerance
+// holds. The number of vertices added.
+template <class Curve, class Point>
+int AppendCurve(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double& snap, const Curve& other,
+                int i0) {
+    const int m = parameters.GetCount();
+    const int k = other.PointCount() - i0;
+    if (k <= 0) return 0;
+    const KAM_Array<double>& q = other.Parameters();
+    double shift = 0.0;
+    if (m == 1)
+        shift = parameters[0] + 1.0 - q[i0];
+    else if (m >= 2)
+        shift = parameters[m - 1] + (parameters[m - 1] - parameters[m - 2]) - q[i0];
+    const KAM_ObjectArray<Point>& others = other.Polyline().Points();
+    for (int i = i0; i < other.PointCount(); ++i) {
+        points.Append(others[i]);
+        parameters.Append(q[i] + shift);
+    }
+    if (other.SnapTolerance() < snap) snap = other.SnapTolerance();
+    return k;
+}
+
+}  // namespace polyline_curve
