@@ -32,32 +32,32 @@ KAM_Polyline2d& KAM_Polyline2d::operator=(const KAM_Polyline2d& other) {
 }
 
 int KAM_Polyline2d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const KAM_ObjectArray<KAM_Point2d>& points = *m_points;
     const int n = points.GetCount();
     int total = writer.WriteInt(n);
-    if (total < 0) return -2;
+    if (total < 0) return kCountFailed;
     for (int i = 0; i < n; ++i) {
         const int x = writer.WriteDouble(points[i].x);
         const int y = x < 0 ? x : writer.WriteDouble(points[i].y);
-        if (y < 0) return -3;
+        if (y < 0) return kCoordinateFailed;
         total += x + y;
     }
     return total;
 }
 
 int KAM_Polyline2d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int n = 0;
     int total = reader.ReadInt(n);
-    if (total < 0 || n <= 0) return -2;
+    if (total < 0 || n <= 0) return kCountFailed;
     std::vector<KAM_Point2d> read;
     read.reserve(static_cast<std::size_t>(std::min(n, kReadReserve)));
     for (int i = 0; i < n; ++i) {
         KAM_Point2d p;
         const int x = reader.ReadDouble(p.x);
         const int y = x < 0 ? x : reader.ReadDouble(p.y);
-        if (y < 0) return -3;
+        if (y < 0) return kCoordinateFailed;
         read.push_back(p);
         total += x + y;
     }

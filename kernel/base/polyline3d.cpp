@@ -51,30 +51,30 @@ KAM_Polyline3d& KAM_Polyline3d::operator=(const KAM_Polyline3d& other) {
 }
 
 int KAM_Polyline3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const KAM_ObjectArray<KAM_Point3d>& points = *m_points;
     const int n = points.GetCount();
     int total = writer.WriteInt(n);
-    if (total < 0) return -2;
+    if (total < 0) return kCountFailed;
     for (int i = 0; i < n; ++i) {
         const int bytes = writer.WritePoint3d(points[i]);
-        if (bytes < 0) return -3;
+        if (bytes < 0) return kCoordinateFailed;
         total += bytes;
     }
     return total;
 }
 
 int KAM_Polyline3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int n = 0;
     int total = reader.ReadInt(n);
-    if (total < 0 || n <= 0) return -2;
+    if (total < 0 || n <= 0) return kCountFailed;
     std::vector<KAM_Point3d> read;
     read.reserve(static_cast<std::size_t>(std::min(n, kReadReserve)));
     for (int i = 0; i < n; ++i) {
         KAM_Point3d p;
         const int bytes = reader.ReadPoint3d(p);
-        if (bytes < 0) return -3;
+        if (bytes < 0) return kCoordinateFailed;
         read.push_back(p);
         total += bytes;
     }

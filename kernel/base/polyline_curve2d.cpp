@@ -66,29 +66,29 @@ KAM_PolylineCurve2d& KAM_PolylineCurve2d::operator=(const KAM_PolylineCurve2d& o
 }
 
 int KAM_PolylineCurve2d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = m_polyline.Write(writer);
     if (total < 0) return total;
     const int bytes = writer.WriteDouble(m_snapTolerance);
-    if (bytes < 0) return -2;
+    if (bytes < 0) return kSnapToleranceFailed;
     total += bytes;
     const int n = m_polyline.PointCount();
     for (int i = 0; i < n; ++i) {
-        if (i >= m_parameters.GetCount() || KAM_IsUnset(m_parameters[i])) return -4;
+        if (i >= m_parameters.GetCount() || KAM_IsUnset(m_parameters[i])) return kParameterFailed;
         const int b = writer.WriteDouble(m_parameters[i]);
-        if (b < 0) return -4;
+        if (b < 0) return kParameterFailed;
         total += b;
     }
     return total;
 }
 
 int KAM_PolylineCurve2d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = m_polyline.Read(reader);
-    if (total < 0) return -2;
+    if (total < 0) return kPolylineFailed;
     double snap = 0.0;
     const int bytes = reader.ReadDouble(snap);
-    if (bytes < 0) return -2;
+    if (bytes < 0) return kSnapToleranceFailed;
     m_snapTolerance = snap;
     total += bytes;
     const int n = m_polyline.PointCount();
@@ -96,13 +96,13 @@ int KAM_PolylineCurve2d::Read(KAM_BinaryReader& reader) {
     for (int i = 0; i < n; ++i) {
         double t = 0.0;
         const int b = reader.ReadDouble(t);
-        if (b < 0) return -4;
+        if (b < 0) return kParameterFailed;
         // An unset parameter could not be written again; the spacing rule lets it through at the end.
-        if (KAM_IsUnset(t)) return -12;
+        if (KAM_IsUnset(t)) return kBadParameters;
         read.Append(t);
         total += b;
     }
-    if (!SetParameters(read)) return -12;
+    if (!SetParameters(read)) return kBadParameters;
     return total;
 }
 
