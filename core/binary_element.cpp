@@ -39,17 +39,17 @@ int ComputeElementChecksum(int length, const void* bytes) {
 
 int KAM_BinaryElementHeader::Write(KAM_BinaryWriter& writer) const {
     EnsureRegistered();
-    if (writer.WriteInt(m_classId) < 0) return -1;
-    if (writer.WriteInt(m_version) < 0) return -2;
-    if (writer.WriteInt(m_length) < 0) return -3;
+    if (writer.WriteInt(m_classId) < 0) return kClassIdFailed;
+    if (writer.WriteInt(m_version) < 0) return kVersionFailed;
+    if (writer.WriteInt(m_length) < 0) return kLengthFailed;
     return 12;
 }
 
 int KAM_BinaryElementHeader::Read(KAM_BinaryReader& reader) {
     EnsureRegistered();
-    if (reader.ReadInt(m_classId) < 0) return -1;
-    if (reader.ReadInt(m_version) < 0) return -2;
-    if (reader.ReadInt(m_length) < 0) return -3;
+    if (reader.ReadInt(m_classId) < 0) return kClassIdFailed;
+    if (reader.ReadInt(m_version) < 0) return kVersionFailed;
+    if (reader.ReadInt(m_length) < 0) return kLengthFailed;
     return 12;
 }
 
@@ -70,31 +70,31 @@ int KAM_Serializable::WriteElement(KAM_BinaryWriter& writer) const {
     const int n = Write(bodyWriter);
     const std::string_view body = bodyStream.view();
     if (n < 0 || !bodyStream.good() || body.size() != static_cast<std::size_t>(n) || n > INT32_MAX - 16)
-        return -999;
+        return kBodyDisagrees;
 
     KAM_BinaryElementHeader header;
     header.m_classId = GetClassId();
     header.m_version = GetVersion();
     header.m_length = n;
-    if (header.Write(writer) < 1) return -1;
-    if (n > 0 && writer.WriteBytes(body.data(), n) != n) return -2;
+    if (header.Write(writer) < 1) return kHeaderNotWritten;
+    if (n > 0 && writer.WriteBytes(body.data(), n) != n) return kBodyNotWritten;
 
     KAM_BinaryElementFooter footer;
     footer.m_checksum = ComputeElementChecksum(n, body.data());
-    if (footer.Write(writer) < 1) return -3;
+    if (footer.Write(writer) < 1) return kFooterNotWritten;
     writer.Stream().flush();
     return 12 + n + 4;
 }
 
 int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignFn assign) {
     EnsureConverter();
-    if (m_nesting >= kMaxElementNesting) return -1;
+    if (m_nesting >= kMaxElementNesting) return kBadHeader;
 
     KAM_BinaryElementHeader header;
     if (header.Read(*this) <= 0 || header.m_classId == KAM_UnsetSerialValue ||
         header.m_version == KAM_UnsetSerialValue || header.m_length == KAM_UnsetSerialValue ||
         header.m_length < 0)
-        return -1;
+        return kBadHeader;
     const int n = header.m_length;
 
     // The body: in place when this reader is itself over a body in memory, else one block read.
@@ -105,22 +105,22 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
         if (!m_span->Skip(static_cast<std::size_t>(n))) {
             m_span->Skip(m_span->Remaining());
             MarkExhausted();
-            return -2;
+            return kBodyCutShort;
         }
     } else {
-        if (!GetBlock(ownBody, static_cast<std::size_t>(n))) return -2;
+        if (!GetBlock(ownBody, static_cast<std::size_t>(n))) return kBodyCutShort;
         body = reinterpret_cast<const unsigned char*>(ownBody.data());
     }
     static const unsigned char kNoBytes = 0;
     if (!body) body = &kNoBytes;
 
     KAM_BinaryElementFooter footer;
-    if (footer.Read(*this) <= 0) return -3;
+    if (footer.Read(*this) <= 0) return kBadFooter;
     const int checksum = ComputeElementChecksum(n, body);
     // An unset footer is refused, unless the body's checksum happens to take that value.
-    if (footer.m_checksum == KAM_UnsetSerialValue && checksum != KAM_UnsetSerialValue) return -3;
+    if (footer.m_checksum == KAM_UnsetSerialValue && checksum != KAM_UnsetSerialValue) return kBadFooter;
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    if (footer.m_checksum != checksum) return -4;
+    if (footer.m_checksum != checksum) return kChecksumMismatch;
 #else
     // Fuzz builds let damaged bodies through, so that the fuzzer reaches the objects' own readers.
     (void)checksum;
@@ -128,14 +128,14 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
 
     const KAM_Serializable_ptr created = KAM_Serializable::CreateByClassId(header.m_classId);
     assign(destination, created);
-    if (!destination.RawObject()) return -5;
+    if (!destination.RawObject()) return kNoFittingClass;
     KAM_Serializable* object = created.Get();
-    if (header.m_version != object->GetVersion()) return -6;
+    if (header.m_version != object->GetVersion()) return kVersionMismatch;
 
     KAM_SpanStreamBuf bodyBuffer(body, static_cast<std::size_t>(n));
     std::istream bodyStream(&bodyBuffer);
     KAM_BinaryReader bodyReader(bodyStream, &bodyBuffer, m_nesting + 1);
     const int r = object->Read(bodyReader);
-    if (r != n || bodyBuffer.Remaining() != 0) return -7;
+    if (r != n || bodyBuffer.Remaining() != 0) return kBodyMisread;
     return 12 + n + 4;
 }

@@ -9,8 +9,12 @@ KAM_DECLARE_BUILDER(KAM_BinaryElementHeader);
 class KAM_BinaryElementHeader : public KAM_Serializable {
     KAM_DECLARE_SERIALIZABLE(KAM_BinaryElementHeader, 1, 1)
 public:
-    int Write(KAM_BinaryWriter& writer) const override;  // 12; -1, -2, -3
-    int Read(KAM_BinaryReader& reader) override;         // 12; -1, -2, -3
+    // 12, or the code of the failing field
+    static constexpr int kClassIdFailed = -1;
+    static constexpr int kVersionFailed = -2;
+    static constexpr int kLengthFailed = -3;
+    int Write(KAM_BinaryWriter& writer) const override;
+    int Read(KAM_BinaryReader& reader) override;
 
     int m_classId = KAM_UnsetSerialValue;
     int m_version = KAM_UnsetSerialValue;

@@ -147,18 +147,18 @@ int KAM_BinaryReader::ReadDoubles(int n, double* values) {
 
 int KAM_BinaryReader::ReadString(KAM_String& text) {
     int n = 0;
-    if (ReadInt(n) < 0) return -1;
-    if (n < 0 || n > INT_MAX - 4) return -2;
-    if (!GetBlock(m_scratch, std::size_t(n))) return -2;
+    if (ReadInt(n) < 0) return kLengthUnreadable;
+    if (n < 0 || n > INT_MAX - 4) return kBadLength;
+    if (!GetBlock(m_scratch, std::size_t(n))) return kBadLength;
     text.Assign(m_scratch.data(), std::size_t(n));
     return n + 4;
 }
 
 int KAM_BinaryReader::ReadWString(KAM_WString& text) {
     int n = 0;
-    if (ReadInt(n) < 0) return -1;
-    if (n < 0 || n > (INT_MAX - 4) / 2) return -2;
-    if (!GetBlock(m_scratch, 2 * std::size_t(n))) return -2;
+    if (ReadInt(n) < 0) return kLengthUnreadable;
+    if (n < 0 || n > (INT_MAX - 4) / 2) return kBadLength;
+    if (!GetBlock(m_scratch, 2 * std::size_t(n))) return kBadLength;
     std::wstring wide(std::size_t(n), L'\0');
     for (int i = 0; i < n; ++i) {
         const auto lo = static_cast<unsigned char>(m_scratch[2 * std::size_t(i)]);

@@ -31,8 +31,10 @@ public:
     int ReadFloat(float& value);
     int ReadDouble(double& value);
 
-    // Texts: an int length n, then n bytes (wide: n 16-bit units): n + 4 (2n + 4); -1 when the length
-    // cannot be read, -2 when it is negative or the bytes run short. The text is replaced.
+    // Texts: an int length n, then n bytes (wide: n 16-bit units): n + 4 (2n + 4), or a code. The
+    // text is replaced.
+    static constexpr int kLengthUnreadable = -1;
+    static constexpr int kBadLength = -2;  // negative, or the bytes run short
     int ReadString(KAM_String& text);
     int ReadWString(KAM_WString& text);
 
@@ -54,19 +56,23 @@ public:
     int ReadDoubles(int n, double* values);
 
     // An int count n, then n values: 4 + n times the size. The count read goes to count and the
-    // array holds the elements read. -2147483646 when the count cannot be read or is negative;
+    // array holds the elements read. KAM_BadCount when the count cannot be read or is negative;
     // -(i+1) when element i fails (a count beyond the data fails at the first missing element).
     int ReadIntArray(KAM_Array<int>& values, int& count);
     int ReadDoubleArray(KAM_Array<double>& values, int& count);
     int ReadBoolArray(KAM_Array<bool>& values, int& count);
 
     // One element of any class into any typed pointer, which takes the new object only when it is a
-    // kind of its class: 16 + body length, or
-    //   -1 bad header (also a negative length, or an element nested too deep), -2 body cut short,
-    //   -3 bad footer, -4 checksum mismatch, -5 no object of a fitting class for the id,
-    //   -6 version mismatch, -7 the object read less or more than its body.
-    // From -4 on the header, body and footer have been consumed. On -6 and -7 the destination holds
-    // the new, incompletely read object.
+    // kind of its class: 16 + body length, or one of these codes.
+    static constexpr int kBadHeader = -1;         // also a negative length, or an element nested too deep
+    static constexpr int kBodyCutShort = -2;
+    static constexpr int kBadFooter = -3;
+    static constexpr int kChecksumMismatch = -4;
+    static constexpr int kNoFittingClass = -5;    // no object of a fitting class for the id
+    static constexpr int kVersionMismatch = -6;
+    static constexpr int kBodyMisread = -7;       // the object read less or more than its body
+    // From kChecksumMismatch on the header, body and footer have been consumed. On kVersionMismatch
+    // and kBodyMisread the destination holds the new, incompletely read object.
     template <class T>
     int ReadElement(KAM_Ptr<T>& destination) {
         return ReadElementInto(destination, [](KAM_SmartPointerBase& d, const KAM_Serializable_ptr& o) {

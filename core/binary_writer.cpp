@@ -38,32 +38,32 @@ int KAM_BinaryWriter::WriteDouble(double value) {
 }
 
 int KAM_BinaryWriter::WriteString(const char* text, int length) {
-    if (length < 0 || length > INT_MAX - 4 || (length > 0 && !text)) return -2;
-    if (WriteInt(length) < 0) return -1;
-    if (!Put(reinterpret_cast<const unsigned char*>(text), std::size_t(length))) return -2;
+    if (length < 0 || length > INT_MAX - 4 || (length > 0 && !text)) return kBadLength;
+    if (WriteInt(length) < 0) return kLengthNotWritten;
+    if (!Put(reinterpret_cast<const unsigned char*>(text), std::size_t(length))) return kBadLength;
     return length + 4;
 }
 
 int KAM_BinaryWriter::WriteWString(const wchar_t* text, int length) {
-    if (length < 0 || length > (INT_MAX - 4) / 2 || (length > 0 && !text)) return -2;
-    if (WriteInt(length) < 0) return -1;
+    if (length < 0 || length > (INT_MAX - 4) / 2 || (length > 0 && !text)) return kBadLength;
+    if (WriteInt(length) < 0) return kLengthNotWritten;
     for (int i = 0; i < length; ++i) {
         const uint32_t c = static_cast<uint32_t>(text[i]);
         const uint32_t unit = c > 0xFFFF ? uint32_t('?') : c;
         m_scratch[0] = static_cast<unsigned char>(unit);
         m_scratch[1] = static_cast<unsigned char>(unit >> 8);
-        if (!Put(m_scratch, 2)) return -2;
+        if (!Put(m_scratch, 2)) return kBadLength;
     }
     return 2 * length + 4;
 }
 
 int KAM_BinaryWriter::WriteString(const KAM_String& text) {
-    if (text.GetLength() > std::size_t(INT_MAX - 4)) return -2;
+    if (text.GetLength() > std::size_t(INT_MAX - 4)) return kBadLength;
     return WriteString(text.GetBuffer(), int(text.GetLength()));
 }
 
 int KAM_BinaryWriter::WriteWString(const KAM_WString& text) {
-    if (text.GetLength() > std::size_t((INT_MAX - 4) / 2)) return -2;
+    if (text.GetLength() > std::size_t((INT_MAX - 4) / 2)) return kBadLength;
     return WriteWString(text.GetBuffer(), int(text.GetLength()));
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/array.h"
+#include "core/binary_stream_codes.h"
 #include "core/string.h"
 #include "core/wstring.h"
 #include "platform/windows/win_uuid.h"
@@ -25,8 +26,9 @@ public:
     int WriteFloat(float value);
     int WriteDouble(double value);
 
-    // Texts: an int length n, then n bytes (no terminator): n + 4; -1 when the length fails, -2 for a
-    // negative or unrepresentable length or when the bytes fail.
+    // Texts: an int length n, then n bytes (no terminator): n + 4, or a code.
+    static constexpr int kLengthNotWritten = -1;
+    static constexpr int kBadLength = -2;  // negative or unrepresentable, or the bytes failed
     int WriteString(const char* text, int length);
     // Wide texts: an int count n of 16-bit units, then the units: 2n + 4. A character above U+FFFF is
     // written as '?'.
@@ -51,7 +53,7 @@ public:
     int WriteInts(int n, const int* values);
     int WriteFloats(int n, const float* values);
     int WriteDoubles(int n, const double* values);
-    // An int count n, then n values: 4 + n times the size; -2147483646 when the count fails or the
+    // An int count n, then n values: 4 + n times the size; KAM_BadCount when the count fails or the
     // result would not fit an int, -(i+1) when element i fails.
     int WriteIntArray(int n, const int* values);
     int WriteDoubleArray(int n, const double* values);

@@ -22,6 +22,8 @@ KAM_DECLARE_PTR(KAM_Serializable);
 class KAM_Serializable : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_Serializable)
 public:
+    // Write and Read answer this when EnsureRegistered() fails.
+    static constexpr int kNotRegistered = -1;
     virtual int Write(KAM_BinaryWriter& writer) const;
     virtual int Read(KAM_BinaryReader& reader);
     virtual int GetClassId() const;
@@ -34,9 +36,11 @@ public:
 
     // IsRegistered(), else Register(false).
     bool EnsureRegistered() const;
-    // The object as one element (header, body, checksummed footer): 16 + body length, or
-    //   -1 writing the header failed, -3 writing the footer failed,
-    //   -999 Write failed or its result disagrees with the bytes it produced.
+    // The object as one element (header, body, checksummed footer): 16 + body length, or one of
+    static constexpr int kHeaderNotWritten = -1;
+    static constexpr int kBodyNotWritten = -2;
+    static constexpr int kFooterNotWritten = -3;
+    static constexpr int kBodyDisagrees = -999;  // Write failed or disagrees with the bytes it produced
     int WriteElement(KAM_BinaryWriter& writer) const;
 
     // A new instance made by the builder registered for the id; empty when none is registered.

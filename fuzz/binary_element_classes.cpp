@@ -1,7 +1,7 @@
 #include "fuzz/binary_element_classes.h"
 
 int KAM_FuzzLeaf::Write(KAM_BinaryWriter& w) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = 0, n;
     if ((n = w.WriteBool(m_flag)) < 0) return -2;
     total += n;
@@ -34,7 +34,7 @@ int KAM_FuzzLeaf::Write(KAM_BinaryWriter& w) const {
 }
 
 int KAM_FuzzLeaf::Read(KAM_BinaryReader& r) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = 0, n;
     if ((n = r.ReadBool(m_flag)) < 0) return -2;
     total += n;
@@ -76,7 +76,7 @@ bool KAM_FuzzNode::Add(const KAM_Serializable_ptr& child) {
 }
 
 int KAM_FuzzNode::Write(KAM_BinaryWriter& w) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = w.WriteInt(m_count);
     if (total < 0) return -2;
     for (int i = 0; i < m_count; ++i) {
@@ -88,7 +88,7 @@ int KAM_FuzzNode::Write(KAM_BinaryWriter& w) const {
 }
 
 int KAM_FuzzNode::Read(KAM_BinaryReader& r) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int count = 0;
     int total = r.ReadInt(count);
     if (total < 0 || count < 0 || count > kMaxChildren) return -2;
@@ -104,7 +104,7 @@ int KAM_FuzzNode::Read(KAM_BinaryReader& r) {
 }
 
 int KAM_FuzzPair::Write(KAM_BinaryWriter& w) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     if (!m_leaf || !m_node) return -2;
     const int a = m_leaf->WriteElement(w);
     if (a < 0) return -2;
@@ -114,7 +114,7 @@ int KAM_FuzzPair::Write(KAM_BinaryWriter& w) const {
 }
 
 int KAM_FuzzPair::Read(KAM_BinaryReader& r) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int a = r.ReadElement(m_leaf);
     if (a < 0) return -2;
     const int b = r.ReadElement(m_node);

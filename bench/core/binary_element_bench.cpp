@@ -16,12 +16,12 @@ class BenchNet : public KAM_Serializable {
     KAM_DECLARE_SERIALIZABLE(BenchNet, 9901, 1)
 public:
     int Write(KAM_BinaryWriter& w) const override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         const int n = w.WriteDoubleArray(m_values);
         return n < 0 ? -2 : n;
     }
     int Read(KAM_BinaryReader& r) override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         int count = 0;
         const int n = r.ReadDoubleArray(m_values, count);
         return n < 0 ? -2 : n;

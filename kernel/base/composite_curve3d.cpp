@@ -52,41 +52,41 @@ KAM_CompositeCurve3d& KAM_CompositeCurve3d::operator=(const KAM_CompositeCurve3d
 }
 
 int KAM_CompositeCurve3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int n = SegmentCount();
     int total = writer.WriteInt(n);
-    if (total < 0) return -2;
+    if (total < 0) return kCountFailed;
     for (const KAM_Curve3d_ptr& segment : *m_segments) {
-        if (!segment) return -3;  // an empty slot has no element to write
+        if (!segment) return kSegmentFailed;  // an empty slot has no element to write
         const int bytes = segment->WriteElement(writer);
-        if (bytes < 0) return -3;
+        if (bytes < 0) return kSegmentFailed;
         total += bytes;
     }
     const int bytes = writer.WriteDoubleArray(m_breakpoints);
-    if (bytes < 0) return -4;
+    if (bytes < 0) return kBreakpointsNotWritten;
     return total + bytes;
 }
 
 int KAM_CompositeCurve3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int n = 0;
     int total = reader.ReadInt(n);
-    if (total < 0 || n <= 0) return -2;
+    if (total < 0 || n <= 0) return kCountFailed;
     KAM_ArrayHolder<KAM_Curve3d_ptr> segments(10);
     for (int i = 0; i < n; ++i) {
         KAM_Serializable_ptr element;
         const int bytes = reader.ReadElement(element);
-        if (bytes < 0) return -3;
+        if (bytes < 0) return kSegmentFailed;
         KAM_Curve3d_ptr curve(element);
-        if (!curve) return -4;
+        if (!curve) return kNotSpaceCurve;
         segments.Append(curve);
         total += bytes;
     }
     KAM_Array<double> breakpoints(10);
     int count = 0;
     const int bytes = reader.ReadDoubleArray(breakpoints, count);
-    if (bytes < 0) return -5;
-    if (segments.GetCount() != n || breakpoints.GetCount() != n + 1) return -6;
+    if (bytes < 0) return kBreakpointsUnreadable;
+    if (segments.GetCount() != n || breakpoints.GetCount() != n + 1) return kCountsDisagree;
     m_segments.Swap(segments);
     m_breakpoints = breakpoints;
     return total + bytes;
@@ -185,11 +185,11 @@ int KAM_CompositeCurve3d::SegmentIndexAt(double t, int side) const {
     if (!IsValid()) return kInvalidChain;
     const int n = SegmentCount();
     const double* r = m_breakpoints.GetData();
-    if (t < r[0]) return -1;
+    if (t < r[0]) return kBelowDomain;
     if (t == r[0]) return 0;
-    if (t > r[n]) return -2;
+    if (t > r[n]) return kAboveDomain;
     if (t == r[n]) return n - 1;
-    if (std::isnan(t)) return -1;
+    if (std::isnan(t)) return kBelowDomain;
     const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);  // first r[j] >= t
     if (t < r[j]) return j - 1;
     return side != 0 ? j : j - 1;

@@ -17,7 +17,9 @@ class KAM_CompositeCurve3d : public KAM_Curve3d {
     KAM_DECLARE_KIND(KAM_CompositeCurve3d, "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(KAM_CompositeCurve3d, 109, 1)
 public:
-    // SegmentIndexAt's answer for an invalid chain.
+    // SegmentIndexAt's answers beside a segment index.
+    static constexpr int kBelowDomain = -1;  // also NaN
+    static constexpr int kAboveDomain = -2;
     static constexpr int kInvalidChain = -2147483646;
 
     // Construction: empty, or the curves in list order (stopping at the first one Append refuses),
@@ -27,10 +29,14 @@ public:
     KAM_CompositeCurve3d(const KAM_CompositeCurve3d& other);
     KAM_CompositeCurve3d& operator=(const KAM_CompositeCurve3d& other);
 
-    // Binary body: int segment count n, n segment elements, int n + 1 and the breakpoints. Write: -1
-    // registration, -2 the count, -3 a segment (also an empty slot), -4 the breakpoints. Read: -1
-    // registration, -2 count unreadable or not positive, -3 a segment element, -4 an element that is
-    // no space curve, -5 the breakpoints, -6 when the counts disagree. A failed read changes nothing.
+    // Binary body: int segment count n, n segment elements, int n + 1 and the breakpoints. The
+    // bytes, kNotRegistered or the code of the failing step. A failed read changes nothing.
+    static constexpr int kCountFailed = -2;            // Read: also not positive
+    static constexpr int kSegmentFailed = -3;          // Write: also an empty slot
+    static constexpr int kBreakpointsNotWritten = -4;  // Write
+    static constexpr int kNotSpaceCurve = -4;          // Read: a segment element
+    static constexpr int kBreakpointsUnreadable = -5;  // Read
+    static constexpr int kCountsDisagree = -6;         // Read
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 
@@ -87,7 +93,7 @@ public:
     // The first joint i (1 .. count - 1) where segment i - 1's end and segment i's start lie farther
     // apart than the tolerance (negative: 1e-5, positive clamped to [1e-6, 0.1]); -1 when none.
     int FindJointGap(double tolerance) const;
-    // The segment that evaluates t: -1 below the domain, -2 above it, kInvalidChain when invalid; at
+    // The segment that evaluates t: kBelowDomain, kAboveDomain, kInvalidChain when invalid; at
     // an inner joint side 0 takes the segment that ends there, any other side the one that starts.
     int SegmentIndexAt(double t, int side) const;
     // The whole chain as one NURBS curve: NURBS, polyline curve and ellipse segments converted and

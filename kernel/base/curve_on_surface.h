@@ -21,8 +21,6 @@ KAM_DECLARE_PTR(KAM_CurveOnSurface);
 class KAM_CurveOnSurface : public KAM_Curve3d {
     KAM_DECLARE_KIND(KAM_CurveOnSurface, "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
-    // Marks a class that has no binary form.
-    static constexpr int kNotSerializable = 2147483646;
     // Evaluate snaps parameter points this far outside the surface's domain (parameter units) onto it.
     static constexpr double kDomainSnap = 0.001;
     // Parameter tolerances of a NURBS carrier are raised to this fraction of its domain lengths.
@@ -55,8 +53,8 @@ public:
     // Serializable: no binary form.
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
-    int GetClassId() const override { return kNotSerializable; }
-    int GetVersion() const override { return kNotSerializable; }
+    int GetClassId() const override { return KAM_UnsetSerialValue; }
+    int GetVersion() const override { return KAM_UnsetSerialValue; }
     KAM_SerializableBuilder* CreateBuilder() const override { return nullptr; }
 
     // Geometry

@@ -37,34 +37,34 @@ int ReadPoint(KAM_BinaryReader& reader, KAM_Point3d& point) {
 }  // namespace
 
 int KAM_Ellipse3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = 0;
     int n = writer.WritePoint3d(m_centre);
-    if (n < 0) return -2;
+    if (n < 0) return kCentreFailed;
     total += n;
-    if ((n = writer.WritePoint3d(m_firstAxis)) < 0) return -3;
+    if ((n = writer.WritePoint3d(m_firstAxis)) < 0) return kFirstAxisFailed;
     total += n;
-    if ((n = writer.WritePoint3d(m_secondAxis)) < 0) return -4;
+    if ((n = writer.WritePoint3d(m_secondAxis)) < 0) return kSecondAxisFailed;
     total += n;
-    if ((n = WriteInterval(writer, m_angles)) < 0) return -5;
+    if ((n = WriteInterval(writer, m_angles)) < 0) return kAnglesFailed;
     total += n;
-    if ((n = WriteInterval(writer, m_domain)) < 0) return -6;
+    if ((n = WriteInterval(writer, m_domain)) < 0) return kDomainFailed;
     return total + n;
 }
 
 int KAM_Ellipse3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = 0;
     int n = ReadPoint(reader, m_centre);
-    if (n < 0) return -2;
+    if (n < 0) return kCentreFailed;
     total += n;
-    if ((n = ReadPoint(reader, m_firstAxis)) < 0) return -3;
+    if ((n = ReadPoint(reader, m_firstAxis)) < 0) return kFirstAxisFailed;
     total += n;
-    if ((n = ReadPoint(reader, m_secondAxis)) < 0) return -4;
+    if ((n = ReadPoint(reader, m_secondAxis)) < 0) return kSecondAxisFailed;
     total += n;
-    if ((n = ReadInterval(reader, m_angles)) < 0) return -5;
+    if ((n = ReadInterval(reader, m_angles)) < 0) return kAnglesFailed;
     total += n;
-    if ((n = ReadInterval(reader, m_domain)) < 0) return -6;
+    if ((n = ReadInterval(reader, m_domain)) < 0) return kDomainFailed;
     return total + n;
 }
 

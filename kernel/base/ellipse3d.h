@@ -31,8 +31,13 @@ public:
     KAM_Ellipse3d& operator=(const KAM_Ellipse3d& other) = default;
 
     // Binary body: centre, first axis, second axis (three doubles each), angles, domain (two each);
-    // 104 bytes, or -1 registration, -2 .. -6 for the first failing field. Read stores each field as
-    // it arrives, so a failed read leaves the fields before the failure replaced.
+    // 104 bytes, or kNotRegistered, or the code of the first failing field. Read stores each field
+    // as it arrives, so a failed read leaves the fields before the failure replaced.
+    static constexpr int kCentreFailed = -2;
+    static constexpr int kFirstAxisFailed = -3;
+    static constexpr int kSecondAxisFailed = -4;
+    static constexpr int kAnglesFailed = -5;
+    static constexpr int kDomainFailed = -6;
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

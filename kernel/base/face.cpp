@@ -66,41 +66,41 @@ KAM_Face::~KAM_Face() {
 }
 
 int KAM_Face::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = writer.WriteDouble(m_tolerance);
-    if (total <= 0) return -2;
-    if (!m_surface) return -3;
+    if (total <= 0) return kToleranceFailed;
+    if (!m_surface) return kSurfaceFailed;
     int bytes = m_surface->WriteElement(writer);
-    if (bytes <= 0) return -3;
+    if (bytes <= 0) return kSurfaceFailed;
     total += bytes;
     const int loopCount = m_loops.GetCount();
     KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
     for (const KAM_FaceLoop_ptr& loop : m_loops) {
-        if (!loop) return -11;
+        if (!loop) return kEmptyLoopPlace;
         for (const KAM_FaceTrim_ptr& trim : loop->Trims()) {
-            if (!trim) return -12;
+            if (!trim) return kEmptyTrimPlace;
             trims.Append(trim);
         }
     }
     bytes = writer.WriteInt(trims.GetCount());
-    if (bytes <= 0) return -4;
+    if (bytes <= 0) return kTrimCountFailed;
     total += bytes;
     for (const KAM_FaceTrim_ptr& trim : trims) {
         bytes = trim->WriteElement(writer);
-        if (bytes <= 0) return -5;
+        if (bytes <= 0) return kTrimFailed;
         total += bytes;
     }
     bytes = writer.WriteInt(loopCount);
-    if (bytes <= 0) return -6;
+    if (bytes <= 0) return kLoopCountFailed;
     total += bytes;
     int position = 0;
     for (const KAM_FaceLoop_ptr& loop : m_loops) {
         bytes = writer.WriteInt(loop->TrimCount());
-        if (bytes <= 0) return -7;
+        if (bytes <= 0) return kLoopTrimCountFailed;
         total += bytes;
         for (int j = 0; j < loop->TrimCount(); ++j) {
             bytes = writer.WriteInt(position++);
-            if (bytes <= 0) return -8;
+            if (bytes <= 0) return kPositionFailed;
             total += bytes;
         }
     }
@@ -108,12 +108,12 @@ int KAM_Face::Write(KAM_BinaryWriter& writer) const {
 }
 
 int KAM_Face::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int total = reader.ReadDouble(m_tolerance);
-    if (total <= 0) return -2;
+    if (total <= 0) return kToleranceFailed;
     KAM_Serializable_ptr element;
     int bytes = reader.ReadElement(element);
-    if (bytes <= 0) return -3;
+    if (bytes <= 0) return kSurfaceFailed;
     total += bytes;
     KAM_Surface_ptr surface(element);
     if (surface) {
@@ -123,44 +123,44 @@ int KAM_Face::Read(KAM_BinaryReader& reader) {
         m_loops.Append(KAM_FaceLoop_ptr());
         CreateNaturalBoundary();
     } else if (!m_surface) {
-        return -11;
+        return kNoSurface;
     }
     int trimCount = 0;
     bytes = reader.ReadInt(trimCount);
-    if (bytes <= 0 || trimCount < 0) return -4;
+    if (bytes <= 0 || trimCount < 0) return kTrimCountFailed;
     total += bytes;
     // Grown element by element: a count from the stream reserves nothing.
     KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
     for (int i = 0; i < trimCount; ++i) {
         KAM_Serializable_ptr trimElement;
         bytes = reader.ReadElement(trimElement);
-        if (bytes <= 0) return -5;
+        if (bytes <= 0) return kTrimFailed;
         KAM_FaceTrim_ptr trim(trimElement);
-        if (!trim) return -12;
+        if (!trim) return kNotATrim;
         trims.Append(trim);
         total += bytes;
     }
     int loopCount = 0;
     bytes = reader.ReadInt(loopCount);
-    if (bytes <= 0 || loopCount < 0) return -6;
+    if (bytes <= 0 || loopCount < 0) return kLoopCountFailed;
     total += bytes;
     for (int i = 0; i < loopCount; ++i) {
         int k = 0;
         bytes = reader.ReadInt(k);
-        if (bytes <= 0 || k < 0) return -7;
+        if (bytes <= 0 || k < 0) return kLoopTrimCountFailed;
         total += bytes;
         KAM_ObjectArray<KAM_FaceTrim_ptr> loopTrims;
         for (int j = 0; j < k; ++j) {
             int position = -1;
             bytes = reader.ReadInt(position);
-            if (bytes <= 0 || position < 0 || position >= trimCount) return -8;
+            if (bytes <= 0 || position < 0 || position >= trimCount) return kPositionFailed;
             total += bytes;
             loopTrims.Append(trims[position]);
         }
         if (i == 0) {
-            if (!SetOuterLoop(loopTrims)) return -13;
+            if (!SetOuterLoop(loopTrims)) return kOuterLoopRefused;
         } else {
-            if (loopTrims.IsEmpty()) return -14;
+            if (loopTrims.IsEmpty()) return kEmptyInnerLoop;
             AddInnerLoop(loopTrims);
         }
     }

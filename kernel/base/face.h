@@ -42,12 +42,22 @@ public:
 
     // Binary body: tolerance, the surface element, the trim count T and T trim elements (loop by
     // loop), the loop count L, then per loop its trim count and the positions of its trims in the
-    // trim list. Write: -1 registration, -2 tolerance, -3 surface (also none), -11 an empty loop
-    // place, -12 an empty trim place, -4 T, -5 a trim element, -6 L, -7 a loop's count, -8 a
-    // position. Read: -1, -2 tolerance, -3 surface element, -11 no surface, -4 T (also negative),
-    // -5 a trim element, -12 not a trim, -6 L (also negative), -7 a loop's count (also negative),
-    // -8 a position (also outside the trim list), -13 the outer loop refused, -14 an empty inner
-    // loop. A surface read gives the face its natural boundary before the loops replace it.
+    // trim list. The bytes, kNotRegistered or the code of the failing step; a count read that is
+    // negative, or a position outside the trim list, fails its step. A surface read gives the face
+    // its natural boundary before the loops replace it.
+    static constexpr int kToleranceFailed = -2;
+    static constexpr int kSurfaceFailed = -3;  // Write: also no surface
+    static constexpr int kTrimCountFailed = -4;
+    static constexpr int kTrimFailed = -5;
+    static constexpr int kLoopCountFailed = -6;
+    static constexpr int kLoopTrimCountFailed = -7;
+    static constexpr int kPositionFailed = -8;
+    static constexpr int kEmptyLoopPlace = -11;     // Write
+    static constexpr int kNoSurface = -11;          // Read: the element is none, and the face has none
+    static constexpr int kEmptyTrimPlace = -12;     // Write
+    static constexpr int kNotATrim = -12;           // Read
+    static constexpr int kOuterLoopRefused = -13;   // Read
+    static constexpr int kEmptyInnerLoop = -14;     // Read
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 
@@ -84,9 +94,9 @@ public:
 
     // Point classification (face_classification.cpp). Per parameter point a code and a boundary
     // flag: -1 inside (flag 1: on the outer loop), 0 outside the loop or the parameter box, j >= 1
-    // inside hole j, -(j + 1) on hole j (flag 1), 2147483646 when a loop polygon or its test fails.
-    // The tolerance (<= 0: 1e-5, else held in [1.490116119385e-8, 0.01]) widens the box and the
-    // loops. False, every code 2147483646 and flag 0, for an invalid face.
+    // inside hole j, -(j + 1) on hole j (flag 1), KAM_FACE_POINT_UNCLASSIFIED when a loop polygon or
+    // its test fails. The tolerance (<= 0: 1e-5, else held in [1.490116119385e-8, 0.01]) widens the
+    // box and the loops. False, every code KAM_FACE_POINT_UNCLASSIFIED and flag 0, for an invalid face.
     bool ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
                         KAM_Array<unsigned char>& flags, double tolerance) const;
     bool GetLoopPolygons(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,

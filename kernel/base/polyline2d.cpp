@@ -3,6 +3,10 @@
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/polyline_common.h"
 
+// The shared body answers with the space polyline's codes.
+static_assert(KAM_Polyline2d::kCountFailed == KAM_Polyline3d::kCountFailed &&
+              KAM_Polyline2d::kCoordinateFailed == KAM_Polyline3d::kCoordinateFailed);
+
 namespace {
 
 // Plane polylines need their points strictly farther apart than the tolerance.
@@ -22,12 +26,12 @@ KAM_Polyline2d& KAM_Polyline2d::operator=(const KAM_Polyline2d& other) {
 }
 
 int KAM_Polyline2d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     return polyline_common::Write(*m_points, writer);
 }
 
 int KAM_Polyline2d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     return polyline_common::Read(*m_points, reader);
 }
 

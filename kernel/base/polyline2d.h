@@ -22,8 +22,9 @@ public:
     KAM_Polyline2d& operator=(const KAM_Polyline2d& other);
 
     // Binary body: int count n, then n points of two doubles. Write gives 4 + 16 n; Read gives the
-    // bytes read, -1 when the class cannot be registered, -2 for an unreadable count or n <= 0, -3
-    // when a coordinate fails. A failed read leaves the polyline unchanged.
+    // bytes read; else kNotRegistered or a code. A failed read leaves the polyline unchanged.
+    static constexpr int kCountFailed = -2;  // Read: also n <= 0
+    static constexpr int kCoordinateFailed = -3;
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

@@ -32,12 +32,12 @@ KAM_Polyline3d& KAM_Polyline3d::operator=(const KAM_Polyline3d& other) {
 }
 
 int KAM_Polyline3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     return polyline_common::Write(*m_points, writer);
 }
 
 int KAM_Polyline3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     return polyline_common::Read(*m_points, reader);
 }
 

@@ -29,11 +29,11 @@ template <class Point>
 int Write(const KAM_ObjectArray<Point>& points, KAM_BinaryWriter& writer) {
     const int n = points.GetCount();
     int total = writer.WriteInt(n);
-    if (total < 0) return -2;
+    if (total < 0) return KAM_Polyline3d::kCountFailed;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < kDimension<Point>; ++k) {
             const int bytes = writer.WriteDouble(points[i][k]);
-            if (bytes < 0) return -3;
+            if (bytes < 0) return KAM_Polyline3d::kCoordinateFailed;
             total += bytes;
         }
     }
@@ -46,14 +46,14 @@ template <class Point>
 int Read(KAM_ObjectArray<Point>& points, KAM_BinaryReader& reader) {
     int n = 0;
     int total = reader.ReadInt(n);
-    if (total < 0 || n <= 0) return -2;
+    if (total < 0 || n <= 0) return KAM_Polyline3d::kCountFailed;
     std::vector<Point> read;
     read.reserve(static_cast<std::size_t>(std::min(n, kReadReserve)));
     for (int i = 0; i < n; ++i) {
         Point p;
         for (int k = 0; k < kDimension<Point>; ++k) {
             const int bytes = reader.ReadDouble(p[k]);
-            if (bytes < 0) return -3;
+            if (bytes < 0) return KAM_Polyline3d::kCoordinateFailed;
             total += bytes;
         }
         read.push_back(p);

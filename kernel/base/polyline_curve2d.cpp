@@ -3,6 +3,11 @@
 #include "kernel/base/polyline_curve_common.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 
+// The shared body answers with the space curve's codes.
+static_assert(KAM_PolylineCurve2d::kSnapToleranceFailed == KAM_PolylineCurve3d::kSnapToleranceFailed &&
+              KAM_PolylineCurve2d::kParameterFailed == KAM_PolylineCurve3d::kParameterFailed &&
+              KAM_PolylineCurve2d::kBadParameters == KAM_PolylineCurve3d::kBadParameters);
+
 KAM_PolylineCurve2d::KAM_PolylineCurve2d() : m_parameters(10) {}
 
 KAM_PolylineCurve2d::KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points) : m_parameters(10) {
@@ -31,16 +36,16 @@ KAM_PolylineCurve2d& KAM_PolylineCurve2d::operator=(const KAM_PolylineCurve2d& o
 }
 
 int KAM_PolylineCurve2d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int total = m_polyline.Write(writer);
     if (total < 0) return total;
     return polyline_curve::WriteAfterPolyline(total, m_parameters, m_polyline.PointCount(), m_snapTolerance, writer);
 }
 
 int KAM_PolylineCurve2d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int total = m_polyline.Read(reader);
-    if (total < 0) return -2;
+    if (total < 0) return kPolylineFailed;
     return polyline_curve::ReadAfterPolyline(total, m_parameters, m_polyline.PointCount(), m_snapTolerance, reader);
 }
 

@@ -28,9 +28,12 @@ public:
     KAM_PolylineCurve2d(const KAM_PolylineCurve2d& other);
     KAM_PolylineCurve2d& operator=(const KAM_PolylineCurve2d& other);
 
-    // Binary body: the polyline body, the snap tolerance, then one parameter per vertex. Write: -4 when
-    // a vertex has no parameter or an unset one. Read: -2 polyline body or snap tolerance, -4 a
-    // parameter, -12 when the parameters break the spacing rule. The bytes otherwise.
+    // Binary body: the polyline body, the snap tolerance, then one parameter per vertex. The bytes,
+    // kNotRegistered, the polyline's code (Write) or one of these codes.
+    static constexpr int kSnapToleranceFailed = -2;
+    static constexpr int kPolylineFailed = -2;       // Read: the polyline body
+    static constexpr int kParameterFailed = -4;      // Write: also a vertex without a set parameter
+    static constexpr int kBadParameters = -12;       // Read: they break the spacing rule
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

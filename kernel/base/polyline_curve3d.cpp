@@ -31,14 +31,14 @@ KAM_PolylineCurve3d& KAM_PolylineCurve3d::operator=(const KAM_PolylineCurve3d& o
 }
 
 int KAM_PolylineCurve3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int total = m_polyline.Write(writer);
     if (total < 0) return total;
     return polyline_curve::WriteAfterPolyline(total, m_parameters, m_polyline.PointCount(), m_snapTolerance, writer);
 }
 
 int KAM_PolylineCurve3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     const int total = m_polyline.Read(reader);
     if (total < 0) return total;
     return polyline_curve::ReadAfterPolyline(total, m_parameters, m_polyline.PointCount(), m_snapTolerance, reader);

@@ -13,6 +13,7 @@
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/point_dimension.h"
+#include "kernel/base/polyline_curve3d.h"
 
 namespace polyline_curve {
 
@@ -59,12 +60,12 @@ bool IsValid(const Polyline& polyline, const KAM_Array<double>& parameters) {
 inline int WriteAfterPolyline(int total, const KAM_Array<double>& parameters, int pointCount, double snap,
                               KAM_BinaryWriter& writer) {
     const int bytes = writer.WriteDouble(snap);
-    if (bytes < 0) return -2;
+    if (bytes < 0) return KAM_PolylineCurve3d::kSnapToleranceFailed;
     total += bytes;
     for (int i = 0; i < pointCount; ++i) {
-        if (i >= parameters.GetCount() || KAM_IsUnset(parameters[i])) return -4;
+        if (i >= parameters.GetCount() || KAM_IsUnset(parameters[i])) return KAM_PolylineCurve3d::kParameterFailed;
         const int b = writer.WriteDouble(parameters[i]);
-        if (b < 0) return -4;
+        if (b < 0) return KAM_PolylineCurve3d::kParameterFailed;
         total += b;
     }
     return total;
@@ -86,20 +87,20 @@ inline int ReadAfterPolyline(int total, KAM_Array<double>& parameters, int point
                              KAM_BinaryReader& reader) {
     double readSnap = 0.0;
     const int bytes = reader.ReadDouble(readSnap);
-    if (bytes < 0) return -2;
+    if (bytes < 0) return KAM_PolylineCurve3d::kSnapToleranceFailed;
     snap = readSnap;
     total += bytes;
     KAM_Array<double> read(std::min(pointCount, 1024));
     for (int i = 0; i < pointCount; ++i) {
         double t = 0.0;
         const int b = reader.ReadDouble(t);
-        if (b < 0) return -4;
+        if (b < 0) return KAM_PolylineCurve3d::kParameterFailed;
         // An unset parameter could not be written again; the spacing rule lets it through at the end.
-        if (KAM_IsUnset(t)) return -12;
+        if (KAM_IsUnset(t)) return KAM_PolylineCurve3d::kBadParameters;
         read.Append(t);
         total += b;
     }
-    if (!SetParameters(parameters, pointCount, snap, read)) return -12;
+    if (!SetParameters(parameters, pointCount, snap, read)) return KAM_PolylineCurve3d::kBadParameters;
     return total;
 }
 

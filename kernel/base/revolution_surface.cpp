@@ -67,44 +67,44 @@ KAM_RevolutionSurface& KAM_RevolutionSurface::operator=(const KAM_RevolutionSurf
 }
 
 int KAM_RevolutionSurface::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
-    if (!m_profile) return -2;
+    if (!EnsureRegistered()) return kNotRegistered;
+    if (!m_profile) return kProfileFailed;
     int total = 0;
     int n = m_profile->WriteElement(writer);
-    if (n < 0) return -2;
+    if (n < 0) return kProfileFailed;
     total += n;
-    if ((n = writer.WritePoint3d(m_axis.origin)) < 0) return -3;
+    if ((n = writer.WritePoint3d(m_axis.origin)) < 0) return kOriginFailed;
     total += n;
-    if ((n = writer.WritePoint3d(m_axis.direction)) < 0) return -4;
+    if ((n = writer.WritePoint3d(m_axis.direction)) < 0) return kDirectionFailed;
     total += n;
-    if ((n = WriteInterval(writer, m_angles)) < 0) return -5;
+    if ((n = WriteInterval(writer, m_angles)) < 0) return kAnglesFailed;
     total += n;
-    if ((n = WriteInterval(writer, m_domain)) < 0) return -6;
+    if ((n = WriteInterval(writer, m_domain)) < 0) return kDomainFailed;
     total += n;
-    if ((n = writer.WriteBool(m_transposed)) < 0) return -7;
+    if ((n = writer.WriteBool(m_transposed)) < 0) return kFlagFailed;
     return total + n;
 }
 
 int KAM_RevolutionSurface::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     KAM_Serializable_ptr element;
     int total = reader.ReadElement(element);
-    if (total < 0) return -2;
+    if (total < 0) return kProfileFailed;
     const KAM_Curve3d_ptr profile(element);
-    if (!profile) return -2;
+    if (!profile) return kProfileFailed;
     KAM_Point3d origin, direction;
     KAM_Interval angles, domain;
     bool transposed = false;
     int n = reader.ReadPoint3d(origin);
-    if (n < 0) return -3;
+    if (n < 0) return kOriginFailed;
     total += n;
-    if ((n = reader.ReadPoint3d(direction)) < 0) return -4;
+    if ((n = reader.ReadPoint3d(direction)) < 0) return kDirectionFailed;
     total += n;
-    if ((n = ReadInterval(reader, angles)) < 0) return -5;
+    if ((n = ReadInterval(reader, angles)) < 0) return kAnglesFailed;
     total += n;
-    if ((n = ReadInterval(reader, domain)) < 0) return -6;
+    if ((n = ReadInterval(reader, domain)) < 0) return kDomainFailed;
     total += n;
-    if ((n = reader.ReadBool(transposed)) < 0) return -7;
+    if ((n = reader.ReadBool(transposed)) < 0) return kFlagFailed;
     // Made unit unless it already is, so that a surface read and written again keeps its bytes.
     if (!(std::fabs(1.0 - direction.SquaredLength()) <= KAM_ZERO_TOLERANCE)) direction.Normalize();
     m_profile = profile;

@@ -34,9 +34,14 @@ public:
     ~KAM_RevolutionSurface() override = default;
 
     // Body: the profile element, axis origin and direction, angles, domain, the flag as '1' or '0'.
-    // Write: -1 registration, -2 .. -6 for the failing field (-2 also without a profile). Read: -1,
-    // -2 for a profile element that fails or is no space curve, -3 .. -7; the direction read is
-    // made unit. A failed read leaves the surface as it was.
+    // The bytes, kNotRegistered or the code of the failing field; the direction read is made unit.
+    // A failed read leaves the surface as it was.
+    static constexpr int kProfileFailed = -2;  // also no profile, or (Read) no space curve
+    static constexpr int kOriginFailed = -3;
+    static constexpr int kDirectionFailed = -4;
+    static constexpr int kAnglesFailed = -5;
+    static constexpr int kDomainFailed = -6;
+    static constexpr int kFlagFailed = -7;
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

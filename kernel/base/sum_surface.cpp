@@ -71,37 +71,37 @@ void KAM_SumSurface::SetCurve2(const KAM_Curve3d_ptr& curve) {
 }
 
 int KAM_SumSurface::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
-    if (!m_curve1) return -2;
+    if (!EnsureRegistered()) return kNotRegistered;
+    if (!m_curve1) return kCurve1NotWritten;
     int total = m_curve1->WriteElement(writer);
-    if (total < 0) return -2;
-    if (!m_curve2) return -3;
+    if (total < 0) return kCurve1NotWritten;
+    if (!m_curve2) return kCurve2NotWritten;
     int n = m_curve2->WriteElement(writer);
-    if (n < 0) return -3;
+    if (n < 0) return kCurve2NotWritten;
     total += n;
-    if ((n = writer.WritePoint3d(m_basePoint)) < 0) return -4;
+    if ((n = writer.WritePoint3d(m_basePoint)) < 0) return kPointNotWritten;
     total += n;
-    if ((n = writer.WriteBool(m_transposed)) < 0) return -5;
+    if ((n = writer.WriteBool(m_transposed)) < 0) return kFlagNotWritten;
     return total + n;
 }
 
 int KAM_SumSurface::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     KAM_Serializable_ptr first, second;
     int total = reader.ReadElement(first);
-    if (total < 0) return -2;
+    if (total < 0) return kCurve1Unreadable;
     const KAM_Curve3d_ptr curve1(first);
-    if (!curve1) return -3;
+    if (!curve1) return kCurve1NotSpaceCurve;
     int n = reader.ReadElement(second);
-    if (n < 0) return -4;
+    if (n < 0) return kCurve2Unreadable;
     total += n;
     const KAM_Curve3d_ptr curve2(second);
-    if (!curve2) return -5;
+    if (!curve2) return kCurve2NotSpaceCurve;
     KAM_Point3d base;
-    if ((n = reader.ReadPoint3d(base)) < 0) return -6;
+    if ((n = reader.ReadPoint3d(base)) < 0) return kPointUnreadable;
     total += n;
     bool transposed = false;
-    if ((n = reader.ReadBool(transposed)) < 0) return -7;
+    if ((n = reader.ReadBool(transposed)) < 0) return kFlagUnreadable;
     m_curve1 = curve1;
     m_curve2 = curve2;
     m_basePoint = base;

@@ -35,10 +35,19 @@ public:
     // Stores a copy of a valid curve; an empty pointer or an invalid curve removes curve 2.
     void SetCurve2(const KAM_Curve3d_ptr& curve);
 
-    // Body: curve 1 and curve 2 as elements, the base point, the flag as '1' or '0'. Write: -1
-    // registration, -2 / -3 for a missing or failing curve, -4 for the point. Read: -2 / -3 for
-    // curve 1 failing / not a space curve, -4 / -5 the same for curve 2, -6 point, -7 flag. A failed
-    // read leaves the surface as it was. The cached box is not stored.
+    // Body: curve 1 and curve 2 as elements, the base point, the flag as '1' or '0'. The bytes,
+    // kNotRegistered or the code of the failing step. A failed read leaves the surface as it was.
+    // The cached box is not stored.
+    static constexpr int kCurve1NotWritten = -2;  // also missing
+    static constexpr int kCurve2NotWritten = -3;  // also missing
+    static constexpr int kPointNotWritten = -4;
+    static constexpr int kFlagNotWritten = -5;
+    static constexpr int kCurve1Unreadable = -2;
+    static constexpr int kCurve1NotSpaceCurve = -3;
+    static constexpr int kCurve2Unreadable = -4;
+    static constexpr int kCurve2NotSpaceCurve = -5;
+    static constexpr int kPointUnreadable = -6;
+    static constexpr int kFlagUnreadable = -7;
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

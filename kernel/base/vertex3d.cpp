@@ -5,12 +5,12 @@
 #include "kernel/base/xform.h"
 
 int KAM_Vertex3d::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     return writer.WritePoint3d(m_point);
 }
 
 int KAM_Vertex3d::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     KAM_Point3d p;
     const int n = reader.ReadPoint3d(p);
     if (n < 0) return n;

@@ -14,8 +14,8 @@ public:
     KAM_Vertex3d() = default;
     explicit KAM_Vertex3d(const KAM_Point3d& point) : m_point(point) {}
 
-    // Binary body: x, y, z as doubles; 24, or -1 (also when the class cannot be registered), -2, -3
-    // when x, y or z fails. A failed read leaves the point unchanged.
+    // Binary body: x, y, z as doubles; 24, or the reader's or writer's code of the point (-1, -2, -3
+    // when x, y or z fails), kNotRegistered (also -1). A failed read leaves the point unchanged.
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

@@ -593,29 +593,29 @@ bool KAM_KnotVector::Reverse() {
 }
 
 int KAM_KnotVector::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
-    if (!IsValid(false)) return -2;
+    if (!EnsureRegistered()) return kNotRegistered;
+    if (!IsValid(false)) return kNotStrictlyValid;
     const int a = writer.WriteInt(m_degree);
-    if (a <= 0) return -3;
+    if (a <= 0) return kDegreeFailed;
     const int b = writer.WriteInt(m_count);
-    if (b <= 0) return -4;
+    if (b <= 0) return kCountFailed;
     const int c = writer.WriteDoubles(KnotCount(), m_knots.get());
-    if (c <= 0) return -5;
+    if (c <= 0) return kKnotsFailed;
     return a + b + c;
 }
 
 int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     int degree = kOutside, count = kOutside;
     const int a = reader.ReadInt(degree);
-    if (a <= 0) return -3;
+    if (a <= 0) return kDegreeFailed;
     const int b = reader.ReadInt(count);
-    if (b <= 0) return -4;
-    if (degree < 1 || degree > kMaxDegree || degree >= count || count > INT32_MAX - kMaxDegree) return -2;
+    if (b <= 0) return kCountFailed;
+    if (degree < 1 || degree > kMaxDegree || degree >= count || count > INT32_MAX - kMaxDegree) return kUnusableSize;
     const int n = degree + count - 1;
     // A count the stream cannot hold would fail on the knots anyway; refuse it before allocating.
     const int64_t remaining = reader.RemainingBytes();
-    if (remaining >= 0 && int64_t(n) * 8 > remaining) return -5;
+    if (remaining >= 0 && int64_t(n) * 8 > remaining) return kKnotsFailed;
     // A stream that cannot tell its length gives the knots in blocks first, so that a false count
     // costs no more memory than the bytes that really arrive.
     constexpr int kBlock = 8192;
@@ -624,20 +624,20 @@ int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
         for (int done = 0; done < n;) {
             const int block = std::min(kBlock, n - done);
             streamed.resize(std::size_t(done) + std::size_t(block));
-            if (reader.ReadDoubles(block, streamed.data() + done) <= 0) return -5;
+            if (reader.ReadDoubles(block, streamed.data() + done) <= 0) return kKnotsFailed;
             done += block;
         }
     }
     KAM_KnotVector read;
     read.m_degree = degree;
     read.m_count = count;
-    if (!read.Allocate()) return -2;
+    if (!read.Allocate()) return kUnusableSize;
     int c = 8 * n;
     if (remaining < 0) {
         std::copy(streamed.begin(), streamed.end(), read.m_knots.get());
     } else {
         c = reader.ReadDoubles(n, read.m_knots.get());
-        if (c <= 0) return -5;
+        if (c <= 0) return kKnotsFailed;
     }
     m_degree = degree;
     m_count = count;

@@ -188,7 +188,8 @@ public:
     // Inserts one knot so that a new control point gets a Greville abscissa at or near t, moving it
     // away from existing knots by the gap (negative 1e-4, positive held in [1e-6, 0.1]) and the
     // fraction (held in [0.001, 0.25]) of the span. Answers the nearest knot index of the new knot
-    // (-kOutside when it has none), or -1.
+    // (-kOutside when it has none), or kNotInserted.
+    static constexpr int kNotInserted = -1;
     int InsertKnotForParameter(double t, double gap, double fraction);
     // Each distinct value gains newDegree - degree copies; the domain keeps its ends. degree < newDegree < 32.
     bool IncreaseDegree(int newDegree);
@@ -213,9 +214,13 @@ public:
     // one span or an unclamped end gives one copy of itself.
     bool SplitAtBreakpoints(KAM_ObjectArray<KAM_KnotVector>& out) const;
 
-    // Persistence. Write: -1 no builder registered, -2 not strictly valid, -3 .. -5 degree, count or
-    // knots failed; else 8 + 8n bytes. Read: -1, -3 degree, -4 count, -2 unusable pair or no memory,
-    // -5 knots; the vector changes only when the whole body was read. The knots read are not checked.
+    // Persistence: 8 + 8n bytes, kNotRegistered, or the code of the failing step. The vector read
+    // changes only when the whole body was read. The knots read are not checked.
+    static constexpr int kNotStrictlyValid = -2;  // Write: IsValid(false) fails
+    static constexpr int kUnusableSize = -2;      // Read: unusable degree and count, or no memory
+    static constexpr int kDegreeFailed = -3;
+    static constexpr int kCountFailed = -4;
+    static constexpr int kKnotsFailed = -5;
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
     // Degree, knot count n and the n knots; false unless strictly valid.

@@ -116,17 +116,17 @@ bool KAM_KnotVector::InsertKnotToMultiplicity(double t, int multiplicity) {
 }
 
 int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction) {
-    if (!IsValid(false)) return -1;
+    if (!IsValid(false)) return kNotInserted;
     if (gap != 0.0) gap = gap > 0.0 ? std::clamp(gap, kSmallestParameterGap, kLargestParameterGap) : kDefaultParameterGap;
     fraction = fraction >= kSmallestSpanFraction ? std::min(fraction, kLargestSpanFraction) : kSmallestSpanFraction;
     double x = KnotForGrevilleAbscissa(t);
     const KAM_Interval domain = Domain();
-    if (!KAM_IsNumber(x) || x < domain.t0 || x > domain.t1) return -1;
+    if (!KAM_IsNumber(x) || x < domain.t0 || x > domain.t1) return kNotInserted;
     const int below = FindSpanFromBelow(x), above = FindSpanFromAbove(x);
-    if (below == kOutside || above == kOutside) return -1;
+    if (below == kOutside || above == kOutside) return kNotInserted;
     const double lo = m_knots[below], hi = m_knots[above];
     if (above == below + 1) {
-        if (2.0 * gap > hi - lo) return -1;  // the span is too short to hold a knot off its ends
+        if (2.0 * gap > hi - lo) return kNotInserted;  // the span is too short to hold a knot off its ends
         const double shift = (hi - lo) * fraction;
         if (x - lo < gap)
             x = lo + shift;
@@ -137,7 +137,7 @@ int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction
     } else {
         x += (hi - x) * fraction;
     }
-    if (!InsertKnot(x, 1)) return -1;
+    if (!InsertKnot(x, 1)) return kNotInserted;
     const int index = NearestKnotIndex(x);
     return index == kOutside ? -kOutside : index;
 }

@@ -104,8 +104,10 @@ public:
 
     // Knot edits that keep the curve's point set. ComputeKnotInsertion writes the degree + k - 1
     // points that replace control points span - degree + 1 .. span - 1 when t is inserted k times
-    // at knot index span: k = min(r, degree - multiplicity), 0 for r <= 0, -1 without usable data,
-    // -2 without `points`; the engine stays as it is.
+    // at knot index span: k = min(r, degree - multiplicity), 0 for r <= 0, or a code; the engine
+    // stays as it is.
+    static constexpr int kNoUsableData = -1;  // also an unusable t, or no memory
+    static constexpr int kNoPoints = -2;
     int ComputeKnotInsertion(double t, int r, int& span, double* points) const;
     // Control points first .. last become newCount points; the surplus inserts knotValue at
     // knotIndex. False, and nothing changes, for indices out of range, fewer points than replaced,
@@ -190,11 +192,16 @@ public:
     int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
 
     // Binary form: the knot vector's body, dimension, rational flag, value count, the values and the
-    // tolerance. Write: -2 knot vector (also when it does not match degree and count), -3 dimension,
-    // -6 control values, -7 tolerance; else the bytes written. Read: -2 knot vector, -3 dimension,
-    // -4 rational flag, -11 unusable dimension, degree or count or no memory, -5 value count,
-    // -12 value count not stride x count, -6 control values, -7 tolerance; else the bytes read.
-    // A failed read leaves the engine as it was.
+    // tolerance. Write and Read give the bytes, or the code of the failing step; Write checks knots,
+    // dimension and values before anything is written. A failed read leaves the engine as it was.
+    static constexpr int kKnotsFailed = -2;  // also knots that do not match degree and count
+    static constexpr int kDimensionFailed = -3;
+    static constexpr int kFlagFailed = -4;
+    static constexpr int kValueCountFailed = -5;
+    static constexpr int kValuesFailed = -6;
+    static constexpr int kToleranceFailed = -7;
+    static constexpr int kUnusableSize = -11;  // Read: dimension, degree or count, or no memory
+    static constexpr int kCountMismatch = -12;  // Read: value count not stride x count
     virtual int Write(KAM_BinaryWriter& writer) const;
     virtual int Read(KAM_BinaryReader& reader);
     // Appends the multi-line description of fields, derived properties, knots and control points;

@@ -61,20 +61,20 @@ void AppendInterval(KAM_String& text, const KAM_Interval& interval) {
 
 int KAM_NurbsCurveBase::Write(KAM_BinaryWriter& writer) const {
     // A body that could not be read back is refused before anything is written.
-    if (m_knots.Degree() != m_degree || m_knots.Count() != m_count || !m_knots.IsValid(false)) return -2;
-    if (m_dimension <= 0 || m_stride != m_dimension + (m_rational ? 1 : 0)) return -3;
+    if (m_knots.Degree() != m_degree || m_knots.Count() != m_count || !m_knots.IsValid(false)) return kKnotsFailed;
+    if (m_dimension <= 0 || m_stride != m_dimension + (m_rational ? 1 : 0)) return kDimensionFailed;
     const int64_t n = int64_t(m_count) * m_stride;
-    if (!m_values || n > m_capacity) return -6;
+    if (!m_values || n > m_capacity) return kValuesFailed;
     const int a = m_knots.Write(writer);
-    if (a <= 0) return -2;
+    if (a <= 0) return kKnotsFailed;
     const int b = writer.WriteInt(m_dimension);
-    if (b <= 0) return -3;
+    if (b <= 0) return kDimensionFailed;
     writer.WriteBool(m_rational);
     writer.WriteInt(int(n));
     const int c = writer.WriteDoubles(int(n), m_values.get());
-    if (c <= 0) return -6;
+    if (c <= 0) return kValuesFailed;
     const int d = writer.WriteDouble(m_tolerance);
-    if (d <= 0) return -7;
+    if (d <= 0) return kToleranceFailed;
     return a + b + c + d + 5;
 }
 
@@ -82,31 +82,31 @@ int KAM_NurbsCurveBase::Read(KAM_BinaryReader& reader) {
     // Everything is read into locals first, so that a failure leaves the engine as it was.
     KAM_KnotVector knots;
     const int a = knots.Read(reader);
-    if (a <= 0) return -2;
+    if (a <= 0) return kKnotsFailed;
     int dimension = 0;
     const int b = reader.ReadInt(dimension);
-    if (b <= 0) return -3;
+    if (b <= 0) return kDimensionFailed;
     bool rational = false;
     const int c = reader.ReadBool(rational);
-    if (c <= 0) return -4;
+    if (c <= 0) return kFlagFailed;
     const int degree = knots.Degree(), count = knots.Count();
     const int64_t stride = int64_t(dimension) + (rational ? 1 : 0);
     if (dimension <= 0 || degree < 1 || degree > KAM_KnotVector::kMaxDegree || degree >= count ||
         stride * count > INT32_MAX)
-        return -11;
+        return kUnusableSize;
     int n = 0;
     const int e = reader.ReadInt(n);
-    if (e <= 0) return -5;
-    if (int64_t(n) != stride * count) return -12;
+    if (e <= 0) return kValueCountFailed;
+    if (int64_t(n) != stride * count) return kCountMismatch;
     std::vector<double> values;
     const int f = ReadValues(reader, n, values);
-    if (f <= 0) return -6;
+    if (f <= 0) return kValuesFailed;
     double tolerance = 0.0;
     const int g = reader.ReadDouble(tolerance);
-    if (g <= 0) return -7;
+    if (g <= 0) return kToleranceFailed;
 
     std::unique_ptr<double[]> storage(new (std::nothrow) double[std::size_t(n)]);
-    if (!storage) return -11;
+    if (!storage) return kUnusableSize;
     std::copy(values.begin(), values.end(), storage.get());
     m_knots = knots;
     m_dimension = dimension;

@@ -17,12 +17,12 @@
 int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double* points) const {
     if (r <= 0) return 0;
     const int p = m_degree, c = m_count, stride = m_stride;
-    if (!HasEvaluationData()) return -1;
-    if (!points) return -2;
-    if (!KAM_IsNumber(t)) return -1;
+    if (!HasEvaluationData()) return kNoUsableData;
+    if (!points) return kNoPoints;
+    if (!KAM_IsNumber(t)) return kNoUsableData;
     const double* u = m_knots.Knots();
     const KAM_Interval domain = Domain();
-    if (!domain.IsSet()) return -1;
+    if (!domain.IsSet()) return kNoUsableData;
     int k = std::min(r, p);
     int s = 0;
     if (t >= domain.Min() && t <= domain.Max()) {
@@ -37,11 +37,11 @@ int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double*
     } else {
         span = t > domain.Max() ? c - 1 : p;
     }
-    if (span < p || span > c - 1) return -1;
+    if (span < p || span > c - 1) return kNoUsableData;
     if (k <= 0) return 0;
     // Level i holds the points span + i - p .. span; each level blends neighbours of the one before.
     std::unique_ptr<double[]> level(new (std::nothrow) double[int64_t(p + 1) * stride]);
-    if (!level) return -1;
+    if (!level) return kNoUsableData;
     std::copy(m_values.get() + int64_t(span - p) * stride, m_values.get() + int64_t(span + 1) * stride, level.get());
     const int total = p - 1 + k;
     for (int i = 1; i <= k; ++i) {

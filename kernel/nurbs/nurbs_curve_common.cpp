@@ -27,12 +27,12 @@ double ClampTolerance(double t, double negative, double largest) {
 }  // namespace
 
 int NurbsCurveWrite(const KAM_Serializable& curve, const KAM_NurbsCurveBase& engine, KAM_BinaryWriter& writer) {
-    if (!curve.EnsureRegistered()) return -1;
+    if (!curve.EnsureRegistered()) return KAM_Serializable::kNotRegistered;
     return engine.Write(writer);
 }
 
 int NurbsCurveRead(const KAM_Serializable& curve, KAM_NurbsCurveBase& engine, KAM_BinaryReader& reader) {
-    if (!curve.EnsureRegistered()) return -1;
+    if (!curve.EnsureRegistered()) return KAM_Serializable::kNotRegistered;
     return engine.Read(reader);
 }
 

@@ -96,11 +96,17 @@ public:
     bool IsEqual(const KAM_NurbsSurface& other, double tolerance) const;
 
     // Binary body: knots u, knots v, the rational flag, the value count, the values and both
-    // tolerances. Write: -1 no builder, -2 knots u, -3 knots v, -6 no net (checked before anything
-    // is written), -5 .. -7 the count, values or tolerances; else the bytes written. Read: -1, -2 and
-    // -3 the knot vectors, -4 the flag, -11 unusable degrees or counts or no memory, -5 the count, -12
-    // a count that disagrees with the knots and flag, -6 values, -7 tolerances; else the bytes read.
-    // A failed read leaves the surface as it was.
+    // tolerances. Write and Read give the bytes, kNotRegistered or the code of the failing step;
+    // Write checks knots and net before anything is written. A failed read leaves the surface as it
+    // was.
+    static constexpr int kUKnotsFailed = -2;
+    static constexpr int kVKnotsFailed = -3;
+    static constexpr int kFlagFailed = -4;
+    static constexpr int kValueCountFailed = -5;
+    static constexpr int kValuesFailed = -6;  // Write: also no net
+    static constexpr int kTolerancesFailed = -7;
+    static constexpr int kUnusableSize = -11;   // Read: degrees or counts, or no memory
+    static constexpr int kCountMismatch = -12;  // Read: a count that disagrees with knots and flag
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
     // Host archive form: both knot vectors, the flag, the value count and the values (no

@@ -49,53 +49,53 @@ int64_t ValueCount(const KAM_KnotVector& u, const KAM_KnotVector& v, bool ration
 }  // namespace
 
 int KAM_NurbsSurface::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     // A body that could not be read back is refused before anything is written.
     for (int d = 0; d < 2; ++d)
         if (m_knots[d].Degree() != m_degree[d] || m_knots[d].Count() != m_count[d] || !m_knots[d].IsValid(false))
-            return -2 - d;
+            return d == 0 ? kUKnotsFailed : kVKnotsFailed;
     const int64_t n = int64_t(m_count[0]) * m_count[1] * m_stride;
-    if (m_stride != 3 + (m_rational ? 1 : 0) || !m_net || n > m_capacity) return -6;
+    if (m_stride != 3 + (m_rational ? 1 : 0) || !m_net || n > m_capacity) return kValuesFailed;
     const int a = m_knots[0].Write(writer);
-    if (a <= 0) return -2;
+    if (a <= 0) return kUKnotsFailed;
     const int b = m_knots[1].Write(writer);
-    if (b <= 0) return -3;
+    if (b <= 0) return kVKnotsFailed;
     writer.WriteBool(m_rational);
     const int c = writer.WriteInt(int(n));
-    if (c <= 0) return -5;
+    if (c <= 0) return kValueCountFailed;
     const int e = writer.WriteDoubles(int(n), m_net.get());
-    if (e <= 0) return -6;
+    if (e <= 0) return kValuesFailed;
     const int f = writer.WriteDoubles(2, m_tolerance);
-    if (f <= 0) return -7;
+    if (f <= 0) return kTolerancesFailed;
     return a + b + 1 + c + e + f;
 }
 
 int KAM_NurbsSurface::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     // Everything is read into locals first, so that a failure leaves the surface as it was.
     KAM_KnotVector u, v;
     const int a = u.Read(reader);
-    if (a <= 0) return -2;
+    if (a <= 0) return kUKnotsFailed;
     const int b = v.Read(reader);
-    if (b <= 0) return -3;
+    if (b <= 0) return kVKnotsFailed;
     bool rational = false;
     const int c = reader.ReadBool(rational);
-    if (c <= 0) return -4;
+    if (c <= 0) return kFlagFailed;
     const int64_t expected = ValueCount(u, v, rational);
-    if (expected < 0) return -11;
+    if (expected < 0) return kUnusableSize;
     int n = 0;
     const int e = reader.ReadInt(n);
-    if (e <= 0) return -5;
-    if (int64_t(n) != expected) return -12;
+    if (e <= 0) return kValueCountFailed;
+    if (int64_t(n) != expected) return kCountMismatch;
     std::vector<double> values;
     const int f = ReadValues(reader, n, values);
-    if (f <= 0) return -6;
+    if (f <= 0) return kValuesFailed;
     double tolerance[2] = {0, 0};
     const int g = reader.ReadDoubles(2, tolerance);
-    if (g <= 0) return -7;
+    if (g <= 0) return kTolerancesFailed;
 
     std::unique_ptr<double[]> net(new (std::nothrow) double[std::size_t(n)]);
-    if (!net) return -11;
+    if (!net) return kUnusableSize;
     std::copy(values.begin(), values.end(), net.get());
     for (int d = 0; d < 2; ++d) {
         m_knots[d] = d == 0 ? u : v;

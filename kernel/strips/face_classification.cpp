@@ -66,12 +66,12 @@ int ClassifyPointInPolygon2d(const KAM_PolylineCurve2d& polygon, const KAM_Point
     const double tol = FacePointTolerance(tolerance);
     const KAM_ObjectArray<KAM_Point2d>& points = polygon.Polyline().Points();
     const int n = points.GetCount();
-    if (n < 3) return KAM_POLYGON_TOO_FEW_POINTS;
+    if (n < 3) return KAM_WINDING_TOO_FEW_POINTS;
     // An unusable point lies in no polygon.
     if (!IsUsable(point)) return 0;
     // The winding test sees the boundary only where an edge crosses the point's horizontal line
     // within the tolerance; a point that near a slanted edge is on the boundary all the same.
-    if (IsNearPolygon(points.GetData(), n, point, tol)) return KAM_POLYGON_ON_BOUNDARY;
+    if (IsNearPolygon(points.GetData(), n, point, tol)) return KAM_WINDING_ON_BOUNDARY;
     int index = 0;
     return WindingNumber2d(points.GetData(), n, point, index, tol);
 }
@@ -154,10 +154,10 @@ bool KAM_Face::ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Ar
     for (int i = 0; i < n; ++i) {
         if (codes[i] >= 0) continue;
         const KAM_PolylineCurve2d* outer = polygon(0);
-        const int r = outer ? ClassifyPointInPolygon2d(*outer, points[i], tol) : KAM_POLYGON_TOO_FEW_POINTS;
-        if (r == KAM_POLYGON_TOO_FEW_POINTS) {
+        const int r = outer ? ClassifyPointInPolygon2d(*outer, points[i], tol) : KAM_WINDING_TOO_FEW_POINTS;
+        if (r == KAM_WINDING_TOO_FEW_POINTS) {
             codes[i] = KAM_FACE_POINT_UNCLASSIFIED;
-        } else if (r == KAM_POLYGON_ON_BOUNDARY) {
+        } else if (r == KAM_WINDING_ON_BOUNDARY) {
             flags[i] = 1;
         } else if (r == 0) {
             codes[i] = 0;
@@ -166,10 +166,10 @@ bool KAM_Face::ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Ar
     for (int i = 0; i < n; ++i) {
         for (int j = 1; j < loopCount && codes[i] < 0 && flags[i] == 0; ++j) {
             const KAM_PolylineCurve2d* hole = polygon(j);
-            const int r = hole ? ClassifyPointInPolygon2d(*hole, points[i], tol) : KAM_POLYGON_TOO_FEW_POINTS;
-            if (r == KAM_POLYGON_TOO_FEW_POINTS) {
+            const int r = hole ? ClassifyPointInPolygon2d(*hole, points[i], tol) : KAM_WINDING_TOO_FEW_POINTS;
+            if (r == KAM_WINDING_TOO_FEW_POINTS) {
                 codes[i] = KAM_FACE_POINT_UNCLASSIFIED;
-            } else if (r == KAM_POLYGON_ON_BOUNDARY) {
+            } else if (r == KAM_WINDING_ON_BOUNDARY) {
                 codes[i] = -(j + 1);
                 flags[i] = 1;
             } else if (r != 0) {

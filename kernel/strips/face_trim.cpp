@@ -65,63 +65,63 @@ void KAM_FaceTrim::SetCurveCopy(const KAM_Curve2d& curve) {
 }
 
 int KAM_FaceTrim::Write(KAM_BinaryWriter& writer) const {
-    if (!EnsureRegistered()) return -1;
-    if (!m_curve) return -11;
+    if (!EnsureRegistered()) return kNotRegistered;
+    if (!m_curve) return kNoCurve;
     int total = m_curve->WriteElement(writer);
-    if (total <= 0) return -2;
+    if (total <= 0) return kCurveFailed;
     int bytes = writer.WriteBool(bool(m_trimmed));
-    if (bytes <= 0) return -3;
+    if (bytes <= 0) return kFlagFailed;
     total += bytes;
     if (m_trimmed) {
         bytes = m_trimmed->WriteElement(writer);
-        if (bytes <= 0) return -4;
+        if (bytes <= 0) return kCopyFailed;
         total += bytes;
     }
     bytes = writer.WriteDouble(m_interval.Min());
-    if (bytes <= 0) return -5;
+    if (bytes <= 0) return kStartFailed;
     total += bytes;
     bytes = writer.WriteDouble(m_interval.Max());
-    if (bytes <= 0) return -6;
+    if (bytes <= 0) return kEndFailed;
     total += bytes;
     bytes = writer.WriteBool(m_reversed);
-    if (bytes <= 0) return -7;
+    if (bytes <= 0) return kReversedFailed;
     return total + bytes;
 }
 
 int KAM_FaceTrim::Read(KAM_BinaryReader& reader) {
-    if (!EnsureRegistered()) return -1;
+    if (!EnsureRegistered()) return kNotRegistered;
     KAM_Serializable_ptr element;
     int total = reader.ReadElement(element);
-    if (total <= 0) return -2;
+    if (total <= 0) return kCurveFailed;
     KAM_Curve2d_ptr curve(element);
-    if (!curve) return -11;
+    if (!curve) return kNotPlaneCurve;
     bool hasCopy = false;
     int bytes = reader.ReadBool(hasCopy);
-    if (bytes <= 0) return -3;
+    if (bytes <= 0) return kFlagFailed;
     total += bytes;
     if (hasCopy) {
         KAM_Serializable_ptr copyElement;
         bytes = reader.ReadElement(copyElement);
-        if (bytes <= 0) return -4;
-        if (!KAM_Curve2d_ptr(copyElement)) return -12;
+        if (bytes <= 0) return kCopyFailed;
+        if (!KAM_Curve2d_ptr(copyElement)) return kCopyNotPlaneCurve;
         total += bytes;
     }
     double t0 = KAM_UNSET_VALUE, t1 = KAM_UNSET_VALUE;
     bytes = reader.ReadDouble(t0);
-    if (bytes <= 0) return -5;
+    if (bytes <= 0) return kStartFailed;
     total += bytes;
     bytes = reader.ReadDouble(t1);
-    if (bytes <= 0) return -6;
+    if (bytes <= 0) return kEndFailed;
     total += bytes;
     // The copy read is not kept: it is made again from the curve over the interval.
     m_curve = curve;
     m_trimmed.Reset();
     m_interval = KAM_Interval();
     ClearCachedPolyline();
-    if (!SetInterval(KAM_Interval(t0, t1))) return -13;
+    if (!SetInterval(KAM_Interval(t0, t1))) return kIntervalRefused;
     bool reversed = false;
     bytes = reader.ReadBool(reversed);
-    if (bytes <= 0) return -7;
+    if (bytes <= 0) return kReversedFailed;
     m_reversed = reversed;
     return total + bytes;
 }

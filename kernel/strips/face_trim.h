@@ -48,12 +48,19 @@ public:
     ~KAM_FaceTrim() override;
 
     // Binary body: the curve element, "1"/"0" and the trimmed copy's element after "1", the
-    // interval's smaller and larger end, "1"/"0" for reversed. Write: -1 registration, -11 no
-    // curve, -2 curve element, -3 flag byte, -4 trimmed copy element, -5/-6 the ends, -7 reversed
-    // byte. Read: -1, -2 curve element, -11 not a plane curve, -3 flag byte, -4 trimmed copy
-    // element, -12 not a plane curve, -5/-6 the ends, -13 interval refused, -7 reversed byte.
-    // Read keeps the flags (the builder's kBadCurve) until a loop validates the trim, and rebuilds
-    // the trimmed copy from the curve.
+    // interval's smaller and larger end, "1"/"0" for reversed. The bytes, kNotRegistered or the
+    // code of the failing step. Read keeps the flags (the builder's kBadCurve) until a loop
+    // validates the trim, and rebuilds the trimmed copy from the curve.
+    static constexpr int kCurveFailed = -2;
+    static constexpr int kFlagFailed = -3;
+    static constexpr int kCopyFailed = -4;  // the trimmed copy's element
+    static constexpr int kStartFailed = -5;
+    static constexpr int kEndFailed = -6;
+    static constexpr int kReversedFailed = -7;
+    static constexpr int kNoCurve = -11;            // Write
+    static constexpr int kNotPlaneCurve = -11;      // Read: the curve element
+    static constexpr int kCopyNotPlaneCurve = -12;  // Read
+    static constexpr int kIntervalRefused = -13;    // Read
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

@@ -21,7 +21,7 @@ class ElementLeaf : public KAM_Serializable {
     KAM_DECLARE_SERIALIZABLE(ElementLeaf, 9201, 1)
 public:
     int Write(KAM_BinaryWriter& w) const override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         const int a = w.WriteInt(m_value);
         if (a < 0) return -2;
         const int b = w.WriteDouble(m_weight);
@@ -29,7 +29,7 @@ public:
         return a + b;
     }
     int Read(KAM_BinaryReader& r) override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         const int a = r.ReadInt(m_value);
         if (a < 0) return -2;
         const int b = r.ReadDouble(m_weight);
@@ -48,7 +48,7 @@ class ElementNode : public KAM_Serializable {
     KAM_DECLARE_SERIALIZABLE(ElementNode, 9202, 1)
 public:
     int Write(KAM_BinaryWriter& w) const override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         int total = w.WriteInt(int(m_children.size()));
         if (total < 0) return -2;
         for (const KAM_Serializable_ptr& child : m_children) {
@@ -59,7 +59,7 @@ public:
         return total;
     }
     int Read(KAM_BinaryReader& r) override {
-        if (!EnsureRegistered()) return -1;
+        if (!EnsureRegistered()) return kNotRegistered;
         int count = 0;
         int total = r.ReadInt(count);
         if (total < 0 || count < 0) return -2;
@@ -92,8 +92,8 @@ class ElementEmpty : public KAM_Serializable {
     KAM_DECLARE_KIND(ElementEmpty, "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(ElementEmpty, 9203, 1)
 public:
-    int Write(KAM_BinaryWriter&) const override { return EnsureRegistered() ? 0 : -1; }
-    int Read(KAM_BinaryReader&) override { return EnsureRegistered() ? 0 : -1; }
+    int Write(KAM_BinaryWriter&) const override { return EnsureRegistered() ? 0 : kNotRegistered; }
+    int Read(KAM_BinaryReader&) override { return EnsureRegistered() ? 0 : kNotRegistered; }
 };
 
 // Claims more bytes than it writes, and reads fewer than its body holds.
@@ -132,7 +132,7 @@ int ReadBack(const std::string& bytes, KAM_Ptr<T>& into) {
 TEST(ElementChecksum, IsTheStandardCrc32) {
     EXPECT_EQ(uint32_t(ComputeElementChecksum(9, "123456789")), 0xCBF43926u);
     EXPECT_EQ(ComputeElementChecksum(0, ""), 0);
-    EXPECT_EQ(ComputeElementChecksum(3, nullptr), 2147483646);
+    EXPECT_EQ(ComputeElementChecksum(3, nullptr), KAM_UnsetSerialValue);
     // Against the bitwise definition on bytes of every value.
     std::string bytes;
     for (int i = 0; i < 1000; ++i) bytes.push_back(char((i * 131 + 7) & 0xFF));
@@ -167,7 +167,7 @@ TEST(BinaryElement, HeaderAndFooterAnswerAsSerializable) {
     EXPECT_TRUE(header.IsKindOf("KAM_Serializable"));
     EXPECT_EQ(header.GetClassId(), 1);
     EXPECT_EQ(KAM_BinaryElementFooter().GetClassId(), 2);
-    EXPECT_EQ(header.m_length, 2147483646);
+    EXPECT_EQ(header.m_length, KAM_UnsetSerialValue);
     ElementBytes(*Leaf(1, 2));
     EXPECT_TRUE(IsSerializableClassRegistered(1));
     EXPECT_TRUE(IsSerializableClassRegistered(2));
@@ -216,25 +216,26 @@ TEST(BinaryElement, DamagedElementsGiveTheirCodes) {
     auto with = [&](size_t at, int byte) { std::string s = good; s[at] = char(byte); return s; };
     auto setInt = [&](size_t at, int v) { std::string s = good; std::memcpy(&s[at], &v, 4); return s; };
     struct Case { const char* name; std::string bytes; int code; };
+    using R = KAM_BinaryReader;
     const Case cases[] = {
-        {"empty stream", "", -1},
-        {"cut in header", good.substr(0, 11), -1},
-        {"unset class id", setInt(0, 2147483646), -1},
-        {"unset version", setInt(4, 2147483646), -1},
-        {"negative length", setInt(8, -5), -1},
-        {"length past the data", setInt(8, 1000000000), -2},
-        {"cut in body", good.substr(0, 30), -2},
-        {"cut in footer", good.substr(0, 46), -3},
-        {"body byte changed", with(20, good[20] ^ 1), -4},
-        {"footer changed", with(44, good[44] ^ 0x80), -4},
-        {"unknown class id", setInt(0, 9299), -5},
-        {"version 2", setInt(4, 2), -6},
+        {"empty stream", "", R::kBadHeader},
+        {"cut in header", good.substr(0, 11), R::kBadHeader},
+        {"unset class id", setInt(0, KAM_UnsetSerialValue), R::kBadHeader},
+        {"unset version", setInt(4, KAM_UnsetSerialValue), R::kBadHeader},
+        {"negative length", setInt(8, -5), R::kBadHeader},
+        {"length past the data", setInt(8, 1000000000), R::kBodyCutShort},
+        {"cut in body", good.substr(0, 30), R::kBodyCutShort},
+        {"cut in footer", good.substr(0, 46), R::kBadFooter},
+        {"body byte changed", with(20, good[20] ^ 1), R::kChecksumMismatch},
+        {"footer changed", with(44, good[44] ^ 0x80), R::kChecksumMismatch},
+        {"unknown class id", setInt(0, 9299), R::kNoFittingClass},
+        {"version 2", setInt(4, 2), R::kVersionMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_Serializable_ptr into;
         EXPECT_EQ(ReadBack(c.bytes, into), c.code);
-        if (c.code > -6) {
+        if (c.code != R::kVersionMismatch) {
             EXPECT_TRUE(into.IsEmpty());
         }
     }
@@ -246,7 +247,7 @@ TEST(BinaryElement, ReaderStaysAlignedAfterACheckedFailure) {
     std::istringstream in(stream);
     KAM_BinaryReader reader(in);
     KAM_Serializable_ptr first, second;
-    EXPECT_EQ(reader.ReadElement(first), -4);
+    EXPECT_EQ(reader.ReadElement(first), KAM_BinaryReader::kChecksumMismatch);
     EXPECT_EQ(reader.ReadElement(second), 28);
     EXPECT_EQ(ElementLeaf_ptr(second)->m_value, 2);
 }
@@ -254,7 +255,7 @@ TEST(BinaryElement, ReaderStaysAlignedAfterACheckedFailure) {
 TEST(BinaryElement, DestinationOfAnotherKind) {
     const std::string bytes = ElementBytes(*Leaf(1, 1));
     ElementNode_ptr node = ElementNode_ptr::Adopt(new ElementNode);
-    EXPECT_EQ(ReadBack(bytes, node), -5);
+    EXPECT_EQ(ReadBack(bytes, node), KAM_BinaryReader::kNoFittingClass);
     EXPECT_TRUE(node.IsEmpty()) << "the old object is dropped too";
     KAM_BaseUnknown_ptr any;
     EXPECT_EQ(ReadBack(bytes, any), 28) << "every element is a kind of KAM_BaseUnknown";
@@ -265,7 +266,7 @@ TEST(BinaryElement, VersionMismatchKeepsTheNewObject) {
     newer.m_value = 9;
     const std::string bytes = ElementBytes(newer);
     KAM_Serializable_ptr into;
-    EXPECT_EQ(ReadBack(bytes, into), -6);
+    EXPECT_EQ(ReadBack(bytes, into), KAM_BinaryReader::kVersionMismatch);
     ASSERT_FALSE(into.IsEmpty());
     EXPECT_EQ(into->GetVersion(), 1);
 }
@@ -275,20 +276,20 @@ TEST(BinaryElement, WriteMustProduceWhatItClaims) {
     liar.m_overclaim = true;
     std::ostringstream out;
     KAM_BinaryWriter writer(out);
-    EXPECT_EQ(liar.WriteElement(writer), -999);
+    EXPECT_EQ(liar.WriteElement(writer), KAM_Serializable::kBodyDisagrees);
     EXPECT_TRUE(out.str().empty());
     liar.m_overclaim = false;
     liar.EnsureRegistered();
     const std::string bytes = ElementBytes(liar);
     KAM_Serializable_ptr into;
-    EXPECT_EQ(ReadBack(bytes, into), -7) << "claims 8 bytes of a 4-byte body";
+    EXPECT_EQ(ReadBack(bytes, into), KAM_BinaryReader::kBodyMisread) << "claims 8 bytes of a 4-byte body";
 }
 
 TEST(BinaryElement, FailedStreamFailsTheHeader) {
     std::ostringstream out;
     out.setstate(std::ios_base::badbit);
     KAM_BinaryWriter writer(out);
-    EXPECT_EQ(Leaf(1, 1)->WriteElement(writer), -1);
+    EXPECT_EQ(Leaf(1, 1)->WriteElement(writer), KAM_Serializable::kHeaderNotWritten);
 }
 
 TEST(BinaryElement, HostileLengthOnAnUnseekableStream) {
@@ -305,7 +306,7 @@ TEST(BinaryElement, HostileLengthOnAnUnseekableStream) {
     std::istream in(&pipe);
     KAM_BinaryReader reader(in);
     KAM_Serializable_ptr into;
-    EXPECT_EQ(reader.ReadElement(into), -2);  // under ASan a 2 GB buffer would be reported
+    EXPECT_EQ(reader.ReadElement(into), KAM_BinaryReader::kBodyCutShort);  // under ASan a 2 GB buffer would be reported
 }
 
 TEST(BinaryElement, DeepNestingIsRefusedNotRecursedInto) {
@@ -318,7 +319,7 @@ TEST(BinaryElement, DeepNestingIsRefusedNotRecursedInto) {
         chain = parent;
     }
     KAM_Serializable_ptr into;
-    EXPECT_EQ(ReadBack(ElementBytes(*chain), into), -7);
+    EXPECT_EQ(ReadBack(ElementBytes(*chain), into), KAM_BinaryReader::kBodyMisread);
 
     ElementNode_ptr shallow = ElementNode_ptr::Adopt(new ElementNode);
     shallow->m_children.push_back(Leaf(0, 0));

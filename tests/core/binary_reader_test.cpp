@@ -212,12 +212,13 @@ TEST(BinaryReaderTexts, WideTextsKeepTheirSixteenBitUnits) {
 
 TEST(BinaryReaderTexts, ShortOrHostileTexts) {
     struct Case { const char* name; std::vector<int> bytes; int narrow; int wide; };
+    using R = KAM_BinaryReader;
     const Case cases[] = {
-        {"three bytes of length", {5, 0, 0}, -1, -1},
-        {"length 5, three bytes", {5, 0, 0, 0, 'a', 'b', 'c'}, -2, -2},
-        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, -2, -2},
-        {"length 2^31 - 1", {0xFF, 0xFF, 0xFF, 0x7F, 'a'}, -2, -2},
-        {"wide length 2, three bytes", {2, 0, 0, 0, 'a', 0, 'b'}, 6, -2},
+        {"three bytes of length", {5, 0, 0}, R::kLengthUnreadable, R::kLengthUnreadable},
+        {"length 5, three bytes", {5, 0, 0, 0, 'a', 'b', 'c'}, R::kBadLength, R::kBadLength},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, R::kBadLength, R::kBadLength},
+        {"length 2^31 - 1", {0xFF, 0xFF, 0xFF, 0x7F, 'a'}, R::kBadLength, R::kBadLength},
+        {"wide length 2, three bytes", {2, 0, 0, 0, 'a', 0, 'b'}, 6, R::kBadLength},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,12 +272,12 @@ TEST(BinaryReaderArrays, RoundTripOfEveryArrayKind) {
 TEST(BinaryReaderArrays, ShortOrHostileCounts) {
     struct Case { const char* name; std::vector<int> bytes; int result; int count; int elements; };
     const Case cases[] = {
-        {"exhausted", {}, -2147483646, 0, 0},
-        {"count cut", {1, 0}, -2147483646, 0, 0},
-        {"negative count", {0xFE, 0xFF, 0xFF, 0xFF}, -2147483646, 0, 0},
+        {"exhausted", {}, KAM_BadCount, 0, 0},
+        {"count cut", {1, 0}, KAM_BadCount, 0, 0},
+        {"negative count", {0xFE, 0xFF, 0xFF, 0xFF}, KAM_BadCount, 0, 0},
         {"second element cut", {3, 0, 0, 0, 1, 0, 0, 0, 2, 0}, -2, 3, 1},
         {"huge count, two elements", {0x00, 0x65, 0xCD, 0x1D, 1, 0, 0, 0, 2, 0, 0, 0}, -3, 500000000, 2},
-        {"count beyond an int result", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}, -2147483646, 0, 0},
+        {"count beyond an int result", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}, KAM_BadCount, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,10 +79,10 @@ TEST(BinaryWriter, FailedStreamFailsTheFieldInsteadOfCountingIt) {
     const Case cases[] = {
         {"int", [](KAM_BinaryWriter& w) { return w.WriteInt(1); }, -1},
         {"double", [](KAM_BinaryWriter& w) { return w.WriteDouble(1); }, -1},
-        {"text", [](KAM_BinaryWriter& w) { return w.WriteString("ab", 2); }, -1},
+        {"text", [](KAM_BinaryWriter& w) { return w.WriteString("ab", 2); }, KAM_BinaryWriter::kLengthNotWritten},
         {"point", [](KAM_BinaryWriter& w) { return w.WritePoint3d(P3{1, 2, 3}); }, -1},
         {"doubles", [&](KAM_BinaryWriter& w) { return w.WriteDoubles(3, three); }, -1},
-        {"double array", [&](KAM_BinaryWriter& w) { return w.WriteDoubleArray(3, three); }, -2147483646},
+        {"double array", [&](KAM_BinaryWriter& w) { return w.WriteDoubleArray(3, three); }, KAM_BadCount},
         {"uuid", [](KAM_BinaryWriter& w) { return w.WriteUuid(UUID{}); }, -1},
     };
     for (const Case& c : cases) {
@@ -97,9 +97,9 @@ TEST(BinaryWriter, FailedStreamFailsTheFieldInsteadOfCountingIt) {
 TEST(BinaryWriter, NegativeLengthsAreRefused) {
     std::ostringstream out;
     KAM_BinaryWriter writer(out);
-    EXPECT_EQ(writer.WriteString("abc", -1), -2);
-    EXPECT_EQ(writer.WriteWString(L"abc", -1), -2);
-    EXPECT_EQ(writer.WriteIntArray(-1, nullptr), -2147483646);
+    EXPECT_EQ(writer.WriteString("abc", -1), KAM_BinaryWriter::kBadLength);
+    EXPECT_EQ(writer.WriteWString(L"abc", -1), KAM_BinaryWriter::kBadLength);
+    EXPECT_EQ(writer.WriteIntArray(-1, nullptr), KAM_BadCount);
     EXPECT_EQ(writer.WriteBytes("abc", -1), -1);
     EXPECT_TRUE(out.str().empty());
 }

@@ -91,8 +91,8 @@ TEST(SerializableRegistry, CreationByIdGivesNewInstancesWithOneReference) {
 
 TEST(SerializableRegistry, ClassWithoutBinaryForm) {
     NoForm object;
-    EXPECT_EQ(object.GetClassId(), 2147483646);
-    EXPECT_EQ(object.GetVersion(), 2147483646);
+    EXPECT_EQ(object.GetClassId(), KAM_UnsetSerialValue);
+    EXPECT_EQ(object.GetVersion(), KAM_UnsetSerialValue);
     EXPECT_EQ(object.CreateBuilder(), nullptr);
     EXPECT_FALSE(object.Register(false));
     EXPECT_FALSE(object.EnsureRegistered());

@@ -154,8 +154,9 @@ TEST(CompositeCurve3d, JointsTakeTheSideAndTheDomainEnds) {
     const Case cases[] = {
         {"inner joint from below", 3, 0, 1}, {"inner joint from above", 3, 1, 2},
         {"first breakpoint, side 0", 0, 0, 0}, {"last breakpoint, side 1", 10, 1, 3},
-        {"inside", 4.2, 0, 2}, {"below the domain", -1e-9, 1, -1}, {"above the domain", 10 + 1e-9, 0, -2},
-        {"NaN", std::nan(""), 0, -1},
+        {"inside", 4.2, 0, 2}, {"below the domain", -1e-9, 1, KAM_CompositeCurve3d::kBelowDomain},
+        {"above the domain", 10 + 1e-9, 0, KAM_CompositeCurve3d::kAboveDomain},
+        {"NaN", std::nan(""), 0, KAM_CompositeCurve3d::kBelowDomain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,11 +461,11 @@ TEST(CompositeCurve3d, BinaryForm) {
     const KAM_Ellipse3d arc({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1}, {0, 1});
     struct Case { const char* name; std::string bytes; int code; };
     const Case cases[] = {
-        {"no segments", body(0, arc, 1), -2},
-        {"not a curve", body(1, notCurve, 2), -4},
-        {"breakpoint count", body(1, arc, 3), -6},
-        {"breakpoints cut", body(1, arc, 2).substr(0, body(1, arc, 2).size() - 3), -5},
-        {"segment cut", body(1, arc, 2).substr(0, 30), -3},
+        {"no segments", body(0, arc, 1), KAM_CompositeCurve3d::kCountFailed},
+        {"not a curve", body(1, notCurve, 2), KAM_CompositeCurve3d::kNotSpaceCurve},
+        {"breakpoint count", body(1, arc, 3), KAM_CompositeCurve3d::kCountsDisagree},
+        {"breakpoints cut", body(1, arc, 2).substr(0, body(1, arc, 2).size() - 3), KAM_CompositeCurve3d::kBreakpointsUnreadable},
+        {"segment cut", body(1, arc, 2).substr(0, 30), KAM_CompositeCurve3d::kSegmentFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -363,8 +363,8 @@ TEST(CurveOnSurface, CopiesAreDeepAndThereIsNoBinaryForm) {
     EXPECT_NEAR(a.PointAt(0.7, 0).x, before.x + 5.0, 1e-12);
     EXPECT_EQ(b->PointAt(0.7, 0), before);
 
-    EXPECT_EQ(a.GetClassId(), 2147483646);
-    EXPECT_EQ(a.GetVersion(), 2147483646);
+    EXPECT_EQ(a.GetClassId(), KAM_UnsetSerialValue);
+    EXPECT_EQ(a.GetVersion(), KAM_UnsetSerialValue);
     EXPECT_EQ(a.CreateBuilder(), nullptr);
     EXPECT_FALSE(a.Register(false));
     EXPECT_TRUE(a.IsKindOf("KAM_Curve3d"));

@@ -285,7 +285,7 @@ TEST(Ellipse3d, BinaryForm) {
     std::stringstream cut(body.str().substr(0, 72));
     KAM_BinaryReader cutReader(cut);
     KAM_Ellipse3d target;
-    EXPECT_EQ(target.Read(cutReader), -5);
+    EXPECT_EQ(target.Read(cutReader), KAM_Ellipse3d::kAnglesFailed);
     EXPECT_EQ(target.m_secondAxis, e.m_secondAxis);
     EXPECT_FALSE(target.m_angles.IsSet());
 }

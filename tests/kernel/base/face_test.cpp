@@ -113,7 +113,7 @@ TEST(Face, ToleranceAndEmptyFaces) {
     EXPECT_FALSE(empty.Transform(KAM_Xform()));
     int result = 0;
     WriteBody(empty, &result);
-    EXPECT_EQ(result, -3);
+    EXPECT_EQ(result, KAM_Face::kSurfaceFailed);
 
     // An invalid surface keeps one empty place for the outer loop.
     KAM_Face invalid(KAM_Surface_ptr::Adopt(new KAM_NurbsSurface()), 1e-6);
@@ -356,21 +356,21 @@ TEST(Face, ReadReportsEachBadField) {
     } cases[] = {
         {"good", good, int(good.size())},
         {"no loops keep the natural boundary", naturalOnly, int(naturalOnly.size())},
-        {"nothing", "", -2},
-        {"no surface element", Body().Double(1e-6).Bytes(), -3},
-        {"no surface", Body().Double(1e-6).Element(*sides[0]).Int(0).Int(0).Bytes(), -11},
-        {"no trim count", Body().Double(1e-6).Element(*plane).Bytes(), -4},
-        {"negative trim count", Body().Double(1e-6).Element(*plane).Int(-1).Bytes(), -4},
-        {"trims cut short", Body().Double(1e-6).Element(*plane).Int(5).Element(*sides[0]).Bytes(), -5},
-        {"a trim that is a surface", Body().Double(1e-6).Element(*plane).Int(1).Element(*plane).Bytes(), -12},
-        {"no loop count", square([](Body&) {}), -6},
-        {"negative loop count", square([](Body& b) { b.Int(-2); }), -6},
-        {"negative trim count of a loop", square([](Body& b) { b.Int(1).Int(-1); }), -7},
-        {"position past the trims", square([](Body& b) { b.Int(1).Int(2).Int(0).Int(4); }), -8},
-        {"negative position", square([](Body& b) { b.Int(1).Int(1).Int(-1); }), -8},
-        {"positions cut short", square([](Body& b) { b.Int(1).Int(4).Int(0); }), -8},
-        {"empty outer loop", square([](Body& b) { b.Int(1).Int(0); }), -13},
-        {"empty hole", square([](Body& b) { b.Int(2).Int(4).Int(0).Int(1).Int(2).Int(3).Int(0); }), -14},
+        {"nothing", "", KAM_Face::kToleranceFailed},
+        {"no surface element", Body().Double(1e-6).Bytes(), KAM_Face::kSurfaceFailed},
+        {"no surface", Body().Double(1e-6).Element(*sides[0]).Int(0).Int(0).Bytes(), KAM_Face::kNoSurface},
+        {"no trim count", Body().Double(1e-6).Element(*plane).Bytes(), KAM_Face::kTrimCountFailed},
+        {"negative trim count", Body().Double(1e-6).Element(*plane).Int(-1).Bytes(), KAM_Face::kTrimCountFailed},
+        {"trims cut short", Body().Double(1e-6).Element(*plane).Int(5).Element(*sides[0]).Bytes(), KAM_Face::kTrimFailed},
+        {"a trim that is a surface", Body().Double(1e-6).Element(*plane).Int(1).Element(*plane).Bytes(), KAM_Face::kNotATrim},
+        {"no loop count", square([](Body&) {}), KAM_Face::kLoopCountFailed},
+        {"negative loop count", square([](Body& b) { b.Int(-2); }), KAM_Face::kLoopCountFailed},
+        {"negative trim count of a loop", square([](Body& b) { b.Int(1).Int(-1); }), KAM_Face::kLoopTrimCountFailed},
+        {"position past the trims", square([](Body& b) { b.Int(1).Int(2).Int(0).Int(4); }), KAM_Face::kPositionFailed},
+        {"negative position", square([](Body& b) { b.Int(1).Int(1).Int(-1); }), KAM_Face::kPositionFailed},
+        {"positions cut short", square([](Body& b) { b.Int(1).Int(4).Int(0); }), KAM_Face::kPositionFailed},
+        {"empty outer loop", square([](Body& b) { b.Int(1).Int(0); }), KAM_Face::kOuterLoopRefused},
+        {"empty hole", square([](Body& b) { b.Int(2).Int(4).Int(0).Int(1).Int(2).Int(3).Int(0); }), KAM_Face::kEmptyInnerLoop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

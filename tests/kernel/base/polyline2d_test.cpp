@@ -127,13 +127,13 @@ TEST(Polyline2d, BinaryForm) {
     KAM_Polyline2d target = Make({{9, 9}});
     std::stringstream cut(body.str().substr(0, 40));
     KAM_BinaryReader cutReader(cut);
-    EXPECT_EQ(target.Read(cutReader), -3);
+    EXPECT_EQ(target.Read(cutReader), KAM_Polyline2d::kCoordinateFailed);
     EXPECT_EQ(target.PointCount(), 1) << "a failed read changes nothing";
     std::stringstream zero;
     KAM_BinaryWriter zeroWriter(zero);
     zeroWriter.WriteInt(0);
     KAM_BinaryReader zeroReader(zero);
-    EXPECT_EQ(target.Read(zeroReader), -2);
+    EXPECT_EQ(target.Read(zeroReader), KAM_Polyline2d::kCountFailed);
 }
 
 }  // namespace

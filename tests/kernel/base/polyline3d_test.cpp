@@ -219,7 +219,7 @@ TEST(Polyline3d, BinaryForm) {
     EXPECT_EQ(KAM_Polyline3d().Write(emptyWriter), 4);
     KAM_BinaryReader emptyReader(emptyBody);
     KAM_Polyline3d target = Make({{7, 7, 7}, {8, 8, 8}});
-    EXPECT_EQ(target.Read(emptyReader), -2) << "a count of 0";
+    EXPECT_EQ(target.Read(emptyReader), KAM_Polyline3d::kCountFailed) << "a count of 0";
 
     const std::string bytes = body.str();
     struct Case { const char* name; std::string bytes; int result; };
@@ -227,11 +227,11 @@ TEST(Polyline3d, BinaryForm) {
     huge[0] = huge[1] = huge[2] = '\xff';
     huge[3] = '\x7f';  // 2^31 - 1 points announced, two present
     const Case cases[] = {
-        {"count cut", bytes.substr(0, 3), -2},
-        {"inside the first point", bytes.substr(0, 20), -3},
-        {"inside the last coordinate", bytes.substr(0, 51), -3},
-        {"negative count", std::string("\xfe\xff\xff\xff", 4) + bytes.substr(4), -2},
-        {"count far beyond the data", huge, -3},
+        {"count cut", bytes.substr(0, 3), KAM_Polyline3d::kCountFailed},
+        {"inside the first point", bytes.substr(0, 20), KAM_Polyline3d::kCoordinateFailed},
+        {"inside the last coordinate", bytes.substr(0, 51), KAM_Polyline3d::kCoordinateFailed},
+        {"negative count", std::string("\xfe\xff\xff\xff", 4) + bytes.substr(4), KAM_Polyline3d::kCountFailed},
+        {"count far beyond the data", huge, KAM_Polyline3d::kCoordinateFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,12 +105,12 @@ TEST(PolylineCurve2d, BinaryForm) {
     EXPECT_EQ(ParametersOf(*read), ParametersOf(c));
     EXPECT_EQ(read->PointAt(1.7, 0), c.PointAt(1.7, 0));
 
-    // The plane curve reports a broken polyline body as -2, not with the polyline's code.
+    // The plane curve reports a broken polyline body as its own code, not with the polyline's code.
     std::stringstream zero;
     KAM_BinaryWriter zeroWriter(zero);
     zeroWriter.WriteInt(0);
     KAM_BinaryReader zeroReader(zero);
-    EXPECT_EQ(KAM_PolylineCurve2d().Read(zeroReader), -2);
+    EXPECT_EQ(KAM_PolylineCurve2d().Read(zeroReader), KAM_PolylineCurve2d::kPolylineFailed);
 
     std::stringstream bad;
     KAM_BinaryWriter badWriter(bad);
@@ -122,7 +122,7 @@ TEST(PolylineCurve2d, BinaryForm) {
     badWriter.WriteDouble(1e-5);
     for (double t : {0.0, 0.00001, 1.0}) badWriter.WriteDouble(t);
     KAM_BinaryReader badReader(bad);
-    EXPECT_EQ(KAM_PolylineCurve2d().Read(badReader), -12);
+    EXPECT_EQ(KAM_PolylineCurve2d().Read(badReader), KAM_PolylineCurve2d::kBadParameters);
 }
 
 }  // namespace

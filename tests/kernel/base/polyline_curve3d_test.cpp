@@ -222,7 +222,7 @@ TEST(PolylineCurve3d, BinaryRoundTripAndErrors) {
     const_cast<KAM_ObjectArray<KAM_Point3d>&>(broken.Polyline().Points()).Append({3, 0, 0});
     std::stringstream body;
     KAM_BinaryWriter bodyWriter(body);
-    EXPECT_EQ(broken.Write(bodyWriter), -4);
+    EXPECT_EQ(broken.Write(bodyWriter), KAM_PolylineCurve3d::kParameterFailed);
 
     // A body whose parameters break the spacing rule.
     std::stringstream bad;
@@ -233,7 +233,7 @@ TEST(PolylineCurve3d, BinaryRoundTripAndErrors) {
     for (double t : {0.0, 0.00001, 1.0}) badWriter.WriteDouble(t);
     KAM_BinaryReader badReader(bad);
     KAM_PolylineCurve3d target;
-    EXPECT_EQ(target.Read(badReader), -12);
+    EXPECT_EQ(target.Read(badReader), KAM_PolylineCurve3d::kBadParameters);
 
     // An unset last parameter passes the spacing rule but could not be written again.
     std::stringstream unset;
@@ -243,12 +243,12 @@ TEST(PolylineCurve3d, BinaryRoundTripAndErrors) {
     unsetWriter.WriteDouble(1e-5);
     for (double t : {0.0, KAM_UNSET_VALUE}) unsetWriter.WriteDouble(t);
     KAM_BinaryReader unsetReader(unset);
-    EXPECT_EQ(KAM_PolylineCurve3d().Read(unsetReader), -12);
+    EXPECT_EQ(KAM_PolylineCurve3d().Read(unsetReader), KAM_PolylineCurve3d::kBadParameters);
 
     // A body cut off inside the parameters.
     std::stringstream cut(bad.str().substr(0, bad.str().size() - 4));
     KAM_BinaryReader cutReader(cut);
-    EXPECT_EQ(KAM_PolylineCurve3d().Read(cutReader), -4);
+    EXPECT_EQ(KAM_PolylineCurve3d().Read(cutReader), KAM_PolylineCurve3d::kParameterFailed);
 }
 
 TEST(PolylineCurve3d, DumpText) {

@@ -412,7 +412,7 @@ TEST(RevolutionSurface, BinaryFormRoundTrips) {
     // Without a profile there is nothing to write.
     std::ostringstream out;
     KAM_BinaryWriter writer(out);
-    EXPECT_EQ(KAM_RevolutionSurface().Write(writer), -2);
+    EXPECT_EQ(KAM_RevolutionSurface().Write(writer), KAM_RevolutionSurface::kProfileFailed);
 }
 
 }  // namespace

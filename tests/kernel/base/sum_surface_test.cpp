@@ -256,12 +256,12 @@ TEST(SumSurface, BinaryFormRoundTrips) {
     std::istringstream bad(body.str());
     KAM_BinaryReader badReader(bad);
     KAM_SumSurface target;
-    EXPECT_EQ(target.Read(badReader), -5);
+    EXPECT_EQ(target.Read(badReader), KAM_SumSurface::kCurve2NotSpaceCurve);
     EXPECT_FALSE(target.GetCurve1());
 
     std::ostringstream out;
     KAM_BinaryWriter empty(out);
-    EXPECT_EQ(KAM_SumSurface().Write(empty), -2);
+    EXPECT_EQ(KAM_SumSurface().Write(empty), KAM_SumSurface::kCurve1NotWritten);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(KnotVectorEditing, EditsRefuseUnusableVectors) {
     EXPECT_FALSE(empty.InsertKnot(0.5, 1));
     EXPECT_FALSE(empty.RemoveKnot(0.5));
     EXPECT_FALSE(empty.InsertKnotToMultiplicity(0.5, 1));
-    EXPECT_EQ(empty.InsertKnotForParameter(0.5, -1, 0.1), -1);
+    EXPECT_EQ(empty.InsertKnotForParameter(0.5, -1, 0.1), KAM_KnotVector::kNotInserted);
     EXPECT_FALSE(empty.IncreaseDegree(2));
     EXPECT_FALSE(empty.DecreaseDegree(1));
     EXPECT_FALSE(empty.Trim(KAM_Interval(0, 1), kTol));
@@ -329,7 +329,7 @@ TEST(KnotVectorEditing, KnotForParameterPlacesAGrevilleAbscissa) {
     }
     // Greville abscissae of the cubic: 0, 1/3, 1, 2, 8/3, 3. A t on one of them has no knot.
     KAM_KnotVector kv = Cubic();
-    EXPECT_EQ(kv.InsertKnotForParameter(2.0, -1, 0.1), -1);
+    EXPECT_EQ(kv.InsertKnotForParameter(2.0, -1, 0.1), KAM_KnotVector::kNotInserted);
     EXPECT_EQ(kv.Count(), 6);
     // 1.5 needs the knot 3 * 1.5 - 1 - 2 = 1.5, clear of its neighbours.
     const int index = kv.InsertKnotForParameter(1.5, -1, 0.1);

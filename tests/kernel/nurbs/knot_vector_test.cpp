@@ -508,7 +508,7 @@ TEST(KnotVector, BinaryBodyRoundTrip) {
     KAM_KnotVector empty;
     std::ostringstream none;
     KAM_BinaryWriter noneWriter(none);
-    EXPECT_EQ(empty.Write(noneWriter), -2);
+    EXPECT_EQ(empty.Write(noneWriter), KAM_KnotVector::kNotStrictlyValid);
 }
 
 TEST(KnotVector, BinaryBodyRefusals) {
@@ -526,13 +526,13 @@ TEST(KnotVector, BinaryBodyRefusals) {
         int answer;
     };
     const Case cases[] = {
-        {"degree 33", body(33, 40, 72), -2},
-        {"count not above the degree", body(3, 3, 5), -2},
-        {"degree 0", body(0, 3, 2), -2},
-        {"knots cut short", body(3, 6, 7), -5},
-        {"a count the stream cannot hold", body(3, 2000000000, 2), -5},
-        {"no count", body(3, 0, 0).substr(0, 4), -4},
-        {"nothing", "", -3},
+        {"degree 33", body(33, 40, 72), KAM_KnotVector::kUnusableSize},
+        {"count not above the degree", body(3, 3, 5), KAM_KnotVector::kUnusableSize},
+        {"degree 0", body(0, 3, 2), KAM_KnotVector::kUnusableSize},
+        {"knots cut short", body(3, 6, 7), KAM_KnotVector::kKnotsFailed},
+        {"a count the stream cannot hold", body(3, 2000000000, 2), KAM_KnotVector::kKnotsFailed},
+        {"no count", body(3, 0, 0).substr(0, 4), KAM_KnotVector::kCountFailed},
+        {"nothing", "", KAM_KnotVector::kDegreeFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,12 +164,12 @@ TEST(NurbsCurveBaseIo, EveryTruncationFailsWithItsFieldCodeAndKeepsTheEngine) {
             auto target = MakeCurve(2, 2, 4, !rational, false, 5);
             const std::string before = Written(*target);
             for (int length = 0; length < int(bytes.size()); ++length) {
-                int code = -7;
-                if (length < knotBytes) code = -2;
-                else if (length < knotBytes + 4) code = -3;
-                else if (length < knotBytes + 5) code = -4;
-                else if (length < knotBytes + 9) code = -5;
-                else if (length < knotBytes + 9 + 8 * n) code = -6;
+                int code = KAM_NurbsCurveBase::kToleranceFailed;
+                if (length < knotBytes) code = KAM_NurbsCurveBase::kKnotsFailed;
+                else if (length < knotBytes + 4) code = KAM_NurbsCurveBase::kDimensionFailed;
+                else if (length < knotBytes + 5) code = KAM_NurbsCurveBase::kFlagFailed;
+                else if (length < knotBytes + 9) code = KAM_NurbsCurveBase::kValueCountFailed;
+                else if (length < knotBytes + 9 + 8 * n) code = KAM_NurbsCurveBase::kValuesFailed;
                 ASSERT_EQ(code, ReadFrom(*target, bytes.substr(0, std::size_t(length)), pipe))
                     << "length " << length << (pipe ? " pipe" : "");
                 ASSERT_EQ(before, Written(*target)) << "length " << length;
@@ -194,17 +194,17 @@ TEST(NurbsCurveBaseIo, CorruptedFieldsFailAndKeepTheEngine) {
         int code;
     };
     const Case cases[] = {
-        {"degree 0", 0, 0, false, -2},
-        {"degree 33", 0, 33, false, -2},
-        {"degree equal to count", 0, 4, false, -2},
-        {"count beyond the data", 4, 1000000, false, -2},
-        {"negative count", 4, -4, false, -2},
-        {"dimension 0", dim, 0, false, -11},
-        {"negative dimension", dim, -3, false, -11},
-        {"dimension too large for the value count", dim, 1 << 30, false, -11},
-        {"value count 16", count, 16, false, -12},
-        {"negative value count", count, -12, false, -12},
-        {"rational flag with the values of a non-rational curve", flag, '1', true, -12},
+        {"degree 0", 0, 0, false, KAM_NurbsCurveBase::kKnotsFailed},
+        {"degree 33", 0, 33, false, KAM_NurbsCurveBase::kKnotsFailed},
+        {"degree equal to count", 0, 4, false, KAM_NurbsCurveBase::kKnotsFailed},
+        {"count beyond the data", 4, 1000000, false, KAM_NurbsCurveBase::kKnotsFailed},
+        {"negative count", 4, KAM_NurbsCurveBase::kFlagFailed, false, KAM_NurbsCurveBase::kKnotsFailed},
+        {"dimension 0", dim, 0, false, KAM_NurbsCurveBase::kUnusableSize},
+        {"negative dimension", dim, KAM_NurbsCurveBase::kDimensionFailed, false, KAM_NurbsCurveBase::kUnusableSize},
+        {"dimension too large for the value count", dim, 1 << 30, false, KAM_NurbsCurveBase::kUnusableSize},
+        {"value count 16", count, 16, false, KAM_NurbsCurveBase::kCountMismatch},
+        {"negative value count", count, KAM_NurbsCurveBase::kCountMismatch, false, KAM_NurbsCurveBase::kCountMismatch},
+        {"rational flag with the values of a non-rational curve", flag, '1', true, KAM_NurbsCurveBase::kCountMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,8 +238,8 @@ TEST(NurbsCurveBaseIo, HugeValueCountOnAPipeFailsWithoutTheMemory) {
     PutInt(bytes, 61, 400000000);
     bytes += std::string(64, '\0');
     KAM_NurbsCurveBase target(1, 1, 2, false);
-    EXPECT_EQ(-6, ReadFrom(target, bytes, true));
-    EXPECT_EQ(-6, ReadFrom(target, bytes, false));
+    EXPECT_EQ(KAM_NurbsCurveBase::kValuesFailed, ReadFrom(target, bytes, true));
+    EXPECT_EQ(KAM_NurbsCurveBase::kValuesFailed, ReadFrom(target, bytes, false));
     EXPECT_EQ(1, target.Dimension());
 }
 
@@ -247,11 +247,11 @@ TEST(NurbsCurveBaseIo, WriteRefusesAnEngineItCouldNotReadBack) {
     KAM_NurbsCurveBase empty(3, 0, 0, false);  // storage could not be allocated
     int result = 0;
     EXPECT_TRUE(Written(empty, &result).empty());
-    EXPECT_EQ(-2, result);
+    EXPECT_EQ(KAM_NurbsCurveBase::kKnotsFailed, result);
     auto c = MakeCurve(3, 3, 4, false, true, 3);
     c->Knots().SetCount(5);  // knots no longer those of the control points
     EXPECT_TRUE(Written(*c, &result).empty());
-    EXPECT_EQ(-2, result);
+    EXPECT_EQ(KAM_NurbsCurveBase::kKnotsFailed, result);
 }
 
 TEST(NurbsCurveBaseIo, WriteToAFailedStreamGivesTheKnotCode) {
@@ -259,7 +259,7 @@ TEST(NurbsCurveBaseIo, WriteToAFailedStreamGivesTheKnotCode) {
     std::ostringstream out;
     out.setstate(std::ios_base::badbit);
     KAM_BinaryWriter writer(out);
-    EXPECT_EQ(-2, c->Write(writer));
+    EXPECT_EQ(KAM_NurbsCurveBase::kKnotsFailed, c->Write(writer));
 }
 
 std::unique_ptr<KAM_NurbsCurveBase> FromData(int dimension, int degree, bool rational, const std::vector<double>& knots,

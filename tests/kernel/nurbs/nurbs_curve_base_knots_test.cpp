@@ -83,8 +83,8 @@ TEST(NurbsCurveBaseKnots, InsertionRefusals) {
     std::vector<double> points(30);
     int span = 0;
     EXPECT_EQ(curve->ComputeKnotInsertion(knot, 0, span, points.data()), 0);
-    EXPECT_EQ(curve->ComputeKnotInsertion(knot, 2, span, nullptr), -2);
-    EXPECT_EQ(curve->ComputeKnotInsertion(std::nan(""), 1, span, points.data()), -1);
+    EXPECT_EQ(curve->ComputeKnotInsertion(knot, 2, span, nullptr), KAM_NurbsCurveBase::kNoPoints);
+    EXPECT_EQ(curve->ComputeKnotInsertion(std::nan(""), 1, span, points.data()), KAM_NurbsCurveBase::kNoUsableData);
     // Past the degree the count is limited to what the multiplicity leaves.
     EXPECT_EQ(curve->ComputeKnotInsertion(knot, 5, span, points.data()), 2);
     EXPECT_FALSE(curve->RaiseKnotMultiplicity(3, 3, false));  // 1 + 3 > degree

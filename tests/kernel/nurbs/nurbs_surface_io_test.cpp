@@ -167,11 +167,11 @@ TEST(NurbsSurfaceBinary, TruncatedAndInconsistentBodiesFailWithoutChange) {
         return b;
     };
     const Corruption cases[] = {
-        {"degree u of 0", 0, int32(0), -2},
-        {"count v not above the degree", std::size_t(knotBytesU + 4), int32(2), -3},
-        {"flag not '1'", flag, "0", -12},
-        {"count one short", count, int32(5 * 4 * 4 - 1), -12},
-        {"negative count", count, int32(-80), -12},
+        {"degree u of 0", 0, int32(0), KAM_NurbsSurface::kUKnotsFailed},
+        {"count v not above the degree", std::size_t(knotBytesU + 4), int32(2), KAM_NurbsSurface::kVKnotsFailed},
+        {"flag not '1'", flag, "0", KAM_NurbsSurface::kCountMismatch},
+        {"count one short", count, int32(5 * 4 * 4 - 1), KAM_NurbsSurface::kCountMismatch},
+        {"negative count", count, int32(-80), KAM_NurbsSurface::kCountMismatch},
     };
     for (const Corruption& c : cases) {
         std::string corrupt = bytes;
@@ -185,13 +185,13 @@ TEST(NurbsSurfaceBinary, TruncatedAndInconsistentBodiesFailWithoutChange) {
 TEST(NurbsSurfaceBinary, UnwritableSurfacesAndHugeNetsAreRefused) {
     int written = 0;
     EXPECT_EQ(Written(KAM_NurbsSurface(), &written), "");
-    EXPECT_EQ(written, -2);
+    EXPECT_EQ(written, KAM_NurbsSurface::kUKnotsFailed);
     // Valid knots u, knots v never set: -3, nothing written.
     KAM_NurbsSurface half(2, 2, 3, 3, false);
     const double k[] = {0, 0, 1, 1};
     ASSERT_TRUE(half.Knots(0).SetKnots(k, 4));
     EXPECT_EQ(Written(half, &written), "");
-    EXPECT_EQ(written, -3);
+    EXPECT_EQ(written, KAM_NurbsSurface::kVKnotsFailed);
 
     // 30000 x 30000 points leave the int range: -11 before any value is read or allocated.
     std::ostringstream out;
@@ -206,7 +206,7 @@ TEST(NurbsSurfaceBinary, UnwritableSurfacesAndHugeNetsAreRefused) {
     writer.WriteBool(false);
     const KAM_NurbsSurface original = MakeSurface(2, 2, 3, 3, false, true, 5);
     KAM_NurbsSurface t(original);
-    EXPECT_EQ(ReadFrom(t, out.str(), false), -11);
+    EXPECT_EQ(ReadFrom(t, out.str(), false), KAM_NurbsSurface::kUnusableSize);
     ExpectSameBits(t, original);
 }
 

@@ -386,8 +386,8 @@ TEST(CurveOnSurfaceStrip, HasNoBinaryForm) {
     std::ostringstream bytes;
     KAM_BinaryWriter writer(bytes);
     EXPECT_EQ(strip->Write(writer), 0);
-    EXPECT_EQ(strip->GetClassId(), 2147483646);
-    EXPECT_EQ(strip->GetVersion(), 2147483646);
+    EXPECT_EQ(strip->GetClassId(), KAM_UnsetSerialValue);
+    EXPECT_EQ(strip->GetVersion(), KAM_UnsetSerialValue);
     strip->WriteElement(writer);
     std::istringstream in(bytes.str());
     KAM_BinaryReader reader(in);

@@ -114,15 +114,15 @@ TEST(FaceClassification, PolygonTestWindsAndFindsTheBoundaryByDistance) {
         {"inside, counter-clockwise", &ccw, {1, 1}, 0, 1},
         {"inside, clockwise", &cw, {1, 1}, 0, -1},
         {"outside", &ccw, {5, 1}, 0, 0},
-        {"on an edge", &ccw, {2, 2}, 0, KAM_POLYGON_ON_BOUNDARY},
-        {"on a vertex", &ccw, {4, 0}, 0, KAM_POLYGON_ON_BOUNDARY},
-        {"on the closing edge", &ccw, {0, 1}, 0, KAM_POLYGON_ON_BOUNDARY},
-        {"inside a slanted edge by 0.8 tolerance", &slanted, onSlant - 0.8e-5 * slantNormal, 0, KAM_POLYGON_ON_BOUNDARY},
-        {"outside a slanted edge by 0.8 tolerance", &slanted, onSlant + 0.8e-5 * slantNormal, 0, KAM_POLYGON_ON_BOUNDARY},
+        {"on an edge", &ccw, {2, 2}, 0, KAM_WINDING_ON_BOUNDARY},
+        {"on a vertex", &ccw, {4, 0}, 0, KAM_WINDING_ON_BOUNDARY},
+        {"on the closing edge", &ccw, {0, 1}, 0, KAM_WINDING_ON_BOUNDARY},
+        {"inside a slanted edge by 0.8 tolerance", &slanted, onSlant - 0.8e-5 * slantNormal, 0, KAM_WINDING_ON_BOUNDARY},
+        {"outside a slanted edge by 0.8 tolerance", &slanted, onSlant + 0.8e-5 * slantNormal, 0, KAM_WINDING_ON_BOUNDARY},
         {"inside a slanted edge by 1.2 tolerance", &slanted, onSlant - 1.2e-5 * slantNormal, 0, 1},
-        {"tolerance 0.5 is held at 0.01", &ccw, {2, 2.009}, 0.5, KAM_POLYGON_ON_BOUNDARY},
+        {"tolerance 0.5 is held at 0.01", &ccw, {2, 2.009}, 0.5, KAM_WINDING_ON_BOUNDARY},
         {"beyond the held tolerance", &ccw, {2, 2.011}, 0.5, 0},
-        {"tolerance 0 is 1e-5", &ccw, {2, 2 - 0.9e-5}, 0, KAM_POLYGON_ON_BOUNDARY},
+        {"tolerance 0 is 1e-5", &ccw, {2, 2 - 0.9e-5}, 0, KAM_WINDING_ON_BOUNDARY},
         {"a smaller tolerance", &ccw, {2, 2 - 0.9e-5}, 1e-6, 1},
         {"NaN point", &ccw, {std::nan(""), 1}, 0, 0},
     };
@@ -130,7 +130,7 @@ TEST(FaceClassification, PolygonTestWindsAndFindsTheBoundaryByDistance) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ClassifyPointInPolygon2d(*c.polygon, c.point, c.tolerance), c.expected);
     }
-    EXPECT_EQ(ClassifyPointInPolygon2d(Polygon({{0, 0}, {1, 0}}), {0.5, 0.5}, 0), KAM_POLYGON_TOO_FEW_POINTS);
+    EXPECT_EQ(ClassifyPointInPolygon2d(Polygon({{0, 0}, {1, 0}}), {0.5, 0.5}, 0), KAM_WINDING_TOO_FEW_POINTS);
 }
 
 TEST(FaceClassification, AgreesWithCrossingCountsAtRandomPoints) {

@@ -188,7 +188,7 @@ TEST(FaceTrim, BinaryFormRoundTrips) {
 
     int result = 0;
     WriteBody(KAM_FaceTrim(), &result);
-    EXPECT_EQ(result, -11);
+    EXPECT_EQ(result, KAM_FaceTrim::kNoCurve);
 }
 
 // A hand-made trim body: a curve element, the copy flag, two ends and the reversed byte.
@@ -213,14 +213,14 @@ TEST(FaceTrim, ReadReportsEachBadField) {
         std::string body;
         int code;
     } cases[] = {{"good", good, int(good.size())},
-                 {"no element", "", -2},
-                 {"not a plane curve", notCurve, -11},
-                 {"interval outside the domain", outside, -13},
-                 {"equal ends", TrimBody(*curve, 1, 1), -13},
-                 {"no reversed byte", TrimBody(*curve, 0.5, 1.5, true), -7},
-                 {"no second end", good.substr(0, good.size() - 9), -6},
-                 {"no first end", good.substr(0, good.size() - 17), -5},
-                 {"no flag", good.substr(0, good.size() - 18), -3}};
+                 {"no element", "", KAM_FaceTrim::kCurveFailed},
+                 {"not a plane curve", notCurve, KAM_FaceTrim::kNotPlaneCurve},
+                 {"interval outside the domain", outside, KAM_FaceTrim::kIntervalRefused},
+                 {"equal ends", TrimBody(*curve, 1, 1), KAM_FaceTrim::kIntervalRefused},
+                 {"no reversed byte", TrimBody(*curve, 0.5, 1.5, true), KAM_FaceTrim::kReversedFailed},
+                 {"no second end", good.substr(0, good.size() - 9), KAM_FaceTrim::kEndFailed},
+                 {"no first end", good.substr(0, good.size() - 17), KAM_FaceTrim::kStartFailed},
+                 {"no flag", good.substr(0, good.size() - 18), KAM_FaceTrim::kFlagFailed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::istringstream in(c.body);

@@ -53,7 +53,7 @@ TEST(Strip, OrderIsClampedAndANegativeOrderIsInvalid) {
     EXPECT_EQ(high.Order(), 4);
     EXPECT_EQ(high.ActiveOrder(), 4);
     EXPECT_TRUE(high.IsKindOf("KAM_Strip") && high.IsKindOf("KAM_Curve3d") && high.IsKindOf("KAM_Geometry3d"));
-    EXPECT_EQ(high.GetClassId(), 2147483646);
+    EXPECT_EQ(high.GetClassId(), KAM_UnsetSerialValue);
     EXPECT_FALSE(high.HasNurbsForm());
     EXPECT_FALSE(high.GetNurbsCurve());
 
