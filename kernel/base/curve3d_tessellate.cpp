@@ -22,7 +22,7 @@ double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmin(1.0, 
 // long curve, a snap tolerance of zero) would otherwise refine without end.
 constexpr int kMaximumTessellationVertices = 1 << 18;
 // The validity tolerance of polylines, 2^-23.
-constexpr double kTessellationPointSpacing = 1.1920928955078125e-7;
+constexpr double kTessellationPointSpacing = KAM_PARAMETER_TOLERANCE;
 
 }  // namespace
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-// Angle tolerance rule of the straightness test.
-constexpr double kDefaultAngleTolerance = 1e-4;
-constexpr double kMaximumAngleTolerance = 0.1;
 // A read grows its scratch as the points arrive, so a corrupt count cannot make it allocate.
 constexpr int kReadReserve = 1024;
 
@@ -126,12 +122,7 @@ bool KAM_Polyline2d::IsLinear(double tolerance, double angleTolerance) const {
     const KAM_ObjectArray<KAM_Point2d>& points = *m_points;
     const int n = points.GetCount();
     if (n == 2) return true;
-    if (angleTolerance < 0.0)
-        angleTolerance = kDefaultAngleTolerance;
-    else if (angleTolerance > 0.0 && angleTolerance < kTwoToMinus52)
-        angleTolerance = kTwoToMinus52;
-    else if (angleTolerance > kMaximumAngleTolerance)
-        angleTolerance = kMaximumAngleTolerance;
+    angleTolerance = KAM_STRAIGHTNESS_ANGLE_RULE.Apply(angleTolerance);
     double sum = 0.0;
     for (int i = 1; i < n - 1; ++i) {
         const double angle = AngleBetween2d(points[i] - points[i - 1], points[i + 1] - points[i]);

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr double kTwoToMinus23 = 1.1920928955078125e-7;
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-constexpr double kMaximumTolerance = 0.001;
-// Angle tolerance rule of the straightness test.
-constexpr double kDefaultAngleTolerance = 1e-4;
-constexpr double kMaximumAngleTolerance = 0.1;
 // A read grows its scratch as the points arrive, so a corrupt count cannot make it allocate.
 constexpr int kReadReserve = 1024;
 
@@ -32,12 +26,7 @@ void AppendPointText(const KAM_Point3d& p, KAM_String& text) {
 
 }  // namespace
 
-double NormalizePolylineTolerance(double tolerance) {
-    if (tolerance < 0.0) return kTwoToMinus23;
-    if (tolerance > 0.0 && tolerance < kTwoToMinus52) return kTwoToMinus52;
-    if (tolerance > kMaximumTolerance) return kMaximumTolerance;
-    return tolerance;
-}
+double NormalizePolylineTolerance(double tolerance) { return KAM_DEFAULT_TOLERANCE_RULE.Apply(tolerance); }
 
 KAM_Polyline3d::KAM_Polyline3d() : m_points(10) {}
 
@@ -85,7 +74,7 @@ int KAM_Polyline3d::Read(KAM_BinaryReader& reader) {
     return total;
 }
 
-bool KAM_Polyline3d::IsValid() const { return IsValid(kTwoToMinus23); }
+bool KAM_Polyline3d::IsValid() const { return IsValid(KAM_PARAMETER_TOLERANCE); }
 
 KAM_Geometry_ptr KAM_Polyline3d::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_Polyline3d(*this)); }
 
@@ -140,12 +129,7 @@ bool KAM_Polyline3d::IsLinear(double tolerance, double angleTolerance) const {
     const KAM_ObjectArray<KAM_Point3d>& points = *m_points;
     const int n = points.GetCount();
     if (n == 2) return true;
-    if (angleTolerance < 0.0)
-        angleTolerance = kDefaultAngleTolerance;
-    else if (angleTolerance > 0.0 && angleTolerance < kTwoToMinus52)
-        angleTolerance = kTwoToMinus52;
-    else if (angleTolerance > kMaximumAngleTolerance)
-        angleTolerance = kMaximumAngleTolerance;
+    angleTolerance = KAM_STRAIGHTNESS_ANGLE_RULE.Apply(angleTolerance);
     double sum = 0.0;
     for (int i = 1; i < n - 1; ++i) {
         const double angle = AngleBetween3d(points[i] - points[i - 1], points[i + 1] - points[i]);
@@ -161,7 +145,7 @@ bool KAM_Polyline3d::AppendPoint(const KAM_Point3d& p) {
 }
 
 int KAM_Polyline3d::Append(const KAM_Polyline3d& other) {
-    if (!other.IsValid(kTwoToMinus23)) return 0;
+    if (!other.IsValid(KAM_PARAMETER_TOLERANCE)) return 0;
     const int n = other.PointCount();
     for (int i = 1; i < n; ++i) m_points.Append((*other.m_points)[i]);  // also right when other is this
     return n - 1;
@@ -187,7 +171,7 @@ int KAM_Polyline3d::RemoveShortSegments(double tolerance) {
 }
 
 bool KAM_Polyline3d::Reverse() {
-    if (!IsValid(kTwoToMinus23)) return false;
+    if (!IsValid(KAM_PARAMETER_TOLERANCE)) return false;
     KAM_ObjectArray<KAM_Point3d>& points = *m_points;
     std::reverse(points.begin(), points.end());
     return true;

@@ -10,18 +10,6 @@
 
 namespace {
 
-constexpr double kTwoToMinus23 = 1.1920928955078125e-7;
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-// Largest snapping tolerance of a trim.
-constexpr double kMaximumTrimTolerance = 0.01;
-
-double NormalizeTrimTolerance(double tolerance) {
-    if (tolerance < 0.0) return kTwoToMinus23;
-    if (tolerance > 0.0 && tolerance < kTwoToMinus52) return kTwoToMinus52;
-    if (tolerance > kMaximumTrimTolerance) return kMaximumTrimTolerance;
-    return tolerance;
-}
-
 bool StrictlyIncreasing(const double* p, int n) {
     for (int i = 1; i < n; ++i)
         if (!(p[i] > p[i - 1])) return false;  // also refuses NaN
@@ -111,7 +99,7 @@ bool KAM_PolylineCurve3d::ParametersIncrease() const {
 }
 
 bool KAM_PolylineCurve3d::IsValid() const {
-    return m_polyline.IsValid(kTwoToMinus23) && m_parameters.GetCount() == m_polyline.PointCount() &&
+    return m_polyline.IsValid(KAM_PARAMETER_TOLERANCE) && m_parameters.GetCount() == m_polyline.PointCount() &&
            ParametersIncrease();
 }
 
@@ -239,7 +227,7 @@ bool KAM_PolylineCurve3d::Trim(const KAM_Interval& domain, double tolerance) {
     if (a == whole.t0 && b == whole.t1) return true;
     // A decreasing interval would turn the curve around; callers pass increasing ones.
     if (!(a < b)) return false;
-    tolerance = NormalizeTrimTolerance(tolerance);
+    tolerance = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
 
     const double* p = m_parameters.GetData();
     int start = -1, end = -1;

@@ -35,12 +35,6 @@ constexpr Binomials kBinomials;
 
 inline double Binomial(int k, int j) { return (k <= kMaxDegree) ? kBinomials.value[k][j] : 0.0; }
 
-// The Bezier tolerance rule: negative gives 2^-23, positive values are held in [2^-52, 0.001].
-double ClampSegmentTolerance(double tolerance) {
-    if (tolerance < 0.0) return KAM_NurbsCurveBase::kDefaultTolerance;
-    if (tolerance > 0.0) return std::clamp(tolerance, 0x1p-52, 0.001);
-    return tolerance;
-}
 
 }  // namespace
 
@@ -392,7 +386,7 @@ bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride,
         if (!owned) return false;
         work = owned.get();
     }
-    tolerance = ClampSegmentTolerance(tolerance);
+    tolerance = KAM_DEFAULT_TOLERANCE_RULE.Apply(tolerance);
     const double lo = interval.Min(), hi = interval.Max();
     const double length = std::fabs(interval.t1 - interval.t0);
     const double v = 1.0 / length;
