@@ -8,19 +8,12 @@
 
 namespace {
 
-// Clamping of the chain's distance tolerances.
-constexpr double kMinimumTolerance = 1e-6;
-constexpr double kMaximumTolerance = 0.1;
-// FindJointGap's tolerance when the caller passes a negative one.
-constexpr double kDefaultJointTolerance = 1e-5;
-// IsLinear's angle tolerance when the caller passes a negative one.
-constexpr double kDefaultAngleTolerance = 1e-4;
-
-double ClampTolerance(double tolerance, double negative) {
-    if (tolerance < 0.0) return negative;
-    if (tolerance > 0.0) return std::clamp(tolerance, kMinimumTolerance, kMaximumTolerance);
-    return tolerance;
-}
+// The chain's tolerances are held in [1e-6, 0.1]; each use has its own default.
+constexpr KAM_ToleranceRule ChainRule(double byDefault) { return {byDefault, 1e-6, 0.1}; }
+constexpr KAM_ToleranceRule kDistanceRule = ChainRule(KAM_ZERO_TOLERANCE);
+constexpr KAM_ToleranceRule kTrimRule = ChainRule(KAM_PARAMETER_TOLERANCE);
+constexpr KAM_ToleranceRule kJointRule = ChainRule(1e-5);
+constexpr KAM_ToleranceRule kAngleRule = ChainRule(KAM_STRAIGHTNESS_ANGLE_RULE.byDefault);
 
 }  // namespace
 
@@ -133,7 +126,7 @@ bool KAM_CompositeCurve3d::Transform(const KAM_Xform& xform) {
 
 bool KAM_CompositeCurve3d::IsClosed(double tolerance) const {
     if (!IsValid()) return false;
-    tolerance = ClampTolerance(tolerance, KAM_ZERO_TOLERANCE);
+    tolerance = kDistanceRule.Apply(tolerance);
     if (SegmentCount() == 1) return (*m_segments)[0]->IsClosed(tolerance);
     return FindJointGap(0.0) < 0 && KAM_Curve3d::IsClosed(tolerance);
 }
@@ -144,8 +137,8 @@ bool KAM_CompositeCurve3d::IsPeriodic() const {
 
 bool KAM_CompositeCurve3d::IsLinear(double distanceTolerance, double angleTolerance) const {
     if (!IsValid()) return false;
-    distanceTolerance = ClampTolerance(distanceTolerance, KAM_ZERO_TOLERANCE);
-    angleTolerance = ClampTolerance(angleTolerance, kDefaultAngleTolerance);
+    distanceTolerance = kDistanceRule.Apply(distanceTolerance);
+    angleTolerance = kAngleRule.Apply(angleTolerance);
     const int n = SegmentCount();
     if (n == 1) return (*m_segments)[0]->IsLinear(distanceTolerance, angleTolerance);
     if (FindJointGap(0.0) >= 0) return false;
@@ -263,7 +256,7 @@ bool KAM_CompositeCurve3d::Reverse() {
 
 bool KAM_CompositeCurve3d::Trim(const KAM_Interval& interval, double tolerance) {
     if (!IsValid() || !interval.IsSet()) return false;
-    tolerance = ClampTolerance(tolerance, KAM_PARAMETER_TOLERANCE);
+    tolerance = kTrimRule.Apply(tolerance);
     const double u0 = interval.t0, u1 = interval.t1;
     if (!(std::fabs(u0 - u1) > tolerance)) return false;
     const KAM_Interval whole = Domain();
@@ -389,7 +382,7 @@ KAM_Curve3d_ptr KAM_CompositeCurve3d::Segment(int i) const {
 }
 
 int KAM_CompositeCurve3d::FindJointGap(double tolerance) const {
-    tolerance = ClampTolerance(tolerance, kDefaultJointTolerance);
+    tolerance = kJointRule.Apply(tolerance);
     const int n = SegmentCount();
     for (int i = 1; i < n; ++i) {
         const KAM_Curve3d* before = (*m_segments)[i - 1].Get();

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "kernel/base/kernel_constants.h"
+
 namespace {
 // Below this |tan| (2^-52) the cone has opened into its apex plane.
-constexpr double kFlatTangent = 2.220446049250313e-16;
+constexpr double kFlatTangent = KAM_DOUBLE_EPSILON;
 }  // namespace
 
 KAM_Point3d& KAM_Cone::PointAt(double a, double b, KAM_Point3d& result) const {

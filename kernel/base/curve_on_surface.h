@@ -24,7 +24,7 @@ public:
     // Evaluate snaps parameter points this far outside the surface's domain (parameter units) onto it.
     static constexpr double kDomainSnap = 0.001;
     // Parameter tolerances of a NURBS carrier are raised to this fraction of its domain lengths.
-    static constexpr double kRelativeParameterTolerance = 1.0 / 8388608.0;
+    static constexpr double kRelativeParameterTolerance = KAM_PARAMETER_TOLERANCE;
 
     // Construction
     KAM_CurveOnSurface();

@@ -8,11 +8,8 @@
 
 namespace {
 
-double ClampFaceTolerance(double tolerance) {
-    if (tolerance < 0.0) return KAM_Face::kDefaultTolerance;
-    if (tolerance > 0.0) return std::clamp(tolerance, KAM_Face::kMinimumTolerance, KAM_Face::kMaximumTolerance);
-    return tolerance;
-}
+constexpr KAM_ToleranceRule kFaceToleranceRule{KAM_Face::kDefaultTolerance, KAM_Face::kMinimumTolerance,
+                                               KAM_Face::kMaximumTolerance};
 
 KAM_FaceTrim_ptr StraightTrim(const KAM_Point2d& from, const KAM_Point2d& to) {
     KAM_ObjectArray<KAM_Point2d> points(2);
@@ -32,7 +29,7 @@ void DetachLoop(KAM_FaceLoop_ptr& loop, const KAM_Face* owner) {
 KAM_Face::KAM_Face() = default;
 
 KAM_Face::KAM_Face(const KAM_Surface_ptr& surface, double tolerance)
-    : m_flags(-1), m_tolerance(ClampFaceTolerance(tolerance)) {
+    : m_flags(-1), m_tolerance(kFaceToleranceRule.Apply(tolerance)) {
     if (surface) m_surface = KAM_Surface_ptr(surface->Duplicate());
     m_loops.Append(KAM_FaceLoop_ptr());
     CreateNaturalBoundary();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/base/kernel_constants.h"
+
 // Every sum below subtracts or adds its terms in increasing index order and every substitution
 // multiplies by the pivot's reciprocal, so that a solve gives the same bits on every run. The loops
 // are arranged to walk rows of the row-major storage; they only skip terms whose factor is exactly
@@ -155,7 +157,7 @@ template <>
 bool KAM_Matrix<double>::FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const {
     // 2^-52 is both the smallest pivot and the absolute tolerance of the check; the relative part
     // lets pass what rounding leaves of a true outer product (each side carries three roundings).
-    constexpr double kEpsilon = 2.220446049250313e-16;
+    constexpr double kEpsilon = KAM_DOUBLE_EPSILON;
     constexpr double kRoundingShare = 4.0 * kEpsilon;
     pivot = 0.0;
     const int rows = m_rows, columns = m_columns, count = Count();

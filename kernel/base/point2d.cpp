@@ -4,11 +4,12 @@
 
 #include "core/string.h"
 
+#include "kernel/base/kernel_constants.h"
 #include "kernel/base/vector_length.h"
 
 namespace {
 
-constexpr double kParallelCosine = 0.9999999999999998;
+constexpr double kParallelCosine = 1.0 - KAM_DOUBLE_EPSILON;
 constexpr double kHalfPi = 1.5707963267948966;
 
 bool LengthProduct(const KAM_Point2d& a, const KAM_Point2d& b, double& la, double& lb) {

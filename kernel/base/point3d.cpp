@@ -4,13 +4,14 @@
 
 #include "core/string.h"
 
+#include "kernel/base/kernel_constants.h"
 #include "kernel/base/vector_length.h"
 
 namespace {
 
 // Cosines this close to +-1 (1 - 2^-52) count as exactly parallel, this close to 0 (2^-52) as orthogonal.
-constexpr double kParallelCosine = 0.9999999999999998;
-constexpr double kOrthogonalCosine = 2.220446049250313e-16;
+constexpr double kParallelCosine = 1.0 - KAM_DOUBLE_EPSILON;
+constexpr double kOrthogonalCosine = KAM_DOUBLE_EPSILON;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // Cosine of the angle between a and b; false when either has length 0.

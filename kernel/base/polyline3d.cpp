@@ -5,20 +5,12 @@
 
 namespace {
 
-constexpr double kTwoToMinus23 = 1.1920928955078125e-7;
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-constexpr double kMaximumTolerance = 0.001;
 // Space polylines accept points exactly the tolerance apart.
 constexpr bool kAtTolerancePasses = true;
 
 }  // namespace
 
-double NormalizePolylineTolerance(double tolerance) {
-    if (tolerance < 0.0) return kTwoToMinus23;
-    if (tolerance > 0.0 && tolerance < kTwoToMinus52) return kTwoToMinus52;
-    if (tolerance > kMaximumTolerance) return kMaximumTolerance;
-    return tolerance;
-}
+double NormalizePolylineTolerance(double tolerance) { return KAM_DEFAULT_TOLERANCE_RULE.Apply(tolerance); }
 
 KAM_Polyline3d::KAM_Polyline3d() : m_points(10) {}
 
@@ -41,7 +33,7 @@ int KAM_Polyline3d::Read(KAM_BinaryReader& reader) {
     return polyline_common::Read(*m_points, reader);
 }
 
-bool KAM_Polyline3d::IsValid() const { return IsValid(kTwoToMinus23); }
+bool KAM_Polyline3d::IsValid() const { return IsValid(KAM_PARAMETER_TOLERANCE); }
 
 KAM_Geometry_ptr KAM_Polyline3d::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_Polyline3d(*this)); }
 
@@ -77,7 +69,7 @@ bool KAM_Polyline3d::AppendPoint(const KAM_Point3d& p) {
 }
 
 int KAM_Polyline3d::Append(const KAM_Polyline3d& other) {
-    if (!other.IsValid(kTwoToMinus23)) return 0;
+    if (!other.IsValid(KAM_PARAMETER_TOLERANCE)) return 0;
     const int n = other.PointCount();
     for (int i = 1; i < n; ++i) m_points.Append((*other.m_points)[i]);  // also right when other is this
     return n - 1;

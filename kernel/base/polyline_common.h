@@ -17,10 +17,6 @@ namespace polyline_common {
 
 using kam_point::kDimension;
 
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-// Angle tolerance rule of the straightness test.
-constexpr double kDefaultAngleTolerance = 1e-4;
-constexpr double kMaximumAngleTolerance = 0.1;
 // A read grows its scratch as the points arrive, so a corrupt count cannot make it allocate.
 constexpr int kReadReserve = 1024;
 
@@ -110,12 +106,7 @@ bool IsLinear(const KAM_ObjectArray<Point>& points, double tolerance, double ang
     if (!IsValid(points, tolerance, atTolerancePasses)) return false;
     const int n = points.GetCount();
     if (n == 2) return true;
-    if (angleTolerance < 0.0)
-        angleTolerance = kDefaultAngleTolerance;
-    else if (angleTolerance > 0.0 && angleTolerance < kTwoToMinus52)
-        angleTolerance = kTwoToMinus52;
-    else if (angleTolerance > kMaximumAngleTolerance)
-        angleTolerance = kMaximumAngleTolerance;
+    angleTolerance = KAM_STRAIGHTNESS_ANGLE_RULE.Apply(angleTolerance);
     double sum = 0.0;
     for (int i = 1; i < n - 1; ++i) {
         const double angle = kam_point::AngleBetween(points[i] - points[i - 1], points[i + 1] - points[i]);

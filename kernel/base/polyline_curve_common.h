@@ -17,17 +17,7 @@
 
 namespace polyline_curve {
 
-constexpr double kTwoToMinus23 = 1.1920928955078125e-7;
-constexpr double kTwoToMinus52 = 2.220446049250313e-16;
-// Largest snapping tolerance of a trim.
-constexpr double kMaximumTrimTolerance = 0.01;
-
-inline double NormalizeTrimTolerance(double tolerance) {
-    if (tolerance < 0.0) return kTwoToMinus23;
-    if (tolerance > 0.0 && tolerance < kTwoToMinus52) return kTwoToMinus52;
-    if (tolerance > kMaximumTrimTolerance) return kMaximumTrimTolerance;
-    return tolerance;
-}
+inline double NormalizeTrimTolerance(double tolerance) { return KAM_EDIT_TOLERANCE_RULE.Apply(tolerance); }
 
 inline bool StrictlyIncreasing(const double* p, int n) {
     for (int i = 1; i < n; ++i)
@@ -52,7 +42,7 @@ void InitParameters(KAM_Array<double>& parameters, const KAM_ObjectArray<Point>&
 
 template <class Polyline>
 bool IsValid(const Polyline& polyline, const KAM_Array<double>& parameters) {
-    return polyline.IsValid(kTwoToMinus23) && parameters.GetCount() == polyline.PointCount() &&
+    return polyline.IsValid(KAM_PARAMETER_TOLERANCE) && parameters.GetCount() == polyline.PointCount() &&
            StrictlyIncreasing(parameters.GetData(), parameters.GetCount());
 }
 

@@ -17,10 +17,13 @@ namespace {
 // Orders evaluated without touching the heap.
 constexpr int kStackOrder = 8;
 
-double ClampTolerance(double tolerance, double negative) {
-    if (tolerance < 0.0) return negative;
-    return std::clamp(tolerance, KAM_SumSurface::kMinTolerance, KAM_SumSurface::kMaxTolerance);
+// The clamps of IsClosed, Trim and IsSameSurface; zero is held like a positive value.
+constexpr KAM_ToleranceRule SumSurfaceRule(double byDefault) {
+    return {byDefault, KAM_SumSurface::kMinTolerance, KAM_SumSurface::kMaxTolerance, KAM_ToleranceRule::Zero::kHeld};
 }
+constexpr KAM_ToleranceRule kClosedRule = SumSurfaceRule(KAM_ZERO_TOLERANCE);
+constexpr KAM_ToleranceRule kTrimRule = SumSurfaceRule(KAM_PARAMETER_TOLERANCE);
+constexpr KAM_ToleranceRule kSameRule = SumSurfaceRule(KAM_SumSurface::kDefaultSameTolerance);
 
 bool IsSetPoint(const KAM_Point3d& p) { return KAM_IsSet(p.x) || KAM_IsSet(p.y) || KAM_IsSet(p.z); }
 
@@ -148,7 +151,7 @@ bool KAM_SumSurface::Transform(const KAM_Xform& xform) {
 
 bool KAM_SumSurface::IsClosed(int direction, double tolerance) const {
     const KAM_Curve3d* c = CurveOf(direction);
-    return c && c->IsClosed(ClampTolerance(tolerance, KAM_ZERO_TOLERANCE));
+    return c && c->IsClosed(kClosedRule.Apply(tolerance));
 }
 
 bool KAM_SumSurface::IsPeriodic(int direction) const {
@@ -206,7 +209,7 @@ bool KAM_SumSurface::Reverse(int direction) {
 bool KAM_SumSurface::Trim(int direction, const KAM_Interval& domain, double tolerance) {
     KAM_Curve3d* c = CurveOf(direction);
     if (!c || !domain.IsSet() || domain.t0 == domain.t1 || !c->Domain().Includes(domain)) return false;
-    const bool trimmed = c->Trim(domain, ClampTolerance(tolerance, KAM_PARAMETER_TOLERANCE));
+    const bool trimmed = c->Trim(domain, kTrimRule.Apply(tolerance));
     m_box = KAM_BoundingBox();
     return trimmed;
 }
@@ -232,7 +235,7 @@ bool KAM_SumSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& 
 
 bool KAM_SumSurface::IsSameSurface(const KAM_SumSurface& other, double tolerance) const {
     if (this == &other) return true;
-    const double t = ClampTolerance(tolerance, kDefaultSameTolerance);
+    const double t = kSameRule.Apply(tolerance);
     if (!IsValid() || !other.IsValid()) return false;
     if (!(m_basePoint == other.m_basePoint) || m_transposed != other.m_transposed) return false;
     const KAM_NurbsCurve3d_ptr a1(m_curve1), b1(other.m_curve1), a2(m_curve2), b2(other.m_curve2);

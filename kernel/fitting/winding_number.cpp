@@ -8,8 +8,7 @@
 namespace {
 
 // Default tolerance of the boundary test and the bounds a caller's tolerance is held in.
-constexpr double kDefaultTolerance = 1e-5;
-constexpr double kMaxTolerance = 0.01;
+constexpr KAM_ToleranceRule kBoundaryRule{1e-5, KAM_ZERO_TOLERANCE, 0.01};
 // Below this height difference an edge counts as horizontal: no crossing is computed for it.
 constexpr double kHorizontalEdge = 1e-5;
 
@@ -32,10 +31,7 @@ int QuadrantCode2d(const KAM_Point2d& a, const KAM_Point2d& b, double tol) {
 
 int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& point, int& index, double tol) {
     if (!polygon || count < 3) return KAM_WINDING_TOO_FEW_POINTS;
-    if (tol < 0.0)
-        tol = kDefaultTolerance;
-    else if (tol > 0.0)
-        tol = std::clamp(tol, KAM_ZERO_TOLERANCE, kMaxTolerance);
+    tol = kBoundaryRule.Apply(tol);
     index = KAM_WINDING_TOO_FEW_POINTS;
     const bool closedList = polygon[0] == polygon[count - 1];
     int previous = closedList ? 0 : count - 1;

@@ -11,18 +11,10 @@
 
 namespace {
 
-constexpr double kSmallestTolerance = 0x1p-52;
-// Straightness defaults and limits of the stretch measure: those of the polyline straightness test.
-constexpr double kDefaultStretchDistance = 1e-5;
-constexpr double kLargestStretchDistance = 0.001;
-constexpr double kDefaultStretchAngle = 1e-4;
-constexpr double kLargestStretchAngle = 0.1;
-
-double ClampTolerance(double t, double negative, double largest) {
-    if (t < 0.0) return negative;
-    if (t == 0.0) return 0.0;
-    return std::clamp(t, kSmallestTolerance, largest);
-}
+// Straightness defaults and limits of the stretch measure: those of the polyline straightness test,
+// with 1e-5 for a negative distance.
+constexpr KAM_ToleranceRule kStretchDistanceRule{1e-5, KAM_DEFAULT_TOLERANCE_RULE.smallest,
+                                                 KAM_DEFAULT_TOLERANCE_RULE.largest};
 
 }  // namespace
 
@@ -72,8 +64,8 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
                        double distanceTolerance, double angleTolerance) {
     interval = KAM_Interval();
     if (!curve.IsValid()) return 0.0;
-    const double distance = ClampTolerance(distanceTolerance, kDefaultStretchDistance, kLargestStretchDistance);
-    const double angle = ClampTolerance(angleTolerance, kDefaultStretchAngle, kLargestStretchAngle);
+    const double distance = kStretchDistanceRule.Apply(distanceTolerance);
+    const double angle = KAM_STRAIGHTNESS_ANGLE_RULE.Apply(angleTolerance);
     const KAM_Interval domain = curve.Domain();
     const double lo = domain.Min(), hi = domain.Max();
     if (!domain.IsSet()) return 0.0;

@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr double kSmallestTolerance = 2.220446049250313e-16;  // 2^-52
-constexpr double kLargestTolerance = 0.01;
+// The edit rule, reading a NaN as the default too.
+constexpr KAM_ToleranceRule kKnotToleranceRule{KAM_EDIT_TOLERANCE_RULE.byDefault, KAM_EDIT_TOLERANCE_RULE.smallest,
+                                               KAM_EDIT_TOLERANCE_RULE.largest, KAM_ToleranceRule::Zero::kExact, true};
 
 // Gap and fraction limits of InsertKnotForParameter.
 constexpr double kDefaultParameterGap = 1e-4;
@@ -25,11 +26,7 @@ constexpr double kLargestSpanFraction = 0.25;
 
 }  // namespace
 
-double KAM_KnotVector::NormalizeTolerance(double tolerance) {
-    if (tolerance == 0.0) return 0.0;
-    if (!(tolerance > 0.0)) return KAM_PARAMETER_TOLERANCE;  // negative or NaN
-    return std::clamp(tolerance, kSmallestTolerance, kLargestTolerance);
-}
+double KAM_KnotVector::NormalizeTolerance(double tolerance) { return kKnotToleranceRule.Apply(tolerance); }
 
 bool KAM_KnotVector::Rebuild(int degree, const double* knots, int length) {
     const int64_t count = int64_t(length) - degree + 1;

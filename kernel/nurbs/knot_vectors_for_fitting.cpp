@@ -138,7 +138,7 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
                 double a, b, fa = 0.0, fb = 0.0;
                 if (r == u) {
                     a = b = 1.0;
-                    fa = fb = DBL_EPSILON;
+                    fa = fb = KAM_DOUBLE_EPSILON;
                 } else if (r < u) {
                     a = (values[i] - values[i - 1]) / width;
                     b = mergedValues[x + 1] - r;

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The largest tolerance a line segment accepts for the squared distance of its ends.
-constexpr double kLargestSegmentTolerance = 0.1;
+// The tolerance of a line segment's squared end distance: the zero tolerance by default, at most 0.1.
+constexpr KAM_ToleranceRule kSegmentRule{KAM_ZERO_TOLERANCE, 0.0, 0.1};
 
 }  // namespace
 
@@ -127,8 +127,7 @@ bool KAM_NurbsCurve2d::SetCV(int i, const KAM_Point2d& point) {
 
 bool KAM_NurbsCurve2d::MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain,
                                        double tolerance) {
-    if (tolerance < 0.0) tolerance = KAM_ZERO_TOLERANCE;
-    if (tolerance > kLargestSegmentTolerance) tolerance = kLargestSegmentTolerance;
+    tolerance = kSegmentRule.Apply(tolerance);
     // The tolerance bounds the squared distance; a NaN distance is refused as well.
     if (!((p1 - p0).SquaredLength() >= tolerance)) return false;
     if (KAM_IsUnset(domain.t0) || KAM_IsUnset(domain.t1) || domain.t0 == domain.t1) return false;

@@ -20,12 +20,6 @@ constexpr int kUnrolledStrides = 4;
 
 inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
 
-// The Bezier tolerance rule: negative gives 2^-23, positive values are held in [2^-52, 0.001].
-double ClampSegmentTolerance(double tolerance) {
-    if (tolerance < 0.0) return KAM_NurbsCurveBase::kDefaultTolerance;
-    if (tolerance > 0.0) return std::clamp(tolerance, 0x1p-52, 0.001);
-    return tolerance;
-}
 
 }  // namespace
 
@@ -360,7 +354,7 @@ bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride,
         if (!owned) return false;
         work = owned.get();
     }
-    tolerance = ClampSegmentTolerance(tolerance);
+    tolerance = KAM_DEFAULT_TOLERANCE_RULE.Apply(tolerance);
     const double lo = interval.Min(), hi = interval.Max();
     const double length = std::fabs(interval.t1 - interval.t0);
     const double v = 1.0 / length;

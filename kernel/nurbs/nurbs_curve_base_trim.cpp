@@ -14,19 +14,11 @@
 
 namespace {
 
-constexpr double kSmallestTolerance = 0x1p-52;
-constexpr double kLargestEditTolerance = 0.01;
 // A clamped curve whose end points lie this close counts as closed for seam moves.
 constexpr double kSeamClosureTolerance = 0.001;
 // Speed ratios this close to 1 need no rescaling.
 constexpr double kSpeedRatioTolerance = 1e-12;
 
-
-double ClampEditTolerance(double tolerance) {
-    if (tolerance < 0.0) return KAM_PARAMETER_TOLERANCE;
-    if (tolerance > 0.0) return std::clamp(tolerance, kSmallestTolerance, kLargestEditTolerance);
-    return tolerance;
-}
 
 // t moved onto the lower end of its span when within a, else onto the upper end when within a.
 bool SnapToSpanEnd(const KAM_KnotVector& knots, double& t, double a, bool upperFirst, bool& snapped) {
@@ -82,7 +74,7 @@ bool KAM_NurbsCurveBase::SetKnotsKeepingValidity(const double* knots) {
 }
 
 bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
-    const double a = ClampEditTolerance(tolerance);
+    const double a = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
     if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
     double m = interval.Min(), t = interval.Max();
     const KAM_Interval domain = Domain();
@@ -150,7 +142,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         return false;
     const KAM_Interval domain = S.Domain();
     if (!domain.IsSet() || !(t > domain.t0 && t < domain.t1)) return false;
-    const double a = ClampEditTolerance(tolerance);
+    const double a = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
     bool snapped = false;
     if (!SnapToSpanEnd(S.m_knots, t, a, false, snapped)) return false;
     if (t == domain.t0 || t == domain.t1) return false;

@@ -13,16 +13,8 @@ namespace {
 
 // The polyline tolerance rules: removal of coincident points clamps like every polyline query;
 // the straightness test takes the zero tolerance for a negative distance tolerance.
-constexpr double kSmallestTolerance = 1.0 / 4503599627370496.0;  // 2^-52
-constexpr double kLargestPolylineTolerance = 0.001;
-constexpr double kDefaultLinearAngle = 1e-4;
-constexpr double kLargestLinearAngle = 0.1;
-
-double ClampTolerance(double t, double negative, double largest) {
-    if (t < 0.0) return negative;
-    if (t == 0.0) return 0.0;
-    return std::clamp(t, kSmallestTolerance, largest);
-}
+constexpr KAM_ToleranceRule kStraightnessDistanceRule{KAM_ZERO_TOLERANCE, KAM_DEFAULT_TOLERANCE_RULE.smallest,
+                                                      KAM_DEFAULT_TOLERANCE_RULE.largest};
 
 }  // namespace
 
@@ -61,14 +53,14 @@ void NurbsCurveInitFromKnots(KAM_NurbsCurveBase& engine, const KAM_KnotVector& k
 
 bool IsControlPolygonLinear(KAM_Point3d* points, int count, double distanceTolerance, double angleTolerance) {
     // Coincident consecutive points, from the end so that a run collapses onto its first point.
-    const double removal = ClampTolerance(distanceTolerance, KAM_PARAMETER_TOLERANCE, kLargestPolylineTolerance);
+    const double removal = KAM_DEFAULT_TOLERANCE_RULE.Apply(distanceTolerance);
     for (int k = count - 2; k >= 0; --k) {
         if ((points[k + 1] - points[k]).Length() <= removal) {
             std::copy(points + k + 2, points + count, points + k + 1);
             --count;
         }
     }
-    const double tol = ClampTolerance(distanceTolerance, KAM_ZERO_TOLERANCE, kLargestPolylineTolerance);
+    const double tol = kStraightnessDistanceRule.Apply(distanceTolerance);
     if (count < 2) return false;
     if (count > 3) {
         for (int k = 0; k + 1 < count; ++k)
@@ -77,7 +69,7 @@ bool IsControlPolygonLinear(KAM_Point3d* points, int count, double distanceToler
         return false;
     }
     if (count == 2) return true;
-    const double angle = ClampTolerance(angleTolerance, kDefaultLinearAngle, kLargestLinearAngle);
+    const double angle = KAM_STRAIGHTNESS_ANGLE_RULE.Apply(angleTolerance);
     double sum = 0.0;
     for (int k = 1; k + 1 < count; ++k) {
         const double a = AngleBetween3d(points[k] - points[k - 1], points[k + 1] - points[k]);

@@ -382,12 +382,7 @@ void KAM_NurbsSurface::FreeStorage() {
 void KAM_NurbsSurface::SetTolerance(int direction, double t) {
     double& slot = m_tolerance[Dir(direction)];
     if (std::isnan(t)) return;  // no meaningful window; keep the current one
-    if (t < 0)
-        slot = kDefaultTolerance;
-    else if (t == 0)
-        slot = 0;
-    else
-        slot = std::clamp(t, kMinTolerance, kMaxTolerance);
+    slot = KAM_DEFAULT_TOLERANCE_RULE.Apply(t);
 }
 
 bool KAM_NurbsSurface::GetCV(int i, int j, KAM_Point3d& p) const {

@@ -26,8 +26,8 @@ class KAM_NurbsSurface : public KAM_Surface {
     KAM_DECLARE_SERIALIZABLE(KAM_NurbsSurface, 201, 1)
 public:
     static constexpr double kDefaultTolerance = KAM_PARAMETER_TOLERANCE;
-    static constexpr double kMinTolerance = 2.220446049250313e-16;
-    static constexpr double kMaxTolerance = 0.001;
+    static constexpr double kMinTolerance = KAM_DEFAULT_TOLERANCE_RULE.smallest;
+    static constexpr double kMaxTolerance = KAM_DEFAULT_TOLERANCE_RULE.largest;
 
     // Construction. The sized forms allocate storage; when that fails the surface stays invalid.
     KAM_NurbsSurface();

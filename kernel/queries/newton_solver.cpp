@@ -10,7 +10,7 @@ namespace {
 bool IsDefined(double value) { return std::fabs(value) < KAM_EQUATION_UNDEFINED; }
 
 // Wraps a periodic iterate back into [a, b]; the extra 2^-52 moves an iterate barely above b down.
-constexpr double kWrapEpsilon = 1.0 / 4503599627370496.0;
+constexpr double kWrapEpsilon = KAM_DOUBLE_EPSILON;
 
 }  // namespace
 

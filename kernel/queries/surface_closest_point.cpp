@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kGridSamples = 30;
-// Foot points are tested against the face's loops with the default point-test tolerance.
-constexpr double kFaceFootTolerance = 1e-5;
 // Samples of a loop curve that seed its closest point: at least 60, four per span.
 constexpr int kLoopMinimumSamples = 60;
 constexpr int kLoopSamplesPerSpan = 4;
@@ -391,7 +389,7 @@ void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d&
     if (!q.IsSet() || (face.HasNaturalBoundary() && face.LoopCount() == 1)) return;
 
     unsigned char onBoundary = 0;
-    const int k = ClassifyPointsInFace(face, foot, onBoundary, kFaceFootTolerance);
+    const int k = ClassifyPointsInFace(face, foot, onBoundary, KAM_FACE_POINT_DEFAULT_TOLERANCE);
     if (k < 0) return;
     const KAM_FaceLoop_ptr loop = face.Loop(k);
     if (!loop) return;

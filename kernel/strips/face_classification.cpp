@@ -58,8 +58,9 @@ bool StartsAtTrimEnd(const KAM_PolylineCurve2d& polyline, const KAM_FaceTrim& tr
 }  // namespace
 
 double FacePointTolerance(double tolerance) {
-    if (!(tolerance > 0.0)) return KAM_FACE_POINT_DEFAULT_TOLERANCE;
-    return std::clamp(tolerance, KAM_ZERO_TOLERANCE, KAM_FACE_POINT_MAX_TOLERANCE);
+    constexpr KAM_ToleranceRule kRule{KAM_FACE_POINT_DEFAULT_TOLERANCE, KAM_ZERO_TOLERANCE,
+                                      KAM_FACE_POINT_MAX_TOLERANCE, KAM_ToleranceRule::Zero::kDefault, true};
+    return kRule.Apply(tolerance);
 }
 
 int ClassifyPointInPolygon2d(const KAM_PolylineCurve2d& polygon, const KAM_Point2d& point, double tolerance) {

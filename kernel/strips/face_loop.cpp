@@ -18,9 +18,7 @@ constexpr int kChainChecks = 39;
 constexpr int kTrimmedChecks = 4;
 
 // Short-trim merging: the tolerance taken for 0 or less, and the range a given one is held in.
-constexpr double kDefaultMergeTolerance = 1e-4;
-constexpr double kMinimumMergeTolerance = 1e-6;
-constexpr double kMaximumMergeTolerance = 0.1;
+constexpr KAM_ToleranceRule kMergeRule{1e-4, 1e-6, 0.1, KAM_ToleranceRule::Zero::kDefault};
 
 // Squared distance; unset points never meet anything.
 double SquaredDistance(const KAM_Point2d& a, const KAM_Point2d& b) {
@@ -185,8 +183,7 @@ bool KAM_FaceLoop::CloseGaps(double tolerance, bool revalidate) {
 }
 
 int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
-    const double x = tolerance <= 0.0 ? kDefaultMergeTolerance
-                                      : std::clamp(tolerance, kMinimumMergeTolerance, kMaximumMergeTolerance);
+    const double x = kMergeRule.Apply(tolerance);
     const int n = m_trims.GetCount();
     KAM_Array<double> lengths(std::max(n, 1));
     double total = 0.0;

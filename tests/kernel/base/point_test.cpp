@@ -26,11 +26,54 @@ TEST(KernelConstants, ExactValues) {
     EXPECT_GT(KAM_ZERO_TOLERANCE, std::ldexp(1.0, -26));
     EXPECT_EQ(KAM_ZERO_TOLERANCE, 1.490116119385e-8);
     EXPECT_EQ(KAM_PARAMETER_TOLERANCE, std::ldexp(1.0, -23));
+    EXPECT_EQ(KAM_DOUBLE_EPSILON, std::ldexp(1.0, -52));
+    EXPECT_EQ(KAM_DOUBLE_EPSILON, std::numeric_limits<double>::epsilon());
     EXPECT_TRUE(KAM_IsUnset(KAM_UNSET_VALUE));
     EXPECT_FALSE(KAM_IsUnset(std::nextafter(KAM_UNSET_VALUE, 0.0)));
     EXPECT_FALSE(KAM_IsUnset(kNaN));
     EXPECT_FALSE(KAM_UNSET_POINT.IsSet());
     EXPECT_EQ(KAM_WORLD_ORIGIN, KAM_Point3d());
+}
+
+// Each reading of a tolerance argument, at the boundaries of its range and beyond.
+TEST(KernelConstants, ToleranceRules) {
+    using Zero = KAM_ToleranceRule::Zero;
+    const KAM_ToleranceRule exact{0.5, 0.01, 2.0};
+    const KAM_ToleranceRule zeroDefault{0.5, 0.01, 2.0, Zero::kDefault};
+    const KAM_ToleranceRule zeroHeld{0.5, 0.01, 2.0, Zero::kHeld};
+    const KAM_ToleranceRule nanDefault{0.5, 0.01, 2.0, Zero::kExact, true};
+    struct Case { const char* name; double in, exact, zeroDefault, zeroHeld, nanDefault; };
+    const Case cases[] = {
+        {"negative", -1.0, 0.5, 0.5, 0.5, 0.5},
+        {"negative infinity", -kInf, 0.5, 0.5, 0.5, 0.5},
+        {"smallest negative", -std::numeric_limits<double>::denorm_min(), 0.5, 0.5, 0.5, 0.5},
+        {"zero", 0.0, 0.0, 0.5, 0.01, 0.0},
+        {"negative zero", -0.0, 0.0, 0.5, 0.01, 0.0},
+        {"below the range", 1e-300, 0.01, 0.01, 0.01, 0.01},
+        {"at the smallest", 0.01, 0.01, 0.01, 0.01, 0.01},
+        {"inside", 0.3, 0.3, 0.3, 0.3, 0.3},
+        {"at the largest", 2.0, 2.0, 2.0, 2.0, 2.0},
+        {"above the range", 2.0000001, 2.0, 2.0, 2.0, 2.0},
+        {"infinity", kInf, 2.0, 2.0, 2.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exact.Apply(c.in), c.exact);
+        EXPECT_EQ(zeroDefault.Apply(c.in), c.zeroDefault);
+        EXPECT_EQ(zeroHeld.Apply(c.in), c.zeroHeld);
+        EXPECT_EQ(nanDefault.Apply(c.in), c.nanDefault);
+    }
+    EXPECT_TRUE(std::isnan(exact.Apply(kNaN)));
+    EXPECT_TRUE(std::isnan(zeroDefault.Apply(kNaN)));
+    EXPECT_TRUE(std::isnan(zeroHeld.Apply(kNaN)));
+    EXPECT_EQ(nanDefault.Apply(kNaN), 0.5);
+    // The shared rules keep the values their users document.
+    EXPECT_EQ(KAM_DEFAULT_TOLERANCE_RULE.Apply(-1.0), std::ldexp(1.0, -23));
+    EXPECT_EQ(KAM_DEFAULT_TOLERANCE_RULE.Apply(1e-20), std::ldexp(1.0, -52));
+    EXPECT_EQ(KAM_DEFAULT_TOLERANCE_RULE.Apply(1.0), 0.001);
+    EXPECT_EQ(KAM_EDIT_TOLERANCE_RULE.Apply(1.0), 0.01);
+    EXPECT_EQ(KAM_STRAIGHTNESS_ANGLE_RULE.Apply(-1.0), 1e-4);
+    EXPECT_EQ(KAM_STRAIGHTNESS_ANGLE_RULE.Apply(1.0), 0.1);
 }
 
 TEST(Point3d, IndexIsNeverRefused) {
