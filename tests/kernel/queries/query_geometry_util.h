@@ -43,7 +43,7 @@ inline KAM_NurbsSurface_ptr FlatPatch() {
 
 // A wavy bicubic surface over [0, 3]^2 with interior knots, z = a smooth bump of x and y.
 inline KAM_NurbsSurface_ptr WavyBicubic(int spans = 3) {
-    const std::vector<double> k = query_test::ClampedKnots(3, spans);
+    const std::vector<double> k = ClampedKnots(3, spans);
     const int n = spans + 3;
     const double scale = double(spans) / (n - 1);
     return MakeSurface(3, 3, k, k, [=](int i, int j) {

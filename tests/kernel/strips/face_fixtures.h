@@ -18,6 +18,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace face_fixtures {
 
@@ -42,16 +43,12 @@ inline KAM_Curve2d_ptr Polyline(std::initializer_list<KAM_Point2d> points) {
 inline KAM_NurbsCurve2d_ptr Nurbs(int degree, std::initializer_list<KAM_Point2d> points, double t0, double t1,
                                   std::initializer_list<double> weights = {}) {
     const int n = int(points.size());
-    KAM_KnotVector knots;
-    knots.SetDegree(degree);
-    knots.SetCount(n);
-    EXPECT_TRUE(knots.Allocate());
     std::vector<double> values;
     for (int i = 0; i < degree + n - 1; ++i) {
         const int k = std::clamp(i - degree + 1, 0, n - degree);
         values.push_back(t0 + (t1 - t0) * k / (n - degree));
     }
-    EXPECT_TRUE(knots.SetKnots(values.data(), int(values.size())));
+    const KAM_KnotVector knots = Knots(degree, values);
     KAM_Array<KAM_Point2d> cvs;
     for (const KAM_Point2d& p : points) cvs.Append(p);
     KAM_Array<double> w;
