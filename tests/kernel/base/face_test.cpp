@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/test_util.h"
 
 using namespace face_fixtures;
 

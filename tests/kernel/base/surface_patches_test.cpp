@@ -8,9 +8,9 @@
 #include "kernel/base/face.h"
 #include "kernel/base/surface_patches.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "kernel/base/surface.h"
 
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

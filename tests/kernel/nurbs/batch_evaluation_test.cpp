@@ -11,9 +11,9 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/nurbs/basis_oracle.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

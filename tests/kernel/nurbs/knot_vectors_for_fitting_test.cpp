@@ -6,8 +6,8 @@
 #include "kernel/base/arc_length.h"
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

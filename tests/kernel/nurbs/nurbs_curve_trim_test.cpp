@@ -6,8 +6,8 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/binary_writer.h"
 #include "kernel/base/typed_archive.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "kernel/nurbs/sample_parameters.h"
 
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

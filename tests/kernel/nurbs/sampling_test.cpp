@@ -15,8 +15,8 @@
 #include "kernel/nurbs/sampling.h"
 #include "kernel/strips/helix_surface.h"
 
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

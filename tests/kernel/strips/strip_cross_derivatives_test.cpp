@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "kernel/strips/strip_cross_derivatives.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 // Strips met by the sampling, arc length and special surface code.
 

@@ -6,9 +6,9 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

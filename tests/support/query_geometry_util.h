@@ -1,3 +1,4 @@
+// Surfaces with closed forms and uniform sample tables for the query tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include "core/object_array.h"
 #include "kernel/base/matrix.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 // Surfaces with known closed forms and plain uniform sample tables for the seeded queries.
 namespace query_geometry {

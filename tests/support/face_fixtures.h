@@ -1,3 +1,4 @@
+// Fixtures of the face tests: planes, trims, polygon loops, a curve without a NURBS form, archive bytes.
 #pragma once
 
 #include <gtest/gtest.h>
