@@ -14,6 +14,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -138,12 +139,14 @@ TEST(RevolutionSurface, PartialsMatchFiniteDifferences) {
             ASSERT_TRUE(surface.Evaluate(u, v - h, left, 2, 0, 0));
             const auto du = [&](int i) { return (1.0 / (2 * h)) * (At(up, i) - At(down, i)); };
             const auto dv = [&](int i) { return (1.0 / (2 * h)) * (At(right, i) - At(left, i)); };
-            EXPECT_NEAR3D(At(at, 1), du(0), 1e-6);  // Su
-            EXPECT_NEAR3D(At(at, 2), dv(0), 1e-6);  // Sv
-            EXPECT_NEAR3D(At(at, 3), du(1), 1e-5);  // Suu
-            EXPECT_NEAR3D(At(at, 4), du(2), 1e-5);  // Suv
-            EXPECT_NEAR3D(At(at, 4), dv(1), 1e-5);
-            EXPECT_NEAR3D(At(at, 5), dv(2), 1e-5);  // Svv
+            // The profile reaches about 4 from the origin.
+            const auto tol = [](int order) { return ScaledTolerance(5e-8, 4.0, order); };
+            EXPECT_NEAR3D(At(at, 1), du(0), tol(1));  // Su
+            EXPECT_NEAR3D(At(at, 2), dv(0), tol(1));  // Sv
+            EXPECT_NEAR3D(At(at, 3), du(1), tol(2));  // Suu
+            EXPECT_NEAR3D(At(at, 4), du(2), tol(2));  // Suv
+            EXPECT_NEAR3D(At(at, 4), dv(1), tol(2));
+            EXPECT_NEAR3D(At(at, 5), dv(2), tol(2));  // Svv
         }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -79,12 +80,14 @@ TEST(SumSurface, PartialsAreTheCurvesDerivatives) {
                 ASSERT_TRUE(s.Evaluate(u, v - h, left, 3, 0, 0));
                 const auto du = [&](int i) { return (1.0 / (2 * h)) * (At(up, i) - At(down, i)); };
                 const auto dv = [&](int i) { return (1.0 / (2 * h)) * (At(right, i) - At(left, i)); };
-                EXPECT_NEAR3D(At(at, 1), du(0), 1e-6);
-                EXPECT_NEAR3D(At(at, 2), dv(0), 1e-6);
-                EXPECT_NEAR3D(At(at, 3), du(1), 1e-5);
-                EXPECT_NEAR3D(At(at, 5), dv(2), 1e-5);
-                EXPECT_NEAR3D(At(at, 6), du(3), 1e-5);
-                EXPECT_NEAR3D(At(at, 9), dv(5), 1e-5);
+                // The swept cubic spans 4.
+                const auto tol = [](int order) { return ScaledTolerance(2e-8, 4.0, order); };
+                EXPECT_NEAR3D(At(at, 1), du(0), tol(1));
+                EXPECT_NEAR3D(At(at, 2), dv(0), tol(1));
+                EXPECT_NEAR3D(At(at, 3), du(1), tol(2));
+                EXPECT_NEAR3D(At(at, 5), dv(2), tol(2));
+                EXPECT_NEAR3D(At(at, 6), du(3), tol(3));
+                EXPECT_NEAR3D(At(at, 9), dv(5), tol(3));
                 for (int mixed : {4, 7, 8}) EXPECT_EQ(At(at, mixed), KAM_Point3d(0, 0, 0));
                 // The point is the sum less the base point.
                 const KAM_Point3d expected = s.GetCurve1()->PointAt(a, 0) + s.GetCurve2()->PointAt(b, 0) - s.m_basePoint;
