@@ -137,18 +137,4 @@ private:
     double m_sign = 1.0;
 };
 
-inline std::string WriteBody(const KAM_Serializable& object, int* result) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    *result = object.Write(writer);
-    return out.str();
-}
-
-inline std::string WriteElementBytes(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
-
 }  // namespace face_fixtures

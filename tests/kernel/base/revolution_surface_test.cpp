@@ -14,6 +14,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/archive_streams.h"
 #include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
@@ -382,17 +383,10 @@ TEST(RevolutionSurface, ComparisonNeedsNurbsProfiles) {
     EXPECT_FALSE(oblique.IsSameSurface(copy, 1e-9));
 }
 
-std::string WriteElement(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
-
 TEST(RevolutionSurface, BinaryFormRoundTrips) {
     KAM_RevolutionSurface surface = Oblique(2.9, 0.4);
     ASSERT_TRUE(surface.Transpose());
-    const std::string bytes = WriteElement(surface);
+    const std::string bytes = WrittenElement(surface);
     std::istringstream in(bytes);
     KAM_BinaryReader reader(in);
     KAM_RevolutionSurface_ptr read;
@@ -401,12 +395,12 @@ TEST(RevolutionSurface, BinaryFormRoundTrips) {
     EXPECT_TRUE(read->m_transposed);
     EXPECT_TRUE(read->IsSameSurface(surface, 0.0));
     EXPECT_EQ(read->PointAt(0.5, -1.0, 0, 0), surface.PointAt(0.5, -1.0, 0, 0));
-    EXPECT_EQ(WriteElement(*read), bytes);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 
     // A stored direction of length 2 comes back unit.
     KAM_RevolutionSurface longAxis = Torus(3, 1);
     longAxis.m_axis.direction = {0, 0, 2};
-    const std::string longBytes = WriteElement(longAxis);
+    const std::string longBytes = WrittenElement(longAxis);
     std::istringstream longIn(longBytes);
     KAM_BinaryReader longReader(longIn);
     ASSERT_GT(longReader.ReadElement(read), 0);

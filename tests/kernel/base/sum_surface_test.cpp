@@ -14,6 +14,7 @@
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/archive_streams.h"
 #include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
@@ -229,17 +230,10 @@ TEST(SumSurface, SpeedRatiosOfPlainCurvesAreTheDomainEnds) {
     EXPECT_FALSE(KAM_SumSurface().SpeedRatiosAtKinks(0, &before, &after));
 }
 
-std::string Bytes(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
-
 TEST(SumSurface, BinaryFormRoundTrips) {
     KAM_SumSurface s = Swept();
     ASSERT_TRUE(s.Transpose());
-    const std::string bytes = Bytes(s);
+    const std::string bytes = WrittenElement(s);
     std::istringstream in(bytes);
     KAM_BinaryReader reader(in);
     KAM_SumSurface_ptr read;
@@ -248,7 +242,7 @@ TEST(SumSurface, BinaryFormRoundTrips) {
     EXPECT_TRUE(read->m_transposed);
     EXPECT_EQ(read->m_basePoint, s.m_basePoint);
     EXPECT_EQ(read->PointAt(0.4, 1.1, 0, 0), s.PointAt(0.4, 1.1, 0, 0));
-    EXPECT_EQ(Bytes(*read), bytes);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 
     // A body whose second element is a surface.
     std::ostringstream body;
