@@ -11,6 +11,7 @@
 #include "core/binary_writer.h"
 #include "core/span_stream_buf.h"
 #include "tests/core/binary_test_util.h"
+#include "tests/support/unseekable_buf.h"
 
 namespace {
 
@@ -293,16 +294,10 @@ TEST(BinaryElement, FailedStreamFailsTheHeader) {
 }
 
 TEST(BinaryElement, HostileLengthOnAnUnseekableStream) {
-    class Pipe : public std::stringbuf {
-    public:
-        explicit Pipe(const std::string& s) : std::stringbuf(s, std::ios_base::in) {}
-    protected:
-        pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    };
     std::string bytes = ElementBytes(*Leaf(1, 1));
     const int huge = 2000000000;
     std::memcpy(&bytes[8], &huge, 4);
-    Pipe pipe(bytes);
+    UnseekableBuf pipe(bytes);
     std::istream in(&pipe);
     KAM_BinaryReader reader(in);
     KAM_Serializable_ptr into;

@@ -10,19 +10,11 @@
 
 #include "core/binary_writer.h"
 #include "tests/core/binary_test_util.h"
+#include "tests/support/unseekable_buf.h"
 
 namespace {
 
 struct P3 { double x, y, z; };
-
-// A stream that cannot seek, as a pipe or socket would be: the reader cannot know what remains.
-class UnseekableBuf : public std::stringbuf {
-public:
-    explicit UnseekableBuf(const std::string& s) : std::stringbuf(s, std::ios_base::in) {}
-protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-};
 
 TEST(BinaryReader, DecodesTheByteForms) {
     struct Case {

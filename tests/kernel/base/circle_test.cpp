@@ -5,7 +5,7 @@
 
 #include "kernel/base/circle.h"
 #include "kernel/base/cone.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

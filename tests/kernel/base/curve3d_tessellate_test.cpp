@@ -7,7 +7,7 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

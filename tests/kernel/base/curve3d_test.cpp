@@ -5,7 +5,8 @@
 #include "kernel/base/curve3d.h"
 
 #include "core/array_holder.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/derivative_checks.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -166,10 +167,10 @@ TEST(Curve3d, DerivativesAgreeWithFiniteDifferences) {
     const double h = 1e-5;
     for (double t : {0.4, 2.0, 5.1}) {
         SCOPED_TRACE(t);
-        const KAM_Point3d fd1 = (1.0 / (2 * h)) * (helix.PointAt(t + h, 0) - helix.PointAt(t - h, 0));
-        EXPECT_NEAR3D(helix.DerivativeAt(t, 0), fd1, 1e-9);
-        const KAM_Point3d fd2 = (1.0 / (2 * h)) * (helix.DerivativeAt(t + h, 0) - helix.DerivativeAt(t - h, 0));
-        EXPECT_NEAR3D(helix.SecondDerivativeAt(t, 0), fd2, 1e-9);
+        const KAM_Point3d fd1 = CentralDifference([&](double s) { return helix.PointAt(s, 0); }, t, h);
+        EXPECT_NEAR3D(helix.DerivativeAt(t, 0), fd1, ScaledTolerance(2.5e-11, 1.5, 1));
+        const KAM_Point3d fd2 = CentralDifference([&](double s) { return helix.DerivativeAt(s, 0); }, t, h);
+        EXPECT_NEAR3D(helix.SecondDerivativeAt(t, 0), fd2, ScaledTolerance(2.5e-11, 1.5, 2));
         // Curvature as the turning rate of the unit tangent per arc length.
         const double turn = AngleBetween3d(helix.TangentAt(t - h, 0), helix.TangentAt(t + h, 0));
         const double arc = 2 * h * helix.DerivativeAt(t, 0).Length();

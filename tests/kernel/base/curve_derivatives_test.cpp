@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "kernel/base/curve_derivatives.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/binary_writer.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/archive_streams.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/test_util.h"
 
 using namespace face_fixtures;
 
@@ -112,7 +113,7 @@ TEST(Face, ToleranceAndEmptyFaces) {
     EXPECT_FALSE(empty.GetBoundingBox(box));
     EXPECT_FALSE(empty.Transform(KAM_Xform()));
     int result = 0;
-    WriteBody(empty, &result);
+    Written(empty, &result);
     EXPECT_EQ(result, KAM_Face::kSurfaceFailed);
 
     // An invalid surface keeps one empty place for the outer loop.
@@ -120,7 +121,7 @@ TEST(Face, ToleranceAndEmptyFaces) {
     EXPECT_EQ(invalid.ValidationFlags(), KAM_Face::kBadSurface);
     EXPECT_EQ(invalid.LoopCount(), 1);
     EXPECT_TRUE(invalid.OuterLoop().IsEmpty());
-    WriteBody(invalid, &result);
+    Written(invalid, &result);
     EXPECT_LT(result, 0);
 }
 
@@ -181,7 +182,7 @@ TEST(Face, OpenAndCrossingLoopsAreReportedNotFollowed) {
         KAM_BoundingBox box;
         EXPECT_EQ(face.GetBoundingBox(box), c.loopFlags == 0);
         // The binary form carries the loop as it is.
-        const std::string bytes = WriteElementBytes(face);
+        const std::string bytes = WrittenElement(face);
         std::istringstream in(bytes);
         KAM_BinaryReader reader(in);
         KAM_Face_ptr read;
@@ -266,7 +267,7 @@ TEST(Face, BinaryFormListsTrimsOnceAndLoopsByPosition) {
     ASSERT_TRUE(face.AddInnerLoop(hole));
     ASSERT_EQ(face.ValidationFlags(), 0);
     int written = 0;
-    const std::string body = WriteBody(face, &written);
+    const std::string body = Written(face, &written);
     ASSERT_EQ(written, int(body.size()));
 
     std::istringstream in(body);
@@ -287,7 +288,7 @@ TEST(Face, BinaryFormListsTrimsOnceAndLoopsByPosition) {
     while (reader.ReadInt(n) > 0) ints.push_back(n);
     EXPECT_EQ(ints, std::vector<int>({7, 2, 4, 0, 1, 2, 3, 3, 4, 5, 6}));
 
-    std::istringstream again(WriteElementBytes(face));
+    std::istringstream again(WrittenElement(face));
     KAM_BinaryReader elementReader(again);
     KAM_Face_ptr read;
     ASSERT_GT(elementReader.ReadElement(read), 0);
@@ -296,7 +297,7 @@ TEST(Face, BinaryFormListsTrimsOnceAndLoopsByPosition) {
     ExpectSameLoops(face, *read);
     EXPECT_EQ(read->Loop(1)->Trim(1)->Interval(), KAM_Interval(1, 2));
     EXPECT_FALSE(read->Loop(1)->Trim(1)->TrimmedCurve().IsEmpty());
-    EXPECT_EQ(WriteElementBytes(*read), WriteElementBytes(face));
+    EXPECT_EQ(WrittenElement(*read), WrittenElement(face));
 }
 
 TEST(Face, ReadShareTrimsBetweenLoopsAsCopies) {
@@ -327,7 +328,7 @@ TEST(Face, ReadShareTrimsBetweenLoopsAsCopies) {
     }
     // The writer numbers each loop's trims apart again: 4 + 3 trims.
     int written = 0;
-    const std::string rewritten = WriteBody(face, &written);
+    const std::string rewritten = Written(face, &written);
     ASSERT_GT(written, 0);
     std::istringstream back(rewritten);
     KAM_BinaryReader backReader(back);

@@ -11,14 +11,9 @@
 #include "kernel/base/interval.h"
 #include "kernel/base/matrix.h"
 #include "kernel/base/point3d.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
-
-KAM_Array<double> Doubles(const std::vector<double>& values) {
-    KAM_Array<double> a;
-    for (double v : values) a.Append(v);
-    return a;
-}
 
 TEST(NumericArrays, SortWithIndicesRecordsWhereEachValueCameFrom) {
     struct Case {
@@ -35,7 +30,7 @@ TEST(NumericArrays, SortWithIndicesRecordsWhereEachValueCameFrom) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KAM_Array<double> a = Doubles(c.values), b = Doubles(c.values);
+        KAM_Array<double> a = List(c.values), b = List(c.values);
         KAM_Array<int> indices;
         EXPECT_EQ(a.SortWithIndices(indices), c.moved);
         EXPECT_EQ(b.Sort(), c.moved);
@@ -48,7 +43,7 @@ TEST(NumericArrays, SortWithIndicesRecordsWhereEachValueCameFrom) {
     std::uniform_int_distribution<int> value(0, 20);
     std::vector<double> values(57);
     for (double& v : values) v = value(rng);
-    KAM_Array<double> a = Doubles(values);
+    KAM_Array<double> a = List(values);
     KAM_Array<int> indices;
     a.SortWithIndices(indices);
     for (int k = 0; k < a.GetCount(); ++k) {
@@ -60,14 +55,14 @@ TEST(NumericArrays, SortWithIndicesRecordsWhereEachValueCameFrom) {
 }
 
 TEST(NumericArrays, DoubleArraysCompareExactly) {
-    KAM_Array<double> a = Doubles({1, 2}), b = Doubles({1, 2});
+    KAM_Array<double> a = List({1, 2}), b = List({1, 2});
     EXPECT_TRUE(a == b);
     b[1] = std::nextafter(2.0, 3.0);
     EXPECT_TRUE(a != b);
-    KAM_Array<double> n = Doubles({NAN});
+    KAM_Array<double> n = List({NAN});
     EXPECT_TRUE(n == n);
-    EXPECT_FALSE(n == Doubles({NAN}));
-    EXPECT_TRUE(a != Doubles({1}));
+    EXPECT_FALSE(n == List({NAN}));
+    EXPECT_TRUE(a != List({1}));
 }
 
 TEST(NumericArrays, PermuteRebuildsTheStorageInTheGivenOrder) {
@@ -106,7 +101,7 @@ TEST(NumericArrays, ListsOfListsEmptyInPlaceAndGrowDeeply) {
     EXPECT_EQ(storage[1], KAM_Point3d());
 
     KAM_ObjectArray<KAM_Array<double>> doubleLists;
-    doubleLists.Append(Doubles({1, 2, 3}));
+    doubleLists.Append(List({1, 2, 3}));
     const double* values = doubleLists[0].GetData();
     doubleLists.Empty();
     EXPECT_EQ(doubleLists.GetData()[0].GetCount(), 0);

@@ -7,7 +7,7 @@
 #include "kernel/base/line.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

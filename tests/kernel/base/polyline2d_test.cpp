@@ -9,7 +9,7 @@
 #include "core/string.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/polyline3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

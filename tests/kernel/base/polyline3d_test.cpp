@@ -12,7 +12,7 @@
 #include "core/binary_writer.h"
 #include "core/string.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/archive_streams.h"
+#include "tests/support/derivative_checks.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -138,12 +140,14 @@ TEST(RevolutionSurface, PartialsMatchFiniteDifferences) {
             ASSERT_TRUE(surface.Evaluate(u, v - h, left, 2, 0, 0));
             const auto du = [&](int i) { return (1.0 / (2 * h)) * (At(up, i) - At(down, i)); };
             const auto dv = [&](int i) { return (1.0 / (2 * h)) * (At(right, i) - At(left, i)); };
-            EXPECT_NEAR3D(At(at, 1), du(0), 1e-6);  // Su
-            EXPECT_NEAR3D(At(at, 2), dv(0), 1e-6);  // Sv
-            EXPECT_NEAR3D(At(at, 3), du(1), 1e-5);  // Suu
-            EXPECT_NEAR3D(At(at, 4), du(2), 1e-5);  // Suv
-            EXPECT_NEAR3D(At(at, 4), dv(1), 1e-5);
-            EXPECT_NEAR3D(At(at, 5), dv(2), 1e-5);  // Svv
+            // The profile reaches about 4 from the origin.
+            const auto tol = [](int order) { return ScaledTolerance(5e-8, 4.0, order); };
+            EXPECT_NEAR3D(At(at, 1), du(0), tol(1));  // Su
+            EXPECT_NEAR3D(At(at, 2), dv(0), tol(1));  // Sv
+            EXPECT_NEAR3D(At(at, 3), du(1), tol(2));  // Suu
+            EXPECT_NEAR3D(At(at, 4), du(2), tol(2));  // Suv
+            EXPECT_NEAR3D(At(at, 4), dv(1), tol(2));
+            EXPECT_NEAR3D(At(at, 5), dv(2), tol(2));  // Svv
         }
 }
 
@@ -379,17 +383,10 @@ TEST(RevolutionSurface, ComparisonNeedsNurbsProfiles) {
     EXPECT_FALSE(oblique.IsSameSurface(copy, 1e-9));
 }
 
-std::string WriteElement(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
-
 TEST(RevolutionSurface, BinaryFormRoundTrips) {
     KAM_RevolutionSurface surface = Oblique(2.9, 0.4);
     ASSERT_TRUE(surface.Transpose());
-    const std::string bytes = WriteElement(surface);
+    const std::string bytes = WrittenElement(surface);
     std::istringstream in(bytes);
     KAM_BinaryReader reader(in);
     KAM_RevolutionSurface_ptr read;
@@ -398,12 +395,12 @@ TEST(RevolutionSurface, BinaryFormRoundTrips) {
     EXPECT_TRUE(read->m_transposed);
     EXPECT_TRUE(read->IsSameSurface(surface, 0.0));
     EXPECT_EQ(read->PointAt(0.5, -1.0, 0, 0), surface.PointAt(0.5, -1.0, 0, 0));
-    EXPECT_EQ(WriteElement(*read), bytes);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 
     // A stored direction of length 2 comes back unit.
     KAM_RevolutionSurface longAxis = Torus(3, 1);
     longAxis.m_axis.direction = {0, 0, 2};
-    const std::string longBytes = WriteElement(longAxis);
+    const std::string longBytes = WrittenElement(longAxis);
     std::istringstream longIn(longBytes);
     KAM_BinaryReader longReader(longIn);
     ASSERT_GT(longReader.ReadElement(read), 0);

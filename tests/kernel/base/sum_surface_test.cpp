@@ -14,7 +14,9 @@
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/archive_streams.h"
+#include "tests/support/derivative_checks.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -79,12 +81,14 @@ TEST(SumSurface, PartialsAreTheCurvesDerivatives) {
                 ASSERT_TRUE(s.Evaluate(u, v - h, left, 3, 0, 0));
                 const auto du = [&](int i) { return (1.0 / (2 * h)) * (At(up, i) - At(down, i)); };
                 const auto dv = [&](int i) { return (1.0 / (2 * h)) * (At(right, i) - At(left, i)); };
-                EXPECT_NEAR3D(At(at, 1), du(0), 1e-6);
-                EXPECT_NEAR3D(At(at, 2), dv(0), 1e-6);
-                EXPECT_NEAR3D(At(at, 3), du(1), 1e-5);
-                EXPECT_NEAR3D(At(at, 5), dv(2), 1e-5);
-                EXPECT_NEAR3D(At(at, 6), du(3), 1e-5);
-                EXPECT_NEAR3D(At(at, 9), dv(5), 1e-5);
+                // The swept cubic spans 4.
+                const auto tol = [](int order) { return ScaledTolerance(2e-8, 4.0, order); };
+                EXPECT_NEAR3D(At(at, 1), du(0), tol(1));
+                EXPECT_NEAR3D(At(at, 2), dv(0), tol(1));
+                EXPECT_NEAR3D(At(at, 3), du(1), tol(2));
+                EXPECT_NEAR3D(At(at, 5), dv(2), tol(2));
+                EXPECT_NEAR3D(At(at, 6), du(3), tol(3));
+                EXPECT_NEAR3D(At(at, 9), dv(5), tol(3));
                 for (int mixed : {4, 7, 8}) EXPECT_EQ(At(at, mixed), KAM_Point3d(0, 0, 0));
                 // The point is the sum less the base point.
                 const KAM_Point3d expected = s.GetCurve1()->PointAt(a, 0) + s.GetCurve2()->PointAt(b, 0) - s.m_basePoint;
@@ -226,17 +230,10 @@ TEST(SumSurface, SpeedRatiosOfPlainCurvesAreTheDomainEnds) {
     EXPECT_FALSE(KAM_SumSurface().SpeedRatiosAtKinks(0, &before, &after));
 }
 
-std::string Bytes(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
-
 TEST(SumSurface, BinaryFormRoundTrips) {
     KAM_SumSurface s = Swept();
     ASSERT_TRUE(s.Transpose());
-    const std::string bytes = Bytes(s);
+    const std::string bytes = WrittenElement(s);
     std::istringstream in(bytes);
     KAM_BinaryReader reader(in);
     KAM_SumSurface_ptr read;
@@ -245,7 +242,7 @@ TEST(SumSurface, BinaryFormRoundTrips) {
     EXPECT_TRUE(read->m_transposed);
     EXPECT_EQ(read->m_basePoint, s.m_basePoint);
     EXPECT_EQ(read->PointAt(0.4, 1.1, 0, 0), s.PointAt(0.4, 1.1, 0, 0));
-    EXPECT_EQ(Bytes(*read), bytes);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 
     // A body whose second element is a surface.
     std::ostringstream body;

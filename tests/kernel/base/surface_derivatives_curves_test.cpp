@@ -5,7 +5,7 @@
 
 #include "kernel/base/surface_derivatives.h"
 #include "tests/kernel/base/surface_jet.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "kernel/base/face.h"
 #include "kernel/base/surface_patches.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -51,13 +52,6 @@ KAM_Point3d At(const KAM_Surface& s, double u, double v, int su = 0, int sv = 0)
     KAM_Point3d p;
     EXPECT_TRUE(s.EvPoint(u, v, p, su, sv));
     return p;
-}
-
-KAM_Array<double> List(const std::vector<double>& values) {
-    KAM_Array<double> a;
-    for (double x : values)
-        a.Append(x);
-    return a;
 }
 
 TEST(SurfacePatches, PatchesAgreeWithSurfaceAndShareBoundaries) {

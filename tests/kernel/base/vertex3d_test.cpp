@@ -8,7 +8,7 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

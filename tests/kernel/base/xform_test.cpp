@@ -7,7 +7,7 @@
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

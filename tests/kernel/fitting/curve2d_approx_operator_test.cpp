@@ -7,18 +7,10 @@
 
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector k;
-    k.SetDegree(degree);
-    k.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(k.Allocate());
-    EXPECT_TRUE(k.SetKnots(knots.data(), int(knots.size())));
-    return k;
-}
 
 KAM_NurbsCurve2d_ptr Curve(const KAM_KnotVector& knots, const std::vector<KAM_Point2d>& cvs) {
     KAM_Array<KAM_Point2d> points;

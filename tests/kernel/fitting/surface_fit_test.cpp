@@ -12,16 +12,11 @@
 #include "core/array_holder.h"
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 using Grid = KAM_Matrix<KAM_Point3d>;
-
-KAM_Array<double> ArrayOf(const std::vector<double>& values) {
-    KAM_Array<double> out;
-    for (double v : values) out.Append(v);
-    return out;
-}
 
 // Knots of degree d over [0, spans] with jittered interior break points. seam >= 0: the spacings
 // wrapped around the domain with end multiplicity d - seam; otherwise clamped ends, or simple knots
@@ -140,10 +135,10 @@ SurfaceData Sample(const Net& net, const std::vector<double>& u, const std::vect
         return KAM_Point3d{values[3 * partial], values[3 * partial + 1], values[3 * partial + 2]};
     };
     SurfaceData d;
-    d.u = ArrayOf(u);
-    d.v = ArrayOf(v);
-    d.du = ArrayOf(du);
-    d.dv = ArrayOf(dv);
+    d.u = List(u);
+    d.v = List(v);
+    d.du = List(du);
+    d.dv = List(dv);
     d.uKnots = net.u;
     d.vKnots = net.v;
     d.uSeam = net.seamU;
@@ -549,7 +544,7 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
         KAM_Array<double> weights;
         for (int j = 0; j < knots.Count(); ++j) weights.Append(weight(rng));
         const KAM_Array<double>* w = c.rational ? &weights : nullptr;
-        const KAM_Array<double> tp = ArrayOf(params), dp = ArrayOf(dparams);
+        const KAM_Array<double> tp = List(params), dp = List(dparams);
 
         Grid columns;
         ASSERT_TRUE(FitGridCurves(0, grid, tp, slopes, dp, knots, c.seam, w, columns, c.bending, c.jerk, c.harmonic,
@@ -586,7 +581,7 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
 TEST(FitGridCurves, RefusesMalformedInput) {
     std::mt19937_64 rng(400);
     const KAM_KnotVector knots = MakeKnots(3, 4, -1, true, rng);
-    const KAM_Array<double> params = ArrayOf(Uniform(knots, 9)), dparams = ArrayOf({knots.Domain().t0});
+    const KAM_Array<double> params = List(Uniform(knots, 9)), dparams = List({knots.Domain().t0});
     Grid grid(9, 3), slopes(1, 3);
     for (int i = 0; i < grid.Count(); ++i) grid.Data()[i] = {double(i), double(i * i % 7), 1.0};
     KAM_Array<double> weights;
@@ -655,8 +650,8 @@ RationalColumns MakeRationalColumns(int columns, bool separable, unsigned seed) 
         }
     const std::vector<double> params = Uniform(rc.knots, n - 1);
     const std::vector<double> dparams = {params[0], params[3], params.back()};
-    rc.params = ArrayOf(params);
-    rc.dparams = ArrayOf(dparams);
+    rc.params = List(params);
+    rc.dparams = List(dparams);
     KAM_KnotVector local = rc.knots;
     std::vector<double> table((p + 1) * (p + 1));
     // Homogeneous value and derivative of column l at t: (w P, w) and its derivative.

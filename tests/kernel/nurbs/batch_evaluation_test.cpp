@@ -11,8 +11,9 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ constexpr double U = KAM_UNSET_VALUE;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Batch and point evaluation sum the same terms in other orders.
 constexpr double kRelative = 1e-12;
-
-KAM_Array<double> List(const std::vector<double>& v) {
-    KAM_Array<double> a;
-    for (double x : v)
-        a.Append(x);
-    return a;
-}
 
 // Random knots (clamped or not, with interior runs up to the degree) scaled to a domain of a few
 // units, and a parameter list that holds every knot inside the domain, both ends, points just

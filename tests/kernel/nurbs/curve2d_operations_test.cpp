@@ -7,21 +7,15 @@
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 KAM_NurbsCurve2d Curve(int degree, const std::vector<double>& knots, const std::vector<KAM_Point2d>& points,
                        const std::vector<double>& weights = {}) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    KAM_Array<KAM_Point2d> p;
-    for (const KAM_Point2d& x : points) p.Append(x);
-    KAM_Array<double> w;
-    for (double x : weights) w.Append(x);
-    return KAM_NurbsCurve2d(kv, &p, weights.empty() ? nullptr : &w);
+    const KAM_Array<KAM_Point2d> p = List(points);
+    const KAM_Array<double> w = List(weights);
+    return KAM_NurbsCurve2d(Knots(degree, knots), &p, weights.empty() ? nullptr : &w);
 }
 
 // The circle of radius 2 about (1, -1) as four rational quadratic quarters on [0, 4].

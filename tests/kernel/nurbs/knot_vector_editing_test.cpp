@@ -10,20 +10,12 @@
 #include <vector>
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTol = KAM_PARAMETER_TOLERANCE;
-
-KAM_KnotVector Make(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
 
 std::vector<double> KnotsOf(const KAM_KnotVector& kv) {
     std::vector<double> k;
@@ -32,7 +24,7 @@ std::vector<double> KnotsOf(const KAM_KnotVector& kv) {
 }
 
 // Degree 3, count 6, knots 0 0 0 1 2 3 3 3: the vector most cases start from.
-KAM_KnotVector Cubic() { return Make(3, {0, 0, 0, 1, 2, 3, 3, 3}); }
+KAM_KnotVector Cubic() { return Knots(3, {0, 0, 0, 1, 2, 3, 3, 3}); }
 
 // A valid clamped or periodic-form vector with random interior knots on a coarse grid.
 KAM_KnotVector RandomVector(std::mt19937& rng, int d, int c, int maxRun, int seam) {
@@ -134,7 +126,7 @@ TEST(KnotVectorEditing, EditsRefuseUnusableVectors) {
     EXPECT_EQ(empty.KnotCount(), 0);
 
     // An empty end span is not strictly valid: the strict edits refuse it and keep it.
-    KAM_KnotVector loose = Make(3, {-1, 0, 0, 0, 1, 2, 3});
+    KAM_KnotVector loose = Knots(3, {-1, 0, 0, 0, 1, 2, 3});
     ASSERT_TRUE(loose.IsValid(true));
     ASSERT_FALSE(loose.IsValid(false));
     EXPECT_FALSE(loose.InsertKnot(0.5, 1));
@@ -191,7 +183,7 @@ TEST(KnotVectorEditing, InsertThenRemoveRestoresTheKnots) {
 
 TEST(KnotVectorEditing, AnUnclampedStartBecomesClampedAfterAnEdit) {
     // Start unclamped, spacings not wrapping: no seam, so the rebuild clamps both ends.
-    const KAM_KnotVector open = Make(3, {-0.5, -0.2, 0, 1, 2, 3, 3, 3});
+    const KAM_KnotVector open = Knots(3, {-0.5, -0.2, 0, 1, 2, 3, 3, 3});
     ASSERT_EQ(open.PeriodicContinuity(), -1);
     KAM_KnotVector inserted = open, removed = open;
     ASSERT_TRUE(inserted.InsertKnot(1.5, 1));
@@ -203,7 +195,7 @@ TEST(KnotVectorEditing, AnUnclampedStartBecomesClampedAfterAnEdit) {
 TEST(KnotVectorEditing, PeriodicForms) {
     // Domain (2, 6), period 4: already the periodic form of continuity 2.
     const std::vector<double> uniform = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    KAM_KnotVector kv = Make(3, uniform);
+    KAM_KnotVector kv = Knots(3, uniform);
     EXPECT_EQ(kv.PeriodicContinuity(), 2);
     EXPECT_TRUE(kv.IsPeriodic());
     ASSERT_TRUE(kv.MakePeriodic(2));
@@ -252,7 +244,7 @@ TEST(KnotVectorEditing, DegreeChangesKeepContinuityAndRoundTrip) {
         }
     }
     // Lowering keeps the seam as far as the lower degree allows.
-    KAM_KnotVector periodic = Make(3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    KAM_KnotVector periodic = Knots(3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_TRUE(periodic.DecreaseDegree(2));
     EXPECT_EQ(periodic.PeriodicContinuity(), 1);
     EXPECT_EQ(periodic.Domain(), KAM_Interval(2, 6));
@@ -291,14 +283,14 @@ TEST(KnotVectorEditing, SplitThenJoinRestoresTheKnots) {
         EXPECT_EQ(joined, KnotsOf(original));
     }
     KAM_ObjectArray<KAM_KnotVector> pieces;
-    ASSERT_TRUE(Make(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}).SplitAtBreakpoints(pieces));
+    ASSERT_TRUE(Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}).SplitAtBreakpoints(pieces));
     ASSERT_EQ(pieces.GetCount(), 2);
     EXPECT_EQ(KnotsOf(pieces[0]), (std::vector<double>{0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(KnotsOf(pieces[1]), (std::vector<double>{1, 1, 1, 2, 2, 2}));
     // A (d + 1)-fold knot does not split; an unclamped vector is copied whole.
     for (const std::vector<double>& knots :
          {std::vector<double>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}, std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8}}) {
-        ASSERT_TRUE(Make(3, knots).SplitAtBreakpoints(pieces));
+        ASSERT_TRUE(Knots(3, knots).SplitAtBreakpoints(pieces));
         ASSERT_EQ(pieces.GetCount(), 1);
         EXPECT_EQ(KnotsOf(pieces[0]), knots);
     }
@@ -337,11 +329,11 @@ TEST(KnotVectorEditing, KnotForParameterPlacesAGrevilleAbscissa) {
     EXPECT_EQ(index, 4);
     // A knot that lands on an existing one moves toward the farther neighbouring value: on the
     // quadratic 0 0 1 2 3 3 the abscissa 1 asks for 2 * 1 - 1 = 1, halfway between 0 and 2.
-    KAM_KnotVector moved = Make(2, {0, 0, 1, 2, 3, 3});
+    KAM_KnotVector moved = Knots(2, {0, 0, 1, 2, 3, 3});
     ASSERT_GE(moved.InsertKnotForParameter(1.0, -1, 0.25), 0);
     EXPECT_EQ(KnotsOf(moved), (std::vector<double>{0, 0, 1, 1.25, 2, 3, 3}));
     // A knot too close to a span end is pushed in by the fraction of the span.
-    KAM_KnotVector pushed = Make(2, {0, 0, 1, 2, 3, 3});
+    KAM_KnotVector pushed = Knots(2, {0, 0, 1, 2, 3, 3});
     ASSERT_GE(pushed.InsertKnotForParameter(1.0 - 5e-7, 1e-3, 0.1), 0);
     EXPECT_EQ(KnotsOf(pushed), (std::vector<double>{0, 0, 0.9, 1, 2, 3, 3}));
 }
@@ -373,7 +365,7 @@ TEST(KnotVectorEditing, MergeCloseKnots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tolerance " << c.tolerance << " first " << c.knots[3]);
-        KAM_KnotVector kv = Make(3, c.knots);
+        KAM_KnotVector kv = Knots(3, c.knots);
         EXPECT_EQ(kv.MergeCloseKnots(c.tolerance), c.removed);
         EXPECT_EQ(KnotsOf(kv), c.expected);
         EXPECT_TRUE(kv.IsValid(false));
@@ -381,22 +373,22 @@ TEST(KnotVectorEditing, MergeCloseKnots) {
 }
 
 TEST(KnotVectorEditing, CapInteriorMultiplicity) {
-    KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3});
+    KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3});
     ASSERT_TRUE(kv.CapInteriorMultiplicity());
     EXPECT_EQ(KnotsOf(kv), (std::vector<double>{0, 0, 0, 1, 1, 2, 2, 3, 3, 3}));
     KAM_Array<double> kinks;
     kv.GetKnotsBelowContinuity(kinks, 1);
     EXPECT_EQ(kinks.GetCount(), 0);
-    KAM_KnotVector quadratic = Make(2, {0, 0, 1, 1, 2, 2});
+    KAM_KnotVector quadratic = Knots(2, {0, 0, 1, 1, 2, 2});
     ASSERT_TRUE(quadratic.CapInteriorMultiplicity());
     EXPECT_EQ(KnotsOf(quadratic), (std::vector<double>{0, 0, 1, 2, 2}));
-    KAM_KnotVector linear = Make(1, {0, 1, 2});
+    KAM_KnotVector linear = Knots(1, {0, 1, 2});
     EXPECT_FALSE(linear.CapInteriorMultiplicity());
     EXPECT_EQ(KnotsOf(linear), (std::vector<double>{0, 1, 2}));
 }
 
 TEST(KnotVectorEditing, MissingKnots) {
-    const KAM_KnotVector fine = Make(3, {0, 0, 0, 1, 1.5, 2, 2.5, 3, 3, 3});
+    const KAM_KnotVector fine = Knots(3, {0, 0, 0, 1, 1.5, 2, 2.5, 3, 3, 3});
     KAM_Array<double> out;
     ASSERT_TRUE(fine.GetMissingKnots(Cubic(), out, kTol));
     ASSERT_EQ(out.GetCount(), 2);
@@ -412,11 +404,11 @@ TEST(KnotVectorEditing, MissingKnots) {
         KAM_KnotVector target, current;
     };
     const std::vector<Refusal> refusals = {
-        {"fewer knots", Cubic(), Make(3, {0, 0, 0, 1, 1.5, 2, 3, 3, 3})},
-        {"a knot the target lacks", Make(3, {0, 0, 0, 1, 1.5, 2, 3, 3, 3}), Make(3, {0, 0, 0, 1.2, 2, 3, 3, 3})},
-        {"another degree", Make(2, {0, 0, 1, 1.5, 2, 3, 3}), Cubic()},
-        {"another domain", Make(3, {0, 0, 0, 1, 1.5, 2, 4, 4, 4}), Make(3, {0, 0, 0, 1, 2, 3, 3, 3})},
-        {"another seam", Make(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), Make(3, {2, 2, 2, 3, 4, 5, 7, 7, 7})},
+        {"fewer knots", Cubic(), Knots(3, {0, 0, 0, 1, 1.5, 2, 3, 3, 3})},
+        {"a knot the target lacks", Knots(3, {0, 0, 0, 1, 1.5, 2, 3, 3, 3}), Knots(3, {0, 0, 0, 1.2, 2, 3, 3, 3})},
+        {"another degree", Knots(2, {0, 0, 1, 1.5, 2, 3, 3}), Cubic()},
+        {"another domain", Knots(3, {0, 0, 0, 1, 1.5, 2, 4, 4, 4}), Knots(3, {0, 0, 0, 1, 2, 3, 3, 3})},
+        {"another seam", Knots(3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), Knots(3, {2, 2, 2, 3, 4, 5, 7, 7, 7})},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -427,7 +419,7 @@ TEST(KnotVectorEditing, MissingKnots) {
 }
 
 TEST(KnotVectorEditing, RemoveLeadingKnots) {
-    KAM_KnotVector kv = Make(2, {0, 0, 1, 2, 3, 3});
+    KAM_KnotVector kv = Knots(2, {0, 0, 1, 2, 3, 3});
     ASSERT_TRUE(kv.RemoveLeadingKnots(1, false));
     EXPECT_EQ(kv.Count(), 4);
     EXPECT_EQ(KnotsOf(kv), (std::vector<double>{0, 1, 2, 3, 3}));

@@ -13,20 +13,12 @@
 #include "kernel/nurbs/typed_archive.h"
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 constexpr double U = KAM_UNSET_VALUE;
 constexpr int kOut = KAM_KnotVector::kOutside;
-
-KAM_KnotVector Make(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
 
 std::vector<double> KnotsOf(const KAM_KnotVector& kv) {
     std::vector<double> k;
@@ -67,7 +59,7 @@ TEST(KnotVector, EmptyVectorAnswersNothing) {
 }
 
 TEST(KnotVector, ClampedCubicQueries) {
-    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 2, 3, 3, 3});
+    const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 2, 3, 3, 3});
     ASSERT_TRUE(kv.IsValid(false));
     EXPECT_EQ(kv.Count(), 6);
     EXPECT_EQ(kv.Domain(), KAM_Interval(0, 3));
@@ -103,7 +95,7 @@ TEST(KnotVector, ClampedCubicQueries) {
 
 TEST(KnotVector, SpanSearchesAgreeWithMultiplicity) {
     // Strictly inside the knot range, FindSpanFromAbove - FindSpanFromBelow - 1 is t's multiplicity.
-    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});
+    const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});
     for (double t : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}) {
         SCOPED_TRACE(t);
         const int m = kv.FindSpanFromAbove(t) - kv.FindSpanFromBelow(t) - 1;
@@ -152,7 +144,7 @@ TEST(KnotVector, RefusesBadKnotsAndKeepsTheOldOnes) {
         EXPECT_FALSE(kv.SetKnots(c.knots.data(), int(c.knots.size())));
         EXPECT_EQ(KnotsOf(kv), good);
     }
-    KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 2, 3, 3, 3});
+    KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 2, 3, 3, 3});
     EXPECT_FALSE(kv.SetKnot(3, 2.5));  // above its right neighbour
     EXPECT_FALSE(kv.SetKnot(4, nan));
     EXPECT_FALSE(kv.SetKnot(8, 3));
@@ -316,7 +308,7 @@ TEST(KnotVector, BasisMatchesTheRecursion) {
 }
 
 TEST(KnotVector, BasisDerivativesMatchFiniteDifferences) {
-    const KAM_KnotVector base = Make(4, {0, 0, 0, 0, 0.7, 1.1, 2.5, 3, 3, 3, 3});
+    const KAM_KnotVector base = Knots(4, {0, 0, 0, 0, 0.7, 1.1, 2.5, 3, 3, 3, 3});
     const int d = 4, w = d + 1;
     std::vector<double> at(w * w), plus(w * w), minus(w * w);
     const double h = 1e-5;
@@ -343,7 +335,7 @@ TEST(KnotVector, BasisDerivativesMatchFiniteDifferences) {
 
 TEST(KnotVector, BasisAtAKinkGivesBothOneSidedLimits) {
     // Knot 1 has multiplicity 3 = degree: the basis jumps from one Bezier segment to the next.
-    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 1, 1, 2, 2, 2});
+    const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2});
     const int w = 4;
     std::vector<double> below(w * w), above(w * w), nearBelow(w * w), nearAbove(w * w);
     int s0 = 0, s1 = 0, sb = 0, sa = 0;
@@ -380,15 +372,15 @@ TEST(KnotVector, PeriodicFormsAnswerTheirContinuity) {
     };
     for (int p = 0; p <= 2; ++p) {
         SCOPED_TRACE(p);
-        const KAM_KnotVector kv = Make(3, forms[p]);
+        const KAM_KnotVector kv = Knots(3, forms[p]);
         ASSERT_TRUE(kv.IsValid(false));
         EXPECT_EQ(kv.PeriodicContinuity(), p);
         EXPECT_EQ(kv.IsPeriodic(), p == 2);
     }
     // Spacings that do not wrap around.
-    EXPECT_EQ(Make(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(), -1);
-    EXPECT_FALSE(Make(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).IsPeriodic());
-    EXPECT_EQ(Make(1, {0, 0.5, 3}).PeriodicContinuity(), 0);
+    EXPECT_EQ(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(), -1);
+    EXPECT_FALSE(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).IsPeriodic());
+    EXPECT_EQ(Knots(1, {0, 0.5, 3}).PeriodicContinuity(), 0);
 }
 
 TEST(KnotVector, BezierStructure) {
@@ -408,14 +400,14 @@ TEST(KnotVector, BezierStructure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const KAM_KnotVector kv = Make(c.degree, c.knots);
+        const KAM_KnotVector kv = Knots(c.degree, c.knots);
         EXPECT_EQ(kv.IsPiecewiseBezier(), c.piecewise);
         for (size_t i = 0; i < c.spans.size(); ++i) EXPECT_EQ(kv.IsBezierSpan(int(i)), c.spans[i]) << i;
     }
 }
 
 TEST(KnotVector, CopiesAreIndependent) {
-    KAM_KnotVector a = Make(2, {0, 0, 1, 2, 2});
+    KAM_KnotVector a = Knots(2, {0, 0, 1, 2, 2});
     KAM_KnotVector b(a);
     EXPECT_TRUE(b.Compare(a));
     ASSERT_TRUE(b.SetKnot(2, 1.5));
@@ -430,18 +422,12 @@ TEST(KnotVector, CopiesAreIndependent) {
 }
 
 template <class T>
-KAM_Array<T> ArrayOf(const std::vector<T>& v) {
-    KAM_Array<T> a;
-    for (const T& x : v) a.Append(x);
-    return a;
-}
-template <class T>
 std::vector<T> VectorOf(const KAM_Array<T>& a) {
     return std::vector<T>(a.begin(), a.end());
 }
 
 TEST(KnotVector, KnotListsAndTheirConstructors) {
-    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});
+    const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
     ASSERT_TRUE(kv.GetDistinctKnots(values, multiplicities));
@@ -467,7 +453,7 @@ TEST(KnotVector, KnotListsAndTheirConstructors) {
     EXPECT_EQ(list.GetCount(), 0);
 
     // Break points: clamped, or wrapped into the periodic form of continuity d - 1.
-    const KAM_Array<double> breaks = ArrayOf<double>({0, 1, 3, 4, 6});
+    const KAM_Array<double> breaks = List<double>({0, 1, 3, 4, 6});
     const KAM_KnotVector clamped(3, breaks, false);
     EXPECT_EQ(KnotsOf(clamped), (std::vector<double>{0, 0, 0, 1, 3, 4, 6, 6, 6}));
     const KAM_KnotVector periodic(3, breaks, true);
@@ -476,14 +462,14 @@ TEST(KnotVector, KnotListsAndTheirConstructors) {
     EXPECT_TRUE(periodic.IsPeriodic());
     ASSERT_TRUE(periodic.GetBreakpoints(list));
     EXPECT_EQ(VectorOf(list), VectorOf(breaks));
-    EXPECT_EQ(KAM_KnotVector(3, ArrayOf<double>({1}), false).KnotCount(), 0);
+    EXPECT_EQ(KAM_KnotVector(3, List<double>({1}), false).KnotCount(), 0);
     // Lists that do not fit leave an invalid vector behind, never one read past its lists.
-    EXPECT_FALSE(KAM_KnotVector(2, ArrayOf<double>({0, 1}), ArrayOf<int>({2, 1, 2})).IsValid(true));
-    EXPECT_EQ(KAM_KnotVector(2, ArrayOf<double>({0, 1}), ArrayOf<int>({2, -1})).KnotCount(), 0);
+    EXPECT_FALSE(KAM_KnotVector(2, List<double>({0, 1}), List<int>({2, 1, 2})).IsValid(true));
+    EXPECT_EQ(KAM_KnotVector(2, List<double>({0, 1}), List<int>({2, -1})).KnotCount(), 0);
 }
 
 TEST(KnotVector, BinaryBodyRoundTrip) {
-    const KAM_KnotVector kv = Make(3, {0, 0, 0, 1, 2, 3, 3, 3});
+    const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 2, 3, 3, 3});
     std::ostringstream bytes;
     KAM_BinaryWriter writer(bytes);
     EXPECT_EQ(kv.Write(writer), 72);
@@ -536,7 +522,7 @@ TEST(KnotVector, BinaryBodyRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KAM_KnotVector kv = Make(2, {0, 0, 1, 1});
+        KAM_KnotVector kv = Knots(2, {0, 0, 1, 1});
         std::istringstream in(c.bytes);
         KAM_BinaryReader reader(in);
         EXPECT_EQ(kv.Read(reader), c.answer);
@@ -589,7 +575,7 @@ private:
 };
 
 TEST(KnotVector, TypedArchiveRoundTrip) {
-    const KAM_KnotVector kv = Make(2, {0, 0, 0.5, 1, 1});
+    const KAM_KnotVector kv = Knots(2, {0, 0, 0.5, 1, 1});
     ListArchive archive;
     ASSERT_TRUE(kv.WriteArchive(archive));
     EXPECT_EQ(archive.values, (std::vector<double>{2, 5, 0, 0, 0.5, 1, 1}));  // degree, knot count, knots

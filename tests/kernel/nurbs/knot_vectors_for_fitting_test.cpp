@@ -6,18 +6,10 @@
 #include "kernel/base/arc_length.h"
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
 
 // A clamped cubic on (t0, t1) with the given interior knots.
 KAM_KnotVector ClampedCubic(double t0, double t1, const std::vector<double>& interior) {

@@ -9,17 +9,11 @@
 
 #include "kernel/nurbs/law.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-KAM_Array<double> List(const std::vector<double>& v) {
-    KAM_Array<double> a;
-    for (double x : v)
-        a.Append(x);
-    return a;
-}
 
 const KAM_NurbsCurve1d& Nurbs(const KAM_Curve1d_ptr& law) {
     EXPECT_TRUE(law->IsKindOf("KAM_NurbsCurve1d"));

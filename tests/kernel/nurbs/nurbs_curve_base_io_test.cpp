@@ -13,34 +13,9 @@
 #include "core/string.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "tests/support/archive_streams.h"
 
 namespace {
-
-// A stream that cannot seek, so that the reader cannot know what remains.
-class PipeBuf : public std::stringbuf {
-public:
-    explicit PipeBuf(const std::string& bytes) : std::stringbuf(bytes, std::ios_base::in) {}
-protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-    std::streamsize showmanyc() override { return 0; }
-};
-
-int ReadFrom(KAM_NurbsCurveBase& engine, const std::string& bytes, bool pipe) {
-    PipeBuf pipeBuf(bytes);
-    std::istringstream seekable(bytes);
-    std::istream piped(&pipeBuf);
-    KAM_BinaryReader reader(pipe ? piped : static_cast<std::istream&>(seekable));
-    return engine.Read(reader);
-}
-
-std::string Written(const KAM_NurbsCurveBase& engine, int* result = nullptr) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    const int n = engine.Write(writer);
-    if (result) *result = n;
-    return out.str();
-}
 
 // A valid engine with clamped or uniform knots and random control values (weights in [0.3, 3]).
 std::unique_ptr<KAM_NurbsCurveBase> MakeCurve(int dimension, int degree, int count, bool rational, bool clamped,

@@ -12,29 +12,14 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
 constexpr double U = KAM_UNSET_VALUE;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kHalfRoot2 = std::sqrt(0.5);
-
-KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
-
-template <class T>
-KAM_Array<T> List(const std::vector<T>& v) {
-    KAM_Array<T> a;
-    for (const T& x : v) a.Append(x);
-    return a;
-}
 
 // A rational cubic with a double interior knot, so that spans of both kinds are evaluated.
 KAM_NurbsCurve3d_ptr RationalCubic() {

@@ -6,25 +6,10 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
-
-template <class T>
-KAM_Array<T> List(const std::vector<T>& v) {
-    KAM_Array<T> a;
-    for (const T& x : v) a.Append(x);
-    return a;
-}
 
 // The cubic t -> t^3 - t as a clamped Bezier span on [-1, 2]: control values are its polar form.
 double Cubic(double t) { return t * t * t - t; }

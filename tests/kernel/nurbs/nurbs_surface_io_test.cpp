@@ -11,35 +11,10 @@
 #include "core/binary_writer.h"
 #include "kernel/base/typed_archive.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/archive_streams.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-// A stream that cannot seek, so that the reader cannot know what remains.
-class PipeBuf : public std::stringbuf {
-public:
-    explicit PipeBuf(const std::string& bytes) : std::stringbuf(bytes, std::ios_base::in) {}
-protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-    std::streamsize showmanyc() override { return 0; }
-};
-
-int ReadFrom(KAM_NurbsSurface& s, const std::string& bytes, bool pipe) {
-    PipeBuf pipeBuf(bytes);
-    std::istringstream seekable(bytes);
-    std::istream piped(&pipeBuf);
-    KAM_BinaryReader reader(pipe ? piped : static_cast<std::istream&>(seekable));
-    return s.Read(reader);
-}
-
-std::string Written(const KAM_NurbsSurface& s, int* result = nullptr) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    const int n = s.Write(writer);
-    if (result) *result = n;
-    return out.str();
-}
 
 // Clamped or unclamped knots with uneven spacing, random points, weights in [0.3, 3] when rational.
 KAM_NurbsSurface MakeSurface(int du, int dv, int cu, int cv, bool rational, bool clamped, unsigned seed) {

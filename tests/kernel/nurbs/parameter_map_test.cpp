@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "kernel/nurbs/parameter_map.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
-
-KAM_Array<double> List(const std::vector<double>& v) {
-    KAM_Array<double> a;
-    for (double x : v)
-        a.Append(x);
-    return a;
-}
 
 // Increasing lists of n values with random gaps from start.
 KAM_Array<double> RandomIncreasing(std::mt19937& rng, int n, double start) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -5,16 +5,10 @@
 
 #include "kernel/nurbs/sample_parameters.h"
 
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_Array<double> List(const std::vector<double>& v) {
-    KAM_Array<double> a;
-    for (double x : v)
-        a.Append(x);
-    return a;
-}
 
 std::vector<double> Vec(const KAM_Array<double>& a) {
     return std::vector<double>(a.begin(), a.end());

@@ -15,7 +15,8 @@
 #include "kernel/nurbs/sampling.h"
 #include "kernel/strips/helix_surface.h"
 
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ void ExpectAscendingOver(const KAM_Array<double>& list, double lo, double hi) {
     EXPECT_EQ(list[list.GetCount() - 1], hi);
     for (int i = 1; i < list.GetCount(); ++i)
         EXPECT_LT(list[i - 1], list[i]) << i;
-}
-
-KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
 }
 
 // A clamped curve of the degree with uniform knots over [0, 1] and a wavy control polygon.

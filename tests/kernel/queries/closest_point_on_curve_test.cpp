@@ -4,7 +4,7 @@
 #include <random>
 
 #include "kernel/queries/closest_point_on_curve.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 

@@ -8,7 +8,7 @@
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/query_conventions.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 

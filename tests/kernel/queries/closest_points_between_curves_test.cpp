@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/queries/closest_points_between_curves.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 

@@ -6,7 +6,7 @@
 
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_deviation.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 

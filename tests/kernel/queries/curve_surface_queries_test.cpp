@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "kernel/queries/curve_surface_queries.h"
-#include "tests/kernel/queries/query_geometry_util.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_geometry_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 using namespace query_geometry;

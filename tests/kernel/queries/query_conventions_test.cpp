@@ -6,7 +6,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/strips/helix_surface.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 

@@ -6,9 +6,9 @@
 #include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/queries/surface_closest_point.h"
-#include "tests/kernel/strips/face_fixtures.h"
-#include "tests/kernel/queries/query_geometry_util.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/query_geometry_util.h"
+#include "tests/support/query_test_util.h"
 
 using namespace query_test;
 using namespace query_geometry;

@@ -6,8 +6,8 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/average_strip.h"
 #include "kernel/strips/curve_on_surface_strip.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/queries/query_geometry_util.h"
+#include "tests/support/query_geometry_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 namespace {
 

@@ -6,23 +6,15 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
 
 KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points) {
     KAM_Array<KAM_Point3d> cvs;
     for (const KAM_Point3d& p : points) cvs.Append(p);
-    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(KnotsOf(degree, knots), &cvs, nullptr));
+    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, nullptr));
 }
 
 KAM_Curve3d_ptr Polyline(const std::vector<KAM_Point3d>& points, const std::vector<double>& parameters) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/base/face.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/face_fixtures.h"
 
 using namespace face_fixtures;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/base/arc_length.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/test_util.h"
 
 using namespace face_fixtures;
 

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "kernel/nurbs/knot_vector.h"
-#include "tests/kernel/base/test_util.h"
-#include "tests/kernel/strips/face_fixtures.h"
+#include "tests/support/archive_streams.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/test_util.h"
 
 using namespace face_fixtures;
 
@@ -173,7 +174,7 @@ TEST(FaceTrim, BinaryFormRoundTrips) {
     KAM_FaceTrim& trim = *owned.trim;
     ASSERT_TRUE(trim.SetInterval(KAM_Interval(3, 1)));  // written smaller end first
     trim.SetReversed(true);
-    const std::string bytes = WriteElementBytes(trim);
+    const std::string bytes = WrittenElement(trim);
 
     std::istringstream in(bytes);
     KAM_BinaryReader reader(in);
@@ -184,10 +185,10 @@ TEST(FaceTrim, BinaryFormRoundTrips) {
     EXPECT_TRUE(read->IsReversed());
     ASSERT_FALSE(read->TrimmedCurve().IsEmpty());
     for (double t = 1; t <= 3; t += 0.25) EXPECT_NEAR2D(read->Curve()->PointAt(t, 0), trim.Curve()->PointAt(t, 0), 1e-15);
-    EXPECT_EQ(WriteElementBytes(*read), bytes);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 
     int result = 0;
-    WriteBody(KAM_FaceTrim(), &result);
+    Written(KAM_FaceTrim(), &result);
     EXPECT_EQ(result, KAM_FaceTrim::kNoCurve);
 }
 

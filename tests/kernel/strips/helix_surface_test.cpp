@@ -9,7 +9,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 namespace {
 

@@ -3,19 +3,11 @@
 #include <cmath>
 
 #include "kernel/strips/strip_cross_derivatives.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace {
-
-KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
 
 std::vector<double> KnotsOfFunction(const KAM_Strip& strip) {
     const KAM_NurbsCurve2d_ptr f = strip.CrossFunction(1);
@@ -137,7 +129,7 @@ TEST(StripCrossDerivatives, SamplesBecomeEntriesOfTheFunctionKnots) {
     };
     for (const Case& c : cases) {
         FrameStrip strip(CurvedFrame());
-        if (c.breakAt03) strip.knots = KnotsOf(3, {0, 0, 0, 0.3, 0.3, 0.3, 1, 1, 1});
+        if (c.breakAt03) strip.knots = Knots(3, {0, 0, 0, 0.3, 0.3, 0.3, 1, 1, 1});
         for (double t : c.samples) strip.SetSample(across, t);
         strip.BuildCrossFunctions();
         EXPECT_EQ(KnotsOfFunction(strip), c.knots) << c.name;
@@ -149,7 +141,7 @@ TEST(StripCrossDerivatives, SamplesBecomeEntriesOfTheFunctionKnots) {
 // A break where both one-sided frames agree is no break; one where they differ is.
 TEST(StripCrossDerivatives, SmoothKnotsWithEqualFramesAreDropped) {
     FrameStrip strip(CurvedFrame());
-    strip.knots = KnotsOf(3, {0, 0, 0, 0.4, 1, 1, 1});
+    strip.knots = Knots(3, {0, 0, 0, 0.4, 1, 1, 1});
     strip.BuildCrossFunctions();
     EXPECT_EQ(KnotsOfFunction(strip), (std::vector<double>{0, 1}));
     strip.right.c[0][2][0] = 0.3;  // the second across derivative jumps above 0.4
@@ -200,7 +192,7 @@ TEST(StripCrossDerivatives, CreaseMakesBothSidesLeaveAlongTheCreaseLine) {
     strip.right.c[2][0][1] = slope;
     strip.right.c[2][0][0] = -0.5 * slope;
     strip.breakAt = 0.5;
-    strip.knots = KnotsOf(1, {0, 0.5, 1});
+    strip.knots = Knots(1, {0, 0.5, 1});
     const KAM_CurveDerivatives below = strip.CrossDerivatives(0.5, 2, 0);
     const KAM_CurveDerivatives above = strip.CrossDerivatives(0.5, 2, 1);
     KAM_SurfaceDerivatives l = strip.StripDerivativesAt(0.5, 1, 0), r = strip.StripDerivativesAt(0.5, 1, 1);
@@ -219,7 +211,7 @@ TEST(StripCrossDerivatives, AveragedJoinMatchesTheCrossCurvesOfBothSides) {
     FrameStrip strip(CurvedFrame());
     strip.right.c[0][2][0] = 0.3;
     strip.breakAt = 0.5;
-    strip.knots = KnotsOf(3, {0, 0, 0, 0.5, 1, 1, 1});
+    strip.knots = Knots(3, {0, 0, 0, 0.5, 1, 1, 1});
     const KAM_CurveDerivatives below = strip.CrossDerivatives(0.5, 2, 0);
     const KAM_CurveDerivatives above = strip.CrossDerivatives(0.5, 2, 1);
     EXPECT_NEAR3D(below.d1, above.d1, 1e-12);

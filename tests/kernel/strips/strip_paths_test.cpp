@@ -11,26 +11,18 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/strips/curve_strip.h"
-#include "tests/kernel/base/test_util.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 // Strips met by the sampling, arc length and special surface code.
 
 namespace {
 
-KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
-
 KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points) {
     KAM_Array<KAM_Point3d> cvs;
     for (const KAM_Point3d& p : points) cvs.Append(p);
-    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(KnotsOf(degree, knots), &cvs, nullptr));
+    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, nullptr));
 }
 
 std::vector<double> Vec(const KAM_Array<double>& a) { return std::vector<double>(a.begin(), a.end()); }
@@ -59,7 +51,7 @@ TEST(StripPaths, SamplingFollowsTheStripsKnots) {
 
     // A strip whose knots only say where it may break is sampled more densely, on its own points.
     FrameStrip* frame = new FrameStrip(CurvedFrame());
-    frame->knots = KnotsOf(3, {0, 0, 0, 0.5, 1, 1, 1});
+    frame->knots = Knots(3, {0, 0, 0, 0.5, 1, 1, 1});
     const KAM_Curve3d_ptr framed = KAM_Curve3d_ptr::Adopt(frame);
     KAM_Array<double> expected, got;
     frame->knots.GetSampleParameters(expected, nullptr, 0, 3, 0);

@@ -10,7 +10,7 @@
 
 #include "kernel/base/triangular_point_net.h"
 #include "kernel/base/xform.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

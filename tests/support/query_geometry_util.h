@@ -1,3 +1,4 @@
+// Surfaces with closed forms and uniform sample tables for the query tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include "core/object_array.h"
 #include "kernel/base/matrix.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "tests/kernel/queries/query_test_util.h"
+#include "tests/support/query_test_util.h"
 
 // Surfaces with known closed forms and plain uniform sample tables for the seeded queries.
 namespace query_geometry {
@@ -43,7 +44,7 @@ inline KAM_NurbsSurface_ptr FlatPatch() {
 
 // A wavy bicubic surface over [0, 3]^2 with interior knots, z = a smooth bump of x and y.
 inline KAM_NurbsSurface_ptr WavyBicubic(int spans = 3) {
-    const std::vector<double> k = query_test::ClampedKnots(3, spans);
+    const std::vector<double> k = ClampedKnots(3, spans);
     const int n = spans + 3;
     const double scale = double(spans) / (n - 1);
     return MakeSurface(3, 3, k, k, [=](int i, int j) {

@@ -1,3 +1,4 @@
+// Fixtures of the face tests: planes, trims, polygon loops, a curve without a NURBS form, archive bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace face_fixtures {
 
@@ -42,16 +44,12 @@ inline KAM_Curve2d_ptr Polyline(std::initializer_list<KAM_Point2d> points) {
 inline KAM_NurbsCurve2d_ptr Nurbs(int degree, std::initializer_list<KAM_Point2d> points, double t0, double t1,
                                   std::initializer_list<double> weights = {}) {
     const int n = int(points.size());
-    KAM_KnotVector knots;
-    knots.SetDegree(degree);
-    knots.SetCount(n);
-    EXPECT_TRUE(knots.Allocate());
     std::vector<double> values;
     for (int i = 0; i < degree + n - 1; ++i) {
         const int k = std::clamp(i - degree + 1, 0, n - degree);
         values.push_back(t0 + (t1 - t0) * k / (n - degree));
     }
-    EXPECT_TRUE(knots.SetKnots(values.data(), int(values.size())));
+    const KAM_KnotVector knots = Knots(degree, values);
     KAM_Array<KAM_Point2d> cvs;
     for (const KAM_Point2d& p : points) cvs.Append(p);
     KAM_Array<double> w;
@@ -138,19 +136,5 @@ private:
     KAM_Interval m_domain;
     double m_sign = 1.0;
 };
-
-inline std::string WriteBody(const KAM_Serializable& object, int* result) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    *result = object.Write(writer);
-    return out.str();
-}
-
-inline std::string WriteElementBytes(const KAM_Serializable& object) {
-    std::ostringstream out;
-    KAM_BinaryWriter writer(out);
-    EXPECT_GT(object.WriteElement(writer), 0);
-    return out.str();
-}
 
 }  // namespace face_fixtures

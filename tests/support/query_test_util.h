@@ -1,3 +1,4 @@
+// Curve builders and brute-force distance oracles of the query tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,36 +13,12 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "tests/kernel/base/test_util.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/test_util.h"
 
 namespace query_test {
 
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-inline KAM_KnotVector Knots(int degree, const std::vector<double>& knots) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(int(knots.size()) - degree + 1);
-    EXPECT_TRUE(kv.Allocate());
-    EXPECT_TRUE(kv.SetKnots(knots.data(), int(knots.size())));
-    return kv;
-}
-
-template <class T>
-KAM_Array<T> List(const std::vector<T>& v) {
-    KAM_Array<T> a;
-    for (const T& x : v) a.Append(x);
-    return a;
-}
-
-// Clamped knots over [0, spans] with the given interior knots repeated `multiplicity` times.
-inline std::vector<double> ClampedKnots(int degree, int spans, int multiplicity = 1) {
-    std::vector<double> k(degree, 0.0);
-    for (int i = 1; i < spans; ++i)
-        for (int m = 0; m < multiplicity; ++m) k.push_back(i);
-    for (int i = 0; i < degree; ++i) k.push_back(spans);
-    return k;
-}
 
 inline KAM_NurbsCurve3d_ptr MakeCurve3d(int degree, const std::vector<double>& knots,
                                         const std::vector<KAM_Point3d>& points,

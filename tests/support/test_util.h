@@ -1,3 +1,4 @@
+// Point nearness checks that name the coordinates on failure (EXPECT_NEAR3D, EXPECT_NEAR2D).
 #pragma once
 
 #include <gtest/gtest.h>
