@@ -8,9 +8,10 @@
 #include "core/serializable.h"
 #include "core/string.h"
 #include "core/wstring.h"
-#include "platform/windows/win_uuid.h"
 
 class KAM_SpanStreamBuf;
+// The platform's UUID, declared only: the kernel reading through this header does not see the platform.
+struct UUID;
 
 // Reads the little-endian primitives of the binary format from a byte stream it does not own. Every
 // operation returns the bytes it consumed or the negative code of the failing field. No count read

@@ -7,7 +7,9 @@
 #include "core/binary_stream_codes.h"
 #include "core/string.h"
 #include "core/wstring.h"
-#include "platform/windows/win_uuid.h"
+
+// The platform's UUID, declared only: the kernel writing through this header does not see the platform.
+struct UUID;
 
 // Writes the little-endian primitives of the binary format to a byte stream it does not own. Every
 // operation returns the bytes it wrote, or the negative code of the failing field: a stream that

@@ -3,6 +3,7 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "core/serializable.h"
+#include "platform/windows/win_uuid.h"
 
 // Kernel-free classes that exercise every primitive of the binary stream inside elements, nested to
 // any depth, for the element fuzz target and its seed generator.

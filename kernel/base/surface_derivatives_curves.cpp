@@ -227,15 +227,15 @@ KAM_CurveDerivatives KAM_SurfaceDerivatives::CurveDerivativesInDirection(const K
     pc.d1 = (1.0 / len) * p;
     if (order >= 2) {
         // Each higher derivative stays in the plane and has no part along the unit tangent.
-        const double sut = Dot(su, t1), svt = Dot(sv, t1), suv = Dot(su, v), svv = Dot(sv, v);
-        const double k = svt * suv - sut * svv;
+        const double sut = Dot(su, t1), svt = Dot(sv, t1), suDotV = Dot(su, v), svDotV = Dot(sv, v);
+        const double k = svt * suDotV - sut * svDotV;
         if (std::fabs(k) >= KAM_ZERO_TOLERANCE) {
             KAM_Point2d* pd[3] = {&pc.d2, &pc.d3, &pc.d4};
             const int last = Clamp4(order);
             for (int n = 2; n <= last; ++n) {
                 const KAM_Point3d q = ChainTerm(n, pc);
                 const double qt = Dot(q, t1), qv = Dot(q, v);
-                *pd[n - 2] = KAM_Point2d((qt * svv - svt * qv) / k, (sut * qv - suv * qt) / k);
+                *pd[n - 2] = KAM_Point2d((qt * svDotV - svt * qv) / k, (sut * qv - suDotV * qt) / k);
                 pc.order = n;
             }
         }

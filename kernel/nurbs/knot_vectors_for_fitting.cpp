@@ -255,23 +255,23 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, i
             bool kept = false;
             bool removed = false;
             for (int m = q; m + 1 < mCount; ++m) {
-                const double w = Normalized(values[m], lo, hi);
+                const double knot = Normalized(values[m], lo, hi);
                 double limit;
-                if (w < R)
+                if (knot < R)
                     limit = f * std::min(R - mergedValues[k - 1], (values[m + 1] - values[m]) / width);
-                else if (w > R)
+                else if (knot > R)
                     limit = f * std::min(mergedValues[k + 1] - R, (values[m] - values[m - 1]) / width);
                 else
                     limit = f;
-                if (std::fabs(w - R) < limit) {
-                    mergedValues[k] = (w + R) * 0.5;
+                if (std::fabs(knot - R) < limit) {
+                    mergedValues[k] = (knot + R) * 0.5;
                     mergedMultiplicities[k] = std::min(mergedMultiplicities[k], multiplicities[m]);
                     map[k] = values[m];
                     q = m + 1;
                     kept = true;
                     break;
                 }
-                if (w > R) {
+                if (knot > R) {
                     // R has no partner here; the next merged value starts at the same m.
                     q = m;
                     removed = true;

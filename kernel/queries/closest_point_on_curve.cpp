@@ -112,17 +112,17 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             ClosestPointOnSegment3d(p, points[i], points[i + 1], foot, &f, nullptr);
         }
         const double position = i + f;
-        const double seed = ParameterAtSamplePosition(params, position);
+        const double segmentSeed = ParameterAtSamplePosition(params, position);
         const KAM_Interval window = ParameterWindowAtSample(params, position, 1);
         Result local;
-        P q{};
-        RefineInPieces(ops, p, seed, window, fine, q, local);
+        P candidate{};
+        RefineInPieces(ops, p, segmentSeed, window, fine, candidate, local);
         if (!KAM_IsSet(local.t)) continue;
         // Only a minimum inside its window (or at the curve's end) covers the stretch around it; one
         // stopped by the window leaves the next segment to its own refinement.
         const bool inside = window.Min() < local.t && local.t < window.Max();
         if (inside || local.t == par[0] || local.t == par[n - 1]) refined[refinedCount++] = local.t;
-        if (!(local.distance >= result.distance)) result = local, best = q;
+        if (!(local.distance >= result.distance)) result = local, best = candidate;
     }
     if (!KAM_IsSet(result.t)) return unset();
     q = best;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/binary_writer.h"
+#include "platform/windows/win_uuid.h"
 #include "tests/core/binary_test_util.h"
 #include "tests/support/unseekable_buf.h"
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/windows/win_uuid.h"
 #include "tests/core/binary_test_util.h"
 
 namespace {

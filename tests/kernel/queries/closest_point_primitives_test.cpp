@@ -219,11 +219,11 @@ TEST(ClosestPointOnTriangle, RegionsAndDegenerateTriangles) {
         {"collinear, longest edge BC", {1, 0, 0}, {0, 0, 0}, {3, 0, 0}, {-1, 1, 0}, {0, 0, 0}},
         {"all corners equal", {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
     };
-    for (const Case& c : degenerate) {
-        SCOPED_TRACE(c.name);
-        ClosestPointOnTriangle(c.p, c.a, c.b, c.c, q, w, &d);
-        EXPECT_NEAR3D(q, c.q, 1e-15);
-        EXPECT_NEAR3D(q, w[0] * c.a + w[1] * c.b + w[2] * c.c, 1e-15);
+    for (const Case& item : degenerate) {
+        SCOPED_TRACE(item.name);
+        ClosestPointOnTriangle(item.p, item.a, item.b, item.c, q, w, &d);
+        EXPECT_NEAR3D(q, item.q, 1e-15);
+        EXPECT_NEAR3D(q, w[0] * item.a + w[1] * item.b + w[2] * item.c, 1e-15);
     }
     ClosestPointOnTriangle({kNaN, 0, 0}, a, b, c, q, w, &d);
     EXPECT_TRUE(std::isnan(d));
