@@ -55,45 +55,57 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
             KAM_Point2d* uv, double* distance, int flags[2]) {
     const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
     const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
-    Frame f;
-    if (!Evaluate(surface, u, v, box, f)) {
+    Frame frame;
+    if (!Evaluate(surface, u, v, box, frame)) {
         WriteUnset(q, uv, distance, flags);
         return;
     }
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d d = p - f.s;
-        const double l = DotProduct3d(f.su, f.su), o = DotProduct3d(f.su, f.sv), n = DotProduct3d(f.sv, f.sv);
-        const double r = l * n - o * o;
-        const double huu = l - DotProduct3d(d, f.suu), huv = o - DotProduct3d(d, f.suv),
-                     hvv = n - DotProduct3d(d, f.svv);
-        const double h = huu * hvv - huv * huv;
-        const double a = DotProduct3d(d, f.su), b = DotProduct3d(d, f.sv);
-        const double gu = a * n - b * o, gv = b * l - a * o;
-        const double nu = a * hvv - b * huv, nv = b * huu - a * huv;
+        const KAM_Point3d toTarget = p - frame.s;
+        // The first fundamental form and its determinant.
+        const double metricUU = DotProduct3d(frame.su, frame.su), metricUV = DotProduct3d(frame.su, frame.sv),
+                     metricVV = DotProduct3d(frame.sv, frame.sv);
+        const double metricDet = metricUU * metricVV - metricUV * metricUV;
+        // The Hessian of half the squared distance and its determinant.
+        const double huu = metricUU - DotProduct3d(toTarget, frame.suu),
+                     huv = metricUV - DotProduct3d(toTarget, frame.suv),
+                     hvv = metricVV - DotProduct3d(toTarget, frame.svv);
+        const double hessianDet = huu * hvv - huv * huv;
+        const double toTargetU = DotProduct3d(toTarget, frame.su),
+                     toTargetV = DotProduct3d(toTarget, frame.sv);
+        // The Gauss-Newton and the Newton steps, each times its matrix's determinant.
+        const double gaussNewtonU = toTargetU * metricVV - toTargetV * metricUV,
+                     gaussNewtonV = toTargetV * metricUU - toTargetU * metricUV;
+        const double newtonU = toTargetU * hvv - toTargetV * huv, newtonV = toTargetV * huu - toTargetU * huv;
         double nextU = u, nextV = v;
-        if (h > 0.0 && r > 0.0) {
+        if (hessianDet > 0.0 && metricDet > 0.0) {
             // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
-            auto choose = [&](double g, double m) {
-                return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
+            auto choose = [&](double gaussNewton, double newton) {
+                const bool sameSign = newton * gaussNewton > 0.0;
+                const bool notTooLong =
+                    std::fabs(gaussNewton) * hessianDet > std::fabs(newton) * metricDet * 0.5;
+                return sameSign && notTooLong ? newton / hessianDet : gaussNewton / metricDet;
             };
-            nextU = u + choose(gu, nu);
-            nextV = v + choose(gv, nv);
-        } else if (h <= 0.0 && r > 0.0) {
-            nextU = u + gu / r;
-            nextV = v + gv / r;
+            nextU = u + choose(gaussNewtonU, newtonU);
+            nextV = v + choose(gaussNewtonV, newtonV);
+        } else if (hessianDet <= 0.0 && metricDet > 0.0) {
+            nextU = u + gaussNewtonU / metricDet;
+            nextV = v + gaussNewtonV / metricDet;
         }
         box[0].Clamp(nextU);
         box[1].Clamp(nextV);
-        Frame g;
-        if (!std::isfinite(nextU) || !std::isfinite(nextV) || !Evaluate(surface, nextU, nextV, box, g)) break;
-        const double moved = (g.s - f.s).Length();
+        Frame nextFrame;
+        if (!std::isfinite(nextU) || !std::isfinite(nextV) ||
+            !Evaluate(surface, nextU, nextV, box, nextFrame))
+            break;
+        const double moved = (nextFrame.s - frame.s).Length();
         const double du = std::fabs(nextU - u), dv = std::fabs(nextV - v);
-        u = nextU, v = nextV, f = g;
+        u = nextU, v = nextV, frame = nextFrame;
         if (moved <= KAM_QUERY_POINT_TOLERANCE || (du <= tu && dv <= tv)) break;
     }
-    q = f.s;
+    q = frame.s;
     if (uv) *uv = KAM_Point2d{u, v};
-    if (distance) *distance = (p - f.s).Length();
+    if (distance) *distance = (p - frame.s).Length();
     if (flags) {
         flags[0] = DomainEndFlag(surface.Domain(0), u);
         flags[1] = DomainEndFlag(surface.Domain(1), v);
@@ -127,15 +139,15 @@ void RefineAlongSide(const KAM_Point3d& p, const KAM_Surface_ptr& surface, int f
     KAM_Point3d s, st, stt;
     if (!eval(t, s, st, stt)) return;
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d d = s - p;
-        const double g = DotProduct3d(d, st);
-        const double k = st.SquaredLength();
-        const double hess = k + DotProduct3d(d, stt);
+        const KAM_Point3d fromTarget = s - p;
+        const double gradient = DotProduct3d(fromTarget, st);
+        const double speedSquared = st.SquaredLength();
+        const double hess = speedSquared + DotProduct3d(fromTarget, stt);
         double next = t;
         if (hess > 0.0)
-            next = t - g / hess;
-        else if (k > 0.0)
-            next = t - g / k;
+            next = t - gradient / hess;
+        else if (speedSquared > 0.0)
+            next = t - gradient / speedSquared;
         window.Clamp(next);
         KAM_Point3d ns, nst, nstt;
         if (!std::isfinite(next) || !eval(next, ns, nst, nstt)) break;
@@ -153,7 +165,7 @@ bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->
 
 }  // namespace
 
-// ---- sample cache ----
+// Sample cache
 
 void KAM_SurfaceSampleCache::Clear() {
     m_surface = KAM_Surface_ptr();
@@ -236,7 +248,7 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     return ok;
 }
 
-// ---- queries ----
+// Queries
 
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]) {
