@@ -219,22 +219,24 @@ bool KAM_CompositeCurve3d::Evaluate(double t, double* values, int n, int side) c
     const int i = LocateSegment(t, side);
     if (i < 0) return false;
     const KAM_Curve3d* segment = (*m_segments)[i].Get();
-    const double c = m_breakpoints[i], b = m_breakpoints[i + 1];
+    const double rangeStart = m_breakpoints[i], rangeEnd = m_breakpoints[i + 1];
     const KAM_Interval own = segment->Domain();
-    const double e = own.t0, d = own.t1;
-    if (e == c && d == b) return segment->Evaluate(t, values, n, side);
+    const double ownStart = own.t0, ownEnd = own.t1;
+    if (ownStart == rangeStart && ownEnd == rangeEnd) return segment->Evaluate(t, values, n, side);
 
     double local = KAM_UNSET_VALUE, scale = KAM_UNSET_VALUE;
-    if (KAM_IsUnset(c) || KAM_IsUnset(b)) {
+    if (KAM_IsUnset(rangeStart) || KAM_IsUnset(rangeEnd)) {
         // both stay unset
-    } else if (std::fabs(c - b) < KAM_PARAMETER_TOLERANCE) {
+    } else if (std::fabs(rangeStart - rangeEnd) < KAM_PARAMETER_TOLERANCE) {
         // A range too short to map: the nearer end of the segment's domain.
-        local = std::fabs(std::min(c, b) - t) < std::fabs(std::max(c, b) - t) ? own.Min() : own.Max();
-        scale = std::fabs(e - d) < KAM_PARAMETER_TOLERANCE ? 1.0 : KAM_UNSET_VALUE;
+        const bool nearerMin =
+            std::fabs(std::min(rangeStart, rangeEnd) - t) < std::fabs(std::max(rangeStart, rangeEnd) - t);
+        local = nearerMin ? own.Min() : own.Max();
+        scale = std::fabs(ownStart - ownEnd) < KAM_PARAMETER_TOLERANCE ? 1.0 : KAM_UNSET_VALUE;
     } else {
-        const double s = KAM_Interval(c, b).NormalizedParameterAt(t);
-        local = (1.0 - s) * e + s * d;
-        scale = std::fabs(e - d) / std::fabs(c - b);
+        const double fraction = KAM_Interval(rangeStart, rangeEnd).NormalizedParameterAt(t);
+        local = (1.0 - fraction) * ownStart + fraction * ownEnd;
+        scale = std::fabs(ownStart - ownEnd) / std::fabs(rangeStart - rangeEnd);
     }
     const bool ok = segment->Evaluate(local, values, n, side);
     if (n <= 0) return ok;
