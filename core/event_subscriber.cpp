@@ -2,7 +2,7 @@
 
 #include <utility>
 
-// ---- KAM_EventSubscriber
+// KAM_EventSubscriber
 
 KAM_EventSubscriber::KAM_EventSubscriber() = default;
 
@@ -105,7 +105,7 @@ KAM_EventSubscriber_ptr KAM_EventSubscriber::GetFirstSubscriber() const {
     return m_subscribers[0]->GetSubscriber();
 }
 
-// ---- KAM_SubscriberInfo
+// KAM_SubscriberInfo
 
 KAM_SubscriberInfo::KAM_SubscriberInfo(KAM_EventSubscriber* subscriber) : m_subscriber(subscriber) {}
 

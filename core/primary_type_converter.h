@@ -12,7 +12,7 @@ public:
     virtual ~KAM_PrimaryTypeConverter() = default;
     virtual int16_t ConvertShort(const int16_t* value) = 0;
     virtual int32_t ConvertInt(const int32_t* value) = 0;
-    virtual int32_t ConvertLong(const int32_t* value) = 0;  // the design's long has 32 bits
+    virtual int32_t ConvertLong(const int32_t* value) = 0;  // 32 bits, as a Windows long
     virtual int64_t ConvertInt64(const int64_t* value) = 0;
     virtual float ConvertFloat(const float* value) = 0;
     virtual double ConvertDouble(const double* value) = 0;

@@ -79,7 +79,7 @@ public:                                                                         
                                                                                                    \
 private:
 
-// Before the class: names its builder Class##Builder, as the design names builders.
+// Before the class: declares its builder as Class##Builder, the name every builder goes by.
 #define KAM_DECLARE_BUILDER(Class) \
     class Class;                   \
     using Class##Builder = KAM_TypedSerializableBuilder<Class>

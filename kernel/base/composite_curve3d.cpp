@@ -212,22 +212,24 @@ bool KAM_CompositeCurve3d::Evaluate(double t, double* values, int n, int side) c
     const int i = LocateSegment(t, side);
     if (i < 0) return false;
     const KAM_Curve3d* segment = (*m_segments)[i].Get();
-    const double c = m_breakpoints[i], b = m_breakpoints[i + 1];
+    const double rangeStart = m_breakpoints[i], rangeEnd = m_breakpoints[i + 1];
     const KAM_Interval own = segment->Domain();
-    const double e = own.t0, d = own.t1;
-    if (e == c && d == b) return segment->Evaluate(t, values, n, side);
+    const double ownStart = own.t0, ownEnd = own.t1;
+    if (ownStart == rangeStart && ownEnd == rangeEnd) return segment->Evaluate(t, values, n, side);
 
     double local = KAM_UNSET_VALUE, scale = KAM_UNSET_VALUE;
-    if (KAM_IsUnset(c) || KAM_IsUnset(b)) {
+    if (KAM_IsUnset(rangeStart) || KAM_IsUnset(rangeEnd)) {
         // both stay unset
-    } else if (std::fabs(c - b) < KAM_PARAMETER_TOLERANCE) {
+    } else if (std::fabs(rangeStart - rangeEnd) < KAM_PARAMETER_TOLERANCE) {
         // A range too short to map: the nearer end of the segment's domain.
-        local = std::fabs(std::min(c, b) - t) < std::fabs(std::max(c, b) - t) ? own.Min() : own.Max();
-        scale = std::fabs(e - d) < KAM_PARAMETER_TOLERANCE ? 1.0 : KAM_UNSET_VALUE;
+        const bool nearerMin =
+            std::fabs(std::min(rangeStart, rangeEnd) - t) < std::fabs(std::max(rangeStart, rangeEnd) - t);
+        local = nearerMin ? own.Min() : own.Max();
+        scale = std::fabs(ownStart - ownEnd) < KAM_PARAMETER_TOLERANCE ? 1.0 : KAM_UNSET_VALUE;
     } else {
-        const double s = KAM_Interval(c, b).NormalizedParameterAt(t);
-        local = (1.0 - s) * e + s * d;
-        scale = std::fabs(e - d) / std::fabs(c - b);
+        const double fraction = KAM_Interval(rangeStart, rangeEnd).NormalizedParameterAt(t);
+        local = (1.0 - fraction) * ownStart + fraction * ownEnd;
+        scale = std::fabs(ownStart - ownEnd) / std::fabs(rangeStart - rangeEnd);
     }
     const bool ok = segment->Evaluate(local, values, n, side);
     if (n <= 0) return ok;
@@ -264,52 +266,52 @@ bool KAM_CompositeCurve3d::Trim(const KAM_Interval& interval, double tolerance) 
     if (!whole.Includes(u0) || !whole.Includes(u1)) return false;
 
     const double lo = std::min(u0, u1), hi = std::max(u0, u1);
-    int f = SegmentIndexAt(lo, 1), l = SegmentIndexAt(hi, 0);
-    if (f < 0 || l < 0 || f > l) return false;
-    const int n = SegmentCount();
+    int firstIndex = SegmentIndexAt(lo, 1), lastIndex = SegmentIndexAt(hi, 0);
+    if (firstIndex < 0 || lastIndex < 0 || firstIndex > lastIndex) return false;
+    const int count = SegmentCount();
     bool startAtJoint = false, endAtJoint = false;
-    if (std::fabs(lo - m_breakpoints[f]) <= tolerance) {
+    if (std::fabs(lo - m_breakpoints[firstIndex]) <= tolerance) {
         startAtJoint = true;
-    } else if (std::fabs(lo - m_breakpoints[f + 1]) <= tolerance) {
-        ++f;
+    } else if (std::fabs(lo - m_breakpoints[firstIndex + 1]) <= tolerance) {
+        ++firstIndex;
         startAtJoint = true;
     }
-    if (std::fabs(hi - m_breakpoints[l + 1]) <= tolerance) {
+    if (std::fabs(hi - m_breakpoints[lastIndex + 1]) <= tolerance) {
         endAtJoint = true;
-    } else if (l > 0 && std::fabs(hi - m_breakpoints[l]) <= tolerance) {
-        --l;
+    } else if (lastIndex > 0 && std::fabs(hi - m_breakpoints[lastIndex]) <= tolerance) {
+        --lastIndex;
         endAtJoint = true;
     }
-    if (f > l || f >= n || l < 0) return false;
+    if (firstIndex > lastIndex || firstIndex >= count || lastIndex < 0) return false;
 
     // The cut segments are trimmed as copies and put in place only when every cut succeeded, so that a
     // failure changes nothing and curves shared with other owners stay as they are.
-    KAM_Curve3d_ptr first = (*m_segments)[f], last = (*m_segments)[l];
-    const KAM_Interval firstRange(m_breakpoints[f], m_breakpoints[f + 1]);
-    const KAM_Interval lastRange(m_breakpoints[l], m_breakpoints[l + 1]);
-    const double w = startAtJoint ? lo : firstRange.t0;
-    const double b = (f == l && endAtJoint) ? hi : firstRange.t1;
-    const KAM_Interval cutRange(w, b);
+    KAM_Curve3d_ptr first = (*m_segments)[firstIndex], last = (*m_segments)[lastIndex];
+    const KAM_Interval firstRange(m_breakpoints[firstIndex], m_breakpoints[firstIndex + 1]);
+    const KAM_Interval lastRange(m_breakpoints[lastIndex], m_breakpoints[lastIndex + 1]);
+    const double cutStart = startAtJoint ? lo : firstRange.t0;
+    const double cutEnd = (firstIndex == lastIndex && endAtJoint) ? hi : firstRange.t1;
+    const KAM_Interval cutRange(cutStart, cutEnd);
     const double s0 = cutRange.NormalizedParameterAt(lo);
-    const double s1 = f == l ? cutRange.NormalizedParameterAt(hi) : 1.0;
+    const double s1 = firstIndex == lastIndex ? cutRange.NormalizedParameterAt(hi) : 1.0;
     const double sMin = std::min(s0, s1), sMax = std::max(s0, s1);
     if (!(std::fabs(sMin) <= tolerance && std::fabs(1.0 - sMax) <= tolerance)) {
         const KAM_Interval own = first->Domain();
         KAM_Curve3d_ptr copy(first->Duplicate());
         if (!copy || !copy->Trim(KAM_Interval(own.ParameterAt(sMin), own.ParameterAt(sMax)), tolerance)) return false;
         first = copy;
-        if (f == l) last = copy;
+        if (firstIndex == lastIndex) last = copy;
     }
-    if (f < l && !endAtJoint) {
+    if (firstIndex < lastIndex && !endAtJoint) {
         const KAM_Interval own = last->Domain();
-        const double s = lastRange.NormalizedParameterAt(hi);
+        const double fraction = lastRange.NormalizedParameterAt(hi);
         KAM_Curve3d_ptr copy(last->Duplicate());
-        if (!copy || !copy->Trim(KAM_Interval(own.t0, own.ParameterAt(s)), tolerance)) return false;
+        if (!copy || !copy->Trim(KAM_Interval(own.t0, own.ParameterAt(fraction)), tolerance)) return false;
         last = copy;
     }
 
-    for (int i = n - 1; i > l; --i) RemoveSegment(i);
-    for (int i = 0; i < f; ++i) RemoveSegment(0);
+    for (int i = count - 1; i > lastIndex; --i) RemoveSegment(i);
+    for (int i = 0; i < firstIndex; ++i) RemoveSegment(0);
     (*m_segments)[0] = first;
     (*m_segments)[SegmentCount() - 1] = last;
     // Both ends take the interval's values: a cut segment keeps the linear map from its former range,

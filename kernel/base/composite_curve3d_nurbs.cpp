@@ -77,12 +77,12 @@ bool KAM_CompositeCurve3d::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
         }
         for (int i = 1; i < oldOne.GetCount(); ++i) oldMerged.Append(oldOne[i]);
         // The joint: this segment starts where its predecessor ends, at its predecessor's speed.
-        const double g = newMerged[newMerged.GetCount() - 1], f = newOne[0];
-        const double before = segments[k - 1]->DerivativeAt(g, 0).Length();
-        const double after = segment.DerivativeAt(f, 1).Length();
+        const double joint = newMerged[newMerged.GetCount() - 1], ownStart = newOne[0];
+        const double before = segments[k - 1]->DerivativeAt(joint, 0).Length();
+        const double after = segment.DerivativeAt(ownStart, 1).Length();
         const double ratio = before > 0.0 && after > 0.0 ? after / before : 1.0;
-        for (int i = 1; i < newOne.GetCount(); ++i) newMerged.Append(g + ratio * (newOne[i] - f));
-        if (!segment.SetDomain(KAM_Interval(g, newMerged[newMerged.GetCount() - 1]))) {
+        for (int i = 1; i < newOne.GetCount(); ++i) newMerged.Append(joint + ratio * (newOne[i] - ownStart));
+        if (!segment.SetDomain(KAM_Interval(joint, newMerged[newMerged.GetCount() - 1]))) {
             ok = false;
             break;
         }

@@ -406,21 +406,21 @@ void KAM_CurveOnSurface::UpdateIsoData() {
             tu = ns->Tolerance(0);
             tv = ns->Tolerance(1);
         }
-        KAM_Point2d p, q;
-        if (nc->GetCV(0, p) && nc->GetCV(1, q)) {
-            if (std::fabs(p.x - q.x) <= tu) {
+        KAM_Point2d start, end;
+        if (nc->GetCV(0, start) && nc->GetCV(1, end)) {
+            if (std::fabs(start.x - end.x) <= tu) {
                 m_isoDirection = 1;
-                m_reversed = p.y > q.y;
-                if (std::fabs(p.x - du.Min()) <= tu)
+                m_reversed = start.y > end.y;
+                if (std::fabs(start.x - du.Min()) <= tu)
                     m_boundarySide = 3;
-                else if (std::fabs(p.x - du.Max()) <= tu)
+                else if (std::fabs(start.x - du.Max()) <= tu)
                     m_boundarySide = 1;
-            } else if (std::fabs(p.y - q.y) <= tv) {
+            } else if (std::fabs(start.y - end.y) <= tv) {
                 m_isoDirection = 0;
-                m_reversed = p.x > q.x;
-                if (std::fabs(p.y - dv.Min()) <= tv)
+                m_reversed = start.x > end.x;
+                if (std::fabs(start.y - dv.Min()) <= tv)
                     m_boundarySide = 0;
-                else if (std::fabs(p.y - dv.Max()) <= tv)
+                else if (std::fabs(start.y - dv.Max()) <= tv)
                     m_boundarySide = 2;
             }
         }
@@ -435,21 +435,21 @@ void KAM_CurveOnSurface::UpdateIsoData() {
     double previous[2] = {0.0, 0.0};
     double maxOwn[2] = {0.0, 0.0}, minOther[2] = {KAM_PI, KAM_PI};
     for (int i = 0; i < params.GetCount(); ++i) {
-        KAM_Point2d p, d1;
-        if (!m_curve->Ev1Der(params[i], p, d1, 0)) return;
-        const KAM_SurfaceDerivatives sd = m_surface->DerivativesAt(p.x, p.y, 1, 0, 0);
+        KAM_Point2d point, d1;
+        if (!m_curve->Ev1Der(params[i], point, d1, 0)) return;
+        const KAM_SurfaceDerivatives sd = m_surface->DerivativesAt(point.x, point.y, 1, 0, 0);
         const KAM_Point3d su = sd.su, sv = sd.sv;
         KAM_Point3d tangent(0.0, 0.0, 0.0);
         if (sd.order >= 1)
             tangent = KAM_Point3d(su.x * d1.x + sv.x * d1.y, su.y * d1.x + sv.y * d1.y, su.z * d1.x + sv.z * d1.y);
         const double angU = FoldedAngle(tangent, su), angV = FoldedAngle(tangent, sv);
-        for (int d = 0; d < 2; ++d) {
-            const double x = Coordinate(p, d), dx = Coordinate(d1, d);
-            lo[d] = std::min(lo[d], x);
-            hi[d] = std::max(hi[d], x);
-            rising[d] = rising[d] && dx > 0.0 && (i == 0 || x > previous[d]);
-            falling[d] = falling[d] && dx < 0.0 && (i == 0 || x < previous[d]);
-            previous[d] = x;
+        for (int dir = 0; dir < 2; ++dir) {
+            const double coord = Coordinate(point, dir), coordRate = Coordinate(d1, dir);
+            lo[dir] = std::min(lo[dir], coord);
+            hi[dir] = std::max(hi[dir], coord);
+            rising[dir] = rising[dir] && coordRate > 0.0 && (i == 0 || coord > previous[dir]);
+            falling[dir] = falling[dir] && coordRate < 0.0 && (i == 0 || coord < previous[dir]);
+            previous[dir] = coord;
         }
         maxOwn[0] = std::max(maxOwn[0], angU);
         maxOwn[1] = std::max(maxOwn[1], angV);
@@ -533,68 +533,74 @@ bool KAM_CurveOnSurface::ChangeSeam(double t, bool toNearestKnot, double relativ
 }
 
 bool KAM_CurveOnSurface::ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance) {
-    KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
-    KAM_NurbsSurface* ns = AsNurbs(m_surface);
-    const KAM_Point2d start = nc->PointAtStart(), end = nc->PointAtEnd();
-    int r = m_isoDirection;
-    if (r == -1) {
-        if (std::fabs(start.x - end.x) <= ns->Tolerance(0))
-            r = 1;
-        else if (std::fabs(start.y - end.y) <= ns->Tolerance(1))
-            r = 0;
+    KAM_NurbsCurve2d* curve = AsNurbs(m_curve);
+    KAM_NurbsSurface* surface = AsNurbs(m_surface);
+    const KAM_Point2d start = curve->PointAtStart(), end = curve->PointAtEnd();
+    int seamDir = m_isoDirection;
+    if (seamDir == -1) {
+        if (std::fabs(start.x - end.x) <= surface->Tolerance(0))
+            seamDir = 1;
+        else if (std::fabs(start.y - end.y) <= surface->Tolerance(1))
+            seamDir = 0;
         else
             return false;
     }
-    const KAM_Interval D = ns->Domain(r);
-    const double r0 = Coordinate(start, r), r1 = Coordinate(end, r);
-    if (std::min(r0, r1) != D.Min() || std::max(r0, r1) != D.Max()) return false;
-    const bool falls = r0 > r1;
-    const KAM_Point2d at = nc->PointAt(t, 0);
+    const KAM_Interval oldDomain = surface->Domain(seamDir);
+    const double startCoord = Coordinate(start, seamDir), endCoord = Coordinate(end, seamDir);
+    if (std::min(startCoord, endCoord) != oldDomain.Min() ||
+        std::max(startCoord, endCoord) != oldDomain.Max())
+        return false;
+    const bool falls = startCoord > endCoord;
+    const KAM_Point2d at = curve->PointAt(t, 0);
     if (!KAM_IsSet(at.x)) return false;
-    if (!ns->ChangeSeam(r, Coordinate(at, r), toNearestKnot, relativeTolerance)) return false;
-    const KAM_Interval N = ns->Domain(r);
-    if (N == D) return true;
-    const double period = N.Max() - N.Min();
+    if (!surface->ChangeSeam(seamDir, Coordinate(at, seamDir), toNearestKnot, relativeTolerance))
+        return false;
+    const KAM_Interval newDomain = surface->Domain(seamDir);
+    if (newDomain == oldDomain) return true;
+    const double period = newDomain.Max() - newDomain.Min();
     if (!(period > 0.0)) return false;
 
     // Surface domain moved down (its old start inside the new domain): the part of the curve above
     // the new domain's end moves down one period; moved up: the part below the new start moves up.
-    const bool down = !(N.Includes(D.t1, true) && !N.Includes(D.t0, true));
-    const double split = down ? N.Max() : N.Min();
-    const KAM_Interval T = nc->Domain();
+    const bool down = !(newDomain.Includes(oldDomain.t1, true) && !newDomain.Includes(oldDomain.t0, true));
+    const double split = down ? newDomain.Max() : newDomain.Min();
+    const KAM_Interval curveDomain = curve->Domain();
 
-    const int f = 1 - r;
-    if (nc->Degree() == 1 && nc->Count() == 2) {
+    const int otherDir = 1 - seamDir;
+    if (curve->Degree() == 1 && curve->Count() == 2) {
         // A straight line: the same line over the new domain, its parameter extrapolated so that
         // every point on both lines keeps its parameter.
-        const double rs = falls ? N.Max() : N.Min(), re = falls ? N.Min() : N.Max();
-        const double rate = (T.t1 - T.t0) / (r1 - r0);
-        const KAM_Interval domain(T.t0 + (rs - r0) * rate, T.t0 + (re - r0) * rate);
+        const double newStartCoord = falls ? newDomain.Max() : newDomain.Min(),
+                     newEndCoord = falls ? newDomain.Min() : newDomain.Max();
+        const double rate = (curveDomain.t1 - curveDomain.t0) / (endCoord - startCoord);
+        const KAM_Interval domain(curveDomain.t0 + (newStartCoord - startCoord) * rate,
+                                  curveDomain.t0 + (newEndCoord - startCoord) * rate);
         KAM_Point2d p0, p1;
-        p0[r] = rs;
-        p1[r] = re;
-        p0[f] = p1[f] = Coordinate(at, f);
+        p0[seamDir] = newStartCoord;
+        p1[seamDir] = newEndCoord;
+        p0[otherDir] = p1[otherDir] = Coordinate(at, otherDir);
         KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
         if (!line->MakeLineSegment(p0, p1, domain, -1.0)) return false;
         m_curve = line;
         return true;
     }
 
-    // Any other curve: cut it where its coordinate r reaches the split, move the part beyond the
+    // Any other curve: cut it where its coordinate seamDir reaches the split, move the part beyond the
     // new domain by one period and join it on at the other end.
-    const KAM_NurbsCurveBase& engine = nc->Engine();
+    const KAM_NurbsCurveBase& engine = curve->Engine();
     KAM_NurbsCurve1d coordinate(engine.Knots(), engine.IsRational());
     for (int i = 0; i < engine.Count(); ++i) {
         KAM_Point2d cv;
-        if (!nc->GetCV(i, cv) || !coordinate.SetValue(i, cv[r])) return false;
+        if (!curve->GetCV(i, cv) || !coordinate.SetValue(i, cv[seamDir])) return false;
         if (engine.IsRational() && !coordinate.Engine().SetWeight(i, engine.Weight(i))) return false;
     }
-    double x = KAM_UNSET_VALUE;
-    if (!SolveCurve1dForValue(split, coordinate, t, KAM_Interval(), x) || !(T.t0 < x && x < T.t1))
+    double cut = KAM_UNSET_VALUE;
+    if (!SolveCurve1dForValue(split, coordinate, t, KAM_Interval(), cut) ||
+        !(curveDomain.t0 < cut && cut < curveDomain.t1))
         return false;
     const bool tailMoves = down != falls;
-    KAM_NurbsCurve2d kept(*nc), moved(*nc);
-    const KAM_Interval head(T.t0, x), tail(x, T.t1);
+    KAM_NurbsCurve2d kept(*curve), moved(*curve);
+    const KAM_Interval head(curveDomain.t0, cut), tail(cut, curveDomain.t1);
     if (!kept.Trim(tailMoves ? head : tail, KAM_PARAMETER_TOLERANCE) ||
         !moved.Trim(tailMoves ? tail : head, KAM_PARAMETER_TOLERANCE))
         return false;
@@ -602,11 +608,11 @@ bool KAM_CurveOnSurface::ChangeSeamOfSurface(double t, bool toNearestKnot, doubl
     for (int i = 0; i < moved.Count(); ++i) {
         KAM_Point2d cv;
         if (!moved.GetCV(i, cv)) return false;
-        cv[r] += shift;
+        cv[seamDir] += shift;
         if (!moved.SetCV(i, cv)) return false;
     }
     KAM_NurbsCurve2d_ptr joined = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kept));
-    if (!joined->Engine().Append(moved.Engine(), tailMoves, ns->Tolerance(r))) return false;
+    if (!joined->Engine().Append(moved.Engine(), tailMoves, surface->Tolerance(seamDir))) return false;
     m_curve = joined;
     return true;
 }

@@ -114,8 +114,7 @@ struct KAM_SurfaceDerivatives {
     // a degenerate metric.
     double CubicFormNorm();
 
-    // ---- Curves through the record and changes of parameters (surface_derivatives_curves.cpp,
-    // surface_derivatives_reparametrize.cpp) ----
+    // Curves through the record and parameter changes (surface_derivatives_curves, _reparametrize.cpp)
     // Space records made here have order min(order, 4) or less, tangent 0 and derivatives above
     // their order 0. Failures: the invalid record (order -1), the order-0 record at the point, or,
     // for parameter-plane records (whose point is (0, 0), the parameter being unknown here), order 0

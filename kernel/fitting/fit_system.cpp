@@ -128,10 +128,10 @@ void AddRow(const int* columns, const double* entries, int count, const double* 
 }
 
 bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c) {
-    const int u = n.Rows(), k = c.Columns();
-    if (u < 1 || n.Columns() != u || c.Rows() != u) return false;
-    std::unique_ptr<double[]> diagonal(new double[u]);
-    for (int i = 0; i < u; ++i) {
+    const int size = n.Rows(), rhsColumns = c.Columns();
+    if (size < 1 || n.Columns() != size || c.Rows() != size) return false;
+    std::unique_ptr<double[]> diagonal(new double[size]);
+    for (int i = 0; i < size; ++i) {
         diagonal[i] = n(i, i);
         if (!std::isfinite(diagonal[i])) return false;
     }
@@ -139,42 +139,42 @@ bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c) {
         if (!std::isfinite(c.Data()[i])) return false;
     if (!n.Cholesky(n)) return false;
     // last[i]: the last non-zero column of factor row i, so that both substitutions walk only the band.
-    std::unique_ptr<int[]> last(new int[u]);
-    for (int i = 0; i < u; ++i) {
+    std::unique_ptr<int[]> last(new int[size]);
+    for (int i = 0; i < size; ++i) {
         const double pivot = n(i, i);
         if (!(pivot * pivot >= kDependentPivotShare * diagonal[i])) return false;
-        int end = u - 1;
+        int end = size - 1;
         const double* row = n.Row(i);
         while (end > i && row[end] == 0.0)
             --end;
         last[i] = end;
     }
-    for (int o = 0; o < u; ++o) {
-        const double* uRow = n.Row(o);
-        double* yo = c.Row(o);
-        const double reciprocal = 1.0 / uRow[o];
-        for (int col = 0; col < k; ++col)
-            yo[col] *= reciprocal;
-        for (int g = o + 1; g <= last[o]; ++g) {
-            const double f = uRow[g];
-            if (f == 0.0) continue;
-            double* yg = c.Row(g);
-            for (int col = 0; col < k; ++col)
-                yg[col] -= f * yo[col];
+    for (int pivotRow = 0; pivotRow < size; ++pivotRow) {
+        const double* uRow = n.Row(pivotRow);
+        double* yPivot = c.Row(pivotRow);
+        const double reciprocal = 1.0 / uRow[pivotRow];
+        for (int col = 0; col < rhsColumns; ++col)
+            yPivot[col] *= reciprocal;
+        for (int later = pivotRow + 1; later <= last[pivotRow]; ++later) {
+            const double entry = uRow[later];
+            if (entry == 0.0) continue;
+            double* yLater = c.Row(later);
+            for (int col = 0; col < rhsColumns; ++col)
+                yLater[col] -= entry * yPivot[col];
         }
     }
-    for (int i = u - 1; i >= 0; --i) {
+    for (int i = size - 1; i >= 0; --i) {
         const double* uRow = n.Row(i);
         double* yi = c.Row(i);
-        for (int p = i + 1; p <= last[i]; ++p) {
-            const double f = uRow[p];
-            if (f == 0.0) continue;
-            const double* yp = c.Row(p);
-            for (int col = 0; col < k; ++col)
-                yi[col] -= yp[col] * f;
+        for (int later = i + 1; later <= last[i]; ++later) {
+            const double entry = uRow[later];
+            if (entry == 0.0) continue;
+            const double* yLater = c.Row(later);
+            for (int col = 0; col < rhsColumns; ++col)
+                yi[col] -= yLater[col] * entry;
         }
         const double reciprocal = 1.0 / uRow[i];
-        for (int col = 0; col < k; ++col)
+        for (int col = 0; col < rhsColumns; ++col)
             yi[col] *= reciprocal;
     }
     return true;

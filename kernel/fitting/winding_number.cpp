@@ -36,8 +36,8 @@ int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& po
     const bool closedList = polygon[0] == polygon[count - 1];
     int previous = closedList ? 0 : count - 1;
     const int first = closedList ? 1 : 0;
-    int f = QuadrantCode2d(polygon[previous], point, tol);
-    if (f < 0) {
+    int previousCode = QuadrantCode2d(polygon[previous], point, tol);
+    if (previousCode < 0) {
         index = previous;
         return KAM_WINDING_ON_BOUNDARY;
     }
@@ -45,35 +45,36 @@ int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& po
     for (int i = first; i < count; ++i) {
         const KAM_Point2d& cur = polygon[i];
         const KAM_Point2d& prev = polygon[previous];
-        const int c = QuadrantCode2d(cur, point, tol);
-        if (c < 0) {
+        const int code = QuadrantCode2d(cur, point, tol);
+        if (code < 0) {
             index = i;
             return KAM_WINDING_ON_BOUNDARY;
         }
-        int g = (c & 3) - (f & 3);
-        if (g == 2 || g == -2) {
+        int quarterTurns = (code & 3) - (previousCode & 3);
+        if (quarterTurns == 2 || quarterTurns == -2) {
             // The edge jumps across the point: the side of its crossing with the point's height
             // tells the turn; a crossing at the point itself is on the boundary.
             bool onEdge = true;
-            if (!(IsHalfAxis(c) && IsHalfAxis(f)) && std::fabs(cur.y - prev.y) > kHorizontalEdge) {
-                const double x = (point.y - prev.y) * (cur.x - prev.x) / (cur.y - prev.y) + prev.x;
-                if (std::fabs(x - point.x) > tol) {
+            if (!(IsHalfAxis(code) && IsHalfAxis(previousCode)) &&
+                std::fabs(cur.y - prev.y) > kHorizontalEdge) {
+                const double crossingX = (point.y - prev.y) * (cur.x - prev.x) / (cur.y - prev.y) + prev.x;
+                if (std::fabs(crossingX - point.x) > tol) {
                     onEdge = false;
-                    if (x > point.x) g = -g;
+                    if (crossingX > point.x) quarterTurns = -quarterTurns;
                 }
             }
             if (onEdge) {
                 index = (i == 0) ? -count : -i;
                 return KAM_WINDING_ON_BOUNDARY;
             }
-        } else if (g == -3) {
-            g = 1;
-        } else if (g == 3) {
-            g = -1;
+        } else if (quarterTurns == -3) {
+            quarterTurns = 1;
+        } else if (quarterTurns == 3) {
+            quarterTurns = -1;
         }
-        sum += g;
+        sum += quarterTurns;
         previous = i;
-        f = c;
+        previousCode = code;
     }
     return sum / 4;
 }

@@ -161,7 +161,7 @@ public:
     // emptied first unless append.
     virtual void Dump(KAM_String& text, bool append) const;
 
-    // ---- Editing by parameter direction (nurbs_surface_editing.cpp) ----
+    // Editing by parameter direction (nurbs_surface_editing.cpp)
     // Every edit keeps the surface as a point set and answers false, the surface unchanged, for a
     // direction other than 0 or 1, an invalid surface, unset or NaN parameters and parameters
     // outside the domain. Reverse, Trim and Transpose above belong to this family.
@@ -205,7 +205,6 @@ public:
     // of the parameter along it; the points stay. factor, when given, receives the change's
     // constant (1 when nothing changed or on failure).
     bool ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor);
-    // ---- end of editing by parameter direction ----
 
 private:
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }

@@ -54,42 +54,48 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
             KAM_Point2d* uv, double* distance, int flags[2]) {
     const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
     const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
-    Frame f;
-    if (!Evaluate(surface, u, v, box, f)) {
+    Frame frame;
+    if (!Evaluate(surface, u, v, box, frame)) {
         WriteUnset(q, uv, distance, flags);
         return;
     }
     kam_newton::Refine2d(
-        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, f,
+        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, frame,
         [&](double atU, double atV, const Frame& at, double& nextU, double& nextV) {
-            const KAM_Point3d d = p - at.s;
-            const double l = DotProduct3d(at.su, at.su), o = DotProduct3d(at.su, at.sv),
-                         n = DotProduct3d(at.sv, at.sv);
-            const double r = l * n - o * o;
-            const double huu = l - DotProduct3d(d, at.suu), huv = o - DotProduct3d(d, at.suv),
-                         hvv = n - DotProduct3d(d, at.svv);
-            const double h = huu * hvv - huv * huv;
-            const double a = DotProduct3d(d, at.su), b = DotProduct3d(d, at.sv);
-            const double gu = a * n - b * o, gv = b * l - a * o;
-            const double nu = a * hvv - b * huv, nv = b * huu - a * huv;
-            if (h > 0.0 && r > 0.0) {
+            const KAM_Point3d toTarget = p - at.s;
+            // The first fundamental form and its determinant.
+            const double metricUU = DotProduct3d(at.su, at.su), metricUV = DotProduct3d(at.su, at.sv),
+                         metricVV = DotProduct3d(at.sv, at.sv);
+            const double metricDet = metricUU * metricVV - metricUV * metricUV;
+            // The Hessian of half the squared distance and its determinant.
+            const double huu = metricUU - DotProduct3d(toTarget, at.suu), huv = metricUV - DotProduct3d(toTarget, at.suv),
+                         hvv = metricVV - DotProduct3d(toTarget, at.svv);
+            const double hessianDet = huu * hvv - huv * huv;
+            const double toTargetU = DotProduct3d(toTarget, at.su), toTargetV = DotProduct3d(toTarget, at.sv);
+            // The Gauss-Newton and the Newton steps, each times its matrix's determinant.
+            const double gaussNewtonU = toTargetU * metricVV - toTargetV * metricUV,
+                         gaussNewtonV = toTargetV * metricUU - toTargetU * metricUV;
+            const double newtonU = toTargetU * hvv - toTargetV * huv, newtonV = toTargetV * huu - toTargetU * huv;
+            if (hessianDet > 0.0 && metricDet > 0.0) {
                 // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
-                auto choose = [&](double g, double m) {
-                    return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
+                auto choose = [&](double gaussNewton, double newton) {
+                    const bool sameSign = newton * gaussNewton > 0.0;
+                    const bool notTooLong = std::fabs(gaussNewton) * hessianDet > std::fabs(newton) * metricDet * 0.5;
+                    return sameSign && notTooLong ? newton / hessianDet : gaussNewton / metricDet;
                 };
-                nextU = atU + choose(gu, nu);
-                nextV = atV + choose(gv, nv);
-            } else if (h <= 0.0 && r > 0.0) {
-                nextU = atU + gu / r;
-                nextV = atV + gv / r;
+                nextU = atU + choose(gaussNewtonU, newtonU);
+                nextV = atV + choose(gaussNewtonV, newtonV);
+            } else if (hessianDet <= 0.0 && metricDet > 0.0) {
+                nextU = atU + gaussNewtonU / metricDet;
+                nextV = atV + gaussNewtonV / metricDet;
             }
             return kam_newton::Proposal::kStep;
         },
         [&](double nextU, double nextV, Frame& to) { return Evaluate(surface, nextU, nextV, box, to); },
         [](const Frame& from, const Frame& to) { return (to.s - from.s).Length(); });
-    q = f.s;
+    q = frame.s;
     if (uv) *uv = KAM_Point2d{u, v};
-    if (distance) *distance = (p - f.s).Length();
+    if (distance) *distance = (p - frame.s).Length();
     if (flags) {
         flags[0] = DomainEndFlag(surface.Domain(0), u);
         flags[1] = DomainEndFlag(surface.Domain(1), v);
@@ -127,14 +133,14 @@ void RefineAlongSide(const KAM_Point3d& p, const KAM_Surface_ptr& surface, int f
     kam_newton::Refine1d(
         window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
         [&](double x, const Iterate& it, double& next) {
-            const KAM_Point3d d = it.s - p;
-            const double g = DotProduct3d(d, it.st);
-            const double k = it.st.SquaredLength();
-            const double hess = k + DotProduct3d(d, it.stt);
+            const KAM_Point3d fromTarget = it.s - p;
+            const double gradient = DotProduct3d(fromTarget, it.st);
+            const double speedSquared = it.st.SquaredLength();
+            const double hess = speedSquared + DotProduct3d(fromTarget, it.stt);
             if (hess > 0.0)
-                next = x - g / hess;
-            else if (k > 0.0)
-                next = x - g / k;
+                next = x - gradient / hess;
+            else if (speedSquared > 0.0)
+                next = x - gradient / speedSquared;
             return kam_newton::Proposal::kStep;
         },
         [&](double x, Iterate& it) { return eval(x, it.s, it.st, it.stt); },
@@ -149,7 +155,7 @@ bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->
 
 }  // namespace
 
-// ---- sample cache ----
+// Sample cache
 
 void KAM_SurfaceSampleCache::Clear() {
     m_surface = KAM_Surface_ptr();
@@ -232,7 +238,7 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     return ok;
 }
 
-// ---- queries ----
+// Queries
 
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]) {

@@ -362,29 +362,31 @@ void KAM_CurveOnSurfaceStrip::ConvertToNurbs() {
     const KAM_NurbsSurface_ptr form = revolution.ToNurbsSurface();
     if (!form) return;
     const KAM_KnotVector& knots = form->Knots(d);
-    const int n = knots.SpanCount();
-    const double h = revolution.m_angles.Length() / (2.0 * n), l = std::tan(h / 2.0);
+    const int spanCount = knots.SpanCount();
+    const double halfSpanAngle = revolution.m_angles.Length() / (2.0 * spanCount),
+                 tanQuarterSpan = std::tan(halfSpanAngle / 2.0);
     // Angle parameter to the parameter of the rational quadratic arcs.
     auto convert = [&](double x) {
-        const KAM_Interval span = n == 1 ? knots.Domain() : knots.SpanInterval(knots.SpanNumber(x));
+        const KAM_Interval span = spanCount == 1 ? knots.Domain() : knots.SpanInterval(knots.SpanNumber(x));
         if (!span.IsSet() || !(span.Min() < x && x < span.Max())) return x;
-        const double m = span.Mid(), u1 = span.Max();
-        const double g = (x - m) / (u1 - m);
-        return m + (u1 - m) * std::tan(g * h / 2.0) / l;
+        const double mid = span.Mid(), u1 = span.Max();
+        const double fraction = (x - mid) / (u1 - mid);
+        return mid + (u1 - mid) * std::tan(fraction * halfSpanAngle / 2.0) / tanQuarterSpan;
     };
-    double e, f;
-    if (!EndCoordinates(d, e, f)) return;
+    double startCoord, endCoord;
+    if (!EndCoordinates(d, startCoord, endCoord)) return;
     const KAM_Point2d start = m_curve->Curve2d()->PointAt(m_curve->Curve2d()->Domain().t0, 1);
-    const double a = convert(e), b = convert(f);
+    const double isoStart = convert(startCoord), isoEnd = convert(endCoord);
     KAM_CurveOnSurface_ptr iso;
     iso = new KAM_CurveOnSurface(1 - d, Coordinate(start, 1 - d), KAM_Surface_ptr(form));
     if (!iso->IsValid()) return;
     const KAM_Interval domain = iso->Domain();
-    if (std::fabs(domain.t0 - std::min(a, b)) > KAM_ZERO_TOLERANCE ||
-        std::fabs(domain.t1 - std::max(a, b)) > KAM_ZERO_TOLERANCE) {
-        if (!iso->Trim(KAM_Interval(std::min(a, b), std::max(a, b)), kCutTolerance)) return;
+    if (std::fabs(domain.t0 - std::min(isoStart, isoEnd)) > KAM_ZERO_TOLERANCE ||
+        std::fabs(domain.t1 - std::max(isoStart, isoEnd)) > KAM_ZERO_TOLERANCE) {
+        if (!iso->Trim(KAM_Interval(std::min(isoStart, isoEnd), std::max(isoStart, isoEnd)), kCutTolerance))
+            return;
     }
-    if (b < a) iso->Reverse();
+    if (isoEnd < isoStart) iso->Reverse();
     m_curve = iso;
 }
 

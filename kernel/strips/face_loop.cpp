@@ -229,7 +229,7 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
     if (removed == 0) return 0;
     for (KAM_FaceTrim_ptr& trim : m_trims) {
         bool stays = false;
-        for (const KAM_FaceTrim_ptr& k : kept) stays = stays || k == trim;
+        for (const KAM_FaceTrim_ptr& keptTrim : kept) stays = stays || keptTrim == trim;
         if (!stays && trim->Loop() == this) trim->SetLoop(nullptr);
     }
     m_trims = std::move(kept);

@@ -223,34 +223,34 @@ bool KAM_Strip::Reverse() {
 
 bool KAM_Strip::Trim(const KAM_Interval& interval, double tolerance) {
     if (!IsValid()) return false;
-    const double a = interval.t0, b = interval.t1;
-    if (!KAM_IsSet(a) || !KAM_IsSet(b) || !(a < b)) return false;
+    const double from = interval.t0, to = interval.t1;
+    if (!KAM_IsSet(from) || !KAM_IsSet(to) || !(from < to)) return false;
     const KAM_Interval domain = Domain();
-    if (!domain.IsSet() || !domain.Includes(a) || !domain.Includes(b)) return false;
-    const double h = KAM_KnotVector::NormalizeTolerance(tolerance);
-    if (b - a < h) return false;
+    if (!domain.IsSet() || !domain.Includes(from) || !domain.Includes(to)) return false;
+    const double knotTolerance = KAM_KnotVector::NormalizeTolerance(tolerance);
+    if (to - from < knotTolerance) return false;
 
     for (int i = m_parameters.GetCount() - 1; i >= 0; --i) {
         const double t = m_parameters[i];
-        if (!KAM_IsSet(t) || !(t >= a && t <= b)) RemoveSampleAt(i);
+        if (!KAM_IsSet(t) || !(t >= from && t <= to)) RemoveSampleAt(i);
     }
     if (!m_parameters.IsEmpty()) {
         // The end records come from the strip before its curve is trimmed.
-        if (std::fabs(a - m_parameters[0]) < h) {
-            m_parameters[0] = a;
-        } else if (a < m_parameters[0]) {
-            const KAM_CurveDerivatives start = CrossDerivatives(a, m_order, 1);
+        if (std::fabs(from - m_parameters[0]) < knotTolerance) {
+            m_parameters[0] = from;
+        } else if (from < m_parameters[0]) {
+            const KAM_CurveDerivatives start = CrossDerivatives(from, m_order, 1);
             m_samples.Insert(0, start);
-            m_parameters.Insert(0, a);
+            m_parameters.Insert(0, from);
         }
-        if (b > m_parameters[m_parameters.GetCount() - 1]) {
-            const KAM_CurveDerivatives end = CrossDerivatives(b, m_order, 0);
+        if (to > m_parameters[m_parameters.GetCount() - 1]) {
+            const KAM_CurveDerivatives end = CrossDerivatives(to, m_order, 0);
             m_samples.Append(end);
-            m_parameters.Append(b);
+            m_parameters.Append(to);
         }
     }
-    for (auto& f : m_cross)
-        if (f && !f->Trim(KAM_Interval(a, b), h)) return false;
+    for (auto& function : m_cross)
+        if (function && !function->Trim(KAM_Interval(from, to), knotTolerance)) return false;
     return true;
 }
 

@@ -25,22 +25,22 @@ struct SideRecord {
     bool aligned = false;
 };
 
-KAM_Point2d& D(KAM_CurveDerivatives2d& r, int k) {
+KAM_Point2d& DerivativeOf(KAM_CurveDerivatives2d& r, int k) {
     return k == 1 ? r.d1 : (k == 2 ? r.d2 : (k == 3 ? r.d3 : r.d4));
 }
 
 void ClearHigher(KAM_CurveDerivatives2d& r) { r.d2 = r.d3 = r.d4 = KAM_Point2d(0, 0); }
 
-// Scale by lambda = u / across, when that is a usable number.
-double NormalisingFactor(const KAM_CurveDerivatives2d& r, double u) {
-    const double lambda = u / r.d1.x;
+// Scale by lambda = normaliser / across, when that is a usable number.
+double NormalisingFactor(const KAM_CurveDerivatives2d& r, double normaliser) {
+    const double lambda = normaliser / r.d1.x;
     return std::isfinite(lambda) && lambda != 0.0 ? lambda : 1.0;
 }
 
-void Snap(KAM_CurveDerivatives2d& r, int order, double u) {
-    const double limit = std::fabs(u) * KAM_STRIP_ALONG_SNAP;
+void Snap(KAM_CurveDerivatives2d& r, int order, double normaliser) {
+    const double limit = std::fabs(normaliser) * KAM_STRIP_ALONG_SNAP;
     for (int k = 1; k <= order && k <= 4; ++k)
-        if (std::fabs(D(r, k).y) < limit) D(r, k).y = 0.0;
+        if (std::fabs(DerivativeOf(r, k).y) < limit) DerivativeOf(r, k).y = 0.0;
 }
 
 bool IsAligned(const KAM_CurveDerivatives2d& r) { return r.d1.x == 0.0 || r.d1.y == 0.0; }
@@ -52,206 +52,244 @@ KAM_CurveDerivatives2d Widened(const KAM_CurveDerivatives2d& r) {
     return w;
 }
 
-}  // namespace
-
-void KAM_Strip::BuildCrossFunctions() const {
-    ResetCache();
-    const int p = std::clamp(m_order, 0, kMaxOrder);
-    const KAM_Interval domain = Domain();
-    const double d0 = domain.Min(), d1 = domain.Max();
-    const double length = domain.Length();
-    if (!domain.IsSet() || !std::isfinite(d0) || !std::isfinite(d1) || !(d0 < d1)) return;
-    const double tau = KAM_STRIP_PARAMETER_MATCH * length;
-
-    // 1, 2. Interior knots whose continuity is below the order, unless both frames agree there.
+// The entries of the function knots before the samples join: the domain ends and the interior knots
+// whose continuity is below the order, unless both frames agree there.
+KAM_Array<Entry> BreakEntries(const KAM_Strip& strip, int order, double start, double end) {
     KAM_Array<Entry> list;
-    list.Append({d0, -1});
-    const KAM_KnotVector knots = GetKnotVector();
-    const int q = knots.Degree(), count = knots.Count();
+    list.Append({start, -1});
+    const KAM_KnotVector knots = strip.GetKnotVector();
+    const int degree = knots.Degree(), count = knots.Count();
     if (knots.KnotCount() > 0) {
-        const double* k = knots.Knots();
-        for (int i = q; i <= count - 2; ++i) {
-            if (!(k[i] < k[i + 1])) continue;
-            int m = 0;
-            for (int j = i; j >= q && k[j] == k[i]; --j) ++m;
-            if (!(q - m < p)) continue;
-            const double b = k[i];
-            if (!(b > list[list.GetCount() - 1].t) || !(b < d1)) continue;
-            if (q - knots.MultiplicityAt(b) >= 1 && StripDerivativesAt(b, p, 0) == StripDerivativesAt(b, p, 1))
+        const double* knotValues = knots.Knots();
+        for (int i = degree; i <= count - 2; ++i) {
+            if (!(knotValues[i] < knotValues[i + 1])) continue;
+            int multiplicity = 0;
+            for (int j = i; j >= degree && knotValues[j] == knotValues[i]; --j) ++multiplicity;
+            if (!(degree - multiplicity < order)) continue;
+            const double breakpoint = knotValues[i];
+            if (!(breakpoint > list[list.GetCount() - 1].t) || !(breakpoint < end)) continue;
+            if (degree - knots.MultiplicityAt(breakpoint) >= 1 &&
+                strip.StripDerivativesAt(breakpoint, order, 0) ==
+                    strip.StripDerivativesAt(breakpoint, order, 1))
                 continue;
-            list.Append({b, -1});
+            list.Append({breakpoint, -1});
         }
     }
-    list.Append({d1, -1});
+    list.Append({end, -1});
+    return list;
+}
 
-    // 4. Samples join the entry they match, or are inserted in order.
+// Samples join the entry they match within `match`, or are inserted in order.
+void AttachSamples(KAM_Array<Entry>& list, const KAM_Array<double>& parameters, double start, double end,
+                   double match) {
     int cursor = 0;
-    for (int s = 0; s < m_parameters.GetCount(); ++s) {
-        const double t = m_parameters[s];
+    for (int sample = 0; sample < parameters.GetCount(); ++sample) {
+        const double t = parameters[sample];
         int found = -1;
         for (int j = cursor; j < list.GetCount(); ++j)
-            if (std::fabs(list[j].t - t) <= tau) {
+            if (std::fabs(list[j].t - t) <= match) {
                 found = j;
                 break;
             }
         if (found >= 0) {
-            list[found].sample = s;
+            list[found].sample = sample;
             cursor = found + 1;
             continue;
         }
-        if (!(t >= d0 && t <= d1) || cursor >= list.GetCount()) continue;
+        if (!(t >= start && t <= end) || cursor >= list.GetCount()) continue;
         int at = cursor;
         while (at < list.GetCount() && !(list[at].t > t)) ++at;
         // Keep the entries strictly increasing whatever order the samples came in.
         if (at == 0 || at >= list.GetCount() || !(list[at - 1].t < t)) continue;
-        list.Insert(at, {t, s});
+        list.Insert(at, {t, sample});
         cursor = at + 1;
     }
+}
 
-    // 5. A closed strip has one sample at its seam.
-    const bool closed = IsClosed(kClosedTolerance);
-    const int m = list.GetCount();
-    if (closed) {
-        if (list[0].sample < 0)
-            list[0].sample = list[m - 1].sample;
-        else
-            list[m - 1].sample = list[0].sample;
-    }
+// A closed strip has one sample at its seam.
+void ShareSeamSample(KAM_Array<Entry>& list) {
+    const int last = list.GetCount() - 1;
+    if (list[0].sample < 0)
+        list[0].sample = list[last].sample;
+    else
+        list[last].sample = list[0].sample;
+}
 
-    // 6. The four degree-1 functions, with a jump allowed at every interior entry.
+// The four degree-1 functions, with a jump allowed at every interior entry; false when they
+// cannot be made.
+bool MakeFunctions(const KAM_Array<Entry>& list, KAM_NurbsCurve2d_ptr functions[4]) {
+    const int entries = list.GetCount();
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
-    for (int j = 0; j < m; ++j) {
+    for (int j = 0; j < entries; ++j) {
         values.Append(list[j].t);
-        multiplicities.Append(j == 0 || j == m - 1 ? 1 : 2);
+        multiplicities.Append(j == 0 || j == entries - 1 ? 1 : 2);
     }
     const KAM_KnotVector functionKnots(1, values, multiplicities);
-    if (!functionKnots.IsValid(false)) return;
-    const int points = 2 * m - 2;
-    KAM_NurbsCurve2d_ptr functions[4];
-    for (auto& f : functions) {
-        f = new KAM_NurbsCurve2d(functionKnots);
-        if (!f || f->Count() != points) return;
+    if (!functionKnots.IsValid(false)) return false;
+    for (int k = 0; k < 4; ++k) {
+        functions[k] = new KAM_NurbsCurve2d(functionKnots);
+        if (!functions[k] || functions[k]->Count() != 2 * entries - 2) return false;
     }
+    return true;
+}
 
-    // 7. The one-sided record at an entry.
-    double u = 1.0;
-    auto sideRecord = [&](double w, int side, int sample) {
-        SideRecord r;
-        r.frame = StripDerivativesAt(w, p, side);
-        r.frame.ComputeNormal();
-        r.normal = r.frame.normal;
-        r.frame.ComputeDualBasis();
-        r.tangent = DerivativeAt(w, side);
-        const double du = DotProduct3d(r.frame.dualU, r.tangent);
-        const double dv = DotProduct3d(r.frame.dualV, r.tangent);
-        const KAM_CurveDerivatives* wanted = sample >= 0 ? &m_samples[sample] : nullptr;
-        if (wanted && wanted->order >= 1 && !AreParallel3d(wanted->d1, r.tangent, KAM_STRIP_TANGENTIAL_SAMPLE_ANGLE)) {
-            r.rec = Widened(StripParameterCurve(r.frame, *wanted));
-            if (dv * r.rec.d1.x - du * r.rec.d1.y < 0.0) {
-                r.rec.d1 = -r.rec.d1;
-                r.rec.d3 = -r.rec.d3;
-            }
-        } else {
-            r.rec.order = 4;
-            r.rec.point = KAM_Point2d(0, 0);
-            // Where the curve collapses to a point its tangent says nothing; the frame's across
-            // partial is the direction that leaves the point.
-            const bool collapsed = !(r.tangent.SquaredLength() >= KAM_ZERO_TOLERANCE);
-            r.rec.d1 = collapsed ? KAM_Point2d(1, 0) : KAM_Point2d(dv, -du);
-            ClearHigher(r.rec);
+// The one-sided record at parameter t: the sample's cross curve when it has a usable direction,
+// else the frame's default across direction.
+SideRecord SideRecordAt(const KAM_Strip& strip, double t, int side, int sample, int order) {
+    SideRecord record;
+    record.frame = strip.StripDerivativesAt(t, order, side);
+    record.frame.ComputeNormal();
+    record.normal = record.frame.normal;
+    record.frame.ComputeDualBasis();
+    record.tangent = strip.DerivativeAt(t, side);
+    const double du = DotProduct3d(record.frame.dualU, record.tangent);
+    const double dv = DotProduct3d(record.frame.dualV, record.tangent);
+    const KAM_CurveDerivatives* wanted = sample >= 0 ? &strip.Samples()[sample] : nullptr;
+    if (wanted && wanted->order >= 1 &&
+        !AreParallel3d(wanted->d1, record.tangent, KAM_STRIP_TANGENTIAL_SAMPLE_ANGLE)) {
+        record.rec = Widened(StripParameterCurve(record.frame, *wanted));
+        if (dv * record.rec.d1.x - du * record.rec.d1.y < 0.0) {
+            record.rec.d1 = -record.rec.d1;
+            record.rec.d3 = -record.rec.d3;
         }
-        return r;
-    };
-    auto normalise = [&](KAM_CurveDerivatives2d& r) { r.Scale(NormalisingFactor(r, u)); };
+    } else {
+        record.rec.order = 4;
+        record.rec.point = KAM_Point2d(0, 0);
+        // Where the curve collapses to a point its tangent says nothing; the frame's across
+        // partial is the direction that leaves the point.
+        const bool collapsed = !(record.tangent.SquaredLength() >= KAM_ZERO_TOLERANCE);
+        record.rec.d1 = collapsed ? KAM_Point2d(1, 0) : KAM_Point2d(dv, -du);
+        ClearHigher(record.rec);
+    }
+    return record;
+}
 
-    KAM_ObjectArray<KAM_CurveDerivatives2d> control(points);
+// The end record of an open strip, normalised and snapped.
+KAM_CurveDerivatives2d EndRecord(const KAM_Strip& strip, const Entry& entry, int side, int order,
+                                 double normaliser) {
+    SideRecord end = SideRecordAt(strip, entry.t, side, entry.sample, order);
+    end.rec.Scale(NormalisingFactor(end.rec, normaliser));
+    Snap(end.rec, order, normaliser);
+    return end.rec;
+}
+
+// Makes the two sides of a join agree: along the crease line at a crease, else the aligned side's
+// cross curve, else the average of both; the pair is normalised by the left side.
+void JoinSides(SideRecord& left, SideRecord& right, int order, double normaliser) {
+    Snap(left.rec, order, normaliser);
+    Snap(right.rec, order, normaliser);
+    left.aligned = IsAligned(left.rec);
+    right.aligned = IsAligned(right.rec);
+
+    const bool normalsSet = left.normal.IsSet() && right.normal.IsSet();
+    if (normalsSet && DotProduct3d(left.normal, right.normal) < KAM_STRIP_CREASE_COSINE) {
+        // Both sides leave along the crease line with one speed in space.
+        KAM_Point3d crease = CrossProduct3d(left.normal, right.normal);
+        if (DotProduct3d(CrossProduct3d(left.tangent, left.normal), crease) < 0.0) crease = -crease;
+        left.rec.d1 =
+            KAM_Point2d(DotProduct3d(left.frame.dualU, crease), DotProduct3d(left.frame.dualV, crease));
+        ClearHigher(left.rec);
+        const double lambda = NormalisingFactor(left.rec, normaliser);
+        left.rec.Scale(lambda);
+        right.rec.d1 = lambda * KAM_Point2d(DotProduct3d(right.frame.dualU, crease),
+                                            DotProduct3d(right.frame.dualV, crease));
+        ClearHigher(right.rec);
+    } else if (!left.aligned && right.aligned) {
+        left.rec = Widened(StripParameterCurve(left.frame, StripCurveOnFrame(right.frame, right.rec)));
+        const double lambda = NormalisingFactor(left.rec, normaliser);
+        left.rec.Scale(lambda);
+        right.rec.Scale(lambda);
+    } else if (left.aligned && !right.aligned) {
+        left.rec.Scale(NormalisingFactor(left.rec, normaliser));
+        right.rec = Widened(StripParameterCurve(right.frame, StripCurveOnFrame(left.frame, left.rec)));
+    } else {
+        KAM_CurveDerivatives inLeft = StripCurveOnFrame(left.frame, left.rec);
+        KAM_CurveDerivatives inRight = StripCurveOnFrame(right.frame, right.rec);
+        inLeft.ComputeTangentDirection();
+        inRight.ComputeTangentDirection();
+        KAM_Point3d direction;
+        if (inLeft.tangent.IsSet()) direction += inLeft.tangent;
+        if (inRight.tangent.IsSet()) direction += inRight.tangent;
+        const KAM_CurveDerivatives average = AverageCurveDerivatives(
+            StripDirectionalCurve(left.frame, direction), StripDirectionalCurve(right.frame, direction), 1);
+        if (average.order >= 1) {
+            left.rec = Widened(StripParameterCurve(left.frame, average));
+            right.rec = Widened(StripParameterCurve(right.frame, average));
+        }
+        const double lambda = NormalisingFactor(left.rec, normaliser);
+        left.rec.Scale(lambda);
+        right.rec.Scale(lambda);
+    }
+    Snap(left.rec, order, normaliser);
+    Snap(right.rec, order, normaliser);
+}
+
+// The records of the 2 m - 2 control points, m the entry count: two per interior entry (below and
+// above it), one per end; a closed strip's seam takes the place of both ends. The across part of
+// each join's right side normalises the records that follow.
+void ControlRecords(const KAM_Strip& strip, const KAM_Array<Entry>& list, int order, bool closed,
+                    KAM_ObjectArray<KAM_CurveDerivatives2d>& control) {
+    const int entries = list.GetCount();
+    const int points = 2 * entries - 2;
     control.SetCount(points);
-
+    double normaliser = 1.0;
     if (!closed) {
-        SideRecord first = sideRecord(list[0].t, 1, list[0].sample);
-        normalise(first.rec);
-        Snap(first.rec, p, u);
-        control[0] = first.rec;
+        control[0] = EndRecord(strip, list[0], 1, order, normaliser);
     } else {
         KAM_CurveDerivatives2d unset;
         unset.order = 4;
         unset.d1 = unset.d2 = unset.d3 = unset.d4 = KAM_UNSET_POINT2D;
         control[0] = unset;
     }
-
-    // 8. The joins of two sides.
-    for (int j = 1; j < m; ++j) {
-        const bool last = j == m - 1;
+    for (int j = 1; j < entries; ++j) {
+        const bool last = j == entries - 1;
         if (last && !closed) {
-            SideRecord end = sideRecord(list[j].t, 0, list[j].sample);
-            normalise(end.rec);
-            Snap(end.rec, p, u);
-            control[points - 1] = end.rec;
+            control[points - 1] = EndRecord(strip, list[j], 0, order, normaliser);
             break;
         }
-        SideRecord left = sideRecord(list[j].t, 0, list[j].sample);
-        SideRecord right = last ? sideRecord(list[0].t, 1, list[0].sample) : sideRecord(list[j].t, 1, list[j].sample);
-        Snap(left.rec, p, u);
-        Snap(right.rec, p, u);
-        left.aligned = IsAligned(left.rec);
-        right.aligned = IsAligned(right.rec);
-
-        const bool normalsSet = left.normal.IsSet() && right.normal.IsSet();
-        if (normalsSet && DotProduct3d(left.normal, right.normal) < KAM_STRIP_CREASE_COSINE) {
-            // Both sides leave along the crease line with one speed in space.
-            KAM_Point3d crease = CrossProduct3d(left.normal, right.normal);
-            if (DotProduct3d(CrossProduct3d(left.tangent, left.normal), crease) < 0.0) crease = -crease;
-            left.rec.d1 = KAM_Point2d(DotProduct3d(left.frame.dualU, crease), DotProduct3d(left.frame.dualV, crease));
-            ClearHigher(left.rec);
-            const double lambda = NormalisingFactor(left.rec, u);
-            left.rec.Scale(lambda);
-            right.rec.d1 = lambda * KAM_Point2d(DotProduct3d(right.frame.dualU, crease),
-                                                DotProduct3d(right.frame.dualV, crease));
-            ClearHigher(right.rec);
-        } else if (!left.aligned && right.aligned) {
-            left.rec = Widened(StripParameterCurve(left.frame, StripCurveOnFrame(right.frame, right.rec)));
-            const double lambda = NormalisingFactor(left.rec, u);
-            left.rec.Scale(lambda);
-            right.rec.Scale(lambda);
-        } else if (left.aligned && !right.aligned) {
-            normalise(left.rec);
-            right.rec = Widened(StripParameterCurve(right.frame, StripCurveOnFrame(left.frame, left.rec)));
-        } else {
-            KAM_CurveDerivatives inLeft = StripCurveOnFrame(left.frame, left.rec);
-            KAM_CurveDerivatives inRight = StripCurveOnFrame(right.frame, right.rec);
-            inLeft.ComputeTangentDirection();
-            inRight.ComputeTangentDirection();
-            KAM_Point3d direction;
-            if (inLeft.tangent.IsSet()) direction += inLeft.tangent;
-            if (inRight.tangent.IsSet()) direction += inRight.tangent;
-            const KAM_CurveDerivatives average = AverageCurveDerivatives(
-                StripDirectionalCurve(left.frame, direction), StripDirectionalCurve(right.frame, direction), 1);
-            if (average.order >= 1) {
-                left.rec = Widened(StripParameterCurve(left.frame, average));
-                right.rec = Widened(StripParameterCurve(right.frame, average));
-            }
-            const double lambda = NormalisingFactor(left.rec, u);
-            left.rec.Scale(lambda);
-            right.rec.Scale(lambda);
-        }
-        Snap(left.rec, p, u);
-        Snap(right.rec, p, u);
+        SideRecord left = SideRecordAt(strip, list[j].t, 0, list[j].sample, order);
+        SideRecord right = last ? SideRecordAt(strip, list[0].t, 1, list[0].sample, order)
+                                : SideRecordAt(strip, list[j].t, 1, list[j].sample, order);
+        JoinSides(left, right, order, normaliser);
         control[last ? points - 1 : 2 * j - 1] = left.rec;
         control[last ? 0 : 2 * j] = right.rec;
-        if (std::isfinite(right.rec.d1.x) && right.rec.d1.x != 0.0) u = right.rec.d1.x;
+        if (std::isfinite(right.rec.d1.x) && right.rec.d1.x != 0.0) normaliser = right.rec.d1.x;
     }
+}
 
-    // 9. Control point i of f_k is D_k of its record; an unusable value falls back to the default.
-    for (int i = 0; i < points; ++i) {
-        KAM_CurveDerivatives2d& r = control[i];
+// Control point i of f_k is D_k of its record; an unusable value falls back to the default.
+void WriteControlPoints(KAM_ObjectArray<KAM_CurveDerivatives2d>& control, KAM_NurbsCurve2d_ptr functions[4]) {
+    for (int i = 0; i < control.GetCount(); ++i) {
+        KAM_CurveDerivatives2d& record = control[i];
         for (int k = 1; k <= 4; ++k) {
-            const KAM_Point2d value = D(r, k);
+            const KAM_Point2d value = DerivativeOf(record, k);
             const KAM_Point2d fallback = k == 1 ? KAM_Point2d(1, 0) : KAM_Point2d(0, 0);
             const bool usable = std::isfinite(value.x) && std::isfinite(value.y) && value.IsSet();
             functions[k - 1]->SetCV(i, usable ? value : fallback);
         }
     }
+}
+
+}  // namespace
+
+void KAM_Strip::BuildCrossFunctions() const {
+    ResetCache();
+    const int order = std::clamp(m_order, 0, kMaxOrder);
+    const KAM_Interval domain = Domain();
+    const double start = domain.Min(), end = domain.Max();
+    if (!domain.IsSet() || !std::isfinite(start) || !std::isfinite(end) || !(start < end)) return;
+
+    KAM_Array<Entry> list = BreakEntries(*this, order, start, end);
+    AttachSamples(list, m_parameters, start, end, KAM_STRIP_PARAMETER_MATCH * domain.Length());
+    const bool closed = IsClosed(kClosedTolerance);
+    if (closed) ShareSeamSample(list);
+
+    KAM_NurbsCurve2d_ptr functions[4];
+    if (!MakeFunctions(list, functions)) return;
+    KAM_ObjectArray<KAM_CurveDerivatives2d> control(2 * list.GetCount() - 2);
+    ControlRecords(*this, list, order, closed, control);
+    WriteControlPoints(control, functions);
     for (int k = 0; k < 4; ++k) m_cross[k] = functions[k];
 }
 

@@ -143,12 +143,12 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             else break;
         }
         if (*p == L'*') {
-            int w = va_arg(ap, int);
-            if (w < 0) {
+            int argumentWidth = va_arg(ap, int);
+            if (argumentWidth < 0) {
                 form.left = true;
-                w = w == INT_MIN ? INT_MAX : -w;
+                argumentWidth = argumentWidth == INT_MIN ? INT_MAX : -argumentWidth;
             }
-            form.width = ClampWidth(w);
+            form.width = ClampWidth(argumentWidth);
             ++p;
         } else {
             form.width = ReadNumber(p);

@@ -13,8 +13,8 @@ struct SYSTEMTIME {
     WORD wMilliseconds;
 };
 
-// Milliseconds since the process started, where the design calls clock(): wall time, or the
-// virtual clock once the host takes it over.
+// Milliseconds since the process started, the stand-in for clock(): wall time, or the virtual
+// clock once the host takes it over.
 LONG WinClock();
 DWORD GetTickCount();
 

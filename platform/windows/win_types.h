@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Integer widths as the program's Windows design has them: long, LONG and DWORD are 32-bit.
+// Integer widths as on Windows: long, LONG and DWORD are 32-bit.
 using LONG = int32_t;
 using ULONG = uint32_t;
 using DWORD = uint32_t;

@@ -312,7 +312,7 @@ TEST_F(EventSubscriberTest, SubscriberInfoAssignAndSameness) {
     EXPECT_EQ(b->RefCount(), 3);
 }
 
-// ---- Changes of the list while a publish walks it
+// Changes of the list while a publish walks it
 
 class ReentrantPublishTest : public EventSubscriberTest {
 protected:

@@ -10,7 +10,7 @@ TEST(PrimaryTypeConverter, SizeCheckPassesOnThisHost) {
     EXPECT_TRUE(InitPrimaryTypeConverter());
     EXPECT_TRUE(IsPrimaryTypeCheckPassed());
     KAM_PrimaryTypeConverter& c = GetPrimaryTypeConverter();
-    EXPECT_EQ(c.SizeOfLong(), 4) << "the design's long has 32 bits";
+    EXPECT_EQ(c.SizeOfLong(), 4) << "the binary format takes long as 32 bits, as Windows does";
     EXPECT_EQ(c.SizeOfInt64(), 8);
     const double d = -1.5;
     EXPECT_EQ(c.ConvertDouble(&d), d) << "little-endian host: numbers pass unchanged";

@@ -106,7 +106,7 @@ void ExpectSameSurface(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b, int
         }
 }
 
-// ---- direction curve ----
+// Direction curve
 
 TEST(NurbsSurfaceDirectionCurve, RoundTripsAndHoldsTheIsoCurveControlPoints) {
     for (bool rational : {false, true})
@@ -169,7 +169,7 @@ TEST(NurbsSurfaceDirectionCurve, WriteBackRefusesCurvesThatDoNotFit) {
     EXPECT_FALSE(empty.FromDirectionCurve(0, curve));
 }
 
-// ---- edits on the net ----
+// Edits on the net
 
 TEST(NurbsSurfaceNetEdits, ReverseNegatesTheParameterOfOneDirection) {
     for (bool rational : {false, true})
@@ -298,7 +298,7 @@ TEST(NurbsSurfaceNetEdits, ChangeEndWeightsRefusals) {
     EXPECT_TRUE(open.IsEqual(openOriginal, 0.0));
 }
 
-// ---- edits through the direction curve ----
+// Edits through the direction curve
 
 TEST(NurbsSurfaceDirectionEdits, ClampEndsKeepsThePoints) {
     struct Case {
