@@ -8,6 +8,7 @@
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/newton.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
@@ -279,7 +280,7 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
 
 void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                          KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv) {
-    if (!SurfaceUsable(surface) || !FinitePoint(p) || !kam_refine::IsFinite(u) || !kam_refine::IsFinite(v)) {
+    if (!SurfaceUsable(surface) || !FinitePoint(p) || !KAM_IsNumber(u) || !KAM_IsNumber(v)) {
         WriteUnset(q, uv, nullptr, nullptr);
         return;
     }
