@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "core/array.h"
+#include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -110,6 +112,20 @@ TEST(BsplineRules, RationalArcDerivativesPastTheBinomialTableAgreeOnCurveAndSurf
     EXPECT_NEAR(c[2 * 32], -6.465392292215476280e31, 1e-14 * 6.5e31);
     EXPECT_NEAR(c[2 * 33], -2.1907896671646865096e34, 1e-14 * 2.2e34);
     EXPECT_NEAR(s[3 * kam_bspline::PartialIndex(33, 0)], -2.1907896671646865096e34, 1e-14 * 2.2e34);
+    // The batch evaluation of the same surface takes the same rule.
+    KAM_Array<double> us, vs, batch;
+    us.Append(0.3);
+    vs.Append(0.4);
+    KAM_Surface_ptr shared;
+    shared = new KAM_NurbsSurface(surface);
+    EvaluateSurfaceDerivatives(shared, us, vs, kOrder, batch);
+    ASSERT_EQ(batch.GetCount(), 3 * kam_bspline::PartialCount(kOrder));
+    for (int n = 32; n <= kOrder; ++n)
+        for (int x = 0; x < 2; ++x) {
+            const double single = s[3 * kam_bspline::PartialIndex(n, 0) + x];
+            EXPECT_NEAR(batch[3 * kam_bspline::PartialIndex(n, 0) + x], single, kRelative * std::hypot(c[2 * n], c[2 * n + 1]))
+                << "order " << n;
+        }
 }
 
 // The triangle for a compile-time degree equals the one for the runtime degree, and every degree's
