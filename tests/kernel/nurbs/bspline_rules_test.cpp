@@ -123,8 +123,8 @@ TEST(BsplineRules, RationalArcDerivativesPastTheBinomialTableAgreeOnCurveAndSurf
     for (int n = 32; n <= kOrder; ++n)
         for (int x = 0; x < 2; ++x) {
             const double single = s[3 * kam_bspline::PartialIndex(n, 0) + x];
-            EXPECT_NEAR(batch[3 * kam_bspline::PartialIndex(n, 0) + x], single, kRelative * std::hypot(c[2 * n], c[2 * n + 1]))
-                << "order " << n;
+            const double scale = std::hypot(c[2 * n], c[2 * n + 1]);
+            EXPECT_NEAR(batch[3 * kam_bspline::PartialIndex(n, 0) + x], single, kRelative * scale) << "order " << n;
         }
 }
 
