@@ -76,12 +76,8 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
             const double gu = a * n - b * o, gv = b * l - a * o;
             const double nu = a * hvv - b * huv, nv = b * huu - a * huv;
             if (h > 0.0 && r > 0.0) {
-                // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
-                auto choose = [&](double g, double m) {
-                    return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
-                };
-                nextU = atU + choose(gu, nu);
-                nextV = atV + choose(gv, nv);
+                nextU = atU + kam_newton::GuardedNewtonStep(gu, nu, h, r);
+                nextV = atV + kam_newton::GuardedNewtonStep(gv, nv, h, r);
             } else if (h <= 0.0 && r > 0.0) {
                 nextU = atU + gu / r;
                 nextV = atV + gv / r;
