@@ -18,6 +18,13 @@ enum class Proposal { kStep, kLastStep, kNone };
 // accepted iterate.
 enum class End { kConverged, kStepLimit, kNoStep, kFailed };
 
+// The Newton step m / h where it agrees in sign with the Gauss-Newton step g / r and is at most
+// twice as long, else the Gauss-Newton step; h and r are positive. A Newton step that points
+// elsewhere or overshoots comes from a Hessian the quadratic model does not trust.
+inline double GuardedNewtonStep(double g, double m, double h, double r) {
+    return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
+}
+
 // One parameter in a window. propose(t, at, next) writes the next parameter, starting from t;
 // evaluate(next, to) fills the iterate there; moved(at, to) is how far the point moved. Stops when
 // the point moved by at most pointTolerance or the step was at most parameterTolerance.

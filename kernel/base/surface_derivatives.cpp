@@ -48,7 +48,9 @@ KAM_Point3d* KAM_SurfaceDerivatives::Partial(int i, int j) {
     return &(this->*kPartials[PartialIndex(i, j)]);
 }
 
-const KAM_Point3d& KAM_SurfaceDerivatives::PartialRef(int i, int j) const { return this->*kPartials[PartialIndex(i, j)]; }
+const KAM_Point3d& KAM_SurfaceDerivatives::PartialRef(int i, int j) const {
+    return this->*kPartials[PartialIndex(i, j)];
+}
 
 bool KAM_SurfaceDerivatives::IsRegular() const {
     return !Degenerate(su.SquaredLength()) && !Degenerate(sv.SquaredLength()) &&

@@ -6,6 +6,7 @@
 #include "core/object_array.h"
 #include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
@@ -28,7 +29,7 @@ constexpr double kInteriorDerivativeWeight = 0.1;
 // A two-point result whose ends lie this close is no curve.
 constexpr double kDegenerateLength = KAM_ZERO_TOLERANCE;
 
-bool IsUsable(const KAM_Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && KAM_IsSet(p.x) && KAM_IsSet(p.y); }
+bool IsUsable(const KAM_Point2d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y); }
 
 // Makes the legs around joint i collinear, as the tangent-continuous input has them.
 void RestoreJoint(KAM_ObjectArray<KAM_Point2d>& p, int i, int degree) {

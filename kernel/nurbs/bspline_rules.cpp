@@ -17,7 +17,10 @@ bool Quotient(int runtimeDimension, int n, const double* h, double* out) {
             const int a = total - b;
             double* o = out + dimension * at(a, b);
             const double* ha = h + hs * at(a, b);
-            for (int x = 0; x < dimension; ++x) o[x] = ha[x];
+            // A fixed dimension sums in registers; out and h may not be assumed apart.
+            double local[Dim > 0 ? Dim : 1];
+            double* c = Dim > 0 ? local : o;
+            for (int x = 0; x < dimension; ++x) c[x] = ha[x];
             for (int i = 0; i <= a; ++i) {
                 const double ca = BinomialCoefficient(a, i);
                 for (int j = 0; j <= b; ++j) {
@@ -25,10 +28,10 @@ bool Quotient(int runtimeDimension, int n, const double* h, double* out) {
                     const double f = ca * BinomialCoefficient(b, j) * h[hs * at(i, j) + dimension];
                     if (f == 0.0) continue;
                     const double* lower = out + dimension * at(a - i, b - j);
-                    for (int x = 0; x < dimension; ++x) o[x] -= f * lower[x];
+                    for (int x = 0; x < dimension; ++x) c[x] -= f * lower[x];
                 }
             }
-            for (int x = 0; x < dimension; ++x) o[x] *= inverse;
+            for (int x = 0; x < dimension; ++x) o[x] = c[x] * inverse;
         }
     return true;
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
-// A usable knot value: a number that is neither NaN, infinite nor the unset marker.
-
 // Reallocates a block to exactly n doubles, keeping the first min(old, n) and marking the rest unset.
 bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
     if (n < 0) return false;
@@ -70,9 +67,9 @@ KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints,
         WrapPeriodicEnds();
         return;
     }
-    if (IsSet(m_knots[d - 1]))
+    if (KAM_IsSet(m_knots[d - 1]))
         for (int i = 0; i < d - 1; ++i) m_knots[i] = m_knots[d - 1];
-    if (IsSet(m_knots[c - 1]))
+    if (KAM_IsSet(m_knots[c - 1]))
         for (int i = c; i < n; ++i) m_knots[i] = m_knots[c - 1];
 }
 
@@ -81,7 +78,7 @@ void KAM_KnotVector::WrapPeriodicEnds() {
     const int d = m_degree, c = m_count, n = KnotCount();
     if (n == 0) return;
     const double a = m_knots[d - 1], b = m_knots[c - 1];
-    if (!IsSet(a) || !IsSet(b)) return;
+    if (!KAM_IsSet(a) || !KAM_IsSet(b)) return;
     const double period = b - a;
     const int shift = c - d;
     for (int i = d - 2; i >= 0; --i) m_knots[i] = m_knots[i + shift] - period;
@@ -152,8 +149,8 @@ const double* KAM_KnotVector::KnotPtr(int i) const {
 bool KAM_KnotVector::SetKnot(int i, double t) {
     const int n = KnotCount();
     if (i < 0 || i >= n || !KAM_IsNumber(t)) return false;
-    if (i > 0 && IsSet(m_knots[i - 1]) && t < m_knots[i - 1]) return false;
-    if (i + 1 < n && IsSet(m_knots[i + 1]) && t > m_knots[i + 1]) return false;
+    if (i > 0 && KAM_IsSet(m_knots[i - 1]) && t < m_knots[i - 1]) return false;
+    if (i + 1 < n && KAM_IsSet(m_knots[i + 1]) && t > m_knots[i + 1]) return false;
     m_knots[i] = t;
     return true;
 }
@@ -240,11 +237,11 @@ bool KAM_KnotVector::SetDomain(double t0, double t1) {
     if (!Usable() || !KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t0 < t1)) return false;
     const int n = KnotCount();
     const double s0 = m_knots[d - 1], s1 = m_knots[c - 1];
-    if (IsSet(s0) && IsSet(s1) && s0 < s1) {
+    if (KAM_IsSet(s0) && KAM_IsSet(s1) && s0 < s1) {
         if (t0 == s0 && t1 == s1) return true;
         for (int i = 0; i < n; ++i) {
             const double k = m_knots[i];
-            if (!IsSet(k)) continue;
+            if (!KAM_IsSet(k)) continue;
             // The old ends map exactly onto the new ones.
             const double u = (k == s0) ? 0.0 : (k == s1) ? 1.0 : (k - s0) / (s1 - s0);
             m_knots[i] = (1.0 - u) * t0 + u * t1;
@@ -257,18 +254,18 @@ bool KAM_KnotVector::SetDomain(double t0, double t1) {
 }
 
 bool KAM_KnotVector::SetDomainInterval(const KAM_Interval& domain) {
-    if (!IsSet(domain.t0) || !IsSet(domain.t1) || m_degree <= 0) return false;
+    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || m_degree <= 0) return false;
     return SetDomain(domain.Min(), domain.Max());
 }
 
 bool KAM_KnotVector::SetUniformKnots(const KAM_Interval& domain) {
     const int d = m_degree, c = m_count;
-    if (c - d <= 0 || !IsSet(domain.t0) || !IsSet(domain.t1)) return false;
+    if (c - d <= 0 || !KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1)) return false;
     const double lo = domain.Min(), hi = domain.Max();
     if (!SetDomain(lo, hi)) return false;
     const int n = KnotCount();
     const double a = m_knots[d - 1], b = m_knots[c - 1];
-    if (!IsSet(a) || !IsSet(b)) return false;
+    if (!KAM_IsSet(a) || !KAM_IsSet(b)) return false;
     for (int i = 0; i < d - 1; ++i) m_knots[i] = a;
     for (int i = c; i < n; ++i) m_knots[i] = b;
     const int spans = c - d;
@@ -362,7 +359,7 @@ int KAM_KnotVector::NearestKnotIndex(double t) const {
     if (!Usable()) return kOutside;
     const int d = m_degree, c = m_count;
     const double a = m_knots[d - 1], b = m_knots[c - 1];
-    if (!IsSet(a) || !IsSet(b) || !(t > std::min(a, b) && t < std::max(a, b))) return kOutside;
+    if (!KAM_IsSet(a) || !KAM_IsSet(b) || !(t > std::min(a, b) && t < std::max(a, b))) return kOutside;
     int best = d - 1;
     double bestDistance = std::fabs(t - a);
     auto consider = [&](int g) {

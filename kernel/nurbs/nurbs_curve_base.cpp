@@ -18,7 +18,6 @@ constexpr int kMaxDegree = KAM_KnotVector::kMaxDegree;
 constexpr int kUnrolledDegrees = 7;
 constexpr int kUnrolledStrides = 4;
 
-inline bool IsSet(double x) { return x != KAM_UNSET_VALUE; }
 
 
 }  // namespace
@@ -242,7 +241,7 @@ KAM_Interval KAM_NurbsCurveBase::SpanInterval(int i) const { return m_knots.Span
 
 int KAM_NurbsCurveBase::KnotMultiplicityAt(double t) const {
     const KAM_Interval domain = Domain();
-    if (!IsSet(domain.t0) || !IsSet(domain.t1) || !IsSet(t) || std::isnan(t)) return -1;
+    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || !KAM_IsSet(t) || std::isnan(t)) return -1;
     if (t < domain.Min() || t > domain.Max()) return -1;
     const int n = m_knots.KnotCount();
     int count = 0;
@@ -345,7 +344,7 @@ bool KAM_NurbsCurveBase::EvaluateBezierSegment(const double* points, int stride,
                                                const KAM_Interval& interval, double t, int n, double* out,
                                                double tolerance, double* work) {
     if (!points || !out || stride <= 0 || degree < 0 || degree > kMaxDegree || n < 0) return false;
-    if (!IsSet(interval.t0) || !IsSet(interval.t1) || !IsSet(t) || std::isnan(t)) return false;
+    if (!KAM_IsSet(interval.t0) || !KAM_IsSet(interval.t1) || !KAM_IsSet(t) || std::isnan(t)) return false;
     const int p = degree;
     const bool unrolled = p >= 1 && p <= kUnrolledDegrees && stride <= kUnrolledStrides;
     std::unique_ptr<double[]> owned;
@@ -544,7 +543,7 @@ bool KAM_NurbsCurveBase::EvaluateInto(double t, double* out, int outSize, int n,
 double KAM_NurbsCurveBase::WeightAt(double t) {
     if (!m_rational) return 1.0;
     const KAM_Interval domain = Domain();
-    if (!IsSet(domain.t0) || !IsSet(domain.t1) || std::isnan(t)) return KAM_UNSET_VALUE;
+    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || std::isnan(t)) return KAM_UNSET_VALUE;
     if (std::fabs(t - domain.t0) <= m_tolerance) t = domain.t0;
     if (std::fabs(t - domain.t1) <= m_tolerance) t = domain.t1;
     // Outside the domain the basis vanishes; a weight of 0 there would read as a real value.

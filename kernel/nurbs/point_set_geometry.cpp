@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 
 namespace {
 
@@ -10,9 +11,7 @@ namespace {
 constexpr double kParallelAngle = 0.001745329252;
 constexpr double kTwoPi = 6.283185307179586;
 
-bool IsUsable(const KAM_Point3d& p) {
-    return p.IsSet() && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool IsUsable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
 
 bool IsNegligible(const KAM_Point3d& v) { return !(v.SquaredLength() >= KAM_ZERO_TOLERANCE); }
 

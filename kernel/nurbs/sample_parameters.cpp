@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr double kEndTolerance = KAM_PARAMETER_TOLERANCE;
 
 bool IntervalUsable(const KAM_Interval& interval) {
-    return interval.IsSet() && std::isfinite(interval.t0) && std::isfinite(interval.t1);
+    return KAM_IsNumber(interval.t0) && KAM_IsNumber(interval.t1);
 }
 
 // Fills row (direction 0) or column (direction 1) `index` of the grid with the surface's points at

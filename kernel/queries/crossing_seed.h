@@ -5,6 +5,7 @@
 
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/point3d.h"
 #include "kernel/queries/query_conventions.h"
 
@@ -29,7 +30,7 @@ bool CrossingOnPolyline(Value value, const KAM_Point3d& key, const KAM_ObjectArr
         found = true;
     };
     // An unset or non-finite value never qualifies and never changes sign.
-    auto usable = [](double s) { return KAM_IsSet(s) && std::isfinite(s); };
+    auto usable = [](double s) { return KAM_IsNumber(s); };
     double previous = n > 0 ? value(p[0]) : KAM_UNSET_VALUE;
     if (n > 0 && usable(previous) && std::fabs(previous) <= KAM_QUERY_POINT_TOLERANCE)
         offer((key - p[0]).SquaredLength(), p[0], 0.0);

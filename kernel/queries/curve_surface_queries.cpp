@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/newton.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/query_conventions.h"
@@ -328,11 +329,8 @@ double RefineCurveSurfaceClosestPoints2(const KAM_Curve3d_ptr& curve, const KAM_
         const double nu = a * n - b * o, nv = b * l - a * o;
         const double mu = a * hvv - b * huv, mv = b * huu - a * huv;
         if (hs > 0.0 && gram > 0.0) {
-            auto choose = [&](double g, double m) {
-                return g * m > 0.0 && std::fabs(g) * hs > std::fabs(m) * gram * 0.5 ? m / hs : g / gram;
-            };
-            next.u = cur.u - choose(nu, mu);
-            next.v = cur.v - choose(nv, mv);
+            next.u = cur.u - kam_newton::GuardedNewtonStep(nu, mu, hs, gram);
+            next.v = cur.v - kam_newton::GuardedNewtonStep(nv, mv, hs, gram);
         } else if (hs <= 0.0 && gram > 0.0) {
             next.u = cur.u - nu / gram;
             next.v = cur.v - nv / gram;

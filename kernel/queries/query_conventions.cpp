@@ -136,7 +136,7 @@ void SurfaceSpanAtParameter(const KAM_Surface_ptr& surface, double u, double v, 
 
 KAM_Interval ParameterWindowAtSample(const KAM_Array<double>& p, double s, int a) {
     const int n = p.GetCount();
-    if (n == 0 || !std::isfinite(s) || !KAM_IsSet(s)) return KAM_Interval();
+    if (n == 0 || !KAM_IsNumber(s)) return KAM_Interval();
     const double lo = std::floor(s) - a, hi = std::ceil(s) + a;
     const int i0 = lo <= 0.0 ? 0 : (lo >= n - 1 ? n - 1 : static_cast<int>(lo));
     const int i1 = hi >= n - 1 ? n - 1 : (hi <= 0.0 ? 0 : static_cast<int>(hi));

@@ -8,6 +8,7 @@
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/newton.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
@@ -77,14 +78,8 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
                          gaussNewtonV = toTargetV * metricUU - toTargetU * metricUV;
             const double newtonU = toTargetU * hvv - toTargetV * huv, newtonV = toTargetV * huu - toTargetU * huv;
             if (hessianDet > 0.0 && metricDet > 0.0) {
-                // Newton where it agrees with Gauss-Newton in sign and is not more than twice as long.
-                auto choose = [&](double gaussNewton, double newton) {
-                    const bool sameSign = newton * gaussNewton > 0.0;
-                    const bool notTooLong = std::fabs(gaussNewton) * hessianDet > std::fabs(newton) * metricDet * 0.5;
-                    return sameSign && notTooLong ? newton / hessianDet : gaussNewton / metricDet;
-                };
-                nextU = atU + choose(gaussNewtonU, newtonU);
-                nextV = atV + choose(gaussNewtonV, newtonV);
+                nextU = atU + kam_newton::GuardedNewtonStep(gaussNewtonU, newtonU, hessianDet, metricDet);
+                nextV = atV + kam_newton::GuardedNewtonStep(gaussNewtonV, newtonV, hessianDet, metricDet);
             } else if (hessianDet <= 0.0 && metricDet > 0.0) {
                 nextU = atU + gaussNewtonU / metricDet;
                 nextV = atV + gaussNewtonV / metricDet;
@@ -283,7 +278,7 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
 
 void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                          KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv) {
-    if (!SurfaceUsable(surface) || !FinitePoint(p) || !kam_refine::IsFinite(u) || !kam_refine::IsFinite(v)) {
+    if (!SurfaceUsable(surface) || !FinitePoint(p) || !KAM_IsNumber(u) || !KAM_IsNumber(v)) {
         WriteUnset(q, uv, nullptr, nullptr);
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface.h"
 #include "kernel/queries/query_conventions.h"
 
@@ -12,18 +13,17 @@
 
 namespace kam_refine {
 
-inline bool IsFinite(double t) { return std::isfinite(t) && KAM_IsSet(t); }
 
 // A window that is unset or misses t becomes the smooth span at t. False when no usable window
 // results (t not a number, or a span that cannot be computed).
 inline bool SettleWindow(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window) {
-    if (!IsFinite(t)) return false;
+    if (!KAM_IsNumber(t)) return false;
     if (!WindowHolds(window, t)) CurveSpanAtParameter(curve, t, window);
     return WindowHolds(window, t) && std::isfinite(window.Length());
 }
 
 inline bool SettleBox(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]) {
-    if (!IsFinite(u) || !IsFinite(v)) return false;
+    if (!KAM_IsNumber(u) || !KAM_IsNumber(v)) return false;
     if (!WindowHolds(box[0], u) || !WindowHolds(box[1], v)) SurfaceSpanAtParameter(surface, u, v, box);
     return WindowHolds(box[0], u) && WindowHolds(box[1], v) && std::isfinite(box[0].Length()) &&
            std::isfinite(box[1].Length());

@@ -6,6 +6,7 @@
 
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/fitting/winding_number.h"
 #include "kernel/strips/face_loop.h"
@@ -26,7 +27,7 @@ KAM_TessellationSettings DefaultLoopSettings() {
     return s;
 }
 
-bool IsUsable(const KAM_Point2d& p) { return p.IsSet() && std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsUsable(const KAM_Point2d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y); }
 
 double SquaredDistanceToSegment(const KAM_Point2d& p, const KAM_Point2d& a, const KAM_Point2d& b) {
     const double ex = b.x - a.x, ey = b.y - a.y, px = p.x - a.x, py = p.y - a.y;

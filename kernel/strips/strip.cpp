@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/base/compose_derivatives.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/parameter_map.h"
@@ -40,7 +41,7 @@ KAM_Strip::~KAM_Strip() = default;
 
 double KAM_Strip::MatchingTolerance() const {
     const double length = Domain().Length();
-    return KAM_IsSet(length) && std::isfinite(length) ? kMatchingFraction * length : 0.0;
+    return KAM_IsNumber(length) ? kMatchingFraction * length : 0.0;
 }
 
 void KAM_Strip::ResetCache() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/numeric_functions.h"
 #include "kernel/strips/strip_calculus.h"
 
 namespace {
@@ -265,7 +266,7 @@ void WriteControlPoints(KAM_ObjectArray<KAM_CurveDerivatives2d>& control, KAM_Nu
         for (int k = 1; k <= 4; ++k) {
             const KAM_Point2d value = DerivativeOf(record, k);
             const KAM_Point2d fallback = k == 1 ? KAM_Point2d(1, 0) : KAM_Point2d(0, 0);
-            const bool usable = std::isfinite(value.x) && std::isfinite(value.y) && value.IsSet();
+            const bool usable = KAM_IsNumber(value.x) && KAM_IsNumber(value.y);
             functions[k - 1]->SetCV(i, usable ? value : fallback);
         }
     }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
 
+#include "core/array.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/bspline_rules.h"
+#include "kernel/nurbs/nurbs_curve_base.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -103,6 +107,100 @@ TEST(NurbsSurfaceEvaluate, RationalCylinderPatchIsExact) {
             EXPECT_NEAR(k1 * k2, 0.0, 1e-12);
         }
     ExpectPartialsMatchDifferences(s, 0.35, 0.6, 1e-5);
+}
+
+using Complex = std::complex<long double>;
+
+// d^n/dt^n of (p2 t^2 + p1 t + p0) / (w2 t^2 + w1 t + w0) for n >= 1, where the denominator has
+// no real root: the quotient is a constant plus A / (t - r) + conj(A) / (t - conj(r)), whose
+// derivatives are closed forms. Long double throughout.
+long double QuadraticQuotientDerivative(const long double p[3], const long double w[3], long double t, int n) {
+    const long double c = p[2] / w[2];
+    const long double r1 = p[1] - c * w[1], r0 = p[0] - c * w[0];
+    const Complex root((-w[1]) / (2 * w[2]), std::sqrt(4 * w[2] * w[0] - w[1] * w[1]) / (2 * w[2]));
+    const Complex a = (r1 * root + r0) / (w[2] * (root - std::conj(root)));
+    Complex term = a;
+    const Complex inverse = 1.0L / (t - root);
+    for (int k = 1; k <= n + 1; ++k) term *= inverse;
+    for (int k = 1; k <= n; ++k) term *= -static_cast<long double>(k);
+    return 2 * term.real();
+}
+
+// The quarter of the unit circle from (1, 0) to (0, 1) on [0, 1]: points (1, 0), (1, 1), (0, 1),
+// weights 1, sqrt(1/2), 1. x = ((1-t)^2 + 2 w t (1-t)) / W and y = (2 w t (1-t) + t^2) / W with
+// W = (1-t)^2 + 2 w t (1-t) + t^2.
+struct QuarterCircleDerivative {
+    long double x, y;
+};
+QuarterCircleDerivative ExactQuarterCircle(long double t, int n) {
+    const long double h = std::sqrt(0.5L);
+    const long double w[3] = {1, 2 * h - 2, 2 - 2 * h};
+    const long double px[3] = {1, 2 * h - 2, 1 - 2 * h};
+    const long double py[3] = {0, 2 * h, 1 - 2 * h};
+    return {QuadraticQuotientDerivative(px, w, t, n), QuadraticQuotientDerivative(py, w, t, n)};
+}
+
+KAM_NurbsCurveBase QuarterCircleCurve() {
+    KAM_NurbsCurveBase c(2, 2, 3, true);
+    const double knots[] = {0, 0, 1, 1};
+    EXPECT_TRUE(c.Knots().SetKnots(knots, 4));
+    const double points[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+    const double weights[3] = {1, std::sqrt(0.5), 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(c.SetCV(i, points[i]));
+        EXPECT_TRUE(c.SetWeight(i, weights[i]));
+    }
+    EXPECT_TRUE(c.IsValid());
+    return c;
+}
+
+// Every order up to 33 of the cylinder's arc, past the end of the binomial table, agrees with the
+// same arc as a curve and with the closed form. Tolerance: 1e-13 relative to the size of the derivative
+// vector (orders near 33 grow like 33! / |t - r|^34 and the recurrence loses a few digits).
+TEST(NurbsSurfaceEvaluate, RationalArcDerivativesPastTheBinomialTableAgreeWithTheCurve) {
+    constexpr int kOrder = 33;
+    constexpr double kRelative = 1e-13;
+    KAM_NurbsCurveBase curve = QuarterCircleCurve();
+    const KAM_NurbsSurface surface = QuarterCylinder();
+    std::vector<double> c(2 * (kOrder + 1)), s(3 * kam_bspline::PartialCount(kOrder));
+    for (double t : {0.0, 0.3, 0.5, 0.85, 1.0}) {
+        ASSERT_TRUE(curve.Evaluate(t, c.data(), kOrder, 0)) << t;
+        ASSERT_TRUE(surface.Evaluate(t, 0.4, s.data(), kOrder, 0, 0)) << t;
+        for (int n = 1; n <= kOrder; ++n) {
+            const QuarterCircleDerivative e = ExactQuarterCircle(t, n);
+            const double scale = std::hypot(double(e.x), double(e.y));
+            const double* onCurve = &c[2 * n];
+            const double* onSurface = &s[3 * kam_bspline::PartialIndex(n, 0)];
+            EXPECT_NEAR(onCurve[0], double(e.x), kRelative * scale) << "t " << t << " order " << n;
+            EXPECT_NEAR(onCurve[1], double(e.y), kRelative * scale) << "t " << t << " order " << n;
+            EXPECT_NEAR(onSurface[0], onCurve[0], kRelative * scale) << "t " << t << " order " << n;
+            EXPECT_NEAR(onSurface[1], onCurve[1], kRelative * scale) << "t " << t << " order " << n;
+            // The rulings are straight and the arc is flat: no height change, no mixed partials.
+            EXPECT_NEAR(onSurface[2], 0.0, kRelative * scale) << "t " << t << " order " << n;
+            const double* mixed = &s[3 * kam_bspline::PartialIndex(n - 1, 1)];
+            EXPECT_NEAR(std::hypot(mixed[0], mixed[1]), 0.0, kRelative * scale) << "t " << t << " order " << n;
+        }
+    }
+    // The value at t = 0.3 to the last digit (from the series in 60-digit arithmetic).
+    ASSERT_TRUE(curve.Evaluate(0.3, c.data(), kOrder, 0));
+    ASSERT_TRUE(surface.Evaluate(0.3, 0.4, s.data(), kOrder, 0, 0));
+    EXPECT_NEAR(c[2 * 32], -6.465392292215476280e31, 1e-14 * 6.5e31);
+    EXPECT_NEAR(c[2 * 33], -2.1907896671646865096e34, 1e-14 * 2.2e34);
+    EXPECT_NEAR(s[3 * kam_bspline::PartialIndex(33, 0)], -2.1907896671646865096e34, 1e-14 * 2.2e34);
+    // The batch evaluation of the same surface takes the same rule.
+    KAM_Array<double> us, vs, batch;
+    us.Append(0.3);
+    vs.Append(0.4);
+    KAM_Surface_ptr shared;
+    shared = new KAM_NurbsSurface(surface);
+    EvaluateSurfaceDerivatives(shared, us, vs, kOrder, batch);
+    ASSERT_EQ(batch.GetCount(), 3 * kam_bspline::PartialCount(kOrder));
+    for (int n = 32; n <= kOrder; ++n)
+        for (int x = 0; x < 2; ++x) {
+            const double single = s[3 * kam_bspline::PartialIndex(n, 0) + x];
+            const double scale = std::hypot(c[2 * n], c[2 * n + 1]);
+            EXPECT_NEAR(batch[3 * kam_bspline::PartialIndex(n, 0) + x], single, kRelative * scale) << "order " << n;
+        }
 }
 
 TEST(NurbsSurfaceEvaluate, SidesAtFullMultiplicityKnotsGiveOneSidedLimits) {
