@@ -18,8 +18,6 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-// Orders evaluated without touching the heap.
-constexpr int kStackOrder = 8;
 
 int WriteInterval(KAM_BinaryWriter& writer, const KAM_Interval& interval) {
     const int a = writer.WriteDouble(interval.t0);
@@ -191,68 +189,15 @@ bool KAM_RevolutionSurface::Evaluate(double u, double v, double* values, int n, 
     if (!IsValid()) return false;
     if (n < 0) return true;
     if (!values) return false;
-    const int total = (n + 1) * (n + 2) / 2;
-    for (int i = 0; i < 3 * total; ++i) values[i] = 0.0;
-    if (!SnapIntoDomain(Domain(0), u) || !SnapIntoDomain(Domain(1), v)) return false;
-    const double s = m_transposed ? v : u, t = m_transposed ? u : v;
-    const int profileSide = m_transposed ? sideU : sideV;
-
-    double onStack[3 * (kStackOrder + 1)];
-    std::vector<double> onHeap;
-    double* p = onStack;
-    if (n > kStackOrder) {
-        onHeap.resize(3 * (n + 1));
-        p = onHeap.data();
-    }
-    if (!m_profile->Evaluate(t, p, n, profileSide)) return false;
-
-    const double theta = AngleAt(s);
-    if (KAM_IsUnset(theta)) return false;
-    const double omega = m_domain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_domain.t1 - m_domain.t0);
-    KAM_Xform rotation;
-    rotation.Rotation(m_axis.origin, m_axis.direction, theta);
-    const KAM_Point3d point = rotation.TransformPoint(KAM_Point3d(p[0], p[1], p[2]));
-    values[0] = point.x;
-    values[1] = point.y;
-    values[2] = point.z;
-    if (n == 0) return true;
-    KAM_Point3d foot;
-    if (!m_axis.ClosestPointTo(point, foot)) return false;
-    const KAM_Point3d& a = m_axis.direction;
-    for (int k = 0; k <= n; ++k) {
-        // The k-th profile derivative turned with the surface, and its part off the axis.
-        KAM_Point3d w;
-        KAM_Point3d dk;
-        if (k == 0) {
-            w = point - foot;
-        } else {
-            dk = rotation.TransformVector(KAM_Point3d(p[3 * k], p[3 * k + 1], p[3 * k + 2]));
-            w = dk - DotProduct3d(a, dk) * a;
-        }
-        const KAM_Point3d turned = CrossProduct3d(a, w);
-        double scale = 1.0;
-        for (int l = 0; k + l <= n; ++l, scale *= omega) {
-            const int j = k + l;
-            if (j == 0) continue;
-            KAM_Point3d d;
-            if (l == 0) d = dk;
-            else {
-                switch (l % 4) {
-                    case 0: d = w; break;
-                    case 1: d = turned; break;
-                    case 2: d = -1.0 * w; break;
-                    default: d = -1.0 * turned; break;
-                }
-                d = scale * d;
-            }
-            const int position = m_transposed ? l : k;
-            double* out = values + 3 * (j * (j + 1) / 2 + position);
-            out[0] = d.x;
-            out[1] = d.y;
-            out[2] = d.z;
-        }
-    }
-    return true;
+    auto rotation = [&](double s, KAM_Xform& xform, double& rate) {
+        const double theta = AngleAt(s);
+        if (KAM_IsUnset(theta)) return false;
+        rate = SweepAngleRate(m_angles, m_domain);
+        xform.Rotation(m_axis.origin, m_axis.direction, theta);
+        return true;
+    };
+    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, nullptr, u, v, values, n, sideU,
+                         sideV, rotation);
 }
 
 bool KAM_RevolutionSurface::Reverse(int direction) {

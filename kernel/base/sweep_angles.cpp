@@ -39,3 +39,51 @@ bool TrimSweepAngles(KAM_Interval& angles, KAM_Interval& domain, const KAM_Inter
     domain = part;
     return true;
 }
+
+bool SweepPartials(const KAM_Line& axis, const KAM_Xform& motion, const double* p, int n, double rate,
+                   const KAM_Point3d* rise, bool transposed, double* values) {
+    const KAM_Point3d point = motion.TransformPoint(KAM_Point3d(p[0], p[1], p[2]));
+    values[0] = point.x;
+    values[1] = point.y;
+    values[2] = point.z;
+    if (n == 0) return true;
+    KAM_Point3d foot;
+    if (!axis.ClosestPointTo(point, foot)) return false;
+    const KAM_Point3d& a = axis.direction;
+    for (int j = 0; j <= n; ++j) {
+        // The j-th profile derivative moved with the surface, and its part off the axis.
+        KAM_Point3d vj, w;
+        if (j == 0) {
+            w = point - foot;
+        } else {
+            vj = motion.TransformVector(KAM_Point3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]));
+            w = vj - DotProduct3d(a, vj) * a;
+        }
+        const KAM_Point3d turned = CrossProduct3d(a, w);
+        double scale = 1.0;
+        for (int k = 0; j + k <= n; ++k, scale *= rate) {
+            const int order = j + k;
+            if (order == 0) continue;
+            KAM_Point3d d;
+            if (k == 0) {
+                d = vj;
+            } else if (rise && j == 0 && k == 1) {
+                d = scale * (turned + *rise);
+            } else {
+                switch (k % 4) {
+                    case 0: d = w; break;
+                    case 1: d = turned; break;
+                    case 2: d = -1.0 * w; break;
+                    default: d = -1.0 * turned; break;
+                }
+                d = scale * d;
+            }
+            const int inV = transposed ? k : j;
+            double* out = values + 3 * (order * (order + 1) / 2 + inV);
+            out[0] = d.x;
+            out[1] = d.y;
+            out[2] = d.z;
+        }
+    }
+    return true;
+}

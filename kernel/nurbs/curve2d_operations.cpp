@@ -103,21 +103,16 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
     const KAM_KnotVector& knots = engine.Knots();
     const double* u = knots.Knots();
     const int c = engine.Count();
-    // Span with right knot index s covers control points s - p .. s.
-    if (!backward) {
-        for (int s = p; s <= c - 1; ++s) {
-            if (!(u[s - 1] < u[s]) || u[s - 1] < t) continue;
-            if (u[s - 1] > t && !JointIsSmooth(*copy, u[s - 1], angle)) break;
-            if (!SpanIsStraight(engine, s - p, distance, angle)) break;
-            interval = KAM_Interval(t, u[s]);
-        }
-    } else {
-        for (int s = c - 1; s >= p; --s) {
-            if (!(u[s - 1] < u[s]) || u[s] > t) continue;
-            if (u[s] < t && !JointIsSmooth(*copy, u[s], angle)) break;
-            if (!SpanIsStraight(engine, s - p, distance, angle)) break;
-            interval = KAM_Interval(u[s - 1], t);
-        }
+    // Span with right knot index s covers control points s - p .. s; the walk leaves t one span
+    // after the other, each entered at its end facing t.
+    const int step = backward ? -1 : 1;
+    for (int s = backward ? c - 1 : p; s >= p && s <= c - 1; s += step) {
+        const double nearEnd = backward ? u[s] : u[s - 1], farEnd = backward ? u[s - 1] : u[s];
+        if (!(u[s - 1] < u[s]) || (backward ? nearEnd > t : nearEnd < t)) continue;
+        const bool pastT = backward ? nearEnd < t : nearEnd > t;
+        if (pastT && !JointIsSmooth(*copy, nearEnd, angle)) break;
+        if (!SpanIsStraight(engine, s - p, distance, angle)) break;
+        interval = backward ? KAM_Interval(farEnd, t) : KAM_Interval(t, farEnd);
     }
     return std::fabs(interval.t1 - interval.t0);
 }

@@ -27,15 +27,7 @@ KAM_NurbsCurve2d::KAM_NurbsCurve2d(const KAM_KnotVector& knots, const KAM_Array<
                                    const KAM_Array<double>* weights)
     : m_engine(std::make_unique<KAM_NurbsCurveBase>(2, knots.Degree(), knots.Count(), weights != nullptr)) {
     NurbsCurveInitFromKnots(*m_engine, knots);
-    const int count = m_engine->Count();
-    if (points) {
-        for (int i = 0; i < count && i < points->GetCount(); ++i)
-            if (!SetCV(i, (*points)[i])) break;
-    }
-    if (weights) {
-        for (int i = 0; i < count && i < weights->GetCount(); ++i)
-            if (!m_engine->SetWeight(i, (*weights)[i])) break;
-    }
+    NurbsCurveSetPointsAndWeights(*this, *m_engine, points, weights);
 }
 
 KAM_NurbsCurve2d::KAM_NurbsCurve2d(const KAM_NurbsCurve2d& other)
@@ -57,14 +49,7 @@ bool KAM_NurbsCurve2d::IsValid() const { return m_engine->IsValid(); }
 KAM_Geometry_ptr KAM_NurbsCurve2d::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_NurbsCurve2d(*this)); }
 
 bool KAM_NurbsCurve2d::GetBoundingBox(KAM_BoundingBox2d& box) const {
-    if (!IsValid()) return false;
-    box = KAM_BoundingBox2d();
-    for (int i = 0; i < Count(); ++i) {
-        KAM_Point2d p;
-        if (!GetCV(i, p)) return false;
-        box.Union(p);
-    }
-    return true;
+    return NurbsCurveBoundingBox<KAM_Point2d>(*this, box);
 }
 
 bool KAM_NurbsCurve2d::Transform(const KAM_Matrix3x3& map) { return m_engine->Transform2d(map); }
@@ -105,25 +90,11 @@ KAM_NurbsCurve2d_ptr KAM_NurbsCurve2d::ToNurbsCurve() const {
 
 void KAM_NurbsCurve2d::Dump(KAM_String& text, bool append) const { NurbsCurveDump(*m_engine, text, append); }
 
-bool KAM_NurbsCurve2d::GetCV(int i, KAM_Point2d& point) const {
-    double v[2];
-    if (!m_engine->GetCV(i, v)) return false;
-    point = KAM_Point2d(v[0], v[1]);
-    return true;
-}
+bool KAM_NurbsCurve2d::GetCV(int i, KAM_Point2d& point) const { return NurbsCurveGetCV(*m_engine, i, point); }
 
-bool KAM_NurbsCurve2d::GetCVs(KAM_Array<KAM_Point2d>& points) const {
-    const int count = Count() > 0 ? Count() : 0;
-    points.SetCount(count);
-    for (int i = 0; i < count; ++i)
-        if (!GetCV(i, points[i])) return false;
-    return true;
-}
+bool KAM_NurbsCurve2d::GetCVs(KAM_Array<KAM_Point2d>& points) const { return NurbsCurveGetCVs(*this, points); }
 
-bool KAM_NurbsCurve2d::SetCV(int i, const KAM_Point2d& point) {
-    const double v[2] = {point.x, point.y};
-    return m_engine->SetCV(i, v);
-}
+bool KAM_NurbsCurve2d::SetCV(int i, const KAM_Point2d& point) { return NurbsCurveSetCV(*m_engine, i, point); }
 
 bool KAM_NurbsCurve2d::MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain,
                                        double tolerance) {

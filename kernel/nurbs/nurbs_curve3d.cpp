@@ -17,15 +17,7 @@ KAM_NurbsCurve3d::KAM_NurbsCurve3d(const KAM_KnotVector& knots, bool rational)
 KAM_NurbsCurve3d::KAM_NurbsCurve3d(const KAM_KnotVector& knots, const KAM_Array<KAM_Point3d>* points,
                                    const KAM_Array<double>* weights)
     : KAM_NurbsCurve3d(knots, weights != nullptr) {
-    const int count = m_engine->Count();
-    if (points) {
-        for (int i = 0; i < count && i < points->GetCount(); ++i)
-            if (!SetCV(i, (*points)[i])) break;
-    }
-    if (weights) {
-        for (int i = 0; i < count && i < weights->GetCount(); ++i)
-            if (!m_engine->SetWeight(i, (*weights)[i])) break;
-    }
+    NurbsCurveSetPointsAndWeights(*this, *m_engine, points, weights);
 }
 
 KAM_NurbsCurve3d::KAM_NurbsCurve3d(const KAM_NurbsCurve3d& other)
@@ -47,14 +39,7 @@ bool KAM_NurbsCurve3d::IsValid() const { return m_engine->IsValid(); }
 KAM_Geometry_ptr KAM_NurbsCurve3d::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_NurbsCurve3d(*this)); }
 
 bool KAM_NurbsCurve3d::GetBoundingBox(KAM_BoundingBox& box) const {
-    if (!IsValid()) return false;
-    box = KAM_BoundingBox();
-    for (int i = 0; i < Count(); ++i) {
-        KAM_Point3d p;
-        if (!GetCV(i, p)) return false;
-        box.Union(p);
-    }
-    return true;
+    return NurbsCurveBoundingBox<KAM_Point3d>(*this, box);
 }
 
 bool KAM_NurbsCurve3d::Transform(const KAM_Xform& xform) { return m_engine->Transform(xform); }
@@ -87,25 +72,11 @@ bool KAM_NurbsCurve3d::Trim(const KAM_Interval& domain, double tolerance) {
 
 void KAM_NurbsCurve3d::Dump(KAM_String& text, bool append) const { NurbsCurveDump(*m_engine, text, append); }
 
-bool KAM_NurbsCurve3d::GetCV(int i, KAM_Point3d& point) const {
-    double v[3];
-    if (!m_engine->GetCV(i, v)) return false;
-    point = KAM_Point3d(v[0], v[1], v[2]);
-    return true;
-}
+bool KAM_NurbsCurve3d::GetCV(int i, KAM_Point3d& point) const { return NurbsCurveGetCV(*m_engine, i, point); }
 
-bool KAM_NurbsCurve3d::GetCVs(KAM_Array<KAM_Point3d>& points) const {
-    const int count = Count() > 0 ? Count() : 0;
-    points.SetCount(count);
-    for (int i = 0; i < count; ++i)
-        if (!GetCV(i, points[i])) return false;
-    return true;
-}
+bool KAM_NurbsCurve3d::GetCVs(KAM_Array<KAM_Point3d>& points) const { return NurbsCurveGetCVs(*this, points); }
 
-bool KAM_NurbsCurve3d::SetCV(int i, const KAM_Point3d& point) {
-    const double v[3] = {point.x, point.y, point.z};
-    return m_engine->SetCV(i, v);
-}
+bool KAM_NurbsCurve3d::SetCV(int i, const KAM_Point3d& point) { return NurbsCurveSetCV(*m_engine, i, point); }
 
 void KAM_NurbsCurve3d::SetCVs(const KAM_Array<KAM_Point3d>& points) {
     if (points.GetCount() != Count()) return;

@@ -124,36 +124,34 @@ void IncludeIntervalEndsInGrid(int direction, const KAM_Surface_ptr& surface, co
     }
     const double lo = interval.Min(), hi = interval.Max();
 
-    bool added = false, moved = false;
-    if (list.IsEmpty() || list[0] - lo > kEndTolerance) {
-        list.Prepend(lo);
-        added = true;
-    } else if (list[0] != lo) {
-        list[0] = lo;
-        moved = true;
-    }
-    if (withGrid && (added || moved)) {
-        if (added && !(direction == 0 ? grid.PrependRow() : grid.PrependColumn())) {
-            list.Remove(0);
-            return;
+    // One end: added when the list stops short of it by more than the tolerance (the end needs an
+    // entry of its own besides the start), else moved onto it. False when the grid cannot grow.
+    auto includeEnd = [&](bool atEnd) {
+        const double end = atEnd ? hi : lo;
+        const int i = atEnd ? list.GetCount() - 1 : 0;
+        bool added = false, moved = false;
+        if (list.GetCount() < (atEnd ? 2 : 1) || (atEnd ? end - list[i] : list[i] - end) > kEndTolerance) {
+            if (atEnd)
+                list.Append(end);
+            else
+                list.Prepend(end);
+            added = true;
+        } else if (list[i] != end) {
+            list[i] = end;
+            moved = true;
         }
-        EvaluateGridLine(direction, *surface, lo, otherList, grid, 0);
-    }
-
-    added = moved = false;
-    const int last = list.GetCount() - 1;
-    if (last == 0 || hi - list[last] > kEndTolerance) {
-        list.Append(hi);
-        added = true;
-    } else if (list[last] != hi) {
-        list[last] = hi;
-        moved = true;
-    }
-    if (withGrid && (added || moved)) {
-        if (added && !(direction == 0 ? grid.AppendRow() : grid.AppendColumn())) {
-            list.Remove(list.GetCount() - 1);
-            return;
+        if (!withGrid || !(added || moved)) return true;
+        const int line = atEnd ? list.GetCount() - 1 : 0;
+        if (added) {
+            const bool grown = atEnd ? (direction == 0 ? grid.AppendRow() : grid.AppendColumn())
+                                     : (direction == 0 ? grid.PrependRow() : grid.PrependColumn());
+            if (!grown) {
+                list.Remove(line);
+                return false;
+            }
         }
-        EvaluateGridLine(direction, *surface, hi, otherList, grid, list.GetCount() - 1);
-    }
+        EvaluateGridLine(direction, *surface, end, otherList, grid, line);
+        return true;
+    };
+    if (includeEnd(false)) includeEnd(true);
 }

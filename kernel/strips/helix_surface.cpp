@@ -143,81 +143,14 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
     if (!IsValid()) return false;
     if (n < 0) return true;
     if (!values) return false;
-    const int total = (n + 1) * (n + 2) / 2;
-    for (int i = 0; i < 3 * total; ++i)
-        values[i] = 0.0;
-    if (!SnapIntoDomain(Domain(0), u) || !SnapIntoDomain(Domain(1), v)) return false;
-    const double s = m_transposed ? v : u, t = m_transposed ? u : v;
-    const int profileSide = m_transposed ? sideU : sideV;
-
-    double onStack[3 * (kStackOrder + 1)];
-    std::vector<double> onHeap;
-    double* p = onStack;
-    if (n > kStackOrder) {
-        onHeap.resize(3 * (n + 1));
-        p = onHeap.data();
-    }
-    if (!m_profile->Evaluate(t, p, n, profileSide)) return false;
-
-    const double theta = AngleAt(s);
-    KAM_Xform screw;
-    if (!ScrewMotion(theta, screw)) return false;
-    const double c =
-        m_angleDomain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
-    const KAM_Point3d point = screw.TransformPoint(KAM_Point3d(p[0], p[1], p[2]));
-    values[0] = point.x;
-    values[1] = point.y;
-    values[2] = point.z;
-    if (n == 0) return true;
-    KAM_Point3d foot;
-    if (!m_axis.ClosestPointTo(point, foot)) return false;
-    const KAM_Point3d& a = m_axis.direction;
-    for (int j = 0; j <= n; ++j) {
-        // The j-th profile derivative moved with the surface, and its part off the axis, which alone
-        // turns with the angle.
-        KAM_Point3d vj, w;
-        if (j == 0) {
-            w = point - foot;
-        } else {
-            vj = screw.TransformVector(KAM_Point3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]));
-            w = vj - DotProduct3d(a, vj) * a;
-        }
-        const KAM_Point3d turned = CrossProduct3d(a, w);
-        double scale = 1.0;
-        for (int k = 0; j + k <= n; ++k, scale *= c) {
-            const int order = j + k;
-            if (order == 0) continue;
-            KAM_Point3d d;
-            if (k == 0) {
-                d = vj;
-            } else if (j == 0 && k == 1) {
-                // The only partial that carries the rise.
-                d = scale * (turned + m_lift * a);
-            } else {
-                switch (k % 4) {
-                case 0:
-                    d = w;
-                    break;
-                case 1:
-                    d = turned;
-                    break;
-                case 2:
-                    d = -1.0 * w;
-                    break;
-                default:
-                    d = -1.0 * turned;
-                    break;
-                }
-                d = scale * d;
-            }
-            const int inV = m_transposed ? k : j;
-            double* out = values + 3 * (order * (order + 1) / 2 + inV);
-            out[0] = d.x;
-            out[1] = d.y;
-            out[2] = d.z;
-        }
-    }
-    return true;
+    auto screw = [&](double s, KAM_Xform& xform, double& rate) {
+        if (!ScrewMotion(AngleAt(s), xform)) return false;
+        rate = SweepAngleRate(m_angles, m_angleDomain);
+        return true;
+    };
+    const KAM_Point3d rise = m_lift * m_axis.direction;
+    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, &rise, u, v, values, n, sideU,
+                         sideV, screw);
 }
 
 bool KAM_HelixSurface::Reverse(int direction) {

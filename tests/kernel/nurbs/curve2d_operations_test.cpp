@@ -135,6 +135,23 @@ TEST(Curve2dOperations, LinearStretchFollowsStraightSpans) {
         EXPECT_DOUBLE_EQ(interval.t0, c.interval.t0);
         EXPECT_DOUBLE_EQ(interval.t1, c.interval.t1);
     }
+    // The walk forward and the walk backward are one: on the reversed curve (domain negated) the
+    // stretch backward from -t mirrors the stretch forward from t.
+    for (const KAM_NurbsCurve2d* curve : {&polyline, &quadratic}) {
+        KAM_NurbsCurve2d reversed(*curve);
+        ASSERT_TRUE(reversed.Reverse());
+        const KAM_Interval domain = curve->Domain();
+        for (double t = domain.t0; t <= domain.t1; t += 0.25) {
+            for (bool backward : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "t " << t << (backward ? " backward" : " forward"));
+                KAM_Interval there, mirrored;
+                const double length = LinearStretch2d(*curve, there, backward, t, -1, -1);
+                EXPECT_DOUBLE_EQ(LinearStretch2d(reversed, mirrored, !backward, -t, -1, -1), length);
+                EXPECT_DOUBLE_EQ(mirrored.t0, -there.t1);
+                EXPECT_DOUBLE_EQ(mirrored.t1, -there.t0);
+            }
+        }
+    }
     KAM_Interval interval(0, 1);
     EXPECT_EQ(LinearStretch2d(KAM_NurbsCurve2d(), interval, false, 0, -1, -1), 0.0);
     EXPECT_FALSE(interval.IsSet());

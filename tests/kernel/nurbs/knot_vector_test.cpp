@@ -93,6 +93,38 @@ TEST(KnotVector, ClampedCubicQueries) {
     EXPECT_TRUE(kv.IsSymmetric(0));
 }
 
+// The span searches against a linear scan, on random vectors with repeated knots, at every knot,
+// between knots, beyond both ends and at NaN.
+TEST(KnotVector, SpanSearchesMatchALinearScan) {
+    std::mt19937 rng(2026);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int c = 0; c < 2000; ++c) {
+        const int d = 1 + c % 4;
+        const KAM_KnotVector kv = RandomVector(rng, d, d + 1 + c % 6, c % 3 == 0, d + 1);
+        const std::vector<double> k = KnotsOf(kv);
+        const int n = int(k.size());
+        std::vector<double> ts = {k[0] - 1.0, k[n - 1] + 1.0, nan};
+        for (int i = 0; i < n; ++i) {
+            ts.push_back(k[i]);
+            if (i + 1 < n) ts.push_back(0.5 * (k[i] + k[i + 1]));
+        }
+        for (double t : ts) {
+            SCOPED_TRACE(testing::Message() << "case " << c << " t " << t);
+            int below = kOut, above = kOut;
+            if (k[0] < t && t <= k[n - 1])
+                for (int i = 0; i < n; ++i)
+                    if (k[i] < t) below = i;
+            if (k[0] <= t && t < k[n - 1])
+                for (int i = n - 1; i >= 0; --i)
+                    if (k[i] > t) above = i;
+            EXPECT_EQ(kv.FindSpanFromBelow(t), below);
+            EXPECT_EQ(kv.FindSpanFromAbove(t), above);
+            EXPECT_EQ(kv.FindSpanFrom(t, false), below);
+            EXPECT_EQ(kv.FindSpanFrom(t, true), above);
+        }
+    }
+}
+
 TEST(KnotVector, SpanSearchesAgreeWithMultiplicity) {
     // Strictly inside the knot range, FindSpanFromAbove - FindSpanFromBelow - 1 is t's multiplicity.
     const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 2, 2, 2, 3, 4, 4, 4});

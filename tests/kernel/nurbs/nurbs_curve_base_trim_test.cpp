@@ -335,6 +335,28 @@ TEST(NurbsCurveBaseTrim, DiscontinuitySearches) {
     EXPECT_EQ(invalid.NextDiscontinuity(0.5), KAM_UNSET_VALUE);
 }
 
+// The searches up and down are one walk with a direction: reversing the curve (knots negated and
+// mirrored) turns the next discontinuity above t into the previous one below -t.
+TEST(NurbsCurveBaseTrim, DiscontinuitySearchesMirrorUnderReversal) {
+    std::vector<std::unique_ptr<KAM_NurbsCurveBase>> curves;
+    curves.push_back(JointsCurve());
+    curves.push_back(Build(1, 1, {0, 1, 1, 2}, {0, 1, 3, 4}));
+    for (const auto& curve : curves) {
+        KAM_NurbsCurveBase reversed(*curve);
+        ASSERT_TRUE(reversed.Reverse());
+        const KAM_Interval domain = curve->Domain();
+        // Every eighth of a unit across and beyond the domain, so knots are hit exactly, and the
+        // neighbours of each.
+        for (double t = domain.t0 - 1.0; t <= domain.t1 + 1.0; t += 0.125) {
+            for (double u : {t, std::nextafter(t, -1e9), std::nextafter(t, 1e9)}) {
+                SCOPED_TRACE(u);
+                EXPECT_EQ(curve->NextDiscontinuity(u), -reversed.PreviousDiscontinuity(-u));
+                EXPECT_EQ(curve->PreviousDiscontinuity(u), -reversed.NextDiscontinuity(-u));
+            }
+        }
+    }
+}
+
 // Maps t through the piecewise-linear map given by corresponding old and new parameters.
 double MapParameter(const KAM_Array<double>& from, const KAM_Array<double>& to, double t) {
     for (int i = 0; i + 1 < from.GetCount(); ++i)

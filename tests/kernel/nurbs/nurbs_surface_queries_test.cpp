@@ -373,6 +373,23 @@ TEST(NurbsSurfaceQueries, DiscontinuitiesAcrossFullMultiplicityKnots) {
     EXPECT_EQ(KAM_NurbsSurface().PreviousDiscontinuity(0, 0.5), KAM_UNSET_VALUE);
 }
 
+// Reversing a direction negates and mirrors its knots, so the search up from t becomes the search
+// down from -t.
+TEST(NurbsSurfaceQueries, DiscontinuitySearchesMirrorUnderReversal) {
+    for (int creases = 0; creases < 4; ++creases) {
+        const KAM_NurbsSurface s = Creased(creases & 1, creases & 2, 0.5);
+        KAM_NurbsSurface reversed(s);
+        ASSERT_TRUE(reversed.Reverse(0));
+        for (double t = -0.5; t <= 2.5; t += 0.125) {
+            for (double u : {t, std::nextafter(t, -1e9), std::nextafter(t, 1e9)}) {
+                SCOPED_TRACE(testing::Message() << "creases " << creases << " t " << u);
+                EXPECT_EQ(s.NextDiscontinuity(0, u), -reversed.PreviousDiscontinuity(0, -u));
+                EXPECT_EQ(s.PreviousDiscontinuity(0, u), -reversed.NextDiscontinuity(0, -u));
+            }
+        }
+    }
+}
+
 // Old parameter to new by the piecewise linear map through the lists.
 double Map(const KAM_Array<double>& from, const KAM_Array<double>& to, double t) {
     for (int i = 0; i + 1 < from.GetCount(); ++i)

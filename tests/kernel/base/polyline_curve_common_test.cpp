@@ -1,0 +1,197 @@
+// The plane and space polyline curves and curve tessellation run one body: seeded random cases check
+// that the plane and the space paths agree, and that polyline curves evaluate as their NURBS form.
+#include "kernel/base/polyline_curve_common.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/tessellation_settings.h"
+#include "kernel/nurbs/curve2d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+
+namespace {
+
+KAM_Point3d Lift(const KAM_Point2d& p) { return KAM_Point3d(p.x, p.y, 0.0); }
+
+// A random chain of 2 to 8 vertices; some parameter steps just above twice the snap tolerance.
+struct RandomChain {
+    KAM_ObjectArray<KAM_Point2d> points;
+    KAM_Array<double> parameters;
+};
+
+RandomChain MakeChain(std::mt19937& rng) {
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0), step(0.01, 2.0), unit(0.0, 1.0);
+    std::uniform_int_distribution<int> count(2, 8);
+    RandomChain chain;
+    const int n = count(rng);
+    double t = coordinate(rng) * 5.0;
+    for (int i = 0; i < n; ++i) {
+        chain.points.Append(KAM_Point2d(coordinate(rng), coordinate(rng)));
+        chain.parameters.Append(t);
+        t += unit(rng) < 0.15 ? 3.0 * KAM_PolylineCurve2d::kDefaultSnapTolerance : step(rng);
+    }
+    return chain;
+}
+
+// Vertex parameters, points within and just beyond the snap tolerance of them, interior points,
+// the ends and points beyond them.
+std::vector<double> SampleParameters(const KAM_Array<double>& p, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double snap = KAM_PolylineCurve2d::kDefaultSnapTolerance;
+    std::vector<double> ts;
+    const int n = p.GetCount();
+    for (int i = 0; i < n; ++i) {
+        for (double offset : {0.0, 0.5 * snap, -0.5 * snap, 1.5 * snap, -1.5 * snap}) ts.push_back(p[i] + offset);
+        if (i + 1 < n) ts.push_back(p[i] + unit(rng) * (p[i + 1] - p[i]));
+    }
+    ts.push_back(p[0] - 1.0);
+    ts.push_back(p[n - 1] + 1.0);
+    return ts;
+}
+
+void ExpectSameCurve(const KAM_PolylineCurve2d& plane, const KAM_PolylineCurve3d& space) {
+    ASSERT_EQ(plane.PointCount(), space.PointCount());
+    for (int i = 0; i < plane.PointCount(); ++i) {
+        EXPECT_EQ(Lift(plane.Polyline().Points()[i]), space.Polyline().Points()[i]) << "vertex " << i;
+        EXPECT_EQ(plane.Parameters()[i], space.Parameters()[i]) << "parameter " << i;
+    }
+}
+
+TEST(PolylineCurveCommon, PlaneAndSpaceCurvesAgree) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int c = 0; c < 2000; ++c) {
+        SCOPED_TRACE(c);
+        const RandomChain chain = MakeChain(rng);
+        KAM_ObjectArray<KAM_Point3d> lifted;
+        for (const KAM_Point2d& p : chain.points) lifted.Append(Lift(p));
+        KAM_PolylineCurve2d plane(chain.points, chain.parameters);
+        KAM_PolylineCurve3d space(lifted, chain.parameters);
+        ASSERT_EQ(plane.IsValid(), space.IsValid());
+
+        for (double t : SampleParameters(chain.parameters, rng)) {
+            for (int side = 0; side < 2; ++side) {
+                const int n = 2;
+                double v2[2 * (n + 1)], v3[3 * (n + 1)];
+                const bool ok2 = plane.Evaluate(t, v2, n, side), ok3 = space.Evaluate(t, v3, n, side);
+                ASSERT_EQ(ok2, ok3) << "t " << t << " side " << side;
+                if (!ok2) continue;
+                for (int k = 0; k <= n; ++k) {
+                    EXPECT_EQ(v2[2 * k], v3[3 * k]) << "order " << k << " t " << t;
+                    EXPECT_EQ(v2[2 * k + 1], v3[3 * k + 1]) << "order " << k << " t " << t;
+                    EXPECT_EQ(v3[3 * k + 2], 0.0);
+                }
+            }
+        }
+
+        // Edits that run through the shared body keep the two in step.
+        const KAM_Interval domain = plane.Domain();
+        const double a = domain.ParameterAt(0.4 * unit(rng)), b = domain.ParameterAt(1.0 - 0.4 * unit(rng));
+        const double tolerance = unit(rng) < 0.5 ? 0.0 : 1e-3;
+        EXPECT_EQ(plane.Trim(KAM_Interval(a, b), tolerance), space.Trim(KAM_Interval(a, b), tolerance));
+        ExpectSameCurve(plane, space);
+        EXPECT_EQ(plane.Reverse(), space.Reverse());
+        ExpectSameCurve(plane, space);
+        const KAM_Interval target(-unit(rng), 1.0 + unit(rng));
+        EXPECT_EQ(plane.SetDomain(target), space.SetDomain(target));
+        ExpectSameCurve(plane, space);
+        const double t = target.ParameterAt(unit(rng));
+        const KAM_Point2d point(unit(rng), unit(rng));
+        const int slot = static_cast<int>(unit(rng) * (plane.PointCount() + 1));
+        EXPECT_EQ(plane.Insert(slot, t, point), space.Insert(slot, t, Lift(point)));
+        ExpectSameCurve(plane, space);
+    }
+}
+
+// An independent reference: the degree-1 NURBS curve with the parameters as knots runs through the
+// same points at the same speed.
+template <class Curve, class Point>
+void ExpectNurbsFormAgrees(Curve curve, std::mt19937& rng) {
+    constexpr int d = kam_point::kDimension<Point>;
+    // Without snapping, so that the short segments evaluate inside too.
+    curve.SetSnapTolerance(0.0);
+    const auto nurbs = curve.ToNurbsCurve();
+    ASSERT_TRUE(nurbs);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_Array<double>& p = curve.Parameters();
+    for (int i = 0; i + 1 < p.GetCount(); ++i) {
+        const double t = p[i] + (0.25 + 0.5 * unit(rng)) * (p[i + 1] - p[i]);
+        double a[2 * d], b[2 * d];
+        ASSERT_TRUE(curve.Evaluate(t, a, 1, 0));
+        ASSERT_TRUE(nurbs->Evaluate(t, b, 1, 0));
+        const double speed = std::fabs(b[d]) + std::fabs(b[d + 1]) + 1.0;
+        for (int k = 0; k < d; ++k) {
+            EXPECT_NEAR(a[k], b[k], 1e-12) << "segment " << i;
+            EXPECT_NEAR(a[d + k], b[d + k], 1e-9 * speed) << "segment " << i;
+        }
+    }
+    // At a vertex the side picks the segment of the derivative; the ends have only one.
+    for (int i = 0; i < p.GetCount(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            double a[2 * d], b[2 * d];
+            ASSERT_TRUE(curve.Evaluate(p[i], a, 1, side));
+            ASSERT_TRUE(nurbs->Evaluate(p[i], b, 1, side));
+            const double speed = std::fabs(b[d]) + std::fabs(b[d + 1]) + 1.0;
+            for (int k = 0; k < d; ++k) {
+                EXPECT_NEAR(a[k], b[k], 1e-12) << "vertex " << i;
+                EXPECT_NEAR(a[d + k], b[d + k], 1e-9 * speed) << "vertex " << i << " side " << side;
+            }
+        }
+    }
+}
+
+TEST(PolylineCurveCommon, EvaluationMatchesTheNurbsForm) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int c = 0; c < 1000; ++c) {
+        SCOPED_TRACE(c);
+        const RandomChain chain = MakeChain(rng);
+        KAM_ObjectArray<KAM_Point3d> space;
+        for (const KAM_Point2d& p : chain.points) space.Append(KAM_Point3d(p.x, p.y, coordinate(rng)));
+        ExpectNurbsFormAgrees<KAM_PolylineCurve2d, KAM_Point2d>(KAM_PolylineCurve2d(chain.points, chain.parameters),
+                                                                rng);
+        ExpectNurbsFormAgrees<KAM_PolylineCurve3d, KAM_Point3d>(KAM_PolylineCurve3d(space, chain.parameters), rng);
+    }
+}
+
+// The plane and the space tessellation of one plane curve give the same vertices, whichever
+// criteria are in force.
+TEST(PolylineCurveCommon, PlaneAndSpaceTessellationsAgree) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0), unit(0.0, 1.0);
+    const int degree = 3, count = 6;
+    const double knots[degree + count - 1] = {0, 0, 0, 0.3, 0.5, 1, 1, 1};
+    for (int c = 0; c < 300; ++c) {
+        SCOPED_TRACE(c);
+        KAM_NurbsCurve2d plane(degree, count, false);
+        KAM_NurbsCurve3d space(degree, count, false);
+        ASSERT_TRUE(plane.Engine().Knots().SetKnots(knots, degree + count - 1));
+        ASSERT_TRUE(space.Engine().Knots().SetKnots(knots, degree + count - 1));
+        plane.Engine().InvalidateCache();
+        space.Engine().InvalidateCache();
+        for (int i = 0; i < count; ++i) {
+            const KAM_Point2d p(coordinate(rng), coordinate(rng));
+            ASSERT_TRUE(plane.SetCV(i, p));
+            ASSERT_TRUE(space.SetCV(i, Lift(p)));
+        }
+        KAM_TessellationSettings s;
+        s.initialSegmentCount = 1 + static_cast<int>(unit(rng) * 6);
+        s.insertCount = static_cast<int>(unit(rng) * 3);
+        s.minimumLength = unit(rng) < 0.3 ? 0.2 * unit(rng) : 0.0;
+        s.maximumLength = unit(rng) < 0.5 ? 0.05 + 0.5 * unit(rng) : 0.0;
+        s.chordTolerance = unit(rng) < 0.5 ? 1e-3 * (1.0 + 10.0 * unit(rng)) : 0.0;
+        s.angleTolerance = unit(rng) < 0.5 ? 0.05 + 0.3 * unit(rng) : 0.0;
+        KAM_PolylineCurve2d planeOut;
+        KAM_PolylineCurve3d spaceOut;
+        ASSERT_EQ(TessellateCurve2d(plane, s, planeOut), space.Tessellate(s, spaceOut, nullptr));
+        ASSERT_GE(planeOut.PointCount(), 2);
+        ExpectSameCurve(planeOut, spaceOut);
+    }
+}
+
+}  // namespace
