@@ -361,33 +361,35 @@ bool KAM_CurveOnSurface::IsCurveInDomain() const {
 bool KAM_CurveOnSurface::StraightenCurve2d() {
     KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!nc || !nc->IsValid() || nc->IsClosed(KAM_ZERO_TOLERANCE)) return false;
-    const KAM_NurbsCurveBase& e = nc->Engine();
-    const int d = e.Degree(), n = e.Count();
-    if (d < 1 || n <= d) return false;
-    const KAM_KnotVector& k = e.Knots();
-    if (k.Knot(0) != k.Knot(d - 1) || k.Knot(n + d - 2) != k.Knot(n - 1)) return false;
-    KAM_Point2d p, q;
-    if (!nc->GetCV(0, p) || !nc->GetCV(n - 1, q)) return false;
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double l2 = dx * dx + dy * dy;
-    const double l = std::sqrt(l2);
-    if (n > 2) {
-        if (l2 <= 0.0) return false;
+    const KAM_NurbsCurveBase& engine = nc->Engine();
+    const int degree = engine.Degree(), count = engine.Count();
+    if (degree < 1 || count <= degree) return false;
+    const KAM_KnotVector& knots = engine.Knots();
+    if (knots.Knot(0) != knots.Knot(degree - 1) || knots.Knot(count + degree - 2) != knots.Knot(count - 1))
+        return false;
+    KAM_Point2d start, end;
+    if (!nc->GetCV(0, start) || !nc->GetCV(count - 1, end)) return false;
+    const double dx = end.x - start.x, dy = end.y - start.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    const double length = std::sqrt(lengthSquared);
+    if (count > 2) {
+        if (lengthSquared <= 0.0) return false;
         double previous = 0.0;
-        for (int i = 1; i <= n - 2; ++i) {
-            KAM_Point2d c;
-            if (!nc->GetCV(i, c)) return false;
-            double s = ((c.x - p.x) * dx + (c.y - p.y) * dy) / l2;
-            s = std::clamp(s, 0.0, 1.0);
-            const double ex = p.x + s * dx - c.x, ey = p.y + s * dy - c.y;
-            if (s < previous || std::sqrt(ex * ex + ey * ey) > l * KAM_ZERO_TOLERANCE) return false;
-            previous = s;
+        for (int i = 1; i <= count - 2; ++i) {
+            KAM_Point2d cv;
+            if (!nc->GetCV(i, cv)) return false;
+            double fraction = ((cv.x - start.x) * dx + (cv.y - start.y) * dy) / lengthSquared;
+            fraction = std::clamp(fraction, 0.0, 1.0);
+            const double offX = start.x + fraction * dx - cv.x, offY = start.y + fraction * dy - cv.y;
+            if (fraction < previous || std::sqrt(offX * offX + offY * offY) > length * KAM_ZERO_TOLERANCE)
+                return false;
+            previous = fraction;
         }
     } else if (!nc->IsRational()) {
         return false;
     }
     KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
-    if (!line->MakeLineSegment(p, q, nc->Domain(), -1.0)) return false;
+    if (!line->MakeLineSegment(start, end, nc->Domain(), -1.0)) return false;
     m_curve = line;
     return true;
 }
