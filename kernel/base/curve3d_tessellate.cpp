@@ -2,6 +2,7 @@
 
 #include "kernel/base/curve3d.h"
 #include "kernel/base/curve_tessellate_common.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
 
@@ -17,7 +18,7 @@ bool KAM_Curve3d::Tessellate(const KAM_TessellationSettings& settings, KAM_Polyl
         if (KAM_Interval(a, b).Includes(subDomain->t1)) b = subDomain->t1;
     }
     // A decreasing sub-domain would give decreasing vertex parameters, which no polyline curve holds.
-    if (!KAM_IsSet(a) || !KAM_IsSet(b) || !(a < b) || !std::isfinite(a) || !std::isfinite(b)) return false;
+    if (!KAM_IsNumber(a) || !KAM_IsNumber(b) || !(a < b)) return false;
 
     // A clipped sub-domain has its own ends; the curve's ends would be wrong there.
     auto endPoint = [&](bool start) {

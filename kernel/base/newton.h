@@ -18,11 +18,14 @@ enum class Proposal { kStep, kLastStep, kNone };
 // accepted iterate.
 enum class End { kConverged, kStepLimit, kNoStep, kFailed };
 
-// The Newton step m / h where it agrees in sign with the Gauss-Newton step g / r and is at most
-// twice as long, else the Gauss-Newton step; h and r are positive. A Newton step that points
+// The Newton step newton / hessianDet where it agrees in sign with the Gauss-Newton step
+// gaussNewton / metricDet and is at most twice as long, else the Gauss-Newton step; both
+// determinants are positive. A Newton step that points
 // elsewhere or overshoots comes from a Hessian the quadratic model does not trust.
-inline double GuardedNewtonStep(double g, double m, double h, double r) {
-    return m * g > 0.0 && std::fabs(g) * h > std::fabs(m) * r * 0.5 ? m / h : g / r;
+inline double GuardedNewtonStep(double gaussNewton, double newton, double hessianDet, double metricDet) {
+    return newton * gaussNewton > 0.0 && std::fabs(gaussNewton) * hessianDet > std::fabs(newton) * metricDet * 0.5
+               ? newton / hessianDet
+               : gaussNewton / metricDet;
 }
 
 // One parameter in a window. propose(t, at, next) writes the next parameter, starting from t;

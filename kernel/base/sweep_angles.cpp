@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/bspline_rules.h"
 
 bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
     if (!domain.IsSet()) return false;
@@ -79,7 +80,7 @@ bool SweepPartials(const KAM_Line& axis, const KAM_Xform& motion, const double* 
                 d = scale * d;
             }
             const int inV = transposed ? k : j;
-            double* out = values + 3 * (order * (order + 1) / 2 + inV);
+            double* out = values + 3 * kam_bspline::PartialIndex(order - inV, inV);
             out[0] = d.x;
             out[1] = d.y;
             out[2] = d.z;
