@@ -332,8 +332,8 @@ bool KAM_CompositeCurve3d::Append(const KAM_Curve3d_ptr& curve, int index) {
     const int n = SegmentCount();
     if (index < 0) index = 0;
     if (index > n) index = n;
-    if (curve->IsKindOf(KAM_CompositeCurve3d::KindName())) {
-        const KAM_CompositeCurve3d& chain = static_cast<const KAM_CompositeCurve3d&>(*curve);
+    if (const KAM_CompositeCurve3d* appended = KAM_KindCast<KAM_CompositeCurve3d>(curve)) {
+        const KAM_CompositeCurve3d& chain = *appended;
         // From the last to the first at the same index, so that they keep their order.
         for (int i = chain.SegmentCount() - 1; i >= 0; --i)
             if (!Append(chain.Segment(i), index)) return false;

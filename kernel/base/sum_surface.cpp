@@ -247,11 +247,11 @@ bool KAM_SumSurface::SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldPar
     if (!IsValid()) return false;
     KAM_Curve3d* c = CurveOf(direction);
     if (!c) return false;
-    if (auto* nurbs = dynamic_cast<KAM_NurbsCurve3d*>(c))
+    if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(c))
         return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
-    if (auto* composite = dynamic_cast<KAM_CompositeCurve3d*>(c))
+    if (KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(c))
         return composite->MatchSpeedAtKinks(oldParameters, newParameters);
-    if (c->IsKindOf("KAM_Strip")) return static_cast<KAM_Strip*>(c)->MatchSpeedAtKinks(oldParameters, newParameters);
+    if (KAM_Strip* strip = KAM_KindCast<KAM_Strip>(c)) return strip->MatchSpeedAtKinks(oldParameters, newParameters);
     if (oldParameters && newParameters) {
         const KAM_Interval d = c->Domain();
         oldParameters->SetCount(0);

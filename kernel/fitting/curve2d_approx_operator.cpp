@@ -166,9 +166,7 @@ bool KAM_Curve2dApproxOperator::Approximate() {
 
     if (m_closed && !m_closureOffAtStart && !m_closureOffAtEnd && seam == 0) CloseEnds(controlPoints, degree);
 
-    const KAM_NurbsCurve2d* input = m_input->IsKindOf("KAM_NurbsCurve2d")
-                                        ? static_cast<const KAM_NurbsCurve2d*>(m_input.Get())
-                                        : nullptr;
+    const KAM_NurbsCurve2d* input = KAM_KindCast<KAM_NurbsCurve2d>(m_input);
     if (m_jointTangents && input && degree >= 2 && knots.IsEqual(input->Engine().Knots(), knotTolerance)) {
         KAM_Array<double> values;
         KAM_Array<int> multiplicities;
