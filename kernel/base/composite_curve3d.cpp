@@ -179,9 +179,9 @@ int KAM_CompositeCurve3d::SegmentIndexAt(double t, int side) const {
     const int n = SegmentCount();
     const double* r = m_breakpoints.GetData();
     if (t < r[0]) return -1;
-    if (t == r[0]) return 0;
+    if (KAM_IsExactly(t, r[0])) return 0;
     if (t > r[n]) return -2;
-    if (t == r[n]) return n - 1;
+    if (KAM_IsExactly(t, r[n])) return n - 1;
     if (std::isnan(t)) return -1;
     const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);  // first r[j] >= t
     if (t < r[j]) return j - 1;
@@ -194,9 +194,9 @@ int KAM_CompositeCurve3d::LocateSegment(double t, int side) const {
     const double* r = m_breakpoints.GetData();
     if (!(t >= r[0] && t <= r[n])) return -1;  // also NaN
     int i;
-    if (t == r[0]) {
+    if (KAM_IsExactly(t, r[0])) {
         i = 0;
-    } else if (t == r[n]) {
+    } else if (KAM_IsExactly(t, r[n])) {
         i = n - 1;
     } else {
         const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = KAM_TWO_PI;
 // Orders evaluated without touching the heap.
 constexpr int kStackOrder = 8;
 

@@ -19,7 +19,7 @@ constexpr double kKnotToleranceFactor = KAM_ZERO_TOLERANCE;
 constexpr double kTangentAngle = 0.008726646259971648;
 // Accuracies of the redistribution of the piece boundaries along the input.
 constexpr double kLengthAccuracy = 0.001;
-constexpr double kCurvatureAccuracy = 0.0017453292519943296;
+constexpr double kCurvatureAccuracy = KAM_TENTH_DEGREE;
 // Weights of the fit rows: end points, interior points, end derivatives, interior derivatives.
 constexpr double kEndPointWeight = 10.0;
 constexpr double kInteriorPointWeight = 1.0;

@@ -136,7 +136,7 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
             for (int x = p; x + 1 < mergedValues.GetCount(); ++x) {
                 const double r = mergedValues[x];
                 double a, b, fa = 0.0, fb = 0.0;
-                if (r == u) {
+                if (KAM_IsExactly(r, u)) {  // a value already merged
                     a = b = 1.0;
                     fa = fb = KAM_DOUBLE_EPSILON;
                 } else if (r < u) {
