@@ -179,6 +179,21 @@ inline bool operator==(const KAM_SmartPointerBase& a, const KAM_SmartPointerBase
 }
 inline bool operator!=(const KAM_SmartPointerBase& a, const KAM_SmartPointerBase& b) { return !(a == b); }
 
+// The object as a T when it passes the kind test for T::KindName(), else null: the test and its
+// cast in one step, so that the name is never typed beside the type.
+template <class T>
+T* KAM_KindCast(KAM_BaseUnknown* object) {
+    return object && object->IsKindOf(T::KindName()) ? static_cast<T*>(object) : nullptr;
+}
+template <class T>
+const T* KAM_KindCast(const KAM_BaseUnknown* object) {
+    return object && object->IsKindOf(T::KindName()) ? static_cast<const T*>(object) : nullptr;
+}
+template <class T>
+T* KAM_KindCast(const KAM_SmartPointerBase& pointer) {
+    return KAM_KindCast<T>(pointer.RawObject());
+}
+
 #define KAM_DECLARE_PTR(Class) using Class##_ptr = KAM_Ptr<Class>
 
 class KAM_BaseUnknown;

@@ -251,10 +251,10 @@ int ReadAnySerializable(KAM_BinaryReader& reader, std::string* rewritten) {
     KAM_Serializable_ptr object;
     const int n = reader.ReadElement(object);
     if (n <= 0 || !rewritten) return n;
-    const auto* knots = dynamic_cast<const KAM_KnotVector*>(object.Get());
+    const KAM_KnotVector* knots = KAM_KindCast<KAM_KnotVector>(object);
     if (knots && !knots->IsValid(false)) return n;
     // Geometry reads without checks, and only valid geometry writes.
-    const auto* geometry = dynamic_cast<const KAM_Geometry*>(object.Get());
+    const KAM_Geometry* geometry = KAM_KindCast<KAM_Geometry>(object);
     if (geometry && !geometry->IsValid()) return n;
     std::ostringstream out;
     KAM_BinaryWriter writer(out);

@@ -41,19 +41,19 @@ struct Traits2d {
 
 template <class T>
 const typename T::Polyline* AsPolyline(const typename T::Curve& c) {
-    return dynamic_cast<const typename T::Polyline*>(&c);
+    return KAM_KindCast<typename T::Polyline>(&c);
 }
 
 template <class T>
 const typename T::Nurbs* AsNurbs(const typename T::Curve& c) {
-    return dynamic_cast<const typename T::Nurbs*>(&c);
+    return KAM_KindCast<typename T::Nurbs>(&c);
 }
 
 // A space strip, which measures like the NURBS geometry its knot vector describes.
 template <class T>
 const KAM_Strip* AsStrip(const typename T::Curve& c) {
     if constexpr (std::is_same_v<T, Traits3d>)
-        return c.IsKindOf("KAM_Strip") ? static_cast<const KAM_Strip*>(&c) : nullptr;
+        return KAM_KindCast<KAM_Strip>(&c);
     return nullptr;
 }
 

@@ -179,9 +179,9 @@ int KAM_CompositeCurve3d::SegmentIndexAt(double t, int side) const {
     const int n = SegmentCount();
     const double* r = m_breakpoints.GetData();
     if (t < r[0]) return kBelowDomain;
-    if (t == r[0]) return 0;
+    if (KAM_IsExactly(t, r[0])) return 0;
     if (t > r[n]) return kAboveDomain;
-    if (t == r[n]) return n - 1;
+    if (KAM_IsExactly(t, r[n])) return n - 1;
     if (std::isnan(t)) return kBelowDomain;
     const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);  // first r[j] >= t
     if (t < r[j]) return j - 1;
@@ -194,9 +194,9 @@ int KAM_CompositeCurve3d::LocateSegment(double t, int side) const {
     const double* r = m_breakpoints.GetData();
     if (!(t >= r[0] && t <= r[n])) return -1;  // also NaN
     int i;
-    if (t == r[0]) {
+    if (KAM_IsExactly(t, r[0])) {
         i = 0;
-    } else if (t == r[n]) {
+    } else if (KAM_IsExactly(t, r[n])) {
         i = n - 1;
     } else {
         const int j = static_cast<int>(std::lower_bound(r + 1, r + n + 1, t) - r);
@@ -334,8 +334,8 @@ bool KAM_CompositeCurve3d::Append(const KAM_Curve3d_ptr& curve, int index) {
     const int n = SegmentCount();
     if (index < 0) index = 0;
     if (index > n) index = n;
-    if (curve->IsKindOf(KAM_CompositeCurve3d::KindName())) {
-        const KAM_CompositeCurve3d& chain = static_cast<const KAM_CompositeCurve3d&>(*curve);
+    if (const KAM_CompositeCurve3d* appended = KAM_KindCast<KAM_CompositeCurve3d>(curve)) {
+        const KAM_CompositeCurve3d& chain = *appended;
         // From the last to the first at the same index, so that they keep their order.
         for (int i = chain.SegmentCount() - 1; i >= 0; --i)
             if (!Append(chain.Segment(i), index)) return false;

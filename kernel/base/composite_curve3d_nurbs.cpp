@@ -10,11 +10,9 @@ namespace {
 // The NURBS form of one segment: a deep copy, or the conversion of a polyline curve or an ellipse.
 KAM_NurbsCurve3d_ptr SegmentAsNurbs(const KAM_Curve3d_ptr& segment) {
     if (!segment) return KAM_NurbsCurve3d_ptr();
-    if (segment->IsKindOf(KAM_NurbsCurve3d::KindName()))
-        return CopyNurbsCurve3d(static_cast<const KAM_NurbsCurve3d&>(*segment));
-    if (segment->IsKindOf(KAM_PolylineCurve3d::KindName()))
-        return static_cast<const KAM_PolylineCurve3d&>(*segment).ToNurbsCurve();
-    if (segment->IsKindOf(KAM_Ellipse3d::KindName())) return static_cast<const KAM_Ellipse3d&>(*segment).ToNurbsCurve();
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(segment)) return CopyNurbsCurve3d(*nurbs);
+    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(segment)) return polyline->ToNurbsCurve();
+    if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(segment)) return ellipse->ToNurbsCurve();
     return KAM_NurbsCurve3d_ptr();
 }
 
@@ -57,9 +55,8 @@ bool KAM_CompositeCurve3d::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
         const KAM_Interval own = segment.Domain();
         oldOne.SetCount(0);
         newOne.SetCount(0);
-        if (segment.IsKindOf(KAM_NurbsCurve3d::KindName())) {
-            if (!KAM_NurbsCurveBase::MatchSpeedAtKinks(static_cast<KAM_NurbsCurve3d&>(segment).Engine(), &oldOne,
-                                                       &newOne)) {
+        if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&segment)) {
+            if (!KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), &oldOne, &newOne)) {
                 ok = false;
                 break;
             }

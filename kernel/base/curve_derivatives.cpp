@@ -8,8 +8,8 @@
 namespace {
 
 // Tangents closer than a tenth of a degree count as parallel when averaging.
-constexpr double kAverageParallelAngle = 0.001745329252;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kAverageParallelAngle = KAM_ANGLE_TOLERANCE;
+constexpr double kHalfPi = KAM_HALF_PI;
 
 // A sum with an unset operand stays unset instead of overflowing to infinity.
 KAM_Point3d SumOrUnset(const KAM_Point3d& a, const KAM_Point3d& b) {

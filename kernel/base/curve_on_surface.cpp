@@ -28,8 +28,8 @@ constexpr int StackDoubles(int n) {
     return 2 * (m + 1) + 3 * (n + 1) * (n + 2) / 2 + (len + 1) + 3 * len + 2 * len * len;
 }
 
-KAM_NurbsCurve2d* AsNurbs(const KAM_Curve2d_ptr& c) { return dynamic_cast<KAM_NurbsCurve2d*>(c.Get()); }
-KAM_NurbsSurface* AsNurbs(const KAM_Surface_ptr& s) { return dynamic_cast<KAM_NurbsSurface*>(s.Get()); }
+KAM_NurbsCurve2d* AsNurbs(const KAM_Curve2d_ptr& c) { return KAM_KindCast<KAM_NurbsCurve2d>(c); }
+KAM_NurbsSurface* AsNurbs(const KAM_Surface_ptr& s) { return KAM_KindCast<KAM_NurbsSurface>(s); }
 
 double Coordinate(const KAM_Point2d& p, int d) { return d == 0 ? p.x : p.y; }
 

@@ -19,7 +19,7 @@ public:
     // that a full turn is three pieces and an arc of exactly 120 degrees one.
     static constexpr double kMaximumPieceAngle = 2.0943951023931957;
     // Axis tests of IsCircle: 0.1 degree and an absolute length difference.
-    static constexpr double kCircleAngleTolerance = 0.0017453292519943296;
+    static constexpr double kCircleAngleTolerance = KAM_TENTH_DEGREE;
     static constexpr double kCircleLengthTolerance = 0.0001;
 
     // Construction: centre and axes at 0, angles and domain unset (not valid).

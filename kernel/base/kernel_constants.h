@@ -18,6 +18,18 @@ inline constexpr double KAM_PARAMETER_TOLERANCE = 0x1p-23;
 inline constexpr double KAM_DOUBLE_EPSILON = 0x1p-52;
 
 inline constexpr double KAM_PI = 3.141592653589793;
+inline constexpr double KAM_HALF_PI = KAM_PI / 2;
+inline constexpr double KAM_TWO_PI = 2 * KAM_PI;
+
+// Angle tolerances of a tenth of a degree: exactly pi / 1800, and the shorter 0.001745329252 that
+// the axis, parallelism and projection tests take (their results keep that value).
+inline constexpr double KAM_TENTH_DEGREE = KAM_PI / 1800;
+inline constexpr double KAM_ANGLE_TOLERANCE = 0.001745329252;
+
+// The comparisons below are exact on purpose; -Wfloat-equal stays quiet about them and so points
+// at every other == on doubles.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
 
 // Exact test against the unset value (a NaN is not unset).
 constexpr bool KAM_IsUnset(double v) { return v == KAM_UNSET_VALUE; }
@@ -46,6 +58,8 @@ struct KAM_ToleranceRule {
         return tolerance < smallest ? smallest : (largest < tolerance ? largest : tolerance);
     }
 };
+
+#pragma GCC diagnostic pop
 
 // The common tolerance rule of polylines, Bezier segments and the surface's span windows: 2^-23 by
 // default, held in [2^-52, 0.001].

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kParallelCosine = 1.0 - KAM_DOUBLE_EPSILON;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = KAM_HALF_PI;
 
 bool LengthProduct(const KAM_Point2d& a, const KAM_Point2d& b, double& la, double& lb) {
     la = a.Length();

@@ -12,7 +12,7 @@ namespace {
 // Cosines this close to +-1 (1 - 2^-52) count as exactly parallel, this close to 0 (2^-52) as orthogonal.
 constexpr double kParallelCosine = 1.0 - KAM_DOUBLE_EPSILON;
 constexpr double kOrthogonalCosine = KAM_DOUBLE_EPSILON;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = KAM_HALF_PI;
 
 // Cosine of the angle between a and b; false when either has length 0.
 bool CosineBetween(const KAM_Point3d& a, const KAM_Point3d& b, double& k) {

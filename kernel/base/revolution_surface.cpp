@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 int WriteInterval(KAM_BinaryWriter& writer, const KAM_Interval& interval) {
     const int a = writer.WriteDouble(interval.t0);
@@ -44,7 +43,7 @@ KAM_NurbsCurve3d_ptr ProfileAsNurbs(const KAM_Curve3d_ptr& profile) {
 
 }  // namespace
 
-KAM_RevolutionSurface::KAM_RevolutionSurface() : m_angles(0.0, kTwoPi), m_domain(0.0, kTwoPi) {}
+KAM_RevolutionSurface::KAM_RevolutionSurface() : m_angles(0.0, KAM_TWO_PI), m_domain(0.0, KAM_TWO_PI) {}
 
 KAM_RevolutionSurface::KAM_RevolutionSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double startAngle,
                                              double endAngle)
@@ -155,7 +154,7 @@ bool KAM_RevolutionSurface::IsClosed(int direction, double tolerance) const {
     if (tolerance < 0.0) return false;
     if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
     if (direction == AngleDirection())
-        return m_angles.IsSet() && tolerance > std::fabs(kTwoPi - std::fabs(m_angles.t1 - m_angles.t0));
+        return m_angles.IsSet() && tolerance > std::fabs(KAM_TWO_PI - std::fabs(m_angles.t1 - m_angles.t0));
     return false;
 }
 
@@ -258,13 +257,13 @@ bool KAM_RevolutionSurface::ChangeSeam(double t, double tolerance) {
     if (!IsValid() || !IsClosed(0, tolerance)) return false;
     if (!m_transposed) {
         if (m_domain == m_angles) {
-            m_angles = m_domain = KAM_Interval(t, t + kTwoPi);
+            m_angles = m_domain = KAM_Interval(t, t + KAM_TWO_PI);
             return true;
         }
         const double g = m_domain.NormalizedParameterAt(t);
         const double h = m_domain.t1 - m_domain.t0;
         const double start = m_angles.ParameterAt(g);
-        const double end = m_angles.IsDecreasing() ? start - kTwoPi : start + kTwoPi;
+        const double end = m_angles.IsDecreasing() ? start - KAM_TWO_PI : start + KAM_TWO_PI;
         m_domain = KAM_Interval(t, t + h);
         m_angles = KAM_Interval(start, end);
         return true;

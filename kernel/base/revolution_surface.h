@@ -19,7 +19,7 @@ class KAM_RevolutionSurface : public KAM_Surface {
     KAM_DECLARE_SERIALIZABLE(KAM_RevolutionSurface, 206, 1)
 public:
     // Axes of IsSameSurface may differ by 0.1 degree.
-    static constexpr double kAxisAngleTolerance = 0.001745329252;
+    static constexpr double kAxisAngleTolerance = KAM_ANGLE_TOLERANCE;
     // Largest sweep of one rational quadratic arc piece: one unit in the last place above 2 pi / 3.
     static constexpr double kMaximumPieceAngle = 2.0943951023931957;
 

@@ -30,7 +30,7 @@ bool IsSetPoint(const KAM_Point3d& p) { return KAM_IsSet(p.x) || KAM_IsSet(p.y) 
 bool HasUnset(const KAM_BoundingBox& box) {
     const double v[6] = {box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y, box.m_max.z};
     for (double x : v)
-        if (KAM_IsUnset(x) || x == -KAM_UNSET_VALUE) return true;
+        if (KAM_IsUnset(x) || KAM_IsExactly(x, -KAM_UNSET_VALUE)) return true;
     return false;
 }
 
@@ -166,7 +166,7 @@ KAM_Interval KAM_SumSurface::Domain(int direction) const {
 
 bool KAM_SumSurface::SetDomain(int direction, const KAM_Interval& domain) {
     KAM_Curve3d* c = CurveOf(direction);
-    if (!c || !domain.IsSet() || domain.t0 == domain.t1) return false;
+    if (!c || !domain.IsSet() || KAM_IsExactly(domain.t0, domain.t1)) return false;
     return c->SetDomain(domain);
 }
 
@@ -208,7 +208,7 @@ bool KAM_SumSurface::Reverse(int direction) {
 
 bool KAM_SumSurface::Trim(int direction, const KAM_Interval& domain, double tolerance) {
     KAM_Curve3d* c = CurveOf(direction);
-    if (!c || !domain.IsSet() || domain.t0 == domain.t1 || !c->Domain().Includes(domain)) return false;
+    if (!c || !domain.IsSet() || KAM_IsExactly(domain.t0, domain.t1) || !c->Domain().Includes(domain)) return false;
     const bool trimmed = c->Trim(domain, kTrimRule.Apply(tolerance));
     m_box = KAM_BoundingBox();
     return trimmed;
@@ -247,11 +247,11 @@ bool KAM_SumSurface::SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldPar
     if (!IsValid()) return false;
     KAM_Curve3d* c = CurveOf(direction);
     if (!c) return false;
-    if (auto* nurbs = dynamic_cast<KAM_NurbsCurve3d*>(c))
+    if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(c))
         return KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), oldParameters, newParameters);
-    if (auto* composite = dynamic_cast<KAM_CompositeCurve3d*>(c))
+    if (KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(c))
         return composite->MatchSpeedAtKinks(oldParameters, newParameters);
-    if (c->IsKindOf("KAM_Strip")) return static_cast<KAM_Strip*>(c)->MatchSpeedAtKinks(oldParameters, newParameters);
+    if (KAM_Strip* strip = KAM_KindCast<KAM_Strip>(c)) return strip->MatchSpeedAtKinks(oldParameters, newParameters);
     if (oldParameters && newParameters) {
         const KAM_Interval d = c->Domain();
         oldParameters->SetCount(0);

@@ -128,16 +128,16 @@ bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_N
     // Each kind converts itself; a strip gives its NURBS curve when it has one. Kinds without a NURBS
     // form answer false, and so does a conversion that gives no curve: out keeps its curve then.
     KAM_NurbsCurve3d_ptr nurbs;
-    if (curve->IsKindOf("KAM_NurbsCurve3d"))
+    if (KAM_KindCast<KAM_NurbsCurve3d>(curve))
         nurbs = curve;
-    else if (curve->IsKindOf("KAM_Ellipse3d"))
-        nurbs = static_cast<const KAM_Ellipse3d*>(curve.Get())->ToNurbsCurve();
-    else if (curve->IsKindOf("KAM_PolylineCurve3d"))
-        nurbs = static_cast<const KAM_PolylineCurve3d*>(curve.Get())->ToNurbsCurve();
-    else if (curve->IsKindOf("KAM_CompositeCurve3d"))
-        nurbs = static_cast<const KAM_CompositeCurve3d*>(curve.Get())->ToNurbsCurve();
-    else if (curve->IsKindOf("KAM_Strip") && static_cast<const KAM_Strip*>(curve.Get())->HasNurbsForm())
-        nurbs = static_cast<const KAM_Strip*>(curve.Get())->GetNurbsCurve();
+    else if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(curve))
+        nurbs = ellipse->ToNurbsCurve();
+    else if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve))
+        nurbs = polyline->ToNurbsCurve();
+    else if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(curve))
+        nurbs = composite->ToNurbsCurve();
+    else if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve); strip && strip->HasNurbsForm())
+        nurbs = strip->GetNurbsCurve();
     if (nurbs.IsEmpty()) return false;
     out = nurbs;
     return true;

@@ -6,11 +6,11 @@
 
 namespace {
 
-// Both surfaces pass the kind test of name and are of the C++ type that answers it.
+// Both surfaces pass the kind test of Kind and are of the C++ type that answers it.
 template <class Kind>
-bool BothOfKind(const KAM_Surface& a, const KAM_Surface& b, const char* name, const Kind*& ka,
-                const Kind*& kb) {
-    if (!a.IsKindOf(name) || !b.IsKindOf(name)) return false;
+bool BothOfKind(const KAM_Surface& a, const KAM_Surface& b, const Kind*& ka, const Kind*& kb) {
+    if (!a.IsKindOf(Kind::KindName()) || !b.IsKindOf(Kind::KindName())) return false;
+    // The type is checked apart from the name, so that a stand-in answering the name is refused.
     ka = dynamic_cast<const Kind*>(&a);
     kb = dynamic_cast<const Kind*>(&b);
     return true;
@@ -23,20 +23,20 @@ bool KAM_Surface::IsSameSurface(const KAM_Surface& other, double tolerance) cons
     // (a stand-in answering the name) is not the same surface.
     {
         const KAM_NurbsSurface *a = nullptr, *b = nullptr;
-        if (BothOfKind(*this, other, "KAM_NurbsSurface", a, b)) return a && b && a->IsEqual(*b, tolerance);
+        if (BothOfKind(*this, other, a, b)) return a && b && a->IsEqual(*b, tolerance);
     }
     {
         const KAM_RevolutionSurface *a = nullptr, *b = nullptr;
-        if (BothOfKind(*this, other, "KAM_RevolutionSurface", a, b))
+        if (BothOfKind(*this, other, a, b))
             return a && b && a->IsSameSurface(*b, tolerance);
     }
     {
         const KAM_HelixSurface *a = nullptr, *b = nullptr;
-        if (BothOfKind(*this, other, "KAM_HelixSurface", a, b)) return a && b && a->IsSameSurface(*b, tolerance);
+        if (BothOfKind(*this, other, a, b)) return a && b && a->IsSameSurface(*b, tolerance);
     }
     {
         const KAM_SumSurface *a = nullptr, *b = nullptr;
-        if (BothOfKind(*this, other, "KAM_SumSurface", a, b))
+        if (BothOfKind(*this, other, a, b))
             return a && b && a->IsSameSurface(*b, tolerance);
     }
     return false;

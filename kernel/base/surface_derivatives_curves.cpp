@@ -5,7 +5,7 @@
 namespace {
 
 // Farther than this from the tangent plane a projection direction cuts the surface cleanly.
-constexpr double kProjectionAngleTolerance = 0.001745329252; // 0.1 degree
+constexpr double kProjectionAngleTolerance = KAM_ANGLE_TOLERANCE;
 
 bool Degenerate(double squared) {
     return !(squared >= KAM_ZERO_TOLERANCE);

@@ -20,7 +20,7 @@ constexpr double kKnotToleranceFactor = KAM_ZERO_TOLERANCE;
 constexpr double kTangentAngle = 0.008726646259971648;
 // Accuracies of the redistribution of the piece boundaries along the input.
 constexpr double kLengthAccuracy = 0.001;
-constexpr double kCurvatureAccuracy = 0.0017453292519943296;
+constexpr double kCurvatureAccuracy = KAM_TENTH_DEGREE;
 // Weights of the fit rows: end points, interior points, end derivatives, interior derivatives.
 constexpr double kEndPointWeight = 10.0;
 constexpr double kInteriorPointWeight = 1.0;
@@ -167,9 +167,7 @@ bool KAM_Curve2dApproxOperator::Approximate() {
 
     if (m_closed && !m_closureOffAtStart && !m_closureOffAtEnd && seam == 0) CloseEnds(controlPoints, degree);
 
-    const KAM_NurbsCurve2d* input = m_input->IsKindOf("KAM_NurbsCurve2d")
-                                        ? static_cast<const KAM_NurbsCurve2d*>(m_input.Get())
-                                        : nullptr;
+    const KAM_NurbsCurve2d* input = KAM_KindCast<KAM_NurbsCurve2d>(m_input);
     if (m_jointTangents && input && degree >= 2 && knots.IsEqual(input->Engine().Knots(), knotTolerance)) {
         KAM_Array<double> values;
         KAM_Array<int> multiplicities;

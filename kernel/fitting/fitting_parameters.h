@@ -16,7 +16,7 @@ void NormalizeParameters(const KAM_Array<double>& in, KAM_Array<double>& out);
 // half- and quarter-angle laws about the middle of the domain interval, which keep its ends and
 // the first and last value; any other mode copies the input. out may be in.
 inline constexpr double KAM_REPARAMETERIZE_LENGTH_ACCURACY = 0.001;
-inline constexpr double KAM_REPARAMETERIZE_ANGLE_ACCURACY = 0.0017453292519943296;
+inline constexpr double KAM_REPARAMETERIZE_ANGLE_ACCURACY = KAM_TENTH_DEGREE;
 void ReparameterizeSamples3d(int mode, const KAM_Curve3d_ptr& curve, const KAM_Interval& domain,
                              const KAM_Array<double>& in, const KAM_Interval& normalisation, KAM_Array<double>& out);
 void ReparameterizeSamples2d(int mode, const KAM_Curve2d_ptr& curve, const KAM_Interval& domain,

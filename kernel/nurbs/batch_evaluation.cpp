@@ -217,10 +217,6 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     }
 }
 
-template <class Curve> Curve* AsKind(const KAM_SmartPointerBase& p, const char* name) {
-    return p.PointeeIsKindOf(name) ? static_cast<Curve*>(p.RawObject()) : nullptr;
-}
-
 } // namespace
 
 void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters,
@@ -265,7 +261,7 @@ void EvaluateCurve1dValues(const KAM_Curve1d_ptr& curve, const KAM_Array<double>
     if (!curve) return;
     const int n = parameters.GetCount();
     values.SetCount(n);
-    if (KAM_NurbsCurve1d* nurbs = AsKind<KAM_NurbsCurve1d>(curve, "KAM_NurbsCurve1d");
+    if (KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(curve);
         nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0,
                     [&](int i, const double* v) { values[i] = v ? v[0] : KAM_UNSET_VALUE; });
@@ -280,7 +276,7 @@ void EvaluateCurve2dPoints(const KAM_Curve2d_ptr& curve, const KAM_Array<double>
     if (!curve) return;
     const int n = parameters.GetCount();
     points.SetCount(n);
-    if (KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d");
+    if (KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve);
         nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
             points[i] = v ? KAM_Point2d(v[0], v[1]) : KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
@@ -296,7 +292,7 @@ void EvaluateCurvePoints(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& 
     if (!curve) return;
     const int n = parameters.GetCount();
     points.SetCount(n);
-    if (KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d");
+    if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve);
         nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
             points[i] = v ? KAM_Point3d(v[0], v[1], v[2])
@@ -314,7 +310,7 @@ void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<doubl
     const int nu = us.GetCount(), nv = vs.GetCount();
     if (!grid.SetSize(nu, nv)) return;
     const KAM_Point3d unset(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
-    if (KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface");
+    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);
         nurbs && nurbs->IsValid()) {
         const bool rational = nurbs->IsRational();
         NurbsSurfaceBatch(*nurbs, us, vs, 0, [&](int i, int j, const double* h) {
@@ -349,13 +345,13 @@ void GenericCurveDerivatives(const Curve& curve, int dim, const KAM_Array<double
 }
 
 template <class Nurbs, class Curve>
-void CurveDerivatives(const KAM_Ptr<Curve>& curve, const char* nurbsKind, int dim,
+void CurveDerivatives(const KAM_Ptr<Curve>& curve, int dim,
                       const KAM_Array<double>& parameters, int order, KAM_Array<double>& values) {
     if (!curve || order < 0) return;
     const int64_t size = int64_t(parameters.GetCount()) * (int64_t(order) + 1) * dim;
     if (size > KAM_Array<double>::kMaxCount) return;
     values.SetCount(int(size));
-    if (Nurbs* nurbs = AsKind<Nurbs>(curve, nurbsKind); nurbs && nurbs->IsValid()) {
+    if (Nurbs* nurbs = KAM_KindCast<Nurbs>(curve); nurbs && nurbs->IsValid()) {
         const int64_t block = (int64_t(order) + 1) * dim;
         double* out = values.GetData();
         EngineBatch(nurbs->Engine(), parameters, order, [&](int i, const double* v) {
@@ -374,17 +370,17 @@ void CurveDerivatives(const KAM_Ptr<Curve>& curve, const char* nurbsKind, int di
 
 void EvaluateCurve1dDerivatives(const KAM_Curve1d_ptr& curve, const KAM_Array<double>& parameters, int order,
                                 KAM_Array<double>& values) {
-    CurveDerivatives<KAM_NurbsCurve1d>(curve, "KAM_NurbsCurve1d", 1, parameters, order, values);
+    CurveDerivatives<KAM_NurbsCurve1d>(curve, 1, parameters, order, values);
 }
 
 void EvaluateCurve2dDerivatives(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters, int order,
                                 KAM_Array<double>& values) {
-    CurveDerivatives<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d", 2, parameters, order, values);
+    CurveDerivatives<KAM_NurbsCurve2d>(curve, 2, parameters, order, values);
 }
 
 void EvaluateCurveDerivatives(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters, int order,
                               KAM_Array<double>& values) {
-    CurveDerivatives<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d", 3, parameters, order, values);
+    CurveDerivatives<KAM_NurbsCurve3d>(curve, 3, parameters, order, values);
 }
 
 void EvaluateSurfaceDerivatives(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
@@ -397,7 +393,7 @@ void EvaluateSurfaceDerivatives(const KAM_Surface_ptr& surface, const KAM_Array<
     if (size > KAM_Array<double>::kMaxCount) return;
     values.SetCount(int(size));
     double* out = values.GetData();
-    if (KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface");
+    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);
         nurbs && nurbs->IsValid()) {
         const bool rational = nurbs->IsRational();
         NurbsSurfaceBatch(*nurbs, us, vs, order, [&](int i, int j, const double* h) {

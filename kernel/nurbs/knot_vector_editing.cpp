@@ -17,10 +17,8 @@ namespace {
 constexpr KAM_ToleranceRule kKnotToleranceRule{KAM_EDIT_TOLERANCE_RULE.byDefault, KAM_EDIT_TOLERANCE_RULE.smallest,
                                                KAM_EDIT_TOLERANCE_RULE.largest, KAM_ToleranceRule::Zero::kExact, true};
 
-// Gap and fraction limits of InsertKnotForParameter.
-constexpr double kDefaultParameterGap = 1e-4;
-constexpr double kSmallestParameterGap = 1e-6;
-constexpr double kLargestParameterGap = 0.1;
+// Gap and fraction limits of InsertKnotForParameter; a NaN gap means the default.
+constexpr KAM_ToleranceRule kParameterGapRule{1e-4, 1e-6, 0.1, KAM_ToleranceRule::Zero::kExact, true};
 constexpr double kSmallestSpanFraction = 0.001;
 constexpr double kLargestSpanFraction = 0.25;
 
@@ -114,7 +112,7 @@ bool KAM_KnotVector::InsertKnotToMultiplicity(double t, int multiplicity) {
 
 int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction) {
     if (!IsValid(false)) return kNotInserted;
-    if (gap != 0.0) gap = gap > 0.0 ? std::clamp(gap, kSmallestParameterGap, kLargestParameterGap) : kDefaultParameterGap;
+    gap = kParameterGapRule.Apply(gap);
     fraction = fraction >= kSmallestSpanFraction ? std::min(fraction, kLargestSpanFraction) : kSmallestSpanFraction;
     double x = KnotForGrevilleAbscissa(t);
     const KAM_Interval domain = Domain();

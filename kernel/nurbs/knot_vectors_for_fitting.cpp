@@ -136,7 +136,7 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
             for (int x = p; x + 1 < mergedValues.GetCount(); ++x) {
                 const double r = mergedValues[x];
                 double a, b, fa = 0.0, fb = 0.0;
-                if (r == u) {
+                if (KAM_IsExactly(r, u)) {  // a value already merged
                     a = b = 1.0;
                     fa = fb = KAM_DOUBLE_EPSILON;
                 } else if (r < u) {
@@ -465,9 +465,8 @@ constexpr int kOtherCurveSamples = 30;
 
 int SimilaritySampleCount(const KAM_Curve3d_ptr& curve) {
     if (!curve) return 2;
-    if (curve->IsKindOf("KAM_NurbsCurve3d"))
-        return static_cast<const KAM_NurbsCurve3d&>(*curve).Count() + 2;
-    if (curve->IsKindOf("KAM_Strip")) return static_cast<const KAM_Strip&>(*curve).GetKnotVector().Count() + 2;
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) return nurbs->Count() + 2;
+    if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) return strip->GetKnotVector().Count() + 2;
     return kOtherCurveSamples;
 }
 

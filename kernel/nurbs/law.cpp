@@ -249,8 +249,7 @@ KAM_Array<double> Slice(const KAM_Array<double>& list, int from, int to) {
 // A new law holding a copy of the NURBS law.
 KAM_NurbsCurve1d_ptr CopyLaw(const KAM_Curve1d_ptr& law) {
     KAM_NurbsCurve1d_ptr copy;
-    if (law && law->IsKindOf("KAM_NurbsCurve1d"))
-        copy = new KAM_NurbsCurve1d(static_cast<const KAM_NurbsCurve1d&>(*law));
+    if (const KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(law)) copy = new KAM_NurbsCurve1d(*nurbs);
     return copy;
 }
 

@@ -8,8 +8,8 @@
 namespace {
 
 // Rows of the shifted inertia tensor are taken as parallel within a tenth of a degree.
-constexpr double kParallelAngle = 0.001745329252;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kParallelAngle = KAM_ANGLE_TOLERANCE;
+constexpr double kTwoPi = KAM_TWO_PI;
 
 bool IsUsable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
 

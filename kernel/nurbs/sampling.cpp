@@ -36,10 +36,6 @@ void StripSampleParameters(const KAM_Strip& strip, const KAM_Interval* interval,
 }
 bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_ProfileSurface"); }
 
-template <class T> T* AsKind(const KAM_SmartPointerBase& p, const char* name) {
-    return p.PointeeIsKindOf(name) ? static_cast<T*>(p.RawObject()) : nullptr;
-}
-
 void ClipAndClose(const KAM_Interval& interval, KAM_Array<double>& list) {
     ClipToInterval(interval, list);
     IncludeIntervalEnds(interval, list);
@@ -91,12 +87,12 @@ void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Inter
 void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
-    if (const KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d")) {
+    if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
         KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
                              parameters);
         return;
     }
-    if (const KAM_PolylineCurve2d* polyline = AsKind<KAM_PolylineCurve2d>(curve, "KAM_PolylineCurve2d")) {
+    if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
         PolylineParameters(*polyline, interval, parameters);
         return;
     }
@@ -106,21 +102,21 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
 void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
-    if (const KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d")) {
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) {
         KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
                              parameters);
         return;
     }
-    if (const KAM_PolylineCurve3d* polyline = AsKind<KAM_PolylineCurve3d>(curve, "KAM_PolylineCurve3d")) {
+    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
         PolylineParameters(*polyline, interval, parameters);
         return;
     }
-    if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
+    if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) {
         StripSampleParameters(*strip, interval, minimum, perSpan, maximum, parameters);
         return;
     }
     // A curve on a surface follows the structure of its parameter-plane curve.
-    if (const KAM_CurveOnSurface* onSurface = AsKind<KAM_CurveOnSurface>(curve, "KAM_CurveOnSurface")) {
+    if (const KAM_CurveOnSurface* onSurface = KAM_KindCast<KAM_CurveOnSurface>(curve)) {
         GetCurve2dSampleParameters(onSurface->Curve2d(), parameters, interval, minimum, perSpan, maximum);
         return;
     }
@@ -131,7 +127,7 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if ((direction != 0 && direction != 1) || !surface || !surface->IsValid() || HasOwnSurfaceRule(surface))
         return;
-    if (const KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface")) {
+    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
         KnotSampleParameters(nurbs->Knots(direction), nurbs->Domain(direction), interval, minimum, perSpan,
                              maximum, parameters);
         return;
@@ -139,10 +135,10 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
     // Swept surfaces follow their profile along it; the angle direction is divided evenly.
     const KAM_Curve3d_ptr* profile = nullptr;
     int profileDirection = -1;
-    if (const KAM_RevolutionSurface* revolution = AsKind<KAM_RevolutionSurface>(surface, "KAM_RevolutionSurface")) {
+    if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
         profile = &revolution->m_profile;
         profileDirection = revolution->ProfileDirection();
-    } else if (const KAM_HelixSurface* helix = AsKind<KAM_HelixSurface>(surface, "KAM_HelixSurface")) {
+    } else if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(surface)) {
         profile = &helix->m_profile;
         profileDirection = helix->ProfileDirection();
     }
@@ -150,7 +146,7 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
         GetCurve3dSampleParameters(*profile, parameters, interval, minimum, perSpan, maximum);
         return;
     }
-    if (const KAM_SumSurface* sum = AsKind<KAM_SumSurface>(surface, "KAM_SumSurface")) {
+    if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
         // Curve 1 runs along the direction that equals the transposed flag.
         const KAM_Curve3d_ptr curve = direction == int(sum->m_transposed) ? sum->GetCurve1() : sum->GetCurve2();
         GetCurve3dSampleParameters(curve, parameters, interval, minimum, perSpan, maximum);
@@ -162,7 +158,7 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
 void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, KAM_Array<double>& values) {
     if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p, v;
-    if (const KAM_NurbsCurve1d* nurbs = AsKind<KAM_NurbsCurve1d>(curve, "KAM_NurbsCurve1d")) {
+    if (const KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(curve)) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
         if (KnotsAreSamples(knots, kDefaultMinimum, 0) && knots.GetKnots(p) && nurbs->GetValues(v)) {
             parameters = p;
@@ -183,7 +179,7 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
                    KAM_ObjectArray<KAM_Point2d>& points, int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
-    if (const KAM_NurbsCurve2d* nurbs = AsKind<KAM_NurbsCurve2d>(curve, "KAM_NurbsCurve2d")) {
+    if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
         KAM_Array<KAM_Point2d> cvs;
         if (KnotsAreSamples(knots, minimum, perSpan) && knots.GetKnots(p) && nurbs->GetCVs(cvs) &&
@@ -197,7 +193,7 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
         p.SetCount(0);
         knots.GetSampleParameters(p, nullptr, minimum, perSpan, maximum);
     } else if (const KAM_PolylineCurve2d* polyline =
-                   AsKind<KAM_PolylineCurve2d>(curve, "KAM_PolylineCurve2d")) {
+                   KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
@@ -215,7 +211,7 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                    KAM_ObjectArray<KAM_Point3d>& points) {
     if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
-    if (const KAM_NurbsCurve3d* nurbs = AsKind<KAM_NurbsCurve3d>(curve, "KAM_NurbsCurve3d")) {
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
         KAM_Array<KAM_Point3d> cvs;
         if (KnotsAreSamples(knots, kDefaultMinimum, 0) && knots.GetKnots(p) && nurbs->GetCVs(cvs) &&
@@ -229,13 +225,13 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
         p.SetCount(0);
         knots.GetSampleParameters(p, nullptr, kDefaultMinimum, 0, 0);
     } else if (const KAM_PolylineCurve3d* polyline =
-                   AsKind<KAM_PolylineCurve3d>(curve, "KAM_PolylineCurve3d")) {
+                   KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
-    } else if (const KAM_Strip* strip = AsKind<KAM_Strip>(curve, "KAM_Strip")) {
+    } else if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) {
         StripSampleParameters(*strip, nullptr, kDefaultMinimum, 0, 0, p);
-    } else if (const KAM_CurveOnSurface* onSurface = AsKind<KAM_CurveOnSurface>(curve, "KAM_CurveOnSurface")) {
+    } else if (const KAM_CurveOnSurface* onSurface = KAM_KindCast<KAM_CurveOnSurface>(curve)) {
         GetCurve2dSampleParameters(onSurface->Curve2d(), p, nullptr, kDefaultMinimum, 0, 0);
     } else {
         DivideInterval(curve->Domain(), p, kDefaultMinimum, 0, 0);
@@ -254,7 +250,7 @@ void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Ar
     if (!surface || !surface->IsValid() || HasOwnSurfaceRule(surface)) return;
     KAM_Array<double> u, v;
     KAM_Matrix<KAM_Point3d> points;
-    const KAM_NurbsSurface* nurbs = AsKind<KAM_NurbsSurface>(surface, "KAM_NurbsSurface");
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);
     if (nurbs && KnotsAreSamples(nurbs->Knots(0), minimumU, perSpanU) &&
         KnotsAreSamples(nurbs->Knots(1), minimumV, perSpanV)) {
         // The bilinear net is its own sample grid; only rows and columns at moved or added

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kPi = KAM_PI;
+constexpr double kHalfPi = KAM_HALF_PI;
 
 bool CircleUsable(const KAM_Circle& c) {
     return c.plane.IsValid() && kam_grid_seed::IsFinitePoint(c.plane.origin) && c.radius > 0.0 &&

@@ -65,19 +65,19 @@ void ClampWindow(KAM_Interval& window, const KAM_Interval* clamp) {
 
 void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp) {
     window = curve.Domain();
-    if (curve.IsKindOf("KAM_NurbsCurve3d")) EngineSpan(static_cast<const KAM_NurbsCurve3d&>(curve).Engine(), t, window);
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve)) EngineSpan(nurbs->Engine(), t, window);
     ClampWindow(window, clamp);
 }
 
 void CurveSpanAtParameter(const KAM_Curve2d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp) {
     window = curve.Domain();
-    if (curve.IsKindOf("KAM_NurbsCurve2d")) EngineSpan(static_cast<const KAM_NurbsCurve2d&>(curve).Engine(), t, window);
+    if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&curve)) EngineSpan(nurbs->Engine(), t, window);
     ClampWindow(window, clamp);
 }
 
 void CurveSpanAtParameter(const KAM_Curve1d& curve, double t, KAM_Interval& window) {
     window = curve.Domain();
-    if (curve.IsKindOf("KAM_NurbsCurve1d")) EngineSpan(static_cast<const KAM_NurbsCurve1d&>(curve).Engine(), t, window);
+    if (const KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(&curve)) EngineSpan(nurbs->Engine(), t, window);
 }
 
 void CurveSpanAtParameter(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window, const KAM_Interval* clamp) {
@@ -104,24 +104,20 @@ void CurveSpanAtParameter(const KAM_Curve1d_ptr& curve, double t, KAM_Interval& 
 void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_Interval box[2]) {
     box[0] = surface.Domain(0);
     box[1] = surface.Domain(1);
-    if (surface.IsKindOf("KAM_NurbsSurface")) {
-        const auto& nurbs = static_cast<const KAM_NurbsSurface&>(surface);
-        NurbsSurfaceSpan(nurbs, 0, u, box[0]);
-        NurbsSurfaceSpan(nurbs, 1, v, box[1]);
-    } else if (surface.IsKindOf("KAM_RevolutionSurface")) {
+    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(&surface)) {
+        NurbsSurfaceSpan(*nurbs, 0, u, box[0]);
+        NurbsSurfaceSpan(*nurbs, 1, v, box[1]);
+    } else if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(&surface)) {
         // The angle direction is smooth throughout; the profile's parameter is the surface's.
-        const auto& revolution = static_cast<const KAM_RevolutionSurface&>(surface);
-        const int d = revolution.ProfileDirection();
-        if (revolution.m_profile) CurveSpanAtParameter(*revolution.m_profile, d == 0 ? u : v, box[d]);
-    } else if (surface.IsKindOf("KAM_HelixSurface")) {
+        const int d = revolution->ProfileDirection();
+        if (revolution->m_profile) CurveSpanAtParameter(*revolution->m_profile, d == 0 ? u : v, box[d]);
+    } else if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(&surface)) {
         // The same for the helix: the screw motion is smooth in the angle.
-        const auto& helix = static_cast<const KAM_HelixSurface&>(surface);
-        const int d = helix.ProfileDirection();
-        if (helix.m_profile) CurveSpanAtParameter(*helix.m_profile, d == 0 ? u : v, box[d]);
-    } else if (surface.IsKindOf("KAM_SumSurface")) {
-        const auto& sum = static_cast<const KAM_SumSurface&>(surface);
+        const int d = helix->ProfileDirection();
+        if (helix->m_profile) CurveSpanAtParameter(*helix->m_profile, d == 0 ? u : v, box[d]);
+    } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(&surface)) {
         for (int d = 0; d < 2; ++d)
-            if (const KAM_Curve3d* c = sum.DirectionCurve(d)) CurveSpanAtParameter(*c, d == 0 ? u : v, box[d]);
+            if (const KAM_Curve3d* c = sum->DirectionCurve(d)) CurveSpanAtParameter(*c, d == 0 ? u : v, box[d]);
     }
 }
 

@@ -37,7 +37,7 @@ void WriteUnset(KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2])
 }
 
 const KAM_NurbsSurface* AsNurbs(const KAM_Surface& s) {
-    return s.IsKindOf("KAM_NurbsSurface") ? static_cast<const KAM_NurbsSurface*>(&s) : nullptr;
+    return KAM_KindCast<KAM_NurbsSurface>(&s);
 }
 
 bool FinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

@@ -71,33 +71,33 @@ bool SameInterval(const KAM_Interval& a, double e, double f) { return a.t0 == e 
 // The knot vector of a profile or generating curve by its kind; false when the kind gives none.
 bool CurveKnots(const KAM_Curve3d_ptr& curve, KAM_KnotVector& out) {
     if (!curve) return false;
-    if (curve->IsKindOf("KAM_NurbsCurve3d")) {
-        out = static_cast<const KAM_NurbsCurve3d&>(*curve).Engine().Knots();
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) {
+        out = nurbs->Engine().Knots();
         return true;
     }
-    if (curve->IsKindOf("KAM_PolylineCurve3d")) {
+    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
         KAM_Array<double> parameters;
-        if (!static_cast<const KAM_PolylineCurve3d&>(*curve).GetParameters(parameters)) return false;
+        if (!polyline->GetParameters(parameters)) return false;
         out = KAM_KnotVector(1, parameters, false);
         return true;
     }
     KAM_NurbsCurve3d_ptr nurbs;
-    if (curve->IsKindOf("KAM_Ellipse3d"))
-        nurbs = static_cast<const KAM_Ellipse3d&>(*curve).ToNurbsCurve();
-    else if (curve->IsKindOf("KAM_CompositeCurve3d"))
-        nurbs = static_cast<const KAM_CompositeCurve3d&>(*curve).ToNurbsCurve();
+    if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(curve))
+        nurbs = ellipse->ToNurbsCurve();
+    else if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(curve))
+        nurbs = composite->ToNurbsCurve();
     if (!nurbs) return false;
     out = nurbs->Engine().Knots();
     return true;
 }
 
 int CurveDegree(const KAM_Curve3d_ptr& curve) {
-    if (curve && curve->IsKindOf("KAM_NurbsCurve3d")) return static_cast<const KAM_NurbsCurve3d&>(*curve).Degree();
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) return nurbs->Degree();
     return 1;
 }
 
 bool IsNurbsOrPolyline(const KAM_Curve3d_ptr& curve) {
-    return curve && (curve->IsKindOf("KAM_NurbsCurve3d") || curve->IsKindOf("KAM_PolylineCurve3d"));
+    return KAM_KindCast<KAM_NurbsCurve3d>(curve) || KAM_KindCast<KAM_PolylineCurve3d>(curve);
 }
 
 // The generating curve of a sum surface along direction d: curve 1 when d equals the flag.
@@ -238,25 +238,23 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
     const int d = RunningDirection();
     if (d < 0) {
         const KAM_Curve2d_ptr c = m_curve->Curve2d();
-        if (!c || !c->IsKindOf("KAM_NurbsCurve2d")) return KAM_KnotVector();
-        KAM_KnotVector k = static_cast<const KAM_NurbsCurve2d&>(*c).Engine().Knots();
+        const KAM_NurbsCurve2d* nurbs2d = KAM_KindCast<KAM_NurbsCurve2d>(c);
+        if (!nurbs2d) return KAM_KnotVector();
+        KAM_KnotVector k = nurbs2d->Engine().Knots();
         int du = 1, dv = 1;
-        if (surface->IsKindOf("KAM_NurbsSurface")) {
-            const KAM_NurbsSurface& s = static_cast<const KAM_NurbsSurface&>(*surface);
-            du = s.Degree(0);
-            dv = s.Degree(1);
-        } else if (surface->IsKindOf("KAM_RevolutionSurface")) {
-            const KAM_RevolutionSurface& s = static_cast<const KAM_RevolutionSurface&>(*surface);
+        if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
+            du = nurbs->Degree(0);
+            dv = nurbs->Degree(1);
+        } else if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
+            const KAM_RevolutionSurface& s = *revolution;
             int degrees[2] = {1, 1};
             degrees[s.AngleDirection()] = 2;
-            if (s.m_profile && s.m_profile->IsKindOf("KAM_NurbsCurve3d"))
-                degrees[s.ProfileDirection()] = CurveDegree(s.m_profile);
+            if (KAM_KindCast<KAM_NurbsCurve3d>(s.m_profile)) degrees[s.ProfileDirection()] = CurveDegree(s.m_profile);
             du = degrees[0];
             dv = degrees[1];
-        } else if (surface->IsKindOf("KAM_SumSurface")) {
-            const KAM_SumSurface& s = static_cast<const KAM_SumSurface&>(*surface);
-            du = CurveDegree(SumCurveAlong(s, 0));
-            dv = CurveDegree(SumCurveAlong(s, 1));
+        } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
+            du = CurveDegree(SumCurveAlong(*sum, 0));
+            dv = CurveDegree(SumCurveAlong(*sum, 1));
         } else {
             return k;
         }
@@ -270,17 +268,17 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
     const bool swapped = e > f;
     if (swapped) std::swap(e, f);
     KAM_KnotVector k;
-    if (surface->IsKindOf("KAM_NurbsSurface")) {
-        k = static_cast<const KAM_NurbsSurface&>(*surface).Knots(d);
-    } else if (surface->IsKindOf("KAM_RevolutionSurface")) {
-        const KAM_RevolutionSurface& s = static_cast<const KAM_RevolutionSurface&>(*surface);
+    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
+        k = nurbs->Knots(d);
+    } else if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
+        const KAM_RevolutionSurface& s = *revolution;
         if (d != s.ProfileDirection() || !CurveKnots(s.m_profile, k)) {
             const KAM_NurbsSurface_ptr nurbs = s.ToNurbsSurface();
             if (!nurbs) return KAM_KnotVector();
             k = nurbs->Knots(d);
         }
-    } else if (surface->IsKindOf("KAM_SumSurface")) {
-        if (!CurveKnots(SumCurveAlong(static_cast<const KAM_SumSurface&>(*surface), d), k)) return KAM_KnotVector();
+    } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
+        if (!CurveKnots(SumCurveAlong(*sum, d), k)) return KAM_KnotVector();
     } else {
         return KAM_KnotVector();
     }
@@ -295,13 +293,11 @@ bool KAM_CurveOnSurfaceStrip::HasNurbsForm() const {
     const int d = ExactIsoDirection();
     if (d < 0) return false;
     const KAM_Surface_ptr surface = m_curve->Surface();
-    if (surface->IsKindOf("KAM_NurbsSurface")) return true;
-    if (surface->IsKindOf("KAM_RevolutionSurface")) {
-        const KAM_RevolutionSurface& s = static_cast<const KAM_RevolutionSurface&>(*surface);
-        return d == s.ProfileDirection() && IsNurbsOrPolyline(s.m_profile);
-    }
-    if (surface->IsKindOf("KAM_SumSurface"))
-        return IsNurbsOrPolyline(SumCurveAlong(static_cast<const KAM_SumSurface&>(*surface), d));
+    if (KAM_KindCast<KAM_NurbsSurface>(surface)) return true;
+    if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface))
+        return d == revolution->ProfileDirection() && IsNurbsOrPolyline(revolution->m_profile);
+    if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface))
+        return IsNurbsOrPolyline(SumCurveAlong(*sum, d));
     return false;
 }
 
@@ -326,7 +322,7 @@ KAM_NurbsCurve3d_ptr KAM_CurveOnSurfaceStrip::GetNurbsCurve() const {
 }
 
 KAM_NurbsSurface_ptr KAM_CurveOnSurfaceStrip::NurbsSurface() const {
-    if (!HasNurbsForm() || !m_curve->Surface()->IsKindOf("KAM_NurbsSurface")) return KAM_NurbsSurface_ptr();
+    if (!HasNurbsForm() || !KAM_KindCast<KAM_NurbsSurface>(m_curve->Surface())) return KAM_NurbsSurface_ptr();
     const int d = ExactIsoDirection();
     double e, f;
     if (!EndCoordinates(d, e, f)) return KAM_NurbsSurface_ptr();
@@ -343,19 +339,20 @@ KAM_NurbsSurface_ptr KAM_CurveOnSurfaceStrip::NurbsSurface() const {
 void KAM_CurveOnSurfaceStrip::ConvertToNurbs() {
     if (!IsValid()) return;
     const KAM_Surface_ptr surface = m_curve->Surface();
-    if (!surface->IsKindOf("KAM_RevolutionSurface")) return;
-    KAM_RevolutionSurface& revolution = static_cast<KAM_RevolutionSurface&>(*surface);
+    KAM_RevolutionSurface* const revolved = KAM_KindCast<KAM_RevolutionSurface>(surface);
+    if (!revolved) return;
+    KAM_RevolutionSurface& revolution = *revolved;
     const int d = ExactIsoDirection();
     if (d < 0) return;
     if (d == revolution.ProfileDirection()) {
         const KAM_Curve3d_ptr profile = revolution.m_profile;
         KAM_NurbsCurve3d_ptr nurbs;
-        if (profile && profile->IsKindOf("KAM_Ellipse3d"))
-            nurbs = static_cast<const KAM_Ellipse3d&>(*profile).ToNurbsCurve();
-        else if (profile && profile->IsKindOf("KAM_PolylineCurve3d"))
-            nurbs = static_cast<const KAM_PolylineCurve3d&>(*profile).ToNurbsCurve();
-        else if (profile && profile->IsKindOf("KAM_CompositeCurve3d"))
-            nurbs = static_cast<const KAM_CompositeCurve3d&>(*profile).ToNurbsCurve();
+        if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(profile))
+            nurbs = ellipse->ToNurbsCurve();
+        else if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(profile))
+            nurbs = polyline->ToNurbsCurve();
+        else if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(profile))
+            nurbs = composite->ToNurbsCurve();
         if (nurbs) revolution.m_profile = KAM_Curve3d_ptr(nurbs);
         return;
     }

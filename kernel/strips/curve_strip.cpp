@@ -14,7 +14,7 @@ KAM_CurveStrip::KAM_CurveStrip(const KAM_CurveStrip& other) : KAM_Strip(other) {
 KAM_CurveStrip::~KAM_CurveStrip() = default;
 
 KAM_NurbsCurve3d* KAM_CurveStrip::Nurbs() const {
-    return m_curve.PointeeIsKindOf("KAM_NurbsCurve3d") ? static_cast<KAM_NurbsCurve3d*>(m_curve.Get()) : nullptr;
+    return KAM_KindCast<KAM_NurbsCurve3d>(m_curve);
 }
 
 bool KAM_CurveStrip::IsValid() const { return KAM_Strip::IsValid() && m_curve && m_curve->IsValid(); }
@@ -104,12 +104,12 @@ KAM_NurbsCurve3d_ptr KAM_CurveStrip::GetNurbsCurve() const {
 void KAM_CurveStrip::ConvertToNurbs() {
     if (!IsValid()) return;
     KAM_NurbsCurve3d_ptr converted;
-    if (m_curve.PointeeIsKindOf("KAM_Ellipse3d"))
-        converted = static_cast<const KAM_Ellipse3d*>(m_curve.Get())->ToNurbsCurve();
-    else if (m_curve.PointeeIsKindOf("KAM_PolylineCurve3d"))
-        converted = static_cast<const KAM_PolylineCurve3d*>(m_curve.Get())->ToNurbsCurve();
-    else if (m_curve.PointeeIsKindOf("KAM_CompositeCurve3d"))
-        converted = static_cast<const KAM_CompositeCurve3d*>(m_curve.Get())->ToNurbsCurve();
+    if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(m_curve))
+        converted = ellipse->ToNurbsCurve();
+    else if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(m_curve))
+        converted = polyline->ToNurbsCurve();
+    else if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(m_curve))
+        converted = composite->ToNurbsCurve();
     if (converted && converted->IsValid()) m_curve = converted;
 }
 
@@ -123,8 +123,9 @@ KAM_SurfaceDerivatives KAM_CurveStrip::StripDerivativesAt(double t, int n, int s
 }
 
 bool KAM_CurveStrip::Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) {
-    if (!IsValid() || !other || !other.PointeeIsKindOf("KAM_CurveStrip")) return false;
-    KAM_CurveStrip& strip = static_cast<KAM_CurveStrip&>(*other);
+    KAM_CurveStrip* const appended = KAM_KindCast<KAM_CurveStrip>(other);
+    if (!IsValid() || !appended) return false;
+    KAM_CurveStrip& strip = *appended;
     if (&strip == this) return false;
     const KAM_Interval original = Domain();
     KAM_NurbsCurve3d* nurbs = Nurbs();

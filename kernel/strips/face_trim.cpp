@@ -18,7 +18,7 @@ const KAM_Point2d kUnsetPoint2d{KAM_UNSET_VALUE, KAM_UNSET_VALUE};
 
 // The kinds whose NURBS form the trim can take over exactly.
 bool HasExactNurbsForm(const KAM_Curve2d& curve) {
-    return curve.IsKindOf("KAM_NurbsCurve2d") || curve.IsKindOf("KAM_PolylineCurve2d");
+    return KAM_KindCast<KAM_NurbsCurve2d>(&curve) || KAM_KindCast<KAM_PolylineCurve2d>(&curve);
 }
 
 KAM_Curve2d_ptr DuplicateCurve(const KAM_Curve2d_ptr& curve) {

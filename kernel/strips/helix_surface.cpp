@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = KAM_TWO_PI;
 
 void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
                 KAM_Array<double>* newParameters) {

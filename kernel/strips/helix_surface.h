@@ -20,7 +20,7 @@ class KAM_HelixSurface : public KAM_Surface {
     KAM_DECLARE_KIND(KAM_HelixSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
     // Axes of IsEqual may differ by 0.1 degree.
-    static constexpr double kAxisAngleTolerance = 0.001745329252;
+    static constexpr double kAxisAngleTolerance = KAM_ANGLE_TOLERANCE;
     // Orders evaluated without touching the heap.
     static constexpr int kStackOrder = 8;
 

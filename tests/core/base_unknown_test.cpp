@@ -42,6 +42,39 @@ TEST(BaseUnknown, KindTestFollowsTheChain) {
     EXPECT_FALSE(root.IsKindOf("kam_baseunknown"));
 }
 
+// A second base ahead of the counted one, so that a cast that does not adjust the address shows.
+struct TestTag {
+    double tag = 7.0;
+    virtual ~TestTag() = default;
+};
+class TestTaggedDog : public TestTag, public TestDog {
+    KAM_DECLARE_KIND(TestTaggedDog, "TestDog", "TestAnimal")
+};
+
+// The cast answers by the kind chain, not by the C++ type, and never touches the count.
+TEST(BaseUnknown, KindCastFollowsTheChain) {
+    TestDog dog;
+    TestTaggedDog tagged;
+    TestStone stone;
+    EXPECT_EQ(KAM_KindCast<TestDog>(&dog), &dog);
+    EXPECT_EQ(KAM_KindCast<TestAnimal>(&dog), static_cast<TestAnimal*>(&dog));
+    EXPECT_EQ(KAM_KindCast<TestAbstractPet>(&dog), nullptr);  // the chain skips it
+    EXPECT_EQ(KAM_KindCast<TestDog>(&stone), nullptr);
+    EXPECT_EQ(KAM_KindCast<TestDog>(static_cast<KAM_BaseUnknown*>(nullptr)), nullptr);
+    KAM_BaseUnknown* asRoot = &tagged;
+    EXPECT_EQ(KAM_KindCast<TestTaggedDog>(asRoot), &tagged);
+    EXPECT_EQ(KAM_KindCast<TestTaggedDog>(asRoot)->tag, 7.0);
+    const KAM_BaseUnknown* constRoot = &tagged;
+    EXPECT_EQ(KAM_KindCast<TestDog>(constRoot), static_cast<const TestDog*>(&tagged));
+    EXPECT_EQ(KAM_KindCast<TestStone>(constRoot), nullptr);
+    TestAnimal_ptr held(&tagged);
+    EXPECT_EQ(KAM_KindCast<TestTaggedDog>(held), &tagged);
+    EXPECT_EQ(KAM_KindCast<TestStone>(held), nullptr);
+    EXPECT_EQ(KAM_KindCast<TestDog>(TestAnimal_ptr()), nullptr);
+    EXPECT_EQ(tagged.RefCount(), 2);
+    EXPECT_EQ(dog.RefCount(), 1);
+}
+
 TEST(BaseUnknown, CountingAndRelease) {
     g_destroyed = 0;
     auto* animal = new TestAnimal;

@@ -421,7 +421,7 @@ TEST(CurveOnSurface, AppendAgreesWithThePieces) {
     EXPECT_FALSE(kept.Append(gap, false, 1e-6));
     EXPECT_TRUE(kept.Append(gap, false, 1.0));
     KAM_CurveOnSurface again(first);
-    KAM_NurbsSurface* other = new KAM_NurbsSurface(*dynamic_cast<KAM_NurbsSurface*>(nurbs.Get()));
+    KAM_NurbsSurface* other = new KAM_NurbsSurface(*KAM_KindCast<KAM_NurbsSurface>(nurbs));
     KAM_Point3d cv;
     ASSERT_TRUE(other->GetCV(4, 2, cv));
     ASSERT_TRUE(other->SetCV(4, 2, cv + KAM_Point3d(0, 0, 0.5))); // away from the meeting point
@@ -487,7 +487,7 @@ TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
     const KAM_Surface_ptr periodic(MakeTube(true));
     KAM_CurveOnSurface ring(1, 0.5, periodic);
     EXPECT_EQ(ring.PeriodicContinuity(),
-              dynamic_cast<KAM_NurbsSurface*>(periodic.Get())->PeriodicContinuity(0));
+              KAM_KindCast<KAM_NurbsSurface>(periodic)->PeriodicContinuity(0));
     EXPECT_GE(ring.PeriodicContinuity(), 0);
     EXPECT_TRUE(ring.IsPeriodic());
     EXPECT_EQ(KAM_CurveOnSurface(0, 0.5, periodic).PeriodicContinuity(), -1);

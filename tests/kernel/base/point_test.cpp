@@ -28,6 +28,11 @@ TEST(KernelConstants, ExactValues) {
     EXPECT_EQ(KAM_PARAMETER_TOLERANCE, std::ldexp(1.0, -23));
     EXPECT_EQ(KAM_DOUBLE_EPSILON, std::ldexp(1.0, -52));
     EXPECT_EQ(KAM_DOUBLE_EPSILON, std::numeric_limits<double>::epsilon());
+    // The derived angles keep the values once written out by hand.
+    EXPECT_EQ(KAM_HALF_PI, 1.5707963267948966);
+    EXPECT_EQ(KAM_TWO_PI, 6.283185307179586);
+    EXPECT_EQ(KAM_TENTH_DEGREE, 0.0017453292519943296);
+    EXPECT_NEAR(KAM_ANGLE_TOLERANCE, KAM_TENTH_DEGREE, 1e-12);
     EXPECT_TRUE(KAM_IsUnset(KAM_UNSET_VALUE));
     EXPECT_FALSE(KAM_IsUnset(std::nextafter(KAM_UNSET_VALUE, 0.0)));
     EXPECT_FALSE(KAM_IsUnset(kNaN));

@@ -106,7 +106,7 @@ TEST(SurfaceComparison, DifferentKindsAreNeverTheSame) {
     // The exact NURBS form of a surface of revolution describes the same geometry, yet only surfaces of
     // one kind are compared.
     const KAM_NurbsSurface_ptr exact =
-        dynamic_cast<KAM_RevolutionSurface*>(revolution.Get())->ToNurbsSurface();
+        KAM_KindCast<KAM_RevolutionSurface>(revolution)->ToNurbsSurface();
     ASSERT_TRUE(exact);
     for (int side = 0; side < 4; ++side) {
         KAM_Curve3d_ptr a, b;

@@ -251,7 +251,7 @@ TEST(SurfaceParameters, ParameterBoxAndBoundarySides) {
     for (const Case& c : {Case{0, 1, 5}, Case{1, 0, 2}, Case{2, 1, 3}, Case{3, 0, 0}, Case{7, 1, 3}, Case{-5, 1, 3}}) {
         KAM_Curve3d_ptr curve;
         ASSERT_TRUE(torus.BoundaryCurve(c.side, curve)) << c.side;
-        const auto* iso = dynamic_cast<const IsoRecord*>(curve.Get());
+        const IsoRecord* iso = KAM_KindCast<IsoRecord>(curve);
         ASSERT_NE(iso, nullptr);
         EXPECT_EQ(iso->direction, c.direction) << c.side;
         EXPECT_EQ(iso->parameter, c.parameter) << c.side;

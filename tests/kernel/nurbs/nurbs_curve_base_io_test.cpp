@@ -109,7 +109,7 @@ TEST(NurbsCurveBaseIo, CurveElementCarriesTheEngineBody) {
     KAM_BinaryReader reader(in);
     KAM_Serializable_ptr read;
     ASSERT_EQ(n, reader.ReadElement(read));
-    auto* back = dynamic_cast<KAM_NurbsCurve3d*>(read.Get());
+    KAM_NurbsCurve3d* back = KAM_KindCast<KAM_NurbsCurve3d>(read);
     ASSERT_NE(nullptr, back);
     ExpectSameBits(*source, back->Engine());
 }
