@@ -1,4 +1,4 @@
-// Builders the kernel tests share: knot vectors and arrays from lists, clamped knot lists, a smooth surface.
+// Builders the kernel tests share: knot vectors and arrays from lists, clamped knot lists, curves, a smooth surface.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/array.h"
+#include "kernel/base/point3d.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
 // The knot vector of the given degree holding exactly these knots (count = knots - degree + 1).
@@ -36,6 +38,17 @@ inline std::vector<double> ClampedKnots(int degree, int spans, int multiplicity 
         for (int m = 0; m < multiplicity; ++m) k.push_back(i);
     for (int i = 0; i < degree; ++i) k.push_back(spans);
     return k;
+}
+
+// The valid space curve of these knots and control points; rational when weights are given.
+inline KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points,
+                                  const std::vector<double>& weights = {}) {
+    const KAM_Array<KAM_Point3d> cvs = List(points);
+    const KAM_Array<double> w = List(weights);
+    KAM_NurbsCurve3d_ptr c =
+        KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, weights.empty() ? nullptr : &w));
+    EXPECT_TRUE(c->IsValid());
+    return c;
 }
 
 // A surface of the given degrees and knots with a smooth, non-planar net and, when rational,
