@@ -31,6 +31,13 @@ KAM_Array<T> List(const std::vector<T>& v) {
 // Also takes a braced list of numbers.
 inline KAM_Array<double> List(const std::vector<double>& v) { return List<double>(v); }
 
+// The knot vector's span parameters (GetSpanParameters with no extra samples) as a list.
+inline std::vector<double> SpanParameters(const KAM_KnotVector& knots, int seam) {
+    KAM_Array<double> p;
+    knots.GetSpanParameters(p, seam, 0);
+    return std::vector<double>(p.GetData(), p.GetData() + p.GetCount());
+}
+
 // Clamped knots over [0, spans] with the interior knots repeated `multiplicity` times.
 inline std::vector<double> ClampedKnots(int degree, int spans, int multiplicity = 1) {
     std::vector<double> k(degree, 0.0);

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "core/array.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
@@ -68,6 +69,38 @@ inline std::unique_ptr<KAM_NurbsCurveBase> RandomEngineCurve(std::mt19937& rng, 
         }
         return curve;
     }
+}
+
+// Knots of degree d over [0, spans] with interior break points jittered by up to `jitter`. seam >= 0:
+// end multiplicity d - seam and the spacings wrapped around the domain; otherwise clamped ends, or
+// simple knots running on past both domain ends (floating ends).
+inline KAM_KnotVector JitteredKnots(int d, int spans, int seam, bool clamped, double jitter, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> offset(-jitter, jitter);
+    std::vector<double> b(spans + 1);
+    for (int i = 0; i <= spans; ++i) b[i] = i + (i > 0 && i < spans ? offset(rng) : 0.0);
+    KAM_Array<double> values;
+    KAM_Array<int> mults;
+    if (seam < 0 && !clamped) {
+        for (int i = -(d - 1); i <= spans + d - 1; ++i) {
+            values.Append(i < 0 || i > spans ? double(i) : b[i]);
+            mults.Append(1);
+        }
+        return KAM_KnotVector(d, values, mults);
+    }
+    const int mult = seam < 0 ? d : d - seam, outside = d - mult;
+    for (int j = outside; j >= 1; --j) {
+        values.Append(b[0] - (b[spans] - b[spans - j]));
+        mults.Append(1);
+    }
+    for (int i = 0; i <= spans; ++i) {
+        values.Append(b[i]);
+        mults.Append(i == 0 || i == spans ? mult : 1);
+    }
+    for (int j = 1; j <= outside; ++j) {
+        values.Append(b[spans] + (b[j] - b[0]));
+        mults.Append(1);
+    }
+    return KAM_KnotVector(d, values, mults);
 }
 
 }  // namespace kam_test
