@@ -10,18 +10,12 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kRelative = 1e-10;
-
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& cvs) {
-    KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(degree, int(cvs.size()), false));
-    EXPECT_TRUE(c->Engine().Knots().SetKnots(knots.data(), int(knots.size())));
-    for (int i = 0; i < int(cvs.size()); ++i) EXPECT_TRUE(c->SetCV(i, cvs[i]));
-    return c;
-}
 
 // y = x^2 for x in [-1, 1] over the parameters [0, 1].
 KAM_NurbsCurve3d_ptr Parabola() { return Nurbs(2, {0, 0, 1, 1}, {{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}}); }

@@ -7,6 +7,7 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
+#include "tests/support/tessellation_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -55,17 +56,6 @@ public:
         return true;
     }
 };
-
-KAM_TessellationSettings Settings(int n, int k, double minimum, double maximum, double chord, double angle) {
-    KAM_TessellationSettings s;
-    s.initialSegmentCount = n;
-    s.insertCount = k;
-    s.minimumLength = minimum;
-    s.maximumLength = maximum;
-    s.chordTolerance = chord;
-    s.angleTolerance = angle;
-    return s;
-}
 
 // Segments a uniform (k+1)-ary subdivision of the sweep needs before each piece of angle phi passes.
 int ExpectedSegments(double sweep, int n, int k, bool (*passes)(double phi, double tol), double tol) {

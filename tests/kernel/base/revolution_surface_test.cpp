@@ -16,6 +16,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/archive_streams.h"
 #include "tests/support/derivative_checks.h"
+#include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -44,20 +45,6 @@ KAM_Point3d TorusPartial(double R, double r, double theta, double phi, int l, in
     const double radial = k == 0 ? R + r * std::cos(phi) : r * std::cos(phi + k * kPi / 2);
     const double z = l == 0 ? r * std::sin(phi + k * kPi / 2) : 0.0;
     return {radial * std::cos(theta + l * kPi / 2), radial * std::sin(theta + l * kPi / 2), z};
-}
-
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& cvs,
-                           const std::vector<double>& weights = {}) {
-    KAM_NurbsCurve3d_ptr c =
-        KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(degree, int(cvs.size()), !weights.empty()));
-    EXPECT_TRUE(c->Engine().Knots().SetKnots(knots.data(), int(knots.size())));
-    for (int i = 0; i < int(cvs.size()); ++i) {
-        EXPECT_TRUE(c->SetCV(i, cvs[i]));
-        if (!weights.empty()) {
-            EXPECT_TRUE(c->Engine().SetWeight(i, weights[i]));
-        }
-    }
-    return c;
 }
 
 // A rational cubic space profile about an oblique axis: nothing lines up with anything.

@@ -16,6 +16,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/archive_streams.h"
 #include "tests/support/derivative_checks.h"
+#include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -23,13 +24,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 KAM_Point3d At(const double* v, int index) { return {v[3 * index], v[3 * index + 1], v[3 * index + 2]}; }
-
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& cvs) {
-    KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(degree, int(cvs.size()), false));
-    EXPECT_TRUE(c->Engine().Knots().SetKnots(knots.data(), int(knots.size())));
-    for (int i = 0; i < int(cvs.size()); ++i) EXPECT_TRUE(c->SetCV(i, cvs[i]));
-    return c;
-}
 
 KAM_SumSurface Make(const KAM_Curve3d_ptr& c1, const KAM_Curve3d_ptr& c2, const KAM_Point3d& base) {
     KAM_SumSurface s;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
@@ -44,38 +46,13 @@ struct Spline {
     }
 };
 
-// Knots of degree d over [0, spans] with jittered interior break points. seam < 0: clamped ends;
-// otherwise end multiplicity d - seam and the spacings wrapped around the domain.
-KAM_KnotVector MakeKnots(int d, int spans, int seam, std::mt19937_64& rng) {
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-    std::vector<double> b(spans + 1);
-    for (int i = 0; i <= spans; ++i) b[i] = i + (i > 0 && i < spans ? jitter(rng) : 0.0);
-    const int mult = seam < 0 ? d : d - seam;
-    KAM_Array<double> values;
-    KAM_Array<int> mults;
-    const int outside = d - mult;
-    for (int j = outside; j >= 1; --j) {
-        values.Append(b[0] - (b[spans] - b[spans - j]));
-        mults.Append(1);
-    }
-    for (int i = 0; i <= spans; ++i) {
-        values.Append(b[i]);
-        mults.Append(i == 0 || i == spans ? mult : 1);
-    }
-    for (int j = 1; j <= outside; ++j) {
-        values.Append(b[spans] + (b[j] - b[0]));
-        mults.Append(1);
-    }
-    return KAM_KnotVector(d, values, mults);
-}
-
 Spline RandomSpline(int dimension, int degree, int spans, int seam, bool rational, unsigned seed) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> coord(-5.0, 5.0), weight(0.5, 2.0);
     Spline s;
     s.dimension = dimension;
     s.seam = seam;
-    s.knots = MakeKnots(degree, spans, seam, rng);
+    s.knots = kam_test::JitteredKnots(degree, spans, seam, true, 0.3, rng);
     const int n = s.knots.Count();
     const int free = seam < 0 ? n : n - seam - 1;
     for (int i = 0; i < n; ++i) {
@@ -164,12 +141,6 @@ double MaxDifference(const Points& a, const Points& b) {
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t c = 0; c < a[i].size(); ++c) worst = std::max(worst, std::fabs(a[i][c] - b[i][c]));
     return worst;
-}
-
-std::vector<double> SpanParameters(const KAM_KnotVector& knots, int seam) {
-    KAM_Array<double> p;
-    knots.GetSpanParameters(p, seam, 0);
-    return std::vector<double>(p.GetData(), p.GetData() + p.GetCount());
 }
 
 struct ReproCase {

@@ -13,42 +13,11 @@
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
 using Grid = KAM_Matrix<KAM_Point3d>;
-
-// Knots of degree d over [0, spans] with jittered interior break points. seam >= 0: the spacings
-// wrapped around the domain with end multiplicity d - seam; otherwise clamped ends, or simple knots
-// running on past both domain ends (floating ends).
-KAM_KnotVector MakeKnots(int d, int spans, int seam, bool clamped, std::mt19937_64& rng) {
-    std::uniform_real_distribution<double> jitter(-0.25, 0.25);
-    std::vector<double> b(spans + 1);
-    for (int i = 0; i <= spans; ++i) b[i] = i + (i > 0 && i < spans ? jitter(rng) : 0.0);
-    KAM_Array<double> values;
-    KAM_Array<int> mults;
-    if (seam < 0 && !clamped) {
-        for (int i = -(d - 1); i <= spans + d - 1; ++i) {
-            values.Append(i < 0 || i > spans ? double(i) : b[i]);
-            mults.Append(1);
-        }
-        return KAM_KnotVector(d, values, mults);
-    }
-    const int mult = seam < 0 ? d : d - seam, outside = d - mult;
-    for (int j = outside; j >= 1; --j) {
-        values.Append(b[0] - (b[spans] - b[spans - j]));
-        mults.Append(1);
-    }
-    for (int i = 0; i <= spans; ++i) {
-        values.Append(b[i]);
-        mults.Append(i == 0 || i == spans ? mult : 1);
-    }
-    for (int j = 1; j <= outside; ++j) {
-        values.Append(b[spans] + (b[j] - b[0]));
-        mults.Append(1);
-    }
-    return KAM_KnotVector(d, values, mults);
-}
 
 enum class Weights { none, separable, general };
 
@@ -87,8 +56,8 @@ Net RandomNet(const NetShape& shape, unsigned seed) {
     Net net;
     net.seamU = shape.seamU;
     net.seamV = shape.seamV;
-    net.u = MakeKnots(shape.degreeU, shape.spansU, shape.seamU, shape.clampedU, rng);
-    net.v = MakeKnots(shape.degreeV, shape.spansV, shape.seamV, shape.clampedV, rng);
+    net.u = kam_test::JitteredKnots(shape.degreeU, shape.spansU, shape.seamU, shape.clampedU, 0.25, rng);
+    net.v = kam_test::JitteredKnots(shape.degreeV, shape.spansV, shape.seamV, shape.clampedV, 0.25, rng);
     EXPECT_GE(net.u.PeriodicContinuity(), shape.seamU);
     EXPECT_GE(net.v.PeriodicContinuity(), shape.seamV);
     const int nu = net.u.Count(), nv = net.v.Count();
@@ -182,12 +151,6 @@ double MaxDifference(const Grid& a, const Grid& b) {
     for (int i = 0; i < a.Count(); ++i)
         for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(a.Data()[i][k] - b.Data()[i][k]));
     return worst;
-}
-
-std::vector<double> SpanParameters(const KAM_KnotVector& knots, int seam) {
-    KAM_Array<double> p;
-    knots.GetSpanParameters(p, seam, 0);
-    return std::vector<double>(p.GetData(), p.GetData() + p.GetCount());
 }
 
 // m parameters spread evenly over the domain; a closed direction leaves out the end that repeats
@@ -531,7 +494,7 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
         SCOPED_TRACE(c.name);
         std::mt19937_64 rng(seed++);
         std::uniform_real_distribution<double> coord(-3.0, 3.0), weight(0.5, 2.0);
-        const KAM_KnotVector knots = MakeKnots(c.degree, c.spans, c.seam, true, rng);
+        const KAM_KnotVector knots = kam_test::JitteredKnots(c.degree, c.spans, c.seam, true, 0.25, rng);
         const KAM_Interval dom = knots.Domain();
         const int curves = 4, m = 3 * knots.Count();
         const std::vector<double> params = Uniform(knots, m, c.seam >= 0);
@@ -580,7 +543,7 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
 
 TEST(FitGridCurves, RefusesMalformedInput) {
     std::mt19937_64 rng(400);
-    const KAM_KnotVector knots = MakeKnots(3, 4, -1, true, rng);
+    const KAM_KnotVector knots = kam_test::JitteredKnots(3, 4, -1, true, 0.25, rng);
     const KAM_Array<double> params = List(Uniform(knots, 9)), dparams = List({knots.Domain().t0});
     Grid grid(9, 3), slopes(1, 3);
     for (int i = 0; i < grid.Count(); ++i) grid.Data()[i] = {double(i), double(i * i % 7), 1.0};
@@ -637,7 +600,7 @@ RationalColumns MakeRationalColumns(int columns, bool separable, unsigned seed) 
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> coord(-3.0, 3.0), weight(0.5, 2.0);
     RationalColumns rc;
-    rc.knots = MakeKnots(3, 5, -1, true, rng);
+    rc.knots = kam_test::JitteredKnots(3, 5, -1, true, 0.25, rng);
     const int n = rc.knots.Count(), p = rc.knots.Degree();
     rc.cvs = Grid(n, columns);
     rc.weights = KAM_Matrix<double>(n, columns);

@@ -71,34 +71,4 @@ inline std::vector<std::vector<double>> HomogeneousCurve(int degree, const std::
     return out;
 }
 
-// Random non-decreasing knots for degree d and count c: clamped or not at each end, interior runs
-// up to the degree (up to d + 1 when allowed), values on a coarse grid so that runs occur.
-inline std::vector<double> RandomKnots(std::mt19937& rng, int d, int c, bool clamped, int maxInteriorRun) {
-    const int n = d + c - 1;
-    std::uniform_real_distribution<double> step(0.25, 1.5);
-    std::uniform_int_distribution<int> run(1, maxInteriorRun);
-    std::vector<double> k;
-    double value = 0.0;
-    if (clamped) {
-        for (int i = 0; i < d; ++i) k.push_back(0.0);
-    } else {
-        for (int i = 0; i < d - 1; ++i) {
-            k.push_back(value);
-            value += step(rng);
-        }
-        k.push_back(value);
-    }
-    while (int(k.size()) < n) {
-        value += step(rng);
-        const int remaining = n - int(k.size());
-        // The domain end knot k[c-1] must close a non-empty span; end runs stay at most d.
-        int m = std::min(run(rng), remaining);
-        for (int i = 0; i < m && int(k.size()) < n; ++i) k.push_back(value);
-    }
-    if (clamped) {
-        for (int i = c; i < n; ++i) k[i] = k[c - 1];
-    }
-    return k;
-}
-
 }  // namespace kam_test

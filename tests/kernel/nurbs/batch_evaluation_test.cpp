@@ -13,6 +13,7 @@
 
 #include "tests/kernel/nurbs/basis_oracle.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
 #include "tests/support/test_util.h"
 
 namespace {

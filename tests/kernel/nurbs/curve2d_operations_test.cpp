@@ -8,6 +8,7 @@
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/tessellation_fixtures.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ KAM_NurbsCurve2d Circle() {
         weights.push_back(i % 2 == 1 ? std::sqrt(0.5) : 1.0);
     }
     return Curve(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, points, weights);
-}
-
-KAM_TessellationSettings Settings(int n, int k, double minimum, double maximum, double chord, double angle) {
-    KAM_TessellationSettings s;
-    s.initialSegmentCount = n;
-    s.insertCount = k;
-    s.minimumLength = minimum;
-    s.maximumLength = maximum;
-    s.chordTolerance = chord;
-    s.angleTolerance = angle;
-    return s;
 }
 
 std::vector<double> XsOf(const KAM_PolylineCurve2d& polyline) {

@@ -11,6 +11,7 @@
 
 #include "tests/kernel/nurbs/basis_oracle.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ KAM_KnotVector Cubic() { return Knots(3, {0, 0, 0, 1, 2, 3, 3, 3}); }
 // A valid clamped or periodic-form vector with random interior knots on a coarse grid.
 KAM_KnotVector RandomVector(std::mt19937& rng, int d, int c, int maxRun, int seam) {
     for (;;) {
-        std::vector<double> k = kam_test::RandomKnots(rng, d, c, true, maxRun);
-        KAM_KnotVector kv;
-        kv.SetDegree(d);
-        kv.SetCount(c);
-        kv.Allocate();
-        if (!kv.SetKnots(k.data(), int(k.size())) || !kv.IsValid(false)) continue;
+        KAM_KnotVector kv = kam_test::RandomKnotVector(rng, d, c, true, maxRun);
         if (seam > 0 && (!kv.MakePeriodic(seam) || kv.PeriodicContinuity() != seam)) continue;
         return kv;
     }

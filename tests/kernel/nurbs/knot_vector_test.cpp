@@ -14,6 +14,7 @@
 
 #include "tests/kernel/nurbs/basis_oracle.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ std::vector<double> KnotsOf(const KAM_KnotVector& kv) {
     std::vector<double> k;
     for (int i = 0; i < kv.KnotCount(); ++i) k.push_back(kv.Knot(i));
     return k;
-}
-
-// A valid random vector: degree d, count c, clamped or not, interior runs up to maxRun.
-KAM_KnotVector RandomVector(std::mt19937& rng, int d, int c, bool clamped, int maxRun) {
-    for (;;) {
-        std::vector<double> k = kam_test::RandomKnots(rng, d, c, clamped, maxRun);
-        KAM_KnotVector kv;
-        kv.SetDegree(d);
-        kv.SetCount(c);
-        kv.Allocate();
-        if (kv.SetKnots(k.data(), int(k.size())) && kv.IsValid(false)) return kv;
-    }
 }
 
 TEST(KnotVector, EmptyVectorAnswersNothing) {
@@ -254,7 +243,7 @@ TEST(KnotVector, UniformKnotsAndDomainMaps) {
 TEST(KnotVector, ReverseMirrorsTheBasis) {
     std::mt19937 rng(7);
     for (int d = 1; d <= 5; ++d) {
-        KAM_KnotVector kv = RandomVector(rng, d, d + 4, d % 2 == 0, d);
+        KAM_KnotVector kv = kam_test::RandomKnotVector(rng, d, d + 4, d % 2 == 0, d);
         KAM_KnotVector reversed = kv;
         ASSERT_TRUE(reversed.Reverse());
         ASSERT_TRUE(reversed.IsValid(false));
@@ -289,7 +278,7 @@ TEST(KnotVector, BasisMatchesTheRecursion) {
     for (int d = 1; d <= 7; ++d) {
         for (int variant = 0; variant < 4; ++variant) {
             SCOPED_TRACE(testing::Message() << "degree " << d << " variant " << variant);
-            KAM_KnotVector kv = RandomVector(rng, d, d + 3 + variant * 2, variant % 2 == 0, variant < 2 ? 1 : d);
+            KAM_KnotVector kv = kam_test::RandomKnotVector(rng, d, d + 3 + variant * 2, variant % 2 == 0, variant < 2 ? 1 : d);
             const std::vector<double> knots = KnotsOf(kv);
             const kam_test::FullKnots full = kam_test::Complete(d, knots);
             const KAM_Interval domain = kv.Domain();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 

@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
-
-std::unique_ptr<KAM_NurbsCurveBase> RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped,
-                                                int maxRun) {
-    for (;;) {
-        std::vector<double> knots = kam_test::RandomKnots(rng, degree, count, clamped, maxRun);
-        auto curve = std::make_unique<KAM_NurbsCurveBase>(3, degree, count, rational);
-        if (!curve->Knots().SetKnots(knots.data(), int(knots.size())) || !curve->Knots().IsValid(false)) continue;
-        std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
-        for (int i = 0; i < count; ++i) {
-            const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve->SetCV(i, p);
-            if (rational) curve->SetWeight(i, weight(rng));
-        }
-        return curve;
-    }
-}
 
 // Largest distance between the two curves at the same parameters, on both sides of every knot.
 double MaxDistance(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples) {
@@ -47,7 +32,7 @@ TEST(NurbsCurveBaseKnots, KnotInsertionKeepsShape) {
     for (int degree = 1; degree <= 5; ++degree) {
         for (bool rational : {false, true}) {
             SCOPED_TRACE(testing::Message() << "degree " << degree << (rational ? " rational" : ""));
-            auto before = RandomCurve(rng, degree, degree + 4, rational, degree % 2 == 1, 2);
+            auto before = kam_test::RandomEngineCurve(rng, degree, degree + 4, rational, degree % 2 == 1, 2);
             // A new value, as many times as the degree allows, and an existing interior knot.
             const KAM_Interval domain = before->Domain();
             const double t = domain.ParameterAt(0.4321);
@@ -77,7 +62,7 @@ TEST(NurbsCurveBaseKnots, KnotInsertionKeepsShape) {
 
 TEST(NurbsCurveBaseKnots, InsertionRefusals) {
     std::mt19937 rng(2);
-    auto curve = RandomCurve(rng, 3, 6, false, true, 1);
+    auto curve = kam_test::RandomEngineCurve(rng, 3, 6, false, true, 1);
     const std::vector<double> values(curve->Values(), curve->Values() + 18);
     const double knot = curve->Knots().Knot(3);
     std::vector<double> points(30);
@@ -104,7 +89,7 @@ TEST(NurbsCurveBaseKnots, ClampingKeepsShape) {
     for (int degree = 2; degree <= 5; ++degree) {
         for (int side : {0, 1, -1}) {
             SCOPED_TRACE(testing::Message() << "degree " << degree << " side " << side);
-            auto before = RandomCurve(rng, degree, degree + 4, degree == 3, false, 1);
+            auto before = kam_test::RandomEngineCurve(rng, degree, degree + 4, degree == 3, false, 1);
             ASSERT_FALSE(before->Knots().IsClamped(side));
             KAM_NurbsCurveBase after(*before);
             ASSERT_TRUE(after.ClampEnd(side));
@@ -130,7 +115,7 @@ TEST(NurbsCurveBaseKnots, ClampingKeepsShape) {
 
 TEST(NurbsCurveBaseKnots, ReverseRunsTheCurveBackwards) {
     std::mt19937 rng(6);
-    auto curve = RandomCurve(rng, 4, 8, true, false, 3);
+    auto curve = kam_test::RandomEngineCurve(rng, 4, 8, true, false, 3);
     KAM_NurbsCurveBase reversed(*curve);
     ASSERT_TRUE(reversed.Reverse());
     const KAM_Interval domain = curve->Domain();
@@ -149,7 +134,7 @@ TEST(NurbsCurveBaseKnots, ReverseRunsTheCurveBackwards) {
 
 TEST(NurbsCurveBaseKnots, BlossomProperties) {
     std::mt19937 rng(10);
-    auto curve = RandomCurve(rng, 3, 7, true, false, 2);
+    auto curve = kam_test::RandomEngineCurve(rng, 3, 7, true, false, 2);
     const int p = 3, stride = curve->Stride();
     const KAM_Interval domain = curve->Domain();
     // On the diagonal the blossom is the homogeneous point; at p consecutive knots a control point.
@@ -179,7 +164,7 @@ TEST(NurbsCurveBaseKnots, BlossomProperties) {
 
 TEST(NurbsCurveBaseKnots, EndWeightsReparametrizeTheSameCurve) {
     std::mt19937 rng(12);
-    auto curve = RandomCurve(rng, 3, 6, true, true, 1);
+    auto curve = kam_test::RandomEngineCurve(rng, 3, 6, true, true, 1);
     KAM_NurbsCurveBase changed(*curve);
     double factor = 0;
     ASSERT_TRUE(changed.ChangeEndWeights(2.0, 0.5, factor));

@@ -12,6 +12,7 @@
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/xform.h"
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
@@ -25,22 +26,6 @@ std::unique_ptr<KAM_NurbsCurveBase> Build(int dimension, int degree, const std::
         }
     }
     return curve;
-}
-
-std::unique_ptr<KAM_NurbsCurveBase> RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped,
-                                                int maxRun) {
-    for (;;) {
-        std::vector<double> knots = kam_test::RandomKnots(rng, degree, count, clamped, maxRun);
-        auto curve = std::make_unique<KAM_NurbsCurveBase>(3, degree, count, rational);
-        if (!curve->Knots().SetKnots(knots.data(), int(knots.size())) || !curve->Knots().IsValid(false)) continue;
-        std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
-        for (int i = 0; i < count; ++i) {
-            const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve->SetCV(i, p);
-            if (rational) curve->SetWeight(i, weight(rng));
-        }
-        return curve;
-    }
 }
 
 // The space curve t -> (t, t^2, t^3) (powers capped at the degree) on any knot vector: control
@@ -92,7 +77,7 @@ TEST(NurbsCurveBaseTrim, TrimKeepsTheCurveWhereItWas) {
         for (int variant = 0; variant < 8; ++variant) {
             const bool rational = variant % 2 == 1, clamped = variant % 4 < 2;
             SCOPED_TRACE(testing::Message() << "degree " << degree << " variant " << variant);
-            auto curve = RandomCurve(rng, degree, degree + 5, rational, clamped, degree);
+            auto curve = kam_test::RandomEngineCurve(rng, degree, degree + 5, rational, clamped, degree);
             const KAM_Interval domain = curve->Domain();
             // Random ends, an end on an interior knot, and one end left at the domain end.
             double a = domain.ParameterAt(fraction(rng) * 0.4), b = domain.ParameterAt(0.6 + fraction(rng) * 0.4);
@@ -158,7 +143,7 @@ TEST(NurbsCurveBaseTrim, SplitPartsReproduceTheCurve) {
         for (int variant = 0; variant < 6; ++variant) {
             const bool rational = variant % 2 == 1;
             SCOPED_TRACE(testing::Message() << "degree " << degree << " variant " << variant);
-            auto curve = RandomCurve(rng, degree, degree + 5, rational, variant < 4, degree + 1);
+            auto curve = kam_test::RandomEngineCurve(rng, degree, degree + 5, rational, variant < 4, degree + 1);
             const KAM_Interval domain = curve->Domain();
             double t = domain.ParameterAt(fraction(rng));
             // An interior knot, whatever its multiplicity.
@@ -447,7 +432,7 @@ TEST(NurbsCurveBaseTrim, SplitThenAppendReproducesTheCurve) {
             for (bool atStart : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "degree " << degree << (rational ? " rational" : "")
                                                 << (atStart ? " prepended" : " appended"));
-                auto curve = RandomCurve(rng, degree, degree + 4, rational, true, degree - 1 > 0 ? degree - 1 : 1);
+                auto curve = kam_test::RandomEngineCurve(rng, degree, degree + 4, rational, true, degree - 1 > 0 ? degree - 1 : 1);
                 const double t = curve->Domain().ParameterAt(fraction(rng));
                 KAM_NurbsCurveBase left(3, 1, 2, false), right(3, 1, 2, false);
                 ASSERT_TRUE(KAM_NurbsCurveBase::Split(*curve, t, left, right, 0.0));

@@ -7,6 +7,7 @@
 
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/nurbs_builders.h"
 
 namespace {
 
@@ -14,39 +15,20 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Relative agreement demanded of an edit that keeps the surface.
 const double kSame = 1e-12;
 
-// A surface of the given degrees and knots with a smooth, non-planar net and, when rational,
-// weights between 0.7 and 1.3.
-KAM_NurbsSurface MakeSurface(int du, int dv, const std::vector<double>& ku, const std::vector<double>& kv,
-                             bool rational) {
-    const int cu = int(ku.size()) - du + 1, cv = int(kv.size()) - dv + 1;
-    KAM_NurbsSurface s(du, dv, cu, cv, rational);
-    EXPECT_TRUE(s.Knots(0).SetKnots(ku.data(), int(ku.size())));
-    EXPECT_TRUE(s.Knots(1).SetKnots(kv.data(), int(kv.size())));
-    for (int i = 0; i < cu; ++i)
-        for (int j = 0; j < cv; ++j) {
-            EXPECT_TRUE(s.SetCV(i, j, KAM_Point3d(i + 0.2 * j * j, j - 0.1 * i, std::sin(0.7 * i + 0.4 * j))));
-            if (rational) {
-                EXPECT_TRUE(s.SetWeight(i, j, 1.0 + 0.3 * std::cos(1.3 * i - 0.8 * j)));
-            }
-        }
-    EXPECT_TRUE(s.IsValid());
-    return s;
-}
-
 // Clamped, with a double knot in u.
 KAM_NurbsSurface Clamped(bool rational) {
-    return MakeSurface(3, 2, {0, 0, 0, 1, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, rational);
+    return SmoothSurface(3, 2, {0, 0, 0, 1, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, rational);
 }
 
 // Uniform, unclamped knots in both directions.
 KAM_NurbsSurface Unclamped(bool rational) {
-    return MakeSurface(3, 2, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0.5, 1, 1.5, 2, 2.5}, rational);
+    return SmoothSurface(3, 2, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0.5, 1, 1.5, 2, 2.5}, rational);
 }
 
 // Periodic in u with seam continuity 2 (domain [2, 7], period 5): the last three rows repeat the
 // first three.
 KAM_NurbsSurface PeriodicInU(bool rational) {
-    KAM_NurbsSurface s = MakeSurface(3, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 1, 2, 2}, rational);
+    KAM_NurbsSurface s = SmoothSurface(3, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 1, 2, 2}, rational);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < s.Count(1); ++j) {
             KAM_Point3d p;
@@ -61,7 +43,7 @@ KAM_NurbsSurface PeriodicInU(bool rational) {
 
 // Clamped in u over [0, 3] with the first and last rows equal: closed with a crease.
 KAM_NurbsSurface ClosedClampedInU(bool rational) {
-    KAM_NurbsSurface s = MakeSurface(2, 2, {0, 0, 1, 2, 3, 3}, {0, 0, 1, 2, 2}, rational);
+    KAM_NurbsSurface s = SmoothSurface(2, 2, {0, 0, 1, 2, 3, 3}, {0, 0, 1, 2, 2}, rational);
     for (int j = 0; j < s.Count(1); ++j) {
         KAM_Point3d p;
         EXPECT_TRUE(s.GetCV(0, j, p));
@@ -380,7 +362,7 @@ TEST(NurbsSurfaceDirectionEdits, DegreeElevationKeepsTheSurface) {
             }
         }
     // Elevation stops below the largest degree, which knot vectors reach only by construction.
-    KAM_NurbsSurface s = MakeSurface(1, 2, {0, 1, 2}, {0, 0, 1, 1}, false);
+    KAM_NurbsSurface s = SmoothSurface(1, 2, {0, 1, 2}, {0, 0, 1, 1}, false);
     const KAM_NurbsSurface original = s;
     ASSERT_TRUE(s.IncreaseDegree(0, KAM_KnotVector::kMaxDegree - 1));
     EXPECT_EQ(s.Degree(0), KAM_KnotVector::kMaxDegree - 1);
@@ -496,7 +478,7 @@ TEST(NurbsSurfaceDirectionEdits, SplitPartsEvaluateLikeTheWhole) {
     for (bool rational : {false, true}) {
         // At a plain parameter, at a double knot of a cubic and at a knot of full multiplicity.
         const KAM_NurbsSurface sources[2] = {Clamped(rational),
-                                             MakeSurface(2, 2, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 2, 2}, rational)};
+                                             SmoothSurface(2, 2, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 2, 2}, rational)};
         for (int k = 0; k < 2; ++k)
             for (const Case& c : {Case{0, 1.7}, Case{0, 1.0}, Case{1, 0.5}, Case{1, 1.2}}) {
                 const KAM_NurbsSurface& original = sources[k];

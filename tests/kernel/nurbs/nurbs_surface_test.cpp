@@ -11,6 +11,7 @@
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -21,24 +22,6 @@ using kam_bspline::PartialIndex;
 KAM_Point3d At(const double* values, int a, int b) {
     const double* p = values + 3 * PartialIndex(a, b);
     return {p[0], p[1], p[2]};
-}
-
-// A surface of the given degrees and knots with a smooth, non-planar net.
-KAM_NurbsSurface MakeSurface(int du, int dv, const std::vector<double>& ku, const std::vector<double>& kv,
-                             bool rational) {
-    const int cu = int(ku.size()) - du + 1, cv = int(kv.size()) - dv + 1;
-    KAM_NurbsSurface s(du, dv, cu, cv, rational);
-    EXPECT_TRUE(s.Knots(0).SetKnots(ku.data(), int(ku.size())));
-    EXPECT_TRUE(s.Knots(1).SetKnots(kv.data(), int(kv.size())));
-    for (int i = 0; i < cu; ++i)
-        for (int j = 0; j < cv; ++j) {
-            EXPECT_TRUE(s.SetCV(i, j, KAM_Point3d(i + 0.2 * j * j, j - 0.1 * i, std::sin(0.7 * i + 0.4 * j))));
-            if (rational) {
-                EXPECT_TRUE(s.SetWeight(i, j, 1.0 + 0.3 * std::cos(1.3 * i - 0.8 * j)));
-            }
-        }
-    EXPECT_TRUE(s.IsValid());
-    return s;
 }
 
 // Quarter of the unit cylinder x^2 + y^2 = 1, height 2: exact rational arc in u, a line in v.
@@ -82,7 +65,7 @@ void ExpectPartialsMatchDifferences(const KAM_NurbsSurface& s, double u, double 
 TEST(NurbsSurfaceEvaluate, PartialsToOrderFourMatchFiniteDifferences) {
     const std::vector<double> ku = {0, 0, 0, 1, 2.5, 3, 3, 3}, kv = {-1, -1, 0.5, 2, 2};
     for (bool rational : {false, true}) {
-        const KAM_NurbsSurface s = MakeSurface(3, 2, ku, kv, rational);
+        const KAM_NurbsSurface s = SmoothSurface(3, 2, ku, kv, rational);
         for (double u : {0.3, 1.7, 2.8})
             for (double v : {-0.6, 0.9, 1.8}) ExpectPartialsMatchDifferences(s, u, v, 1e-5);
     }
@@ -238,7 +221,7 @@ TEST(NurbsSurfaceEvaluate, SidesAtFullMultiplicityKnotsGiveOneSidedLimits) {
 }
 
 TEST(NurbsSurfaceEvaluate, SnapsWithinTheTolerance) {
-    const KAM_NurbsSurface s = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
+    const KAM_NurbsSurface s = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
     const double t = s.Tolerance(0);
     double exact[9], near[9];
     struct Case {
@@ -255,7 +238,7 @@ TEST(NurbsSurfaceEvaluate, SnapsWithinTheTolerance) {
 }
 
 TEST(NurbsSurfaceEvaluate, DerivativesAboveTheDegreeVanish) {
-    const KAM_NurbsSurface s = MakeSurface(1, 2, {0, 1, 2}, {0, 0, 1, 1}, false);
+    const KAM_NurbsSurface s = SmoothSurface(1, 2, {0, 1, 2}, {0, 0, 1, 1}, false);
     double e[3 * 21];
     ASSERT_TRUE(s.Evaluate(0.6, 0.3, e, 5, 0, 0));
     for (int a = 0; a <= 5; ++a)
@@ -267,7 +250,7 @@ TEST(NurbsSurfaceEvaluate, DerivativesAboveTheDegreeVanish) {
 }
 
 TEST(NurbsSurfaceEvaluate, BadInputFailsAndChangesNothing) {
-    const KAM_NurbsSurface good = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
+    const KAM_NurbsSurface good = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
     KAM_NurbsSurface s(good);
     double e[18];
     struct Case {
@@ -305,7 +288,7 @@ TEST(NurbsSurfaceEvaluate, BadInputFailsAndChangesNothing) {
 }
 
 TEST(NurbsSurfaceNet, ControlPointAndWeightEditsCheckTheirInput) {
-    const KAM_NurbsSurface good = MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, true);
+    const KAM_NurbsSurface good = SmoothSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, true);
     KAM_NurbsSurface s(good);
     // Out of range, not finite, bad weights: false and nothing changes.
     EXPECT_FALSE(s.SetCV(-1, 0, {1, 1, 1}));
@@ -331,14 +314,14 @@ TEST(NurbsSurfaceNet, ControlPointAndWeightEditsCheckTheirInput) {
     EXPECT_LT((s.PointAt(0.5, 0.5, 0, 0) - before).SquaredLength(), (centre - before).SquaredLength());
 
     // Weights do not exist on a non-rational surface.
-    KAM_NurbsSurface plain = MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, false);
+    KAM_NurbsSurface plain = SmoothSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, false);
     EXPECT_FALSE(plain.SetWeight(0, 0, 2.0));
     EXPECT_EQ(plain.Weight(0, 0), 1.0);
     EXPECT_EQ(plain.Weight(5, 0), U);
 }
 
 TEST(NurbsSurfaceNet, SetRationalRoundTrips) {
-    const KAM_NurbsSurface plain = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
+    const KAM_NurbsSurface plain = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
     KAM_NurbsSurface s(plain);
     ASSERT_TRUE(s.SetRational(true));
     EXPECT_EQ(s.Stride(), 4);
@@ -391,7 +374,7 @@ TEST(NurbsSurfaceNet, Tolerances) {
 }
 
 TEST(NurbsSurfaceGeometry, CopiesAreDeepAndTransformsMapPoints) {
-    const KAM_NurbsSurface original = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
+    const KAM_NurbsSurface original = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
     KAM_NurbsSurface copy(original);
     ASSERT_TRUE(copy.IsEqual(original, 0));
     ASSERT_TRUE(copy.SetCV(0, 0, {9, 9, 9}));
@@ -421,7 +404,7 @@ TEST(NurbsSurfaceGeometry, CopiesAreDeepAndTransformsMapPoints) {
             EXPECT_NEAR3D(moved.PointAt(u, v, 0, 0), apply(original.PointAt(u, v, 0, 0)), 1e-13);
 
     // A non-rational net ignores the fourth row.
-    KAM_NurbsSurface plain = MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, false);
+    KAM_NurbsSurface plain = SmoothSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, false);
     const KAM_Point3d before = plain.PointAt(0.3, 0.6, 0, 0);
     m.m[3][0] = 5;
     m.m[3][3] = 7;
@@ -431,7 +414,7 @@ TEST(NurbsSurfaceGeometry, CopiesAreDeepAndTransformsMapPoints) {
 }
 
 TEST(NurbsSurfaceGeometry, BoundingBoxHoldsTheSurface) {
-    const KAM_NurbsSurface s = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
+    const KAM_NurbsSurface s = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, true);
     KAM_BoundingBox box;
     ASSERT_TRUE(s.GetBoundingBox(box));
     for (double u = 0; u <= 3; u += 0.25)
@@ -444,7 +427,7 @@ TEST(NurbsSurfaceGeometry, BoundingBoxHoldsTheSurface) {
 }
 
 TEST(NurbsSurfaceGeometry, DomainsFollowTheKnots) {
-    KAM_NurbsSurface s = MakeSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
+    KAM_NurbsSurface s = SmoothSurface(3, 2, {0, 0, 0, 1, 2.5, 3, 3, 3}, {-1, -1, 0.5, 2, 2}, false);
     const KAM_Point3d p = s.PointAt(1.5, 0.5, 0, 0);
     EXPECT_EQ(s.Domain(0), KAM_Interval(0, 3));
     EXPECT_EQ(s.Domain(1), KAM_Interval(-1, 2));

@@ -11,12 +11,6 @@
 
 namespace {
 
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points) {
-    KAM_Array<KAM_Point3d> cvs;
-    for (const KAM_Point3d& p : points) cvs.Append(p);
-    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, nullptr));
-}
-
 KAM_Curve3d_ptr Polyline(const std::vector<KAM_Point3d>& points, const std::vector<double>& parameters) {
     KAM_ObjectArray<KAM_Point3d> p;
     KAM_Array<double> t;

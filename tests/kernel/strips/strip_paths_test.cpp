@@ -19,12 +19,6 @@
 
 namespace {
 
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points) {
-    KAM_Array<KAM_Point3d> cvs;
-    for (const KAM_Point3d& p : points) cvs.Append(p);
-    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, nullptr));
-}
-
 std::vector<double> Vec(const KAM_Array<double>& a) { return std::vector<double>(a.begin(), a.end()); }
 
 KAM_NurbsCurve3d_ptr Cubic() {

@@ -12,14 +12,6 @@
 
 namespace {
 
-KAM_NurbsCurve3d_ptr Nurbs(int degree, const std::vector<double>& knots, const std::vector<KAM_Point3d>& points) {
-    KAM_Array<KAM_Point3d> cvs;
-    for (const KAM_Point3d& p : points) cvs.Append(p);
-    KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Knots(degree, knots), &cvs, nullptr));
-    EXPECT_TRUE(c->IsValid());
-    return c;
-}
-
 // A closed degree-1 square on [0, 1].
 KAM_CurveStrip_ptr ClosedStrip() {
     return KAM_CurveStrip_ptr::Adopt(new KAM_CurveStrip(

@@ -1,0 +1,106 @@
+// Seeded random knot lists, knot vectors and curve engines for the tests that sweep many cases.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/array.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve_base.h"
+
+namespace kam_test {
+
+// Random non-decreasing knots for degree d and count c: clamped or not at each end, interior runs
+// up to the degree (up to d + 1 when allowed), values on a coarse grid so that runs occur.
+inline std::vector<double> RandomKnots(std::mt19937& rng, int d, int c, bool clamped, int maxInteriorRun) {
+    const int n = d + c - 1;
+    std::uniform_real_distribution<double> step(0.25, 1.5);
+    std::uniform_int_distribution<int> run(1, maxInteriorRun);
+    std::vector<double> k;
+    double value = 0.0;
+    if (clamped) {
+        for (int i = 0; i < d; ++i) k.push_back(0.0);
+    } else {
+        for (int i = 0; i < d - 1; ++i) {
+            k.push_back(value);
+            value += step(rng);
+        }
+        k.push_back(value);
+    }
+    while (int(k.size()) < n) {
+        value += step(rng);
+        const int remaining = n - int(k.size());
+        // The domain end knot k[c-1] must close a non-empty span; end runs stay at most d.
+        int m = std::min(run(rng), remaining);
+        for (int i = 0; i < m && int(k.size()) < n; ++i) k.push_back(value);
+    }
+    if (clamped) {
+        for (int i = c; i < n; ++i) k[i] = k[c - 1];
+    }
+    return k;
+}
+
+// A valid random vector: degree d, count c, clamped or not, interior runs up to maxRun.
+inline KAM_KnotVector RandomKnotVector(std::mt19937& rng, int d, int c, bool clamped, int maxRun) {
+    for (;;) {
+        std::vector<double> k = RandomKnots(rng, d, c, clamped, maxRun);
+        KAM_KnotVector kv;
+        kv.SetDegree(d);
+        kv.SetCount(c);
+        (void)kv.Allocate();  // a failed allocation fails SetKnots below
+        if (kv.SetKnots(k.data(), int(k.size())) && kv.IsValid(false)) return kv;
+    }
+}
+
+// A valid random engine in space: random knots as above, coordinates in [-2, 2], weights in [0.4, 2.5].
+inline std::unique_ptr<KAM_NurbsCurveBase> RandomEngineCurve(std::mt19937& rng, int degree, int count, bool rational,
+                                                             bool clamped, int maxRun) {
+    for (;;) {
+        std::vector<double> knots = RandomKnots(rng, degree, count, clamped, maxRun);
+        auto curve = std::make_unique<KAM_NurbsCurveBase>(3, degree, count, rational);
+        if (!curve->Knots().SetKnots(knots.data(), int(knots.size())) || !curve->Knots().IsValid(false)) continue;
+        std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
+        for (int i = 0; i < count; ++i) {
+            const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
+            curve->SetCV(i, p);
+            if (rational) curve->SetWeight(i, weight(rng));
+        }
+        return curve;
+    }
+}
+
+// Knots of degree d over [0, spans] with interior break points jittered by up to `jitter`. seam >= 0:
+// end multiplicity d - seam and the spacings wrapped around the domain; otherwise clamped ends, or
+// simple knots running on past both domain ends (floating ends).
+inline KAM_KnotVector JitteredKnots(int d, int spans, int seam, bool clamped, double jitter, std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> offset(-jitter, jitter);
+    std::vector<double> b(spans + 1);
+    for (int i = 0; i <= spans; ++i) b[i] = i + (i > 0 && i < spans ? offset(rng) : 0.0);
+    KAM_Array<double> values;
+    KAM_Array<int> mults;
+    if (seam < 0 && !clamped) {
+        for (int i = -(d - 1); i <= spans + d - 1; ++i) {
+            values.Append(i < 0 || i > spans ? double(i) : b[i]);
+            mults.Append(1);
+        }
+        return KAM_KnotVector(d, values, mults);
+    }
+    const int mult = seam < 0 ? d : d - seam, outside = d - mult;
+    for (int j = outside; j >= 1; --j) {
+        values.Append(b[0] - (b[spans] - b[spans - j]));
+        mults.Append(1);
+    }
+    for (int i = 0; i <= spans; ++i) {
+        values.Append(b[i]);
+        mults.Append(i == 0 || i == spans ? mult : 1);
+    }
+    for (int j = 1; j <= outside; ++j) {
+        values.Append(b[spans] + (b[j] - b[0]));
+        mults.Append(1);
+    }
+    return KAM_KnotVector(d, values, mults);
+}
+
+}  // namespace kam_test
