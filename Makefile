@@ -7,9 +7,12 @@ BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
-# fuzzer's coverage, and the fuzz targets link from the same libraries.
+# fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
+# information the sanitizers' reports need, and cost far less to compile and link than full -g.
 ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
