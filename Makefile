@@ -25,6 +25,7 @@ deps:
 test: deps
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_DIR) -j $(NPROC)
+	bash scripts/check-layers $(ASAN_DIR)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(NPROC)
 	bash scripts/run-fuzz $(ASAN_DIR) 30
 
