@@ -4,21 +4,30 @@ CMAKE_GEN := -G Ninja
 ASAN_DIR := build/asan
 FAST_DIR := build/fast
 BENCH_DIR := build/release
-FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
+
+# One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
+# fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
+# information the sanitizers' reports need, and cost far less to compile and link than full -g.
+ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: deps test test-fast bench fuzz clean
 
 deps:
 	bash scripts/install-deps
 
-# One optimised build with debug info under ASan and UBSan; benchmarks are compiled, not run.
+# Builds once, runs every test under the sanitizers, then each fuzz target for 30 s.
 test: deps
-	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAM_SANITIZE=ON -DKAM_WERROR=ON
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_DIR) -j $(NPROC)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(NPROC)
-	$(MAKE) fuzz FUZZ_SECONDS=30
+	bash scripts/check-layers $(ASAN_DIR)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(NPROC)
+	bash scripts/run-fuzz $(ASAN_DIR) 30
 
 test-fast:
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -30,12 +39,11 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(NPROC)
 	@for b in $$(find $(BENCH_DIR)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
-# The fuzz targets, built with clang in their own folder, each run for FUZZ_SECONDS.
+# The fuzz targets of the sanitizer build (the same folder as `make test`), each run for FUZZ_SECONDS.
 fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-		-DCMAKE_CXX_COMPILER=clang++ -DKAM_FUZZ=ON
-	cmake --build $(FUZZ_DIR) -j $(NPROC)
-	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+	$(ASAN_CONFIGURE)
+	cmake --build $(ASAN_DIR) -j $(NPROC) --target fuzz_targets
+	bash scripts/run-fuzz $(ASAN_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

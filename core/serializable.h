@@ -73,8 +73,8 @@ public:
 public:                                                                                            \
     static constexpr int kClassId = classId;                                                       \
     static constexpr int kVersion = version;                                                       \
-    int GetClassId() const override { return classId; }                                            \
-    int GetVersion() const override { return version; }                                            \
+    int GetClassId() const override { return kClassId; }                                           \
+    int GetVersion() const override { return kVersion; }                                           \
     KAM_SerializableBuilder* CreateBuilder() const override { return new Class##Builder; }         \
                                                                                                    \
 private:

@@ -214,7 +214,7 @@ TEST(NurbsSurfaceBoundaryCurves, RunAlongEachSide) {
                 for (double f : {0.0, 0.2, 0.5, 0.77, 1.0}) {
                     double u = 0, v = 0;
                     SideParameters(s, side, f, u, v);
-                    KAM_Point3d p, q;
+                    KAM_Point3d p;
                     ASSERT_TRUE(s.EvPoint(u, v, p, 0, 0));
                     double c[3];
                     ASSERT_TRUE(edge->Evaluate(along.ParameterAt(f), c, 0, 0));

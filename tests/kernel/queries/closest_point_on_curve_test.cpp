@@ -33,7 +33,10 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnRandomCurves) {
                 const KAM_NurbsCurve3d_ptr curve = RandomCurve3d(rng, degree, 10, kinks == 1);
                 const double size = CurveSize(*curve);
                 for (int k = 0; k < 5; ++k) {
-                    const KAM_Point3d p(x(rng), u(rng), u(rng));
+                    // Drawn one by one, z first: a call's arguments are evaluated in no fixed order
+                    // (g++ right to left, clang left to right), and the cases must not hang on it.
+                    const double pz = u(rng), py = u(rng), px = x(rng);
+                    const KAM_Point3d p(px, py, pz);
                     KAM_Point3d q;
                     double t = U, d = U;
                     ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
