@@ -273,9 +273,9 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
     } else if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
         const KAM_RevolutionSurface& s = *revolution;
         if (d != s.ProfileDirection() || !CurveKnots(s.m_profile, k)) {
-            const KAM_NurbsSurface_ptr nurbs = s.ToNurbsSurface();
-            if (!nurbs) return KAM_KnotVector();
-            k = nurbs->Knots(d);
+            const KAM_NurbsSurface_ptr converted = s.ToNurbsSurface();
+            if (!converted) return KAM_KnotVector();
+            k = converted->Knots(d);
         }
     } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
         if (!CurveKnots(SumCurveAlong(*sum, d), k)) return KAM_KnotVector();
