@@ -11,6 +11,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/polyline_builders.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr double kRelative = 1e-10;
 // y = x^2 for x in [-1, 1] over the parameters [0, 1].
 KAM_NurbsCurve3d_ptr Parabola() { return Nurbs(2, {0, 0, 1, 1}, {{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}}); }
 const double kParabolaLength = std::sqrt(5.0) + 0.5 * std::asinh(2.0);
-
-KAM_Curve3d_ptr Polyline(const std::vector<KAM_Point3d>& points, const std::vector<double>& parameters) {
-    KAM_ObjectArray<KAM_Point3d> p;
-    for (const KAM_Point3d& q : points) p.Append(q);
-    KAM_Array<double> t;
-    for (double v : parameters) t.Append(v);
-    return KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(p, t));
-}
 
 // A helix of radius r rising by c per radian: a kind the measure knows nothing about.
 class Helix : public KAM_Curve3d {

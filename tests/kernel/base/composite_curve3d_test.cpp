@@ -13,6 +13,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -122,13 +123,13 @@ TEST(CompositeCurve3d, EvaluationMapsIntoTheSegment) {
         const double t = 0.1 * i;
         EXPECT_NEAR3D(slot.PointAt(t, 0), ByHand(slot, t, 0), 1e-14) << t;
     }
-    // Derivatives against finite differences inside each segment, orders 1 and 2.
+    // Derivatives against finite differences inside each segment, orders 1 and 2; the slot spans about 4.
     const double h = 1e-5;
     for (double t : {0.4, 1.7, 4.5, 7.3, 9.1}) {
         const KAM_CurveDerivatives d = slot.DerivativesAt(t, 2, 0);
         const KAM_CurveDerivatives lo = slot.DerivativesAt(t - h, 2, 0), hi = slot.DerivativesAt(t + h, 2, 0);
-        EXPECT_NEAR3D(d.d1, (hi.point - lo.point) * (0.5 / h), 1e-8) << t;
-        EXPECT_NEAR3D(d.d2, (hi.d1 - lo.d1) * (0.5 / h), 1e-6) << t;
+        EXPECT_NEAR3D(d.d1, (hi.point - lo.point) * (0.5 / h), ScaledTolerance(5e-10, 4.0, 1)) << t;
+        EXPECT_NEAR3D(d.d2, (hi.d1 - lo.d1) * (0.5 / h), ScaledTolerance(5e-10, 4.0, 2)) << t;
     }
     // Range [10, 12] over a domain [0, 1]: first derivatives halved, second quartered.
     const KAM_Ellipse3d arc({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1}, {0, 1});

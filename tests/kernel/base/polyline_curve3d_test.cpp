@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/derivative_checks.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST(PolylineCurve3d, DerivativeMatchesFiniteDifferences) {
         KAM_Point3d p, d;
         ASSERT_TRUE(c.Ev1Der(t, p, d, 0));
         const KAM_Point3d fd = (c.PointAt(t + h, 0) - c.PointAt(t - h, 0)) * (0.5 / h);
-        EXPECT_NEAR3D(d, fd, 1e-6) << t;
+        EXPECT_NEAR3D(d, fd, ScaledTolerance(5e-8, 4.0, 1)) << t;  // the bent polyline reaches about 4
     }
 }
 

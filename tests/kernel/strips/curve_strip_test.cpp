@@ -7,17 +7,10 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/polyline_builders.h"
 #include "tests/support/test_util.h"
 
 namespace {
-
-KAM_Curve3d_ptr Polyline(const std::vector<KAM_Point3d>& points, const std::vector<double>& parameters) {
-    KAM_ObjectArray<KAM_Point3d> p;
-    KAM_Array<double> t;
-    for (const KAM_Point3d& q : points) p.Append(q);
-    for (double s : parameters) t.Append(s);
-    return KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(p, t));
-}
 
 KAM_CurveStrip_ptr StripOf(const KAM_Curve3d_ptr& curve) { return KAM_CurveStrip_ptr::Adopt(new KAM_CurveStrip(curve)); }
 
