@@ -49,8 +49,8 @@ bool KAM_Curve3d::Tessellate(const KAM_TessellationSettings& settings, KAM_Polyl
 
     if (minimum > 0.0 && step <= minimum) {
         // A clipped sub-domain has its own ends; the curve's ends would be wrong there.
-        out.Append(a, a == domain.t0 ? PointAtStart() : PointAt(a, 1));
-        out.Append(b, b == domain.t1 ? PointAtEnd() : PointAt(b, 0));
+        const bool appended = out.Append(a, a == domain.t0 ? PointAtStart() : PointAt(a, 1)) &&
+                              out.Append(b, b == domain.t1 ? PointAtEnd() : PointAt(b, 0));
         if (angle) {
             KAM_Point3d p, d0, d1;
             const bool ok0 = Ev1Der(a, p, d0, 0);
@@ -59,6 +59,7 @@ bool KAM_Curve3d::Tessellate(const KAM_TessellationSettings& settings, KAM_Polyl
             tangents.Append(Unitized(d1));
             ok = ok0 && ok1;
         }
+        ok = ok && appended;
     } else {
         KAM_Point3d previous;
         bool havePrevious = false;

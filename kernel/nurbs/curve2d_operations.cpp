@@ -56,8 +56,7 @@ bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings&
     const double minimum = settings.minimumLength;
     bool ok = true;
     if (minimum > 0.0 && step <= minimum) {
-        out.Append(tmin, curve.PointAtStart());
-        out.Append(tmax, curve.PointAtEnd());
+        const bool appended = out.Append(tmin, curve.PointAtStart()) && out.Append(tmax, curve.PointAtEnd());
         if (angle) {
             KAM_Point2d p, d0, d1;
             const bool ok0 = curve.Ev1Der(tmin, p, d0, 0);
@@ -66,6 +65,7 @@ bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings&
             tangents.Append(Unitized(d1));
             ok = ok0 && ok1;
         }
+        ok = ok && appended;
     } else {
         KAM_Point2d previous;
         bool havePrevious = false;

@@ -46,7 +46,7 @@ double ClampSegmentTolerance(double tolerance) {
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational)
     : m_degree(degree), m_count(count), m_rational(rational), m_dimension(dimension) {
-    AllocateStorage();
+    (void)AllocateStorage();  // without storage the engine has no evaluation data, which IsValid reports
 }
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(const KAM_NurbsCurveBase& other) { *this = other; }

@@ -249,7 +249,7 @@ void KAM_Strip::BuildCrossFunctions() const {
             const KAM_Point2d value = D(r, k);
             const KAM_Point2d fallback = k == 1 ? KAM_Point2d(1, 0) : KAM_Point2d(0, 0);
             const bool usable = std::isfinite(value.x) && std::isfinite(value.y) && value.IsSet();
-            functions[k - 1]->SetCV(i, usable ? value : fallback);
+            (void)functions[k - 1]->SetCV(i, usable ? value : fallback);  // i is within every function's count
         }
     }
     for (int k = 0; k < 4; ++k) m_cross[k] = functions[k];

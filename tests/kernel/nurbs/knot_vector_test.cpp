@@ -41,7 +41,7 @@ KAM_KnotVector RandomVector(std::mt19937& rng, int d, int c, bool clamped, int m
         KAM_KnotVector kv;
         kv.SetDegree(d);
         kv.SetCount(c);
-        kv.Allocate();
+        EXPECT_TRUE(kv.Allocate());
         if (kv.SetKnots(k.data(), int(k.size())) && kv.IsValid(false)) return kv;
     }
 }

@@ -20,8 +20,10 @@ std::unique_ptr<KAM_NurbsCurveBase> RandomCurve(std::mt19937& rng, int degree, i
         std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
         for (int i = 0; i < count; ++i) {
             const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve->SetCV(i, p);
-            if (rational) curve->SetWeight(i, weight(rng));
+            EXPECT_TRUE(curve->SetCV(i, p));
+            if (rational) {
+                EXPECT_TRUE(curve->SetWeight(i, weight(rng)));
+            }
         }
         return curve;
     }
@@ -119,10 +121,10 @@ TEST(NurbsCurveBaseKnots, ClampingKeepsShape) {
         }
     }
     KAM_NurbsCurveBase bezier(1, 3, 4, false);
-    bezier.Knots().SetUniformKnots(KAM_Interval(0, 1));
+    EXPECT_TRUE(bezier.Knots().SetUniformKnots(KAM_Interval(0, 1)));
     for (int i = 0; i < 4; ++i) {
         const double v = i;
-        bezier.SetCV(i, &v);
+        EXPECT_TRUE(bezier.SetCV(i, &v));
     }
     EXPECT_TRUE(bezier.IsSingleBezierSpan());
     EXPECT_TRUE(bezier.ClampEnd(7));

@@ -36,8 +36,10 @@ std::unique_ptr<KAM_NurbsCurveBase> RandomCurve(std::mt19937& rng, int degree, i
         std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
         for (int i = 0; i < count; ++i) {
             const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve->SetCV(i, p);
-            if (rational) curve->SetWeight(i, weight(rng));
+            EXPECT_TRUE(curve->SetCV(i, p));
+            if (rational) {
+                EXPECT_TRUE(curve->SetWeight(i, weight(rng)));
+            }
         }
         return curve;
     }
