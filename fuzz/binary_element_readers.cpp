@@ -54,7 +54,7 @@ void ExerciseEngineEdits(const KAM_NurbsCurveBase& source) {
             __builtin_trap();
     }
     KAM_Array<double> kinks, from, to;
-    edited.GetKinkParameters(kinks, false);
+    (void)edited.GetKinkParameters(kinks, false);  // only crashes count here, not answers
     if (KAM_NurbsCurveBase::MatchSpeedAtKinks(edited, &from, &to) && !edited.IsValid()) __builtin_trap();
     if (KAM_NurbsCurveBase::SetUnitSegmentLengths(edited, kinks, &from, &to) && !edited.IsValid()) __builtin_trap();
     KAM_NurbsCurveBase seamed(source);
@@ -126,7 +126,8 @@ int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
     const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
     for (double f : {0.0, 0.37, 1.0}) {
         double values[3 * 15];
-        s.Evaluate(du.ParameterAt(f), dv.ParameterAt(1 - f), values, 4, 0, 1);
+        // Only crashes count here, not answers.
+        (void)s.Evaluate(du.ParameterAt(f), dv.ParameterAt(1 - f), values, 4, 0, 1);
         KAM_NurbsCurve3d_ptr curve;
         s.IsoCurveAsNurbs(0, du.ParameterAt(f), curve);
         s.IsoCurveAsNurbs(1, dv.ParameterAt(f), curve);
@@ -135,8 +136,8 @@ int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
     }
     for (int side = 0; side < 4; ++side) {
         KAM_NurbsCurve3d_ptr curve;
-        s.BoundaryCurveAsNurbs(side, curve);
-        s.EdgeRowCurve(side, 1, curve);
+        (void)s.BoundaryCurveAsNurbs(side, curve);  // only crashes count here, not answers
+        (void)s.EdgeRowCurve(side, 1, curve);  // only crashes count here, not answers
     }
     s.IsClosed(0, 1e-6);
     s.IsPeriodic(1);
@@ -170,10 +171,11 @@ int ReadNurbsCurve(KAM_BinaryReader& reader, std::string* rewritten) {
 KAM_Surface_ptr UnitSquare() {
     KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(1, 1, 2, 2, false));
     const double knots[] = {0, 1};
-    s->Knots(0).SetKnots(knots, 2);
-    s->Knots(1).SetKnots(knots, 2);
+    // A bilinear patch of fixed, valid data.
+    (void)s->Knots(0).SetKnots(knots, 2);
+    (void)s->Knots(1).SetKnots(knots, 2);
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) s->SetCV(i, j, KAM_Point3d(i, j, 0));
+        for (int j = 0; j < 2; ++j) (void)s->SetCV(i, j, KAM_Point3d(i, j, 0));
     return KAM_Surface_ptr(s);
 }
 
@@ -182,7 +184,7 @@ KAM_Surface_ptr UnitSquare() {
 void ExerciseLoop(KAM_FaceLoop& loop) {
     loop.ToNurbsCurve();
     KAM_BoundingBox2d box;
-    loop.GetBoundingBox(box);
+    (void)loop.GetBoundingBox(box);  // only crashes count here, not answers
     KAM_FaceLoop_ptr copy(loop.Duplicate());
     loop.MergeShortTrims(0, true);
     loop.CloseGaps(0, true);

@@ -90,8 +90,8 @@ bool WriteEngineSeed(const std::string& folder, const std::string& name, int sel
         double point[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
             for (int x = 0; x < dimension; ++x) point[x] = (i * 7 + x * 3) % 5 - 2.0;
-            engine.SetCV(i, point);
-            if (rational) engine.SetWeight(i, 1.0 + 0.25 * (i % 3));
+            if (!engine.SetCV(i, point)) return false;
+            if (rational && !engine.SetWeight(i, 1.0 + 0.25 * (i % 3))) return false;
         }
         if (engine.Write(writer) <= 0) return false;
     }
@@ -116,7 +116,7 @@ KAM_KnotVector KnotsOf(int degree, const std::vector<double>& knots) {
     KAM_KnotVector kv;
     kv.SetDegree(degree);
     kv.SetCount(int(knots.size()) - degree + 1);
-    if (kv.Allocate()) kv.SetKnots(knots.data(), int(knots.size()));
+    if (kv.Allocate()) (void)kv.SetKnots(knots.data(), int(knots.size()));  // fixture data the program builds itself
     return kv;
 }
 
@@ -171,10 +171,11 @@ KAM_PolylineCurve2d_ptr MakePlaneCurve(int n) {
 // An arc followed by a polyline curve.
 KAM_CompositeCurve3d_ptr MakeChain() {
     KAM_CompositeCurve3d_ptr chain = KAM_CompositeCurve3d_ptr::Adopt(new KAM_CompositeCurve3d);
-    chain->Append(KAM_Curve3d_ptr(MakeEllipse(1.5)), 0);
+    (void)chain->Append(KAM_Curve3d_ptr(MakeEllipse(1.5)), 0);  // fixture data the program builds itself
     KAM_ObjectArray<KAM_Point3d> points;
     for (int i = 0; i < 4; ++i) points.Append({double(i), double(i % 2), 0.5 * i});
-    chain->Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)), 1);
+    // Fixture data the program builds itself.
+    (void)chain->Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)), 1);
     return chain;
 }
 
@@ -205,7 +206,7 @@ KAM_Serializable_ptr MakeSurface(bool rational) {
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 4; ++j) {
             s->SetCV(i, j, KAM_Point3d(i, j, (i * 7 + j * 3) % 5 - 2.0));
-            if (rational) s->SetWeight(i, j, 1.0 + 0.25 * ((i + j) % 3));
+            if (rational && !s->SetWeight(i, j, 1.0 + 0.25 * ((i + j) % 3))) return KAM_Serializable_ptr();
         }
     return s;
 }
@@ -217,7 +218,7 @@ KAM_FaceTrim_ptr MakeTrim(bool part) {
     for (int i = 0; i < 6; ++i) points.Append({0.3 * i, 0.5 + 0.2 * ((i * 5) % 3)});
     KAM_FaceTrim_ptr trim = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(
         new KAM_NurbsCurve2d(KnotsOf(3, {0, 0, 0, 1, 2, 3, 3, 3}), &points, nullptr))));
-    trim->SetInterval(KAM_Interval(0.5, 2.5));
+    (void)trim->SetInterval(KAM_Interval(0.5, 2.5));  // fixture data the program builds itself
     trim->SetReversed(true);
     return trim;
 }

@@ -20,12 +20,13 @@ Fixture MakeFixture(int spans, bool rational) {
     Fixture f;
     const int count = 3 + spans;
     f.surface = new KAM_NurbsSurface(3, 3, count, count, rational);
-    f.surface->Knots(0).SetUniformKnots(KAM_Interval(0, 1));
-    f.surface->Knots(1).SetUniformKnots(KAM_Interval(0, 1));
+    (void)f.surface->Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
+    (void)f.surface->Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     for (int i = 0; i < count; ++i)
         for (int j = 0; j < count; ++j) {
             f.surface->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.7 * i) * std::cos(0.4 * j)));
-            if (rational) f.surface->SetWeight(i, j, 1.0 + 0.3 * std::cos(1.3 * i - 0.8 * j));
+            // Fixture data the program builds itself.
+            if (rational) (void)f.surface->SetWeight(i, j, 1.0 + 0.3 * std::cos(1.3 * i - 0.8 * j));
         }
     for (int i = 0; i < kGrid; ++i) {
         f.us.Append((i + 0.5) / kGrid);

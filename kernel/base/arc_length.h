@@ -37,15 +37,15 @@ double CurveLength2d(const KAM_Curve2d_ptr& curve);
 
 // lengths(0) = 0 and lengths(i) the length from parameters(0) to parameters(i), for increasing
 // parameters. False, lengths untouched, for an empty curve.
-bool CurveLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+[[nodiscard]] bool CurveLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                               KAM_Array<double>& lengths);
-bool CurveLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
+[[nodiscard]] bool CurveLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
                                 KAM_Array<double>& lengths);
 // The same with the curvature-weighted measure; on piecewise-linear curves the turning angles at
 // blended vertices stand for the curvature.
-bool CurvatureWeightedLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+[[nodiscard]] bool CurvatureWeightedLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                                           KAM_Array<double>& lengths);
-bool CurvatureWeightedLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
+[[nodiscard]] bool CurvatureWeightedLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
                                             KAM_Array<double>& lengths);
 
 // The parameter at which the length from the sub-domain's lower end is the fraction f (in [0, 1])
@@ -57,20 +57,20 @@ double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double 
                               const KAM_Interval* subDomain, double tolerance);
 // One parameter per fraction, in order; fractions at or below 0 give the lower end, at or above 1
 // the upper end. False, parameters untouched, for an empty curve or an unknown measure.
-bool ArcLengthParameters3d(int measure, const KAM_Curve3d_ptr& curve, const KAM_Array<double>& fractions,
+[[nodiscard]] bool ArcLengthParameters3d(int measure, const KAM_Curve3d_ptr& curve, const KAM_Array<double>& fractions,
                            KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance);
-bool ArcLengthParameters2d(int measure, const KAM_Curve2d_ptr& curve, const KAM_Array<double>& fractions,
+[[nodiscard]] bool ArcLengthParameters2d(int measure, const KAM_Curve2d_ptr& curve, const KAM_Array<double>& fractions,
                            KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance);
 
 // The parameters between which the quadrature runs: vertex parameters of polyline curves, Greville
 // abscissae of NURBS curves with the ends present, else 30 uniform values; all within the
 // sub-domain. False, out emptied, for an empty pointer or one to neither a space nor a plane curve.
-bool ArcLengthSampleParameters(const KAM_Geometry_ptr& curve, KAM_Array<double>& out, const KAM_Interval* subDomain);
+[[nodiscard]] bool ArcLengthSampleParameters(const KAM_Geometry_ptr& curve, KAM_Array<double>& out, const KAM_Interval* subDomain);
 
 bool IsPiecewiseLinear3d(const KAM_Curve3d_ptr& curve);
 bool IsPiecewiseLinear2d(const KAM_Curve2d_ptr& curve);
 // The vertices of a piecewise-linear curve, trimmed to the sub-domain, whose ends are added as
 // points; false, out emptied, for any other curve.
-bool PiecewiseLinearVertices3d(const KAM_Curve3d_ptr& curve, KAM_Array<KAM_Point3d>& out,
+[[nodiscard]] bool PiecewiseLinearVertices3d(const KAM_Curve3d_ptr& curve, KAM_Array<KAM_Point3d>& out,
                                const KAM_Interval* subDomain);
-bool PiecewiseLinearVertices2d(const KAM_Curve2d_ptr& curve, KAM_Array<KAM_Point2d>& out);
+[[nodiscard]] bool PiecewiseLinearVertices2d(const KAM_Curve2d_ptr& curve, KAM_Array<KAM_Point2d>& out);

@@ -26,7 +26,7 @@ struct KAM_BoundingBox {
     bool IsEmpty() const;
     // True when the plane passes through the box or touches it; false for an empty box or an
     // invalid plane.
-    bool IntersectsPlane(const KAM_Plane& plane) const;
+    [[nodiscard]] bool IntersectsPlane(const KAM_Plane& plane) const;
 
     // Edits
     // Grows the box to hold p, skipping unset coordinates; true when anything changed.

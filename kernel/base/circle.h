@@ -24,14 +24,14 @@ struct KAM_Circle {
     void ClosestPointOnGridBoundary(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
     // Where the triangle's section by the circle's plane meets the circle; weights of P0, P1, P2,
     // written even when they leave [0, 1] (then false).
-    bool IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2, KAM_Point3d& q,
+    [[nodiscard]] bool IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2, KAM_Point3d& q,
                            double weights[3]) const;
-    bool IntersectGridCell(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& d,
+    [[nodiscard]] bool IntersectGridCell(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& d,
                            KAM_Point3d& q, double offsets[2]) const;
-    bool IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
+    [[nodiscard]] bool IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
     // Seeded on the grid (first cell met, else the boundary point nearest the circle), refined by
     // RefineCircleSurfaceIntersection.
-    bool IntersectSurfaceFromSamples(const KAM_Ptr<KAM_Surface>& surface, const KAM_Array<double>& us,
+    [[nodiscard]] bool IntersectSurfaceFromSamples(const KAM_Ptr<KAM_Surface>& surface, const KAM_Array<double>& us,
                                      const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid,
                                      KAM_Point3d& q, KAM_Point2d* uv) const;
 };

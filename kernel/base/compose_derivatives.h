@@ -7,7 +7,7 @@
 // not written. False, and nothing written, when d < 1, n < 1, n is above
 // KAM_COMPOSE_DERIVATIVES_MAX_ORDER, or either first derivative has a squared length below the zero
 // tolerance. out must not share storage with P or Q.
-bool ComposeDerivatives(int d, int n, const double* P, const double* Q, double* out);
+[[nodiscard]] bool ComposeDerivatives(int d, int n, const double* P, const double* Q, double* out);
 
 // Above this order the combinatorial weights no longer fit the fixed scratch table.
 inline constexpr int KAM_COMPOSE_DERIVATIVES_MAX_ORDER = 16;

@@ -44,9 +44,9 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The union of the segments' proper boxes; emptied and false when invalid or a segment fails.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // Each segment in order; false at the first that fails (those before stay transformed).
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Tolerance: negative means the zero tolerance, positive is clamped to [1e-6, 0.1]. One segment
     // answers for itself; several must meet exactly at every joint.
@@ -60,30 +60,30 @@ public:
     // and a positive extent. No validity test.
     KAM_Interval Domain() const override;
     // Maps the breakpoints linearly onto an increasing interval; the segments keep their domains.
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // Through the segment that holds t (side 0 at a joint: the one ending there), with derivatives
     // scaled by the chain rule of the linear map from the composite range to the segment's domain.
     // False outside the domain and where the chain's breakpoints or that segment cannot evaluate.
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     // Segments and breakpoints in reverse order, each segment reversed: [a, b] becomes [-b, -a].
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     // Keeps [u0, u1]; ends within the tolerance (negative: 2^-23, positive clamped to [1e-6, 0.1]) of
     // a joint cut there. The chain keeps its parametrisation: its domain becomes the interval. A
     // failure changes nothing.
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Speed matching: makes the parameter speed continuous across the joints and the NURBS
     // segments' inner kinks. The arrays (either may be null) receive the domain start, the kinks and
     // joints and the domain end before and after. False when invalid or a NURBS segment fails.
-    virtual bool MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] virtual bool MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
 
     // Chain edits
     // Inserts the curve as segment index (0 .. count; count appends). Refuses a null or invalid curve
     // and the chain itself; a chain is taken apart into its segments. Inserting at the front grows the
     // domain backwards; inserting inside shifts the later breakpoints by the curve's domain length.
-    bool Append(const KAM_Curve3d_ptr& curve, int index);
+    [[nodiscard]] bool Append(const KAM_Curve3d_ptr& curve, int index);
     // The chain keeps its start and the remaining ranges their lengths; false when empty.
-    bool RemoveFirstSegment();
+    [[nodiscard]] bool RemoveFirstSegment();
 
     // Chain queries
     int SegmentCount() const { return m_segments.GetCount(); }

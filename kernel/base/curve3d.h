@@ -24,12 +24,12 @@ public:
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsLinear(double distanceTolerance, double angleTolerance) const;
     virtual KAM_Interval Domain() const = 0;
-    virtual bool SetDomain(const KAM_Interval& domain) = 0;
+    [[nodiscard]] virtual bool SetDomain(const KAM_Interval& domain) = 0;
 
     // Evaluation: false, with every output the unset point, when the evaluation fails.
-    virtual bool EvPoint(double t, KAM_Point3d& point, int side) const;
+    [[nodiscard]] virtual bool EvPoint(double t, KAM_Point3d& point, int side) const;
     virtual bool Ev1Der(double t, KAM_Point3d& point, KAM_Point3d& d1, int side) const;
-    virtual bool Ev2Der(double t, KAM_Point3d& point, KAM_Point3d& d1, KAM_Point3d& d2, int side) const;
+    [[nodiscard]] virtual bool Ev2Der(double t, KAM_Point3d& point, KAM_Point3d& d1, KAM_Point3d& d2, int side) const;
     // The unset point on failure.
     virtual KAM_Point3d PointAt(double t, int side) const;
     virtual KAM_Point3d PointAtStart() const;
@@ -44,21 +44,21 @@ public:
     // The record of order min(n, 4); the default record (order -1) for n < 0 or a failed evaluation.
     virtual KAM_CurveDerivatives DerivativesAt(double t, int n, int side) const;
     // Writes the point and derivatives 1 to n into values (3 (n + 1) doubles); false on failure.
-    virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
+    [[nodiscard]] virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
 
     // Edits
-    virtual bool Reverse() = 0;
+    [[nodiscard]] virtual bool Reverse() = 0;
     virtual bool Trim(const KAM_Interval& domain, double tolerance) = 0;
     // Trims first to [a, t] and second to [t, b]; this curve is not changed. The caller hands in two
     // separate copies of it. False, without trimming, unless a < t < b with all three set, or when a
     // copy is missing or both are one object.
-    virtual bool Split(double t, KAM_Curve3d* first, KAM_Curve3d* second, double tolerance) const;
+    [[nodiscard]] virtual bool Split(double t, KAM_Curve3d* first, KAM_Curve3d* second, double tolerance) const;
 
     // Tessellation into a polyline curve within the settings' limits.
-    virtual bool Tessellate(const KAM_TessellationSettings& settings, KAM_PolylineCurve3d& out,
+    [[nodiscard]] virtual bool Tessellate(const KAM_TessellationSettings& settings, KAM_PolylineCurve3d& out,
                             const KAM_Interval* subDomain) const;
     // Refines segment j of out in place; tangents holds one unit tangent per vertex of out.
-    virtual bool RefineTessellationSegment(int j, const KAM_TessellationSettings& settings,
+    [[nodiscard]] virtual bool RefineTessellationSegment(int j, const KAM_TessellationSettings& settings,
                                            KAM_PolylineCurve3d& out, KAM_Array<KAM_Point3d>& tangents) const;
 };
 KAM_DECLARE_PTR(KAM_Curve3d);

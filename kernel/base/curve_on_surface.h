@@ -61,44 +61,44 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The surface's box: it encloses the whole surface, not only the curve.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // Transforms the shared surface; the parameter curve stays.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Curve
     bool IsPeriodic() const override;
     bool IsLinear(double, double) const override { return false; }
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // The full chain rule to any order n.
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     bool Reverse() override;
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // The surface's derivative record at the curve's point; order -1 on failure.
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int order, int side) const;
     // Extends a NURBS parameter curve, and a NURBS surface when the curve leaves its domain.
-    virtual bool Extend(const KAM_Interval& newDomain);
+    [[nodiscard]] virtual bool Extend(const KAM_Interval& newDomain);
     // Joins other's parameter curve before the start (atStart) or after the end of this one: both on
     // the same surface, meeting within the tolerance in space, both parameter curves NURBS. The iso
     // data are recomputed; this curve is unchanged on failure.
-    virtual bool Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance);
+    [[nodiscard]] virtual bool Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance);
 
     // Closure continuity, -1 when not closed: the parameter curve's, or for an exact iso line
     // spanning a closed direction, the surface's across its seam.
     int PeriodicContinuity() const;
-    bool SetPeriodicContinuity(int order);
+    [[nodiscard]] bool SetPeriodicContinuity(int order);
     // Moves the start of a closed curve to t: through the parameter curve's own seam, or for a
     // curve that spans a closed direction of a NURBS surface, by moving the surface's seam (shared
     // with every holder) and rebuilding the parameter curve one period long over the new domain,
     // points on both the old and the new curve keeping their parameters.
-    bool ChangeSeam(double t, bool toNearestKnot, double relativeTolerance);
+    [[nodiscard]] bool ChangeSeam(double t, bool toNearestKnot, double relativeTolerance);
     bool MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
     // Removes the parameter curve's knots where it is smoother than they say; recomputes the iso
     // data when that succeeds.
-    bool RemoveSmoothKnots();
+    [[nodiscard]] bool RemoveSmoothKnots();
     // Names of the same two operations in the strip code.
-    bool RemoveRedundantKnots() { return RemoveSmoothKnots(); }
+    [[nodiscard]] bool RemoveRedundantKnots() { return RemoveSmoothKnots(); }
     bool SpeedRatiosAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
         return MatchSpeedAtKinks(oldParameters, newParameters);
     }
@@ -110,7 +110,7 @@ public:
 
 private:
     void MakeStraightLine(int fixedDirection, double value, const KAM_Interval& running);
-    bool ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance);
+    [[nodiscard]] bool ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance);
 
     KAM_Curve2d_ptr m_curve;
     KAM_Surface_ptr m_surface;

@@ -44,15 +44,14 @@ bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, 
     const double minimum = settings.minimumLength;
     out.Empty();
     if (minimum > 0.0 && step <= minimum) {
-        out.Append(a, endPoint(true));
-        out.Append(b, endPoint(false));
-        if (!angle) return true;
+        const bool appended = out.Append(a, endPoint(true)) && out.Append(b, endPoint(false));
+        if (!angle) return appended;
         Point p, d0, d1;
         const bool ok0 = curve.Ev1Der(a, p, d0, 0);
         const bool ok1 = curve.Ev1Der(b, p, d1, 0);
         tangents.Append(Unitized(d0));
         tangents.Append(Unitized(d1));
-        return ok0 && ok1;
+        return ok0 && ok1 && appended;
     }
     Point previous;
     bool havePrevious = false;

@@ -46,9 +46,9 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of C +- A and C +- B, whatever the angle range; emptied and false when not valid.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // The centre as a point, the axes by the linear part; angles and domain stay.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Start and end coincide within the zero tolerance.
     bool IsPeriodic() const override;
@@ -56,16 +56,16 @@ public:
     KAM_Interval Domain() const override { return m_domain; }
     // False for an unset end or equal ends; a decreasing domain is stored (and makes the ellipse
     // invalid).
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // No validity test: the unset point when the angle cannot be formed.
     KAM_Point3d PointAt(double t, int side) const override;
     // A parameter within 2^-23 outside the domain evaluates at its end; the side is not used.
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     // Angles swapped, domain [t0, t1] becomes [-t1, -t0]: the same points, run backwards.
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     // Keeps [a, b] (a < b, inside the domain); an end within the tolerance of its domain end keeps
     // its angle.
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // The exact rational quadratic form; empty when not valid.
     KAM_NurbsCurve3d_ptr ToNurbsCurve() const;

@@ -32,7 +32,7 @@ KAM_Face::KAM_Face(const KAM_Surface_ptr& surface, double tolerance)
     : m_flags(-1), m_tolerance(kFaceToleranceRule.Apply(tolerance)) {
     if (surface) m_surface = KAM_Surface_ptr(surface->Duplicate());
     m_loops.Append(KAM_FaceLoop_ptr());
-    CreateNaturalBoundary();
+    (void)CreateNaturalBoundary();  // without a valid surface place 0 stays empty, which Validate reports
     Validate(false);
 }
 
@@ -118,7 +118,7 @@ int KAM_Face::Read(KAM_BinaryReader& reader) {
         for (KAM_FaceLoop_ptr& loop : m_loops) DetachLoop(loop, this);
         m_loops.Clear();
         m_loops.Append(KAM_FaceLoop_ptr());
-        CreateNaturalBoundary();
+        (void)CreateNaturalBoundary();  // an invalid surface leaves place 0 empty; the loops read replace it
     } else if (!m_surface) {
         return kNoSurface;
     }

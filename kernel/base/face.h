@@ -65,9 +65,9 @@ public:
     bool IsValid() const override { return m_flags == 0; }
     KAM_Geometry_ptr Duplicate() const override;
     // The surface's box (the trims do not narrow it); false for an invalid face.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // Transforms the surface; the loops stay in its parameter plane. False without a surface.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Validation
     int ValidationFlags() const { return m_flags; }
@@ -97,9 +97,9 @@ public:
     // inside hole j, -(j + 1) on hole j (flag 1), KAM_FACE_POINT_UNCLASSIFIED when a loop polygon or
     // its test fails. The tolerance (<= 0: 1e-5, else held in [1.490116119385e-8, 0.01]) widens the
     // box and the loops. False, every code KAM_FACE_POINT_UNCLASSIFIED and flag 0, for an invalid face.
-    bool ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
+    [[nodiscard]] bool ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
                         KAM_Array<unsigned char>& flags, double tolerance) const;
-    bool GetLoopPolygons(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
+    [[nodiscard]] bool GetLoopPolygons(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
                          KAM_Array<unsigned char>& flags, double tolerance) const {
         return ClassifyPoints(points, codes, flags, tolerance);
     }
@@ -110,14 +110,14 @@ public:
     // Appends a hole (even of no trims); true.
     bool AddInnerLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     // False when the face has no loop place or the list is empty.
-    bool SetOuterLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    [[nodiscard]] bool SetOuterLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     // Place i gets an outer loop (i = 0) or a hole; false for i out of range or an empty list.
-    bool ReplaceLoop(int i, const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    [[nodiscard]] bool ReplaceLoop(int i, const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     // Removes loop i (the later ones move down); false for i out of range.
-    bool RemoveLoop(int i);
+    [[nodiscard]] bool RemoveLoop(int i);
     // Place 0 gets the counter-clockwise loop of the four sides of the surface's domain; false
     // without a valid surface or without a loop place.
-    bool CreateNaturalBoundary();
+    [[nodiscard]] bool CreateNaturalBoundary();
 
 private:
     int32_t m_flags = kBadSurface;

@@ -23,7 +23,7 @@ public:
     virtual KAM_Geometry_ptr Duplicate() const = 0;
 
     // Typed archive form: the defaults write and read nothing and answer true.
-    virtual bool WriteArchive(KAM_TypedArchive& archive) const;
+    [[nodiscard]] virtual bool WriteArchive(KAM_TypedArchive& archive) const;
     virtual bool ReadArchive(KAM_TypedArchive& archive);
 };
 
@@ -40,10 +40,10 @@ class KAM_Geometry2d : public KAM_Geometry {
 public:
     int Dimension() const override { return 2; }
     // False when the box cannot be given; the out box is then not to be used.
-    virtual bool GetBoundingBox(KAM_BoundingBox2d& box) const = 0;
+    [[nodiscard]] virtual bool GetBoundingBox(KAM_BoundingBox2d& box) const = 0;
     // (u, v) becomes (m00 u + m01 v + m02, m10 u + m11 v + m12); the third row is not read.
     // False when the kind refuses or is invalid.
-    virtual bool Transform(const KAM_Matrix3x3& map) = 0;
+    [[nodiscard]] virtual bool Transform(const KAM_Matrix3x3& map) = 0;
 };
 
 // Geometry in space.
@@ -52,9 +52,9 @@ class KAM_Geometry3d : public KAM_Geometry {
 public:
     int Dimension() const override { return 3; }
     // False when the box cannot be given; the out box is then not to be used.
-    virtual bool GetBoundingBox(KAM_BoundingBox& box) const = 0;
+    [[nodiscard]] virtual bool GetBoundingBox(KAM_BoundingBox& box) const = 0;
     // Applies the transformation in place; false when the kind refuses or is invalid.
-    virtual bool Transform(const KAM_Xform& xform) = 0;
+    [[nodiscard]] virtual bool Transform(const KAM_Xform& xform) = 0;
 };
 
 KAM_DECLARE_PTR(KAM_Geometry1d);

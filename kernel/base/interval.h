@@ -39,7 +39,7 @@ struct KAM_Interval {
     // Intervals that only touch overlap; false when any end is unset.
     bool Overlaps(const KAM_Interval& other) const;
     // Grows the interval to hold t without changing its direction; true when it changed.
-    bool Union(double t);
+    [[nodiscard]] bool Union(double t);
     // (1 - s) t0 + s t1; unset when t0, t1 or s is unset.
     double ParameterAt(double s) const;
     // The fraction at which t lies, from t0 (0) to t1 (1); t0 itself for a degenerate interval;

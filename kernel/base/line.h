@@ -18,8 +18,8 @@ struct KAM_Line {
     // Unset when the line is not valid.
     double DistanceTo(const KAM_Point3d& q) const;
     // False (result untouched) when the line is not valid.
-    bool ClosestPointTo(const KAM_Point3d& q, KAM_Point3d& result) const;
+    [[nodiscard]] bool ClosestPointTo(const KAM_Point3d& q, KAM_Point3d& result) const;
     // Moves the origin first; false when the direction was not unit (the origin is moved all the same)
     // or the transformed direction has length 0.
-    bool Transform(const KAM_Xform& xform);
+    [[nodiscard]] bool Transform(const KAM_Xform& xform);
 };

@@ -43,19 +43,19 @@ public:
 
     // Sizing: every element reads zero afterwards; new storage only when the capacity is too small.
     // False, and nothing changes, when a size is negative or the product leaves the int range.
-    bool SetSize(int rows, int columns);
+    [[nodiscard]] bool SetSize(int rows, int columns);
     void Zero();
 
     // Edits. Each answers false, and changes nothing, when an index lies outside the table, a row has
     // the wrong length, or the grown table would leave the int range.
-    bool AppendRow() { return Relayout(m_rows + int64_t{1}, m_columns, 0, 0); }
+    [[nodiscard]] bool AppendRow() { return Relayout(m_rows + int64_t{1}, m_columns, 0, 0); }
     bool PrependRow() { return Relayout(m_rows + int64_t{1}, m_columns, 1, 0); }
-    bool AppendColumn() { return Relayout(m_rows, m_columns + int64_t{1}, 0, 0); }
+    [[nodiscard]] bool AppendColumn() { return Relayout(m_rows, m_columns + int64_t{1}, 0, 0); }
     bool PrependColumn() { return Relayout(m_rows, m_columns + int64_t{1}, 0, 1); }
     // Row i (0 to Rows()) becomes the given values; the rows from i on move one down.
-    bool InsertRow(int i, const T* values, int count);
+    [[nodiscard]] bool InsertRow(int i, const T* values, int count);
     bool InsertRow(int i, const KAM_ArrayHolder<T>& row) { return InsertRow(i, row->GetData(), row.GetCount()); }
-    bool InsertRow(int i, const KAM_Vector& row)
+    [[nodiscard]] bool InsertRow(int i, const KAM_Vector& row)
         requires std::same_as<T, double>
     {
         return row.Count() <= uint32_t{INT_MAX} && InsertRow(i, row.Data(), static_cast<int>(row.Count()));
@@ -70,17 +70,17 @@ public:
     // triangle. u must already be square of the same size; its lower triangle is never written, so a
     // zero-filled u gives the full factor. False at a pivot that is not positive (rows above it are
     // written, the rest of u untouched), for a wrong size of u, or for an empty matrix. u may be this.
-    bool Cholesky(KAM_Matrix& u) const;  // defined for double only
+    [[nodiscard]] bool Cholesky(KAM_Matrix& u) const;  // defined for double only
     // Solves this m x n matrix (m >= n) against the m x k right-hand sides b into x (already n x k):
     // directly when this is symmetric positive definite, otherwise through the normal equations.
     // False, with x untouched, for mismatched sizes, an empty system, a value that is not finite, or
     // normal equations that are not positive definite (dependent columns). x may be b.
-    bool SolveLeastSquares(const KAM_Matrix& b, KAM_Matrix& x) const;  // defined for double only
+    [[nodiscard]] bool SolveLeastSquares(const KAM_Matrix& b, KAM_Matrix& x) const;  // defined for double only
     // True when this R x C matrix is a b^T / pivot: pivot is its first entry (row after row) of
     // magnitude above 2^-52, a its column (R values) and b its row (C values). False, with pivot 0
     // and a and b untouched, for an empty matrix, no such entry, or an entry that differs from the
     // product by more than 2^-52 plus the rounding of the products (four units of the last place).
-    bool FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const;  // defined for double only
+    [[nodiscard]] bool FactorRankOne(KAM_Vector& a, KAM_Vector& b, double& pivot) const;  // defined for double only
 
 private:
     static bool FitsInt(int64_t rows, int64_t columns) {
@@ -94,7 +94,7 @@ private:
     }
     // Old element (r, c) moves to (r + rowOffset, c + columnOffset) of a newRows x newColumns table;
     // every other element of the new table is zero.
-    bool Relayout(int64_t newRows, int64_t newColumns, int rowOffset, int columnOffset);
+    [[nodiscard]] bool Relayout(int64_t newRows, int64_t newColumns, int rowOffset, int columnOffset);
     bool Owns(const T* p) const {
         return m_data && !std::less<const T*>()(p, m_data) && std::less<const T*>()(p, m_data + m_capacity);
     }

@@ -10,7 +10,7 @@ struct KAM_Matrix3x3 {
     // a . v; v and result may be the same.
     void Transform(const KAM_Point3d& v, KAM_Point3d& result) const;
     // Cofactor inverse; false (result untouched) when |det| does not exceed the zero tolerance.
-    bool Invert(KAM_Matrix3x3& result) const;
+    [[nodiscard]] bool Invert(KAM_Matrix3x3& result) const;
     double Determinant() const;
 };
 

@@ -28,9 +28,9 @@ struct KAM_Plane {
     // Construction: false for a zero normal, or an x direction that is zero or parallel to the second
     // direction; the origin is then set, d unset and the axes as far as the failing step came.
     // The x axis follows PerpendicularVector3d of the normal.
-    bool CreateFromNormal(const KAM_Point3d& o, const KAM_Point3d& normal);
+    [[nodiscard]] bool CreateFromNormal(const KAM_Point3d& o, const KAM_Point3d& normal);
     // The x axis keeps the direction of xDir; the second direction only picks the side of the y axis.
-    bool CreateFromFrame(const KAM_Point3d& o, const KAM_Point3d& xDir, const KAM_Point3d& second);
+    [[nodiscard]] bool CreateFromFrame(const KAM_Point3d& o, const KAM_Point3d& xDir, const KAM_Point3d& second);
 
     // Queries
     // Unit, right-handed axes within the zero tolerance and a set d.
@@ -42,9 +42,9 @@ struct KAM_Plane {
 
     // Edits
     // Rebuilt from the transformed origin and in-plane axes; false when they degenerate.
-    bool Transform(const KAM_Xform& xform);
+    [[nodiscard]] bool Transform(const KAM_Xform& xform);
     // Opposite normal, same point set; false (unchanged) when the normal is not unit.
-    bool Flip();
+    [[nodiscard]] bool Flip();
 
     // Exact equality of origin and axes; d is not compared.
     bool operator==(const KAM_Plane& o) const {
@@ -59,13 +59,13 @@ struct KAM_Plane {
     // untouched.
     // index receives the fractional vertex index of the crossing; nothing found: the unset point and
     // an unset index.
-    bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
+    [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
     // The window is in-out: unset or missing t, it becomes the smooth span at t.
-    bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
+    [[nodiscard]] bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
                                  KAM_Point3d& point, double* parameter) const;
-    bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+    [[nodiscard]] bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
                                    const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                    double* parameter) const;
     // Samples the curve itself.
-    bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
+    [[nodiscard]] bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
 };

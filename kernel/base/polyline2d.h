@@ -32,9 +32,9 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the points, skipping unset coordinates; the empty box for no points. Always true.
-    bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
     // Every point through the affine part of the matrix; always true.
-    bool Transform(const KAM_Matrix3x3& map) override;
+    [[nodiscard]] bool Transform(const KAM_Matrix3x3& map) override;
     // "Number of Vertices of Polyline = n" and one line per point; the text is emptied first unless
     // append is set.
     virtual void Dump(KAM_String& text, bool append) const;
@@ -60,7 +60,7 @@ public:
     // before the call; the first point always stays. The number removed.
     int RemoveShortSegments(double tolerance);
     // Reverses the point order; false, without change, when the polyline is not valid.
-    bool Reverse();
+    [[nodiscard]] bool Reverse();
 
 private:
     KAM_ArrayHolder<KAM_Point2d> m_points;

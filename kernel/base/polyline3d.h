@@ -35,9 +35,9 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the points, skipping unset coordinates; the empty box for no points. Always true.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // Every point through the transformation; always true.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
     // "Number of Vertices of Polyline = n" and one line per point; the text is emptied first unless
     // append is set.
     virtual void Dump(KAM_String& text, bool append) const;
@@ -65,7 +65,7 @@ public:
     // always stays. The number removed.
     int RemoveShortSegments(double tolerance);
     // Reverses the point order; false, without change, when the polyline is not valid.
-    bool Reverse();
+    [[nodiscard]] bool Reverse();
 
 private:
     KAM_ArrayHolder<KAM_Point3d> m_points;

@@ -41,9 +41,9 @@ public:
     // strictly increasing.
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
-    bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
     // Vertices move, parameters stay.
-    bool Transform(const KAM_Matrix3x3& map) override;
+    [[nodiscard]] bool Transform(const KAM_Matrix3x3& map) override;
 
     bool IsClosed(double tolerance) const override;
     bool IsPeriodic() const override { return false; }
@@ -51,16 +51,16 @@ public:
     // [p(0), p(n-1)]; unset with fewer than two parameters.
     KAM_Interval Domain() const override;
     // Linear remap of the parameters; refused when a gap would end below twice the snap tolerance.
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // At a vertex the point is the vertex; the side flag picks the segment of the derivative (the
     // first vertex always takes the segment above, the last the one below). Derivatives of order 2 on
     // are zero.
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     // p(i) becomes -p(n-1-i) and the vertex order is reversed.
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     // Keeps the part over [a, b] (a < b, both inside the domain); an end within the tolerance of a
     // vertex parameter snaps to that vertex, which keeps its point and takes the end as parameter.
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
     // The degree-1 NURBS curve through the vertices with the parameters as knots; empty when the
     // curve is not valid.
     KAM_NurbsCurve2d_ptr ToNurbsCurve() const override;
@@ -69,10 +69,10 @@ public:
     // Index of the first parameter above t; kNoSegment when t < p(0) or t >= p(n-1).
     int FindSegment(double t) const;
     // Copies the parameters; false, with out emptied, with fewer than two.
-    bool GetParameters(KAM_Array<double>& out) const;
+    [[nodiscard]] bool GetParameters(KAM_Array<double>& out) const;
     // Replaces the parameters when their count is the vertex count and each step is more than twice
     // the snap tolerance; otherwise false and nothing changes.
-    bool SetParameters(const KAM_Array<double>& parameters);
+    [[nodiscard]] bool SetParameters(const KAM_Array<double>& parameters);
 
     int PointCount() const { return m_polyline.PointCount(); }
     const KAM_Polyline2d& Polyline() const { return m_polyline; }
@@ -82,12 +82,12 @@ public:
 
     // Edits keeping the spacing rule
     // Appends the vertex with the parameter 0, p(0) + 1 or the last step repeated. True.
-    bool AppendPoint(const KAM_Point2d& point);
+    [[nodiscard]] bool AppendPoint(const KAM_Point2d& point);
     // False, without change, when t is not more than twice the snap tolerance above the last parameter.
-    bool Append(double t, const KAM_Point2d& point);
+    [[nodiscard]] bool Append(double t, const KAM_Point2d& point);
     // Inserts at slot b (0 for a negative index, at most the vertex count); false when t is not more
     // than twice the snap tolerance from the neighbouring parameters.
-    bool Insert(int index, double t, const KAM_Point2d& point);
+    [[nodiscard]] bool Insert(int index, double t, const KAM_Point2d& point);
     // Removes vertex i and its parameter; false for an index out of range.
     bool Remove(int index);
     // Empties vertices and parameters.
@@ -95,13 +95,13 @@ public:
 
     // Building and clean-up (polyline_curve2d_editing.cpp), as for space polyline curves; joining
     // takes the other's vertices from `start` on (an index outside its vertices counts as 0).
-    bool SetPoints(const KAM_ObjectArray<KAM_Point2d>& points);
+    [[nodiscard]] bool SetPoints(const KAM_ObjectArray<KAM_Point2d>& points);
     int Append(const KAM_PolylineCurve2d& other, int start);
     int RemoveShortSegments(double tolerance);
     int Simplify(double tolerance);
 
 private:
-    bool ParametersIncrease() const;
+    [[nodiscard]] bool ParametersIncrease() const;
 
     KAM_Polyline2d m_polyline;
     KAM_Array<double> m_parameters;

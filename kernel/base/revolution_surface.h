@@ -49,19 +49,19 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the full circles of the profile box's corners, whatever the angles.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // The profile and the axis; angles and domain stay.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Angle direction: closed for a sweep of one full turn within the tolerance.
     bool IsClosed(int direction, double tolerance) const override;
     bool IsPeriodic(int direction) const override;
     KAM_Interval Domain(int direction) const override;
-    bool SetDomain(int direction, const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials of any order; a parameter within 2^-23 outside a domain evaluates at its end.
-    bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     bool Reverse(int direction) override;
-    bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;
     // Of the angle direction: the profile turned to that angle; of the profile direction: the circle
     // of that profile point, which fails on the axis.
@@ -71,10 +71,10 @@ public:
     // other profile kinds always compare false.
     bool IsSameSurface(const KAM_RevolutionSurface& other, double tolerance) const;
     // Moves the seam of direction 0 to t; needs a closed direction 0.
-    bool ChangeSeam(double t, double tolerance);
+    [[nodiscard]] bool ChangeSeam(double t, double tolerance);
     // Reparametrises the profile so that its speed is continuous at its kinks; the lists receive the
     // kink parameters before and after, domain ends included.
-    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
     // The exact rational form: degree 2 and 2c + 1 points about the axis for c arc pieces of at
     // most 120 degrees, the profile's NURBS form along it. Empty when not valid or when the profile
     // has no NURBS form.

@@ -55,17 +55,17 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The sum of the curves' boxes less P, cached until a curve changes.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
 
     bool IsClosed(int direction, double tolerance) const override;
     bool IsPeriodic(int direction) const override;
     KAM_Interval Domain(int direction) const override;
-    bool SetDomain(int direction, const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Pure partials from the two curves; mixed partials are zero. False for n < 0.
-    bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     bool Reverse(int direction) override;
-    bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;
     // The other direction's curve moved by the point of this direction's curve less P.
     bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
@@ -74,7 +74,7 @@ public:
     // kinds always compare false.
     bool IsSameSurface(const KAM_SumSurface& other, double tolerance) const;
     // Reparametrises the direction's curve so that its speed is continuous at its kinks.
-    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
 
     KAM_Point3d m_basePoint = KAM_UNSET_POINT;
     bool m_transposed = false;

@@ -27,13 +27,13 @@ public:
     virtual KAM_Interval Domain(int direction) const = 0;
     // (u lower, v lower) and (u upper, v upper), whatever the order of the stored ends.
     virtual void ParameterBox(KAM_Point2d& lower, KAM_Point2d& upper) const;
-    virtual bool SetDomain(int direction, const KAM_Interval& domain) = 0;
+    [[nodiscard]] virtual bool SetDomain(int direction, const KAM_Interval& domain) = 0;
 
     // Evaluation: false, with every output the unset point, when the evaluation fails.
-    virtual bool EvPoint(double u, double v, KAM_Point3d& s, int sideU, int sideV) const;
+    [[nodiscard]] virtual bool EvPoint(double u, double v, KAM_Point3d& s, int sideU, int sideV) const;
     virtual bool Ev1Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv, int sideU,
                         int sideV) const;
-    virtual bool Ev2Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv, KAM_Point3d& suu,
+    [[nodiscard]] virtual bool Ev2Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv, KAM_Point3d& suu,
                         KAM_Point3d& suv, KAM_Point3d& svv, int sideU, int sideV) const;
     // The unset point on failure.
     virtual KAM_Point3d PointAt(double u, double v, int sideU, int sideV) const;
@@ -42,18 +42,18 @@ public:
     // The record of order min(n, 4) from an evaluation of order n; the default record (order -1)
     // for n < 0 or a failed evaluation.
     virtual KAM_SurfaceDerivatives DerivativesAt(double u, double v, int n, int sideU, int sideV) const;
-    virtual bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const = 0;
+    [[nodiscard]] virtual bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const = 0;
 
     // Edits
-    virtual bool Reverse(int direction) = 0;
+    [[nodiscard]] virtual bool Reverse(int direction) = 0;
     virtual bool Trim(int direction, const KAM_Interval& domain, double tolerance) = 0;
-    virtual bool Transpose() = 0;
+    [[nodiscard]] virtual bool Transpose() = 0;
 
     // Curves. IsoCurve (d, w): the curve on which the parameter of direction d is w; it runs along
     // the other direction. A side outside 0 .. 3 other than -1 acts as side 2.
-    virtual bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const;
+    [[nodiscard]] virtual bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const;
     virtual bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const = 0;
-    virtual bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
+    [[nodiscard]] virtual bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
     // False, out untouched, when the iso curve fails, its kind has no NURBS form or its conversion
     // gives no curve.
     virtual bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
@@ -65,11 +65,11 @@ public:
 
 private:
     // Direction and parameter of a boundary side; false for side -1.
-    bool BoundarySide(int side, int& direction, double& parameter) const;
+    [[nodiscard]] bool BoundarySide(int side, int& direction, double& parameter) const;
 };
 KAM_DECLARE_PTR(KAM_Surface);
 
 // From a surface evaluation array S of order n + 1, writes the unit normal and its partials up to
 // total order n into N in the same layout. False, N untouched, where |Su x Sv|^2 is not above the
 // zero tolerance; true without writing for n < 0.
-bool SurfaceNormalDerivatives(const double* S, double* N, int n);
+[[nodiscard]] bool SurfaceNormalDerivatives(const double* S, double* N, int n);

@@ -103,7 +103,7 @@ struct KAM_SurfaceDerivatives {
     double NormalCurvatureAlongAxis(int axis);
     // kMin = H - sqrt(H^2 - K), kMax = H + sqrt(H^2 - K), a negative discriminant (rounding at an
     // umbilic) taken as 0; false, both unset, where H or K is unset.
-    bool PrincipalCurvatures(double& kMin, double& kMax);
+    [[nodiscard]] bool PrincipalCurvatures(double& kMin, double& kMax);
     // Unit parameter-plane directions of the principal curvatures k1 and k2 (counter-clockwise pair);
     // at an umbilic (k1 == k2) (1, 0) and the direction of Sv*; unset 2D points for an unset k2, and
     // an unset direction for a value that is not an eigenvalue of the Weingarten map.

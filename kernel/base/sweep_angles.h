@@ -11,17 +11,17 @@
 // the parameter domain that runs over it (decreasing angles run over a negated domain).
 
 // A parameter within 2^-23 of a domain end moves onto it; false when it stays outside.
-bool SnapIntoDomain(const KAM_Interval& domain, double& t);
+[[nodiscard]] bool SnapIntoDomain(const KAM_Interval& domain, double& t);
 bool InsideDomain(const KAM_Interval& domain, double t);
 
 // Both set and of non-zero length.
-bool SetAndDistinct(const KAM_Interval& i);
+[[nodiscard]] bool SetAndDistinct(const KAM_Interval& i);
 
 // Turns the sweep round: the angles swap ends and the domain is negated.
-bool ReverseSweepAngles(KAM_Interval& angles, KAM_Interval& domain);
+[[nodiscard]] bool ReverseSweepAngles(KAM_Interval& angles, KAM_Interval& domain);
 
 // Cuts the sweep to the sub-domain `part`; ends within the tolerance of the old ones stay as they are.
-bool TrimSweepAngles(KAM_Interval& angles, KAM_Interval& domain, const KAM_Interval& part, double tolerance);
+[[nodiscard]] bool TrimSweepAngles(KAM_Interval& angles, KAM_Interval& domain, const KAM_Interval& part, double tolerance);
 
 // The angle per unit of the angle parameter: 1 while the domain is the angle range itself.
 inline double SweepAngleRate(const KAM_Interval& angles, const KAM_Interval& domain) {

@@ -9,10 +9,10 @@ class KAM_TypedArchive {
 public:
     virtual ~KAM_TypedArchive() = default;
 
-    virtual bool WriteBool(bool value) = 0;
+    [[nodiscard]] virtual bool WriteBool(bool value) = 0;
     virtual bool ReadBool(bool& value) = 0;
-    virtual bool WriteInt(const int32_t& value) = 0;
+    [[nodiscard]] virtual bool WriteInt(const int32_t& value) = 0;
     virtual bool ReadInt(int32_t& value) = 0;
-    virtual bool WriteDoubles(int32_t count, const double* values) = 0;
+    [[nodiscard]] virtual bool WriteDoubles(int32_t count, const double* values) = 0;
     virtual bool ReadDoubles(int32_t count, double* values) = 0;
 };

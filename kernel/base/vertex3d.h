@@ -21,9 +21,9 @@ public:
 
     KAM_Geometry_ptr Duplicate() const override;
     // Both corners at the point; always true.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // The point through the transformation; always true.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     const KAM_Point3d& Point() const { return m_point; }
 

@@ -27,7 +27,7 @@ public:
     // True when the operator holds a result afterwards. A run that fails (no input, a knot vector
     // without spans, an interval the input cannot be evaluated over, a failed fit) or whose result
     // would be two coincident control points keeps the earlier result.
-    bool Approximate();
+    [[nodiscard]] bool Approximate();
     // New reference; empty when there is none.
     KAM_Curve2d_ptr ResultCurve() const { return m_result; }
 

@@ -25,7 +25,7 @@ inline int FreeCount(const KAM_KnotVector& knots, int seamContinuity) { return s
 
 // Counts that agree, at least two points, finite non-decreasing parameters, valid knots, and
 // rationalWeights (null for none) finite and positive, one per control point.
-bool CheckInput(int pointCount, const KAM_Array<double>& pointParameters, int derivativeCount,
+[[nodiscard]] bool CheckInput(int pointCount, const KAM_Array<double>& pointParameters, int derivativeCount,
                 const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
                 const double* rationalWeights, int rationalWeightCount);
 
@@ -45,12 +45,12 @@ void AddRow(const int* columns, const double* entries, int count, const double* 
 
 // Solves N X = C in place (X replaces C) for N symmetric positive definite; only N's upper triangle
 // is read. False when a value is not finite or a pivot is not positive or shows a dependent column.
-bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c);
+[[nodiscard]] bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c);
 
 // Point row i has the data of pointData's row i, derivative row k that of derivativeData's row k
 // (both as many columns), weighted by the fit weights. Solves into x: free control points x columns.
 // False for fewer rows than free control points or a singular system; the input is checked.
-bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& pointParameters,
+[[nodiscard]] bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& pointParameters,
                  const KAM_Matrix<double>& derivativeData, const KAM_Array<double>& derivativeParameters,
                  const KAM_KnotVector& knots, int seamContinuity, const double* rationalWeights,
                  const Weights& weights, KAM_Matrix<double>& x);
@@ -65,7 +65,7 @@ struct BasisRows {
     const double* Value(int i) const { return value.data() + i * (degree + 1); }
     const double* Slope(int i) const { return slope.data() + i * (degree + 1); }
 };
-bool EvaluateBasisRows(const KAM_KnotVector& knots, const KAM_Array<double>& parameters, bool derivatives,
+[[nodiscard]] bool EvaluateBasisRows(const KAM_KnotVector& knots, const KAM_Array<double>& parameters, bool derivatives,
                        BasisRows& out);
 
 // What follows a curve's solve: the clamped ends of an open curve take the end samples, and on

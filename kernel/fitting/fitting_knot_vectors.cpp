@@ -120,7 +120,7 @@ KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_A
     } else {
         closure = !startTangent && !endTangent ? 2 : 1;
     }
-    MakePeriodic(closure);
+    if (!MakePeriodic(closure)) closure = -1;
 }
 
 KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain,

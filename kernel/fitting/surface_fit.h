@@ -40,7 +40,7 @@ inline constexpr int kMaxSimultaneousFitControlPoints = 2048;
 // weights shared by all curves, or none. One system is solved for all curves; afterwards the clamped
 // ends of open curves take their end samples and end derivatives fix their end tangents, as in the
 // curve fits.
-bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid, const KAM_Array<double>& parameters,
+[[nodiscard]] bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid, const KAM_Array<double>& parameters,
                    const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& derivativeParameters,
                    const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* weights,
                    KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
@@ -50,7 +50,7 @@ bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid, const KAM
 // FitGridCurves in direction 0 on the columns of a v-derivative grid (rows at the parameters) with
 // the columns of the twist grid (rows at the twist parameters) as their derivatives: the v-derivatives
 // carried from the sample rows to the control rows of the first direction.
-bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& parameters,
+[[nodiscard]] bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& parameters,
                              const KAM_Matrix<KAM_Point3d>& twists, const KAM_Array<double>& twistParameters,
                              const KAM_KnotVector& knots, int seamContinuity,
                              const KAM_Array<double>* weights, KAM_Matrix<KAM_Point3d>& output,
@@ -66,7 +66,7 @@ bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives, const K
 // fairing along every row and column of control points; it takes at most
 // kMaxSimultaneousFitControlPoints free control points and, on clamped open knots, puts the net's
 // corners on the corner samples. The twist grid may be empty.
-bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<double>& uParameters,
+[[nodiscard]] bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<double>& uParameters,
                      const KAM_Array<double>& vParameters, const KAM_Matrix<KAM_Point3d>& uDerivatives,
                      const KAM_Matrix<KAM_Point3d>& vDerivatives,
                      const KAM_Array<double>& uDerivativeParameters,
@@ -84,7 +84,7 @@ bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<doub
 // derivative parameter must be one of the sample parameters (the derivative grid holds d/du of the
 // Euclidean points, the derivative weight grid d/du of the weights). False too when a fitted weight
 // is not positive.
-bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Matrix<double>& pointWeights,
+[[nodiscard]] bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Matrix<double>& pointWeights,
                              const KAM_Array<double>& parameters, const KAM_Matrix<KAM_Point3d>& derivatives,
                              const KAM_Matrix<double>& derivativeWeights,
                              const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,

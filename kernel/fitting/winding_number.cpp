@@ -19,7 +19,7 @@ bool IsHalfAxis(int code) { return code >= 4; }
 int QuadrantCode2d(const KAM_Point2d& a, const KAM_Point2d& b, double tol) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     const bool zeroX = std::fabs(dx) <= tol, zeroY = std::fabs(dy) <= tol;
-    if (zeroX && zeroY) return -1;
+    if (zeroX && zeroY) return KAM_QUADRANT_COINCIDENT;
     if (zeroX) return dy > 0 ? 4 : 6;
     if (dx > 0) {
         if (zeroY) return 7;
@@ -37,7 +37,7 @@ int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& po
     int previous = closedList ? 0 : count - 1;
     const int first = closedList ? 1 : 0;
     int previousCode = QuadrantCode2d(polygon[previous], point, tol);
-    if (previousCode < 0) {
+    if (previousCode == KAM_QUADRANT_COINCIDENT) {
         index = previous;
         return KAM_WINDING_ON_BOUNDARY;
     }
@@ -46,7 +46,7 @@ int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& po
         const KAM_Point2d& cur = polygon[i];
         const KAM_Point2d& prev = polygon[previous];
         const int code = QuadrantCode2d(cur, point, tol);
-        if (code < 0) {
+        if (code == KAM_QUADRANT_COINCIDENT) {
             index = i;
             return KAM_WINDING_ON_BOUNDARY;
         }

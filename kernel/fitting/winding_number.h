@@ -3,7 +3,9 @@
 #include "kernel/base/point2d.h"
 
 // Where a lies seen from b: 0..3 the open quadrants counter-clockwise from (+, +), 4..7 the
-// half-axes between them (4 +y, 5 -x, 6 -y, 7 +x), -1 when a and b coincide within the tolerance.
+// half-axes between them (4 +y, 5 -x, 6 -y, 7 +x), KAM_QUADRANT_COINCIDENT when a and b coincide
+// within the tolerance.
+inline constexpr int KAM_QUADRANT_COINCIDENT = -1;
 int QuadrantCode2d(const KAM_Point2d& a, const KAM_Point2d& b, double tolerance);
 
 // Answers of WindingNumber2d beside the winding number itself.

@@ -16,12 +16,12 @@ public:
     virtual bool IsClosed(double tolerance) const;
     virtual bool IsPeriodic() const { return false; }
     virtual KAM_Interval Domain() const = 0;
-    virtual bool SetDomain(const KAM_Interval& domain) = 0;
+    [[nodiscard]] virtual bool SetDomain(const KAM_Interval& domain) = 0;
 
     // Evaluation: false, with every output the unset value, when the evaluation fails.
-    virtual bool EvPoint(double t, double& value, int side) const;
+    [[nodiscard]] virtual bool EvPoint(double t, double& value, int side) const;
     virtual bool Ev1Der(double t, double& value, double& d1, int side) const;
-    virtual bool Ev2Der(double t, double& value, double& d1, double& d2, int side) const;
+    [[nodiscard]] virtual bool Ev2Der(double t, double& value, double& d1, double& d2, int side) const;
     // The unset value on failure.
     virtual double PointAt(double t, int side) const;
     // The smaller domain end from above, the larger from below.
@@ -35,10 +35,10 @@ public:
     // The record of order min(n, 4); the invalid record for n < 0 or a failed evaluation.
     virtual KAM_CurveDerivatives1d DerivativesAt(double t, int n, int side) const;
     // Writes the value and derivatives 1 to n into values (n + 1 doubles); false on failure.
-    virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
+    [[nodiscard]] virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
 
     // Edits
-    virtual bool Reverse() = 0;
+    [[nodiscard]] virtual bool Reverse() = 0;
     virtual bool Trim(const KAM_Interval& domain, double tolerance) = 0;
 };
 KAM_DECLARE_PTR(KAM_Curve1d);

@@ -24,12 +24,12 @@ public:
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsLinear(double distanceTolerance, double angleTolerance) const;
     virtual KAM_Interval Domain() const = 0;
-    virtual bool SetDomain(const KAM_Interval& domain) = 0;
+    [[nodiscard]] virtual bool SetDomain(const KAM_Interval& domain) = 0;
 
     // Evaluation: false, with every output the unset point, when the evaluation fails.
-    virtual bool EvPoint(double t, KAM_Point2d& point, int side) const;
+    [[nodiscard]] virtual bool EvPoint(double t, KAM_Point2d& point, int side) const;
     virtual bool Ev1Der(double t, KAM_Point2d& point, KAM_Point2d& d1, int side) const;
-    virtual bool Ev2Der(double t, KAM_Point2d& point, KAM_Point2d& d1, KAM_Point2d& d2, int side) const;
+    [[nodiscard]] virtual bool Ev2Der(double t, KAM_Point2d& point, KAM_Point2d& d1, KAM_Point2d& d2, int side) const;
     // The unset point on failure.
     virtual KAM_Point2d PointAt(double t, int side) const;
     // The smaller domain end from above, the larger from below.
@@ -46,10 +46,10 @@ public:
     // failed evaluation.
     virtual KAM_CurveDerivatives2d DerivativesAt(double t, int n, int side) const;
     // Writes the point and derivatives 1 to n into values (2 (n + 1) doubles); false on failure.
-    virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
+    [[nodiscard]] virtual bool Evaluate(double t, double* values, int n, int side) const = 0;
 
     // Edits
-    virtual bool Reverse() = 0;
+    [[nodiscard]] virtual bool Reverse() = 0;
     virtual bool Trim(const KAM_Interval& domain, double tolerance) = 0;
     // The curve as a new NURBS curve; empty when it cannot be converted.
     virtual KAM_NurbsCurve2d_ptr ToNurbsCurve() const = 0;
@@ -60,10 +60,10 @@ KAM_DECLARE_PTR(KAM_Curve2d);
 // minimum length to the last kept one are skipped, the domain end always ends it), then segments
 // refined by the maximum length, chord and angle criteria. False for n < 1, an invalid curve or a
 // failed sample, with the vertices appended so far.
-bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& out);
+[[nodiscard]] bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& out);
 // Inserts k samples into segment i when it fails a criterion; tangents holds one unit tangent per
 // vertex when the angle criterion is on. True when points were inserted.
-bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i, const KAM_TessellationSettings& settings,
+[[nodiscard]] bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i, const KAM_TessellationSettings& settings,
                                  KAM_PolylineCurve2d& out, KAM_Array<KAM_Point2d>& tangents);
 // The parameter length over which a NURBS plane curve stays straight from t on (backward: down to
 // t), span by span of its Bezier form, joints included when the tangent keeps its direction. The

@@ -18,9 +18,9 @@ public:
 
     // Makes the orders up to min(order, degree) available; false when the engine has no usable
     // control values and knots, or memory runs out (the orders built before stay).
-    bool Build(int order);
+    [[nodiscard]] bool Build(int order);
     // Grows the buffer to at least n doubles, new entries unset; false and capacity 0 when memory runs out.
-    bool Reserve(int n);
+    [[nodiscard]] bool Reserve(int n);
 
     int Order() const { return m_order; }
     void Invalidate() { m_order = 0; }

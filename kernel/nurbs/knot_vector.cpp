@@ -36,7 +36,7 @@ bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
 KAM_KnotVector::KAM_KnotVector() = default;
 
 KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Interval& domain) : m_degree(degree), m_count(degree + 1) {
-    if (Allocate()) SetUniformKnots(domain);
+    if (Allocate()) (void)SetUniformKnots(domain);  // an unusable domain leaves unset knots, which IsValid reports
 }
 
 KAM_KnotVector::KAM_KnotVector(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities)

@@ -84,9 +84,9 @@ public:
     ~KAM_KnotVector() override;
 
     // Storage. Allocate needs 1 <= degree <= 32 and count > degree; on failure both arrays are freed.
-    bool Allocate();
+    [[nodiscard]] bool Allocate();
     bool Reserve(int n);
-    bool ReserveBasisCache(int n);
+    [[nodiscard]] bool ReserveBasisCache(int n);
 
     int Degree() const { return m_degree; }
     int Count() const { return m_count; }
@@ -101,24 +101,24 @@ public:
     double* KnotPtr(int i);
     const double* KnotPtr(int i) const;
     // False, and nothing changes, when t is not finite or would break the order with a set neighbour.
-    bool SetKnot(int i, double t);
+    [[nodiscard]] bool SetKnot(int i, double t);
     // Exactly KnotCount values, finite and non-decreasing, no end run above d, no interior run
     // above d + 1; false and the knots unchanged otherwise.
-    bool SetKnots(const double* values, int count);
+    [[nodiscard]] bool SetKnots(const double* values, int count);
     bool SetKnots(const KAM_Array<double>& values) { return SetKnots(values.GetData(), values.GetCount()); }
     // The lists below are emptied first; false unless degree, count and storage are usable.
     bool GetKnots(KAM_Array<double>& out) const;
     bool GetBreakpoints(KAM_Array<double>& out) const;  // domain start, then each end of a non-empty span
     bool GetDistinctKnots(KAM_Array<double>& values, KAM_Array<int>& multiplicities) const;
     // Interior knot values k[d] .. k[c-2] whose run length m there gives degree - m < order.
-    bool GetKnotsBelowContinuity(KAM_Array<double>& out, int order) const;
+    [[nodiscard]] bool GetKnotsBelowContinuity(KAM_Array<double>& out, int order) const;
     bool GetGrevilleAbscissae(KAM_Array<double>& out) const;
 
     // Domain and spans
     KAM_Interval Domain() const;  // unset unless usable
-    bool SetDomain(double t0, double t1);
+    [[nodiscard]] bool SetDomain(double t0, double t1);
     bool SetDomainInterval(const KAM_Interval& domain);
-    bool SetUniformKnots(const KAM_Interval& domain);
+    [[nodiscard]] bool SetUniformKnots(const KAM_Interval& domain);
     int SpanCount() const;               // non-empty domain spans
     int SpanNumber(double t) const;      // kOutside outside the domain
     KAM_Interval SpanInterval(int i) const;
@@ -155,18 +155,18 @@ public:
 
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.
-    bool EvaluateBasis(double t, int& span, double* table, int side) const;
+    [[nodiscard]] bool EvaluateBasis(double t, int& span, double* table, int side) const;
     // The same in a span found by the caller (knot span-1 <= t <= knot span, d <= span <= c-1);
     // writes only the triangle of non-zero entries, not the zeros below it.
-    bool EvaluateBasisInSpan(double t, int span, double* table) const;
+    [[nodiscard]] bool EvaluateBasisInSpan(double t, int span, double* table) const;
     // Turns such a table into derivatives: row i (1 <= i <= order) gets the i-th derivatives of the
     // degree d functions in columns 0 .. d. Writes the basis cache.
-    bool EvaluateBasisDerivatives(int order, int span, double* table);
+    [[nodiscard]] bool EvaluateBasisDerivatives(int order, int span, double* table);
 
     // Comparison and edits
     bool IsEqual(const KAM_KnotVector& other, double tolerance) const;
     bool Compare(const KAM_KnotVector& other) const;  // exact
-    bool Reverse();
+    [[nodiscard]] bool Reverse();
 
     // Editing. Each rebuilds the knot list and keeps the vector as it was whenever it answers
     // false (or -1, or 0 for MergeCloseKnots). Operations on strictly valid vectors only unless said
@@ -177,14 +177,14 @@ public:
     static double NormalizeTolerance(double tolerance);
     // The periodic form of the given continuity (held in [0, degree - 1]); 0 clamps both ends. Needs
     // only degree < count, storage and set domain ends.
-    bool MakePeriodic(int continuity);
+    [[nodiscard]] bool MakePeriodic(int continuity);
     // m copies (0 .. degree + 1) of a t strictly inside the domain that is no knot yet.
-    bool InsertKnot(double t, int multiplicity);
+    [[nodiscard]] bool InsertKnot(double t, int multiplicity);
     // Every copy of a knot value strictly inside the domain.
-    bool RemoveKnot(double t);
+    [[nodiscard]] bool RemoveKnot(double t);
     // Sets the multiplicity (0 .. degree + 1) of a stored knot value, up or down, as long as more
     // control points than the degree remain.
-    bool InsertKnotToMultiplicity(double t, int multiplicity);
+    [[nodiscard]] bool InsertKnotToMultiplicity(double t, int multiplicity);
     // Inserts one knot so that a new control point gets a Greville abscissa at or near t, moving it
     // away from existing knots by the gap (negative 1e-4, positive held in [1e-6, 0.1]) and the
     // fraction (held in [0.001, 0.25]) of the span. Answers the nearest knot index of the new knot
@@ -192,27 +192,27 @@ public:
     static constexpr int kNotInserted = -1;
     int InsertKnotForParameter(double t, double gap, double fraction);
     // Each distinct value gains newDegree - degree copies; the domain keeps its ends. degree < newDegree < 32.
-    bool IncreaseDegree(int newDegree);
+    [[nodiscard]] bool IncreaseDegree(int newDegree);
     // Clamped result with interior multiplicities lowered by the degree change (at least 1), values
     // outside the domain dropped, then the old seam continuity where the new degree allows it.
-    bool DecreaseDegree(int newDegree);
+    [[nodiscard]] bool DecreaseDegree(int newDegree);
     // Restricts the knots to an increasing interval within the domain (by the tolerance), the new
     // ends clamped and snapped to existing knots within the tolerance.
-    bool Trim(const KAM_Interval& interval, double tolerance);
+    [[nodiscard]] bool Trim(const KAM_Interval& interval, double tolerance);
     // Drops the first r knots and r control points (no reallocation); unless the caller already
     // moved the values, the later knots move down. Needs at least 2 degree knots to remain.
-    bool RemoveLeadingKnots(int r, bool valuesAlreadyShifted);
+    [[nodiscard]] bool RemoveLeadingKnots(int r, bool valuesAlreadyShifted);
     // On a vector clamped at both ends, merges distinct values closer than the tolerance; the domain
     // ends survive, else the value of lower multiplicity goes. Answers the number of values removed.
     int MergeCloseKnots(double tolerance);
     // Interior multiplicities capped at degree - 1 (at least C1 everywhere); needs degree >= 2.
-    bool CapInteriorMultiplicity();
+    [[nodiscard]] bool CapInteriorMultiplicity();
     // This vector being the finer one: the interior knots that `other` lacks, in order. False, with
     // out empty, when the two differ in degree, domain or seam, or other has a knot this one lacks.
-    bool GetMissingKnots(const KAM_KnotVector& other, KAM_Array<double>& out, double tolerance) const;
+    [[nodiscard]] bool GetMissingKnots(const KAM_KnotVector& other, KAM_Array<double>& out, double tolerance) const;
     // The pieces between interior knots of multiplicity exactly degree, each clamped; a vector with
     // one span or an unclamped end gives one copy of itself.
-    bool SplitAtBreakpoints(KAM_ObjectArray<KAM_KnotVector>& out) const;
+    [[nodiscard]] bool SplitAtBreakpoints(KAM_ObjectArray<KAM_KnotVector>& out) const;
 
     // Persistence: 8 + 8n bytes, kNotRegistered, or the code of the failing step. The vector read
     // changes only when the whole body was read. The knots read are not checked.
@@ -224,9 +224,9 @@ public:
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
     // Degree, knot count n and the n knots; false unless strictly valid.
-    virtual bool WriteArchive(KAM_TypedArchive& archive) const;
+    [[nodiscard]] virtual bool WriteArchive(KAM_TypedArchive& archive) const;
     // The answer is whether the vector is strictly valid afterwards.
-    virtual bool ReadArchive(KAM_TypedArchive& archive);
+    [[nodiscard]] virtual bool ReadArchive(KAM_TypedArchive& archive);
 
     // The usable knot range without checks, for hot loops of the owners.
     const double* Knots() const { return m_knots.get(); }
@@ -241,7 +241,7 @@ private:
     // Degree and list of the result of an edit: the count follows from the list's length. False,
     // and the vector unchanged, when the degree or count is unusable, memory fails or the list is
     // refused by SetKnots.
-    bool Rebuild(int degree, const double* knots, int length);
+    [[nodiscard]] bool Rebuild(int degree, const double* knots, int length);
     bool RebuildKeepingSeam(const double* knots, int length, int continuity);
 
     int m_degree = 0;

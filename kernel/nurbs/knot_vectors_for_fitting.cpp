@@ -52,10 +52,11 @@ KAM_KnotVector ClampedCopy(const KAM_KnotVector& source) {
 }
 
 void BringToDegree(KAM_KnotVector& w, int degree) {
+    // Only the distinct knots are read next: a vector that keeps its degree keeps its multiplicities.
     if (w.Degree() < degree)
-        w.IncreaseDegree(degree);
+        (void)w.IncreaseDegree(degree);
     else if (w.Degree() > degree)
-        w.DecreaseDegree(degree);
+        (void)w.DecreaseDegree(degree);
 }
 
 void ResetMaps(KAM_ObjectArray<KAM_Array<double>>& maps, int inputs) {
@@ -82,7 +83,8 @@ void RemoveMergedEntry(int k, KAM_Array<double>& values, KAM_Array<int>& multipl
 void BuildFromMerged(KAM_KnotVector& out, int degree, const KAM_Array<double>& values,
                      const KAM_Array<int>& multiplicities, int periodicContinuity) {
     out = KAM_KnotVector(degree, values, multiplicities);
-    if (periodicContinuity > 0 && out.Count() - out.Degree() > 2) out.MakePeriodic(periodicContinuity);
+    // Spans that cannot wrap leave the vector clamped, as for periodicContinuity 0.
+    if (periodicContinuity > 0 && out.Count() - out.Degree() > 2) (void)out.MakePeriodic(periodicContinuity);
 }
 
 }  // namespace
@@ -209,7 +211,7 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_NurbsCurve3d_ptr>& curv
         lengths.Append(KAM_Array<double>());
         if (lengthTolerance > 0.0 && curve) {
             vectors[j].GetDistinctKnots(values, multiplicities);
-            CurveLengthsAtParameters(KAM_Curve3d_ptr(curve), values, lengths[j]);
+            (void)CurveLengthsAtParameters(KAM_Curve3d_ptr(curve), values, lengths[j]);  // fails only for no curve
         }
     }
     *this = KAM_KnotVector(vectors, lengths, periodicContinuity, mergedValues, mergedMultiplicities, parameterMaps,
@@ -511,16 +513,17 @@ bool AreKnotVectorsCompatible(const KAM_ObjectArray<KAM_KnotVector>& vectors, do
     if (vectors.GetCount() < 2) return true;
     auto unitCopy = [](const KAM_KnotVector& v) {
         KAM_KnotVector w(v);
-        if (w.Degree() > 0) w.SetDomain(0.0, 1.0);
+        if (w.Degree() > 0) (void)w.SetDomain(0.0, 1.0);  // an invalid vector compares unequal anyway
         return w;
     };
     KAM_KnotVector reference = unitCopy(vectors[0]);
     for (int i = 1; i < vectors.GetCount(); ++i) {
         KAM_KnotVector other = unitCopy(vectors[i]);
+        // A vector whose degree cannot be raised stays of another degree and compares unequal.
         if (reference.Degree() < other.Degree())
-            reference.IncreaseDegree(other.Degree());
+            (void)reference.IncreaseDegree(other.Degree());
         else if (other.Degree() < reference.Degree())
-            other.IncreaseDegree(reference.Degree());
+            (void)other.IncreaseDegree(reference.Degree());
         if (!other.IsEqual(reference, tolerance)) return false;
     }
     return true;

@@ -123,7 +123,7 @@ bool ReparametrizationLaw(const KAM_Interval& interval, int degree, const double
         ok = ok && curve->SetValue(i, middle[i - 1]);
     if (!ok) return false;
     for (int i = 0; i <= degree; ++i)
-        curve->Engine().SetWeight(i, weights[i]);
+        (void)curve->Engine().SetWeight(i, weights[i]);  // a refused weight stays 1.0
     if (!curve->IsValid()) return false;
     law = curve;
     return true;

@@ -38,9 +38,9 @@ public:
     bool IsClosed(double tolerance) const override;
     bool IsPeriodic() const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     bool Evaluate(double t, double* values, int n, int side) const override;
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     bool Trim(const KAM_Interval& domain, double tolerance) override;
     virtual void Dump(KAM_String& text, bool append) const;
 
@@ -52,7 +52,7 @@ public:
 
     // Control values divided by their weights; sizes the list to the count and stops at the first
     // failure (a zero weight).
-    bool GetValues(KAM_Array<double>& values) const;
+    [[nodiscard]] bool GetValues(KAM_Array<double>& values) const;
     bool SetValue(int i, double value) { return m_engine->SetCV(i, &value); }
 
 private:

@@ -38,7 +38,7 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the control points; false for an invalid curve or a zero weight.
-    bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
     bool Transform(const KAM_Matrix3x3& map) override;
 
     // Curve
@@ -47,9 +47,9 @@ public:
     // True when the control polygon is straight within the tolerances.
     bool IsLinear(double distanceTolerance, double angleTolerance) const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     bool Evaluate(double t, double* values, int n, int side) const override;
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     bool Trim(const KAM_Interval& domain, double tolerance) override;
     // A deep copy.
     KAM_NurbsCurve2d_ptr ToNurbsCurve() const override;
@@ -64,9 +64,9 @@ public:
 
     // Control points, Euclidean. GetCV: false for i out of range, no values or a zero weight (the
     // point untouched). GetCVs sizes the list to the count and stops at the first failure.
-    bool GetCV(int i, KAM_Point2d& point) const;
+    [[nodiscard]] bool GetCV(int i, KAM_Point2d& point) const;
     bool GetCVs(KAM_Array<KAM_Point2d>& points) const;
-    bool SetCV(int i, const KAM_Point2d& point);
+    [[nodiscard]] bool SetCV(int i, const KAM_Point2d& point);
     // 1.0 when not rational or without values; unset for i out of range.
     double Weight(int i) const { return m_engine->Weight(i); }
     KAM_Interval SpanInterval(int i) const { return m_engine->SpanInterval(i); }
@@ -74,7 +74,7 @@ public:
     // Makes this curve the degree-1 segment from p0 to p1 over the domain. Refused, with the curve
     // unchanged, when |p1 - p0|^2 is below the tolerance (negative: the zero tolerance, at most
     // 0.1), or the domain has an unset or no extent.
-    bool MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain, double tolerance);
+    [[nodiscard]] bool MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain, double tolerance);
 
 private:
     std::unique_ptr<KAM_NurbsCurveBase> m_engine;

@@ -89,7 +89,7 @@ bool KAM_NurbsCurve3d::ReparametrizeAtKinks(double angleTolerance, KAM_Array<dou
     KAM_Array<double> kinks;
     if (IsValid()) {
         KAM_Array<double> candidates;
-        m_engine->Knots().GetKnotsBelowContinuity(candidates, 1);
+        (void)m_engine->Knots().GetKnotsBelowContinuity(candidates, 1);  // an unusable vector gives an empty list
         for (double t : candidates)
             if (AngleBetween3d(DerivativeAt(t, 0), DerivativeAt(t, 1)) > angleTolerance) kinks.Append(t);
     }

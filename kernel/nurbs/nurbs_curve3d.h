@@ -37,7 +37,7 @@ public:
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the control points; false for an invalid curve or a zero weight.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
 
     // Curve
@@ -46,9 +46,9 @@ public:
     // True when the control polygon is straight within the tolerances.
     bool IsLinear(double distanceTolerance, double angleTolerance) const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     bool Evaluate(double t, double* values, int n, int side) const override;
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     bool Trim(const KAM_Interval& domain, double tolerance) override;
     virtual void Dump(KAM_String& text, bool append) const;
 
@@ -61,9 +61,9 @@ public:
 
     // Control points, Euclidean. GetCV: false for i out of range, no values or a zero weight (the
     // point untouched). GetCVs sizes the list to the count and stops at the first failure.
-    bool GetCV(int i, KAM_Point3d& point) const;
+    [[nodiscard]] bool GetCV(int i, KAM_Point3d& point) const;
     bool GetCVs(KAM_Array<KAM_Point3d>& points) const;
-    bool SetCV(int i, const KAM_Point3d& point);
+    [[nodiscard]] bool SetCV(int i, const KAM_Point3d& point);
     // Nothing happens unless the list holds exactly count points; stops at the first refused one.
     void SetCVs(const KAM_Array<KAM_Point3d>& points);
 
@@ -71,7 +71,7 @@ public:
     // multiplicity whose one-sided tangents differ by more than the angle) spans one unit from the
     // domain start. The lists, filled only when both are given, receive the domain start, the kinks
     // and the domain end before and after.
-    bool ReparametrizeAtKinks(double angleTolerance, KAM_Array<double>* oldParameters,
+    [[nodiscard]] bool ReparametrizeAtKinks(double angleTolerance, KAM_Array<double>* oldParameters,
                               KAM_Array<double>* newParameters);
 
 private:

@@ -24,7 +24,7 @@ constexpr int kUnrolledStrides = 4;
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational)
     : m_degree(degree), m_count(count), m_rational(rational), m_dimension(dimension) {
-    AllocateStorage();
+    (void)AllocateStorage();  // without storage the engine has no evaluation data, which IsValid reports
 }
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(const KAM_NurbsCurveBase& other) { *this = other; }

@@ -34,7 +34,7 @@ public:
     void FreeStorage();
     // Needs 1 <= degree <= 32 and degree < count; sizes values and knots. False, with an empty knot
     // vector, otherwise.
-    bool AllocateStorage();
+    [[nodiscard]] bool AllocateStorage();
     bool ReserveControlValues(int n);
 
     // Fields
@@ -57,13 +57,13 @@ public:
 
     // Control points and weights
     // False when i is out of range, there are no values or a coordinate is not a finite number.
-    bool SetCV(int i, const double* point);
+    [[nodiscard]] bool SetCV(int i, const double* point);
     // The Euclidean point; false when i is out of range, there are no values or the weight is 0.
-    bool GetCV(int i, double* point) const;
+    [[nodiscard]] bool GetCV(int i, double* point) const;
     double Weight(int i) const;  // unset when i is out of range
     // count weights, 1.0 each when not rational.
     void GetWeights(KAM_Array<double>& weights) const;
-    bool SetWeight(int i, double w);
+    [[nodiscard]] bool SetWeight(int i, double w);
     bool SetRational(bool rational);
 
     // Domain and knots
@@ -73,7 +73,7 @@ public:
 
     // Transformations: homogeneous for dimension 3, planar affine for dimension 2; false otherwise
     // or for an invalid engine.
-    bool Transform(const KAM_Xform& xform);
+    [[nodiscard]] bool Transform(const KAM_Xform& xform);
     bool Transform2d(const KAM_Matrix3x3& matrix);
 
     // Comparison
@@ -82,25 +82,25 @@ public:
     // Evaluation: out receives the point and derivatives 1 .. n, n + 1 vectors of Dimension()
     // doubles. side 1 takes the limit from above, any other value from below. False outside the
     // domain by more than the tolerance, for unset or NaN input and for a zero weight.
-    virtual bool Evaluate(double t, double* out, int n, int side);
+    [[nodiscard]] virtual bool Evaluate(double t, double* out, int n, int side);
     // The same with the size of out checked: false when it holds fewer than (n + 1) * Dimension().
-    bool EvaluateInto(double t, double* out, int outSize, int n, int side);
+    [[nodiscard]] bool EvaluateInto(double t, double* out, int outSize, int n, int side);
     double WeightAt(double t);
     // n + 1 vectors of Stride() doubles of the stored (homogeneous) values.
-    bool EvaluateHomogeneous(double t, double* out, int n, int side);
+    [[nodiscard]] bool EvaluateHomogeneous(double t, double* out, int n, int side);
     bool EvaluateRational(double t, double* out, int n, int side);
 
     // One polynomial segment of degree + 1 points of stride doubles over an interval. work holds
     // 2 (degree + 1) stride doubles, or is null to be allocated for the call.
-    static bool EvaluateBezierSegment(const double* points, int stride, int degree, const KAM_Interval& interval,
+    [[nodiscard]] static bool EvaluateBezierSegment(const double* points, int stride, int degree, const KAM_Interval& interval,
                                       double t, int n, double* out, double tolerance, double* work);
     // The same for homogeneous points of dimension + 1 doubles; homogeneous holds (n + 1)(dimension + 1).
-    static bool EvaluateRationalBezierSegment(const double* points, int dimension, int degree,
+    [[nodiscard]] static bool EvaluateRationalBezierSegment(const double* points, int dimension, int degree,
                                               const KAM_Interval& interval, double t, int n, double* out,
                                               double tolerance, double* homogeneous, double* work);
     // Euclidean point and derivatives from homogeneous ones; false for a zero weight. out may not
     // overlap homogeneous.
-    static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
+    [[nodiscard]] static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
 
     // Knot edits that keep the curve's point set. ComputeKnotInsertion writes the degree + k - 1
     // points that replace control points span - degree + 1 .. span - 1 when t is inserted k times
@@ -112,78 +112,78 @@ public:
     // Control points first .. last become newCount points; the surplus inserts knotValue at
     // knotIndex. False, and nothing changes, for indices out of range, fewer points than replaced,
     // or a knot that would break the order or exceed multiplicity degree.
-    bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex, double knotValue);
+    [[nodiscard]] bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex, double knotValue);
     // Inserts knot knotIndex's value `copies` more times; needs copies < degree and the run not to
     // exceed the degree.
-    bool RaiseKnotMultiplicity(int knotIndex, int copies, bool relaxed);
+    [[nodiscard]] bool RaiseKnotMultiplicity(int knotIndex, int copies, bool relaxed);
     bool ClampEnd(int side);  // 0 start, 1 end, -1 both; other sides change nothing
     bool IsSingleBezierSpan() const;
-    bool Reverse();  // knots mirrored and negated, control points reversed
+    [[nodiscard]] bool Reverse();  // knots mirrored and negated, control points reversed
     bool ReverseControlPoints();
     // De Boor's algorithm with one argument per step in span s: the polar form of the curve.
-    static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span, double* out);
+    [[nodiscard]] static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span, double* out);
     // Rational curves clamped at both ends: new end weights by a Moebius change of parameter that
     // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
-    bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
+    [[nodiscard]] bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
     // Inserts t `copies` more times (addMode) or up to multiplicity `copies` (target mode); a t
     // within the tolerance (see KAM_KnotVector::NormalizeTolerance) of a span end snaps to that
     // knot and is written back. Asking for more than the degree allows inserts nothing and answers
     // true. Inserting at a domain end clamps it; a periodic curve keeps its wrapped control points
     // and knots.
-    bool InsertKnotAt(double& t, int copies, double tolerance, bool addMode);
+    [[nodiscard]] bool InsertKnotAt(double& t, int copies, double tolerance, bool addMode);
     // Raises both knots of the non-empty span i to full multiplicity: a complete Bezier segment.
-    bool MakeSpanBezier(int span);
+    [[nodiscard]] bool MakeSpanBezier(int span);
     // Degree elevation, one degree at a time, by blossoms; clamped end points stay bit-identical.
     // The knots allow degrees up to 31; a failed step leaves the curve unchanged.
-    bool IncreaseDegree(int newDegree);
+    [[nodiscard]] bool IncreaseDegree(int newDegree);
     bool IncreaseDegreeByOne();
     // Degree reduction: a least-squares fit of the curve on the lowered knot vector, piece by
     // piece between full-multiplicity knots, with the three fairing weights. False, and the
     // curve unchanged, when a fit fails.
-    bool Refit(int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
+    [[nodiscard]] bool Refit(int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
     // Lowers the closure continuity of a periodic curve to `order` without changing its points.
-    bool SetPeriodicContinuity(int order);
+    [[nodiscard]] bool SetPeriodicContinuity(int order);
     // Removes the knot copies (up to order 3) where the curve is smoother than its knots say,
     // and raises the closure continuity where the curve is smooth across its seam.
-    bool RemoveRedundantKnots();
+    [[nodiscard]] bool RemoveRedundantKnots();
 
     // Extent, joins, seams and discontinuities. Tolerances of Trim and Split: negative gives 2^-23,
     // positive ones are held in [2^-52, 0.01]. A failure after knots were inserted may leave extra
     // knots (same points); after a failed Append or Split the engines are to be discarded.
     // Keeps the part over the interval (either order); ends within the tolerance of a knot snap to it.
-    bool Trim(const KAM_Interval& interval, double tolerance);
+    [[nodiscard]] bool Trim(const KAM_Interval& interval, double tolerance);
     // Continues the end spans polynomially to the interval, which must hold the domain; false for a
     // closed curve.
-    bool Extend(const KAM_Interval& interval);
+    [[nodiscard]] bool Extend(const KAM_Interval& interval);
     // The parts of source below and above t, with source's rational flag; false when t lies within
     // the tolerance of a domain end. left and right may be source itself.
-    static bool Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
+    [[nodiscard]] static bool Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
                       KAM_NurbsCurveBase& right, double tolerance);
     // Joins other after the end (or before the start) of this curve, shifted in parameter so that
     // the domains abut; end points within the tolerance (negative: always) merge into one C0 joint,
     // otherwise the joint is a jump. False for closed curves.
-    bool Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance);
+    [[nodiscard]] bool Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance);
     // Moves the start of a closed curve to t (or the knot nearest it); true without change at a
     // domain end.
-    bool ChangeSeam(double t, bool toNearestKnot, double fraction);
+    [[nodiscard]] bool ChangeSeam(double t, bool toNearestKnot, double fraction);
     // Makes knot shift + degree - 1 the domain start of a closed curve.
-    bool RotateSeam(int shift);
+    [[nodiscard]] bool RotateSeam(int shift);
     // The nearest interior knot below (above) t where the curve is not tangent continuous; the
     // domain start (end) when there is none, the unset value for an invalid engine.
     double PreviousDiscontinuity(double t);
     double NextDiscontinuity(double t);
     double NeighbourDiscontinuity(double t, bool upwards);
     // The interior knots of full multiplicity; unless allBreaks, only those where the tangent turns.
-    bool GetKinkParameters(KAM_Array<double>& params, bool allBreaks);
+    [[nodiscard]] bool GetKinkParameters(KAM_Array<double>& params, bool allBreaks);
     // Rescales the knots above each kink so that the speed above it equals the speed below. The
     // lists, filled only when both are given, receive the domain start, the kinks and the domain
     // end before and after. Control points stay. False for a curve with a smooth seam.
-    static bool MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParams,
+    [[nodiscard]] static bool MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParams,
                                   KAM_Array<double>* newParams);
     // params, increasing knots inside the domain, get the domain ends added around them; the knots
     // are then mapped piecewise linearly so that each piece between consecutive params spans one
     // unit from the domain start. The lists receive the params before and after.
-    static bool SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_Array<double>& params,
+    [[nodiscard]] static bool SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_Array<double>& params,
                                       KAM_Array<double>* oldParams, KAM_Array<double>* newParams);
 
     // Queries
@@ -216,29 +216,29 @@ private:
                int64_t(m_capacity) >= int64_t(m_count) * m_stride && m_values && m_knots.Degree() == m_degree &&
                m_knots.Count() == m_count && m_knots.KnotCount() == m_degree + m_count - 1;
     }
-    bool GrowScratch(int which, int n) {
+    [[nodiscard]] bool GrowScratch(int which, int n) {
         return (m_scratch[which] && m_scratchCapacity[which] >= n) || GrowScratchSlow(which, n);
     }
-    bool GrowScratchSlow(int which, int n);
+    [[nodiscard]] bool GrowScratchSlow(int which, int n);
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
-    bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
+    [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
     bool KeepRange(int from, int count, int knotFrom);
     bool IsDiscontinuityAt(double t);
-    bool RaiseToMultiplicity(double t, int target);
+    [[nodiscard]] bool RaiseToMultiplicity(double t, int target);
     bool SetControlData(int count, const double* values, const double* knots);
-    bool SetKnotsKeepingValidity(const double* knots);
+    [[nodiscard]] bool SetKnotsKeepingValidity(const double* knots);
     // Removes one copy of the knot value t (multiplicity s, last copy at knot index last) by
     // recomputing the control points it spanned; no test of the curve.
-    bool RemoveKnotCopy(int last, int s);
+    [[nodiscard]] bool RemoveKnotCopy(int last, int s);
     // Copies the first `copies` control points over the last ones (toEnd) or back.
     void CopyWrappedControlPoints(int copies, bool toEnd);
     // Homogeneous derivatives up to order at t (from sideBelow) and at tAbove (from above) agree
     // within the zero tolerance.
     bool IsSmoothAt(double t, int order, int sideBelow, double tAbove);
     // Closure continuity r to r + 1 on a curve smooth enough across its seam.
-    bool RaiseSeamContinuity(int r);
+    [[nodiscard]] bool RaiseSeamContinuity(int r);
 
     double m_tolerance = kDefaultTolerance;
     int m_degree = 0;
@@ -258,4 +258,4 @@ private:
 
 // Inserts runs of equal consecutive values, each run as that many copies (add mode); a snapped
 // value is written over its run. Stops at the first failure; true for an empty list.
-bool InsertKnotsAt(KAM_NurbsCurveBase& engine, KAM_Array<double>& values, double tolerance);
+[[nodiscard]] bool InsertKnotsAt(KAM_NurbsCurveBase& engine, KAM_Array<double>& values, double tolerance);

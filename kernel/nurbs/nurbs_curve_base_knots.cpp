@@ -91,7 +91,7 @@ bool KAM_NurbsCurveBase::ReplaceControlPoints(int first, int last, int newCount,
         m_count = c + extra;
         if (!AllocateStorage() || !m_knots.SetKnots(knots.data(), int(knots.size()))) {
             m_count = c;
-            AllocateStorage();
+            (void)AllocateStorage();  // back to the size the storage held before
             m_knots = oldKnots;
             return false;
         }
@@ -228,7 +228,8 @@ bool KAM_NurbsCurveBase::ChangeEndWeights(double w0, double w1, double& factor) 
         m_knots = oldKnots;
         return false;
     }
-    for (int i = 0; i < m_count; ++i) SetWeight(i, weights[i]);
+    // Each weight was checked positive and finite above.
+    for (int i = 0; i < m_count; ++i) (void)SetWeight(i, weights[i]);
     factor = e;
     InvalidateCache();
     return true;
@@ -479,7 +480,7 @@ bool KAM_NurbsCurveBase::IncreaseDegreeByOne() {
     if (!AllocateStorage()) {
         m_degree = oldDegree;
         m_count = oldCount;
-        AllocateStorage();
+        (void)AllocateStorage();  // back to the size the storage held before
         m_knots = oldKnots;
         return false;
     }
@@ -540,7 +541,7 @@ bool KAM_NurbsCurveBase::Refit(int newDegree, double bendingWeight, double jerkW
     if (!AllocateStorage()) {
         m_degree = oldDegree;
         m_count = oldCount;
-        AllocateStorage();
+        (void)AllocateStorage();  // back to the size the storage held before
         m_knots = oldKnots;
         return false;
     }
@@ -612,7 +613,7 @@ bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
     int closure = work.PeriodicContinuity();
     for (int order = 0; order <= std::min(p, kMaxRedundantOrder); ++order) {
         KAM_Array<double> candidates;
-        work.m_knots.GetKnotsBelowContinuity(candidates, order);
+        (void)work.m_knots.GetKnotsBelowContinuity(candidates, order);  // an unusable vector gives an empty list
         for (double t : candidates) {
             if (work.m_count - 1 <= p || !work.IsSmoothAt(t, order, 0, t)) continue;
             const int last = work.m_knots.FindSpanFromAbove(t) - 1;

@@ -362,7 +362,7 @@ bool KAM_NurbsCurveBase::MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array
         newParams->Append(domain.t0);
     }
     KAM_Array<double> candidates;
-    engine.m_knots.GetKnotsBelowContinuity(candidates, 1);
+    (void)engine.m_knots.GetKnotsBelowContinuity(candidates, 1);  // an unusable vector gives an empty list
     const int p = engine.m_degree, d = engine.m_dimension, n = engine.m_knots.KnotCount();
     std::vector<double> knots(engine.m_knots.Knots(), engine.m_knots.Knots() + n);
     std::vector<double> below(2 * size_t(d)), above(2 * size_t(d));

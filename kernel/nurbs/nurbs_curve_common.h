@@ -20,11 +20,11 @@ class KAM_String;
 int NurbsCurveWrite(const KAM_Serializable& curve, const KAM_NurbsCurveBase& engine, KAM_BinaryWriter& writer);
 int NurbsCurveRead(const KAM_Serializable& curve, KAM_NurbsCurveBase& engine, KAM_BinaryReader& reader);
 
-bool NurbsCurveIsClosed(KAM_NurbsCurveBase& engine, double tolerance);
+[[nodiscard]] bool NurbsCurveIsClosed(KAM_NurbsCurveBase& engine, double tolerance);
 // Maps the knots linearly onto the domain; the curve's shape stays.
-bool NurbsCurveSetDomain(KAM_NurbsCurveBase& engine, const KAM_Interval& domain);
+[[nodiscard]] bool NurbsCurveSetDomain(KAM_NurbsCurveBase& engine, const KAM_Interval& domain);
 bool NurbsCurveReverse(KAM_NurbsCurveBase& engine);
-bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, double tolerance);
+[[nodiscard]] bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, double tolerance);
 void NurbsCurveDump(const KAM_NurbsCurveBase& engine, KAM_String& text, bool append);
 
 // An engine of the dimension on the knot vector's degree and count with its knots copied; the

@@ -280,7 +280,7 @@ KAM_NurbsSurface::KAM_NurbsSurface() = default;
 
 KAM_NurbsSurface::KAM_NurbsSurface(int degreeU, int degreeV, int countU, int countV, bool rational)
     : m_degree{degreeU, degreeV}, m_count{countU, countV}, m_rational(rational) {
-    AllocateStorage();
+    (void)AllocateStorage();  // without storage the surface has no net, which IsValid reports
 }
 
 KAM_NurbsSurface::KAM_NurbsSurface(const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational)

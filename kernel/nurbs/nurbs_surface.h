@@ -45,14 +45,14 @@ public:
 
     // Storage
     // False, nothing changed, unless 1 <= degree <= 32 and degree < count in both directions.
-    bool SetDegreesAndCounts(int degreeU, int degreeV, int countU, int countV);
+    [[nodiscard]] bool SetDegreesAndCounts(int degreeU, int degreeV, int countU, int countV);
     // Sizes the net and both knot vectors, keeping what they hold; on failure both knot vectors are
     // emptied.
-    bool AllocateStorage();
+    [[nodiscard]] bool AllocateStorage();
     // Grows the net to n doubles; new weight cells read 1.0, the others unset.
-    bool ReserveCVs(int n);
+    [[nodiscard]] bool ReserveCVs(int n);
     // Grows evaluation buffer k (0, 1 or 2) to n doubles.
-    bool ReserveCache(int k, int n);
+    [[nodiscard]] bool ReserveCache(int k, int n);
     void FreeStorage();
 
     // Fields
@@ -71,26 +71,26 @@ public:
 
     // Control net. Indices are checked; false without change for a bad index, no net, a needed
     // Euclidean point that does not exist (weight 0) or a coordinate that is not finite.
-    bool GetCV(int i, int j, KAM_Point3d& p) const;
+    [[nodiscard]] bool GetCV(int i, int j, KAM_Point3d& p) const;
     bool SetCV(int i, int j, const KAM_Point3d& p);
     double Weight(int i, int j) const;  // 1 when not rational; unset for a bad index or no net
     // Keeps the Euclidean point; needs a rational surface, w > 0 and an existing weight other than 0.
-    bool SetWeight(int i, int j, double w);
+    [[nodiscard]] bool SetWeight(int i, int j, double w);
     // Converts the net in place; false when the reservation fails or a weight is 0.
-    bool SetRational(bool rational);
+    [[nodiscard]] bool SetRational(bool rational);
     // The Euclidean net as a count u x count v table, row after row, stopping at the first failure.
-    bool GetCVs(KAM_Matrix<KAM_Point3d>& points) const;
+    [[nodiscard]] bool GetCVs(KAM_Matrix<KAM_Point3d>& points) const;
     // Needs a table of exactly count u x count v; stops at the first refused point.
-    bool SetCVs(const KAM_Matrix<KAM_Point3d>& points);
+    [[nodiscard]] bool SetCVs(const KAM_Matrix<KAM_Point3d>& points);
     // The Euclidean points running along `direction` with the other index at k: (i, k) for
     // direction 0, (k, j) for direction 1.
-    bool GetCVRow(int direction, int k, KAM_ArrayHolder<KAM_Point3d>& out) const;
+    [[nodiscard]] bool GetCVRow(int direction, int k, KAM_ArrayHolder<KAM_Point3d>& out) const;
     // The weights as a count u x count v table, 1.0 each when not rational.
-    bool GetWeights(KAM_Matrix<double>& weights) const;
+    [[nodiscard]] bool GetWeights(KAM_Matrix<double>& weights) const;
 
     // Geometry
     bool IsValid() const override;
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;  // the box of the control net
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;  // the box of the control net
     bool Transform(const KAM_Xform& xform) override;
     // Same rational flag, exactly equal knots and every stored value within the tolerance.
     bool IsEqual(const KAM_NurbsSurface& other, double tolerance) const;
@@ -112,18 +112,18 @@ public:
     // Host archive form: both knot vectors, the flag, the value count and the values (no
     // tolerances). Write is false for an invalid surface; Read changes the surface only when the whole
     // form was read and answers IsValid().
-    bool WriteArchive(KAM_TypedArchive& archive) const override;
+    [[nodiscard]] bool WriteArchive(KAM_TypedArchive& archive) const override;
     bool ReadArchive(KAM_TypedArchive& archive) override;
 
     // Surface interface
     KAM_Interval Domain(int direction) const override;
-    bool SetDomain(int direction, const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials of total order up to n in the surface layout. Parameters within a direction's
     // tolerance of a domain end or an interior knot are evaluated there; farther outside the domain,
     // for an unset or NaN parameter, unusable data or a zero weight the answer is false.
-    bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     bool Reverse(int direction) override;
-    bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;
 
     // Direction queries (false, -1 or unset for an invalid surface). IsClosed: periodic, or every
@@ -143,7 +143,7 @@ public:
     // Stretches the knots above each kink of the direction so that the speed across it matches on
     // both sides; the point set is kept. The lists (filled only when both are given) receive the
     // domain start, the kinks and the domain end before and after.
-    bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
 
     // Curves. The output's previous curve is replaced on success and kept on failure.
     // The exact iso curve with the parameter of `direction` fixed (snapped to a knot within the
@@ -151,10 +151,10 @@ public:
     bool IsoCurveAsNurbs(int direction, double parameter, KAM_NurbsCurve3d_ptr& out) const override;
     bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
     // The control row k steps in from the edge of a side, as a curve along that edge.
-    bool EdgeRowCurve(int side, int k, KAM_NurbsCurve3d_ptr& out) const;
+    [[nodiscard]] bool EdgeRowCurve(int side, int k, KAM_NurbsCurve3d_ptr& out) const;
     // The edge row where the knots across the side are clamped there, else the iso curve at the
     // domain end. Side -1 fails; other values outside 0 .. 3 act as side 2.
-    bool BoundaryCurveAsNurbs(int side, KAM_NurbsCurve3d_ptr& out) const override;
+    [[nodiscard]] bool BoundaryCurveAsNurbs(int side, KAM_NurbsCurve3d_ptr& out) const override;
     bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const override;
 
     // Appends the description of fields, derived properties, knots and control points; the text is
@@ -170,41 +170,41 @@ public:
     // control point i is the whole row of net points with index i along `direction`, the stored
     // (homogeneous) values one point after the other, so the engine's polynomial edits give exactly
     // the homogeneous net of a rational surface.
-    bool ToDirectionCurve(int direction, KAM_NurbsCurveBase& curve) const;
+    [[nodiscard]] bool ToDirectionCurve(int direction, KAM_NurbsCurveBase& curve) const;
     // The inverse: the degree, count and knots of `direction` and the net from such a curve; the
     // other direction keeps its knots. False, nothing changed, unless the curve is a valid
     // non-rational engine whose dimension is a whole row of this net.
-    bool FromDirectionCurve(int direction, const KAM_NurbsCurveBase& curve);
+    [[nodiscard]] bool FromDirectionCurve(int direction, const KAM_NurbsCurveBase& curve);
 
     // Degree elevation; newDegree not above the current degree answers true without change.
-    bool IncreaseDegreeByOne(int direction);
+    [[nodiscard]] bool IncreaseDegreeByOne(int direction);
     bool IncreaseDegree(int direction, int newDegree);
     // Degree reduction by a faired least-squares refit; a higher degree answers false.
-    bool Refit(int direction, int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
+    [[nodiscard]] bool Refit(int direction, int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
     // One knot at t, snapped to an existing knot within the tolerance; t receives the value used.
-    bool InsertKnotAt(int direction, double& t, double tolerance);
+    [[nodiscard]] bool InsertKnotAt(int direction, double& t, double tolerance);
     // Equal consecutive values insert that knot as often as they repeat.
-    bool InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance);
+    [[nodiscard]] bool InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance);
     // side 0 the start, 1 the end, -1 both; direction -1 clamps u, then v.
-    bool ClampEnds(int direction, int side);
+    [[nodiscard]] bool ClampEnds(int direction, int side);
     // Lowers the seam continuity of a periodic direction to `order`.
-    bool SetPeriodicContinuity(int direction, int order);
+    [[nodiscard]] bool SetPeriodicContinuity(int direction, int order);
     // Closed directions only: knot shift + degree - 1 becomes the domain start, rows rotating along.
-    bool RotateSeam(int direction, int shift);
+    [[nodiscard]] bool RotateSeam(int direction, int shift);
     // Closed directions only: moves the seam to the knot nearest t, inserting t first unless
     // toNearestKnot or t lies within `fraction` of its span's length from a knot.
-    bool ChangeSeam(int direction, double t, bool toNearestKnot, double fraction);
+    [[nodiscard]] bool ChangeSeam(int direction, double t, bool toNearestKnot, double fraction);
     // Continues the end spans polynomially to a range that contains the domain; not for closed
     // directions.
-    bool Extend(int direction, const KAM_Interval& range);
+    [[nodiscard]] bool Extend(int direction, const KAM_Interval& range);
     // The parts below and above t, strictly inside the domain; this surface is unchanged. The
     // outputs keep their own tolerances.
-    bool Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second, double tolerance) const;
+    [[nodiscard]] bool Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second, double tolerance) const;
     // Rational surfaces clamped along the boundary `side` (0 v start, 1 u end, 2 v end, 3 u start):
     // the boundary's corner weights become firstWeight and lastWeight by a linear fractional change
     // of the parameter along it; the points stay. factor, when given, receives the change's
     // constant (1 when nothing changed or on failure).
-    bool ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor);
+    [[nodiscard]] bool ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor);
 
 private:
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }
@@ -219,9 +219,9 @@ private:
     bool HasEvaluationData() const;
     // Snaps p to a domain end or an interior knot within the tolerance and finds the span, whose
     // right knot is span, evaluated there from the given side; false outside the window.
-    bool Snap(int direction, double& p, int side, int& span) const;
+    [[nodiscard]] bool Snap(int direction, double& p, int side, int& span) const;
     // stride values per partial into out, (n + 1)(n + 2) / 2 partials, in the spans found by Snap.
-    bool EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const;
+    [[nodiscard]] bool EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const;
     bool EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const;
     double* CV(int i, int j) { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
     const double* CV(int i, int j) const { return m_net.get() + (int64_t(i) * m_count[1] + j) * m_stride; }
@@ -242,6 +242,6 @@ private:
     // [0] basis table of u, [1] of v, [2] homogeneous partials of the rational evaluation.
     mutable int m_cacheCapacity[3] = {0, 0, 0};
     mutable std::unique_ptr<double[]> m_cache[3];
-    bool GrowCache(int k, int n) const;
+    [[nodiscard]] bool GrowCache(int k, int n) const;
 };
 KAM_DECLARE_PTR(KAM_NurbsSurface);

@@ -201,7 +201,7 @@ bool KAM_NurbsSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldPa
         newParameters->Append(before.t0);
     }
     KAM_Array<double> kinks, samples;
-    m_knots[d].GetKnotsBelowContinuity(kinks, 1);
+    (void)m_knots[d].GetKnotsBelowContinuity(kinks, 1);  // an unusable vector gives an empty list
     CrossSamples(d, samples);
 
     KAM_Array<double> keptValues, ratios;

@@ -47,5 +47,5 @@ void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value
 double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interval& window, double tolerance, int c);
 // The exact box of a plane curve: sample extremes refined inside their spans. False, with the box
 // left empty, for an invalid curve.
-bool CurveBoundingBox2d(const KAM_Curve2d& curve, KAM_BoundingBox2d& box);
+[[nodiscard]] bool CurveBoundingBox2d(const KAM_Curve2d& curve, KAM_BoundingBox2d& box);
 bool CurveBoundingBox2d(const KAM_Curve2d_ptr& curve, KAM_BoundingBox2d& box);

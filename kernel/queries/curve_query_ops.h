@@ -37,7 +37,7 @@ template <class Curve, class Point>
 struct CurveOps {
     using P = Point;
     const Curve& curve;
-    bool Ev2(double t, P& c, P& c1, P& c2, int side) const { return curve.Ev2Der(t, c, c1, c2, side); }
+    [[nodiscard]] bool Ev2(double t, P& c, P& c1, P& c2, int side) const { return curve.Ev2Der(t, c, c1, c2, side); }
     void Span(double t, KAM_Interval& w) const { CurveSpanAtParameter(curve, t, w); }
     KAM_Interval Domain() const { return curve.Domain(); }
 };
@@ -55,7 +55,7 @@ struct Result {
 // step where the standard rule would take the slower Gauss-Newton step (a flat minimum, far from the
 // centre of curvature), keeping it only when it brings the point nearer.
 template <class Ops>
-bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
+[[nodiscard]] bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
             typename Ops::P& q, double& tOut, bool fine = false) {
     using P = typename Ops::P;
     if (!WindowHolds(window, t0)) ops.Span(t0, window);

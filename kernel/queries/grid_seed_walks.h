@@ -62,7 +62,7 @@ void NearestOnGridBoundary(const Target& target, const KAM_Matrix<KAM_Point3d>& 
 // the corners' mean, tried in the order (A, C, M), (C, D, M), (D, B, M), (B, A, M). offsets receive
 // the hit's (row offset, column offset), or (0.5, 0.5) when nothing is hit.
 template <class Target>
-bool MeetGridCell(const Target& target, const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
+[[nodiscard]] bool MeetGridCell(const Target& target, const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
                   const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]) {
     const KAM_Point3d m = 0.25 * (a + b + c + d);
     struct Corner {
@@ -86,7 +86,7 @@ bool MeetGridCell(const Target& target, const KAM_Point3d& a, const KAM_Point3d&
 
 // The first cell hit in row order; position receives (row + offset, column + offset).
 template <class Target>
-bool MeetSampleGrid(const Target& target, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
+[[nodiscard]] bool MeetSampleGrid(const Target& target, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
                     double position[2]) {
     const int rows = grid.Rows(), columns = grid.Columns();
     if (rows < 2 || columns < 2) return false;

@@ -233,7 +233,7 @@ bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& 
     const bool converged = end == kam_newton::End::kConverged || end == kam_newton::End::kStepLimit;
     const KAM_Point3d s = at.s;
     KAM_Point3d foot = s;
-    line.ClosestPointTo(s, foot);
+    (void)line.ClosestPointTo(s, foot);  // an invalid line leaves the foot at s
     q = 0.5 * (s + foot);
     if (uv) *uv = KAM_Point2d{u, v};
     return converged && (s - foot).Length() <= KAM_QUERY_POINT_TOLERANCE;

@@ -28,8 +28,8 @@ struct KAM_NewtonSolver {
     // value or derivative, a derivative below the zero tolerance, or a missing equation. False with
     // the root unset and the last value written after two clamped steps in a row or at the
     // iteration limit without convergence. A start outside the interval counts as a clamped step.
-    bool Solve(double x0, double& root, double* lastValue = nullptr) const;
+    [[nodiscard]] bool Solve(double x0, double& root, double* lastValue = nullptr) const;
     // Iterates are wrapped into the interval by whole periods instead; no clamping. An empty or
     // unusable period fails like an undefined value.
-    bool SolvePeriodic(double x0, double& root, double* lastValue = nullptr) const;
+    [[nodiscard]] bool SolvePeriodic(double x0, double& root, double* lastValue = nullptr) const;
 };

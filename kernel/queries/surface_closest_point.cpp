@@ -222,7 +222,7 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     if (Matches(surface)) return true;
     m_us.SetCount(0);
     m_vs.SetCount(0);
-    m_grid.SetSize(0, 0);
+    (void)m_grid.SetSize(0, 0);  // emptying needs no storage
     SampleSurface(surface, m_us, m_vs, m_grid, nullptr, nullptr, kGridSamples, kGridSamples, 0, 0, 0, 0);
     const bool ok = m_grid.Rows() >= 1 && m_grid.Columns() >= 1 && m_grid.Rows() == m_us.GetCount() &&
                     m_grid.Columns() == m_vs.GetCount();

@@ -22,7 +22,7 @@ class KAM_Face;
 class KAM_SurfaceSampleCache {
 public:
     // The samples of surface, taken anew when they may be stale; false when sampling fails.
-    bool Update(const KAM_Surface_ptr& surface);
+    [[nodiscard]] bool Update(const KAM_Surface_ptr& surface);
     const KAM_Array<double>& Us() const { return m_us; }
     const KAM_Array<double>& Vs() const { return m_vs; }
     const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }

@@ -16,13 +16,13 @@ namespace kam_refine {
 
 // A window that is unset or misses t becomes the smooth span at t. False when no usable window
 // results (t not a number, or a span that cannot be computed).
-inline bool SettleWindow(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window) {
+[[nodiscard]] inline bool SettleWindow(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window) {
     if (!KAM_IsNumber(t)) return false;
     if (!WindowHolds(window, t)) CurveSpanAtParameter(curve, t, window);
     return WindowHolds(window, t) && std::isfinite(window.Length());
 }
 
-inline bool SettleBox(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]) {
+[[nodiscard]] inline bool SettleBox(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]) {
     if (!KAM_IsNumber(u) || !KAM_IsNumber(v)) return false;
     if (!WindowHolds(box[0], u) || !WindowHolds(box[1], v)) SurfaceSpanAtParameter(surface, u, v, box);
     return WindowHolds(box[0], u) && WindowHolds(box[1], v) && std::isfinite(box[0].Length()) &&
@@ -30,7 +30,7 @@ inline bool SettleBox(const KAM_Surface_ptr& surface, double u, double v, KAM_In
 }
 
 // The window around a fractional sample position, one sample on each side, and the parameter there.
-inline bool SampleSeed(const KAM_Array<double>& parameters, double position, double& t, KAM_Interval& window) {
+[[nodiscard]] inline bool SampleSeed(const KAM_Array<double>& parameters, double position, double& t, KAM_Interval& window) {
     t = ParameterAtSamplePosition(parameters, position);
     window = ParameterWindowAtSample(parameters, position, 1);
     return KAM_IsSet(t);

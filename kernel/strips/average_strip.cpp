@@ -86,7 +86,8 @@ KAM_AverageStrip::KAM_AverageStrip(const KAM_Strip_ptr& first, const KAM_Strip_p
                                     nullptr, kMergeFraction, 0.0, 0)
                    : KAM_KnotVector(vectors, g, values, multiplicities, maps, kMergeFraction);
     const KAM_Interval a = first->Domain(), b = second->Domain();
-    if (knots.Domain() != a && a.IsSet() && knots.Degree() >= 1) knots.SetDomain(a.Min(), a.Max());
+    // Refused only for an invalid vector or an empty domain, which the next test clears.
+    if (knots.Domain() != a && a.IsSet() && knots.Degree() >= 1) (void)knots.SetDomain(a.Min(), a.Max());
     KAM_Array<double> parameters;
     if (!knots.IsValid(false) || !a.IsSet() || a.t0 == a.t1) {
         Clear();
@@ -228,7 +229,7 @@ bool KAM_AverageStrip::MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<
         ok = KAM_NurbsCurveBase::MatchSpeedAtKinks(m_curves[k]->Engine(), nullptr, nullptr);
         if (ok) m_curves[k]->SetDomain(m_curves[0]->Domain());
     }
-    if (ok && SampleCount() > 0) MapSampleParameters(before, after);
+    if (ok && SampleCount() > 0) ok = MapSampleParameters(before, after);
     if (oldKinks) *oldKinks = before;
     if (newKinks) *newKinks = after;
     return ok;

@@ -33,26 +33,26 @@ public:
     // Geometry
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
 
     // Curve: C0's
     bool IsPeriodic() const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     KAM_Point3d PointAt(double t, int side) const override;
     KAM_CurveDerivatives DerivativesAt(double t, int n, int side) const override;
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     bool Reverse() override;
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Strip. The edits walk C0 .. C4 and stop at the first curve that fails; the curves before it
     // keep the change.
-    bool SetClosedContinuity(int order) override;
+    [[nodiscard]] bool SetClosedContinuity(int order) override;
     // Only for a strip closed within 0.001.
-    bool ChangeSeam(double t, bool toNearestKnot, double fraction) override;
+    [[nodiscard]] bool ChangeSeam(double t, bool toNearestKnot, double fraction) override;
     bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) override;
-    bool Prepare() override;
+    [[nodiscard]] bool Prepare() override;
     bool Extend(const KAM_Interval& domain) override;
     KAM_KnotVector GetKnotVector() const override;
     bool HasNurbsForm() const override;

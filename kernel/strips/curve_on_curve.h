@@ -29,19 +29,19 @@ public:
     // Shares the members.
     KAM_Geometry_ptr Duplicate() const override;
     // The base curve's whole box.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
 
     bool IsPeriodic() const override { return false; }
     bool IsLinear(double distanceTolerance, double angleTolerance) const override;
     // The map's domain; unset without a map.
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // The chain rule to any order. Where the map decreases the base curve is evaluated from the
     // other side, so that the one-sided limits of this curve are the ones asked for.
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     bool Reverse() override;
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
 private:
     KAM_Curve1d_ptr m_map;

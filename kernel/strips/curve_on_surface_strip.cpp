@@ -218,7 +218,7 @@ bool KAM_CurveOnSurfaceStrip::MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM
     KAM_Array<double>* before = oldKinks ? oldKinks : &localOld;
     KAM_Array<double>* after = newKinks ? newKinks : &localNew;
     const bool ok = m_curve->MatchSpeedAtKinks(before, after);
-    if (ok && SampleCount() > 0) MapSampleParameters(*before, *after);
+    if (ok && SampleCount() > 0 && !MapSampleParameters(*before, *after)) return false;
     return ok;
 }
 
@@ -258,8 +258,8 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
         } else {
             return k;
         }
-        if (du > k.Degree()) k.IncreaseDegree(du);
-        if (dv > k.Degree()) k.IncreaseDegree(dv);
+        if (du > k.Degree() && !k.IncreaseDegree(du)) return KAM_KnotVector();
+        if (dv > k.Degree() && !k.IncreaseDegree(dv)) return KAM_KnotVector();
         return k;
     }
 
@@ -282,10 +282,11 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
     } else {
         return KAM_KnotVector();
     }
-    if (!SameInterval(k.Domain(), e, f)) k.Trim(KAM_Interval(e, f), kCutTolerance);
-    if (swapped) k.Reverse();
+    if (!SameInterval(k.Domain(), e, f) && !k.Trim(KAM_Interval(e, f), kCutTolerance)) return KAM_KnotVector();
+    if (swapped && !k.Reverse()) return KAM_KnotVector();
     const KAM_Interval domain = Domain();
-    if (k.Domain() != domain && domain.IsSet() && k.Degree() > 0) k.SetDomain(domain.Min(), domain.Max());
+    if (k.Domain() != domain && domain.IsSet() && k.Degree() > 0 && !k.SetDomain(domain.Min(), domain.Max()))
+        return KAM_KnotVector();
     return k;
 }
 

@@ -37,26 +37,26 @@ public:
     // Geometry
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
 
     // Curve
     bool IsPeriodic() const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     KAM_Point3d PointAt(double t, int side) const override;
     KAM_CurveDerivatives DerivativesAt(double t, int n, int side) const override;
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     bool Reverse() override;
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Strip
     int ClosedContinuity() const override;
-    bool SetClosedContinuity(int order) override;
+    [[nodiscard]] bool SetClosedContinuity(int order) override;
     bool ChangeSeam(double t, bool toNearestKnot, double fraction) override;
-    bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) override;
+    [[nodiscard]] bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) override;
     bool Prepare() override;
-    bool Extend(const KAM_Interval& domain) override;
+    [[nodiscard]] bool Extend(const KAM_Interval& domain) override;
     // The knots of the surface along an iso line, cut to the strip; of a general NURBS parameter
     // curve raised to the surface's degrees; empty when the kinds give none.
     KAM_KnotVector GetKnotVector() const override;
@@ -66,7 +66,7 @@ public:
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
     // Joins another curve-on-surface strip on the same surface before the start or after the end.
-    bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
+    [[nodiscard]] bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
 
 private:
     // The direction an exact iso line runs along (0 u, 1 v), -1 otherwise.
@@ -75,7 +75,7 @@ private:
     // follows; -1 for a general curve.
     int RunningDirection() const;
     // Start and end coordinates of the parameter curve in direction d.
-    bool EndCoordinates(int d, double& e, double& f) const;
+    [[nodiscard]] bool EndCoordinates(int d, double& e, double& f) const;
 
     KAM_CurveOnSurface_ptr m_curve;
     bool m_generalFrame = false;

@@ -69,7 +69,7 @@ bool KAM_CurveStrip::MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<do
     bool done = false;
     if (KAM_NurbsCurve3d* nurbs = Nurbs()) {
         done = KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), &before, &after);
-        if (done && SampleCount() > 0) MapSampleParameters(before, after);
+        if (done && SampleCount() > 0) done = MapSampleParameters(before, after);
     }
     if (oldKinks) *oldKinks = before;
     if (newKinks) *newKinks = after;

@@ -21,23 +21,23 @@ public:
     // Geometry: order >= 0 and a present, valid curve.
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;
     bool IsPeriodic() const override;
     KAM_Interval Domain() const override;
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // (0, 0, 0) when invalid.
     KAM_Point3d PointAt(double t, int side) const override;
-    bool Evaluate(double t, double* values, int n, int side) const override;
+    [[nodiscard]] bool Evaluate(double t, double* values, int n, int side) const override;
     bool Reverse() override;
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Strip
-    bool SetClosedContinuity(int order) override;
+    [[nodiscard]] bool SetClosedContinuity(int order) override;
     bool ChangeSeam(double t, bool toNearestKnot, double fraction) override;
-    bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) override;
+    [[nodiscard]] bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) override;
     bool Prepare() override;
-    bool Extend(const KAM_Interval& interval) override;
+    [[nodiscard]] bool Extend(const KAM_Interval& interval) override;
     KAM_KnotVector GetKnotVector() const override;
     bool HasNurbsForm() const override;
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
@@ -46,7 +46,7 @@ public:
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
     // Joins another NURBS curve strip; false, with nothing changed, for other curves.
-    bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
+    [[nodiscard]] bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
 
 private:
     KAM_NurbsCurve3d* Nurbs() const;

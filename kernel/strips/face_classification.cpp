@@ -192,7 +192,8 @@ int ClassifyPointsInFace(const KAM_Face& face, const KAM_Point2d& point, unsigne
     points.Append(point);
     KAM_Array<int> codes(10);
     KAM_Array<unsigned char> flags(10);
-    face.ClassifyPoints(points, codes, flags, tolerance);
+    // An invalid face gives the unclassified code, answered below.
+    (void)face.ClassifyPoints(points, codes, flags, tolerance);
     onBoundary = flags.GetCount() > 0 ? flags[0] : 0;
     return codes.GetCount() > 0 ? codes[0] : KAM_FACE_POINT_UNCLASSIFIED;
 }

@@ -219,8 +219,9 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
         KAM_PolylineCurve2d line;
         // A run too short for a polyline of two vertices goes without replacement too.
         if (sum <= x || !(sum > 2.0 * line.SnapTolerance())) continue;
-        line.Append(0.0, m_trims[first]->StartPoint());
-        line.Append(sum, m_trims[last]->EndPoint());
+        // An empty polyline takes any first vertex, and sum is above twice the snap tolerance.
+        (void)line.Append(0.0, m_trims[first]->StartPoint());
+        (void)line.Append(sum, m_trims[last]->EndPoint());
         KAM_FaceTrim_ptr straight = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(line));
         straight->SetLoop(this);
         straight->Validate(kTrimChecks);

@@ -47,9 +47,9 @@ public:
     bool IsValid() const override { return m_flags == 0; }
     KAM_Geometry_ptr Duplicate() const override;
     // The union of the trims' boxes; false when a trim's box fails (or a place is empty).
-    bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
     // Maps every trim (from the last to the first); revalidates in either case.
-    bool Transform(const KAM_Matrix3x3& map) override;
+    [[nodiscard]] bool Transform(const KAM_Matrix3x3& map) override;
 
     // Validation
     int ValidationFlags() const { return m_flags; }
@@ -79,7 +79,7 @@ public:
     // or its curve tessellated with the settings (null: 10 steps per trim, 30 degrees, segments of
     // 1e-4 to 10), joined end to start. False, and the polygon empty, for an invalid loop or a
     // trim that gives no polyline.
-    bool ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
+    [[nodiscard]] bool ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
     int TrimCount() const { return m_trims.GetCount(); }
     // Trim i (new reference); empty out of range.
     KAM_FaceTrim_ptr Trim(int i) const;

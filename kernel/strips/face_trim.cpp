@@ -239,7 +239,7 @@ bool KAM_FaceTrim::SetEndPoints(const KAM_Point2d& start, const KAM_Point2d& end
     m_trimmed.Reset();
     m_interval = nurbs->Domain();
     ClearCachedPolyline();
-    UpdateTrimmedCurve();
+    (void)UpdateTrimmedCurve();  // the interval is the whole domain: this only releases the copy
     if (revalidate) Validate(31);
     return true;
 }

@@ -69,9 +69,9 @@ public:
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the used curve; false unless the curve is valid and the interval set, proper and
     // inside its domain.
-    bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox2d& box) const override;
     // Maps the curve and rebuilds the trimmed copy; validates after a successful rebuild.
-    bool Transform(const KAM_Matrix3x3& map) override;
+    [[nodiscard]] bool Transform(const KAM_Matrix3x3& map) override;
 
     // Validation
     int ValidationFlags() const { return m_flags; }
@@ -104,14 +104,14 @@ public:
     void SetReversed(bool reversed) { m_reversed = reversed; }
     // Refuses an interval with an unset end, equal ends or an end outside the curve's domain;
     // otherwise stores it and rebuilds the trimmed copy.
-    bool SetInterval(const KAM_Interval& interval);
+    [[nodiscard]] bool SetInterval(const KAM_Interval& interval);
     // Releases the trimmed copy when the interval is the curve's domain, else makes it again from
     // the curve; false when there is no curve or the trim fails (the copy is then released).
-    bool UpdateTrimmedCurve();
+    [[nodiscard]] bool UpdateTrimmedCurve();
     // The used curve becomes a clamped NURBS curve whose first and last control points are moved to
     // the trim's new start and end (in loop direction); false, and nothing changes, for a curve
     // kind other than NURBS and polyline curves or a failed edit.
-    bool SetEndPoints(const KAM_Point2d& start, const KAM_Point2d& end, bool revalidate);
+    [[nodiscard]] bool SetEndPoints(const KAM_Point2d& start, const KAM_Point2d& end, bool revalidate);
 
     // The polyline its users keep for this trim, and the settings they made it with; null when
     // there is none. Any change of the curve drops it.

@@ -41,20 +41,20 @@ public:
     KAM_Geometry_ptr Duplicate() const override;
     // A box that holds the surface: the boxes of the full circles of the profile box's corners,
     // spread over the rise of the whole angle range. Not tight.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // The shared profile and the axis; lift, angles and domain stay.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Angle direction: closed only without lift, for one full turn within the tolerance.
     bool IsClosed(int direction, double tolerance) const override;
     bool IsPeriodic(int direction) const override;
     KAM_Interval Domain(int direction) const override;
-    bool SetDomain(int direction, const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials of any order; a parameter within 2^-23 outside a domain evaluates at its end. The
     // side of the angle direction is not used: the sweep is smooth in it.
-    bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     bool Reverse(int direction) override;
-    bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;
     // Angle direction fixed: the profile moved by that screw motion. Profile direction fixed: the
     // circle of that profile point, only without lift and off the axis.
@@ -71,7 +71,7 @@ public:
     // Makes the parameter speed of the profile direction continuous across its kinks; the lists,
     // when both are given, receive the kink parameters before and after. The angle direction has no
     // kinks and reports its domain ends.
-    bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
     bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters,
                             KAM_Array<double>* newParameters) {
         return MatchSpeedAtKinks(direction, oldParameters, newParameters);
@@ -83,7 +83,7 @@ public:
     // The angle of an angle parameter; unset when it cannot be formed.
     double AngleAt(double s) const;
     // The screw motion of an angle; false when the angle or the lift is unset.
-    bool ScrewMotion(double theta, KAM_Xform& xform) const;
+    [[nodiscard]] bool ScrewMotion(double theta, KAM_Xform& xform) const;
 
     KAM_Curve3d_ptr m_profile;
     KAM_Line m_axis{KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)};

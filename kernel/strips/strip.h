@@ -62,7 +62,7 @@ public:
     // or the matching end sample of a closed strip, else inserts it in order.
     void SetSample(const KAM_CurveDerivatives& record, double t);
     // Removes the first sample within 1e-4 of the domain length of t; false when none.
-    bool RemoveSample(double t);
+    [[nodiscard]] bool RemoveSample(double t);
     // Every sample parameter inside `from` (ends included) mapped linearly onto `to`.
     void RemapSampleParameters(const KAM_Interval& from, const KAM_Interval& to);
     // Merge the samples of a strip that a join has put behind (in front of) this one; the other
@@ -88,37 +88,37 @@ public:
     bool IsValid() const override { return m_order >= 0; }
     // The samples (points and derivatives up to the strip's order); the cross functions live in
     // the frame's plane and stay. The kinds transform their curve after this.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
     bool IsPeriodic() const override { return false; }
     bool IsLinear(double, double) const override { return false; }
     // Maps the sample parameters inside the current domain onto the new one, and the cross
     // functions; the kinds call it before they change their curve's domain.
-    bool SetDomain(const KAM_Interval& domain) override;
+    [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     // Negates the sample parameters and reverses their order and the cross functions.
-    bool Reverse() override;
+    [[nodiscard]] bool Reverse() override;
     // Keeps the samples inside the interval and adds records at its ends from the untrimmed strip;
     // the kinds trim their curve after this.
-    bool Trim(const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Strip operations
     // Continuity order at the closure; -1 when open or invalid.
     virtual int ClosedContinuity() const;
     // The interior knots whose continuity is below `order`, without those where the strip's two
     // one-sided evaluations agree to that order (unless knotsOnly). False when invalid.
-    virtual bool GetDiscontinuities(KAM_Array<double>& out, int order, bool knotsOnly, bool geometric) const;
+    [[nodiscard]] virtual bool GetDiscontinuities(KAM_Array<double>& out, int order, bool knotsOnly, bool geometric) const;
     // The nearest such knot below (above) t; the domain start (end) when none, unset when invalid.
     virtual double PreviousDiscontinuity(double t, int order, bool knotsOnly, bool geometric) const;
     virtual double NextDiscontinuity(double t, int order, bool knotsOnly, bool geometric) const;
-    virtual bool SetClosedContinuity(int order);
+    [[nodiscard]] virtual bool SetClosedContinuity(int order);
     // Base part: after the kind has moved its curve's seam, rotates the samples that fell outside the
     // new domain. True when toNearestKnot, or when a domain end lies within fraction of the domain
     // length of t.
-    virtual bool ChangeSeam(double t, bool toNearestKnot, double fraction);
+    [[nodiscard]] virtual bool ChangeSeam(double t, bool toNearestKnot, double fraction);
     virtual bool MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<double>* newKinks) = 0;
     // Drops the cross functions, then IsValid; the kinds also clean their curve.
-    virtual bool Prepare();
+    [[nodiscard]] virtual bool Prepare();
     // Extends the cross functions to an interval holding the domain; false for a closed strip.
-    virtual bool Extend(const KAM_Interval& interval);
+    [[nodiscard]] virtual bool Extend(const KAM_Interval& interval);
     // Where the strip may be non-smooth; the empty knot vector when the kind cannot say.
     virtual KAM_KnotVector GetKnotVector() const = 0;
     virtual bool HasNurbsForm() const { return false; }
@@ -130,13 +130,13 @@ public:
     virtual KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const = 0;
     // Joins a strip of the same kind at the start or the end; the kinds that cannot be joined
     // answer false.
-    virtual bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance);
+    [[nodiscard]] virtual bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance);
 
 protected:
     // A join with a strip of lower order lowers this strip's order and active order to it.
     void LowerOrderForJoin(int otherOrder);
     // Maps every sample parameter through the piecewise linear map of the two lists.
-    bool MapSampleParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters);
+    [[nodiscard]] bool MapSampleParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters);
     // 1e-4 times the domain length (0 for an unset domain).
     double MatchingTolerance() const;
 

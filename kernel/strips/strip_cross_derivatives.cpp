@@ -267,7 +267,7 @@ void WriteControlPoints(KAM_ObjectArray<KAM_CurveDerivatives2d>& control, KAM_Nu
             const KAM_Point2d value = DerivativeOf(record, k);
             const KAM_Point2d fallback = k == 1 ? KAM_Point2d(1, 0) : KAM_Point2d(0, 0);
             const bool usable = KAM_IsNumber(value.x) && KAM_IsNumber(value.y);
-            functions[k - 1]->SetCV(i, usable ? value : fallback);
+            (void)functions[k - 1]->SetCV(i, usable ? value : fallback);  // i is within every function's count
         }
     }
 }

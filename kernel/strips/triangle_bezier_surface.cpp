@@ -31,7 +31,8 @@ KAM_TriangleBezierSurface::KAM_TriangleBezierSurface() = default;
 KAM_TriangleBezierSurface::KAM_TriangleBezierSurface(int degree, bool rational)
     : m_degree(degree), m_rational(rational), m_stride(rational ? 4 : 3) {
     const int64_t n = PointCountOf(degree) * m_stride;
-    if (degree >= 0 && n <= INT32_MAX) ReserveCVs(int(n));
+    // Without storage the surface has no points, which IsValid reports.
+    if (degree >= 0 && n <= INT32_MAX) (void)ReserveCVs(int(n));
 }
 
 KAM_TriangleBezierSurface::KAM_TriangleBezierSurface(const KAM_TriangleBezierSurface& other)

@@ -57,19 +57,19 @@ public:
 
     // Storage: keeps the array when it holds count doubles, else reallocates to exactly count with
     // new coordinates unset and new weights 1. A failed allocation empties the array (capacity 0).
-    bool ReserveCVs(int count);
+    [[nodiscard]] bool ReserveCVs(int count);
     // The net needs degree + 1 rows; row m, column j is point (m - j, j, n - m). A rational patch
     // keeps its weights, the points being multiplied by them. False, nothing changed, for another
     // row count, a patch without its array or a coordinate that is not finite.
-    bool SetControlPoints(const KAM_TriangularPointNet& net);
+    [[nodiscard]] bool SetControlPoints(const KAM_TriangularPointNet& net);
 
     // Geometry
     bool IsValid() const override;  // degree >= 1 and the array holds every point
     KAM_Geometry_ptr Duplicate() const override;
     // The box of the Euclidean control points; false when invalid or at a zero weight.
-    bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // Every point as a homogeneous point of stride values; false when invalid.
-    bool Transform(const KAM_Xform& xform) override;
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
 
     // Splitting
     // Point (i, j, k) of table patch (alpha, beta, gamma) for the split point (a, b, c): a blossom
@@ -86,7 +86,7 @@ public:
     // share their boundary control rows exactly. False, outputs untouched, unless a, b and c lie
     // strictly inside (0, 1) and sum to 1 within 2^-23, the patch is valid with degree at most 32
     // and every stored value is set and finite.
-    bool SplitIntoQuads(double a, double b, double c, KAM_NurbsSurface_ptr& first, KAM_NurbsSurface_ptr& second,
+    [[nodiscard]] bool SplitIntoQuads(double a, double b, double c, KAM_NurbsSurface_ptr& first, KAM_NurbsSurface_ptr& second,
                         KAM_NurbsSurface_ptr& third) const;
 
 private:

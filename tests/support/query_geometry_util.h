@@ -94,7 +94,7 @@ inline GridSamples SampleGrid(const KAM_Surface_ptr& s, int nu = 30, int nv = 30
     GridSamples g;
     g.us = Uniform(s->Domain(0), nu);
     g.vs = Uniform(s->Domain(1), nv);
-    g.grid.SetSize(nu, nv);
+    EXPECT_TRUE(g.grid.SetSize(nu, nv));
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) g.grid(i, j) = s->PointAt(g.us[i], g.vs[j], 0, 0);
     return g;

@@ -23,9 +23,11 @@ KAM_Ptr<CountingCurve> WavyCubic(int spans) {
     const int count = spans + 3;
     KAM_Ptr<CountingCurve> c = KAM_Ptr<CountingCurve>::Adopt(new CountingCurve(3, count, false));
     for (int i = 0; i < count + 2; ++i)
-        c->Engine().Knots().SetKnot(i, std::clamp(double(i - 2), 0.0, double(spans)));
+        // Fixture data the benchmark builds itself.
+        (void)c->Engine().Knots().SetKnot(i, std::clamp(double(i - 2), 0.0, double(spans)));
     for (int i = 0; i < count; ++i)
-        c->SetCV(i, KAM_Point3d(i, std::sin(0.7 * i) * 2.0, std::cos(1.3 * i)));
+        // Fixture data the benchmark builds itself.
+        (void)c->SetCV(i, KAM_Point3d(i, std::sin(0.7 * i) * 2.0, std::cos(1.3 * i)));
     return c;
 }
 
@@ -51,7 +53,8 @@ void BM_ArcLengthParametersCubic100Spans(benchmark::State& state) {
     const double tolerance = 1e-10 * CurveLength3d(asCurve);
     curve->m_evaluations = 0;
     for (auto _ : state) {
-        ArcLengthParameters3d(KAM_ARC_LENGTH, asCurve, fractions, parameters, nullptr, tolerance);
+        // Timed for its outputs, which the loop consumes.
+        (void)ArcLengthParameters3d(KAM_ARC_LENGTH, asCurve, fractions, parameters, nullptr, tolerance);
         benchmark::DoNotOptimize(parameters.GetData());
     }
     state.counters["speed_evaluations_per_call"] =

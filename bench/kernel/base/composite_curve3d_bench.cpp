@@ -14,13 +14,15 @@ KAM_CompositeCurve3d Chain(int n) {
     KAM_CompositeCurve3d chain;
     for (int i = 0; i < n; ++i) {
         const double x = 2.0 * i;
-        chain.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({x + 1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
+        // fixture data the benchmark builds itself
+        (void)chain.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({x + 1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
                                                              KAM_Interval(0, kPi / 2), KAM_Interval(0, 1))),
                      chain.SegmentCount());
         KAM_ObjectArray<KAM_Point3d> points;
         points.Append({x + 1, 1, 0});
         points.Append({x + 2, 1, 0});
-        chain.Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)), chain.SegmentCount());
+        // Fixture data the benchmark builds itself.
+        (void)chain.Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(points)), chain.SegmentCount());
     }
     return chain;
 }
@@ -33,7 +35,8 @@ void BM_CompositeEvaluate1(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < n; ++i) {
-            chain.Evaluate(d.ParameterAt((i + 0.5) / n), v, 1, 0);
+            // Timed for its outputs, which the loop consumes.
+            (void)chain.Evaluate(d.ParameterAt((i + 0.5) / n), v, 1, 0);
             sum += v[3];
         }
         benchmark::DoNotOptimize(sum);

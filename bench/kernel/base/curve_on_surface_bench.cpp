@@ -12,11 +12,12 @@ namespace {
 
 KAM_Surface_ptr Bicubic() {
     auto* s = new KAM_NurbsSurface(3, 3, 6, 6, false);
-    s->Knots(0).SetUniformKnots(KAM_Interval(0, 3));
-    s->Knots(1).SetUniformKnots(KAM_Interval(0, 3));
+    (void)s->Knots(0).SetUniformKnots(KAM_Interval(0, 3));  // fixture data the program builds itself
+    (void)s->Knots(1).SetUniformKnots(KAM_Interval(0, 3));  // fixture data the program builds itself
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j)
-            s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.9 * i) * std::cos(0.7 * j)));
+            // Fixture data the benchmark builds itself.
+            (void)s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.9 * i) * std::cos(0.7 * j)));
     return KAM_Surface_ptr::Adopt(s);
 }
 

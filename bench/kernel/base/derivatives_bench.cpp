@@ -32,7 +32,7 @@ void BM_SurfaceCurvature(benchmark::State& state) {
         for (KAM_SurfaceDerivatives& d : recs) {
             double kMin, kMax;
             const double k = d.GaussianCurvature();
-            d.PrincipalCurvatures(kMin, kMax);
+            (void)d.PrincipalCurvatures(kMin, kMax);  // timed for its outputs, which the loop consumes
             KAM_Point2d d1, d2;
             d.PrincipalDirections(kMin, d1, kMax, d2);
             sum += k + kMin + kMax + d1.x + d2.y;

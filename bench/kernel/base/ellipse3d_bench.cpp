@@ -55,7 +55,7 @@ void BM_EllipseEvaluate2(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < n; ++i) {
-            e.Evaluate(10.0 * i / n, v, 2, 0);
+            (void)e.Evaluate(10.0 * i / n, v, 2, 0);  // timed for its outputs, which the loop consumes
             sum += v[6];
         }
         benchmark::DoNotOptimize(sum);

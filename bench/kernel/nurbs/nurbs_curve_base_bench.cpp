@@ -19,13 +19,13 @@ Fixture MakeFixture(int degree, bool rational, int spans) {
     Fixture f;
     const int count = degree + spans;
     f.curve = std::make_unique<KAM_NurbsCurveBase>(3, degree, count, rational);
-    f.curve->Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)f.curve->Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(-1, 1), w(0.5, 2), s(0, 1);
     for (int i = 0; i < count; ++i) {
         const double p[3] = {u(rng), u(rng), u(rng)};
-        f.curve->SetCV(i, p);
-        if (rational) f.curve->SetWeight(i, w(rng));
+        (void)f.curve->SetCV(i, p);  // fixture data the benchmark builds itself
+        if (rational) (void)f.curve->SetWeight(i, w(rng));  // fixture data the program builds itself
     }
     for (int i = 0; i < 256; ++i) f.params.push_back(s(rng));
     return f;
@@ -35,7 +35,7 @@ void Evaluate(benchmark::State& state, bool rational, int derivatives, int spans
     const int degree = int(state.range(0));
     Fixture f = MakeFixture(degree, rational, spans);
     double out[9];
-    f.curve->Evaluate(0.5, out, derivatives, 0);  // grows the scratch buffers and the cache
+    (void)f.curve->Evaluate(0.5, out, derivatives, 0);  // grows the scratch buffers and the cache
     size_t i = 0;
     for (auto _ : state) {
         const bool ok = f.curve->Evaluate(f.params[i++ & 255], out, derivatives, 0);

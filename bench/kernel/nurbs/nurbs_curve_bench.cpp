@@ -18,10 +18,11 @@ Fixture MakeFixture(int degree) {
     Fixture f;
     const int count = degree + 8;
     f.curve = new KAM_NurbsCurve2d(degree, count, false);
-    f.curve->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)f.curve->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(-1, 1), s(0, 1);
-    for (int i = 0; i < count; ++i) f.curve->SetCV(i, KAM_Point2d(u(rng), u(rng)));
+    // Fixture data the program builds itself.
+    for (int i = 0; i < count; ++i) (void)f.curve->SetCV(i, KAM_Point2d(u(rng), u(rng)));
     for (int i = 0; i < 256; ++i) f.params.push_back(s(rng));
     return f;
 }

@@ -10,13 +10,13 @@ namespace {
 KAM_NurbsCurveBase MakeCubic(bool rational) {
     constexpr int kSpans = 100;
     KAM_NurbsCurveBase curve(3, 3, 3 + kSpans, rational);
-    curve.Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)curve.Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(-1, 1), w(0.5, 2);
     for (int i = 0; i < curve.Count(); ++i) {
         const double p[3] = {u(rng), u(rng), u(rng)};
-        curve.SetCV(i, p);
-        if (rational) curve.SetWeight(i, w(rng));
+        (void)curve.SetCV(i, p);  // fixture data the benchmark builds itself
+        if (rational) (void)curve.SetWeight(i, w(rng));  // fixture data the program builds itself
     }
     return curve;
 }

@@ -17,14 +17,15 @@ struct Fixture {
 void MakeFixture(Fixture& f, int degree, bool rational) {
     constexpr int kCount = 12;
     f.surface = KAM_NurbsSurface(degree, degree, kCount, kCount, rational);
-    f.surface.Knots(0).SetUniformKnots(KAM_Interval(0, 1));
-    f.surface.Knots(1).SetUniformKnots(KAM_Interval(0, 1));
+    (void)f.surface.Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
+    (void)f.surface.Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> c(-1, 1), w(0.5, 2), s(0, 1);
     for (int i = 0; i < kCount; ++i)
         for (int j = 0; j < kCount; ++j) {
-            f.surface.SetCV(i, j, KAM_Point3d(i + 0.3 * c(rng), j + 0.3 * c(rng), c(rng)));
-            if (rational) f.surface.SetWeight(i, j, w(rng));
+            // Fixture data the benchmark builds itself.
+            (void)f.surface.SetCV(i, j, KAM_Point3d(i + 0.3 * c(rng), j + 0.3 * c(rng), c(rng)));
+            if (rational) (void)f.surface.SetWeight(i, j, w(rng));  // fixture data the program builds itself
         }
     for (int i = 0; i < 1024; ++i) {
         f.u.push_back(s(rng));
@@ -37,7 +38,7 @@ void Evaluate(benchmark::State& state, bool rational, int order) {
     MakeFixture(f, int(state.range(0)), rational);
     if (!f.surface.IsValid()) state.SkipWithError("invalid surface");
     double out[3 * 15];
-    f.surface.Evaluate(0.5, 0.5, out, order, 0, 0);  // grows the evaluation buffers
+    (void)f.surface.Evaluate(0.5, 0.5, out, order, 0, 0);  // grows the evaluation buffers
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & 1023;

@@ -9,14 +9,14 @@ namespace {
 // A clamped bicubic surface of 12 x 12 control points with uniform interior knots over [0, 1]^2.
 KAM_NurbsSurface Bicubic12(bool rational) {
     KAM_NurbsSurface s(3, 3, 12, 12, rational);
-    s.Knots(0).SetUniformKnots(KAM_Interval(0, 1));
-    s.Knots(1).SetUniformKnots(KAM_Interval(0, 1));
+    (void)s.Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
+    (void)s.Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> z(-0.2, 0.2), w(0.5, 2);
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j) {
-            s.SetCV(i, j, KAM_Point3d(i, j, z(rng)));
-            if (rational) s.SetWeight(i, j, w(rng));
+            (void)s.SetCV(i, j, KAM_Point3d(i, j, z(rng)));  // fixture data the benchmark builds itself
+            if (rational) (void)s.SetWeight(i, j, w(rng));  // fixture data the program builds itself
         }
     return s;
 }

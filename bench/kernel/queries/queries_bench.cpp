@@ -64,11 +64,12 @@ KAM_NurbsCurve3d_ptr TenSpanCubic() {
     KAM_KnotVector knots;
     knots.SetDegree(3);
     knots.SetCount(13);
-    knots.Allocate();
-    knots.SetUniformKnots(KAM_Interval(0, 10));
+    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.SetUniformKnots(KAM_Interval(0, 10));  // fixture data the program builds itself
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(knots, false);
-    for (int i = 0; i < 13; ++i) c->SetCV(i, KAM_Point3d(i + 0.5 * u(rng), u(rng), u(rng)));
+    // Fixture data the program builds itself.
+    for (int i = 0; i < 13; ++i) (void)c->SetCV(i, KAM_Point3d(i + 0.5 * u(rng), u(rng), u(rng)));
     return c;
 }
 
@@ -92,13 +93,14 @@ KAM_Curve3d_ptr Wave(double phase, double amplitude) {
     KAM_KnotVector knots;
     knots.SetDegree(1);
     knots.SetCount(400);
-    knots.Allocate();
-    knots.SetUniformKnots(KAM_Interval(0, 1));
+    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(knots, false);
     for (int i = 0; i < 400; ++i) {
         const double x = 10.0 * i / 399;
-        c->SetCV(i, KAM_Point3d(x, amplitude * std::sin(x + phase), 0.1 * std::cos(3 * x)));
+        // Fixture data the program builds itself.
+        (void)c->SetCV(i, KAM_Point3d(x, amplitude * std::sin(x + phase), 0.1 * std::cos(3 * x)));
     }
     return KAM_Curve3d_ptr(c);
 }
@@ -130,7 +132,7 @@ BENCHMARK(BM_ClosestPointsBetweenCurves)->Unit(benchmark::kMicrosecond);
 void BM_MaxDeviationBetweenCurves(benchmark::State& state) {
     const KAM_Curve3d_ptr a(TenSpanCubic());
     KAM_NurbsCurve3d_ptr b(TenSpanCubic());
-    b->SetCV(6, b->PointAt(5.0, 0) + KAM_Point3d(0, 0.05, 0));
+    (void)b->SetCV(6, b->PointAt(5.0, 0) + KAM_Point3d(0, 0.05, 0));  // fixture data the program builds itself
     const KAM_Curve3d_ptr bb(b);
     for (auto _ : state) benchmark::DoNotOptimize(MaxDeviationBetweenCurves(a, bb));
 }

@@ -16,8 +16,8 @@ KAM_NurbsSurface_ptr Bicubic12() {
     k.insert(k.end(), {9, 9, 9});
     KAM_NurbsSurface_ptr s;
     s = new KAM_NurbsSurface(3, 3, 12, 12, false);
-    s->Knots(0).SetKnots(k.data(), int(k.size()));
-    s->Knots(1).SetKnots(k.data(), int(k.size()));
+    (void)s->Knots(0).SetKnots(k.data(), int(k.size()));  // fixture data the program builds itself
+    (void)s->Knots(1).SetKnots(k.data(), int(k.size()));  // fixture data the program builds itself
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j)
             s->SetCV(i, j, KAM_Point3d(i * 9.0 / 11, j * 9.0 / 11, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)));

@@ -14,8 +14,8 @@ KAM_NurbsSurface_ptr WavySurface(double phase) {
     constexpr int kCount = 10;
     KAM_NurbsSurface_ptr s;
     s = new KAM_NurbsSurface(3, 3, kCount, kCount, false);
-    s->Knots(0).SetUniformKnots(KAM_Interval(0, 1));
-    s->Knots(1).SetUniformKnots(KAM_Interval(0, 1));
+    (void)s->Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
+    (void)s->Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     for (int i = 0; i < kCount; ++i)
         for (int j = 0; j < kCount; ++j) s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.7 * i + phase) * std::cos(0.5 * j)));
     return s;

@@ -14,8 +14,8 @@ namespace {
 KAM_Surface_ptr UnitSquare() {
     auto* s = new KAM_NurbsSurface(1, 1, 2, 2, false);
     const double knots[] = {-2, 2};
-    s->Knots(0).SetKnots(knots, 2);
-    s->Knots(1).SetKnots(knots, 2);
+    (void)s->Knots(0).SetKnots(knots, 2);  // fixture data the program builds itself
+    (void)s->Knots(1).SetKnots(knots, 2);  // fixture data the program builds itself
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) s->SetCV(i, j, KAM_Point3d(4 * i - 2, 4 * j - 2, 0));
     return KAM_Surface_ptr::Adopt(s);

@@ -12,10 +12,10 @@ namespace {
 KAM_NurbsCurve3d_ptr Profile() {
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(3, 6, false);
-    c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     const KAM_Point3d cvs[6] = {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}, {3.5, 0.2, 5}};
     for (int i = 0; i < 6; ++i)
-        c->SetCV(i, cvs[i]);
+        (void)c->SetCV(i, cvs[i]);  // fixture data the benchmark builds itself
     return c;
 }
 

@@ -11,7 +11,7 @@ void BM_TriangleSplitIntoQuads(benchmark::State& state) {
     KAM_TriangleBezierSurface patch(degree, state.range(1) != 0);
     KAM_TriangularPointNet net(degree + 1);
     for (int p = 0; p < net.PointCount(); ++p) net.Points()[p] = KAM_Point3d(p % 7, p % 5 - 2.0, 0.1 * p);
-    patch.SetControlPoints(net);
+    (void)patch.SetControlPoints(net);  // fixture data the benchmark builds itself
     KAM_NurbsSurface_ptr first, second, third;
     for (auto _ : state) benchmark::DoNotOptimize(patch.SplitIntoQuads(1.0 / 3, 1.0 / 3, 1.0 / 3, first, second, third));
 }

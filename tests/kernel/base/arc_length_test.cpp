@@ -121,7 +121,7 @@ TEST(ArcLength, FractionsOutsideTheUnitIntervalGiveTheEnds) {
     EXPECT_GT(t[1], 0.2);
     EXPECT_LT(t[1], 0.5);  // the parabola is symmetric about 0.5, so a quarter lies below the middle
     KAM_Array<double> lengths;
-    CurveLengthsAtParameters(Parabola(), Values({0.2, t[1], 0.8}), lengths);
+    EXPECT_TRUE(CurveLengthsAtParameters(Parabola(), Values({0.2, t[1], 0.8}), lengths));
     EXPECT_NEAR(lengths[1], 0.25 * lengths[2], 1e-10);
     // A tolerance above the total length makes the answer linear in the parameter.
     EXPECT_DOUBLE_EQ(CurveParameterAtLengthFraction(Parabola(), 0.25, &sub, 100.0), 0.35);

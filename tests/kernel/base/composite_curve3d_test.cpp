@@ -39,10 +39,10 @@ KAM_Curve3d_ptr Line(std::initializer_list<KAM_Point3d> points, std::initializer
 // polyline carries an inner kink of its own.
 KAM_CompositeCurve3d Slot() {
     KAM_CompositeCurve3d chain;
-    chain.Append(Arc({0, 0, 0}, 1, 0, kPi / 2, {0, 1}), 0);
-    chain.Append(Line({{0, 1, 0}, {-2, 1, 0}}, {5, 7}), 1);
-    chain.Append(Line({{-2, 1, 0}, {-3, 0, 0}, {-3, -1, 0}}, {0, 1, 3}), 2);
-    chain.Append(Arc({-1, -1, 0}, 2, kPi, kPi, {0, 4}), 3);
+    EXPECT_TRUE(chain.Append(Arc({0, 0, 0}, 1, 0, kPi / 2, {0, 1}), 0));
+    EXPECT_TRUE(chain.Append(Line({{0, 1, 0}, {-2, 1, 0}}, {5, 7}), 1));
+    EXPECT_TRUE(chain.Append(Line({{-2, 1, 0}, {-3, 0, 0}, {-3, -1, 0}}, {0, 1, 3}), 2));
+    EXPECT_TRUE(chain.Append(Arc({-1, -1, 0}, 2, kPi, kPi, {0, 4}), 3));
     return chain;
 }
 
@@ -67,7 +67,7 @@ TEST(CompositeCurve3d, AppendBuildsTheBreakpoints) {
 
     // At the front the chain grows backwards; inside, the later breakpoints shift.
     KAM_CompositeCurve3d chain;
-    chain.Append(Line({{0, 0, 0}, {1, 0, 0}}, {5, 6}), 0);
+    EXPECT_TRUE(chain.Append(Line({{0, 0, 0}, {1, 0, 0}}, {5, 6}), 0));
     EXPECT_EQ(chain.Domain(), KAM_Interval(5, 6)) << "the first segment keeps its own parameters";
     ASSERT_TRUE(chain.Append(Line({{-1, 0, 0}, {0, 0, 0}}, {0, 2}), 0));
     EXPECT_EQ(chain.Domain(), KAM_Interval(3, 6));
@@ -83,7 +83,7 @@ TEST(CompositeCurve3d, AppendBuildsTheBreakpoints) {
 
     // A chain appended is taken apart; its segments are shared, not copied.
     KAM_CompositeCurve3d outer;
-    outer.Append(Line({{5, 5, 5}, {6, 6, 6}}, {0, 1}), 0);
+    EXPECT_TRUE(outer.Append(Line({{5, 5, 5}, {6, 6, 6}}, {0, 1}), 0));
     ASSERT_TRUE(outer.Append(KAM_Curve3d_ptr(self), 1));
     EXPECT_EQ(outer.SegmentCount(), 5);
     EXPECT_EQ(outer.Segment(2).Get(), self->Segment(1).Get());
@@ -100,9 +100,9 @@ TEST(CompositeCurve3d, AppendBuildsTheBreakpoints) {
 
 TEST(CompositeCurve3d, RemoveFirstSegmentKeepsTheStart) {
     KAM_CompositeCurve3d chain;
-    chain.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0);
-    chain.Append(Line({{1, 0, 0}, {3, 0, 0}}, {0, 2}), 1);
-    chain.Append(Line({{3, 0, 0}, {4, 0, 0}}, {0, 1}), 2);
+    EXPECT_TRUE(chain.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));
+    EXPECT_TRUE(chain.Append(Line({{1, 0, 0}, {3, 0, 0}}, {0, 2}), 1));
+    EXPECT_TRUE(chain.Append(Line({{3, 0, 0}, {4, 0, 0}}, {0, 1}), 2));
     ASSERT_TRUE(chain.RemoveFirstSegment());
     EXPECT_EQ(std::vector<double>(chain.Breakpoints().begin(), chain.Breakpoints().end()),
               (std::vector<double>{0, 2, 3}));
@@ -134,8 +134,8 @@ TEST(CompositeCurve3d, EvaluationMapsIntoTheSegment) {
     // Range [10, 12] over a domain [0, 1]: first derivatives halved, second quartered.
     const KAM_Ellipse3d arc({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1}, {0, 1});
     KAM_CompositeCurve3d one;
-    one.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 5}), 0);
-    one.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(arc)), 1);
+    EXPECT_TRUE(one.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 5}), 0));
+    EXPECT_TRUE(one.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(arc)), 1));
     ASSERT_EQ(one.Domain(), KAM_Interval(0, 6));
     ASSERT_TRUE(one.SetDomain(KAM_Interval(0, 12)));
     ASSERT_EQ(one.Breakpoints()[1], 10.0);
@@ -173,8 +173,8 @@ TEST(CompositeCurve3d, JointsTakeTheSideAndTheDomainEnds) {
 
 TEST(CompositeCurve3d, ReverseMirrorsTheDomain) {
     KAM_CompositeCurve3d chain;
-    chain.Append(Arc({0, 0, 0}, 1, 0, kPi / 2, {0, 1}), 0);
-    chain.Append(Line({{0, 1, 0}, {-2, 1, 0}}, {0, 2}), 1);
+    EXPECT_TRUE(chain.Append(Arc({0, 0, 0}, 1, 0, kPi / 2, {0, 1}), 0));
+    EXPECT_TRUE(chain.Append(Line({{0, 1, 0}, {-2, 1, 0}}, {0, 2}), 1));
     const KAM_CompositeCurve3d before(chain);
     ASSERT_TRUE(chain.Reverse());
     EXPECT_EQ(std::vector<double>(chain.Breakpoints().begin(), chain.Breakpoints().end()),
@@ -266,37 +266,37 @@ TEST(CompositeCurve3d, TrimKeepsTheParametrisation) {
 TEST(CompositeCurve3d, ClosedAndLinear) {
     // A one-segment chain answers as its segment does.
     KAM_CompositeCurve3d circle;
-    circle.Append(Arc({0, 0, 0}, 1, 0, 2 * kPi, {0, 1}), 0);
+    EXPECT_TRUE(circle.Append(Arc({0, 0, 0}, 1, 0, 2 * kPi, {0, 1}), 0));
     EXPECT_TRUE(circle.IsClosed(-1));
     EXPECT_TRUE(circle.IsPeriodic());
     EXPECT_FALSE(circle.IsLinear(-1, -1));
 
     // Two half circles that meet exactly at both ends.
     KAM_CompositeCurve3d halves;
-    halves.Append(Arc({0, 0, 0}, 1, 0, kPi, {0, 1}), 0);
-    halves.Append(Arc({0, 0, 0}, 1, kPi, kPi, {0, 1}), 1);
+    EXPECT_TRUE(halves.Append(Arc({0, 0, 0}, 1, 0, kPi, {0, 1}), 0));
+    EXPECT_TRUE(halves.Append(Arc({0, 0, 0}, 1, kPi, kPi, {0, 1}), 1));
     EXPECT_TRUE(halves.IsClosed(1e-6));
     EXPECT_FALSE(halves.IsPeriodic()) << "only a single periodic segment";
 
     KAM_CompositeCurve3d straight;
-    straight.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0);
-    straight.Append(Line({{1, 0, 0}, {3, 0, 0}}, {0, 1}), 1);
+    EXPECT_TRUE(straight.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));
+    EXPECT_TRUE(straight.Append(Line({{1, 0, 0}, {3, 0, 0}}, {0, 1}), 1));
     EXPECT_TRUE(straight.IsLinear(-1, -1));
     EXPECT_FALSE(straight.IsClosed(0.1));
     KAM_CompositeCurve3d bent = straight;
-    bent.Append(Line({{3, 0, 0}, {4, 1, 0}}, {0, 1}), 2);
+    EXPECT_TRUE(bent.Append(Line({{3, 0, 0}, {4, 1, 0}}, {0, 1}), 2));
     EXPECT_FALSE(bent.IsLinear(-1, 0.1));
 
     // Joint points 1e-9 apart: any joint that does not meet exactly is a gap for these tests.
     KAM_CompositeCurve3d loop;
-    loop.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0);
-    loop.Append(Line({{1 + 1e-9, 0, 0}, {1, 1, 0}, {0, 0, 0}}, {0, 1, 2}), 1);
+    EXPECT_TRUE(loop.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));
+    EXPECT_TRUE(loop.Append(Line({{1 + 1e-9, 0, 0}, {1, 1, 0}, {0, 0, 0}}, {0, 1, 2}), 1));
     EXPECT_EQ(loop.FindJointGap(0), 1);
     EXPECT_EQ(loop.FindJointGap(-1), -1);
     EXPECT_FALSE(loop.IsClosed(0.1));
     KAM_CompositeCurve3d line;
-    line.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0);
-    line.Append(Line({{1 + 1e-9, 0, 0}, {2, 0, 0}}, {0, 1}), 1);
+    EXPECT_TRUE(line.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));
+    EXPECT_TRUE(line.Append(Line({{1 + 1e-9, 0, 0}, {2, 0, 0}}, {0, 1}), 1));
     EXPECT_FALSE(line.IsLinear(0.1, 0.1));
 }
 

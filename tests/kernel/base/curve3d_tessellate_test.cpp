@@ -146,8 +146,8 @@ TEST(CurveTessellation, SubDomain) {
 TEST(CurveTessellation, BadInputFailsWithoutHanging) {
     TestArc arc(1, kPi);
     KAM_PolylineCurve3d out = KAM_PolylineCurve3d();
-    out.AppendPoint({5, 5, 5});
-    out.AppendPoint({6, 5, 5});
+    EXPECT_TRUE(out.AppendPoint({5, 5, 5}));
+    EXPECT_TRUE(out.AppendPoint({6, 5, 5}));
     struct Case { const char* name; KAM_TessellationSettings s; };
     const Case refused[] = {{"no segments", Settings(0, 1, 0, 0, 0.01, 0)},
                             {"unset settings", KAM_TessellationSettings{}},

@@ -16,7 +16,7 @@ double Label(int r, int c) { return 10.0 * r + c + 1.0; }
 
 Matrix Labelled(int rows, int columns, int spareCapacity = 0) {
     Matrix m(rows + spareCapacity, columns);
-    m.SetSize(rows, columns);
+    EXPECT_TRUE(m.SetSize(rows, columns));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) m(r, c) = Label(r, c);
     return m;

@@ -267,7 +267,7 @@ TEST(KnotVectorEditing, SplitThenJoinRestoresTheKnots) {
             EXPECT_EQ(KnotsOf(trimmed), KnotsOf(piece));
             // No interior knot of a piece has multiplicity d.
             KAM_Array<double> cuts;
-            piece.GetKnotsBelowContinuity(cuts, 1);
+            EXPECT_TRUE(piece.GetKnotsBelowContinuity(cuts, 1));
             for (double v : cuts) EXPECT_NE(piece.MultiplicityAt(v), d) << v;
             if (p > 0) {
                 // The d-fold joint ends one piece and starts the next.
@@ -373,7 +373,7 @@ TEST(KnotVectorEditing, CapInteriorMultiplicity) {
     ASSERT_TRUE(kv.CapInteriorMultiplicity());
     EXPECT_EQ(KnotsOf(kv), (std::vector<double>{0, 0, 0, 1, 1, 2, 2, 3, 3, 3}));
     KAM_Array<double> kinks;
-    kv.GetKnotsBelowContinuity(kinks, 1);
+    EXPECT_TRUE(kv.GetKnotsBelowContinuity(kinks, 1));
     EXPECT_EQ(kinks.GetCount(), 0);
     KAM_KnotVector quadratic = Knots(2, {0, 0, 1, 1, 2, 2});
     ASSERT_TRUE(quadratic.CapInteriorMultiplicity());

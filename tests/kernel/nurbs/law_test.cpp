@@ -121,7 +121,7 @@ TEST(LawInterpolation, SplinesAreSmoothAtInteriorSamples) {
         if (cubic)
             ASSERT_TRUE(InterpolateLawCubic(List(s.p), List(s.v), false, law));
         else
-            InterpolateLawQuadratic(List(s.p), List(s.v), false, law);
+            (void)InterpolateLawQuadratic(List(s.p), List(s.v), false, law);  // monotone or not, the law is written
         ASSERT_TRUE(law);
         for (size_t i = 1; i + 1 < s.p.size(); ++i) {
             const double below = law->DerivativeAt(s.p[i], 0), above = law->DerivativeAt(s.p[i], 1);
@@ -204,7 +204,7 @@ TEST(LawInterpolation, PeriodicLawsHaveEqualEndSlopes) {
         if (c.cubic) {
             ASSERT_TRUE(InterpolateLawCubic(List(c.p), List(c.v), true, law));
         } else {
-            InterpolateLawQuadratic(List(c.p), List(c.v), true, law);
+            (void)InterpolateLawQuadratic(List(c.p), List(c.v), true, law);  // monotone or not, the law is written
             ASSERT_TRUE(law);
             EXPECT_EQ(Nurbs(law).Count(), c.quadraticCount);
         }

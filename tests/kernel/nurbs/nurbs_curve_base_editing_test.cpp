@@ -47,8 +47,10 @@ KAM_NurbsCurveBase RandomCurve(std::mt19937& rng, const CurveKind& kind, int cou
         std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
         for (int i = 0; i < count; ++i) {
             const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve.SetCV(i, p);
-            if (kind.rational) curve.SetWeight(i, weight(rng));
+            EXPECT_TRUE(curve.SetCV(i, p));
+            if (kind.rational) {
+                EXPECT_TRUE(curve.SetWeight(i, weight(rng)));
+            }
         }
         if (kind.ends == Ends::Periodic) {
             const int stride = curve.Stride();

@@ -104,10 +104,10 @@ TEST(NurbsCurveBaseKnots, ClampingKeepsShape) {
         }
     }
     KAM_NurbsCurveBase bezier(1, 3, 4, false);
-    bezier.Knots().SetUniformKnots(KAM_Interval(0, 1));
+    EXPECT_TRUE(bezier.Knots().SetUniformKnots(KAM_Interval(0, 1)));
     for (int i = 0; i < 4; ++i) {
         const double v = i;
-        bezier.SetCV(i, &v);
+        EXPECT_TRUE(bezier.SetCV(i, &v));
     }
     EXPECT_TRUE(bezier.IsSingleBezierSpan());
     EXPECT_TRUE(bezier.ClampEnd(7));

@@ -51,7 +51,7 @@ CurveData RandomCurve(std::mt19937& rng, int dimension, int degree, int count, b
         KAM_KnotVector kv;
         kv.SetDegree(degree);
         kv.SetCount(count);
-        kv.Allocate();
+        EXPECT_TRUE(kv.Allocate());
         if (kv.SetKnots(d.knots.data(), int(d.knots.size())) && kv.IsValid(false)) break;
     }
     std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.3, 3);

@@ -140,7 +140,7 @@ TEST(NewtonSolver, SolvePeriodicWrapsIterates) {
     // Below a: moved up by whole periods.
     Equation below(0, 1, [](double x) { return x - 0.25; }, [](double) { return 0.25; });
     KAM_NewtonSolver up{&below, 1e-14, 1, true};
-    up.SolvePeriodic(0.9, root, &value);
+    (void)up.SolvePeriodic(0.9, root, &value);  // only the wrapped iterates are checked here
     ASSERT_GE(below.values.size(), 2u);
     EXPECT_NEAR(below.values[1], 0.3, 1e-12);
 

@@ -104,8 +104,8 @@ TEST(CurveOnSurfaceStrip, GeneralFrameHasUnitAcrossAndAlongPartials) {
     KAM_NurbsCurve2d_ptr diagonal;
     diagonal = new KAM_NurbsCurve2d(1, 2, false);
     ASSERT_TRUE(diagonal->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1)));
-    diagonal->SetCV(0, KAM_Point2d(0.1, 0.1));
-    diagonal->SetCV(1, KAM_Point2d(0.9, 0.9));
+    EXPECT_TRUE(diagonal->SetCV(0, KAM_Point2d(0.1, 0.1)));
+    EXPECT_TRUE(diagonal->SetCV(1, KAM_Point2d(0.9, 0.9)));
     KAM_CurveOnSurface_ptr curve;
     curve = new KAM_CurveOnSurface(KAM_Curve2d_ptr(diagonal), plane, false, false);
     KAM_CurveOnSurfaceStrip strip(curve);
@@ -282,8 +282,8 @@ TEST(CurveOnSurfaceStrip, CollapsedEdgeAndCurvesOffTheSurface) {
     KAM_NurbsCurve2d_ptr outside;
     outside = new KAM_NurbsCurve2d(1, 2, false);
     ASSERT_TRUE(outside->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1)));
-    outside->SetCV(0, KAM_Point2d(1.0, 0.0));
-    outside->SetCV(1, KAM_Point2d(4.0, 0.0));
+    EXPECT_TRUE(outside->SetCV(0, KAM_Point2d(1.0, 0.0)));
+    EXPECT_TRUE(outside->SetCV(1, KAM_Point2d(4.0, 0.0)));
     KAM_CurveOnSurface_ptr leaving;
     leaving = new KAM_CurveOnSurface(KAM_Curve2d_ptr(outside), s, false, false);
     for (KAM_CurveOnSurfaceStrip* strip :

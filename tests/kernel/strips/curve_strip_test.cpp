@@ -104,7 +104,7 @@ TEST(CurveStrip, GetNurbsCurveSharesTheCurve) {
 
     // A duplicate does not share it.
     KAM_Geometry_ptr copy = strip->Duplicate();
-    nurbs->SetCV(1, KAM_Point3d(5, 0, 0));
+    EXPECT_TRUE(nurbs->SetCV(1, KAM_Point3d(5, 0, 0)));
     KAM_Strip_ptr copied;
     copied = copy;
     EXPECT_NEAR3D(copied->PointAt(1, 0), KAM_Point3d(3, 0, 0), 1e-15);
