@@ -11,7 +11,8 @@ namespace {
 KAM_NurbsCurve3d_ptr SegmentAsNurbs(const KAM_Curve3d_ptr& segment) {
     if (!segment) return KAM_NurbsCurve3d_ptr();
     if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(segment)) return CopyNurbsCurve3d(*nurbs);
-    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(segment)) return polyline->ToNurbsCurve();
+    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(segment))
+        return polyline->ToNurbsCurve();
     if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(segment)) return ellipse->ToNurbsCurve();
     return KAM_NurbsCurve3d_ptr();
 }

@@ -100,7 +100,7 @@ bool KAM_Ellipse3d::Transform(const KAM_Xform& xform) {
 bool KAM_Ellipse3d::IsPeriodic() const { return IsClosed(KAM_ZERO_TOLERANCE); }
 
 bool KAM_Ellipse3d::SetDomain(const KAM_Interval& domain) {
-    if (!domain.IsSet() || domain.t0 == domain.t1) return false;
+    if (!domain.IsSet() || KAM_IsExactly(domain.t0, domain.t1)) return false;
     m_domain = domain;
     return true;
 }

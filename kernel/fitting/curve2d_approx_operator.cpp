@@ -148,7 +148,7 @@ bool KAM_Curve2dApproxOperator::Approximate() {
             const KAM_NurbsCurve2d first(piece, &firstPoints, nullptr);
             KAM_ArrayHolder<KAM_Point2d> tangents;
             for (const double t : tangentParameters) {
-                const int side = t == domain.t0 ? 1 : 0;
+                const int side = KAM_IsExactly(t, domain.t0) ? 1 : 0;
                 KAM_Point2d d = m_input->DerivativeAt(t, side);
                 const double length = d.Length();
                 if (!IsUsable(d)) return !m_result.IsEmpty();

@@ -19,7 +19,8 @@ bool SetInteriorMultiplicity(KAM_KnotVector& knots, double t, int multiplicity) 
 void DoubleDerivativeKnots(KAM_KnotVector& knots, const KAM_Interval& domain, const KAM_Array<double>& derivatives) {
     const int r = derivatives.GetCount();
     for (int i = 0; i < r; ++i) {
-        if ((i == 0 && derivatives[i] == domain.t0) || (i == r - 1 && derivatives[i] == domain.t1)) continue;
+        const bool atStart = i == 0 && KAM_IsExactly(derivatives[i], domain.t0);
+        if (atStart || (i == r - 1 && KAM_IsExactly(derivatives[i], domain.t1))) continue;
         SetInteriorMultiplicity(knots, derivatives[i], 2);
     }
 }
@@ -98,7 +99,8 @@ KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_A
         *this = KAM_KnotVector(QuadraticFit{}, domain, q, closure);
         return;
     }
-    const bool startTangent = derivatives[0] == domain.t0, endTangent = derivatives[r - 1] == domain.t1;
+    const bool startTangent = KAM_IsExactly(derivatives[0], domain.t0);
+    const bool endTangent = KAM_IsExactly(derivatives[r - 1], domain.t1);
     if (closure <= 0) {
         *this = KAM_KnotVector(3, q, false);
         DoubleDerivativeKnots(*this, domain, derivatives);
@@ -128,7 +130,7 @@ KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domai
     : KAM_KnotVector() {
     const int r = derivatives.GetCount();
     int degree = 1;
-    if (r >= 1 && derivatives[0] == domain.t0) ++degree;
-    if (r >= 1 && derivatives[r - 1] == domain.t1) ++degree;
+    if (r >= 1 && KAM_IsExactly(derivatives[0], domain.t0)) ++degree;
+    if (r >= 1 && KAM_IsExactly(derivatives[r - 1], domain.t1)) ++degree;
     *this = KAM_KnotVector(degree, domain);
 }

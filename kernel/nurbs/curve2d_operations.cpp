@@ -70,8 +70,8 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
     const double lo = domain.Min(), hi = domain.Max();
     if (!domain.IsSet()) return 0.0;
     if (!KAM_IsSet(t) || !(t >= lo && t <= hi)) t = backward ? hi : lo;
-    if (t == lo) backward = false;
-    else if (t == hi) backward = true;
+    if (KAM_IsExactly(t, lo)) backward = false;
+    else if (KAM_IsExactly(t, hi)) backward = true;
     KAM_NurbsCurve2d_ptr copy(curve.Duplicate());
     if (!copy) return 0.0;
     KAM_NurbsCurveBase& engine = copy->Engine();

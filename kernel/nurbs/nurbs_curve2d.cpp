@@ -101,7 +101,7 @@ bool KAM_NurbsCurve2d::MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d&
     tolerance = kSegmentRule.Apply(tolerance);
     // The tolerance bounds the squared distance; a NaN distance is refused as well.
     if (!((p1 - p0).SquaredLength() >= tolerance)) return false;
-    if (KAM_IsUnset(domain.t0) || KAM_IsUnset(domain.t1) || domain.t0 == domain.t1) return false;
+    if (KAM_IsUnset(domain.t0) || KAM_IsUnset(domain.t1) || KAM_IsExactly(domain.t0, domain.t1)) return false;
     // Built apart, so that a refused point or domain leaves this curve as it was.
     auto segment = std::make_unique<KAM_NurbsCurveBase>(2, 1, 2, false);
     if (!segment->SetRational(false) || !segment->Knots().SetUniformKnots(domain)) return false;

@@ -105,7 +105,7 @@ bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
     const double e0 = interval.Min(), e1 = interval.Max();
     if (!(e0 <= domain.t0 && e1 >= domain.t1)) return false;
     if (IsClosed(KAM_ZERO_TOLERANCE)) return false;
-    if (e0 == domain.t0 && e1 == domain.t1) return true;
+    if (KAM_IsExactly(e0, domain.t0) && KAM_IsExactly(e1, domain.t1)) return true;
     const int p = m_degree, stride = m_stride;
     int span = 0;
     // The spans next to an extended end are clamped first, so that the end span alone carries the
@@ -145,7 +145,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
     const double a = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
     bool snapped = false;
     if (!SnapToSpanEnd(S.m_knots, t, a, false, snapped)) return false;
-    if (t == domain.t0 || t == domain.t1) return false;
+    if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return false;
     const int p = S.m_degree, c = S.m_count, stride = S.m_stride, n = S.m_knots.KnotCount();
     const double* u = S.m_knots.Knots();
     const double* P = S.m_values.get();
@@ -243,7 +243,7 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
 bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fraction) {
     const KAM_Interval domain = Domain();
     if (!domain.IsSet() || !KAM_IsNumber(t)) return false;
-    if (t == domain.t0 || t == domain.t1) return true;
+    if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return true;
     if (PeriodicContinuity() < 0 && !(m_knots.IsClamped(-1) && IsClosed(kSeamClosureTolerance))) return false;
     if (!toNearestKnot) {
         const int s = m_knots.SpanNumber(t);

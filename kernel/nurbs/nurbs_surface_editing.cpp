@@ -303,7 +303,7 @@ bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, d
     if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(fraction))
         return false;
     const KAM_Interval domain = Domain(direction);
-    if (t == domain.t0 || t == domain.t1) return true;
+    if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return true;
     DirectionCurve d(*this, direction);
     if (!ToDirectionCurve(direction, d.curve)) return false;
     if (d.curve.PeriodicContinuity() < 0 && !ClampedAndClosed(*this, direction, kSeamTolerance)) return false;

@@ -1,6 +1,8 @@
 // Seeded random knot lists, knot vectors and curve engines for the tests that sweep many cases.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -64,8 +66,8 @@ inline std::unique_ptr<KAM_NurbsCurveBase> RandomEngineCurve(std::mt19937& rng, 
         std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
         for (int i = 0; i < count; ++i) {
             const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
-            curve->SetCV(i, p);
-            if (rational) curve->SetWeight(i, weight(rng));
+            EXPECT_TRUE(curve->SetCV(i, p));
+            if (rational) EXPECT_TRUE(curve->SetWeight(i, weight(rng)));
         }
         return curve;
     }

@@ -89,7 +89,7 @@ TEST(KnotVector, SpanSearchesMatchALinearScan) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int c = 0; c < 2000; ++c) {
         const int d = 1 + c % 4;
-        const KAM_KnotVector kv = RandomVector(rng, d, d + 1 + c % 6, c % 3 == 0, d + 1);
+        const KAM_KnotVector kv = kam_test::RandomKnotVector(rng, d, d + 1 + c % 6, c % 3 == 0, d + 1);
         const std::vector<double> k = KnotsOf(kv);
         const int n = int(k.size());
         std::vector<double> ts = {k[0] - 1.0, k[n - 1] + 1.0, nan};

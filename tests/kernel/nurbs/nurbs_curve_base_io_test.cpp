@@ -297,7 +297,9 @@ TEST(NurbsCurveBaseDump, RationalQuadraticAgainstItsText) {
     EXPECT_STREQ(expected, text.c_str());
     KAM_String appended("head");
     c->Dump(appended, true);
-    EXPECT_EQ(std::string("head") + expected, appended.c_str());
+    // Compared in two parts: g++ 12 warns falsely on concatenating a literal this long.
+    EXPECT_EQ(0, std::strncmp(appended.c_str(), "head", 4));
+    EXPECT_STREQ(expected, appended.c_str() + 4);
 }
 
 TEST(NurbsCurveBaseDump, NonRationalRowsAndSpans) {
