@@ -67,7 +67,9 @@ inline std::unique_ptr<KAM_NurbsCurveBase> RandomEngineCurve(std::mt19937& rng, 
         for (int i = 0; i < count; ++i) {
             const double p[3] = {coordinate(rng), coordinate(rng), coordinate(rng)};
             EXPECT_TRUE(curve->SetCV(i, p));
-            if (rational) EXPECT_TRUE(curve->SetWeight(i, weight(rng)));
+            if (rational) {
+                EXPECT_TRUE(curve->SetWeight(i, weight(rng)));
+            }
         }
         return curve;
     }
