@@ -1,3 +1,4 @@
+// KAM_Array: the growable array of byte-wise copied elements (integers, doubles, points).
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_ArrayHolder: an owning, deep-copying pointer to one heap array.
 #pragma once
 
 #include <utility>

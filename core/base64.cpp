@@ -1,3 +1,4 @@
+// Base64Encode: the RFC 4648 Base64 text of a byte block.
 #include "core/base64.h"
 
 #include <cstdint>

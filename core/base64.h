@@ -1,3 +1,4 @@
+// Base64Encode: the RFC 4648 Base64 text of a byte block, without line breaks.
 #pragma once
 
 // The RFC 4648 Base64 text of n bytes and its NUL, without line breaks. False, writing nothing, when

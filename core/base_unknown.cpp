@@ -1,3 +1,4 @@
+// KAM_BaseUnknown's reference count and kind test by name, and the smart pointers' kind queries.
 #include "core/base_unknown.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// KAM_BaseUnknown, the root of the object model (reference count, kind by name), KAM_Ptr and KAM_KindCast.
 #pragma once
 
 #include <atomic>

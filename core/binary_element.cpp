@@ -1,3 +1,4 @@
+// Element frames: header and footer, CRC-32 checksum, KAM_Serializable::WriteElement and ReadElementInto.
 #include "core/binary_element.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// KAM_BinaryElementHeader/Footer: the frame and checksum around one element's body.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_BinaryReader: the little-endian primitives and arrays; ReadElementInto is in binary_element.cpp.
 #include "core/binary_reader.h"
 
 #include <algorithm>

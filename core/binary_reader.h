@@ -1,3 +1,4 @@
+// KAM_BinaryReader: reads the binary format's little-endian primitives, bounded by the bytes left.
 #pragma once
 
 #include <cstdint>

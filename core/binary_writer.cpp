@@ -1,3 +1,4 @@
+// KAM_BinaryWriter: the little-endian primitives and arrays of the binary format.
 #include "core/binary_writer.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// KAM_BinaryWriter: writes the binary format's little-endian primitives to a stream.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_Event, base of every event, and KAM_InvalidateEvent sent when a publisher goes away.
 #pragma once
 
 #include "core/base_unknown.h"

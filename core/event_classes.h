@@ -1,3 +1,4 @@
+// The events the publishers exchange: modify, close, save, apply, undo, timer, display, selection...
 #pragma once
 
 #include "core/event.h"

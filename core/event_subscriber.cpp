@@ -1,3 +1,4 @@
+// KAM_EventSubscriber and KAM_SubscriberInfo: subscription, unsubscription and publishing.
 #include "core/event_subscriber.h"
 
 #include <utility>

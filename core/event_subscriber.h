@@ -1,3 +1,4 @@
+// KAM_EventSubscriber (publisher and subscriber at once), its KAM_SubscriberInfo and KAM_EventInfo.
 #pragma once
 
 #include "core/event.h"

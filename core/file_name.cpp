@@ -1,3 +1,4 @@
+// KAM_FileName: a path made absolute and normalised through the file system.
 #include "core/file_name.h"
 
 #include "core/file_system.h"

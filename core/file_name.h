@@ -1,3 +1,4 @@
+// KAM_FileName: an absolute, normalised path made through the process-wide file system.
 #pragma once
 
 #include "core/base_unknown.h"

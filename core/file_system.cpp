@@ -1,3 +1,4 @@
+// The process-wide file system (install, release, get, set) and FileExists.
 #include "core/file_system.h"
 
 #include "core/file_name.h"

@@ -1,3 +1,4 @@
+// KAM_FileSystem: what the program needs of the file system, and the process-wide instance.
 #pragma once
 
 #include "core/base_unknown.h"

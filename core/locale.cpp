@@ -1,3 +1,4 @@
+// KAM_Locale: the language and country code tables and their lookups; KAM_GetLocale.
 #include "core/locale.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// KAM_Locale: a language and a country as indices into small code tables.
 #pragma once
 
 #include "core/base_unknown.h"

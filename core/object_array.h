@@ -1,3 +1,4 @@
+// KAM_ObjectArray: the growable array of elements with constructors (texts, pointers, records).
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The byte-order converters of the binary stream, and the Encode/Decode of each number type.
 #include "core/primary_type_converter.h"
 
 #include <atomic>

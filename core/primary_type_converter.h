@@ -1,3 +1,4 @@
+// KAM_PrimaryTypeConverter: the byte-order hook and the little-endian encoding of numbers.
 #pragma once
 
 #include <cstdint>

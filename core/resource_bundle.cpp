@@ -1,3 +1,4 @@
+// KAM_ResourceBundle: finding and loading a locale's "key = value" text file.
 #include "core/resource_bundle.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// KAM_ResourceBundle: texts by key from a locale's "key = value" text file.
 #pragma once
 
 #include <map>

@@ -1,3 +1,4 @@
+// KAM_RhinoSettingsImpl: values, lists and sections over the private-profile (INI) functions.
 #include "core/rhino_settings_impl.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// KAM_RhinoSettingsImpl: the settings store over the private-profile (INI) functions.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_Serializable's defaults and the class-id registry of builders; WriteElement is in binary_element.cpp.
 #include "core/serializable.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// KAM_Serializable: objects with a binary form, created by class id through registered builders.
 #pragma once
 
 #include "core/base_unknown.h"

@@ -1,3 +1,4 @@
+// KAM_Settings: the process-wide holder of the settings store.
 #include "core/settings.h"
 
 #include "core/rhino_settings_impl.h"

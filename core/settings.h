@@ -1,3 +1,4 @@
+// KAM_Settings: the process-wide holder of the settings store, and the settings folders.
 #pragma once
 
 class KAM_SettingsImpl;

@@ -1,3 +1,4 @@
+// KAM_SettingsImpl: the settings file's path from the store's location.
 #include "core/settings_impl.h"
 
 #include <cwchar>

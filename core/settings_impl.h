@@ -1,3 +1,4 @@
+// KAM_SettingsImpl: the abstract settings store (location and raw access to one value).
 #pragma once
 
 #include "core/wstring.h"

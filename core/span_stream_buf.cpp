@@ -1,3 +1,4 @@
+// KAM_SpanStreamBuf: seeking and skipping over bytes held in memory.
 #include "core/span_stream_buf.h"
 
 KAM_SpanStreamBuf::KAM_SpanStreamBuf(const void* data, std::size_t size) {

@@ -1,3 +1,4 @@
+// KAM_SpanStreamBuf: a read-only stream buffer over bytes it does not own.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// KAM_String: the narrow text (buffer rules in text_buffer.h, Trace in trace.cpp).
 #include "core/string.h"
 
 #include <cmath>

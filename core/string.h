@@ -1,3 +1,4 @@
+// KAM_String: the narrow (8-bit) text with value semantics; the key-state queries.
 #pragma once
 
 #include <cstddef>

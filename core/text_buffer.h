@@ -1,3 +1,4 @@
+// kam_text: the buffer rules shared by KAM_String and KAM_WString.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_Thread: starting, stopping and waiting for the worker thread.
 #include "core/thread.h"
 
 #include "platform/windows/win_thread.h"

@@ -1,3 +1,4 @@
+// KAM_Thread: a worker thread whose Run reads a stop request between steps.
 #pragma once
 
 #include <atomic>

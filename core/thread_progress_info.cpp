@@ -1,3 +1,4 @@
+// KAM_ThreadProgressInfo: the locked setters and getters that publish progress changes.
 #include "core/thread_progress_info.h"
 
 #include "platform/windows/win_mutex.h"

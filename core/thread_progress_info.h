@@ -1,3 +1,4 @@
+// KAM_ThreadProgressInfo: one worker's progress shared with the user interface, and its event.
 #pragma once
 
 #include "core/event_subscriber.h"

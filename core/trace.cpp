@@ -1,3 +1,4 @@
+// The developer trace: the sink, the writer and the trace functions, with KAM_String::Trace.
 #include "core/trace.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// KAM_TraceSink and the developer trace functions that append to a text file.
 #pragma once
 
 #include <fstream>

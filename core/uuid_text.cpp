@@ -1,3 +1,4 @@
+// UuidToText and UuidFromText: the 36-character text form of a UUID.
 #include "core/uuid_text.h"
 
 bool UuidToText(const UUID& uuid, char text[37]) {

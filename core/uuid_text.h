@@ -1,3 +1,4 @@
+// UuidToText and UuidFromText: the 36-character text form of a UUID.
 #pragma once
 
 #include "platform/windows/win_uuid.h"

@@ -1,3 +1,4 @@
+// KAM_WinFileSystem: the file system over the Win32 calls.
 #include "core/win_file_system.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// KAM_WinFileSystem: the file system over the Win32 calls, narrow paths as ISO-8859-1.
 #pragma once
 
 #include "core/file_system.h"

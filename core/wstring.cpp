@@ -1,3 +1,4 @@
+// KAM_WString: the wide text, with number parsing and formatting (buffer rules in text_buffer.h).
 #include "core/wstring.h"
 
 #include <cerrno>

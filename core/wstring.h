@@ -1,3 +1,4 @@
+// KAM_WString: the wide text, widening narrow bytes as signed 8-bit values.
 #pragma once
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The kernel-free fuzz classes' binary forms and their registration.
 #include "fuzz/binary_element_classes.h"
 
 int KAM_FuzzLeaf::Write(KAM_BinaryWriter& w) const {

@@ -1,3 +1,4 @@
+// KAM_FuzzLeaf, KAM_FuzzNode, KAM_FuzzPair: kernel-free classes that nest every binary primitive.
 #pragma once
 
 #include "core/binary_reader.h"

@@ -1,3 +1,4 @@
+// The element fuzz target's destinations: kernel readers, round-trip rewrites and edits on what was read.
 #include "fuzz/binary_element_readers.h"
 
 #include <sstream>

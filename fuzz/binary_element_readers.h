@@ -1,3 +1,4 @@
+// KAM_FuzzElementReader: the destinations the element fuzz target reads into.
 #pragma once
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_Array and KAM_ObjectArray growth: appending with and without a reserve.
 #include <benchmark/benchmark.h>
 
 #include "core/array.h"

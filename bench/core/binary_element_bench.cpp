@@ -1,3 +1,4 @@
+// Benchmarks of the binary element frame: writing, reading and checksumming a control net's doubles.
 #include <benchmark/benchmark.h>
 
 #include <sstream>

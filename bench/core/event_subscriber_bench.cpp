@@ -1,3 +1,4 @@
+// Benchmarks of publishing to many subscribers and of KAM_ThreadProgressInfo's setters.
 #include <benchmark/benchmark.h>
 
 #include <vector>

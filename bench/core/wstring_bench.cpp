@@ -1,3 +1,4 @@
+// Benchmarks of KAM_WString formatting: analysis labels and adaptive decimals.
 #include <benchmark/benchmark.h>
 
 #include "core/wstring.h"

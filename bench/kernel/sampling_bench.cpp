@@ -1,3 +1,4 @@
+// Benchmarks of surface grid evaluation, point by point against the batch evaluation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

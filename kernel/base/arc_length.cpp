@@ -1,3 +1,4 @@
+// Curve lengths and the parameters at length fractions: exact on polylines, Gauss quadrature otherwise.
 #include "kernel/base/arc_length.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Lengths of curves and parameters at given lengths or length fractions, for every curve kind.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// KAM_BoundingBox and KAM_BoundingBox2d: emptiness, union, inclusion and the plane test.
 #include "kernel/base/bounding_box.h"
 
 #include <cmath>

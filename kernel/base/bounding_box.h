@@ -1,3 +1,4 @@
+// KAM_BoundingBox (space) and KAM_BoundingBox2d (parameter plane): axis-aligned boxes.
 #pragma once
 
 #include "kernel/base/interval.h"

@@ -1,3 +1,4 @@
+// KAM_Circle: angle of a point, closest point, distance; the circle queries are in circle_cone_queries.cpp.
 #include "kernel/base/circle.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Circle: a circle centred at a plane's origin in its x-y axes.
 #pragma once
 
 #include "kernel/base/plane.h"

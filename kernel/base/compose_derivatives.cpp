@@ -1,3 +1,4 @@
+// ComposeDerivatives: the higher-order chain rule (Faa di Bruno) for continuity tests.
 #include "kernel/base/compose_derivatives.h"
 
 #include "kernel/base/kernel_constants.h"

@@ -1,3 +1,4 @@
+// ComposeDerivatives: the higher-order chain rule used to compare derivatives across a joint.
 #pragma once
 
 // The higher-order chain rule with which continuity tests compare derivatives taken on the two

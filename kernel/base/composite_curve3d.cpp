@@ -1,3 +1,4 @@
+// KAM_CompositeCurve3d: segments, evaluation and edits; the NURBS form is in composite_curve3d_nurbs.cpp.
 #include "kernel/base/composite_curve3d.h"
 
 #include <algorithm>

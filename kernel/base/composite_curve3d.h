@@ -1,3 +1,4 @@
+// KAM_CompositeCurve3d: a chain of space curves of any kind joined end to end.
 #pragma once
 
 #include "core/array.h"

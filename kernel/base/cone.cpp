@@ -1,3 +1,4 @@
+// KAM_Cone: the point over an apex-plane point and the closest point; cone queries in circle_cone_queries.cpp.
 #include "kernel/base/cone.h"
 
 #include <cmath>

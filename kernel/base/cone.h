@@ -1,3 +1,4 @@
+// KAM_Cone: a cone with its apex at a plane's origin and its axis along the normal.
 #pragma once
 
 #include "kernel/base/plane.h"

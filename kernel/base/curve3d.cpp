@@ -1,3 +1,4 @@
+// KAM_Curve3d: shared evaluators, derivatives, curvature and Split; Tessellate is in curve3d_tessellate.cpp.
 #include "kernel/base/curve3d.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// KAM_Curve3d: the interface of every space curve and its shared behaviour.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,5 @@
+// KAM_Curve3d::Tessellate: a space curve refined into a polyline under the limits (loop in curve_tessellate_common.h,
+// rest of the class in curve3d.cpp).
 #include <cmath>
 
 #include "kernel/base/curve3d.h"

@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives: curvature, torsion and their rates, reversal and reparametrization.
 #include "kernel/base/curve_derivatives.h"
 
 #include <algorithm>

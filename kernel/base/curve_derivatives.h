@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives (a curve point with derivatives to the fourth) and reparametrization records.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_CurveOnSurface: chain-rule evaluation, trim, extension, iso data, appending and seam changes.
 #include "kernel/base/curve_on_surface.h"
 
 #include <algorithm>

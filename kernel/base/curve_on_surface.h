@@ -1,3 +1,4 @@
+// KAM_CurveOnSurface: a space curve given as a surface composed with a parameter-plane curve.
 #pragma once
 
 #include "core/array.h"

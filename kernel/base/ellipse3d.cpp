@@ -1,3 +1,4 @@
+// KAM_Ellipse3d: binary form, evaluation, trim, circle test and exact rational NURBS form.
 #include "kernel/base/ellipse3d.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Ellipse3d: an exact elliptic arc in space, circular arcs included.
 #pragma once
 
 #include "kernel/base/curve3d.h"

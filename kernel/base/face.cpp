@@ -1,3 +1,4 @@
+// KAM_Face: binary form, loop edits and repair; point classification is in strips/face_classification.cpp.
 #include "kernel/base/face.h"
 
 #include <algorithm>

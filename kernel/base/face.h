@@ -1,3 +1,4 @@
+// KAM_Face: a trimmed surface, a private surface copy with an outer loop and holes.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_FloatBoundingBox::Union.
 #include "kernel/base/float_bounding_box.h"
 
 void KAM_FloatBoundingBox::Union(int count, const float* points) {

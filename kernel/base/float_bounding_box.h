@@ -1,3 +1,4 @@
+// KAM_FloatBoundingBox: the single-precision box of the display's vertex buffers.
 #pragma once
 
 #include <cfloat>

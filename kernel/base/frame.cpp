@@ -1,3 +1,4 @@
+// KAM_Frame: validity and the coordinates of a point in the frame's axes.
 #include "kernel/base/frame.h"
 
 #include <cmath>

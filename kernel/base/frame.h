@@ -1,3 +1,4 @@
+// KAM_Frame: a point with three independent axes of any lengths and angles.
 #pragma once
 
 #include "kernel/base/point3d.h"

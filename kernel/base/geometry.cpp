@@ -1,3 +1,4 @@
+// KAM_Geometry's host archive defaults and CopyGeometry3dArray.
 #include "kernel/base/geometry.h"
 
 #include "kernel/base/typed_archive.h"

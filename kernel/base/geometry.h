@@ -1,3 +1,4 @@
+// KAM_Geometry, root of the kernel geometry, and its 1D, 2D and 3D families.
 #pragma once
 
 #include "core/array_holder.h"

@@ -1,3 +1,4 @@
+// KAM_Interval: clamping, inclusion, overlap, union and parameter mapping.
 #include "kernel/base/interval.h"
 
 #include <algorithm>

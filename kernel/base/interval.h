@@ -1,3 +1,4 @@
+// KAM_Interval: a parameter domain or value range that may run downwards.
 #pragma once
 
 #include <cstddef>

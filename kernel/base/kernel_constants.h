@@ -1,7 +1,6 @@
-#pragma once
-
 // The kernel's named tolerances and special values, the rule that reads a tolerance argument, and
 // the marker of exact comparisons.
+#pragma once
 
 // The number that marks every undefined value, coordinate and interval end; always compared exactly.
 inline constexpr double KAM_UNSET_VALUE = 1.23432101234321e308;

@@ -1,3 +1,4 @@
+// KAM_Line: validity, distance, closest point and transformation.
 #include "kernel/base/line.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Line: the infinite line through an origin along a unit direction.
 #pragma once
 
 #include "kernel/base/point3d.h"

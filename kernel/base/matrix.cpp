@@ -1,3 +1,4 @@
+// KAM_Matrix<double> numerics: triangular substitution, Cholesky, least squares and the rank-one factor.
 #include "kernel/base/matrix.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Matrix: a dense rows-by-columns table with its edits and linear solves (numerics in matrix.cpp).
 #pragma once
 
 #include <climits>

@@ -1,3 +1,4 @@
+// KAM_Matrix3x3: transformation of a vector, determinant, inverse; ApplyAffineMap.
 #include "kernel/base/matrix3x3.h"
 
 #include <cmath>

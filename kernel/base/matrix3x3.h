@@ -1,3 +1,4 @@
+// KAM_Matrix3x3: a 3 x 3 matrix with determinant and inverse.
 #pragma once
 
 #include "kernel/base/point3d.h"

@@ -1,3 +1,4 @@
+// KAM_MeshAdapter and KAM_MeshAdapterPoint: the host's triangle mesh as seen by kernel queries.
 #pragma once
 
 #include "kernel/base/geometry.h"

@@ -1,3 +1,4 @@
+// KAM_Plane: construction, distance, projection, transformation; crossings in plane_curve_intersection.cpp.
 #include "kernel/base/plane.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Plane: an origin with an orthonormal frame and its plane equation.
 #pragma once
 
 #include "kernel/base/point3d.h"

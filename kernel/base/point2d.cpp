@@ -1,3 +1,4 @@
+// KAM_Point2d: length, unitizing, angles, parallelism and text form.
 #include "kernel/base/point2d.h"
 
 #include <cmath>

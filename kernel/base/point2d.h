@@ -1,3 +1,4 @@
+// KAM_Point2d: a point or vector of the parameter plane with its operators.
 #pragma once
 
 #include <concepts>

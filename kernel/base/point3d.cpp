@@ -1,3 +1,4 @@
+// KAM_Point3d: length, unitizing, angles, orthogonality, triple product and text form.
 #include "kernel/base/point3d.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_Point3d: a point or vector in space with its operators.
 #pragma once
 
 #include <concepts>

@@ -1,3 +1,4 @@
+// KAM_Polyline2d: binary form, validity, appending, short segment removal and reversal (bodies in polyline_common.h).
 #include "kernel/base/polyline2d.h"
 
 #include "kernel/base/matrix3x3.h"

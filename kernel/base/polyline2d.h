@@ -1,3 +1,4 @@
+// KAM_Polyline2d: a chain of parameter-plane points without parameters (trim loops, outlines).
 #pragma once
 
 #include "core/array_holder.h"

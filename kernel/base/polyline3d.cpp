@@ -1,3 +1,4 @@
+// KAM_Polyline3d: binary form, validity, appending, short segment removal; the tolerance rule (bodies in polyline_common.h).
 #include "kernel/base/polyline3d.h"
 
 #include "kernel/base/polyline_common.h"

@@ -1,3 +1,4 @@
+// KAM_Polyline3d: a chain of space points without parameters, and NormalizePolylineTolerance.
 #pragma once
 
 #include "core/array_holder.h"

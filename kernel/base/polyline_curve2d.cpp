@@ -1,3 +1,5 @@
+// KAM_PolylineCurve2d: binary form, evaluation, trim and NURBS form (bodies in polyline_curve_common.h; editing in
+// polyline_curve2d_editing.cpp).
 #include "kernel/base/polyline_curve2d.h"
 
 #include "kernel/base/polyline_curve_common.h"

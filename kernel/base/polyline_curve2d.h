@@ -1,3 +1,4 @@
+// KAM_PolylineCurve2d: a parameter-plane curve linear between vertices, each with its parameter.
 #pragma once
 
 #include "core/array.h"

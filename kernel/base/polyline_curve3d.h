@@ -1,3 +1,4 @@
+// KAM_PolylineCurve3d: a space curve linear between vertices, each with its parameter.
 #pragma once
 
 #include "core/array.h"

@@ -1,7 +1,6 @@
-#pragma once
-
 // The clean-up steps shared by the plane and space polyline curves; Point is KAM_Point2d or
 // KAM_Point3d, Curve the matching polyline curve.
+#pragma once
 
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// KAM_RevolutionSurface: binary form, evaluation (sweep body in sweep_angles.h), trim, seam change and exact NURBS form.
 #include "kernel/base/revolution_surface.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_RevolutionSurface: the exact surface swept by a profile curve turning about an axis.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// KAM_SumSurface: binary form, evaluation, trim, transposition and NURBS form.
 #include "kernel/base/sum_surface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_SumSurface: the translational surface C1(u) + C2(v) - P.
 #pragma once
 
 #include "core/array.h"

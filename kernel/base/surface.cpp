@@ -1,3 +1,4 @@
+// KAM_Surface: shared evaluators, normal, records, boundary curves; IsSameSurface in surface_comparison.cpp.
 #include "kernel/base/surface.h"
 
 #include <vector>

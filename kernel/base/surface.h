@@ -1,3 +1,4 @@
+// KAM_Surface: the interface of every parametric surface and its shared behaviour.
 #pragma once
 
 #include "core/array_holder.h"

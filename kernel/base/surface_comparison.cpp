@@ -1,3 +1,4 @@
+// KAM_Surface::IsSameSurface: whether two surfaces are the same; the rest of KAM_Surface is in surface.cpp.
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"
 #include "kernel/base/surface.h"

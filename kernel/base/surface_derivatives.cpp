@@ -1,3 +1,4 @@
+// KAM_SurfaceDerivatives: fundamental forms and normal derivatives; the rest in surface_derivatives_*.cpp.
 #include "kernel/base/surface_derivatives.h"
 
 #include <cmath>

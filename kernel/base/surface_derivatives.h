@@ -1,3 +1,4 @@
+// KAM_SurfaceDerivatives: a surface point with partials to order 4 and its differential geometry.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// KAM_SurfaceDerivatives: directional, iso-curve and curve-on-surface records (rest: surface_derivatives*.cpp).
 #include <cmath>
 
 #include "kernel/base/surface_derivatives.h"

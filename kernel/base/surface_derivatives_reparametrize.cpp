@@ -1,3 +1,4 @@
+// KAM_SurfaceDerivatives: reparametrization, reversal, transposition (rest in surface_derivatives*.cpp).
 #include <utility>
 
 #include "kernel/base/surface_derivatives.h"

@@ -1,3 +1,4 @@
+// Patch grids, kink splits, boundary samples and moving a surface side, for the layers above.
 #include "kernel/base/surface_patches.h"
 
 #include <algorithm>

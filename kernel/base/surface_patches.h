@@ -1,3 +1,4 @@
+// Whole-surface services: patch grids, fixed-size boundary samples, moving one side of a surface.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// SampleFaceBoundary: fixed-size samples of a face's boundary (declared in surface_patches.h).
 #include "kernel/base/surface_patches.h"
 
 #include <algorithm>

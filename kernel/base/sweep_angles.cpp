@@ -1,3 +1,4 @@
+// The angle range and domain shared by swept surfaces: snapping, reversal and trim.
 #include "kernel/base/sweep_angles.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The angle range and domain rules shared by the revolution and helix surfaces.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// KAM_TessellationSettings: the limits of a curve tessellation.
 #pragma once
 
 // Limits of a curve tessellation; the callers fill it for their purpose, it has no defaults.

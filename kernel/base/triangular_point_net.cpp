@@ -1,3 +1,4 @@
+// KAM_TriangularPointNet: construction, copying and destruction of the row-stored net.
 #include "kernel/base/triangular_point_net.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_TriangularPointNet: the control net of a triangular Bezier patch, stored row after row.
 #pragma once
 
 #include "kernel/base/point3d.h"

@@ -1,3 +1,4 @@
+// KAM_TypedArchive: the typed host-side archive interface, implemented outside the kernel.
 #pragma once
 
 #include <cstdint>

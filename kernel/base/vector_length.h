@@ -1,3 +1,4 @@
+// VectorLength and UnitizeVector: lengths of small vectors without overflow or underflow.
 #pragma once
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// KAM_Vertex3d: binary form, copy, box and transformation.
 #include "kernel/base/vertex3d.h"
 
 #include "core/binary_reader.h"

@@ -1,3 +1,4 @@
+// KAM_Vertex3d: a single point as a geometry object.
 #pragma once
 
 #include "kernel/base/geometry.h"

@@ -1,3 +1,4 @@
+// KAM_Xform: identity, change of frame, scaling, rotation and the transformation of points.
 #include "kernel/base/xform.h"
 
 #include <cmath>

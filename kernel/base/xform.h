@@ -1,3 +1,4 @@
+// KAM_Xform: a row-major 4 x 4 transformation.
 #pragma once
 
 #include "kernel/base/point3d.h"

@@ -1,3 +1,4 @@
+// Bezier control points through 2 to 6 equally spaced points, from exact inverse Bernstein matrices.
 #include "kernel/fitting/bezier_interpolation.h"
 
 namespace {

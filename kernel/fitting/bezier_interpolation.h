@@ -1,3 +1,4 @@
+// Bezier curves through 2 to 6 points at equally spaced parameters.
 #pragma once
 
 #include "core/array_holder.h"

@@ -1,3 +1,4 @@
+// KAM_Curve2dApproxOperator: the least-squares fit of a plane curve between C0 breaks, and its joints.
 #include "kernel/fitting/curve2d_approx_operator.h"
 
 #include <cmath>

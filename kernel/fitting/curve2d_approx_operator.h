@@ -1,3 +1,4 @@
+// KAM_Curve2dApproxOperator: least-squares fit of a plane curve on a given knot vector.
 #pragma once
 
 #include "core/base_unknown.h"

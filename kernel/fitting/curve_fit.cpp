@@ -1,3 +1,4 @@
+// Least-squares curve fits in 1D, 2D and 3D on a knot vector, with derivative and fairing rows.
 #include "kernel/fitting/curve_fit.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Least-squares control points of a curve on a given knot vector, with fairing.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// The shared fit assembly: banded normal equations, fairing rows, solve and end conditions.
 #include "kernel/fitting/fit_system.h"
 
 #include <algorithm>

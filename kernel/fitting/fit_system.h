@@ -1,3 +1,4 @@
+// The least-squares system shared by the curve and surface fits, its fairing and end conditions.
 #pragma once
 
 #include <cmath>

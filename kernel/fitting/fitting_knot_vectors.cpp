@@ -1,3 +1,4 @@
+// KAM_KnotVector's fitting constructors (linear, Bezier, quadratic, cubic); the class is in kernel/nurbs.
 #include <algorithm>
 
 #include "core/array.h"

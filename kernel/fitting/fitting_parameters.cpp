@@ -1,3 +1,4 @@
+// Parameter normalising and reparametrization of fit samples, and KAM_KnotVector::GetSpanParameters.
 #include "kernel/fitting/fitting_parameters.h"
 
 #include <algorithm>

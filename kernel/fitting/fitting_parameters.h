@@ -1,3 +1,4 @@
+// Normalised parameters and the reparametrization of 2D and 3D fit samples.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// Least-squares surface nets: grid curve fits by direction or simultaneous, rational weight pairs.
 #include "kernel/fitting/surface_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Least-squares control nets of tensor-product surfaces and the grid-curve fits they build on.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// KAM_Vector: construction, dot product, scaling and filling.
 #include "kernel/fitting/vector.h"
 
 #include <algorithm>

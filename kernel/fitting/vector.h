@@ -1,3 +1,4 @@
+// KAM_Vector: a run-time sized vector of doubles for the dense matrix and the fits.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// QuadrantCode2d and WindingNumber2d: the winding number of a plane polygon about a point.
 #include "kernel/fitting/winding_number.h"
 
 #include <algorithm>

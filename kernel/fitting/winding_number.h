@@ -1,3 +1,4 @@
+// QuadrantCode2d and WindingNumber2d: where a plane polygon winds about a point.
 #pragma once
 
 #include "kernel/base/point2d.h"

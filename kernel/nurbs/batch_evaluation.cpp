@@ -1,3 +1,4 @@
+// Evaluation of parameter lists: one basis per parameter for NURBS curves and grids, pointwise otherwise.
 #include "kernel/nurbs/batch_evaluation.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Evaluation of whole parameter lists (points, derivatives, basis matrices) of curves and surfaces.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// KAM_Curve1d: the shared evaluation conveniences of scalar curves, built on Evaluate.
 #include "kernel/nurbs/curve1d.h"
 
 #include <cmath>

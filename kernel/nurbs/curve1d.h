@@ -1,3 +1,4 @@
+// KAM_Curve1d: the interface of scalar curves t -> f(t) (laws, parameter maps).
 #pragma once
 
 #include "kernel/base/geometry.h"

@@ -1,3 +1,4 @@
+// KAM_Curve2d: the shared evaluators, tangent and curvature of parameter-plane curves.
 #include "kernel/nurbs/curve2d.h"
 
 #include <vector>

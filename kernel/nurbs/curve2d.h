@@ -1,3 +1,4 @@
+// KAM_Curve2d: the interface of parameter-plane curves; their tessellation and straight stretches.
 #pragma once
 
 #include "core/array.h"

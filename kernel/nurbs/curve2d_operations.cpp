@@ -1,3 +1,5 @@
+// TessellateCurve2d and LinearStretch2d: plane-curve tessellation (loop in curve_tessellate_common.h) and the
+// straight stretch from a parameter.
 #include <algorithm>
 #include <cmath>
 #include <vector>

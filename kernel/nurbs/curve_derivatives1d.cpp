@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives1d::ComputeTangentDirection.
 #include "kernel/nurbs/curve_derivatives1d.h"
 
 #include "kernel/base/kernel_constants.h"

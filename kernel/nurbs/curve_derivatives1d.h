@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives1d: a scalar curve's value with derivatives up to the fourth.
 #pragma once
 
 #include <cstdint>

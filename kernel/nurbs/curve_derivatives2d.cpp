@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives2d: curvature vector, curvature, scaling and tangent direction.
 #include "kernel/nurbs/curve_derivatives2d.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_CurveDerivatives2d: a parameter-plane curve point with derivatives up to the fourth.
 #pragma once
 
 #include <cstdint>

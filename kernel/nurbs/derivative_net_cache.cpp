@@ -1,3 +1,4 @@
+// KAM_DerivativeNetCache: building the control points of a curve's derivative curves.
 #include "kernel/nurbs/derivative_net_cache.h"
 
 #include <algorithm>

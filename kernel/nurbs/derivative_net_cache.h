@@ -1,3 +1,4 @@
+// KAM_DerivativeNetCache: the control points of a NURBS curve's derivative curves, by order.
 #pragma once
 
 #include <cstdint>

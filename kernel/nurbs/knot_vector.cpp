@@ -1,3 +1,4 @@
+// KAM_KnotVector: knots, spans, basis and binary form; also _editing, _for_fitting, sampling.cpp, fitting/.
 #include "kernel/nurbs/knot_vector.h"
 
 #include "core/binary_reader.h"

@@ -1,3 +1,4 @@
+// KAM_KnotVector: the knot sequence of one direction, without the two phantom end knots.
 #pragma once
 
 #include <cstdint>

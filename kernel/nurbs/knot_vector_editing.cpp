@@ -1,3 +1,4 @@
+// KAM_KnotVector edits: insertion, removal, degree change, trim, periodicity (rest in knot_vector.cpp).
 #include "kernel/nurbs/knot_vector.h"
 
 #include <algorithm>

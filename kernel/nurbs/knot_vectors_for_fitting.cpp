@@ -1,3 +1,4 @@
+// KAM_KnotVector's merging and intersecting constructors and the fitted knot sets (rest: knot_vector.cpp).
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 
 #include <algorithm>

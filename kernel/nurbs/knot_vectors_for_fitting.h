@@ -1,3 +1,4 @@
+// Adjusting and comparing the knot sets shared by curves fitted with one parameterisation.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// Scalar laws through samples and the reparametrization laws (speed balancing, midpoint, thirds).
 #include "kernel/nurbs/law.h"
 
 #include <algorithm>

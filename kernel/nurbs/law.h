@@ -1,3 +1,4 @@
+// Scalar NURBS laws through samples and the reparametrization laws of an interval onto itself.
 #pragma once
 
 #include "core/array.h"

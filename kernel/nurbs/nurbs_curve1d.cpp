@@ -1,3 +1,4 @@
+// KAM_NurbsCurve1d: the scalar interface over a dimension-1 engine.
 #include "kernel/nurbs/nurbs_curve1d.h"
 
 #include "core/string.h"

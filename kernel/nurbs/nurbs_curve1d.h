@@ -1,3 +1,4 @@
+// KAM_NurbsCurve1d: the scalar NURBS function, one engine of dimension 1.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// KAM_NurbsCurve2d: the plane-curve interface over a dimension-2 engine (shared parts in nurbs_curve_common.h).
 #include "kernel/nurbs/nurbs_curve2d.h"
 
 #include <cmath>

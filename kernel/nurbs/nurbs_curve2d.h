@@ -1,3 +1,4 @@
+// KAM_NurbsCurve2d: the NURBS curve of a parameter plane, one engine of dimension 2.
 #pragma once
 
 #include <memory>

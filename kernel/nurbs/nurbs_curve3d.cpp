@@ -1,3 +1,5 @@
+// KAM_NurbsCurve3d: the space-curve interface over a dimension-3 engine, and CopyNurbsCurve3d (shared parts in
+// nurbs_curve_common.h).
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 #include "core/string.h"

@@ -1,3 +1,4 @@
+// KAM_NurbsCurve3d: the NURBS space curve, one engine of dimension 3.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// KAM_NurbsCurveBase: storage, control values and evaluation; also _io, _knots and _trim.cpp.
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_NurbsCurveBase: the dimension-independent NURBS curve engine behind the 1D, 2D and 3D curves.
 #pragma once
 
 #include <cstdint>

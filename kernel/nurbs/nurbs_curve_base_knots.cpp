@@ -1,3 +1,4 @@
+// KAM_NurbsCurveBase: knot insertion and removal, blossoms, Bezier spans (rest in nurbs_curve_base*.cpp).
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_NurbsCurveBase: trim, extend, split, append, seams, kinks (rest in nurbs_curve_base*.cpp).
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The engine-only operations shared by the NURBS curves of every dimension.
 #include "kernel/nurbs/nurbs_curve_common.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The operations the 1D, 2D and 3D NURBS curves share: binary form, domain, trim, dump.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// KAM_NurbsSurface: storage and evaluation; also nurbs_surface_editing, _io and _queries.cpp.
 #include "kernel/nurbs/nurbs_surface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_NurbsSurface: the tensor-product NURBS surface (code in nurbs_surface*.cpp).
 #pragma once
 
 #include <cstdint>

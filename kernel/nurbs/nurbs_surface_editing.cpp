@@ -1,3 +1,4 @@
+// KAM_NurbsSurface edits: degree, knots, seam, reverse, trim, extend, split (rest in nurbs_surface*.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// MapParameters: parameters carried through the linear interpolation between two parameter lists.
 #include "kernel/nurbs/parameter_map.h"
 
 #include "kernel/nurbs/law.h"

@@ -1,3 +1,4 @@
+// MapParameters and MapParameters2d: the map that interpolates linearly between two parameter lists.
 #pragma once
 
 #include "core/array.h"

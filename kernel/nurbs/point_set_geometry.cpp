@@ -1,3 +1,4 @@
+// Centroid, principal axes (inertia eigenvectors) and the circle through three points.
 #include "kernel/nurbs/point_set_geometry.h"
 
 #include <cmath>

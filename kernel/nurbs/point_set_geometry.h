@@ -1,3 +1,4 @@
+// Point-list geometry: the mean point, the principal frame and the circle through three points.
 #pragma once
 
 #include "core/object_array.h"

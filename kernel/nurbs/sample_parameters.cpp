@@ -1,3 +1,4 @@
+// Building, subdividing and clipping ascending lists of sample parameters.
 #include "kernel/nurbs/sample_parameters.h"
 
 #include <algorithm>

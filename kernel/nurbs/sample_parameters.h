@@ -1,3 +1,4 @@
+// Building and trimming ascending lists of sample parameters under count limits.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// Sample parameters and points of curves and surfaces, and KAM_KnotVector::GetSampleParameters.
 #include "kernel/nurbs/sampling.h"
 
 #include "kernel/base/curve_on_surface.h"

@@ -1,3 +1,4 @@
+// Sample parameters and points of any curve or surface, following its structure.
 #pragma once
 
 #include "core/array.h"

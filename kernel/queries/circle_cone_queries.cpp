@@ -1,3 +1,4 @@
+// The KAM_Circle and KAM_Cone queries against grids, surfaces and curves (rest in circle.cpp, cone.cpp).
 #include "kernel/queries/circle_cone_queries.h"
 
 #include <cmath>

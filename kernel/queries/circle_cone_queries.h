@@ -1,3 +1,4 @@
+// RefineCircleSurfaceIntersection: Newton refinement of a surface point onto a circle.
 #pragma once
 
 #include "kernel/base/circle.h"

@@ -1,3 +1,4 @@
+// Closest points on 1D, 2D and 3D curves: sample seed and Newton refinement; plane-curve extrema and boxes.
 #include "kernel/queries/closest_point_on_curve.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Closest points on 1D, 2D and 3D curves, and the coordinate extrema and box of a plane curve.
 #pragma once
 
 #include "kernel/base/bounding_box.h"

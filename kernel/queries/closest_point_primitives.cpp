@@ -1,3 +1,4 @@
+// Closest points on segments, polylines, triangles, grid cells and sample grids.
 #include "kernel/queries/closest_point_primitives.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Closest points on segments, polylines, triangles and sample grids: the seeds of the queries.
 #pragma once
 
 #include "core/array.h"

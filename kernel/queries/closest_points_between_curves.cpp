@@ -1,3 +1,4 @@
+// Nearest pairs and crossings of two curves: polyline candidates refined by Newton steps.
 #include "kernel/queries/closest_points_between_curves.h"
 
 #include <algorithm>

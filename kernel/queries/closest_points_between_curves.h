@@ -1,3 +1,4 @@
+// The nearest pair, every local closest pair and the crossings of two curves.
 #pragma once
 
 #include "core/array.h"

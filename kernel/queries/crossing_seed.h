@@ -1,3 +1,4 @@
+// CrossingOnPolyline: the polyline seed of the plane and cone crossings.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The largest deviation between two curves, from samples refined to a facing pair of points.
 #include "kernel/queries/curve_deviation.h"
 
 #include <algorithm>

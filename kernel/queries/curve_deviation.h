@@ -1,3 +1,4 @@
+// The largest distance between two curves, optionally through a domain map.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// The curve queries' shared template over 1D, 2D and 3D: vector helpers and Newton refinement.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Curve-surface crossings and closest points: sample seeds refined by Newton steps in (t, u, v).
 #include "kernel/queries/curve_surface_queries.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Where a curve pierces a surface and where the two come closest.
 #pragma once
 
 #include "core/array.h"

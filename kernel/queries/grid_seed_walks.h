@@ -1,3 +1,4 @@
+// The sample-grid seeds shared by the line and circle queries: boundary walk and cell search.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Line queries: against segments, polylines, triangles, sample grids, curves and surfaces.
 #include "kernel/queries/line_queries.h"
 
 #include <cmath>

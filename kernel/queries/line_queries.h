@@ -1,3 +1,4 @@
+// Queries of an infinite line against curves and surfaces, and their seed kernels.
 #pragma once
 
 #include "core/array.h"

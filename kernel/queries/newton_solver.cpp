@@ -1,3 +1,4 @@
+// KAM_NewtonSolver: Newton steps clamped to the interval, plain and periodic.
 #include "kernel/queries/newton_solver.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_NewtonSolver and KAM_NLEBoundedDifferentiableEquation: scalar f(x) = 0 on an interval.
 #pragma once
 
 // A scalar equation f(x) = 0 on [IntervalMin, IntervalMax] with its derivative. The counter is the

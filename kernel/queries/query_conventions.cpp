@@ -1,3 +1,4 @@
+// The shared query rules: smooth spans of curves and surfaces, windows around samples.
 #include "kernel/queries/query_conventions.h"
 
 #include <algorithm>

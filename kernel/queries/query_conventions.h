@@ -1,3 +1,4 @@
+// What every query shares: the stopping rule, smooth spans, sample windows and evaluation sides.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SolveCurve1dForValue: the parameter where a scalar curve takes a value, by the Newton solver.
 #include "kernel/queries/solve_curve1d_for_value.h"
 
 #include <algorithm>

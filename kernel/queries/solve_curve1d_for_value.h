@@ -1,3 +1,4 @@
+// SolveCurve1dForValue: the parameter at which a scalar curve takes a given value.
 #pragma once
 
 #include "kernel/base/interval.h"

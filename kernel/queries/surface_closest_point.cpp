@@ -1,3 +1,4 @@
+// Closest points on surfaces, extended surfaces and faces; KAM_SurfaceSampleCache.
 #include "kernel/queries/surface_closest_point.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Points of a surface or face nearest to a point in space, and KAM_SurfaceSampleCache.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Settling the in-out windows and boxes that the surface refinements take.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_AverageStrip: sampling two strips into five mean NURBS curves, evaluation and edits.
 #include "kernel/strips/average_strip.h"
 
 #include <algorithm>

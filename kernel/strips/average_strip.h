@@ -1,3 +1,4 @@
+// KAM_AverageStrip: the strip midway between two strips, kept as mean curves on one knot vector.
 #pragma once
 
 #include "kernel/nurbs/nurbs_curve3d.h"

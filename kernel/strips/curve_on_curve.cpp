@@ -1,3 +1,4 @@
+// KAM_CurveOnCurve3d: evaluation by the chain rule through the parameter map, trim and reversal.
 #include "kernel/strips/curve_on_curve.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_CurveOnCurve3d: a space curve C(m(t)), a base curve through a scalar parameter map.
 #pragma once
 
 #include "kernel/base/curve3d.h"

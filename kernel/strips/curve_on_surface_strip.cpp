@@ -1,3 +1,4 @@
+// KAM_CurveOnSurfaceStrip: the strip frame from the surface, exact along iso lines.
 #include "kernel/strips/curve_on_surface_strip.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_CurveOnSurfaceStrip: the strip of a surface boundary or of a curve lying on a surface.
 #pragma once
 
 #include "kernel/base/curve_on_surface.h"

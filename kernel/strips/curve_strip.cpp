@@ -1,3 +1,4 @@
+// KAM_CurveStrip: a plain curve as an order-0 strip, and its NURBS conversion.
 #include "kernel/strips/curve_strip.h"
 
 #include "kernel/base/composite_curve3d.h"

@@ -1,3 +1,4 @@
+// KAM_CurveStrip: a plain space curve used where a strip is expected (order 0).
 #pragma once
 
 #include "kernel/strips/strip.h"

@@ -1,3 +1,4 @@
+// KAM_Face::ClassifyPoints and IsPointInside, KAM_FaceLoop::ToPolyline: points inside, outside, on loops.
 #include "kernel/strips/face_classification.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The point classification of a trimmed face and of a plane polygon, and the face point tolerance.
 #pragma once
 
 #include "kernel/base/point2d.h"

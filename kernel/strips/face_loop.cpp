@@ -1,3 +1,4 @@
+// KAM_FaceLoop: chaining, validation, gap closing and merging of trims; ToPolyline in face_classification.cpp.
 #include "kernel/strips/face_loop.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_FaceLoop: one boundary loop of a face in its surface's parameter plane.
 #pragma once
 
 #include <cstdint>

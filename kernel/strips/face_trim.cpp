@@ -1,3 +1,4 @@
+// KAM_FaceTrim: the trim's curve, interval, direction, binary form and cached polyline.
 #include "kernel/strips/face_trim.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// KAM_FaceTrim: one element of a face loop, a parameter-plane curve over part of its domain.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// KAM_HelixSurface: the screw motion, evaluation (sweep body in kernel/base/sweep_angles.h), trim, transposition
+// and iso curves.
 #include "kernel/strips/helix_surface.h"
 
 #include <cmath>

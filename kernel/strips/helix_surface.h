@@ -1,3 +1,4 @@
+// KAM_HelixSurface: the exact surface of a profile turning about an axis while rising along it.
 #pragma once
 
 #include "core/array.h"

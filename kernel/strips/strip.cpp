@@ -1,3 +1,4 @@
+// KAM_Strip: samples, cache, joins and seams; the cross functions are in strip_cross_derivatives.cpp.
 #include "kernel/strips/strip.h"
 
 #include <algorithm>

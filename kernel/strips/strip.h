@@ -1,3 +1,4 @@
+// KAM_Strip: a space curve carrying a surface's cross-boundary derivatives up to order 4.
 #pragma once
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// The chain rule of surface records for strips: curves on a frame, composition with a plane map.
 #include "kernel/strips/strip_calculus.h"
 
 #include <algorithm>

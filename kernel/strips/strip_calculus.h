@@ -1,3 +1,4 @@
+// KAM_StripPlaneMap and the strips' chain rule of a surface record up to order 4.
 #pragma once
 
 #include "kernel/base/curve_derivatives.h"

@@ -1,3 +1,4 @@
+// KAM_Strip::BuildCrossFunctions, CrossDerivatives and SurfaceDerivatives (the rest is in strip.cpp).
 #include "kernel/strips/strip_cross_derivatives.h"
 
 #include <algorithm>

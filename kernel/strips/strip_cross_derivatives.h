@@ -1,3 +1,4 @@
+// The thresholds with which a strip's cross functions are built.
 #pragma once
 
 #include "kernel/strips/strip.h"

@@ -1,3 +1,4 @@
+// KAM_TriangleBezierSurface: control points, subdivision and the split into quads.
 #include "kernel/strips/triangle_bezier_surface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_TriangleSurface and KAM_TriangleBezierSurface: triangular Bezier patches, optionally rational.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The Win32 stand-in's file calls: attributes, create, delete, folders and the current folder.
 #include "platform/windows/win_files.h"
 
 #include <fcntl.h>

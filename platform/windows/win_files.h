@@ -1,3 +1,4 @@
+// The Win32 stand-in's file, folder, current-folder and temporary-folder calls.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// WinFormatW and WinVFormatW: the printf-style formatter of wide texts with Windows conventions.
 #include "platform/windows/win_format.h"
 
 #include <climits>

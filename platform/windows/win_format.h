@@ -1,3 +1,4 @@
+// WinFormatW and WinVFormatW: printf-style formatting of wide texts with Windows conventions.
 #pragma once
 
 #include <cstdarg>

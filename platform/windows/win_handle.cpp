@@ -1,3 +1,4 @@
+// The Win32 stand-in's handle table, CloseHandle and the waits on one or several objects.
 #include "platform/windows/win_handle.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Kernel handles of the Win32 stand-in: CloseHandle and the waits on threads and mutexes.
 #pragma once
 
 #include <cstddef>

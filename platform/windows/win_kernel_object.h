@@ -1,7 +1,6 @@
-#pragma once
-
 // Internal to the Win32 stand-in: the objects behind kernel handles. All their state is guarded by one
 // lock, so that a wait on several objects sees and takes them at one moment.
+#pragma once
 
 #include <condition_variable>
 #include <memory>

@@ -1,3 +1,4 @@
+// GetAsyncKeyState of the Win32 stand-in over a key table the host or tests set.
 #include "platform/windows/win_keyboard.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// GetAsyncKeyState and the virtual key codes of the Win32 stand-in.
 #pragma once
 
 #include "platform/windows/win_types.h"

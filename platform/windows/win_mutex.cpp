@@ -1,3 +1,4 @@
+// CreateMutexW and ReleaseMutex: the stand-in's recursive, thread-owned mutex.
 #include "platform/windows/win_mutex.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// CreateMutexW and ReleaseMutex: the Win32 stand-in's recursive mutex.
 #pragma once
 
 #include "platform/windows/win_handle.h"

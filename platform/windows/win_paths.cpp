@@ -1,3 +1,4 @@
+// The mapping of Windows paths onto the Linux file system, and the drive root.
 #include "platform/windows/win_paths.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// WinPathToNative and WinNativeToPath: where a Windows path meets the Linux file system.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The private-profile (INI) functions over plain files: parse, look up, rewrite.
 #include "platform/windows/win_profile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The private-profile (INI) functions of the Win32 stand-in over plain files.
 #pragma once
 
 #include "platform/windows/win_types.h"

@@ -1,3 +1,4 @@
+// The Win32 stand-in's threads: creation, exit codes, priorities, ids and Sleep.
 #include "platform/windows/win_thread.h"
 
 #include <chrono>

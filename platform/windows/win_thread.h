@@ -1,3 +1,4 @@
+// CreateThread, exit codes, priorities, thread ids and Sleep of the Win32 stand-in.
 #pragma once
 
 #include "platform/windows/win_handle.h"

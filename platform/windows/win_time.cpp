@@ -1,3 +1,4 @@
+// GetTickCount and GetLocalTime over the wall clock or the virtual clock.
 #include "platform/windows/win_time.h"
 
 #include <atomic>

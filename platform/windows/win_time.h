@@ -1,3 +1,4 @@
+// GetTickCount, GetLocalTime and SYSTEMTIME, with the virtual clock the host may take over.
 #pragma once
 
 #include "platform/windows/win_types.h"

@@ -1,3 +1,4 @@
+// The Windows integer and text types, TRUE/FALSE, MAX_PATH and result codes of the Win32 stand-in.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// UuidCreate and the UUID text forms, from libuuid or a seeded generator.
 #include "platform/windows/win_uuid.h"
 
 #include <uuid/uuid.h>

@@ -1,3 +1,4 @@
+// UUID and its calls: creation (random or seeded) and the text forms.
 #pragma once
 
 #include <cstdint>

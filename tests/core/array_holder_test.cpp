@@ -1,3 +1,4 @@
+// Tests of KAM_ArrayHolder: deep copies and the capacity of the held array.
 #include "core/array_holder.h"
 
 #include <gtest/gtest.h>

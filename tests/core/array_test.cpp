@@ -1,3 +1,4 @@
+// Tests of KAM_Array: growth, insertion and removal, out-of-range access, comparison and sorting.
 #include "core/array.h"
 
 #include <gtest/gtest.h>

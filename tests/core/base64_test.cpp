@@ -1,3 +1,4 @@
+// Tests of Base64Encode: RFC 4648 vectors, buffer sizes and round trips through an independent decoder.
 #include "core/base64.h"
 
 #include <gtest/gtest.h>

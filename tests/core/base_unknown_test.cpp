@@ -1,3 +1,4 @@
+// Tests of KAM_BaseUnknown's kind chain and reference count, and of KAM_Ptr's adoption and conversion.
 #include "core/base_unknown.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of element frames: CRC-32, byte layout, nested round trips, damaged and hostile input.
 #include "core/binary_element.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_BinaryReader: byte forms, round trips of primitives, texts and arrays, short streams.
 #include "core/binary_reader.h"
 
 #include <gtest/gtest.h>

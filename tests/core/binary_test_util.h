@@ -1,3 +1,4 @@
+// The byte form of a string stream as numbers, for the binary format tests.
 #pragma once
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// Tests of KAM_BinaryWriter: byte forms of primitives and UUIDs, failed streams, negative lengths.
 #include "core/binary_writer.h"
 
 #include <gtest/gtest.h>

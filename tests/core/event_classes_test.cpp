@@ -1,3 +1,4 @@
+// Tests of the event classes: kind chains, defaults, undo/redo kinds, owned modifications.
 #include "core/event_classes.h"
 
 #include <gtest/gtest.h>

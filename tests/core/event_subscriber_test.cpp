@@ -1,3 +1,4 @@
+// Tests of KAM_EventSubscriber: order and matching, unsubscribing, lifetimes, changes during a publish.
 #include "core/event_subscriber.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_WinFileSystem and KAM_FileName: path syntax, real files and the process-wide instance.
 #include "core/file_system.h"
 
 #include <gtest/gtest.h>

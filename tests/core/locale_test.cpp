@@ -1,3 +1,4 @@
+// Tests of KAM_Locale: codes, indices and the fixed locales.
 #include "core/locale.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_ObjectArray: growth, kept storage, removal, assignment, equality and nested arrays.
 #include "core/object_array.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the byte-order converters and the number encoders of the binary stream.
 #include "core/primary_type_converter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_ResourceBundle: file choice by locale, key and value lines, overlong lines.
 #include "core/resource_bundle.h"
 
 #include <gtest/gtest.h>

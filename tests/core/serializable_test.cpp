@@ -1,3 +1,4 @@
+// Tests of the KAM_Serializable registry: builders by class id, replacement, classes without a form.
 #include "core/serializable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_RhinoSettingsImpl and KAM_Settings: file locations, scalars, lists, texts and sections.
 #include "core/settings.h"
 
 #include <gtest/gtest.h>

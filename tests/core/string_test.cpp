@@ -1,3 +1,4 @@
+// Tests of KAM_String: number texts, substrings, widening and narrowing, and the key-state queries.
 #include "core/string.h"
 
 #include <gtest/gtest.h>

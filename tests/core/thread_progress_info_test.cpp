@@ -1,3 +1,4 @@
+// Tests of KAM_ThreadProgressInfo: publishing changes, reentrant handlers, concurrent writers.
 #include "core/thread_progress_info.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_Thread: stopping with and without waiting, restarting.
 #include "core/thread.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the developer trace: no sink, the time-stamped file with CR LF lines, unwritable files.
 #include "core/trace.h"
 
 #include <gtest/gtest.h>

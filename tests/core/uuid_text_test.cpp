@@ -1,3 +1,4 @@
+// Tests of UuidToText and UuidFromText: field order, letter case, refusals and exact length.
 #include "core/uuid_text.h"
 
 #include <gtest/gtest.h>

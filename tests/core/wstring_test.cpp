@@ -1,3 +1,4 @@
+// Tests of KAM_WString: adaptive decimals, number parsing and widening, substrings and formatting.
 #include "core/wstring.h"
 
 #include <gtest/gtest.h>

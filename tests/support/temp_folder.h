@@ -1,3 +1,4 @@
+// KAM_TestFolder: a fresh folder per test with the home and configuration variables inside it.
 #pragma once
 
 #include <unistd.h>

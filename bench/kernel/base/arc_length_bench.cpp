@@ -1,3 +1,4 @@
+// Benchmarks of curve length and arc-length parameters on a 100-span cubic, counting evaluations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

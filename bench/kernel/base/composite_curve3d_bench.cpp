@@ -1,3 +1,4 @@
+// Benchmarks of KAM_CompositeCurve3d: evaluation over a chain of arcs and lines, NURBS conversion.
 #include <benchmark/benchmark.h>
 
 #include "kernel/base/composite_curve3d.h"

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_Curve3d's shared evaluators (curvature, derivatives) and polyline clean-up.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

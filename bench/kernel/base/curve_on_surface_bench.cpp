@@ -1,3 +1,4 @@
+// Benchmark of KAM_CurveOnSurface evaluation: a cubic on a bicubic surface.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of surface curvatures on torus records and of curve curvature and torsion.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of circle tessellation (exact and rational NURBS), ellipse evaluation and conversion.
 #include <benchmark/benchmark.h>
 
 #include "kernel/base/ellipse3d.h"

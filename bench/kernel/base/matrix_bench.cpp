@@ -1,3 +1,4 @@
+// Benchmarks of KAM_Matrix: dense and banded Cholesky, SPD solves and a cubic fit's system.
 #include <benchmark/benchmark.h>
 
 #include <random>

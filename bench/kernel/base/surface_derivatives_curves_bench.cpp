@@ -1,3 +1,4 @@
+// Benchmarks of KAM_SurfaceDerivatives' chain rule: curves on surfaces, projections, reparametrization.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Benchmark of SolveCurveFit: a cubic fitted to four times as many samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of the bicubic surface fit, by direction and simultaneous.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of the NURBS curve engine's point and derivative evaluation, plain, rational and Bezier.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Benchmarks of plane NURBS curve derivatives and curvature through the KAM_Curve2d interface.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// Benchmarks of the NURBS curve engine's edits: knot insertion, degree raise, Bezier spans.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_NurbsSurface point and derivative evaluation, plain and rational.
 #include <benchmark/benchmark.h>
 
 #include <random>

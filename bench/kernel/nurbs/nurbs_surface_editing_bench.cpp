@@ -1,3 +1,4 @@
+// Benchmarks of KAM_NurbsSurface knot insertion and degree elevation, plain and rational.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// Benchmarks of the closest-point, curve-pair intersection and deviation queries.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of ClosestPointOnSurface on a waved bicubic, with and without the sample cache.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_AverageStrip: construction and its cross patch record.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

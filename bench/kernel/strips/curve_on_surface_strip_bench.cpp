@@ -1,3 +1,4 @@
+// Benchmark of KAM_CurveOnSurfaceStrip cross derivatives along a NURBS surface boundary.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_FaceLoop validation and NURBS conversion on a polygon of straight trims.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

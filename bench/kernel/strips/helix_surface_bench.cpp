@@ -1,3 +1,4 @@
+// Benchmarks of KAM_HelixSurface and KAM_CurveOnCurve3d evaluation to a given order.
 #include <benchmark/benchmark.h>
 
 #include "core/array.h"

@@ -1,3 +1,4 @@
+// Benchmarks of KAM_Strip: building the cross functions and evaluating cross and surface derivatives.
 #include <benchmark/benchmark.h>
 
 #include "tests/kernel/strips/frame_strip_fixture.h"

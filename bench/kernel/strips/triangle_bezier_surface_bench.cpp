@@ -1,3 +1,4 @@
+// Benchmark of splitting a triangular Bezier patch into three quads, degree swept.
 #include <benchmark/benchmark.h>
 
 #include "kernel/base/triangular_point_net.h"

@@ -1,3 +1,4 @@
+// SHGetFolderPathW of the stand-in: the application-data folder from the XDG configuration home.
 #include "platform/windows/shell/shell_folders.h"
 
 #include <pwd.h>

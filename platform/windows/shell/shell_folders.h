@@ -1,3 +1,4 @@
+// SHGetFolderPathW of the Win32 stand-in: the roaming application-data folder.
 #pragma once
 
 #include "platform/windows/win_handle.h"

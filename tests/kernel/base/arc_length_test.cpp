@@ -1,3 +1,4 @@
+// Tests of curve lengths and arc-length parameters against closed forms, polylines and kinked NURBS curves.
 #include "kernel/base/arc_length.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_BoundingBox and KAM_BoundingBox2d: union, emptiness, inclusion and the plane test.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_Circle and KAM_Cone: points, distances and closest points against closed forms.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of ComposeDerivatives against Taylor series products and the set-partition form.
 #include <gtest/gtest.h>
 
 #include <cmath>

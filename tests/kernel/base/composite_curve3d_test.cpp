@@ -1,3 +1,4 @@
+// Tests of KAM_CompositeCurve3d: breakpoints, evaluation at joints, edits, NURBS conversion, binary form.
 #include "kernel/base/composite_curve3d.h"
 
 #include <gtest/gtest.h>

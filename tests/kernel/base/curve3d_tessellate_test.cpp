@@ -1,3 +1,4 @@
+// Tests of KAM_Curve3d::Tessellate: each limit on a circle against closed-form segment counts.
 #include <gtest/gtest.h>
 
 #include <cmath>

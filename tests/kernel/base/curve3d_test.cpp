@@ -1,3 +1,4 @@
+// Tests of KAM_Curve3d's shared behaviour through minimal kinds: closed forms, finite differences, Split.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_CurveDerivatives: helix closed forms, rates against finite differences, reparametrization.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_CurveOnSurface: chain rule, iso lines, boundary sides, append, extend and seams.
 #include "kernel/base/curve_on_surface.h"
 
 #include <gtest/gtest.h>

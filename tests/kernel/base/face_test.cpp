@@ -1,3 +1,4 @@
+// Tests of KAM_Face: natural boundary, loops as copies, repair, transformation and the binary form.
 #include "kernel/base/face.h"
 
 #include <gtest/gtest.h>

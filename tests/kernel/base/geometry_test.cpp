@@ -1,3 +1,4 @@
+// Tests of CopyGeometry3dArray.
 #include "kernel/base/geometry.h"
 
 #include <gtest/gtest.h>

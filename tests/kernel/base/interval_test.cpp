@@ -1,3 +1,4 @@
+// Tests of KAM_Interval: ends, inclusion, union with direction, parameter round trips and clamping.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_Matrix's storage: resizing, inserting, transposing, zeroed capacity and held references.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Tests of KAM_Matrix's solves: Cholesky, SPD and least-squares systems, the rank-one factor.
 #include <gtest/gtest.h>
 
 #include <cmath>

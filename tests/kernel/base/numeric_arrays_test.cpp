@@ -1,3 +1,4 @@
+// Tests of the numeric arrays: sorting with indices, permutation, nested lists and point grids.
 #include <gtest/gtest.h>
 
 #include <cmath>

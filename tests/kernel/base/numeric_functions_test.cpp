@@ -1,3 +1,4 @@
+// Tests of BinomialCoefficient (Pascal's rule) and ElementarySymmetricPolynomial (product coefficients).
 #include <gtest/gtest.h>
 
 #include <random>

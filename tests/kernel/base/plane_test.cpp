@@ -1,3 +1,4 @@
+// Tests of KAM_Plane and KAM_Line: construction, distance, projection and transformation.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the kernel constants, KAM_Point3d, KAM_Point2d, their text form and KAM_FloatBoundingBox.
 #include <gtest/gtest.h>
 
 #include <cmath>

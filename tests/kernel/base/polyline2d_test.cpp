@@ -1,3 +1,4 @@
+// Tests of KAM_Polyline2d: validity at the tolerance, edits, box, dump and binary form.
 #include "kernel/base/polyline2d.h"
 
 #include <gtest/gtest.h>

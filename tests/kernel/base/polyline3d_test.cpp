@@ -1,3 +1,4 @@
+// Tests of KAM_Polyline3d: the tolerance rule, validity, short segment removal and binary form.
 #include "kernel/base/polyline3d.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_PolylineCurve2d's editing: joining from a start index and simplifying.
 #include <gtest/gtest.h>
 
 #include <vector>

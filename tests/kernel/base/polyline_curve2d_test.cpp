@@ -1,3 +1,4 @@
+// Tests of KAM_PolylineCurve2d: evaluation at vertices, domain edits, NURBS form and binary form.
 #include "kernel/base/polyline_curve2d.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_PolylineCurve3d's editing: joining, clean-up and chord-length parameters.
 #include <gtest/gtest.h>
 
 #include <vector>

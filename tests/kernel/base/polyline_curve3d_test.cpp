@@ -1,3 +1,4 @@
+// Tests of KAM_PolylineCurve3d: evaluation, finite differences, edits, binary form and NURBS form.
 #include "kernel/base/polyline_curve3d.h"
 
 #include <gtest/gtest.h>

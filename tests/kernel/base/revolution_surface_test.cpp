@@ -1,3 +1,4 @@
+// Tests of KAM_RevolutionSurface: torus closed forms, finite differences, NURBS form, iso curves, edits.
 #include "kernel/base/revolution_surface.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_SumSurface: partials from the curves, iso curves, box, edits, comparison and binary form.
 #include "kernel/base/sum_surface.h"
 
 #include <gtest/gtest.h>

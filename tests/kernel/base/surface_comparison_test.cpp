@@ -1,3 +1,4 @@
+// Tests of KAM_Surface::IsSameSurface for each kind, within and beyond the tolerance.
 #include <gtest/gtest.h>
 
 #include <functional>

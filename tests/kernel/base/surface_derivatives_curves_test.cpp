@@ -1,3 +1,4 @@
+// Tests of KAM_SurfaceDerivatives' curve records and reparametrizations against exact jet compositions.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_SurfaceDerivatives: fundamental forms, curvatures, normal derivatives, reparametrization.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Jet and Jet3: truncated bivariate Taylor series, the exact oracle of analytic surface partials.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of patch grids, kink splits, boundary samples and moving a surface side.
 #include <gtest/gtest.h>
 
 #include <algorithm>

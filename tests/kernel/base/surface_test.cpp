@@ -1,3 +1,4 @@
+// Tests of KAM_Surface's shared evaluators, normal and its derivatives, against closed forms.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_TriangularPointNet: row layout and deep copies.
 #include <gtest/gtest.h>
 
 #include "kernel/base/triangular_point_net.h"

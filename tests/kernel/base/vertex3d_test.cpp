@@ -1,3 +1,4 @@
+// Tests of KAM_Vertex3d: kind, box, transformation and the binary form.
 #include "kernel/base/vertex3d.h"
 
 #include <gtest/gtest.h>

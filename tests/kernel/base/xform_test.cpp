@@ -1,3 +1,4 @@
+// Tests of KAM_Xform, KAM_Matrix3x3 and KAM_Frame: frames, scaling, rotation, inverse, coordinates.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the Bezier interpolation through 2 to 6 equally spaced points.
 #include "kernel/fitting/bezier_interpolation.h"
 
 #include <gtest/gtest.h>

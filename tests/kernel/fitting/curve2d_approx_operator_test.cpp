@@ -1,3 +1,4 @@
+// Tests of KAM_Curve2dApproxOperator: reproduction, joint and end tangents, arc-length breaks.
 #include "kernel/fitting/curve2d_approx_operator.h"
 
 #include <gtest/gtest.h>

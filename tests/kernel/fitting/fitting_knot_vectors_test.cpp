@@ -1,3 +1,4 @@
+// Tests of KAM_KnotVector's fitting constructors: linear, Bezier, quadratic and cubic fits.
 #include <gtest/gtest.h>
 
 #include <vector>

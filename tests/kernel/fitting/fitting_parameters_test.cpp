@@ -1,3 +1,4 @@
+// Tests of KAM_KnotVector::GetSpanParameters and NormalizeParameters.
 #include <gtest/gtest.h>
 
 #include <vector>

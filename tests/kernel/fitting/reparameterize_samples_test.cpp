@@ -1,3 +1,4 @@
+// Tests of the fit-sample reparametrization: angle laws, arc length and curvature weighting.
 #include <gtest/gtest.h>
 
 #include <cmath>

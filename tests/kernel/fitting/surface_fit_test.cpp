@@ -1,3 +1,4 @@
+// Tests of the surface fits: reproducing spline surfaces, by direction and simultaneous, rational columns.
 #include "kernel/fitting/surface_fit.h"
 
 #include <gtest/gtest.h>

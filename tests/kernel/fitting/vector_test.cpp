@@ -1,3 +1,4 @@
+// Tests of KAM_Vector: storage reuse, arithmetic over operands and arrays of vectors.
 #include <gtest/gtest.h>
 
 #include "core/array_holder.h"

@@ -1,3 +1,4 @@
+// Tests of WindingNumber2d and QuadrantCode2d against the crossing rule on random polygons.
 #include "kernel/fitting/winding_number.h"
 
 #include <gtest/gtest.h>

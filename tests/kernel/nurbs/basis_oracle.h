@@ -1,3 +1,4 @@
+// The textbook B-spline recursion on the full knot sequence: the oracle of the knot and curve tests.
 #pragma once
 
 // A slow, obviously right second implementation of B-spline bases and curves, used as the oracle

@@ -1,3 +1,4 @@
+// Tests of the batch evaluation against point evaluation; the basis matrix's partition of unity.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of TessellateCurve2d and LinearStretch2d: angle and chord refinement, straight spans.
 #include <gtest/gtest.h>
 
 #include <cmath>

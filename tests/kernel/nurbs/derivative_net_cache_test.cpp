@@ -1,3 +1,4 @@
+// Tests of KAM_DerivativeNetCache: Bezier nets, growth by order and coincident knots.
 #include "kernel/nurbs/derivative_net_cache.h"
 
 #include <gtest/gtest.h>

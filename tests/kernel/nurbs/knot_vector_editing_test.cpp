@@ -1,3 +1,4 @@
+// Tests of KAM_KnotVector's edits: insert/remove and split/join round trips, degree changes, periodic forms.
 #include "kernel/nurbs/knot_vector.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_KnotVector: span searches, validity, basis against the recursion and finite differences.
 #include "kernel/nurbs/knot_vector.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the shared knot sets: merging, union and intersection, span counts, compatibility.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the laws: interpolation through samples, monotone fallbacks, fits and reparametrization laws.
 #include <gtest/gtest.h>
 
 #include <cmath>

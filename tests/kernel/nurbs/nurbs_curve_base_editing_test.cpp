@@ -1,3 +1,4 @@
+// Tests of the engine's edits that keep the curve: knot insertion, degree elevation, refit, removal.
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the engine's binary form (round trips, truncations, corruptions) and its text dump.
 #include <gtest/gtest.h>
 
 #include <cstdint>

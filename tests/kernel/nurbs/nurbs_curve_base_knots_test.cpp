@@ -1,3 +1,4 @@
+// Tests of the engine's knot operations: insertion, clamping, reversal, blossoms and end weights.
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsCurveBase evaluation against the oracle and finite differences; edits and copies.
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the engine's trim, split, extend, append, seams, discontinuities and speed matching.
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsCurve1d/2d/3d and the 1D and 2D derivative records.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of trimming and kink reparametrization through the 1D, 2D and 3D NURBS curves.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsSurface's edits that keep the surface: knots, degree, weights, seam, trim, split.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsSurface's binary and archive forms: round trips and failed reads.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsSurface's iso and boundary curves, closure, discontinuities and dump.
 #include <gtest/gtest.h>
 
 #include <cmath>

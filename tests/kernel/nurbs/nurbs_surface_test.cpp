@@ -1,3 +1,4 @@
+// Tests of KAM_NurbsSurface evaluation against finite differences and exact cylinders; net edits.
 #include <gtest/gtest.h>
 
 #include <cmath>

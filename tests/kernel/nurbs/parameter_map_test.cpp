@@ -1,3 +1,4 @@
+// Tests of MapParameters and MapParameters2d: inverse round trips and refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the centroid, principal axes and the circle through three points.
 #include "kernel/nurbs/point_set_geometry.h"
 
 #include <gtest/gtest.h>

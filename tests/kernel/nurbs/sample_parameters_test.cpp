@@ -1,3 +1,4 @@
+// Tests of sample parameter subdivision, division, clipping and interval ends in grids.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of curve and surface sampling: knot samples, polylines, curves on surfaces, grids.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the circle-surface and cone-curve intersections against closed forms, with refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>

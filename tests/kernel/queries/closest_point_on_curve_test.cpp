@@ -1,3 +1,4 @@
+// Tests of the closest point on 1D, 2D and 3D curves against brute force on random curves; kinks and ends.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the segment, polyline, triangle and sample-grid closest points against independent oracles.
 #include <gtest/gtest.h>
 
 #include <algorithm>

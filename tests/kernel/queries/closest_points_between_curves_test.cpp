@@ -1,3 +1,4 @@
+// Tests of the nearest pairs and crossings of two curves against closed forms and dense samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of MaxDeviationBetweenCurves: offset copies, concentric arcs, overshoots and shorter curves.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of curve-surface crossings and closest points: seeds, tangency, closed forms, bad input.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the line queries: segment and triangle kernels, curves and the rational sphere in closed form.
 #include <gtest/gtest.h>
 
 #include <cmath>

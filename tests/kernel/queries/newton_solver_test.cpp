@@ -1,3 +1,4 @@
+// Tests of KAM_NewtonSolver: convergence, the shared counter and periodic wrapping.
 #include <gtest/gtest.h>
 
 #include <cmath>

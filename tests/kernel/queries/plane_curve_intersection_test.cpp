@@ -1,3 +1,4 @@
+// Tests of the plane-curve crossings: a twisted cubic's roots, seed rules and windows.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the query conventions: smooth spans of each kind, sample windows, end flags and sides.
 #include <gtest/gtest.h>
 
 #include "kernel/base/line.h"

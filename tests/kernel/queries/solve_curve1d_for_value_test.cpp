@@ -1,3 +1,4 @@
+// Tests of SolveCurve1dForValue on a plain and a rational cubic, with refusals.
 #include "kernel/queries/solve_curve1d_for_value.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of surface and face closest points against brute force: sides, corners, cache, extension.
 #include <gtest/gtest.h>
 
 #include <cmath>

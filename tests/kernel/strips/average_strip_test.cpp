@@ -1,3 +1,4 @@
+// Tests of KAM_AverageStrip: identical strips, averaged records at fit parameters, closed strips.
 #include <gtest/gtest.h>
 
 #include <cmath>

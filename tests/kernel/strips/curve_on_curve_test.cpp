@@ -1,3 +1,4 @@
+// Tests of KAM_CurveOnCurve3d against exact polynomial compositions, reversal and shared members.
 #include "kernel/strips/curve_on_curve.h"
 
 #include <gtest/gtest.h>

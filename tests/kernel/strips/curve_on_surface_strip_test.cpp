@@ -1,3 +1,4 @@
+// Tests of KAM_CurveOnSurfaceStrip: iso-line cross partials, general frames, NURBS form, append, seams.
 #include <gtest/gtest.h>
 
 #include <cmath>

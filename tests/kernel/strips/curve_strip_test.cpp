@@ -1,3 +1,4 @@
+// Tests of KAM_CurveStrip: NURBS conversion, the point-only frame, append, speed matching, trim.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the face point classification against crossing counts, tolerances and loop direction.
 #include "kernel/strips/face_classification.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KAM_FaceLoop: chaining trims in any direction, gap closing, merging short trims, NURBS form.
 #include "kernel/strips/face_loop.h"
 
 #include <gtest/gtest.h>

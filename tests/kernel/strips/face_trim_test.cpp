@@ -1,3 +1,4 @@
+// Tests of KAM_FaceTrim: trimmed copies, intervals, direction, end points and the binary form.
 #include "kernel/strips/face_trim.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// FrameStrip: a test strip whose frame is a known polynomial surface, optionally broken in two.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_HelixSurface: closed forms, finite differences, domains, iso curves, edits and speed.
 #include "kernel/strips/helix_surface.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the strip cross functions against finite differences of the virtual surface; creases, joins.
 #include <gtest/gtest.h>
 
 #include <cmath>

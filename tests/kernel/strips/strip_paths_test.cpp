@@ -1,3 +1,4 @@
+// Tests of strips in sampling, arc length and as the profile of a revolution surface.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of KAM_Strip's samples: order, matching, trim, reversal, seams, discontinuities and joins.
 #include <gtest/gtest.h>
 
 #include <cmath>

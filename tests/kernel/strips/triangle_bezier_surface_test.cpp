@@ -1,3 +1,4 @@
+// Tests of KAM_TriangleBezierSurface: the split into quads against de Casteljau, refusals, edits.
 #include "kernel/strips/triangle_bezier_surface.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the Win32 stand-in's paths, file and folder calls, and the application-data folder.
 #include "platform/windows/win_files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of WinFormatW: the Windows wide conventions and cutting at the buffer.
 #include "platform/windows/win_format.h"
 
 #include <gtest/gtest.h>

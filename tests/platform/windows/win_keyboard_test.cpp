@@ -1,3 +1,4 @@
+// Tests of GetAsyncKeyState: the generic keys answer for either side.
 #include "platform/windows/win_keyboard.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the stand-in's mutex: recursive ownership, exclusion and waits on several objects.
 #include "platform/windows/win_mutex.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the private-profile (INI) functions: reading, lists, writing and file replacement.
 #include "platform/windows/win_profile.h"
 
 #include <gtest/gtest.h>

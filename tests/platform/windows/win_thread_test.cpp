@@ -1,3 +1,4 @@
+// Tests of the stand-in's threads: exit codes, priorities, bad handles and multiple waits.
 #include "platform/windows/win_thread.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the virtual clock and of the fixed local time across calendar boundaries.
 #include "platform/windows/win_time.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the stand-in's UUIDs: text round trips, version-4 randomness and the seeded sequence.
 #include "platform/windows/win_uuid.h"
 
 #include <gtest/gtest.h>
