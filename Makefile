@@ -16,7 +16,7 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps test test-fast bench fuzz clean
+.PHONY: deps test test-fast bench bench-compile fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -38,6 +38,12 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAM_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(NPROC)
 	@for b in $$(find $(BENCH_DIR)/bench -name '*_bench' -type f -perm -u+x | sort); do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+# The benchmarks compiled, not run, against the sanitizer build's libraries: about a minute on 2 cores,
+# so that CI keeps them building.
+bench-compile: deps
+	$(ASAN_CONFIGURE) -DKAM_BUILD_BENCH=ON
+	cmake --build $(ASAN_DIR) -j $(NPROC) --target bench_programs
 
 # The fuzz targets of the sanitizer build (the same folder as `make test`), each run for FUZZ_SECONDS.
 fuzz: deps
