@@ -206,7 +206,7 @@ int ReadFaceTrim(KAM_BinaryReader& reader, std::string* rewritten) {
     trim->EndPoint();
     trim->IsoFlags();
     KAM_BoundingBox2d box;
-    trim->GetBoundingBox(box);
+    (void)trim->GetBoundingBox(box);  // only the call is exercised
     KAM_Face face(UnitSquare(), 1e-6);
     KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
     trims.Append(trim);
@@ -234,7 +234,7 @@ int ReadFace(KAM_BinaryReader& reader, std::string* rewritten) {
     if (n <= 0) return n;
     face->HasNaturalBoundary();
     KAM_BoundingBox box;
-    face->GetBoundingBox(box);
+    (void)face->GetBoundingBox(box);  // only the call is exercised
     KAM_Face copy(*face);
     if (copy.IsValid() != face->IsValid()) __builtin_trap();
     for (int i = 0; i < copy.LoopCount(); ++i)

@@ -58,7 +58,7 @@ bool KAM_Curve3d::Ev2Der(double t, KAM_Point3d& point, KAM_Point3d& d1, KAM_Poin
 
 KAM_Point3d KAM_Curve3d::PointAt(double t, int side) const {
     KAM_Point3d p;
-    EvPoint(t, p, side);
+    (void)EvPoint(t, p, side);  // a failed evaluation leaves p unset, the answer promised
     return p;
 }
 

@@ -73,7 +73,7 @@ bool KAM_Surface::Ev2Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KA
 
 KAM_Point3d KAM_Surface::PointAt(double u, double v, int sideU, int sideV) const {
     KAM_Point3d p(0, 0, 0);
-    EvPoint(u, v, p, sideU, sideV);
+    (void)EvPoint(u, v, p, sideU, sideV);  // a failed evaluation leaves p unset, the answer promised
     return p;
 }
 

@@ -53,7 +53,7 @@ bool KAM_Curve1d::Ev2Der(double t, double& value, double& d1, double& d2, int si
 
 double KAM_Curve1d::PointAt(double t, int side) const {
     double value = KAM_UNSET_VALUE;
-    EvPoint(t, value, side);
+    (void)EvPoint(t, value, side);  // a failed evaluation leaves the value unset, the answer promised
     return value;
 }
 

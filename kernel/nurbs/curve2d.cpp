@@ -58,7 +58,7 @@ bool KAM_Curve2d::Ev2Der(double t, KAM_Point2d& point, KAM_Point2d& d1, KAM_Poin
 
 KAM_Point2d KAM_Curve2d::PointAt(double t, int side) const {
     KAM_Point2d p(0, 0);
-    EvPoint(t, p, side);
+    (void)EvPoint(t, p, side);  // a failed evaluation leaves p unset, the answer promised
     return p;
 }
 

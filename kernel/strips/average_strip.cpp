@@ -228,7 +228,7 @@ bool KAM_AverageStrip::MatchSpeedAtKinks(KAM_Array<double>* oldKinks, KAM_Array<
     for (int k = 1; ok && k < kCurveCount; ++k) {
         if (!m_curves[k]) continue;
         ok = KAM_NurbsCurveBase::MatchSpeedAtKinks(m_curves[k]->Engine(), nullptr, nullptr);
-        if (ok) m_curves[k]->SetDomain(m_curves[0]->Domain());
+        if (ok) ok = m_curves[k]->SetDomain(m_curves[0]->Domain());
     }
     if (ok && SampleCount() > 0) ok = MapSampleParameters(before, after);
     if (oldKinks) *oldKinks = before;

@@ -317,9 +317,9 @@ KAM_NurbsCurve3d_ptr KAM_CurveOnSurfaceStrip::GetNurbsCurve() const {
     if (!m_curve->Surface()->IsoCurveAsNurbs(1 - d, Coordinate(start, 1 - d), iso) || !iso) return KAM_NurbsCurve3d_ptr();
     if (!SameInterval(iso->Domain(), e, f) && !iso->Trim(KAM_Interval(e, f), kCutTolerance))
         return KAM_NurbsCurve3d_ptr();
-    if (reversed) iso->Reverse();
+    if (reversed && !iso->Reverse()) return KAM_NurbsCurve3d_ptr();
     const KAM_Interval domain = Domain();
-    if (iso->Domain() != domain) iso->SetDomain(domain);
+    if (iso->Domain() != domain && !iso->SetDomain(domain)) return KAM_NurbsCurve3d_ptr();
     return iso;
 }
 
@@ -331,10 +331,11 @@ KAM_NurbsSurface_ptr KAM_CurveOnSurfaceStrip::NurbsSurface() const {
     if (e > f) std::swap(e, f);
     KAM_NurbsSurface_ptr copy(m_curve->Surface()->Duplicate());
     if (!copy) return copy;
-    if (!SameInterval(copy->Domain(d), e, f)) copy->Trim(d, KAM_Interval(e, f), kCutTolerance);
-    if (m_curve->IsReversed()) copy->Reverse(d);
+    if (!SameInterval(copy->Domain(d), e, f) && !copy->Trim(d, KAM_Interval(e, f), kCutTolerance))
+        return KAM_NurbsSurface_ptr();
+    if (m_curve->IsReversed() && !copy->Reverse(d)) return KAM_NurbsSurface_ptr();
     const KAM_Interval domain = Domain();
-    if (copy->Domain(d) != domain) copy->SetDomain(d, domain);
+    if (copy->Domain(d) != domain && !copy->SetDomain(d, domain)) return KAM_NurbsSurface_ptr();
     return copy;
 }
 
@@ -436,10 +437,11 @@ bool KAM_CurveOnSurfaceStrip::Append(const KAM_Strip_ptr& other, bool atStart, d
     LowerOrderForJoin(joined->Order());
     const KAM_Interval after = Domain();
     if (atStart) {
-        joined->SetDomain(KAM_Interval(after.t0, before.t0));
+        // The ends come from the join that just succeeded, so the interval increases.
+        (void)joined->SetDomain(KAM_Interval(after.t0, before.t0));
         PrependSamples(*joined);
     } else {
-        joined->SetDomain(KAM_Interval(before.t1, after.t1));
+        (void)joined->SetDomain(KAM_Interval(before.t1, after.t1));
         AppendSamples(*joined);
     }
     return true;

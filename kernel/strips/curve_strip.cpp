@@ -137,10 +137,11 @@ bool KAM_CurveStrip::Append(const KAM_Strip_ptr& other, bool atStart, double tol
     LowerOrderForJoin(strip.Order());
     const KAM_Interval joined = Domain();
     if (atStart) {
-        strip.SetDomain(KAM_Interval(joined.Min(), original.Min()));
+        // The ends come from the join that just succeeded, so the interval increases.
+        (void)strip.SetDomain(KAM_Interval(joined.Min(), original.Min()));
         PrependSamples(strip);
     } else {
-        strip.SetDomain(KAM_Interval(original.Max(), joined.Max()));
+        (void)strip.SetDomain(KAM_Interval(original.Max(), joined.Max()));
         AppendSamples(strip);
     }
     return true;

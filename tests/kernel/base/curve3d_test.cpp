@@ -212,9 +212,9 @@ TEST(Curve3d, EvaluateIsAskedForExactlyTheNeededOrder) {
     KAM_Point3d p, d1, d2;
     struct Case { const char* name; int order; void (*call)(TestHelix&, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&); };
     const Case cases[] = {
-        {"EvPoint", 0, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d&, KAM_Point3d&) { c.EvPoint(0.5, a, 0); }},
+        {"EvPoint", 0, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d&, KAM_Point3d&) { EXPECT_TRUE(c.EvPoint(0.5, a, 0)); }},
         {"Ev1Der", 1, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d&) { c.Ev1Der(0.5, a, b, 0); }},
-        {"Ev2Der", 2, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d& e) { c.Ev2Der(0.5, a, b, e, 0); }},
+        {"Ev2Der", 2, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d& e) { EXPECT_TRUE(c.Ev2Der(0.5, a, b, e, 0)); }},
         {"PointAt", 0, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.PointAt(0.5, 0); }},
         {"DerivativeAt", 1, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.DerivativeAt(0.5, 0); }},
         {"TangentAt", 1, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.TangentAt(0.5, 0); }},

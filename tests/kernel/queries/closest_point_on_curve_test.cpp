@@ -15,7 +15,7 @@ constexpr double U = KAM_UNSET_VALUE;
 
 double CurveSize(const KAM_Curve3d& c) {
     KAM_BoundingBox box;
-    c.GetBoundingBox(box);
+    EXPECT_TRUE(c.GetBoundingBox(box));
     return std::sqrt((box.m_max - box.m_min).SquaredLength());
 }
 

@@ -49,7 +49,7 @@ double BrutePairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b) {
 
 double Size(const KAM_Curve3d& c) {
     KAM_BoundingBox box;
-    c.GetBoundingBox(box);
+    EXPECT_TRUE(c.GetBoundingBox(box));
     return std::sqrt((box.m_max - box.m_min).SquaredLength());
 }
 
