@@ -67,9 +67,10 @@ void PointByPointPartials(benchmark::State& state, bool rational) {
     values.SetCount(kGrid * kGrid * 18);
     const KAM_Surface& s = *f.surface;
     for (auto _ : state) {
+        // The timed call; the grid lies inside the domain, so every evaluation succeeds.
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j)
-                s.Evaluate(f.us[i], f.vs[j], values.GetData() + (i * kGrid + j) * 18, 2, 0, 0);
+                (void)s.Evaluate(f.us[i], f.vs[j], values.GetData() + (i * kGrid + j) * 18, 2, 0, 0);
         benchmark::DoNotOptimize(values.GetData());
     }
     state.SetItemsProcessed(state.iterations() * kGrid * kGrid);
