@@ -28,12 +28,12 @@ void KAM_BinaryReader::MarkExhausted() { m_in.setstate(std::ios_base::eofbit | s
 int64_t KAM_BinaryReader::RemainingBytes() const {
     if (m_span) return static_cast<int64_t>(m_span->Remaining());
     std::streambuf* buffer = m_in.rdbuf();
-    if (!buffer || m_in.fail()) return m_in.fail() ? 0 : -1;
+    if (!buffer || m_in.fail()) return m_in.fail() ? 0 : kRemainingUnknown;
     const auto here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-    if (here == std::streampos(-1)) return -1;
+    if (here == std::streampos(-1)) return kRemainingUnknown;
     const auto end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
     buffer->pubseekpos(here, std::ios_base::in);
-    if (end == std::streampos(-1) || end < here) return -1;
+    if (end == std::streampos(-1) || end < here) return kRemainingUnknown;
     return static_cast<int64_t>(end - here);
 }
 
@@ -73,46 +73,47 @@ bool KAM_BinaryReader::GetBlock(std::string& out, std::size_t n) {
 
 int KAM_BinaryReader::ReadBool(bool& value) {
     unsigned char c;
-    if (!Get(&c, 1)) return -1;
+    if (!Get(&c, 1)) return kNotRead;
     value = c == '1';
     return 1;
 }
 
 int KAM_BinaryReader::ReadInt(int& value) {
     unsigned char b[4];
-    if (!Get(b, 4)) return -1;
+    if (!Get(b, 4)) return kNotRead;
     return DecodeInt(b, value);
 }
 
 int KAM_BinaryReader::ReadUInt(unsigned int& value) {
     unsigned char b[4];
-    if (!Get(b, 4)) return -1;
+    if (!Get(b, 4)) return kNotRead;
     return DecodeUInt(b, value);
 }
 
 int KAM_BinaryReader::ReadLong(int32_t& value) {
     unsigned char b[8];
-    if (!Get(b, 8)) return -1;
-    return DecodeLong(b, value);
+    if (!Get(b, 8)) return kNotRead;
+    const int n = DecodeLong(b, value);
+    return n == KAM_BadPadding ? kNotRead : n;
 }
 
 int KAM_BinaryReader::ReadFloat(float& value) {
     unsigned char b[4];
-    if (!Get(b, 4)) return -1;
+    if (!Get(b, 4)) return kNotRead;
     return DecodeFloat(b, value);
 }
 
 int KAM_BinaryReader::ReadDouble(double& value) {
     unsigned char b[8];
-    if (!Get(b, 8)) return -1;
+    if (!Get(b, 8)) return kNotRead;
     return DecodeDouble(b, value);
 }
 
 int KAM_BinaryReader::ReadUuid(UUID& uuid) {
     char text[kUuidTextCapacity];
-    if (!Get(text, 36)) return -1;
+    if (!Get(text, 36)) return kNotRead;
     text[36] = '\0';
-    return UuidFromText(uuid, text) ? 36 : -1;
+    return UuidFromText(uuid, text) ? 36 : kNotRead;
 }
 
 int KAM_BinaryReader::ReadFloat4(float values[4]) {
@@ -126,7 +127,7 @@ namespace {
 template <class T, class ReadOne>
 int ReadSequence(int n, T* values, int size, ReadOne readOne) {
     if (n <= 0) return 0;
-    if (!values || n > INT_MAX / size) return -1;
+    if (!values || n > INT_MAX / size) return KAM_BinaryReader::kBadValues;
     for (int i = 0; i < n; ++i)
         if (readOne(values[i]) < 0) return -(i + 1);
     return n * size;

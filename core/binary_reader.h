@@ -25,11 +25,12 @@ public:
     KAM_BinaryReader(const KAM_BinaryReader&) = delete;
     KAM_BinaryReader& operator=(const KAM_BinaryReader&) = delete;
 
-    // Numbers: 1, 4, 4, 8, 4, 8 bytes; -1 when they cannot be read
+    // Numbers: 1, 4, 4, 8, 4, 8 bytes; kNotRead when they cannot be read
+    static constexpr int kNotRead = -1;
     int ReadBool(bool& value);  // true only for the character '1'
     int ReadInt(int& value);
     int ReadUInt(unsigned int& value);
-    int ReadLong(int32_t& value);  // -1 also when one of the 4 padding bytes is not zero
+    int ReadLong(int32_t& value);  // kNotRead also when one of the 4 padding bytes is not zero
     int ReadFloat(float& value);
     int ReadDouble(double& value);
 
@@ -40,19 +41,25 @@ public:
     int ReadString(KAM_String& text);
     int ReadWString(KAM_WString& text);
 
-    // 36 characters of a UUID text in either case: 36; -1
+    // 36 characters of a UUID text in either case: 36; kNotRead
     int ReadUuid(UUID& uuid);
 
+    // Three doubles x, y, z: 24, or the code of the failing coordinate
+    static constexpr int kXFailed = -1;
+    static constexpr int kYFailed = -2;
+    static constexpr int kZFailed = -3;
     template <class Point>
     int ReadPoint3d(Point& p) {
-        if (ReadDouble(p.x) < 0) return -1;
-        if (ReadDouble(p.y) < 0) return -2;
-        if (ReadDouble(p.z) < 0) return -3;
+        if (ReadDouble(p.x) < 0) return kXFailed;
+        if (ReadDouble(p.y) < 0) return kYFailed;
+        if (ReadDouble(p.z) < 0) return kZFailed;
         return 24;
     }
     int ReadFloat4(float values[4]);  // 16; -1 to -4
 
-    // n values the caller counts: n times the size; -(i+1) when element i fails; 0 when n <= 0
+    // n values the caller counts: n times the size; -(i+1) when element i fails; 0 when n <= 0;
+    // kBadValues when the values are null or n times the size does not fit an int
+    static constexpr int kBadValues = -1;
     int ReadInts(int n, int* values);
     int ReadFloats(int n, float* values);
     int ReadDoubles(int n, double* values);
@@ -82,7 +89,8 @@ public:
         });
     }
 
-    // Bytes that remain on the stream, or -1 when the stream cannot tell.
+    // Bytes that remain on the stream, or kRemainingUnknown when the stream cannot tell.
+    static constexpr int64_t kRemainingUnknown = -1;
     int64_t RemainingBytes() const;
     std::istream& Stream() { return m_in; }
 

@@ -20,22 +20,28 @@ bool KAM_BinaryWriter::Put(const unsigned char* bytes, std::size_t n) {
 
 int KAM_BinaryWriter::WriteBool(bool value) {
     m_scratch[0] = value ? '1' : '0';
-    return Put(m_scratch, 1) ? 1 : -1;
+    return Put(m_scratch, 1) ? 1 : kNotWritten;
 }
 
-int KAM_BinaryWriter::WriteInt(int value) { return Put(m_scratch, EncodeInt(value, m_scratch)) ? 4 : -1; }
+int KAM_BinaryWriter::WriteInt(int value) {
+    return Put(m_scratch, EncodeInt(value, m_scratch)) ? 4 : kNotWritten;
+}
 
 int KAM_BinaryWriter::WriteUInt(unsigned int value) {
-    return Put(m_scratch, EncodeUInt(value, m_scratch)) ? 4 : -1;
+    return Put(m_scratch, EncodeUInt(value, m_scratch)) ? 4 : kNotWritten;
 }
 
-int KAM_BinaryWriter::WriteLong(int32_t value) { return Put(m_scratch, EncodeLong(value, m_scratch)) ? 8 : -1; }
+int KAM_BinaryWriter::WriteLong(int32_t value) {
+    return Put(m_scratch, EncodeLong(value, m_scratch)) ? 8 : kNotWritten;
+}
 
-int KAM_BinaryWriter::WriteFloat(float value) { return Put(m_scratch, EncodeFloat(value, m_scratch)) ? 4 : -1; }
+int KAM_BinaryWriter::WriteFloat(float value) {
+    return Put(m_scratch, EncodeFloat(value, m_scratch)) ? 4 : kNotWritten;
+}
 
 int KAM_BinaryWriter::WriteDouble(double value) {
     const int n = EncodeDouble(value, m_scratch);
-    return n > 0 && Put(m_scratch, std::size_t(n)) ? n : -1;
+    return n > 0 && Put(m_scratch, std::size_t(n)) ? n : kNotWritten;
 }
 
 int KAM_BinaryWriter::WriteString(const char* text, int length) {
@@ -70,8 +76,8 @@ int KAM_BinaryWriter::WriteWString(const KAM_WString& text) {
 
 int KAM_BinaryWriter::WriteUuid(const UUID& uuid) {
     char text[37];
-    if (!UuidToText(uuid, text)) return -1;
-    return Put(reinterpret_cast<const unsigned char*>(text), 36) ? 36 : -1;
+    if (!UuidToText(uuid, text)) return kNotWritten;
+    return Put(reinterpret_cast<const unsigned char*>(text), 36) ? 36 : kNotWritten;
 }
 
 int KAM_BinaryWriter::WriteFloat4(const float values[4]) {
@@ -85,7 +91,7 @@ namespace {
 template <class T, class WriteOne>
 int WriteSequence(int n, const T* values, int size, WriteOne writeOne) {
     if (n <= 0) return 0;
-    if (!values || n > INT_MAX / size) return -1;
+    if (!values || n > INT_MAX / size) return KAM_BinaryWriter::kBadValues;
     for (int i = 0; i < n; ++i)
         if (writeOne(values[i]) < 0) return -(i + 1);
     return n * size;
@@ -128,7 +134,7 @@ int KAM_BinaryWriter::WriteBoolArray(int n, const bool* values) {
 }
 
 int KAM_BinaryWriter::WriteBytes(const void* bytes, int n) {
-    if (n <= 0) return n == 0 ? 0 : -1;
-    if (!bytes) return -1;
-    return Put(static_cast<const unsigned char*>(bytes), std::size_t(n)) ? n : -1;
+    if (n <= 0) return n == 0 ? 0 : kNotWritten;
+    if (!bytes) return kNotWritten;
+    return Put(static_cast<const unsigned char*>(bytes), std::size_t(n)) ? n : kNotWritten;
 }

@@ -21,7 +21,8 @@ public:
     KAM_BinaryWriter(const KAM_BinaryWriter&) = delete;
     KAM_BinaryWriter& operator=(const KAM_BinaryWriter&) = delete;
 
-    // Numbers: 1, 4, 4, 8, 4, 8 bytes; -1 on failure
+    // Numbers: 1, 4, 4, 8, 4, 8 bytes; kNotWritten on failure
+    static constexpr int kNotWritten = -1;
     int WriteBool(bool value);          // the character '1' or '0'
     int WriteInt(int value);
     int WriteUInt(unsigned int value);
@@ -39,20 +40,25 @@ public:
     int WriteString(const KAM_String& text);
     int WriteWString(const KAM_WString& text);
 
-    // 36 characters of the lower-case text form, no terminator: 36; -1 on failure
+    // 36 characters of the lower-case text form, no terminator: 36; kNotWritten on failure
     int WriteUuid(const UUID& uuid);
 
-    // Three doubles x, y, z of any point record: 24; -1, -2, -3
+    // Three doubles x, y, z of any point record: 24, or the code of the failing coordinate
+    static constexpr int kXFailed = -1;
+    static constexpr int kYFailed = -2;
+    static constexpr int kZFailed = -3;
     template <class Point>
     int WritePoint3d(const Point& p) {
-        if (WriteDouble(p.x) < 0) return -1;
-        if (WriteDouble(p.y) < 0) return -2;
-        if (WriteDouble(p.z) < 0) return -3;
+        if (WriteDouble(p.x) < 0) return kXFailed;
+        if (WriteDouble(p.y) < 0) return kYFailed;
+        if (WriteDouble(p.z) < 0) return kZFailed;
         return 24;
     }
     int WriteFloat4(const float values[4]);  // 16; -1 to -4
 
-    // n values, n not written: n times the size; -(i+1) when element i fails; 0 when n <= 0
+    // n values, n not written: n times the size; -(i+1) when element i fails; 0 when n <= 0;
+    // kBadValues when the values are null or n times the size does not fit an int
+    static constexpr int kBadValues = -1;
     int WriteInts(int n, const int* values);
     int WriteFloats(int n, const float* values);
     int WriteDoubles(int n, const double* values);
@@ -67,7 +73,7 @@ public:
     }
     int WriteBoolArray(const KAM_Array<bool>& values) { return WriteBoolArray(values.GetCount(), values.GetData()); }
 
-    // The bytes as they stand, count not written: n; -1 on failure
+    // The bytes as they stand, count not written: n; kNotWritten on failure
     int WriteBytes(const void* bytes, int n);
 
     std::ostream& Stream() { return m_out; }

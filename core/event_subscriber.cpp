@@ -129,10 +129,10 @@ bool KAM_SubscriberInfo::IsSameSubscriber(const KAM_SubscriberInfo& other) const
 KAM_EventSubscriber_ptr KAM_SubscriberInfo::GetSubscriber() const { return m_subscriber; }
 
 int KAM_SubscriberInfo::FindEventIndex(const KAM_BaseUnknown* event) const {
-    if (!event) return -1;
+    if (!event) return kNoEvent;
     for (int i = m_eventInfos.GetCount() - 1; i >= 0; --i)
         if (event->IsKindOf(m_eventInfos[i].m_eventClassName.c_str())) return i;
-    return -1;
+    return kNoEvent;
 }
 
 KAM_EventHandlerFn KAM_SubscriberInfo::GetHandler(const KAM_BaseUnknown* event) const {

@@ -92,7 +92,8 @@ public:
     // Queries
     KAM_EventSubscriber_ptr GetSubscriber() const;
     KAM_EventSubscriber* GetSubscriberObject() const { return m_subscriber.Get(); }
-    // The index of the newest registration whose class the event is a kind of; -1 when none.
+    // The index of the newest registration whose class the event is a kind of; kNoEvent when none.
+    static constexpr int kNoEvent = -1;
     int FindEventIndex(const KAM_BaseUnknown* event) const;
     KAM_EventHandlerFn GetHandler(const KAM_BaseUnknown* event) const;  // null when none matches
     int EventInfoCount() const;

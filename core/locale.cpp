@@ -19,10 +19,10 @@ bool EqualsLowerCase(const char* text, const char* code) {
 
 template <std::size_t N>
 int IndexOf(const char* const (&table)[N], const char* code) {
-    if (!code) return -1;
+    if (!code) return KAM_Locale::kNoIndex;
     for (std::size_t i = 0; i < N; ++i)
         if (EqualsLowerCase(code, table[i])) return static_cast<int>(i);
-    return -1;
+    return KAM_Locale::kNoIndex;
 }
 
 template <std::size_t N>

@@ -4,14 +4,16 @@
 #include "core/base_unknown.h"
 #include "core/string.h"
 
-// A language and a country, each an index into a small code table; -1 for none.
+// A language and a country, each an index into a small code table; kNoIndex for none.
 class KAM_Locale : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_Locale)
 public:
+    static constexpr int kNoIndex = -1;
+
     // Construction
     KAM_Locale() = default;
     KAM_Locale(int languageIndex, int countryIndex) : m_language(languageIndex), m_country(countryIndex) {}
-    // From two-letter codes, through the index lookups (an unknown or absent code gives -1).
+    // From two-letter codes, through the index lookups (an unknown or absent code gives kNoIndex).
     KAM_Locale(const char* languageCode, const char* countryCode);
 
     // Queries: the code of the index, "" when the index is outside the table.
@@ -20,13 +22,13 @@ public:
     int GetLanguageIndex() const { return m_language; }
     int GetCountryIndex() const { return m_country; }
 
-    // The index of a code, compared in lower case; -1 when none matches.
+    // The index of a code, compared in lower case; kNoIndex when none matches.
     static int LanguageIndexFromCode(const char* code);
     static int CountryIndexFromCode(const char* code);
 
 private:
-    int m_language = -1;
-    int m_country = -1;
+    int m_language = kNoIndex;
+    int m_country = kNoIndex;
 };
 KAM_DECLARE_PTR(KAM_Locale);
 

@@ -108,7 +108,7 @@ int EncodeLong(int32_t value, unsigned char* buffer) {
 
 int DecodeLong(const unsigned char* buffer, int32_t& value) {
     for (int i = 4; i < 8; ++i)
-        if (buffer[i] != 0) return -1;
+        if (buffer[i] != 0) return KAM_BadPadding;
     return DecodeInt(buffer, value) + 4;
 }
 

@@ -67,8 +67,8 @@ void EmptyList(KAM_ObjectArray<T>& list) {
 // otherwise the list is emptied and receives each item that parses.
 template <class List, class Add>
 bool ReadListItems(int found, const KAM_WString& text, List& out, const List& defaultValue, Add add) {
-    if (found < 0) return false;
-    if (found == 0) {
+    if (found == KAM_SettingsImpl::kEmptyKey) return false;
+    if (found == KAM_SettingsImpl::kDefaulted) {
         out = defaultValue;
         return true;
     }
@@ -117,7 +117,7 @@ int KAM_RhinoSettingsImpl::Read(const wchar_t* key, const wchar_t* defaultValue,
                                 KAM_WString& out, const wchar_t* file) {
     if (IsEmpty(key)) {
         out = L"";
-        return -1;
+        return kEmptyKey;
     }
     const KAM_WString path = GetFilePath(file);
     wchar_t buffer[kValueBufferSize];
@@ -126,10 +126,10 @@ int KAM_RhinoSettingsImpl::Read(const wchar_t* key, const wchar_t* defaultValue,
         GetPrivateProfileStringW(SectionOrDefault(section), key, L"", buffer, kValueBufferSize, path.c_str());
     if (n > 0) {
         out = buffer;
-        return 1;
+        return kFound;
     }
     out = defaultValue ? defaultValue : L"";
-    return 0;
+    return kDefaulted;
 }
 
 bool KAM_RhinoSettingsImpl::HasSection(const wchar_t* section, const wchar_t* file) {
@@ -174,7 +174,7 @@ bool KAM_RhinoSettingsImpl::GetLong(const wchar_t* key, int32_t& out, int32_t de
 bool KAM_RhinoSettingsImpl::GetDouble(const wchar_t* key, double& out, double defaultValue, const wchar_t* file,
                                       const wchar_t* section) {
     KAM_WString text;
-    if (Read(key, DoubleText(defaultValue).c_str(), section, text, file) == 0) {
+    if (Read(key, DoubleText(defaultValue).c_str(), section, text, file) == kDefaulted) {
         // The default itself, not its six-decimal text, which would turn 1e-7 into 0.
         out = defaultValue;
         return true;
@@ -193,7 +193,7 @@ bool KAM_RhinoSettingsImpl::GetString(const wchar_t* key, KAM_String& out, const
     KAM_WString text;
     const int found = Read(key, WidenBytes(defaultValue).c_str(), section, text, file);
     out = KAM_String(text);
-    return found != -1;
+    return found != kEmptyKey;
 }
 
 bool KAM_RhinoSettingsImpl::GetIntList(const wchar_t* key, KAM_Array<int>& out, const KAM_Array<int>& defaultValue,

@@ -14,8 +14,11 @@ public:
     virtual void SetLocation(const wchar_t* directory, const wchar_t* subFolder) = 0;
     // False for an empty key. A null or empty section means "settings", a null file the default file.
     virtual bool Write(const wchar_t* value, const wchar_t* key, const wchar_t* section, const wchar_t* file) = 0;
-    // -1 for an empty key (out empty); 1 when the file holds a non-empty value (out gets it), else 0
-    // (out gets the default).
+    // kEmptyKey (out empty); kFound when the file holds a non-empty value (out gets it), else
+    // kDefaulted (out gets the default).
+    static constexpr int kEmptyKey = -1;
+    static constexpr int kDefaulted = 0;
+    static constexpr int kFound = 1;
     virtual int Read(const wchar_t* key, const wchar_t* defaultValue, const wchar_t* section, KAM_WString& out,
                      const wchar_t* file) = 0;
 

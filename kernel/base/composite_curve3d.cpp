@@ -129,7 +129,7 @@ bool KAM_CompositeCurve3d::IsClosed(double tolerance) const {
     if (!IsValid()) return false;
     tolerance = kDistanceRule.Apply(tolerance);
     if (SegmentCount() == 1) return (*m_segments)[0]->IsClosed(tolerance);
-    return FindJointGap(0.0) < 0 && KAM_Curve3d::IsClosed(tolerance);
+    return FindJointGap(0.0) == kNoJointGap && KAM_Curve3d::IsClosed(tolerance);
 }
 
 bool KAM_CompositeCurve3d::IsPeriodic() const {
@@ -142,7 +142,7 @@ bool KAM_CompositeCurve3d::IsLinear(double distanceTolerance, double angleTolera
     angleTolerance = kAngleRule.Apply(angleTolerance);
     const int n = SegmentCount();
     if (n == 1) return (*m_segments)[0]->IsLinear(distanceTolerance, angleTolerance);
-    if (FindJointGap(0.0) >= 0) return false;
+    if (FindJointGap(0.0) != kNoJointGap) return false;
     for (const KAM_Curve3d_ptr& segment : *m_segments)
         if (!segment->IsLinear(distanceTolerance, angleTolerance)) return false;
     for (int i = 1; i < n; ++i) {
@@ -191,9 +191,9 @@ int KAM_CompositeCurve3d::SegmentIndexAt(double t, int side) const {
 
 int KAM_CompositeCurve3d::LocateSegment(double t, int side) const {
     const int n = SegmentCount();
-    if (n < 1 || m_breakpoints.GetCount() != n + 1) return -1;
+    if (n < 1 || m_breakpoints.GetCount() != n + 1) return kNoSegment;
     const double* r = m_breakpoints.GetData();
-    if (!(t >= r[0] && t <= r[n])) return -1;  // also NaN
+    if (!(t >= r[0] && t <= r[n])) return kNoSegment;  // also NaN
     int i;
     if (KAM_IsExactly(t, r[0])) {
         i = 0;
@@ -204,14 +204,14 @@ int KAM_CompositeCurve3d::LocateSegment(double t, int side) const {
         i = t < r[j] || side == 0 ? j - 1 : j;
     }
     // What the search relied on; the segment's own Evaluate answers for the segment.
-    if (!(r[i] < r[i + 1]) || KAM_IsUnset(r[i + 1]) || !(*m_segments)[i]) return -1;
+    if (!(r[i] < r[i + 1]) || KAM_IsUnset(r[i + 1]) || !(*m_segments)[i]) return kNoSegment;
     return i;
 }
 
 bool KAM_CompositeCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values) return false;
     const int i = LocateSegment(t, side);
-    if (i < 0) return false;
+    if (i == kNoSegment) return false;
     const KAM_Curve3d* segment = (*m_segments)[i].Get();
     const double rangeStart = m_breakpoints[i], rangeEnd = m_breakpoints[i + 1];
     const KAM_Interval own = segment->Domain();
@@ -394,5 +394,5 @@ int KAM_CompositeCurve3d::FindJointGap(double tolerance) const {
         const KAM_Point3d p = before->PointAtEnd(), q = after->PointAtStart();
         if (!p.IsSet() || !q.IsSet() || !((p - q).SquaredLength() <= tolerance * tolerance)) return i;
     }
-    return -1;
+    return kNoJointGap;
 }

@@ -92,7 +92,8 @@ public:
     KAM_Curve3d_ptr Segment(int i) const;
     const KAM_Array<double>& Breakpoints() const { return m_breakpoints; }
     // The first joint i (1 .. count - 1) where segment i - 1's end and segment i's start lie farther
-    // apart than the tolerance (negative: 1e-5, positive clamped to [1e-6, 0.1]); -1 when none.
+    // apart than the tolerance (negative: 1e-5, positive clamped to [1e-6, 0.1]); kNoJointGap when none.
+    static constexpr int kNoJointGap = -1;
     int FindJointGap(double tolerance) const;
     // The segment that evaluates t: kBelowDomain, kAboveDomain, kInvalidChain when invalid; at
     // an inner joint side 0 takes the segment that ends there, any other side the one that starts.
@@ -104,7 +105,8 @@ public:
 private:
     // SegmentIndexAt for evaluation: it tests only what the search and the map rely on (the
     // breakpoints around the segment and its presence), not the validity of every segment, so that
-    // evaluation costs the same for long chains; -1 when t cannot be evaluated.
+    // evaluation costs the same for long chains; kNoSegment when t cannot be evaluated.
+    static constexpr int kNoSegment = -1;
     int LocateSegment(double t, int side) const;
     void RemoveSegment(int i);
 

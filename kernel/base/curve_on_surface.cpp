@@ -495,17 +495,17 @@ bool KAM_CurveOnSurface::Append(const KAM_CurveOnSurface_ptr& other, bool atStar
 }
 
 int KAM_CurveOnSurface::PeriodicContinuity() const {
-    if (!IsValid()) return -1;
-    if (m_isoDirection == -1) {
+    if (!IsValid()) return KAM_KnotVector::kNotPeriodic;
+    if (m_isoDirection == kNone) {
         if (const KAM_NurbsCurve2d* nc = AsNurbs(m_curve)) return nc->Engine().PeriodicContinuity();
-        return m_curve->IsClosed(KAM_ZERO_TOLERANCE) ? 0 : -1;
+        return m_curve->IsClosed(KAM_ZERO_TOLERANCE) ? 0 : KAM_KnotVector::kNotPeriodic;
     }
     const int r = m_isoDirection;
     const double a = Coordinate(m_curve->PointAtStart(), r), b = Coordinate(m_curve->PointAtEnd(), r);
     const KAM_Interval d = m_surface->Domain(r);
-    if (std::min(a, b) != d.t0 || std::max(a, b) != d.t1) return -1;
+    if (std::min(a, b) != d.t0 || std::max(a, b) != d.t1) return KAM_KnotVector::kNotPeriodic;
     if (const KAM_NurbsSurface* ns = AsNurbs(m_surface)) return ns->PeriodicContinuity(r);
-    return m_surface->IsClosed(r, KAM_ZERO_TOLERANCE) ? 0 : -1;
+    return m_surface->IsClosed(r, KAM_ZERO_TOLERANCE) ? 0 : KAM_KnotVector::kNotPeriodic;
 }
 
 bool KAM_CurveOnSurface::RemoveSmoothKnots() {

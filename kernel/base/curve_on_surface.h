@@ -15,10 +15,10 @@ KAM_DECLARE_PTR(KAM_CurveOnSurface);
 // t -> S(u(t), v(t)). The curve's parameter is the parameter curve's. Not serialisable.
 //
 // Besides the members it keeps the iso data, so that edge code need not test the geometry again:
-// boundary side (0 v-min, 1 u-max, 2 v-max, 3 u-min, -1 none); iso direction, the surface direction
-// an exact iso line runs along (0 u, 1 v, -1 none); reversed, whether it runs towards decreasing
+// boundary side (0 v-min, 1 u-max, 2 v-max, 3 u-min, kNone); iso direction, the surface direction
+// an exact iso line runs along (0 u, 1 v, kNone); reversed, whether it runs towards decreasing
 // parameter; near-iso constant direction, the direction that stays nearly fixed on a curve close to
-// an iso line (0 u, 1 v, -1 none). The two int fields use opposite conventions on purpose.
+// an iso line (0 u, 1 v, kNone). The two int fields use opposite conventions on purpose.
 class KAM_CurveOnSurface : public KAM_Curve3d {
     KAM_DECLARE_KIND(KAM_CurveOnSurface, "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
@@ -26,6 +26,8 @@ public:
     static constexpr double kDomainSnap = 0.001;
     // Parameter tolerances of a NURBS carrier are raised to this fraction of its domain lengths.
     static constexpr double kRelativeParameterTolerance = KAM_PARAMETER_TOLERANCE;
+    // No boundary side, no iso direction.
+    static constexpr int kNone = -1;
 
     // Construction
     KAM_CurveOnSurface();
@@ -85,8 +87,8 @@ public:
     // data are recomputed; this curve is unchanged on failure.
     [[nodiscard]] virtual bool Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance);
 
-    // Closure continuity, -1 when not closed: the parameter curve's, or for an exact iso line
-    // spanning a closed direction, the surface's across its seam.
+    // Closure continuity, KAM_KnotVector::kNotPeriodic when not closed: the parameter curve's, or
+    // for an exact iso line spanning a closed direction, the surface's across its seam.
     int PeriodicContinuity() const;
     [[nodiscard]] bool SetPeriodicContinuity(int order);
     // Moves the start of a closed curve to t: through the parameter curve's own seam, or for a
@@ -116,10 +118,10 @@ private:
     KAM_Curve2d_ptr m_curve;
     KAM_Surface_ptr m_surface;
     bool m_inDomain = false;
-    int m_boundarySide = -1;
-    int m_isoDirection = -1;
+    int m_boundarySide = kNone;
+    int m_isoDirection = kNone;
     bool m_reversed = false;
-    int m_nearIsoConstantDirection = -1;
+    int m_nearIsoConstantDirection = kNone;
 };
 
 using KAM_CurveOnSurfaceArray = KAM_ObjectArray<KAM_CurveOnSurface_ptr>;

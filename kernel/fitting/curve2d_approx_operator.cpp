@@ -85,11 +85,11 @@ bool KAM_Curve2dApproxOperator::Approximate() {
     if (knots.SpanCount() == 0) return !m_result.IsEmpty();
 
     const int degree = knots.Degree(), count = knots.Count();
-    const int seam = m_closed && count > 3 ? knots.PeriodicContinuity() : -1;
+    const int seam = m_closed && count > 3 ? knots.PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
     KAM_ObjectArray<KAM_KnotVector> pieces;
     if (!knots.SplitAtBreakpoints(pieces) || pieces.GetCount() == 0) return !m_result.IsEmpty();
     const int pieceCount = pieces.GetCount();
-    const int pieceSeam = pieceCount == 1 ? seam : -1;
+    const int pieceSeam = pieceCount == 1 ? seam : KAM_KnotVector::kNotPeriodic;
 
     // Where each piece lies on the input.
     KAM_ObjectArray<KAM_Interval> ranges(pieceCount);

@@ -405,7 +405,7 @@ bool KAM_KnotVector::IsClamped(int side) const {
 }
 
 int KAM_KnotVector::PeriodicContinuity() const {
-    if (!IsValid(false)) return -1;
+    if (!IsValid(false)) return kNotPeriodic;
     const int d = m_degree, c = m_count, n = KnotCount();
     const double* k = m_knots.get();
     int m = 1;
@@ -419,7 +419,7 @@ int KAM_KnotVector::PeriodicContinuity() const {
     const double period = k[n - 1] - k[2 * d - m - 1];
     for (int j = 2 * d - m - 2; j >= 0; --j) {
         const int l = j + n - 2 * d + m;
-        if (!(std::fabs(k[l] - k[j] - period) < KAM_ZERO_TOLERANCE)) return -1;
+        if (!(std::fabs(k[l] - k[j] - period) < KAM_ZERO_TOLERANCE)) return kNotPeriodic;
     }
     return d - m;
 }

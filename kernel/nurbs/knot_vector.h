@@ -137,7 +137,10 @@ public:
     bool IsValid(bool allowEmptyEndSpans) const;
     bool IsClamped(int side) const;  // side 0 start, 1 end, -1 both
     bool IsPeriodic() const;
-    int PeriodicContinuity() const;  // -1 when the knots allow no closure
+    // The seam continuity the knots allow; kNotPeriodic when they allow no closure. The curves,
+    // surfaces and strips answer their own closure with the same value.
+    static constexpr int kNotPeriodic = -1;
+    int PeriodicContinuity() const;
     bool IsSymmetric(double tolerance) const;
     bool IsBezierSpan(int i) const;
     bool IsPiecewiseBezier() const;

@@ -242,8 +242,9 @@ KAM_Interval KAM_NurbsCurveBase::SpanInterval(int i) const { return m_knots.Span
 
 int KAM_NurbsCurveBase::KnotMultiplicityAt(double t) const {
     const KAM_Interval domain = Domain();
-    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || !KAM_IsSet(t) || std::isnan(t)) return -1;
-    if (t < domain.Min() || t > domain.Max()) return -1;
+    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || !KAM_IsSet(t) || std::isnan(t))
+        return kOutsideDomain;
+    if (t < domain.Min() || t > domain.Max()) return kOutsideDomain;
     const int n = m_knots.KnotCount();
     int count = 0;
     for (int i = 0; i < n; ++i)
@@ -562,12 +563,12 @@ bool KAM_NurbsCurveBase::ControlPointsEqual(int a, int b) const {
 }
 
 int KAM_NurbsCurveBase::PeriodicContinuity() const {
-    if (!IsValid()) return -1;
+    if (!IsValid()) return KAM_KnotVector::kNotPeriodic;
     const int r = m_knots.PeriodicContinuity();
     if (r < 0) return r;
-    if (r + 1 > m_count) return -1;
+    if (r + 1 > m_count) return KAM_KnotVector::kNotPeriodic;
     for (int i = 0; i <= r; ++i)
-        if (!ControlPointsEqual(i, m_count - r - 1 + i)) return -1;
+        if (!ControlPointsEqual(i, m_count - r - 1 + i)) return KAM_KnotVector::kNotPeriodic;
     return r;
 }
 

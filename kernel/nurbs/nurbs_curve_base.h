@@ -70,7 +70,8 @@ public:
     // Domain and knots
     KAM_Interval Domain() const;
     KAM_Interval SpanInterval(int i) const;
-    int KnotMultiplicityAt(double t) const;  // -1 outside the closed domain
+    static constexpr int kOutsideDomain = -1;
+    int KnotMultiplicityAt(double t) const;  // kOutsideDomain outside the closed domain
 
     // Transformations: homogeneous for dimension 3, planar affine for dimension 2; false otherwise
     // or for an invalid engine.
@@ -190,7 +191,7 @@ public:
     // Queries
     bool IsClosed(double tolerance);
     bool IsPeriodic() const;
-    int PeriodicContinuity() const;  // -1 when not closed with the continuity the knots allow
+    int PeriodicContinuity() const;  // KAM_KnotVector::kNotPeriodic unless closed as the knots allow
 
     // Binary form: the knot vector's body, dimension, rational flag, value count, the values and the
     // tolerance. Write and Read give the bytes, or the code of the failing step; Write checks knots,

@@ -17,10 +17,11 @@ namespace {
 // tell its length makes the reader allocate no more than about twice the bytes that really arrive.
 constexpr int kValueReadBlock = 8192;
 
-// n doubles into values; the bytes read, or <= 0 when they run short.
+// n doubles into values; the bytes read, kValuesCutShort (or the reader's code) when they run short.
+constexpr int kValuesCutShort = -1;
 int ReadValues(KAM_BinaryReader& reader, int n, std::vector<double>& values) {
     const int64_t remaining = reader.RemainingBytes();
-    if (remaining >= 0 && int64_t(n) * 8 > remaining) return -1;
+    if (remaining >= 0 && int64_t(n) * 8 > remaining) return kValuesCutShort;
     if (remaining >= 0) {
         values.resize(std::size_t(n));
         return reader.ReadDoubles(n, values.data());
@@ -29,7 +30,7 @@ int ReadValues(KAM_BinaryReader& reader, int n, std::vector<double>& values) {
     while (done < n) {
         const int block = std::min(kValueReadBlock, n - done);
         values.resize(std::size_t(done) + std::size_t(block));
-        if (reader.ReadDoubles(block, values.data() + done) <= 0) return -1;
+        if (reader.ReadDoubles(block, values.data() + done) <= 0) return kValuesCutShort;
         done += block;
     }
     return n * 8;

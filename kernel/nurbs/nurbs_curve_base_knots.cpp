@@ -342,7 +342,8 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
     const bool atStart = x == u[p - 1], atEnd = x == u[m_count - 1];
     const double period = u[m_count - 1] - u[p - 1];
     const bool wrapsLow = u[0] < x - period, wrapsHigh = u[n - 1] > x + period;
-    const int closure = (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity() : -1;
+    const int closure =
+        (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
     if (!GrowScratch(2, (p + add - 1) * m_stride)) return false;
     int at = 0;
     const int k = ComputeKnotInsertion(x, add, at, m_scratch[2].get());
@@ -497,7 +498,8 @@ bool KAM_NurbsCurveBase::Refit(int newDegree, double bendingWeight, double jerkW
     const int closure = PeriodicContinuity();
     KAM_KnotVector lowered = m_knots;
     if (!lowered.DecreaseDegree(newDegree)) return false;
-    const int seam = closure < 0 ? closure : (lowered.KnotCount() < 4 ? -1 : lowered.PeriodicContinuity());
+    const int seam = closure < 0 || lowered.KnotCount() < 4 ? KAM_KnotVector::kNotPeriodic
+                                                            : lowered.PeriodicContinuity();
     KAM_ObjectArray<KAM_KnotVector> pieces;
     if (!lowered.SplitAtBreakpoints(pieces)) return false;
     const int stride = m_stride;
@@ -507,7 +509,7 @@ bool KAM_NurbsCurveBase::Refit(int newDegree, double bendingWeight, double jerkW
     const KAM_Array<double> noParameters;
     for (int k = 0; k < pieces.GetCount(); ++k) {
         const KAM_KnotVector& piece = pieces[k];
-        const int pieceSeam = pieces.GetCount() == 1 ? seam : -1;
+        const int pieceSeam = pieces.GetCount() == 1 ? seam : KAM_KnotVector::kNotPeriodic;
         KAM_Array<double> spanParameters;
         piece.GetSpanParameters(spanParameters, pieceSeam, 2);
         // Two samples per span: the fit parameters and the midpoints between them.

@@ -132,7 +132,8 @@ public:
     // every row repeating its first degree points at its end.
     bool IsClosed(int direction, double tolerance) const override;
     bool IsPeriodic(int direction) const override;
-    // The continuity r >= 0 of a periodic seam whose rows repeat their first r + 1 points; -1 otherwise.
+    // The continuity r >= 0 of a periodic seam whose rows repeat their first r + 1 points, else
+    // KAM_KnotVector::kNotPeriodic.
     int PeriodicContinuity(int direction) const;
     // KAM_KnotVector::IsClamped of the direction; direction -1 asks both.
     bool IsClamped(int direction, int side) const;

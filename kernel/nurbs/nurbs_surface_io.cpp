@@ -17,10 +17,11 @@ namespace {
 // so that a false count costs no more memory than about twice the bytes that really arrive.
 constexpr int kValueReadBlock = 8192;
 
-// n doubles into values; the bytes read, or <= 0 when they run short.
+// n doubles into values; the bytes read, kValuesCutShort (or the reader's code) when they run short.
+constexpr int kValuesCutShort = -1;
 int ReadValues(KAM_BinaryReader& reader, int n, std::vector<double>& values) {
     const int64_t remaining = reader.RemainingBytes();
-    if (remaining >= 0 && int64_t(n) * 8 > remaining) return -1;
+    if (remaining >= 0 && int64_t(n) * 8 > remaining) return kValuesCutShort;
     if (remaining >= 0) {
         values.resize(std::size_t(n));
         return n == 0 ? 0 : reader.ReadDoubles(n, values.data());
@@ -29,7 +30,7 @@ int ReadValues(KAM_BinaryReader& reader, int n, std::vector<double>& values) {
     while (done < n) {
         const int block = std::min(kValueReadBlock, n - done);
         values.resize(std::size_t(done) + std::size_t(block));
-        if (reader.ReadDoubles(block, values.data() + done) <= 0) return -1;
+        if (reader.ReadDoubles(block, values.data() + done) <= 0) return kValuesCutShort;
         done += block;
     }
     return n * 8;
@@ -39,11 +40,13 @@ bool DegreeAndCountOk(int degree, int count) {
     return degree >= 1 && degree <= KAM_KnotVector::kMaxDegree && degree < count;
 }
 
-// Stored values of a net of these sizes, or -1 when they are unusable or leave the int range.
+// Stored values of a net of these sizes, or kUnusableNet when they are unusable or leave the int range.
+constexpr int64_t kUnusableNet = -1;
 int64_t ValueCount(const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational) {
-    if (!DegreeAndCountOk(u.Degree(), u.Count()) || !DegreeAndCountOk(v.Degree(), v.Count())) return -1;
+    if (!DegreeAndCountOk(u.Degree(), u.Count()) || !DegreeAndCountOk(v.Degree(), v.Count()))
+        return kUnusableNet;
     const int64_t n = int64_t(u.Count()) * v.Count() * (rational ? 4 : 3);
-    return n <= INT32_MAX ? n : -1;
+    return n <= INT32_MAX ? n : kUnusableNet;
 }
 
 }  // namespace

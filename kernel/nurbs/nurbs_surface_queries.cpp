@@ -63,10 +63,10 @@ bool KAM_NurbsSurface::IsPeriodic(int direction) const {
 }
 
 int KAM_NurbsSurface::PeriodicContinuity(int direction) const {
-    if ((direction != 0 && direction != 1) || !IsValid()) return -1;
+    if ((direction != 0 && direction != 1) || !IsValid()) return KAM_KnotVector::kNotPeriodic;
     const int r = m_knots[direction].PeriodicContinuity();
     if (r < 0) return r;
-    return RowsRepeat(direction, r + 1) ? r : -1;
+    return RowsRepeat(direction, r + 1) ? r : KAM_KnotVector::kNotPeriodic;
 }
 
 bool KAM_NurbsSurface::IsClosed(int direction, double tolerance) const {

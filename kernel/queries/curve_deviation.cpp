@@ -182,7 +182,8 @@ Deviation<P> Matched(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& 
         P f{};
         double t = 0.0, g = 0.0;
         if (!Project(opsB, PA[i], rB.ParameterAt(s), window, f, t, g)) continue;
-        if (DomainEndFlag(domainB, t) == -1 && g > maximum) maximum = g, aStar = pA[i], bStar = t;
+        if (DomainEndFlag(domainB, t) == KAM_NOT_DOMAIN_END && g > maximum)
+            maximum = g, aStar = pA[i], bStar = t;
     }
     for (int j = 0; useB && j < nB; ++j) {
         const double s = rB.NormalizedParameterAt(pB[j]);
@@ -190,7 +191,8 @@ Deviation<P> Matched(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& 
         P f{};
         double t = 0.0, g = 0.0;
         if (!Project(opsA, PB[j], rA.ParameterAt(s), window, f, t, g)) continue;
-        if (DomainEndFlag(domainA, t) == -1 && g > maximum) maximum = g, aStar = t, bStar = pB[j];
+        if (DomainEndFlag(domainA, t) == KAM_NOT_DOMAIN_END && g > maximum)
+            maximum = g, aStar = t, bStar = pB[j];
     }
     if (!KAM_IsSet(aStar)) return out;
     KAM_Interval wA = MatchedWindow(rA, rA.NormalizedParameterAt(aStar));

@@ -112,7 +112,7 @@ void RefineQuery(const Ops& ops, const P& p, double t0, KAM_Interval& window, P&
         SetUnset(q);
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
-        if (endFlag) *endFlag = -1;
+        if (endFlag) *endFlag = KAM_NOT_DOMAIN_END;
         return;
     }
     if (t) *t = tr;

@@ -49,13 +49,14 @@ double ParameterAtSamplePosition(const KAM_Array<double>& p, double s);
 // The same on a plane polyline curve's vertex parameters.
 double PolylineCurveParameterAt(const KAM_PolylineCurve2d& curve, double s);
 
-// 0 when t equals the domain's smaller end, 1 the larger end, -1 otherwise; exact comparisons,
-// because results are clamped into windows whose ends are domain ends.
+// 0 when t equals the domain's smaller end, 1 the larger end, KAM_NOT_DOMAIN_END otherwise; exact
+// comparisons, because results are clamped into windows whose ends are domain ends.
+inline constexpr int KAM_NOT_DOMAIN_END = -1;
 inline int DomainEndFlag(const KAM_Interval& domain, double t) {
-    if (!domain.IsSet() || !KAM_IsSet(t)) return -1;
+    if (!domain.IsSet() || !KAM_IsSet(t)) return KAM_NOT_DOMAIN_END;
     if (t == domain.Min()) return 0;
     if (t == domain.Max()) return 1;
-    return -1;
+    return KAM_NOT_DOMAIN_END;
 }
 
 // The evaluation side inside a window: from above at or before its first end, so that a parameter

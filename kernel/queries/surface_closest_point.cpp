@@ -34,7 +34,7 @@ void WriteUnset(KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2])
     q = kUnsetPoint;
     if (uv) *uv = KAM_Point2d{KAM_UNSET_VALUE, KAM_UNSET_VALUE};
     if (distance) *distance = KAM_UNSET_VALUE;
-    if (flags) flags[0] = flags[1] = -1;
+    if (flags) flags[0] = flags[1] = KAM_NOT_DOMAIN_END;
 }
 
 const KAM_NurbsSurface* AsNurbs(const KAM_Surface& s) {
@@ -320,7 +320,7 @@ void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     KAM_Point2d at;
     int flags[2];
     ClosestPointOnSurface(p, surface, q, &at, nullptr, flags);
-    if (!q.IsSet() || (flags[0] == -1 && flags[1] == -1)) {
+    if (!q.IsSet() || (flags[0] == KAM_NOT_DOMAIN_END && flags[1] == KAM_NOT_DOMAIN_END)) {
         if (uv) *uv = q.IsSet() ? at : KAM_Point2d{KAM_UNSET_VALUE, KAM_UNSET_VALUE};
         return;
     }

@@ -60,7 +60,7 @@ KAM_Point3d TaylorControlPoint(const KAM_CurveDerivatives& c, int k) {
 }
 
 int CommonOrder(const KAM_Strip_ptr& first, const KAM_Strip_ptr& second) {
-    if (!first || !second || !first->IsValid() || !second->IsValid()) return -1;
+    if (!first || !second || !first->IsValid() || !second->IsValid()) return KAM_Strip::kInvalidOrder;
     return std::min(std::min(first->Order(), second->Order()), KAM_Strip::kMaxOrder);
 }
 

@@ -122,17 +122,19 @@ KAM_CurveOnSurfaceStrip::KAM_CurveOnSurfaceStrip(const KAM_CurveOnSurfaceStrip& 
 KAM_CurveOnSurfaceStrip::~KAM_CurveOnSurfaceStrip() = default;
 
 int KAM_CurveOnSurfaceStrip::BoundarySide() const {
-    return m_curve && m_curve->IsValid() ? m_curve->BoundarySide() : -1;
+    return m_curve && m_curve->IsValid() ? m_curve->BoundarySide() : KAM_CurveOnSurface::kNone;
 }
 
 int KAM_CurveOnSurfaceStrip::IsoDirection() const {
-    return m_curve && m_curve->IsValid() ? m_curve->IsoDirection() : -1;
+    return m_curve && m_curve->IsValid() ? m_curve->IsoDirection() : KAM_CurveOnSurface::kNone;
 }
 
-int KAM_CurveOnSurfaceStrip::ExactIsoDirection() const { return IsValid() ? m_curve->IsoDirection() : -1; }
+int KAM_CurveOnSurfaceStrip::ExactIsoDirection() const {
+    return IsValid() ? m_curve->IsoDirection() : KAM_CurveOnSurface::kNone;
+}
 
 int KAM_CurveOnSurfaceStrip::RunningDirection() const {
-    if (!IsValid()) return -1;
+    if (!IsValid()) return KAM_CurveOnSurface::kNone;
     const int fixed = m_curve->NearIsoConstantDirection();
     if (fixed == 0) return 1;
     if (fixed == 1) return 0;
@@ -198,7 +200,9 @@ bool KAM_CurveOnSurfaceStrip::Trim(const KAM_Interval& domain, double tolerance)
 
 // Strip
 
-int KAM_CurveOnSurfaceStrip::ClosedContinuity() const { return IsValid() ? m_curve->PeriodicContinuity() : -1; }
+int KAM_CurveOnSurfaceStrip::ClosedContinuity() const {
+    return IsValid() ? m_curve->PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
+}
 
 bool KAM_CurveOnSurfaceStrip::SetClosedContinuity(int order) {
     if (!IsValid()) return false;
@@ -398,7 +402,7 @@ KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::SurfaceDerivativesAt(double t, i
 KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::StripDerivativesAt(double t, int n, int side) const {
     if (!IsValid() || n < 0) return KAM_SurfaceDerivatives();
     if (n == 0) return SurfaceDerivativesAt(t, 0, side);
-    const int d = m_generalFrame ? -1 : m_curve->IsoDirection();
+    const int d = m_generalFrame ? KAM_CurveOnSurface::kNone : m_curve->IsoDirection();
     KAM_SurfaceDerivatives r = SurfaceDerivativesAt(t, n, side);
     if (r.order < 0) return r;
     if (d == 0 || d == 1) {

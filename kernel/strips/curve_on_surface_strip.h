@@ -27,8 +27,8 @@ public:
 
     // Accessors
     KAM_CurveOnSurface_ptr CurveOnSurface() const { return m_curve; }
-    int BoundarySide() const;  // -1 unless the curve is present and valid
-    int IsoDirection() const;  // -1 unless the curve is present and valid
+    int BoundarySide() const;  // KAM_CurveOnSurface::kNone unless the curve is present and valid
+    int IsoDirection() const;  // KAM_CurveOnSurface::kNone unless the curve is present and valid
     bool UsesGeneralFrame() const { return m_generalFrame; }
     void SetGeneralFrame(bool on) { m_generalFrame = on; }
     // The adjacent NURBS surface cut to the strip, its direction along the strip running with the
@@ -70,10 +70,10 @@ public:
     [[nodiscard]] bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
 
 private:
-    // The direction an exact iso line runs along (0 u, 1 v), -1 otherwise.
+    // The direction an exact iso line runs along (0 u, 1 v), KAM_CurveOnSurface::kNone otherwise.
     int ExactIsoDirection() const;
     // The direction the strip runs along for its knots: exact iso, else the one a near-iso curve
-    // follows; -1 for a general curve.
+    // follows; KAM_CurveOnSurface::kNone for a general curve.
     int RunningDirection() const;
     // Start and end coordinates of the parameter curve in direction d.
     [[nodiscard]] bool EndCoordinates(int d, double& e, double& f) const;

@@ -295,12 +295,12 @@ bool KAM_Strip::ChangeSeam(double t, bool toNearestKnot, double fraction) {
 }
 
 int KAM_Strip::ClosedContinuity() const {
-    if (!IsValid()) return -1;
+    if (!IsValid()) return KAM_KnotVector::kNotPeriodic;
     if (HasNurbsForm()) {
         const KAM_NurbsCurve3d_ptr nurbs = GetNurbsCurve();
-        return nurbs ? nurbs->Engine().PeriodicContinuity() : -1;
+        return nurbs ? nurbs->Engine().PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
     }
-    return IsClosed(KAM_ZERO_TOLERANCE) ? 0 : -1;
+    return IsClosed(KAM_ZERO_TOLERANCE) ? 0 : KAM_KnotVector::kNotPeriodic;
 }
 
 bool KAM_Strip::SetClosedContinuity(int order) { return std::max(order, 0) >= ClosedContinuity(); }

@@ -36,8 +36,9 @@ class KAM_Strip : public KAM_Curve3d {
 public:
     static constexpr int kMaxOrder = 4;
 
-    // Construction: the order is held at most 4; a negative order is kept and makes the strip
-    // invalid. The active order starts as the order.
+    // Construction: the order is held at most 4; a negative order (kInvalidOrder) is kept and
+    // makes the strip invalid. The active order starts as the order.
+    static constexpr int kInvalidOrder = -1;
     explicit KAM_Strip(int order);
     // Copies orders, samples and parameters, and a duplicate of each cross function present.
     KAM_Strip(const KAM_Strip& other);
@@ -102,7 +103,7 @@ public:
     [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
     // Strip operations
-    // Continuity order at the closure; -1 when open or invalid.
+    // Continuity order at the closure; KAM_KnotVector::kNotPeriodic when open or invalid.
     virtual int ClosedContinuity() const;
     // The interior knots whose continuity is below `order`, without those where the strip's two
     // one-sided evaluations agree to that order (unless knotsOnly). False when invalid.

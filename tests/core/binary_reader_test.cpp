@@ -31,20 +31,20 @@ TEST(BinaryReader, DecodesTheByteForms) {
         {"int -2", {0xFE, 0xFF, 0xFF, 0xFF}, [&](KAM_BinaryReader& r, std::string& s) { int v = 0; int n = r.ReadInt(v); s = num(v); return n; }, 4, "-2"},
         {"uint", {0xFE, 0xFF, 0xFF, 0xFF}, [&](KAM_BinaryReader& r, std::string& s) { unsigned v = 0; int n = r.ReadUInt(v); s = num(v); return n; }, 4, "4294967294"},
         {"long -2", {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, [&](KAM_BinaryReader& r, std::string& s) { int32_t v = 0; int n = r.ReadLong(v); s = num(v); return n; }, 8, "-2"},
-        {"long with bad padding", {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}, [&](KAM_BinaryReader& r, std::string&) { int32_t v = 0; return r.ReadLong(v); }, -1, ""},
+        {"long with bad padding", {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}, [&](KAM_BinaryReader& r, std::string&) { int32_t v = 0; return r.ReadLong(v); }, KAM_BinaryReader::kNotRead, ""},
         {"bool '1'", {0x31}, [&](KAM_BinaryReader& r, std::string& s) { bool v = false; int n = r.ReadBool(v); s = num(v); return n; }, 1, "1"},
         {"bool other byte", {0x01}, [&](KAM_BinaryReader& r, std::string& s) { bool v = true; int n = r.ReadBool(v); s = num(v); return n; }, 1, "0"},
-        {"bool at end", {}, [&](KAM_BinaryReader& r, std::string&) { bool v; return r.ReadBool(v); }, -1, ""},
+        {"bool at end", {}, [&](KAM_BinaryReader& r, std::string&) { bool v; return r.ReadBool(v); }, KAM_BinaryReader::kNotRead, ""},
         {"double", {0, 0, 0, 0, 0, 0, 0x04, 0xC0}, [&](KAM_BinaryReader& r, std::string& s) { double v = 0; int n = r.ReadDouble(v); s = num(v); return n; }, 8, "-2.5"},
-        {"float short", {0, 0, 0x80}, [&](KAM_BinaryReader& r, std::string&) { float v; return r.ReadFloat(v); }, -1, ""},
+        {"float short", {0, 0, 0x80}, [&](KAM_BinaryReader& r, std::string&) { float v; return r.ReadFloat(v); }, KAM_BinaryReader::kNotRead, ""},
         {"doubles, second cut", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0}, [&](KAM_BinaryReader& r, std::string& s) { double v[3] = {0, 0, 0}; int n = r.ReadDoubles(3, v); s = num(v[0]); return n; }, -2, "1"},
         {"no doubles", {}, [&](KAM_BinaryReader& r, std::string&) { double v[1]; return r.ReadDoubles(0, v); }, 0, ""},
-        {"point, z cut", std::vector<int>(20, 0), [&](KAM_BinaryReader& r, std::string&) { P3 p; return r.ReadPoint3d(p); }, -3, ""},
+        {"point, z cut", std::vector<int>(20, 0), [&](KAM_BinaryReader& r, std::string&) { P3 p; return r.ReadPoint3d(p); }, KAM_BinaryReader::kZFailed, ""},
         {"four floats, fourth cut", std::vector<int>(15, 0), [&](KAM_BinaryReader& r, std::string&) { float f[4]; return r.ReadFloat4(f); }, -4, ""},
         {"upper-case uuid", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"), [&](KAM_BinaryReader& r, std::string& s) { UUID u{}; int n = r.ReadUuid(u); s = num(u.Data1); return n; }, 36, num(0xA1B2C3D4u)},
-        {"uuid cut", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9"), [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, -1, ""},
+        {"uuid cut", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9"), [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, KAM_BinaryReader::kNotRead, ""},
         {"uuid with NUL", BytesOf(std::string("a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f9\0", 36)),
-         [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, -1, ""},
+         [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, KAM_BinaryReader::kNotRead, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,16 +111,16 @@ TEST(BinaryReader, EveryPrimitiveRoundTrips) {
     EXPECT_EQ(p.y, -2);
     EXPECT_EQ(u, uuid);
     bool extra;
-    EXPECT_EQ(r.ReadBool(extra), -1);
+    EXPECT_EQ(r.ReadBool(extra), KAM_BinaryReader::kNotRead);
 }
 
 TEST(BinaryReader, NoReadSucceedsAfterTheStreamRanShort) {
     std::istringstream in(StringOf({1, 0}));
     KAM_BinaryReader r(in);
     int v;
-    EXPECT_EQ(r.ReadInt(v), -1);
+    EXPECT_EQ(r.ReadInt(v), KAM_BinaryReader::kNotRead);
     bool b;
-    EXPECT_EQ(r.ReadBool(b), -1) << "the short read consumed the stream";
+    EXPECT_EQ(r.ReadBool(b), KAM_BinaryReader::kNotRead) << "the short read consumed the stream";
 }
 
 TEST(BinaryReader, RemainingBytesOnlyWhenTheStreamCanTell) {
@@ -133,7 +133,7 @@ TEST(BinaryReader, RemainingBytesOnlyWhenTheStreamCanTell) {
     UnseekableBuf buf(std::string(10, 'x'));
     std::istream unseekable(&buf);
     KAM_BinaryReader b(unseekable);
-    EXPECT_EQ(b.RemainingBytes(), -1);
+    EXPECT_EQ(b.RemainingBytes(), KAM_BinaryReader::kRemainingUnknown);
     EXPECT_EQ(b.ReadInt(v), 4);
 }
 

@@ -79,13 +79,13 @@ TEST(BinaryWriter, FailedStreamFailsTheFieldInsteadOfCountingIt) {
     };
     const double three[3] = {1, 2, 3};
     const Case cases[] = {
-        {"int", [](KAM_BinaryWriter& w) { return w.WriteInt(1); }, -1},
-        {"double", [](KAM_BinaryWriter& w) { return w.WriteDouble(1); }, -1},
+        {"int", [](KAM_BinaryWriter& w) { return w.WriteInt(1); }, KAM_BinaryWriter::kNotWritten},
+        {"double", [](KAM_BinaryWriter& w) { return w.WriteDouble(1); }, KAM_BinaryWriter::kNotWritten},
         {"text", [](KAM_BinaryWriter& w) { return w.WriteString("ab", 2); }, KAM_BinaryWriter::kLengthNotWritten},
-        {"point", [](KAM_BinaryWriter& w) { return w.WritePoint3d(P3{1, 2, 3}); }, -1},
-        {"doubles", [&](KAM_BinaryWriter& w) { return w.WriteDoubles(3, three); }, -1},
+        {"point", [](KAM_BinaryWriter& w) { return w.WritePoint3d(P3{1, 2, 3}); }, KAM_BinaryWriter::kXFailed},
+        {"doubles", [&](KAM_BinaryWriter& w) { return w.WriteDoubles(3, three); }, -1},  // element 0
         {"double array", [&](KAM_BinaryWriter& w) { return w.WriteDoubleArray(3, three); }, KAM_BadCount},
-        {"uuid", [](KAM_BinaryWriter& w) { return w.WriteUuid(UUID{}); }, -1},
+        {"uuid", [](KAM_BinaryWriter& w) { return w.WriteUuid(UUID{}); }, KAM_BinaryWriter::kNotWritten},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +102,7 @@ TEST(BinaryWriter, NegativeLengthsAreRefused) {
     EXPECT_EQ(writer.WriteString("abc", -1), KAM_BinaryWriter::kBadLength);
     EXPECT_EQ(writer.WriteWString(L"abc", -1), KAM_BinaryWriter::kBadLength);
     EXPECT_EQ(writer.WriteIntArray(-1, nullptr), KAM_BadCount);
-    EXPECT_EQ(writer.WriteBytes("abc", -1), -1);
+    EXPECT_EQ(writer.WriteBytes("abc", -1), KAM_BinaryWriter::kNotWritten);
     EXPECT_TRUE(out.str().empty());
 }
 

@@ -308,7 +308,7 @@ TEST_F(EventSubscriberTest, SubscriberInfoAssignAndSameness) {
     TestOtherEvent other;
     EXPECT_EQ(ia->GetHandler(&derived), &HandlerB);
     EXPECT_EQ(ia->GetHandler(&other), nullptr);
-    EXPECT_EQ(ia->FindEventIndex(&other), -1);
+    EXPECT_EQ(ia->FindEventIndex(&other), KAM_SubscriberInfo::kNoEvent);
     ia->Assign(*ia);
     EXPECT_EQ(b->RefCount(), 3);
 }

@@ -7,13 +7,16 @@
 
 namespace {
 
+constexpr int kNone = KAM_Locale::kNoIndex;
+
 TEST(Locale, CodesAndIndices) {
     const struct {
         const char* code;
         int language, country;
     } cases[] = {
-        {"en", 0, -1}, {"DE", 1, 3}, {"Fr", 2, 4}, {"es", 3, 5}, {"it", 4, 6}, {"gb", -1, 0}, {"us", -1, 1},
-        {"CA", -1, 2}, {"pt", -1, -1}, {"", -1, -1}, {"d", -1, -1}, {"dee", -1, -1}, {nullptr, -1, -1},
+        {"en", 0, kNone},  {"DE", 1, 3},         {"Fr", 2, 4},       {"es", 3, 5},        {"it", 4, 6},
+        {"gb", kNone, 0},  {"us", kNone, 1},     {"CA", kNone, 2},   {"pt", kNone, kNone}, {"", kNone, kNone},
+        {"d", kNone, kNone}, {"dee", kNone, kNone}, {nullptr, kNone, kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code ? c.code : "(absent)");
@@ -21,15 +24,17 @@ TEST(Locale, CodesAndIndices) {
         EXPECT_EQ(KAM_Locale::CountryIndexFromCode(c.code), c.country);
     }
     // Every code maps back to its index.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(KAM_Locale::LanguageIndexFromCode(KAM_Locale(i, -1).GetLanguageCode()), i);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(KAM_Locale::CountryIndexFromCode(KAM_Locale(-1, i).GetCountryCode()), i);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(KAM_Locale::LanguageIndexFromCode(KAM_Locale(i, kNone).GetLanguageCode()), i);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(KAM_Locale::CountryIndexFromCode(KAM_Locale(kNone, i).GetCountryCode()), i);
 
     EXPECT_STREQ(KAM_Locale(0, 9).GetCountryCode(), "");
-    EXPECT_STREQ(KAM_Locale(-1, -1).GetLanguageCode(), "");
+    EXPECT_STREQ(KAM_Locale(kNone, kNone).GetLanguageCode(), "");
     EXPECT_STREQ(KAM_Locale(5, 0).GetLanguageCode(), "");
     const KAM_Locale unset;
-    EXPECT_EQ(unset.GetLanguageIndex(), -1);
-    EXPECT_EQ(unset.GetCountryIndex(), -1);
+    EXPECT_EQ(unset.GetLanguageIndex(), kNone);
+    EXPECT_EQ(unset.GetCountryIndex(), kNone);
     EXPECT_TRUE(unset.IsKindOf("KAM_Locale"));
 }
 

@@ -54,7 +54,7 @@ TEST(PrimaryTypeConverter, EncodersRoundTripAndCheckPadding) {
             unsigned char bad[8];
             std::memcpy(bad, buffer, 8);
             bad[k] = 0xFF;
-            EXPECT_EQ(DecodeLong(bad, back), -1);
+            EXPECT_EQ(DecodeLong(bad, back), KAM_BadPadding);
         }
         uint32_t u = 0;
         EncodeUInt(uint32_t(v), buffer);

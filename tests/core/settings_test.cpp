@@ -150,14 +150,14 @@ TEST(SettingsStore, ReadTellsFoundAbsentAndEmptyKey) {
         std::wstring out;
     };
     const Case cases[] = {
-        {"found", L"k", nullptr, 1, L"v"},
-        {"empty section is settings", L"k", L"", 1, L"v"},
-        {"other section", L"k", L"other", 1, L"w"},
-        {"absent", L"x", nullptr, 0, L"dflt"},
-        {"empty value reads as absent", L"empty", nullptr, 0, L"dflt"},
-        {"cut to 254 characters", L"long", nullptr, 1, std::wstring(254, L'x')},
-        {"empty key", L"", nullptr, -1, L""},
-        {"null key", nullptr, nullptr, -1, L""},
+        {"found", L"k", nullptr, KAM_SettingsImpl::kFound, L"v"},
+        {"empty section is settings", L"k", L"", KAM_SettingsImpl::kFound, L"v"},
+        {"other section", L"k", L"other", KAM_SettingsImpl::kFound, L"w"},
+        {"absent", L"x", nullptr, KAM_SettingsImpl::kDefaulted, L"dflt"},
+        {"empty value reads as absent", L"empty", nullptr, KAM_SettingsImpl::kDefaulted, L"dflt"},
+        {"cut to 254 characters", L"long", nullptr, KAM_SettingsImpl::kFound, std::wstring(254, L'x')},
+        {"empty key", L"", nullptr, KAM_SettingsImpl::kEmptyKey, L""},
+        {"null key", nullptr, nullptr, KAM_SettingsImpl::kEmptyKey, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +167,7 @@ TEST(SettingsStore, ReadTellsFoundAbsentAndEmptyKey) {
         EXPECT_EQ(Text(out), c.out);
     }
     KAM_WString out;
-    EXPECT_EQ(f.store.Read(L"k", L"dflt", nullptr, out, L"missing"), 0);
+    EXPECT_EQ(f.store.Read(L"k", L"dflt", nullptr, out, L"missing"), KAM_SettingsImpl::kDefaulted);
     EXPECT_EQ(Text(out), L"dflt");
     EXPECT_FALSE(f.store.Write(L"v", L"", nullptr, L"r"));
     EXPECT_FALSE(f.store.Write(L"v", nullptr, nullptr, L"r"));

@@ -63,7 +63,7 @@ TEST(CompositeCurve3d, AppendBuildsTheBreakpoints) {
     const std::vector<double> expected{0, 1, 3, 6, 10};
     EXPECT_EQ(std::vector<double>(slot.Breakpoints().begin(), slot.Breakpoints().end()), expected);
     EXPECT_EQ(slot.Domain(), KAM_Interval(0, 10));
-    EXPECT_EQ(slot.FindJointGap(1e-6), -1);
+    EXPECT_EQ(slot.FindJointGap(1e-6), KAM_CompositeCurve3d::kNoJointGap);
     EXPECT_EQ(slot.FindJointGap(0), 1) << "cos(pi / 2) is not exactly 0";
 
     // At the front the chain grows backwards; inside, the later breakpoints shift.
@@ -293,7 +293,7 @@ TEST(CompositeCurve3d, ClosedAndLinear) {
     EXPECT_TRUE(loop.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));
     EXPECT_TRUE(loop.Append(Line({{1 + 1e-9, 0, 0}, {1, 1, 0}, {0, 0, 0}}, {0, 1, 2}), 1));
     EXPECT_EQ(loop.FindJointGap(0), 1);
-    EXPECT_EQ(loop.FindJointGap(-1), -1);
+    EXPECT_EQ(loop.FindJointGap(-1), KAM_CompositeCurve3d::kNoJointGap);
     EXPECT_FALSE(loop.IsClosed(0.1));
     KAM_CompositeCurve3d line;
     EXPECT_TRUE(line.Append(Line({{0, 0, 0}, {1, 0, 0}}, {0, 1}), 0));

@@ -263,7 +263,7 @@ TEST(CurveOnSurface, ClassificationOfGeneralCurves) {
         KAM_CurveOnSurface down(MakeCurve(1, {{0.7, 0.9}, {0.7 + tiny, 0.1}}, {0, 1}), nurbs, false, false);
         EXPECT_EQ(down.IsoDirection(), 1);
         EXPECT_TRUE(down.IsReversed());
-        EXPECT_EQ(down.BoundarySide(), -1);
+        EXPECT_EQ(down.BoundarySide(), KAM_CurveOnSurface::kNone);
     }
     {
         KAM_CurveOnSurface collinear(MakeCurve(3, {{0.2, 0.5}, {0.6, 0.5}, {1.0, 0.5}, {1.8, 0.5}}, {0, 1}), nurbs,
@@ -273,13 +273,13 @@ TEST(CurveOnSurface, ClassificationOfGeneralCurves) {
         // Without straightening the cubic stays a cubic and is at most near an iso line.
         KAM_CurveOnSurface kept(MakeCurve(3, {{0.2, 0.5}, {0.6, 0.5}, {1.0, 0.5}, {1.8, 0.5}}, {0, 1}), nurbs,
                                 false, false);
-        EXPECT_EQ(kept.IsoDirection(), -1);
+        EXPECT_EQ(kept.IsoDirection(), KAM_CurveOnSurface::kNone);
     }
     {
         // A flat surface, so the angles are those of the parameter plane.
         const KAM_Surface_ptr flat = MakeAnalytic(Saddle, {0, 2}, {0, 1});
         KAM_CurveOnSurface bent(MakeCurve(2, {{1.8, 0.40}, {1.0, 0.41}, {0.2, 0.40}}, {0, 1}), flat, false, false);
-        EXPECT_EQ(bent.IsoDirection(), -1);
+        EXPECT_EQ(bent.IsoDirection(), KAM_CurveOnSurface::kNone);
         EXPECT_EQ(bent.NearIsoConstantDirection(), 1);
         EXPECT_TRUE(bent.IsReversed());
         KAM_CurveOnSurface diagonal(MakeCurve(2, {{0.1, 0.1}, {1.0, 0.5}, {1.9, 0.9}}, {0, 1}), flat, false, false);
@@ -444,7 +444,7 @@ TEST(CurveOnSurface, AppendedIsoPiecesBecomeAnIsoLineWithoutTheirSmoothKnot) {
     KAM_CurveOnSurface_ptr rest = KAM_CurveOnSurface_ptr::Adopt(
         new KAM_CurveOnSurface(MakeCurve(1, {{0.8, 0.5}, {2.0, 0.5}}, {0, 1.2}), s, false, false));
     ASSERT_TRUE(line.Append(rest, false, 1e-9));
-    EXPECT_EQ(line.IsoDirection(), -1); // two spans are no straight segment
+    EXPECT_EQ(line.IsoDirection(), KAM_CurveOnSurface::kNone); // two spans are no straight segment
     EXPECT_EQ(line.NearIsoConstantDirection(), 1);
     ASSERT_TRUE(line.RemoveSmoothKnots());
     EXPECT_EQ(line.IsoDirection(), 0);
@@ -473,6 +473,7 @@ TEST(CurveOnSurface, ExtendGrowsTheSurfaceWhereTheCurveLeavesIt) {
 }
 
 TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
+    constexpr int kNotPeriodic = KAM_KnotVector::kNotPeriodic;
     AnalyticSurface* raw = new AnalyticSurface(Wavy, {0, 2 * KAM_PI}, {0, 1});
     raw->closedU = true;
     const KAM_Surface_ptr cylinder = KAM_Surface_ptr::Adopt(raw);
@@ -480,10 +481,10 @@ TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
     KAM_CurveOnSurface short_(MakeCurve(1, {{1e-12, 0.3}, {2 * KAM_PI, 0.3}}, {0, 1}), cylinder, false,
                               false);
     ASSERT_EQ(short_.IsoDirection(), 0);
-    EXPECT_EQ(short_.PeriodicContinuity(), -1);
-    EXPECT_EQ(KAM_CurveOnSurface(0, 0.3, cylinder).PeriodicContinuity(), -1); // along v: not closed
+    EXPECT_EQ(short_.PeriodicContinuity(), kNotPeriodic);
+    EXPECT_EQ(KAM_CurveOnSurface(0, 0.3, cylinder).PeriodicContinuity(), kNotPeriodic); // along v: not closed
     raw->closedU = false;
-    EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), -1);
+    EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), kNotPeriodic);
 
     const KAM_Surface_ptr periodic(MakeTube(true));
     KAM_CurveOnSurface ring(1, 0.5, periodic);
@@ -491,8 +492,8 @@ TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
               KAM_KindCast<KAM_NurbsSurface>(periodic)->PeriodicContinuity(0));
     EXPECT_GE(ring.PeriodicContinuity(), 0);
     EXPECT_TRUE(ring.IsPeriodic());
-    EXPECT_EQ(KAM_CurveOnSurface(0, 0.5, periodic).PeriodicContinuity(), -1);
-    EXPECT_EQ(KAM_CurveOnSurface().PeriodicContinuity(), -1);
+    EXPECT_EQ(KAM_CurveOnSurface(0, 0.5, periodic).PeriodicContinuity(), kNotPeriodic);
+    EXPECT_EQ(KAM_CurveOnSurface().PeriodicContinuity(), kNotPeriodic);
 }
 
 // The seam moves with the curve's start; every new point lies where the old curve was at the same

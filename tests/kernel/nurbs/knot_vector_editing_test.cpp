@@ -181,7 +181,7 @@ TEST(KnotVectorEditing, InsertThenRemoveRestoresTheKnots) {
 TEST(KnotVectorEditing, AnUnclampedStartBecomesClampedAfterAnEdit) {
     // Start unclamped, spacings not wrapping: no seam, so the rebuild clamps both ends.
     const KAM_KnotVector open = Knots(3, {-0.5, -0.2, 0, 1, 2, 3, 3, 3});
-    ASSERT_EQ(open.PeriodicContinuity(), -1);
+    ASSERT_EQ(open.PeriodicContinuity(), KAM_KnotVector::kNotPeriodic);
     KAM_KnotVector inserted = open, removed = open;
     ASSERT_TRUE(inserted.InsertKnot(1.5, 1));
     EXPECT_EQ(KnotsOf(inserted), (std::vector<double>{0, 0, 0, 1, 1.5, 2, 3, 3, 3}));

@@ -39,7 +39,7 @@ TEST(KnotVector, EmptyVectorAnswersNothing) {
     EXPECT_EQ(kv.KnotPtr(0), nullptr);
     EXPECT_EQ(kv.SpanNumber(0.0), kOut);
     EXPECT_EQ(kv.KnotMultiplicity(0), kOut);
-    EXPECT_EQ(kv.PeriodicContinuity(), -1);
+    EXPECT_EQ(kv.PeriodicContinuity(), KAM_KnotVector::kNotPeriodic);
     int span = -1;
     double table[4];
     EXPECT_FALSE(kv.EvaluateBasis(0.5, span, table, 0));
@@ -400,7 +400,8 @@ TEST(KnotVector, PeriodicFormsAnswerTheirContinuity) {
         EXPECT_EQ(kv.IsPeriodic(), p == 2);
     }
     // Spacings that do not wrap around.
-    EXPECT_EQ(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(), -1);
+    EXPECT_EQ(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(),
+              KAM_KnotVector::kNotPeriodic);
     EXPECT_FALSE(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).IsPeriodic());
     EXPECT_EQ(Knots(1, {0, 0.5, 3}).PeriodicContinuity(), 0);
 }

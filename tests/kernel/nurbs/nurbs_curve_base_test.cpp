@@ -473,7 +473,7 @@ TEST(NurbsCurveBase, ClosureQueries) {
 
     data.points[11] = 1e-4;
     auto open = Build(data);
-    EXPECT_EQ(open->PeriodicContinuity(), -1);
+    EXPECT_EQ(open->PeriodicContinuity(), KAM_KnotVector::kNotPeriodic);
     EXPECT_TRUE(open->IsClosed(0.001));
     EXPECT_FALSE(open->IsClosed(1e-5));
     EXPECT_FALSE(open->IsPeriodic());
@@ -493,7 +493,7 @@ TEST(NurbsCurveBase, ClosureQueries) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], 1e-14);
     EXPECT_EQ(smooth->KnotMultiplicityAt(2), 1);
     EXPECT_EQ(smooth->KnotMultiplicityAt(2.5), 0);
-    EXPECT_EQ(smooth->KnotMultiplicityAt(-1), -1);
+    EXPECT_EQ(smooth->KnotMultiplicityAt(-1), KAM_NurbsCurveBase::kOutsideDomain);
 }
 
 TEST(NurbsCurveBase, CopiesAndComparison) {

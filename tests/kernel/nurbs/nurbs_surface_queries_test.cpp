@@ -287,7 +287,7 @@ TEST(NurbsSurfaceQueries, ClosedAndPeriodicDirections) {
     EXPECT_FALSE(clamped.IsClosed(0, 1e-11));
     EXPECT_FALSE(clamped.IsClosed(1, 1e-3));
     EXPECT_FALSE(clamped.IsPeriodic(0));
-    EXPECT_EQ(clamped.PeriodicContinuity(0), -1);
+    EXPECT_EQ(clamped.PeriodicContinuity(0), KAM_KnotVector::kNotPeriodic);
     EXPECT_TRUE(clamped.IsClamped(0, -1));
     EXPECT_TRUE(clamped.IsClamped(-1, 0));
 
@@ -311,11 +311,11 @@ TEST(NurbsSurfaceQueries, ClosedAndPeriodicDirections) {
     ASSERT_TRUE(periodic.GetCV(repeat, 1, p));
     ASSERT_TRUE(periodic.SetCV(repeat, 1, p + KAM_Point3d(0, 0, 1e-3)));
     EXPECT_FALSE(periodic.IsPeriodic(0));
-    EXPECT_EQ(periodic.PeriodicContinuity(0), -1);
+    EXPECT_EQ(periodic.PeriodicContinuity(0), KAM_KnotVector::kNotPeriodic);
     EXPECT_FALSE(periodic.IsClosed(0, 1e-6));
 
     EXPECT_FALSE(KAM_NurbsSurface().IsClosed(0, 1));
-    EXPECT_EQ(KAM_NurbsSurface().PeriodicContinuity(1), -1);
+    EXPECT_EQ(KAM_NurbsSurface().PeriodicContinuity(1), KAM_KnotVector::kNotPeriodic);
 }
 
 // Degree 2 in u with double knots at 0.5 and 1 over [0, 2]: the points on the surface there are

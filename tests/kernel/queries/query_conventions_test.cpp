@@ -120,8 +120,8 @@ TEST(QueryConventions, EndFlagsAndSides) {
     const KAM_Interval d(1, 3);
     EXPECT_EQ(DomainEndFlag(d, 1.0), 0);
     EXPECT_EQ(DomainEndFlag(d, 3.0), 1);
-    EXPECT_EQ(DomainEndFlag(d, 2.0), -1);
-    EXPECT_EQ(DomainEndFlag(KAM_Interval(), 1.0), -1);
+    EXPECT_EQ(DomainEndFlag(d, 2.0), KAM_NOT_DOMAIN_END);
+    EXPECT_EQ(DomainEndFlag(KAM_Interval(), 1.0), KAM_NOT_DOMAIN_END);
     EXPECT_EQ(WindowSide(d, 1.0), 1);
     EXPECT_EQ(WindowSide(d, 2.0), 0);
     EXPECT_EQ(WindowSide(d, 3.0), 0);

@@ -301,8 +301,8 @@ TEST(CurveOnSurfaceStrip, CollapsedEdgeAndCurvesOffTheSurface) {
         EXPECT_FALSE(held->HasNurbsForm());
         EXPECT_FALSE(held->Trim(KAM_Interval(0.2, 0.4), -1.0));
         EXPECT_FALSE(held->Reverse());
-        EXPECT_EQ(held->ClosedContinuity(), -1);
-        EXPECT_EQ(held->BoundarySide(), -1);
+        EXPECT_EQ(held->ClosedContinuity(), KAM_KnotVector::kNotPeriodic);
+        EXPECT_EQ(held->BoundarySide(), KAM_CurveOnSurface::kNone);
         double values[6];
         EXPECT_FALSE(held->Evaluate(0.5, values, 1, 1));
     }

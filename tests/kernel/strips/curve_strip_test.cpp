@@ -33,7 +33,7 @@ TEST(CurveStrip, PolylineNeedsConversionForItsNurbsForm) {
     EXPECT_FALSE(strip->Prepare());
     EXPECT_FALSE(strip->ChangeSeam(0.5, false, 0.1));
     EXPECT_FALSE(strip->Extend(KAM_Interval(-1, 4)));
-    EXPECT_EQ(strip->ClosedContinuity(), -1);
+    EXPECT_EQ(strip->ClosedContinuity(), KAM_KnotVector::kNotPeriodic);
 
     std::vector<KAM_Point3d> before;
     for (double t : {0.0, 0.5, 1.0, 2.0, 3.0}) before.push_back(strip->PointAt(t, 1));
@@ -139,7 +139,7 @@ TEST(CurveStrip, ClosureTrimAndExtend) {
     EXPECT_FALSE(closed->Extend(KAM_Interval(-1, 2)));
 
     KAM_CurveStrip_ptr line = StripOf(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}}));
-    EXPECT_EQ(line->ClosedContinuity(), -1);
+    EXPECT_EQ(line->ClosedContinuity(), KAM_KnotVector::kNotPeriodic);
     line->SetSample(At(*line, 0.5), 0.5);
     ASSERT_TRUE(line->Trim(KAM_Interval(0.25, 0.75), -1));
     EXPECT_EQ(line->Domain(), KAM_Interval(0.25, 0.75));

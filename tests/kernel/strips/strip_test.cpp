@@ -48,7 +48,7 @@ TEST(Strip, OrderIsClampedAndANegativeOrderIsInvalid) {
     EXPECT_FALSE(invalid.Extend(KAM_Interval(-1, 2)));
     KAM_Array<double> out;
     EXPECT_FALSE(invalid.GetDiscontinuities(out, 1, false, false));
-    EXPECT_EQ(invalid.ClosedContinuity(), -1);
+    EXPECT_EQ(invalid.ClosedContinuity(), KAM_KnotVector::kNotPeriodic);
     EXPECT_TRUE(KAM_IsUnset(invalid.NextDiscontinuity(0.5, 1, false, false)));
 }
 
