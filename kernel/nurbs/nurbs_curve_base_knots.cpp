@@ -652,33 +652,36 @@ bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
 bool KAM_NurbsCurveBase::RaiseSeamContinuity(int r) {
     // The curve as one period of an endless periodic spline: the seam knot is the end run, whose
     // last copy is removed from the extension; count and knot count stay and r + 2 points wrap.
-    const int p = m_degree, c = m_count, n = m_knots.KnotCount(), stride = m_stride;
-    if (r < 0 || r + 1 > p - 1 || c < 2 * r + 4) return false;
-    const double* u = m_knots.Knots();
-    const double* v = m_values.get();
-    const double period = u[c - 1] - u[p - 1];
-    const int knotShift = c - 1 - r, pointShift = c - r - 1;
-    auto knotAt = [u, n, knotShift, period](int i) {
+    const int p = m_degree, count = m_count, knotCount = m_knots.KnotCount(), stride = m_stride;
+    if (r < 0 || r + 1 > p - 1 || count < 2 * r + 4) return false;
+    const double* knotValues = m_knots.Knots();
+    const double* oldValues = m_values.get();
+    const double period = knotValues[count - 1] - knotValues[p - 1];
+    const int knotShift = count - 1 - r, pointShift = count - r - 1;
+    auto knotAt = [knotValues, knotCount, knotShift, period](int i) {
         double offset = 0.0;
-        while (i >= n) {
+        while (i >= knotCount) {
             i -= knotShift;
             offset += period;
         }
-        return u[i] + offset;
+        return knotValues[i] + offset;
     };
-    auto pointAt = [v, c, pointShift, stride](int i) {
-        while (i >= c) i -= pointShift;
-        return v + int64_t(i) * stride;
+    auto pointAt = [oldValues, count, pointShift, stride](int i) {
+        while (i >= count) i -= pointShift;
+        return oldValues + int64_t(i) * stride;
     };
-    const int last = n - 1 - r, s = p - r;
+    const int last = knotCount - 1 - r, multiplicity = p - r;
     std::vector<double> replaced(std::size_t(r + 1) * stride);
-    const int first = ComputeKnotRemoval(p, stride, last, s, knotAt, pointAt, replaced.data());
-    if (first != c - 1 - r) return false;
-    std::vector<double> values(v, v + int64_t(c) * stride);
-    // New points c - r - 1 .. c - 2 from the removal, then old point r + 1 (the extension's c).
-    std::copy(replaced.begin(), replaced.begin() + int64_t(r) * stride, values.begin() + int64_t(c - r - 1) * stride);
-    std::copy(v + int64_t(r + 1) * stride, v + int64_t(r + 2) * stride, values.begin() + int64_t(c - 1) * stride);
-    std::copy(values.begin() + int64_t(c - r - 2) * stride, values.end(), values.begin());
+    const int first = ComputeKnotRemoval(p, stride, last, multiplicity, knotAt, pointAt, replaced.data());
+    if (first != count - 1 - r) return false;
+    std::vector<double> values(oldValues, oldValues + int64_t(count) * stride);
+    // New points count - r - 1 .. count - 2 from the removal, then old point r + 1 (the extension's
+    // point at index count).
+    std::copy(replaced.begin(), replaced.begin() + int64_t(r) * stride,
+              values.begin() + int64_t(count - r - 1) * stride);
+    std::copy(oldValues + int64_t(r + 1) * stride, oldValues + int64_t(r + 2) * stride,
+              values.begin() + int64_t(count - 1) * stride);
+    std::copy(values.begin() + int64_t(count - r - 2) * stride, values.end(), values.begin());
     KAM_KnotVector knots = m_knots;
     if (!knots.MakePeriodic(r + 1) || knots.PeriodicContinuity() != r + 1) return false;
     m_knots = knots;
