@@ -68,23 +68,24 @@ int KAM_Serializable::WriteElement(KAM_BinaryWriter& writer) const {
     EnsureConverter();
     std::ostringstream bodyStream;
     KAM_BinaryWriter bodyWriter(bodyStream);
-    const int n = Write(bodyWriter);
+    const int bodyLength = Write(bodyWriter);
     const std::string_view body = bodyStream.view();
-    if (n < 0 || !bodyStream.good() || body.size() != static_cast<std::size_t>(n) || n > INT32_MAX - 16)
+    if (bodyLength < 0 || !bodyStream.good() || body.size() != static_cast<std::size_t>(bodyLength) ||
+        bodyLength > INT32_MAX - 16)
         return kBodyDisagrees;
 
     KAM_BinaryElementHeader header;
     header.m_classId = GetClassId();
     header.m_version = GetVersion();
-    header.m_length = n;
+    header.m_length = bodyLength;
     if (header.Write(writer) < 1) return kHeaderNotWritten;
-    if (n > 0 && writer.WriteBytes(body.data(), n) != n) return kBodyNotWritten;
+    if (bodyLength > 0 && writer.WriteBytes(body.data(), bodyLength) != bodyLength) return kBodyNotWritten;
 
     KAM_BinaryElementFooter footer;
-    footer.m_checksum = ComputeElementChecksum(n, body.data());
+    footer.m_checksum = ComputeElementChecksum(bodyLength, body.data());
     if (footer.Write(writer) < 1) return kFooterNotWritten;
     writer.Stream().flush();
-    return 12 + n + 4;
+    return 12 + bodyLength + 4;
 }
 
 int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignFn assign) {
@@ -96,20 +97,20 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
         header.m_version == KAM_UnsetSerialValue || header.m_length == KAM_UnsetSerialValue ||
         header.m_length < 0)
         return kBadHeader;
-    const int n = header.m_length;
+    const int bodyLength = header.m_length;
 
     // The body: in place when this reader is itself over a body in memory, else one block read.
     const unsigned char* body = nullptr;
     std::string ownBody;
     if (m_span) {
         body = m_span->Current();
-        if (!m_span->Skip(static_cast<std::size_t>(n))) {
+        if (!m_span->Skip(static_cast<std::size_t>(bodyLength))) {
             m_span->Skip(m_span->Remaining());
             MarkExhausted();
             return kBodyCutShort;
         }
     } else {
-        if (!GetBlock(ownBody, static_cast<std::size_t>(n))) return kBodyCutShort;
+        if (!GetBlock(ownBody, static_cast<std::size_t>(bodyLength))) return kBodyCutShort;
         body = reinterpret_cast<const unsigned char*>(ownBody.data());
     }
     static const unsigned char kNoBytes = 0;
@@ -117,7 +118,7 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
 
     KAM_BinaryElementFooter footer;
     if (footer.Read(*this) <= 0) return kBadFooter;
-    const int checksum = ComputeElementChecksum(n, body);
+    const int checksum = ComputeElementChecksum(bodyLength, body);
     // An unset footer is refused, unless the body's checksum happens to take that value.
     if (footer.m_checksum == KAM_UnsetSerialValue && checksum != KAM_UnsetSerialValue) return kBadFooter;
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -133,10 +134,10 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
     KAM_Serializable* object = created.Get();
     if (header.m_version != object->GetVersion()) return kVersionMismatch;
 
-    KAM_SpanStreamBuf bodyBuffer(body, static_cast<std::size_t>(n));
+    KAM_SpanStreamBuf bodyBuffer(body, static_cast<std::size_t>(bodyLength));
     std::istream bodyStream(&bodyBuffer);
     KAM_BinaryReader bodyReader(bodyStream, &bodyBuffer, m_nesting + 1);
-    const int r = object->Read(bodyReader);
-    if (r != n || bodyBuffer.Remaining() != 0) return kBodyMisread;
-    return 12 + n + 4;
+    const int bytesRead = object->Read(bodyReader);
+    if (bytesRead != bodyLength || bodyBuffer.Remaining() != 0) return kBodyMisread;
+    return 12 + bodyLength + 4;
 }

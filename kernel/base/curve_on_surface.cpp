@@ -81,8 +81,8 @@ KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_S
     if (KAM_NurbsSurface* ns = AsNurbs(m_surface)) {
         // Keep the tolerances meaningful on domains far from unit size.
         for (int d = 0; d < 2; ++d) {
-            const double t = ns->Domain(d).Length() * kRelativeParameterTolerance;
-            if (t > ns->Tolerance(d)) ns->SetTolerance(d, t);
+            const double tolerance = ns->Domain(d).Length() * kRelativeParameterTolerance;
+            if (tolerance > ns->Tolerance(d)) ns->SetTolerance(d, tolerance);
         }
     }
     m_inDomain = IsCurveInDomain();
@@ -204,7 +204,7 @@ bool KAM_CurveOnSurface::SetDomain(const KAM_Interval& domain) {
 
 bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) const {
     if (!IsValid() || n < 0 || !values) return false;
-    const int m = std::max(n, 1);
+    const int curveOrder = std::max(n, 1);
     const int len = n + 1;
     const int partialCount = (n + 1) * (n + 2) / 2;
     double onStack[StackDoubles(kStackOrder)];
@@ -214,22 +214,22 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
         onHeap.resize(std::size_t(StackDoubles(n)));
         work = onHeap.data();
     }
-    double* c = work;                    // 2 (m + 1): parameter curve point and derivatives
-    double* s = c + 2 * (m + 1);         // 3 partialCount: surface partials
-    double* fact = s + 3 * partialCount; // len + 1
-    double* du = fact + len + 1;         // len
-    double* dv = du + len;               // len
-    double* prod = dv + len;             // len
-    double* powU = prod + len;           // len * len
-    double* powV = powU + len * len;     // len * len
+    double* curveValues = work;                                  // 2 (curveOrder + 1): (u, v) and derivatives
+    double* surfaceValues = curveValues + 2 * (curveOrder + 1);  // 3 partialCount: surface partials
+    double* fact = surfaceValues + 3 * partialCount;             // len + 1
+    double* du = fact + len + 1;                                 // len
+    double* dv = du + len;                                       // len
+    double* prod = dv + len;                                     // len
+    double* powU = prod + len;                                   // len * len
+    double* powV = powU + len * len;                             // len * len
 
-    if (!m_curve->Evaluate(t, c, m, side)) return false;
-    double u = c[0], v = c[1];
+    if (!m_curve->Evaluate(t, curveValues, curveOrder, side)) return false;
+    double u = curveValues[0], v = curveValues[1];
     if (!SnapIntoDomain(u, m_surface->Domain(0)) || !SnapIntoDomain(v, m_surface->Domain(1))) return false;
     const int flip = side == 1 ? 0 : 1;
-    const int sideU = c[2] < 0.0 ? flip : 1 - flip;
-    const int sideV = c[3] < 0.0 ? flip : 1 - flip;
-    if (!m_surface->Evaluate(u, v, s, n, sideU, sideV)) return false;
+    const int sideU = curveValues[2] < 0.0 ? flip : 1 - flip;
+    const int sideV = curveValues[3] < 0.0 ? flip : 1 - flip;
+    if (!m_surface->Evaluate(u, v, surfaceValues, n, sideU, sideV)) return false;
 
     // Composition of Taylor series: with du(h) = sum u_i h^i / i! and dv(h) likewise,
     // S(C(t + h)) = sum_{a,b} S_{a,b} du^a dv^b / (a! b!); the k-th derivative is k! times the
@@ -239,8 +239,8 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
         fact[i] = fact[i - 1] * i;
     du[0] = dv[0] = 0.0;
     for (int i = 1; i <= n; ++i) {
-        du[i] = c[2 * i] / fact[i];
-        dv[i] = c[2 * i + 1] / fact[i];
+        du[i] = curveValues[2 * i] / fact[i];
+        dv[i] = curveValues[2 * i + 1] / fact[i];
     }
     // powU[a] = du^a / a!, truncated to degree n.
     for (int i = 0; i < len * len; ++i)
@@ -248,20 +248,20 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
     powU[0] = powV[0] = 1.0;
     for (int a = 1; a <= n; ++a) {
         for (int i = 0; i < len; ++i) {
-            double su = 0.0, sv = 0.0;
+            double sumU = 0.0, sumV = 0.0;
             for (int j = 1; j <= i; ++j) {
-                su += powU[(a - 1) * len + i - j] * du[j];
-                sv += powV[(a - 1) * len + i - j] * dv[j];
+                sumU += powU[(a - 1) * len + i - j] * du[j];
+                sumV += powV[(a - 1) * len + i - j] * dv[j];
             }
-            powU[a * len + i] = su / a;
-            powV[a * len + i] = sv / a;
+            powU[a * len + i] = sumU / a;
+            powV[a * len + i] = sumV / a;
         }
     }
     for (int i = 0; i < 3 * len; ++i)
         values[i] = 0.0;
-    values[0] = s[0];
-    values[1] = s[1];
-    values[2] = s[2];
+    values[0] = surfaceValues[0];
+    values[1] = surfaceValues[1];
+    values[2] = surfaceValues[2];
     for (int k = 1; k <= n; ++k) {
         for (int b = 0; b <= k; ++b) {
             const int a = k - b;
@@ -272,12 +272,12 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
                     acc += powU[a * len + j] * powV[b * len + i - j];
                 prod[i] = acc;
             }
-            const double* partial = &s[3 * (b + k * (k + 1) / 2)];
+            const double* partial = &surfaceValues[3 * (b + k * (k + 1) / 2)];
             for (int i = k; i <= n; ++i) {
-                const double w = prod[i] * fact[i];
-                values[3 * i] += w * partial[0];
-                values[3 * i + 1] += w * partial[1];
-                values[3 * i + 2] += w * partial[2];
+                const double weight = prod[i] * fact[i];
+                values[3 * i] += weight * partial[0];
+                values[3 * i + 1] += weight * partial[1];
+                values[3 * i + 2] += weight * partial[2];
             }
         }
     }

@@ -31,37 +31,37 @@ inline bool MaximumLengthInForce(const KAM_TessellationSettings& s) {
 // acos of a dot product of unit vectors that rounding may push just outside [-1, 1].
 inline double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmin(1.0, dot))); }
 
-// Samples [a, b] (a < b) into the emptied out at n even steps, skipping a sample within the minimum
-// length of the one before; only the two ends, from endPoint(true) and endPoint(false), when a step
+// Samples [a, b] (a < b) into the emptied out in segmentCount equal steps, skipping a sample within the
+// minimum length of the one before; only the two ends, from endPoint(true) and endPoint(false), when a step
 // is not longer than the minimum length. tangents gets one unit tangent per vertex when the angle
 // criterion is on. False when a sample fails, with the vertices so far.
 template <class Curve, class PolylineCurve, class Point, class EndPoint>
 bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, double a, double b,
                   EndPoint endPoint, PolylineCurve& out, KAM_Array<Point>& tangents) {
-    const int n = settings.initialSegmentCount;
+    const int segmentCount = settings.initialSegmentCount;
     const bool angle = settings.angleTolerance > 0.0;
-    const double step = std::fabs(b - a) / n;
+    const double step = std::fabs(b - a) / segmentCount;
     const double minimum = settings.minimumLength;
     out.Empty();
     if (minimum > 0.0 && step <= minimum) {
         const bool appended = out.Append(a, endPoint(true)) && out.Append(b, endPoint(false));
         if (!angle) return appended;
-        Point p, d0, d1;
-        const bool ok0 = curve.Ev1Der(a, p, d0, 0);
-        const bool ok1 = curve.Ev1Der(b, p, d1, 0);
+        Point endSample, d0, d1;
+        const bool ok0 = curve.Ev1Der(a, endSample, d0, 0);
+        const bool ok1 = curve.Ev1Der(b, endSample, d1, 0);
         tangents.Append(Unitized(d0));
         tangents.Append(Unitized(d1));
         return ok0 && ok1 && appended;
     }
     Point previous;
     bool havePrevious = false;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; i <= segmentCount; ++i) {
         // The last sample is the domain end itself, not a rounded sum of steps.
-        const double t = i == n ? b : a + i * step;
+        const double t = i == segmentCount ? b : a + i * step;
         Point point, d1;
         if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
         if (minimum > 0.0 && havePrevious && (point - previous).SquaredLength() <= minimum * minimum) {
-            if (i < n) continue;
+            if (i < segmentCount) continue;
             if (out.PointCount() > 1) {
                 out.Remove(out.PointCount() - 1);
                 if (angle) tangents.Remove(tangents.GetCount() - 1);
@@ -100,40 +100,40 @@ bool RefineSegment(const Curve& curve, int j, const KAM_TessellationSettings& se
     const KAM_ObjectArray<Point>& points = out.Polyline().Points();
     const KAM_Array<double>& parameters = out.Parameters();
     const Point pj = points[j], pk = points[j + 1];
-    const Point d = pk - pj;
-    const double length = d.Length();
+    const Point chord = pk - pj;
+    const double length = chord.Length();
     const double minimum = settings.minimumLength;
     if (minimum > 0.0 && length < minimum) return false;
 
-    const int k = settings.insertCount;
-    if (k <= 0) return false;
+    const int insertCount = settings.insertCount;
+    if (insertCount <= 0) return false;
     // Points closer than this would make the output an invalid polyline; without a snap tolerance
     // nothing else stops a criterion that cannot be met.
-    if (length < (k + 1) * kTessellationPointSpacing) return false;
-    const double u = j < parameters.GetCount() ? parameters[j] : KAM_UNSET_VALUE;
-    const double w = j + 1 < parameters.GetCount() ? parameters[j + 1] : KAM_UNSET_VALUE;
-    if (!KAM_IsSet(u) || !KAM_IsSet(w)) return false;
-    const double v = (w - u) / (k + 1);
+    if (length < (insertCount + 1) * kTessellationPointSpacing) return false;
+    const double segmentStart = j < parameters.GetCount() ? parameters[j] : KAM_UNSET_VALUE;
+    const double segmentEnd = j + 1 < parameters.GetCount() ? parameters[j + 1] : KAM_UNSET_VALUE;
+    if (!KAM_IsSet(segmentStart) || !KAM_IsSet(segmentEnd)) return false;
+    const double step = (segmentEnd - segmentStart) / (insertCount + 1);
     // Also stops a segment whose step has shrunk to nothing or become NaN.
-    if (!(2.0 * out.SnapTolerance() <= v)) return false;
+    if (!(2.0 * out.SnapTolerance() <= step)) return false;
 
     const bool angle = settings.angleTolerance > 0.0;
     bool fails = MaximumLengthInForce(settings) && length > settings.maximumLength;
     if (!fails && settings.chordTolerance > 0.0) {
         Point mid;
-        if (!curve.EvPoint((u + w) * 0.5, mid, 0)) return false;
-        fails = (pj + 0.5 * d - mid).Length() > settings.chordTolerance;
+        if (!curve.EvPoint((segmentStart + segmentEnd) * 0.5, mid, 0)) return false;
+        fails = (pj + 0.5 * chord - mid).Length() > settings.chordTolerance;
     }
     if (!fails && angle && length > 0.0 && j + 1 < tangents.GetCount()) {
-        const Point direction = d * (1.0 / length);
+        const Point direction = chord * (1.0 / length);
         fails = AngleOfDot(kam_point::Dot(direction, tangents[j])) > settings.angleTolerance ||
                 AngleOfDot(kam_point::Dot(direction, tangents[j + 1])) > settings.angleTolerance;
     }
     if (!fails) return false;
 
     Point previous = pj;
-    for (int i = 1; i <= k; ++i) {
-        const double t = u + i * v;
+    for (int i = 1; i <= insertCount; ++i) {
+        const double t = segmentStart + i * step;
         Point point, d1;
         if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
         if (minimum > 0.0 && ((point - previous).Length() <= minimum || (point - pk).Length() <= minimum))

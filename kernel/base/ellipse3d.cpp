@@ -130,25 +130,26 @@ bool KAM_Ellipse3d::Evaluate(double t, double* values, int n, int) const {
         t = hi;
     else if (!(t >= lo && t <= hi))
         return false;
-    const double a = AngleAt(t);
-    if (KAM_IsUnset(a)) return false;
-    const double f = m_domain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_domain.t1 - m_domain.t0);
-    const double c = std::cos(a), s = std::sin(a);
+    const double angle = AngleAt(t);
+    if (KAM_IsUnset(angle)) return false;
+    const double rate =
+        m_domain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_domain.t1 - m_domain.t0);
+    const double cosine = std::cos(angle), sine = std::sin(angle);
     // Derivative k of (cos, sin) is (cos, sin) turned by k quarter turns.
-    const double cs[4] = {c, -s, -c, s};
-    const double sn[4] = {s, c, -s, -c};
+    const double cs[4] = {cosine, -sine, -cosine, sine};
+    const double sn[4] = {sine, cosine, -sine, -cosine};
     // The point as PointAt forms it, so that both agree to the last bit.
-    const KAM_Point3d point = m_centre + c * m_firstAxis + s * m_secondAxis;
+    const KAM_Point3d point = m_centre + cosine * m_firstAxis + sine * m_secondAxis;
     values[0] = point.x;
     values[1] = point.y;
     values[2] = point.z;
     double scale = 1.0;
     for (int k = 1; k <= n; ++k) {
-        scale *= f;
-        const KAM_Point3d v = (cs[k % 4] * scale) * m_firstAxis + (sn[k % 4] * scale) * m_secondAxis;
-        values[3 * k] = v.x;
-        values[3 * k + 1] = v.y;
-        values[3 * k + 2] = v.z;
+        scale *= rate;
+        const KAM_Point3d derivative = (cs[k % 4] * scale) * m_firstAxis + (sn[k % 4] * scale) * m_secondAxis;
+        values[3 * k] = derivative.x;
+        values[3 * k + 1] = derivative.y;
+        values[3 * k + 2] = derivative.z;
     }
     return true;
 }
@@ -190,14 +191,14 @@ KAM_NurbsCurve3d_ptr KAM_Ellipse3d::ToNurbsCurve() const {
     const double turns = std::fabs(delta) / kMaximumPieceAngle;
     // More pieces than the knot vector can hold are no ellipse anyone draws.
     if (!(turns < 1e6)) return result;
-    const int p = 1 + static_cast<int>(turns);
-    const double h = delta / (2.0 * p);
-    const double ch = std::cos(h);
-    result = new KAM_NurbsCurve3d(2, 2 * p + 1, true);
+    const int pieceCount = 1 + static_cast<int>(turns);
+    const double halfStep = delta / (2.0 * pieceCount);
+    const double halfCosine = std::cos(halfStep);
+    result = new KAM_NurbsCurve3d(2, 2 * pieceCount + 1, true);
     KAM_NurbsCurveBase& engine = result->Engine();
-    if (!engine.IsRational() || engine.Count() != 2 * p + 1) return result;
-    KAM_Array<double> knots(2 * p + 2);
-    for (int i = 0; i <= p; ++i) {
+    if (!engine.IsRational() || engine.Count() != 2 * pieceCount + 1) return result;
+    KAM_Array<double> knots(2 * pieceCount + 2);
+    for (int i = 0; i <= pieceCount; ++i) {
         knots.Append(i);
         knots.Append(i);
     }
@@ -207,14 +208,15 @@ KAM_NurbsCurve3d_ptr KAM_Ellipse3d::ToNurbsCurve() const {
         const double xyz[3] = {point.x, point.y, point.z};
         return engine.SetCV(index, xyz) && engine.SetWeight(index, weight);
     };
-    for (int i = 0; i < p; ++i) {
-        const double theta = a0 + i * delta / p;
+    for (int i = 0; i < pieceCount; ++i) {
+        const double theta = a0 + i * delta / pieceCount;
         const KAM_Point3d onArc = m_centre + std::cos(theta) * m_firstAxis + std::sin(theta) * m_secondAxis;
         if (!store(2 * i, onArc, 1.0)) return result;
         const KAM_Point3d apex =
-            m_centre + (std::cos(theta + h) / ch) * m_firstAxis + (std::sin(theta + h) / ch) * m_secondAxis;
-        if (!store(2 * i + 1, apex, ch)) return result;
+            m_centre + (std::cos(theta + halfStep) / halfCosine) * m_firstAxis +
+            (std::sin(theta + halfStep) / halfCosine) * m_secondAxis;
+        if (!store(2 * i + 1, apex, halfCosine)) return result;
     }
-    store(2 * p, m_centre + std::cos(a1) * m_firstAxis + std::sin(a1) * m_secondAxis, 1.0);
+    store(2 * pieceCount, m_centre + std::cos(a1) * m_firstAxis + std::sin(a1) * m_secondAxis, 1.0);
     return result;
 }

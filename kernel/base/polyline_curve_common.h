@@ -101,28 +101,28 @@ inline KAM_Interval Domain(const KAM_Array<double>& parameters) {
 }
 
 inline bool SetDomain(KAM_Array<double>& parameters, double snap, const KAM_Interval& domain) {
-    const int n = parameters.GetCount();
-    const double a = domain.t0, b = domain.t1;
-    if (n < 2 || !domain.IsSet() || !(a < b)) return false;
-    double* p = parameters.GetData();
-    const double span = std::fabs(p[n - 1] - p[0]);
+    const int count = parameters.GetCount();
+    const double newStart = domain.t0, newEnd = domain.t1;
+    if (count < 2 || !domain.IsSet() || !(newStart < newEnd)) return false;
+    double* params = parameters.GetData();
+    const double span = std::fabs(params[count - 1] - params[0]);
     if (!(span > 0.0)) return false;
     if (snap > 0.0) {
-        const double r = (b - a) / span;
-        if (r < 1.0) {
-            double gap = p[1] - p[0];
-            for (int i = 2; i < n; ++i) gap = std::min(gap, p[i] - p[i - 1]);
-            if (2.0 * snap > gap * r) return false;
+        const double scale = (newEnd - newStart) / span;
+        if (scale < 1.0) {
+            double gap = params[1] - params[0];
+            for (int i = 2; i < count; ++i) gap = std::min(gap, params[i] - params[i - 1]);
+            if (2.0 * snap > gap * scale) return false;
         }
     }
-    if (a == p[0] && b == p[n - 1]) return true;
-    const double p0 = p[0], p1 = p[n - 1];
-    for (int i = 1; i < n - 1; ++i) {
-        const double f = (p[i] - p0) / (p1 - p0);
-        p[i] = (1.0 - f) * a + f * b;
+    if (newStart == params[0] && newEnd == params[count - 1]) return true;
+    const double p0 = params[0], p1 = params[count - 1];
+    for (int i = 1; i < count - 1; ++i) {
+        const double fraction = (params[i] - p0) / (p1 - p0);
+        params[i] = (1.0 - fraction) * newStart + fraction * newEnd;
     }
-    p[0] = a;
-    p[n - 1] = b;
+    params[0] = newStart;
+    params[count - 1] = newEnd;
     return true;
 }
 
@@ -139,46 +139,46 @@ template <class Point>
 bool Evaluate(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap,
               int noSegment, double t, double* values, int n, int side) {
     const int count = parameters.GetCount();
-    const double* p = parameters.GetData();
+    const double* params = parameters.GetData();
     if (snap > 0.0) {
-        // Parameters increase, so the first one within the tolerance is the first at or above t - s.
-        const double* q = std::lower_bound(p, p + count, t - snap);
-        if (q != p + count && std::fabs(t - *q) <= snap) t = *q;
+        // Parameters increase, so the first one within the tolerance is the first at or above t - snap.
+        const double* nearest = std::lower_bound(params, params + count, t - snap);
+        if (nearest != params + count && std::fabs(t - *nearest) <= snap) t = *nearest;
     }
-    if (t == p[0])
+    if (t == params[0])
         side = 1;
-    else if (t == p[count - 1])
+    else if (t == params[count - 1])
         side = 0;
-    else if (!(t > p[0] && t < p[count - 1]))
+    else if (!(t > params[0] && t < params[count - 1]))
         return false;  // outside the domain, or NaN
 
     const int j = FindSegment(parameters, t, noSegment);
-    int a, b;
+    int from, to;
     Point point;
     if (j == noSegment) {
         point = points[count - 1];
-        a = count - 2;
-        b = count - 1;
-    } else if (t > p[j - 1]) {
-        const double f = (t - p[j - 1]) / (p[j] - p[j - 1]);
-        point = (1.0 - f) * points[j - 1] + f * points[j];
-        a = j - 1;
-        b = j;
+        from = count - 2;
+        to = count - 1;
+    } else if (t > params[j - 1]) {
+        const double fraction = (t - params[j - 1]) / (params[j] - params[j - 1]);
+        point = (1.0 - fraction) * points[j - 1] + fraction * points[j];
+        from = j - 1;
+        to = j;
     } else {
         point = points[j - 1];
         if (side != 0 || j - 1 == 0) {
-            a = j - 1;
-            b = j;
+            from = j - 1;
+            to = j;
         } else {
-            a = j - 2;
-            b = j - 1;
+            from = j - 2;
+            to = j - 1;
         }
     }
     constexpr int dimension = kam_point::kDimension<Point>;
     for (int k = 0; k < dimension; ++k) values[k] = point[k];
     if (n > 0) {
-        const Point d = (points[b] - points[a]) * (1.0 / (p[b] - p[a]));
-        for (int k = 0; k < dimension; ++k) values[dimension + k] = d[k];
+        const Point slope = (points[to] - points[from]) * (1.0 / (params[to] - params[from]));
+        for (int k = 0; k < dimension; ++k) values[dimension + k] = slope[k];
         std::fill(values + 2 * dimension, values + dimension * (n + 1), 0.0);
     }
     return true;
@@ -198,53 +198,55 @@ template <class Curve, class Point>
 bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters,
           const KAM_Interval& domain, double tolerance) {
     const KAM_Interval whole = curve.Domain();
-    const double a = domain.t0, b = domain.t1;
-    if (!whole.IsSet() || !domain.IsSet() || a == b) return false;
-    if (!whole.Includes(a) || !whole.Includes(b)) return false;
-    const int n = points.GetCount();
-    if (n < 2 || parameters.GetCount() != n) return false;
-    if (a == whole.t0 && b == whole.t1) return true;
+    const double trimStart = domain.t0, trimEnd = domain.t1;
+    if (!whole.IsSet() || !domain.IsSet() || trimStart == trimEnd) return false;
+    if (!whole.Includes(trimStart) || !whole.Includes(trimEnd)) return false;
+    const int count = points.GetCount();
+    if (count < 2 || parameters.GetCount() != count) return false;
+    if (trimStart == whole.t0 && trimEnd == whole.t1) return true;
     // A decreasing interval would turn the curve around; callers pass increasing ones.
-    if (!(a < b)) return false;
+    if (!(trimStart < trimEnd)) return false;
     tolerance = NormalizeTrimTolerance(tolerance);
 
-    const double* p = parameters.GetData();
+    const double* params = parameters.GetData();
     int start = -1, end = -1;
     bool startMoves = false, endMoves = false;
-    for (int i = 0; i < n; ++i) {
-        if (std::fabs(a - p[i]) < tolerance) {
+    for (int i = 0; i < count; ++i) {
+        if (std::fabs(trimStart - params[i]) < tolerance) {
             start = i;
             break;
         }
-        if (p[i] > a) {
+        if (params[i] > trimStart) {
             start = i - 1;
             startMoves = true;
             break;
         }
     }
-    for (int i = n - 1; i >= 0; --i) {
-        if (std::fabs(b - p[i]) < tolerance) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (std::fabs(trimEnd - params[i]) < tolerance) {
             end = i;
             break;
         }
-        if (p[i] < b) {
+        if (params[i] < trimEnd) {
             end = i + 1;
             endMoves = true;
             break;
         }
     }
     // Both ends snapped onto one vertex, or their new parameters would not increase: nothing usable.
-    if (start < 0 || end < 0 || end >= n || !(start < end)) return false;
-    if ((start + 1 < end && !(a < p[start + 1])) || (end - 1 > start && !(p[end - 1] < b))) return false;
+    if (start < 0 || end < 0 || end >= count || !(start < end)) return false;
+    if ((start + 1 < end && !(trimStart < params[start + 1])) ||
+        (end - 1 > start && !(params[end - 1] < trimEnd)))
+        return false;
 
     Point startPoint, endPoint;
-    if (startMoves && !curve.EvPoint(a, startPoint, 1)) return false;
-    if (endMoves && !curve.EvPoint(b, endPoint, 0)) return false;
+    if (startMoves && !curve.EvPoint(trimStart, startPoint, 1)) return false;
+    if (endMoves && !curve.EvPoint(trimEnd, endPoint, 0)) return false;
 
     if (startMoves) points[start] = startPoint;
     if (endMoves) points[end] = endPoint;
-    parameters[start] = a;
-    parameters[end] = b;
+    parameters[start] = trimStart;
+    parameters[end] = trimEnd;
     const int kept = end - start + 1;
     for (int i = 0; i < kept; ++i) {
         points[i] = points[start + i];

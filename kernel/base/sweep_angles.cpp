@@ -51,40 +51,40 @@ bool SweepPartials(const KAM_Line& axis, const KAM_Xform& motion, const double* 
     if (n == 0) return true;
     KAM_Point3d foot;
     if (!axis.ClosestPointTo(point, foot)) return false;
-    const KAM_Point3d& a = axis.direction;
+    const KAM_Point3d& axisDirection = axis.direction;
     for (int j = 0; j <= n; ++j) {
         // The j-th profile derivative moved with the surface, and its part off the axis.
-        KAM_Point3d vj, w;
+        KAM_Point3d moved, offAxis;
         if (j == 0) {
-            w = point - foot;
+            offAxis = point - foot;
         } else {
-            vj = motion.TransformVector(KAM_Point3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]));
-            w = vj - DotProduct3d(a, vj) * a;
+            moved = motion.TransformVector(KAM_Point3d(p[3 * j], p[3 * j + 1], p[3 * j + 2]));
+            offAxis = moved - DotProduct3d(axisDirection, moved) * axisDirection;
         }
-        const KAM_Point3d turned = CrossProduct3d(a, w);
+        const KAM_Point3d turned = CrossProduct3d(axisDirection, offAxis);
         double scale = 1.0;
         for (int k = 0; j + k <= n; ++k, scale *= rate) {
             const int order = j + k;
             if (order == 0) continue;
-            KAM_Point3d d;
+            KAM_Point3d partial;
             if (k == 0) {
-                d = vj;
+                partial = moved;
             } else if (rise && j == 0 && k == 1) {
-                d = scale * (turned + *rise);
+                partial = scale * (turned + *rise);
             } else {
                 switch (k % 4) {
-                    case 0: d = w; break;
-                    case 1: d = turned; break;
-                    case 2: d = -1.0 * w; break;
-                    default: d = -1.0 * turned; break;
+                    case 0: partial = offAxis; break;
+                    case 1: partial = turned; break;
+                    case 2: partial = -1.0 * offAxis; break;
+                    default: partial = -1.0 * turned; break;
                 }
-                d = scale * d;
+                partial = scale * partial;
             }
             const int inV = transposed ? k : j;
             double* out = values + 3 * kam_bspline::PartialIndex(order - inV, inV);
-            out[0] = d.x;
-            out[1] = d.y;
-            out[2] = d.z;
+            out[0] = partial.x;
+            out[1] = partial.y;
+            out[2] = partial.z;
         }
     }
     return true;

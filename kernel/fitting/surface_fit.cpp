@@ -445,21 +445,23 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
                              KAM_Matrix<double>& outputWeights, double bendingWeight, double jerkWeight,
                              double harmonicWeight, double endPointWeight, double interiorPointWeight,
                              double endDerivativeWeight, double interiorDerivativeWeight) {
-    const int m = points.Rows(), cols = points.Columns();
+    const int sampleCount = points.Rows(), cols = points.Columns();
     const bool hasDerivatives = derivatives.Count() > 0;
-    const int r = hasDerivatives ? derivatives.Rows() : 0;
-    if (pointWeights.Rows() != m || pointWeights.Columns() != cols || cols < 1) return false;
+    const int derivativeCount = hasDerivatives ? derivatives.Rows() : 0;
+    if (pointWeights.Rows() != sampleCount || pointWeights.Columns() != cols || cols < 1) return false;
     if (derivativeWeights.Rows() != derivatives.Rows() ||
         derivativeWeights.Columns() != derivatives.Columns())
         return false;
     if (hasDerivatives && derivatives.Columns() != cols) return false;
-    if (!kam_fit::CheckInput(m, parameters, r, derivativeParameters, knots, nullptr, 0)) return false;
+    if (!kam_fit::CheckInput(sampleCount, parameters, derivativeCount, derivativeParameters, knots, nullptr,
+                             0))
+        return false;
     if (!kam_fit::AllowsSeam(knots, seamContinuity)) return false;
     if (!AllFinite(points) || !AllFinite(derivatives) || !AllPositive(pointWeights) ||
         !AllFinite(derivativeWeights))
         return false;
-    const int n = knots.Count();
-    if (int64_t{4} * cols > INT_MAX || int64_t{n} * cols > INT_MAX) return false;
+    const int controlCount = knots.Count();
+    if (int64_t{4} * cols > INT_MAX || int64_t{controlCount} * cols > INT_MAX) return false;
 
     KAM_Vector rowFactor, columnFactor;
     double pivot = 0.0;
@@ -473,82 +475,85 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
                                    interiorPointWeight, 1.0, 0.1),
                        net))
             return false;
-        KAM_Matrix<double> w(n, cols);
-        for (int j = 0; j < n; ++j)
-            for (int l = 0; l < cols; ++l)
-                w(j, l) = columnFactor[static_cast<uint32_t>(l)];
+        KAM_Matrix<double> weights(controlCount, cols);
+        for (int j = 0; j < controlCount; ++j)
+            for (int column = 0; column < cols; ++column)
+                weights(j, column) = columnFactor[static_cast<uint32_t>(column)];
         output = std::move(net);
-        outputWeights = std::move(w);
+        outputWeights = std::move(weights);
         return true;
     }
 
     // Homogeneous coordinates (w x, w y, w z, w) per curve; a derivative row takes the quotient
     // rule's d(w P) = w D + w' P with the sample at its parameter.
-    KAM_Matrix<double> pointData(m, 4 * cols), derivativeData(r, 4 * cols), x;
-    if (pointData.Rows() != m || derivativeData.Rows() != r) return false;
-    for (int i = 0; i < m; ++i) {
+    KAM_Matrix<double> pointData(sampleCount, 4 * cols), derivativeData(derivativeCount, 4 * cols), solution;
+    if (pointData.Rows() != sampleCount || derivativeData.Rows() != derivativeCount) return false;
+    for (int i = 0; i < sampleCount; ++i) {
         double* row = pointData.Row(i);
-        for (int l = 0; l < cols; ++l) {
-            const double w = pointWeights(i, l);
-            const KAM_Point3d& p = points(i, l);
-            row[4 * l] = w * p.x;
-            row[4 * l + 1] = w * p.y;
-            row[4 * l + 2] = w * p.z;
-            row[4 * l + 3] = w;
+        for (int column = 0; column < cols; ++column) {
+            const double weight = pointWeights(i, column);
+            const KAM_Point3d& point = points(i, column);
+            row[4 * column] = weight * point.x;
+            row[4 * column + 1] = weight * point.y;
+            row[4 * column + 2] = weight * point.z;
+            row[4 * column + 3] = weight;
         }
     }
-    for (int k = 0; k < r; ++k) {
+    for (int k = 0; k < derivativeCount; ++k) {
         int sample = 0;
-        while (sample < m && parameters[sample] != derivativeParameters[k])
+        while (sample < sampleCount && parameters[sample] != derivativeParameters[k])
             ++sample; // exact: one of the samples
-        if (sample == m) return false;
+        if (sample == sampleCount) return false;
         double* row = derivativeData.Row(k);
-        for (int l = 0; l < cols; ++l) {
-            const double w = pointWeights(sample, l), dw = derivativeWeights(k, l);
-            const KAM_Point3d& p = points(sample, l);
-            const KAM_Point3d& d = derivatives(k, l);
-            row[4 * l] = w * d.x + dw * p.x;
-            row[4 * l + 1] = w * d.y + dw * p.y;
-            row[4 * l + 2] = w * d.z + dw * p.z;
-            row[4 * l + 3] = dw;
+        for (int column = 0; column < cols; ++column) {
+            const double weight = pointWeights(sample, column),
+                         weightDerivative = derivativeWeights(k, column);
+            const KAM_Point3d& point = points(sample, column);
+            const KAM_Point3d& derivative = derivatives(k, column);
+            row[4 * column] = weight * derivative.x + weightDerivative * point.x;
+            row[4 * column + 1] = weight * derivative.y + weightDerivative * point.y;
+            row[4 * column + 2] = weight * derivative.z + weightDerivative * point.z;
+            row[4 * column + 3] = weightDerivative;
         }
     }
     const kam_fit::Weights fitWeights =
         MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight, interiorPointWeight,
                     endDerivativeWeight, interiorDerivativeWeight);
     if (!kam_fit::SolveSystem(pointData, parameters, derivativeData, derivativeParameters, knots,
-                              seamContinuity, nullptr, fitWeights, x))
+                              seamContinuity, nullptr, fitWeights, solution))
         return false;
 
-    const int u = x.Rows();
-    Grid net(n, cols);
-    KAM_Matrix<double> w(n, cols);
-    for (int j = 0; j < n; ++j) {
-        const double* row = x.Row(j % u);
-        for (int l = 0; l < cols; ++l) {
-            const double weight = row[4 * l + 3];
+    const int solvedRows = solution.Rows();
+    Grid net(controlCount, cols);
+    KAM_Matrix<double> weights(controlCount, cols);
+    for (int j = 0; j < controlCount; ++j) {
+        const double* row = solution.Row(j % solvedRows);
+        for (int column = 0; column < cols; ++column) {
+            const double weight = row[4 * column + 3];
             if (!std::isfinite(weight) || !(weight > 0.0)) return false;
-            net(j, l) = {row[4 * l] / weight, row[4 * l + 1] / weight, row[4 * l + 2] / weight};
-            w(j, l) = weight;
+            net(j, column) = {row[4 * column] / weight, row[4 * column + 1] / weight,
+                              row[4 * column + 2] / weight};
+            weights(j, column) = weight;
         }
     }
     const kam_fit::Ends ends = kam_fit::EndConditions(knots, seamContinuity, derivativeParameters);
-    for (int l = 0; l < cols; ++l) {
+    for (int column = 0; column < cols; ++column) {
         if (ends.fixStart) {
-            net(0, l) = points(0, l);
-            w(0, l) = pointWeights(0, l);
+            net(0, column) = points(0, column);
+            weights(0, column) = pointWeights(0, column);
         }
         if (ends.fixEnd) {
-            net(n - 1, l) = points(m - 1, l);
-            w(n - 1, l) = pointWeights(m - 1, l);
+            net(controlCount - 1, column) = points(sampleCount - 1, column);
+            weights(controlCount - 1, column) = pointWeights(sampleCount - 1, column);
         }
         if (ends.startDerivative >= 0)
-            kam_fit::SlideOntoTangent(net(0, l), net(1, l), derivatives(ends.startDerivative, l), 1.0, 3);
+            kam_fit::SlideOntoTangent(net(0, column), net(1, column),
+                                      derivatives(ends.startDerivative, column), 1.0, 3);
         if (ends.endDerivative >= 0)
-            kam_fit::SlideOntoTangent(net(n - 1, l), net(n - 2, l), derivatives(ends.endDerivative, l), -1.0,
-                                      3);
+            kam_fit::SlideOntoTangent(net(controlCount - 1, column), net(controlCount - 2, column),
+                                      derivatives(ends.endDerivative, column), -1.0, 3);
     }
     output = std::move(net);
-    outputWeights = std::move(w);
+    outputWeights = std::move(weights);
     return true;
 }

@@ -26,20 +26,20 @@ void FillUnset(double* out, int64_t n) {
 // an unset or NaN t and outside the domain by more than the tolerance.
 bool SnapParameter(const KAM_KnotVector& knots, double tolerance, double& t) {
     const int d = knots.Degree(), c = knots.Count();
-    const double* k = knots.Knots();
-    const double a = k[d - 1], b = k[c - 1];
-    if (!(a < b) || KAM_IsUnset(b) || KAM_IsUnset(t) || !(t >= a - tolerance && t <= b + tolerance))
+    const double* knotValues = knots.Knots();
+    const double lo = knotValues[d - 1], hi = knotValues[c - 1];
+    if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(t) || !(t >= lo - tolerance && t <= hi + tolerance))
         return false;
-    if (std::fabs(t - a) <= tolerance) {
-        t = a;
+    if (std::fabs(t - lo) <= tolerance) {
+        t = lo;
         return true;
     }
-    if (std::fabs(t - b) <= tolerance) {
-        t = b;
+    if (std::fabs(t - hi) <= tolerance) {
+        t = hi;
         return true;
     }
-    const double* h = std::lower_bound(k + d, k + c, t - tolerance);
-    if (h != k + c && std::fabs(t - *h) <= tolerance) t = *h;
+    const double* nearest = std::lower_bound(knotValues + d, knotValues + c, t - tolerance);
+    if (nearest != knotValues + c && std::fabs(t - *nearest) <= tolerance) t = *nearest;
     return true;
 }
 
@@ -76,41 +76,41 @@ bool KnotsUsable(const KAM_KnotVector& knots) {
 // be valid.
 template <class Emit>
 void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters, int order, Emit emit) {
-    const int dim = engine.Dimension(), st = engine.Stride(), d = engine.Degree(), w = d + 1;
+    const int dim = engine.Dimension(), st = engine.Stride(), degree = engine.Degree(), width = degree + 1;
     const bool rational = engine.IsRational();
     KAM_KnotVector& knots = engine.Knots();
     const double* cv = engine.Values();
     const double tolerance = engine.Tolerance();
     const int blocks = order + 1;
-    KAM_Array<double> scratch(blocks * (w + st + dim));
-    scratch.SetCount(blocks * (w + st + dim));
+    KAM_Array<double> scratch(blocks * (width + st + dim));
+    scratch.SetCount(blocks * (width + st + dim));
     double* rows = scratch.GetData();
-    double* h = rows + blocks * w;
-    double* euclidean = h + blocks * st;
+    double* homogeneous = rows + blocks * width;
+    double* euclidean = homogeneous + blocks * st;
     double table[kMaxWidth * kMaxWidth];
-    const int n = parameters.GetCount();
-    for (int i = 0; i < n; ++i) {
+    const int count = parameters.GetCount();
+    for (int i = 0; i < count; ++i) {
         double t = parameters[i];
         int span = 0;
         if (!SnapParameter(knots, tolerance, t) || !BasisRows(knots, t, order, table, rows, span)) {
             emit(i, nullptr);
             continue;
         }
-        const double* p = cv + int64_t(span - d) * st;
-        std::fill(h, h + blocks * st, 0.0);
-        for (int r = 0; r < blocks; ++r) {
-            double* hr = h + r * st;
-            for (int a = 0; a < w; ++a) {
-                const double b = rows[r * w + a];
-                if (b == 0.0) continue;
-                const double* pa = p + a * st;
+        const double* firstPoint = cv + int64_t(span - degree) * st;
+        std::fill(homogeneous, homogeneous + blocks * st, 0.0);
+        for (int derivative = 0; derivative < blocks; ++derivative) {
+            double* sum = homogeneous + derivative * st;
+            for (int local = 0; local < width; ++local) {
+                const double basisValue = rows[derivative * width + local];
+                if (basisValue == 0.0) continue;
+                const double* point = firstPoint + local * st;
                 for (int x = 0; x < st; ++x)
-                    hr[x] += b * pa[x];
+                    sum[x] += basisValue * point[x];
             }
         }
         if (!rational)
-            emit(i, h);
-        else if (KAM_NurbsCurveBase::ApplyQuotientRule(dim, order, h, euclidean))
+            emit(i, homogeneous);
+        else if (KAM_NurbsCurveBase::ApplyQuotientRule(dim, order, homogeneous, euclidean))
             emit(i, euclidean);
         else
             emit(i, nullptr);
@@ -149,9 +149,9 @@ void ComputeDirectionBasis(KAM_KnotVector& knots, double tolerance, const KAM_Ar
 template <class Emit>
 void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
                        int order, Emit emit) {
-    DirectionBasis bu, bv;
-    ComputeDirectionBasis(surface.Knots(0), surface.Tolerance(0), us, order, bu);
-    ComputeDirectionBasis(surface.Knots(1), surface.Tolerance(1), vs, order, bv);
+    DirectionBasis basisU, basisV;
+    ComputeDirectionBasis(surface.Knots(0), surface.Tolerance(0), us, order, basisU);
+    ComputeDirectionBasis(surface.Knots(1), surface.Tolerance(1), vs, order, basisV);
     const int du = surface.Degree(0), dv = surface.Degree(1), countV = surface.Count(1);
     const int st = surface.Stride(), wu = du + 1, wv = dv + 1;
     const int nu = us.GetCount(), nv = vs.GetCount();
@@ -161,59 +161,59 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     // The control columns that any v parameter uses.
     int low = countV, high = -1;
     for (int j = 0; j < nv; ++j)
-        if (bv.first[j] >= 0) {
-            low = std::min(low, bv.first[j]);
-            high = std::max(high, bv.first[j] + dv);
+        if (basisV.first[j] >= 0) {
+            low = std::min(low, basisV.first[j]);
+            high = std::max(high, basisV.first[j] + dv);
         }
     const int columns = high >= low ? high - low + 1 : 0;
     KAM_Array<double> scratch(ordersU * columns * st + partials * st);
     scratch.SetCount(ordersU * columns * st + partials * st);
     double* contracted = scratch.GetData(); // per u derivative a: columns x stride
-    double* h = contracted + ordersU * columns * st;
+    double* partialsOut = contracted + ordersU * columns * st;
     const double* net = surface.Net();
 
     for (int i = 0; i < nu; ++i) {
-        const int fu = bu.first[i];
-        if (fu < 0 || columns == 0) {
+        const int firstU = basisU.first[i];
+        if (firstU < 0 || columns == 0) {
             for (int j = 0; j < nv; ++j)
                 emit(i, j, nullptr);
             continue;
         }
-        const double* ru = bu.rows.GetData() + int64_t(i) * (order + 1) * wu;
+        const double* rowsU = basisU.rows.GetData() + int64_t(i) * (order + 1) * wu;
         std::fill(contracted, contracted + ordersU * columns * st, 0.0);
-        for (int a = 0; a < ordersU; ++a) {
-            double* q = contracted + a * columns * st;
+        for (int orderU = 0; orderU < ordersU; ++orderU) {
+            double* contractedRow = contracted + orderU * columns * st;
             for (int alpha = 0; alpha < wu; ++alpha) {
-                const double nval = ru[a * wu + alpha];
+                const double nval = rowsU[orderU * wu + alpha];
                 if (nval == 0.0) continue;
-                const double* row = net + (int64_t(fu + alpha) * countV + low) * st;
+                const double* row = net + (int64_t(firstU + alpha) * countV + low) * st;
                 for (int k = 0; k < columns * st; ++k)
-                    q[k] += nval * row[k];
+                    contractedRow[k] += nval * row[k];
             }
         }
         for (int j = 0; j < nv; ++j) {
-            const int fv = bv.first[j];
-            if (fv < 0) {
+            const int firstV = basisV.first[j];
+            if (firstV < 0) {
                 emit(i, j, nullptr);
                 continue;
             }
-            const double* rv = bv.rows.GetData() + int64_t(j) * (order + 1) * wv;
+            const double* rowsV = basisV.rows.GetData() + int64_t(j) * (order + 1) * wv;
             for (int total = 0; total <= order; ++total)
-                for (int b = 0; b <= total; ++b) {
-                    const int a = total - b;
-                    double* o = h + st * PartialIndex(a, b);
-                    std::fill(o, o + st, 0.0);
-                    if (a >= ordersU || b > dv) continue;
-                    const double* q = contracted + (int64_t(a) * columns + (fv - low)) * st;
+                for (int orderV = 0; orderV <= total; ++orderV) {
+                    const int orderU = total - orderV;
+                    double* partial = partialsOut + st * PartialIndex(orderU, orderV);
+                    std::fill(partial, partial + st, 0.0);
+                    if (orderU >= ordersU || orderV > dv) continue;
+                    const double* start = contracted + (int64_t(orderU) * columns + (firstV - low)) * st;
                     for (int beta = 0; beta < wv; ++beta) {
-                        const double nval = rv[b * wv + beta];
+                        const double nval = rowsV[orderV * wv + beta];
                         if (nval == 0.0) continue;
-                        const double* pq = q + beta * st;
+                        const double* point = start + beta * st;
                         for (int x = 0; x < st; ++x)
-                            o[x] += nval * pq[x];
+                            partial[x] += nval * point[x];
                     }
                 }
-            emit(i, j, h);
+            emit(i, j, partialsOut);
         }
     }
 }

@@ -77,43 +77,46 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
     KAM_NurbsCurve2d_ptr copy(curve.Duplicate());
     if (!copy) return 0.0;
     KAM_NurbsCurveBase& engine = copy->Engine();
-    const int p = engine.Degree();
+    const int p = engine.Degree();  // the degree, as in the textbook
     // Piecewise Bezier form: clamped ends and every interior knot at full multiplicity.
     if (!engine.Knots().IsPiecewiseBezier()) {
         if (!engine.ClampEnd(-1)) return 0.0;
         for (int i = p; i < engine.Count() - 1; ++i) {
-            const int m = engine.Knots().KnotMultiplicity(i);
-            if (m < p && !engine.RaiseKnotMultiplicity(i, p - m, false)) return 0.0;
+            const int multiplicity = engine.Knots().KnotMultiplicity(i);
+            if (multiplicity < p && !engine.RaiseKnotMultiplicity(i, p - multiplicity, false)) return 0.0;
         }
     }
     // t becomes a knot of full multiplicity unless it ends the curve; a t this close to another knot
     // would snap onto it, which moves the start of the measure.
     if (t > lo && t < hi) {
-        const double* u = engine.Knots().Knots();
+        const double* knotValues = engine.Knots().Knots();
         for (int i = 0; i < engine.Knots().KnotCount(); ++i)
-            if (u[i] != t && std::fabs(u[i] - t) <= KAM_PARAMETER_TOLERANCE) return 0.0;
-        const int m = engine.Knots().MultiplicityAt(t);
-        if (m < p) {
+            if (knotValues[i] != t && std::fabs(knotValues[i] - t) <= KAM_PARAMETER_TOLERANCE) return 0.0;
+        const int multiplicity = engine.Knots().MultiplicityAt(t);
+        if (multiplicity < p) {
             std::vector<double> points(size_t(2 * p - 1) * engine.Stride());
             int span = 0;
-            const int k = engine.ComputeKnotInsertion(t, p - m, span, points.data());
-            if (k != p - m || !engine.ReplaceControlPoints(span - p + 1, span - 1, k + p - 1, points.data(), span, t))
+            const int inserted = engine.ComputeKnotInsertion(t, p - multiplicity, span, points.data());
+            if (inserted != p - multiplicity ||
+                !engine.ReplaceControlPoints(span - p + 1, span - 1, inserted + p - 1, points.data(), span,
+                                             t))
                 return 0.0;
         }
     }
     interval = KAM_Interval(t, t);
     const KAM_KnotVector& knots = engine.Knots();
-    const double* u = knots.Knots();
-    const int c = engine.Count();
-    // Span with right knot index s covers control points s - p .. s; the walk leaves t one span
-    // after the other, each entered at its end facing t.
+    const double* knotValues = knots.Knots();
+    const int count = engine.Count();
+    // Span with right knot index last covers control points last - p .. last; the walk leaves t one
+    // span after the other, each entered at its end facing t.
     const int step = backward ? -1 : 1;
-    for (int s = backward ? c - 1 : p; s >= p && s <= c - 1; s += step) {
-        const double nearEnd = backward ? u[s] : u[s - 1], farEnd = backward ? u[s - 1] : u[s];
-        if (!(u[s - 1] < u[s]) || (backward ? nearEnd > t : nearEnd < t)) continue;
+    for (int last = backward ? count - 1 : p; last >= p && last <= count - 1; last += step) {
+        const double nearEnd = backward ? knotValues[last] : knotValues[last - 1],
+                     farEnd = backward ? knotValues[last - 1] : knotValues[last];
+        if (!(knotValues[last - 1] < knotValues[last]) || (backward ? nearEnd > t : nearEnd < t)) continue;
         const bool pastT = backward ? nearEnd < t : nearEnd > t;
         if (pastT && !JointIsSmooth(*copy, nearEnd, angle)) break;
-        if (!SpanIsStraight(engine, s - p, distance, angle)) break;
+        if (!SpanIsStraight(engine, last - p, distance, angle)) break;
         interval = backward ? KAM_Interval(farEnd, t) : KAM_Interval(t, farEnd);
     }
     return std::fabs(interval.t1 - interval.t0);

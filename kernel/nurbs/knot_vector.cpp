@@ -605,22 +605,22 @@ int KAM_KnotVector::Write(KAM_BinaryWriter& writer) const {
 int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
     if (!EnsureRegistered()) return kNotRegistered;
     int degree = kOutside, count = kOutside;
-    const int a = reader.ReadInt(degree);
-    if (a <= 0) return kDegreeFailed;
-    const int b = reader.ReadInt(count);
-    if (b <= 0) return kCountFailed;
+    const int degreeBytes = reader.ReadInt(degree);
+    if (degreeBytes <= 0) return kDegreeFailed;
+    const int countBytes = reader.ReadInt(count);
+    if (countBytes <= 0) return kCountFailed;
     if (degree < 1 || degree > kMaxDegree || degree >= count || count > INT32_MAX - kMaxDegree) return kUnusableSize;
-    const int n = degree + count - 1;
+    const int knotCount = degree + count - 1;
     // A count the stream cannot hold would fail on the knots anyway; refuse it before allocating.
     const int64_t remaining = reader.RemainingBytes();
-    if (remaining >= 0 && int64_t(n) * 8 > remaining) return kKnotsFailed;
+    if (remaining >= 0 && int64_t(knotCount) * 8 > remaining) return kKnotsFailed;
     // A stream that cannot tell its length gives the knots in blocks first, so that a false count
     // costs no more memory than the bytes that really arrive.
     constexpr int kBlock = 8192;
     std::vector<double> streamed;
     if (remaining < 0) {
-        for (int done = 0; done < n;) {
-            const int block = std::min(kBlock, n - done);
+        for (int done = 0; done < knotCount;) {
+            const int block = std::min(kBlock, knotCount - done);
             streamed.resize(std::size_t(done) + std::size_t(block));
             if (reader.ReadDoubles(block, streamed.data() + done) <= 0) return kKnotsFailed;
             done += block;
@@ -630,18 +630,18 @@ int KAM_KnotVector::Read(KAM_BinaryReader& reader) {
     read.m_degree = degree;
     read.m_count = count;
     if (!read.Allocate()) return kUnusableSize;
-    int c = 8 * n;
+    int knotBytes = 8 * knotCount;
     if (remaining < 0) {
         std::copy(streamed.begin(), streamed.end(), read.m_knots.get());
     } else {
-        c = reader.ReadDoubles(n, read.m_knots.get());
-        if (c <= 0) return kKnotsFailed;
+        knotBytes = reader.ReadDoubles(knotCount, read.m_knots.get());
+        if (knotBytes <= 0) return kKnotsFailed;
     }
     m_degree = degree;
     m_count = count;
     m_knotCapacity = read.m_knotCapacity;
     m_knots = std::move(read.m_knots);
-    return a + b + c;
+    return degreeBytes + countBytes + knotBytes;
 }
 
 bool KAM_KnotVector::WriteArchive(KAM_TypedArchive& archive) const {

@@ -185,52 +185,52 @@ bool KAM_KnotVector::Trim(const KAM_Interval& interval, double tolerance) {
     const double t0 = interval.t0, t1 = interval.t1;
     if (!KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t0 < t1)) return false;
     const KAM_Interval domain = Domain();
-    const double a = domain.t0, b = domain.t1;
-    if (!(t0 >= a - tol) || !(t1 <= b + tol)) return false;
-    const bool keepStart = t0 <= a + tol, keepEnd = t1 >= b - tol;
+    const double lo = domain.t0, hi = domain.t1;
+    if (!(t0 >= lo - tol) || !(t1 <= hi + tol)) return false;
+    const bool keepStart = t0 <= lo + tol, keepEnd = t1 >= hi - tol;
     if (keepStart && keepEnd) return true;
-    const int d = m_degree, c = m_count, n = KnotCount();
-    const double* k = m_knots.get();
-    double s = keepStart ? a : t0, e = keepEnd ? b : t1;
-    int i0 = d - 1, i1 = c - 1;
+    const int degree = m_degree, count = m_count, knotCount = KnotCount();
+    const double* knots = m_knots.get();
+    double start = keepStart ? lo : t0, end = keepEnd ? hi : t1;
+    int i0 = degree - 1, i1 = count - 1;
     if (!keepStart) {
-        const int above = FindSpanFromAbove(s);
+        const int above = FindSpanFromAbove(start);
         if (above == kOutside) return false;
-        i0 = above - 1;  // the last knot not above s
-        if (std::fabs(s - k[i0]) <= tol) {
-            s = k[i0];
-        } else if (i0 + 1 < n && std::fabs(s - k[i0 + 1]) <= tol) {
-            const int next = FindSpanFromAbove(k[i0 + 1]);
+        i0 = above - 1;  // the last knot not above start
+        if (std::fabs(start - knots[i0]) <= tol) {
+            start = knots[i0];
+        } else if (i0 + 1 < knotCount && std::fabs(start - knots[i0 + 1]) <= tol) {
+            const int next = FindSpanFromAbove(knots[i0 + 1]);
             if (next == kOutside) return false;
             i0 = next - 1;  // the last copy of that value
-            s = k[i0];
+            start = knots[i0];
         }
     }
     if (!keepEnd) {
-        const int below = FindSpanFromBelow(e);
+        const int below = FindSpanFromBelow(end);
         if (below == kOutside) return false;
-        i1 = below + 1;  // the first knot not below e
-        if (std::fabs(e - k[i1]) <= tol) {
-            e = k[i1];
-        } else if (i1 >= 1 && std::fabs(e - k[i1 - 1]) <= tol) {
-            const int previous = FindSpanFromBelow(k[i1 - 1]);
+        i1 = below + 1;  // the first knot not below end
+        if (std::fabs(end - knots[i1]) <= tol) {
+            end = knots[i1];
+        } else if (i1 >= 1 && std::fabs(end - knots[i1 - 1]) <= tol) {
+            const int previous = FindSpanFromBelow(knots[i1 - 1]);
             if (previous == kOutside) return false;
             i1 = previous + 1;  // the first copy of that value
-            e = k[i1];
+            end = knots[i1];
         }
     }
     if (i1 < i0 + 1) return false;  // both ends snapped past each other
     std::vector<double> list;
     if (keepStart)
-        list.insert(list.end(), k, k + i0 + 1);
+        list.insert(list.end(), knots, knots + i0 + 1);
     else
-        list.insert(list.end(), d, s);
-    list.insert(list.end(), k + i0 + 1, k + i1);
+        list.insert(list.end(), degree, start);
+    list.insert(list.end(), knots + i0 + 1, knots + i1);
     if (keepEnd)
-        list.insert(list.end(), k + i1, k + n);
+        list.insert(list.end(), knots + i1, knots + knotCount);
     else
-        list.insert(list.end(), d, e);
-    return Rebuild(d, list.data(), int(list.size()));
+        list.insert(list.end(), degree, end);
+    return Rebuild(degree, list.data(), int(list.size()));
 }
 
 bool KAM_KnotVector::RemoveLeadingKnots(int r, bool valuesAlreadyShifted) {

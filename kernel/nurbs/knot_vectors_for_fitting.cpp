@@ -103,18 +103,18 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
     ResetMaps(parameterMaps, inputs);
     if (inputs == 0) return;
     if (degree == 0)
-        for (const KAM_KnotVector& v : vectors) degree = std::max(degree, v.Degree());
+        for (const KAM_KnotVector& input : vectors) degree = std::max(degree, input.Degree());
     const bool useLengths = lengthTolerance > 0.0;
 
     KAM_Array<double> lengths;  // arc length of the first input at every merged value
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
     for (int j = 0; j < inputs; ++j) {
-        KAM_KnotVector w = ClampedCopy(vectors[j]);
+        KAM_KnotVector clamped = ClampedCopy(vectors[j]);
         double lo, hi;
-        DomainEnds(w, lo, hi);
-        BringToDegree(w, degree);
-        w.GetDistinctKnots(values, multiplicities);
+        DomainEnds(clamped, lo, hi);
+        BringToDegree(clamped, degree);
+        clamped.GetDistinctKnots(values, multiplicities);
         KAM_Array<double>& map = parameterMaps[j];
         if (j == 0) {
             for (int i = 0; i < values.GetCount(); ++i) {
@@ -130,67 +130,69 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
         auto ownLength = [&](int i) { return own && i >= 0 && i < own->GetCount() ? (*own)[i] : 0.0; };
         auto mergedLength = [&](int x) { return x >= 0 && x < lengths.GetCount() ? lengths[x] : 0.0; };
         const double width = std::fabs(hi - lo);
-        const int m = values.GetCount();
-        int p = 1;
-        for (int i = 1; i + 1 < m; ++i) {
-            const double u = Normalized(values[i], lo, hi);
+        const int valueCount = values.GetCount();
+        int searchFrom = 1;
+        for (int i = 1; i + 1 < valueCount; ++i) {
+            const double value = Normalized(values[i], lo, hi);
             int insertAt = -1;
             bool merged = false;
-            for (int x = p; x + 1 < mergedValues.GetCount(); ++x) {
-                const double r = mergedValues[x];
-                double a, b, fa = 0.0, fb = 0.0;
-                if (KAM_IsExactly(r, u)) {  // a value already merged
-                    a = b = 1.0;
-                    fa = fb = KAM_DOUBLE_EPSILON;
-                } else if (r < u) {
-                    a = (values[i] - values[i - 1]) / width;
-                    b = mergedValues[x + 1] - r;
+            for (int slot = searchFrom; slot + 1 < mergedValues.GetCount(); ++slot) {
+                const double known = mergedValues[slot];
+                double ownGap, gap, ownRatio = 0.0, ratio = 0.0;
+                if (KAM_IsExactly(known, value)) {  // a value already merged
+                    ownGap = gap = 1.0;
+                    ownRatio = ratio = KAM_DOUBLE_EPSILON;
+                } else if (known < value) {
+                    ownGap = (values[i] - values[i - 1]) / width;
+                    gap = mergedValues[slot + 1] - known;
                     if (useLengths) {
-                        fa = LengthRatio(lengthTolerance, ownLength(i) - ownLength(i - 1));
-                        fb = LengthRatio(lengthTolerance, mergedLength(x + 1) - mergedLength(x));
+                        ownRatio = LengthRatio(lengthTolerance, ownLength(i) - ownLength(i - 1));
+                        ratio = LengthRatio(lengthTolerance, mergedLength(slot + 1) - mergedLength(slot));
                     }
                 } else {
-                    a = (values[i + 1] - values[i]) / width;
-                    b = r - mergedValues[x - 1];
+                    ownGap = (values[i + 1] - values[i]) / width;
+                    gap = known - mergedValues[slot - 1];
                     if (useLengths) {
-                        fa = LengthRatio(lengthTolerance, ownLength(i + 1) - ownLength(i));
-                        fb = LengthRatio(lengthTolerance, mergedLength(x) - mergedLength(x - 1));
+                        ownRatio = LengthRatio(lengthTolerance, ownLength(i + 1) - ownLength(i));
+                        ratio = LengthRatio(lengthTolerance, mergedLength(slot) - mergedLength(slot - 1));
                     }
                 }
-                const double s = b <= a ? std::min(std::max(mergeFraction, fb), kMaxMergeFraction) * b
-                                        : std::min(std::max(mergeFraction, fa), kMaxMergeFraction) * a;
-                if (std::fabs(u - r) <= s) {
-                    if (maxMergeDistance) *maxMergeDistance = std::max(*maxMergeDistance, std::fabs(u - r));
-                    mergedValues[x] = (u + r) * 0.5;
-                    mergedMultiplicities[x] = std::max(mergedMultiplicities[x], multiplicities[i]);
-                    map[x] = values[i];
-                    p = x + 1;
+                const double reach =
+                    gap <= ownGap ? std::min(std::max(mergeFraction, ratio), kMaxMergeFraction) * gap
+                                  : std::min(std::max(mergeFraction, ownRatio), kMaxMergeFraction) * ownGap;
+                if (std::fabs(value - known) <= reach) {
+                    if (maxMergeDistance)
+                        *maxMergeDistance = std::max(*maxMergeDistance, std::fabs(value - known));
+                    mergedValues[slot] = (value + known) * 0.5;
+                    mergedMultiplicities[slot] = std::max(mergedMultiplicities[slot], multiplicities[i]);
+                    map[slot] = values[i];
+                    searchFrom = slot + 1;
                     merged = true;
                     break;
                 }
-                if (u < r) {
-                    insertAt = x;
+                if (value < known) {
+                    insertAt = slot;
                     break;
                 }
             }
             if (merged) continue;
             if (insertAt < 0) insertAt = mergedValues.GetCount() - 1;
             if (insertAt < 1) continue;  // no domain end to insert before
-            const int x = insertAt;
-            if (useLengths && x < lengths.GetCount()) {
-                const double below = mergedValues[x - 1], span = mergedValues[x] - below;
-                const double share = span != 0.0 ? (u - below) / span : 0.0;
-                lengths.Insert(x, lengths[x - 1] + (lengths[x] - lengths[x - 1]) * share);
+            const int slot = insertAt;
+            if (useLengths && slot < lengths.GetCount()) {
+                const double below = mergedValues[slot - 1], span = mergedValues[slot] - below;
+                const double share = span != 0.0 ? (value - below) / span : 0.0;
+                lengths.Insert(slot, lengths[slot - 1] + (lengths[slot] - lengths[slot - 1]) * share);
             }
-            mergedValues.Insert(x, u);
-            mergedMultiplicities.Insert(x, multiplicities[i]);
-            map.Insert(x, values[i]);
-            for (int e = 0; e < j; ++e) {
+            mergedValues.Insert(slot, value);
+            mergedMultiplicities.Insert(slot, multiplicities[i]);
+            map.Insert(slot, values[i]);
+            for (int earlier = 0; earlier < j; ++earlier) {
                 double elo, ehi;
-                DomainEnds(ClampedCopy(vectors[e]), elo, ehi);
-                parameterMaps[e].Insert(x, Denormalized(u, elo, ehi));
+                DomainEnds(ClampedCopy(vectors[earlier]), elo, ehi);
+                parameterMaps[earlier].Insert(slot, Denormalized(value, elo, ehi));
             }
-            p = x + 1;
+            searchFrom = slot + 1;
         }
     }
     BuildFromMerged(*this, degree, mergedValues, mergedMultiplicities, periodicContinuity);
@@ -229,17 +231,17 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, i
     ResetMaps(parameterMaps, inputs);
     if (inputs == 0) return;
     int degree = vectors[0].Degree();
-    for (const KAM_KnotVector& v : vectors) degree = std::min(degree, v.Degree());
-    const double f = std::min(mergeFraction, kMaxMergeFraction);
+    for (const KAM_KnotVector& input : vectors) degree = std::min(degree, input.Degree());
+    const double fraction = std::min(mergeFraction, kMaxMergeFraction);
 
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
     for (int j = 0; j < inputs; ++j) {
-        KAM_KnotVector w = ClampedCopy(vectors[j]);
+        KAM_KnotVector clamped = ClampedCopy(vectors[j]);
         double lo, hi;
-        DomainEnds(w, lo, hi);
-        BringToDegree(w, degree);
-        w.GetDistinctKnots(values, multiplicities);
+        DomainEnds(clamped, lo, hi);
+        BringToDegree(clamped, degree);
+        clamped.GetDistinctKnots(values, multiplicities);
         KAM_Array<double>& map = parameterMaps[j];
         if (j == 0) {
             for (int i = 0; i < values.GetCount(); ++i) {
@@ -252,31 +254,33 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, i
         for (int i = 0; i < mergedValues.GetCount(); ++i) map.Append(Denormalized(mergedValues[i], lo, hi));
         const double width = std::fabs(hi - lo);
         const int mCount = values.GetCount();
-        int q = 1;
+        int searchFrom = 1;
         for (int k = 1; k + 1 < mergedValues.GetCount();) {
-            const double R = mergedValues[k];
+            const double known = mergedValues[k];
             bool kept = false;
             bool removed = false;
-            for (int m = q; m + 1 < mCount; ++m) {
-                const double knot = Normalized(values[m], lo, hi);
+            for (int own = searchFrom; own + 1 < mCount; ++own) {
+                const double knot = Normalized(values[own], lo, hi);
                 double limit;
-                if (knot < R)
-                    limit = f * std::min(R - mergedValues[k - 1], (values[m + 1] - values[m]) / width);
-                else if (knot > R)
-                    limit = f * std::min(mergedValues[k + 1] - R, (values[m] - values[m - 1]) / width);
+                if (knot < known)
+                    limit = fraction *
+                            std::min(known - mergedValues[k - 1], (values[own + 1] - values[own]) / width);
+                else if (knot > known)
+                    limit = fraction *
+                            std::min(mergedValues[k + 1] - known, (values[own] - values[own - 1]) / width);
                 else
-                    limit = f;
-                if (std::fabs(knot - R) < limit) {
-                    mergedValues[k] = (knot + R) * 0.5;
-                    mergedMultiplicities[k] = std::min(mergedMultiplicities[k], multiplicities[m]);
-                    map[k] = values[m];
-                    q = m + 1;
+                    limit = fraction;
+                if (std::fabs(knot - known) < limit) {
+                    mergedValues[k] = (knot + known) * 0.5;
+                    mergedMultiplicities[k] = std::min(mergedMultiplicities[k], multiplicities[own]);
+                    map[k] = values[own];
+                    searchFrom = own + 1;
                     kept = true;
                     break;
                 }
-                if (knot > R) {
-                    // R has no partner here; the next merged value starts at the same m.
-                    q = m;
+                if (knot > known) {
+                    // The known value has no partner here; the next one starts at the same own value.
+                    searchFrom = own;
                     removed = true;
                     break;
                 }
@@ -329,37 +333,38 @@ void AdjustSpanCount(int targetSpans, int& spans, KAM_Array<double>& values, KAM
         double largest = 0.0;
         for (int i = 0; i < spans; ++i) largest = std::max(largest, values[i + 1] - values[i]);
         if (largest > 0.0) {
-            double d = largest / (targetSpans - spans + 1);
-            // Each pass grows d by at least the ratio of a gap to its next whole count; the pass
+            double spacing = largest / (targetSpans - spans + 1);
+            // Each pass grows the spacing by at least the ratio of a gap to its next whole count; the pass
             // limit only guards against a ratio that rounding keeps at 1.
             constexpr int kMaxPasses = 1000;
             for (int pass = 0; pass < kMaxPasses; ++pass) {
                 double extra = 0.0, growth = DBL_MAX;
                 for (int i = 0; i < spans; ++i) {
-                    const double r = (values[i + 1] - values[i]) / d;
-                    if (r < 2.0) continue;
-                    extra += std::trunc(r - 1.0);
-                    const double whole = std::floor(r);
-                    const double o = whole == r ? r - 1.0 : whole;
-                    growth = std::min(growth, r / o);
+                    const double ratio = (values[i + 1] - values[i]) / spacing;
+                    if (ratio < 2.0) continue;
+                    extra += std::trunc(ratio - 1.0);
+                    const double whole = std::floor(ratio);
+                    const double divisor = whole == ratio ? ratio - 1.0 : whole;
+                    growth = std::min(growth, ratio / divisor);
                 }
                 if (targetSpans - spans >= extra || growth == DBL_MAX) break;
-                d *= growth;
+                spacing *= growth;
             }
             for (int i = spans - 1; i >= 0; --i) {
                 const double gap = values[i + 1] - values[i];
-                const double r = gap / d;
-                if (r < 2.0) continue;
-                const int pieces = int(std::trunc(r));
+                const double ratio = gap / spacing;
+                if (ratio < 2.0) continue;
+                const int pieces = int(std::trunc(ratio));
                 const double lo = values[i], step = gap / pieces;
-                for (int m = pieces - 1; m >= 1; --m) {
-                    values.Insert(i + 1, lo + m * step);
+                for (int piece = pieces - 1; piece >= 1; --piece) {
+                    values.Insert(i + 1, lo + piece * step);
                     multiplicities.Insert(i + 1, 1);
                 }
                 for (KAM_Array<double>& map : maps) {
                     if (i + 1 >= map.GetCount()) continue;
-                    const double a = map[i], b = map[i + 1];
-                    for (int m = pieces - 1; m >= 1; --m) map.Insert(i + 1, a + m * ((b - a) / pieces));
+                    const double from = map[i], to = map[i + 1];
+                    for (int piece = pieces - 1; piece >= 1; --piece)
+                        map.Insert(i + 1, from + piece * ((to - from) / pieces));
                 }
                 spans += pieces - 1;
             }

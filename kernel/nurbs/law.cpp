@@ -141,86 +141,87 @@ bool InterpolateLawCurve(const KAM_Array<double>& parameters, const KAM_Array<do
 bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
                              bool periodic, KAM_Curve1d_ptr& law) {
     if (!SamplesOk(parameters, values)) return false;
-    KAM_Array<double> p(parameters), v(values);
-    int n = p.GetCount();
+    KAM_Array<double> params(parameters), vals(values);
+    int count = params.GetCount();
     bool solvePeriodic = false;
     if (periodic) {
-        if (n % 2 == 1) {
+        if (count % 2 == 1) {
             double alternating = 0.0;
-            for (int i = 0; i <= n - 2; ++i) {
-                const double s = (v[i + 1] - v[i]) / (p[i + 1] - p[i]);
-                alternating += (i % 2 == 0) ? s : -s;
+            for (int i = 0; i <= count - 2; ++i) {
+                const double slope = (vals[i + 1] - vals[i]) / (params[i + 1] - params[i]);
+                alternating += (i % 2 == 0) ? slope : -slope;
             }
-            const double mean = (v[n - 1] - v[0]) / (p[n - 1] - p[0]);
+            const double mean = (vals[count - 1] - vals[0]) / (params[count - 1] - params[0]);
             if (std::fabs(alternating) >= kAlternatingSlopeFraction * std::fabs(mean)) {
-                int e = 0;
-                for (int i = 1; i <= n - 2; ++i)
-                    if (std::fabs(v[i + 1] - v[i]) > std::fabs(v[e + 1] - v[e])) e = i;
-                p.Insert(e + 1, p[e] + (p[e + 1] - p[e]) / 2);
-                v.Insert(e + 1, v[e] + (v[e + 1] - v[e]) / 2);
-                n = p.GetCount();
+                int steepest = 0;
+                for (int i = 1; i <= count - 2; ++i)
+                    if (std::fabs(vals[i + 1] - vals[i]) > std::fabs(vals[steepest + 1] - vals[steepest]))
+                        steepest = i;
+                params.Insert(steepest + 1, params[steepest] + (params[steepest + 1] - params[steepest]) / 2);
+                vals.Insert(steepest + 1, vals[steepest] + (vals[steepest + 1] - vals[steepest]) / 2);
+                count = params.GetCount();
                 solvePeriodic = true;
             }
         } else {
             solvePeriodic = true;
         }
     }
-    KAM_Array<double> c(n + 1);
-    c.SetCount(n + 1);
-    c[0] = v[0];
-    c[n] = v[n - 1];
+    KAM_Array<double> coefficients(count + 1);
+    coefficients.SetCount(count + 1);
+    coefficients[0] = vals[0];
+    coefficients[count] = vals[count - 1];
     if (solvePeriodic) {
-        if (!PeriodicQuadratic(p, v, c)) return false;
+        if (!PeriodicQuadratic(params, vals, coefficients)) return false;
     } else {
-        BalancedQuadratic(p, v, c);
+        BalancedQuadratic(params, vals, coefficients);
     }
-    for (const double x : c)
+    for (const double x : coefficients)
         if (!std::isfinite(x)) return false;
-    const KAM_KnotVector knots(2, p, false);
-    if (!knots.IsValid(false) || !Publish(new KAM_NurbsCurve1d(knots, c), law)) return false;
-    return Monotone(c);
+    const KAM_KnotVector knots(2, params, false);
+    if (!knots.IsValid(false) || !Publish(new KAM_NurbsCurve1d(knots, coefficients), law)) return false;
+    return Monotone(coefficients);
 }
 
 bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
                          KAM_Curve1d_ptr& law) {
     if (!SamplesOk(parameters, values)) return false;
-    const KAM_Array<double>& p = parameters;
-    const KAM_Array<double>& v = values;
-    const int n = p.GetCount();
-    auto dt = [&](int i) { return p[i + 1] - p[i]; };
-    auto dv = [&](int i) { return v[i + 1] - v[i]; };
+    const KAM_Array<double>& params = parameters;
+    const KAM_Array<double>& vals = values;
+    const int count = params.GetCount();
+    auto dt = [&](int i) { return params[i + 1] - params[i]; };
+    auto dv = [&](int i) { return vals[i + 1] - vals[i]; };
 
-    KAM_Array<int> multiplicities(n);
-    multiplicities.SetCount(n);
-    for (int i = 0; i < n; ++i)
-        multiplicities[i] = (i == 0 || i == n - 1) ? 3 : 2;
-    const KAM_KnotVector knots(3, p, multiplicities);
-    if (!knots.IsValid(false) || knots.Count() != 2 * n) return false;
+    KAM_Array<int> multiplicities(count);
+    multiplicities.SetCount(count);
+    for (int i = 0; i < count; ++i)
+        multiplicities[i] = (i == 0 || i == count - 1) ? 3 : 2;
+    const KAM_KnotVector knots(3, params, multiplicities);
+    if (!knots.IsValid(false) || knots.Count() != 2 * count) return false;
 
-    KAM_Array<double> c(2 * n);
-    c.SetCount(2 * n);
-    c[0] = v[0];
-    c[2 * n - 1] = v[n - 1];
-    for (int i = 1; i <= n - 2; ++i) {
-        const double q = LimitedSlopeThird(dv(i - 1), dt(i - 1), dv(i), dt(i));
-        c[2 * i] = v[i] - dt(i - 1) * q;
-        c[2 * i + 1] = v[i] + dt(i) * q;
+    KAM_Array<double> coefficients(2 * count);
+    coefficients.SetCount(2 * count);
+    coefficients[0] = vals[0];
+    coefficients[2 * count - 1] = vals[count - 1];
+    for (int i = 1; i <= count - 2; ++i) {
+        const double slope = LimitedSlopeThird(dv(i - 1), dt(i - 1), dv(i), dt(i));
+        coefficients[2 * i] = vals[i] - dt(i - 1) * slope;
+        coefficients[2 * i + 1] = vals[i] + dt(i) * slope;
     }
     if (periodic) {
-        const double q = LimitedSlopeThird(dv(n - 2), dt(n - 2), dv(0), dt(0));
-        c[2 * n - 2] = v[n - 1] - dt(n - 2) * q;
-        c[1] = v[0] + dt(0) * q;
-    } else if (n == 2) {
+        const double slope = LimitedSlopeThird(dv(count - 2), dt(count - 2), dv(0), dt(0));
+        coefficients[2 * count - 2] = vals[count - 1] - dt(count - 2) * slope;
+        coefficients[1] = vals[0] + dt(0) * slope;
+    } else if (count == 2) {
         // One span without interior samples: the two end rules together give the straight line.
-        c[1] = (2 * v[0] + v[1]) / 3;
-        c[2] = (v[0] + 2 * v[1]) / 3;
+        coefficients[1] = (2 * vals[0] + vals[1]) / 3;
+        coefficients[2] = (vals[0] + 2 * vals[1]) / 3;
     } else {
-        c[1] = (v[0] + c[2]) / 2;
-        c[2 * n - 2] = (c[2 * n - 3] + v[n - 1]) / 2;
+        coefficients[1] = (vals[0] + coefficients[2]) / 2;
+        coefficients[2 * count - 2] = (coefficients[2 * count - 3] + vals[count - 1]) / 2;
     }
-    for (const double x : c)
+    for (const double x : coefficients)
         if (!std::isfinite(x)) return false;
-    return Publish(new KAM_NurbsCurve1d(knots, c), law);
+    return Publish(new KAM_NurbsCurve1d(knots, coefficients), law);
 }
 
 bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
@@ -305,42 +306,43 @@ bool FitPieces(const KAM_Array<double>& p, const KAM_Array<double>& v, const KAM
 
 bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& marks, int threshold,
                  const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law) {
-    const int n = parameters.GetCount();
-    if (marks.GetCount() != n || !SamplesOk(parameters, values)) return false;
+    const int sampleCount = parameters.GetCount();
+    if (marks.GetCount() != sampleCount || !SamplesOk(parameters, values)) return false;
     KAM_Array<int> breaks;
     breaks.Append(0);
-    for (int i = 1; i <= n - 2; ++i)
+    for (int i = 1; i <= sampleCount - 2; ++i)
         if (marks[i] >= threshold) breaks.Append(i);
-    breaks.Append(n - 1);
+    breaks.Append(sampleCount - 1);
     if (breaks.GetCount() == 2) return InterpolateLaw(parameters, values, periodic, cubicOnly, law);
-    if (breaks.GetCount() == n) return InterpolateLawCurve(parameters, values, law);
-    const KAM_Array<double>& p = parameters;
-    const KAM_Array<double>& v = values;
+    if (breaks.GetCount() == sampleCount) return InterpolateLawCurve(parameters, values, law);
+    const KAM_Array<double>& params = parameters;
+    const KAM_Array<double>& vals = values;
     if (!periodic) {
         KAM_NurbsCurve1d_ptr result;
-        if (!FitPieces(p, v, breaks, cubicOnly, result)) return false;
+        if (!FitPieces(params, vals, breaks, cubicOnly, result)) return false;
         law = result;
         return true;
     }
 
-    // One period from the first interior break b on: the samples after it, then those up to it
+    // One period from the first interior break on: the samples after it, then those up to it
     // moved on by a period. The old seam is no break of its own.
-    const int b = breaks[1];
-    const double period = p[n - 1] - p[0], rise = v[n - 1] - v[0];
-    KAM_Array<double> rp(n), rv(n);
-    KAM_Array<int> rm(n);
-    for (int i = b; i <= n - 1; ++i) {
-        rp.Append(p[i]);
-        rv.Append(v[i]);
-        rm.Append(i == n - 1 ? 1 : marks[i]);
+    const int seamBreak = breaks[1];
+    const double period = params[sampleCount - 1] - params[0], rise = vals[sampleCount - 1] - vals[0];
+    KAM_Array<double> rotatedParams(sampleCount), rotatedValues(sampleCount);
+    KAM_Array<int> rotatedMarks(sampleCount);
+    for (int i = seamBreak; i <= sampleCount - 1; ++i) {
+        rotatedParams.Append(params[i]);
+        rotatedValues.Append(vals[i]);
+        rotatedMarks.Append(i == sampleCount - 1 ? 1 : marks[i]);
     }
-    for (int i = 1; i <= b; ++i) {
-        rp.Append(p[i] + period);
-        rv.Append(v[i] + rise);
-        rm.Append(marks[i]);
+    for (int i = 1; i <= seamBreak; ++i) {
+        rotatedParams.Append(params[i] + period);
+        rotatedValues.Append(vals[i] + rise);
+        rotatedMarks.Append(marks[i]);
     }
     KAM_Curve1d_ptr rotated;
-    if (!FitLawCurve(rp, rm, threshold, rv, false, cubicOnly, rotated)) return false;
+    if (!FitLawCurve(rotatedParams, rotatedMarks, threshold, rotatedValues, false, cubicOnly, rotated))
+        return false;
     const KAM_NurbsCurve1d_ptr fit = CopyLaw(rotated);
     if (!fit) return false;
 
@@ -348,31 +350,32 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
     KAM_NurbsCurve1d_ptr lower, upper;
     lower = new KAM_NurbsCurve1d(*fit);
     upper = new KAM_NurbsCurve1d(*fit);
-    if (!KAM_NurbsCurveBase::Split(fit->Engine(), p[n - 1], lower->Engine(), upper->Engine(), kJoinTolerance))
+    if (!KAM_NurbsCurveBase::Split(fit->Engine(), params[sampleCount - 1], lower->Engine(), upper->Engine(),
+                                   kJoinTolerance))
         return false;
-    if (!lower->SetValue(lower->Count() - 1, v[n - 1])) return false;
-    KAM_Array<double> c;
-    if (!upper->GetValues(c)) return false;
-    const int count = c.GetCount();
+    if (!lower->SetValue(lower->Count() - 1, vals[sampleCount - 1])) return false;
+    KAM_Array<double> coefficients;
+    if (!upper->GetValues(coefficients)) return false;
+    const int count = coefficients.GetCount();
     for (int i = 1; i + 1 < count; ++i)
-        c[i] -= rise;
-    c[0] = v[0];
-    c[count - 1] = v[b];
+        coefficients[i] -= rise;
+    coefficients[0] = vals[0];
+    coefficients[count - 1] = vals[seamBreak];
     for (int i = 0; i < count; ++i)
-        if (!upper->SetValue(i, c[i])) return false;
+        if (!upper->SetValue(i, coefficients[i])) return false;
     KAM_Array<double> knots;
-    KAM_KnotVector& kv = upper->Engine().Knots();
-    if (!kv.GetKnots(knots)) return false;
+    KAM_KnotVector& upperKnots = upper->Engine().Knots();
+    if (!upperKnots.GetKnots(knots)) return false;
     int j = 0;
     for (int k = 0; k < knots.GetCount(); ++k) {
         knots[k] -= period;
         // Rounding of the shift must not leave a knot beside the sample it belongs to.
-        while (j <= b && p[j] < knots[k] - KAM_ZERO_TOLERANCE)
+        while (j <= seamBreak && params[j] < knots[k] - KAM_ZERO_TOLERANCE)
             ++j;
-        if (j <= b && std::fabs(knots[k] - p[j]) <= KAM_ZERO_TOLERANCE) knots[k] = p[j];
+        if (j <= seamBreak && std::fabs(knots[k] - params[j]) <= KAM_ZERO_TOLERANCE) knots[k] = params[j];
         if (k > 0 && knots[k] < knots[k - 1]) return false;
     }
-    if (!kv.SetKnots(knots)) return false;
+    if (!upperKnots.SetKnots(knots)) return false;
     upper->Engine().InvalidateCache();
     const KAM_NurbsCurve1d_ptr joined = JoinLaws(*upper, *lower);
     if (!joined) return false;

@@ -82,31 +82,31 @@ int KAM_NurbsCurveBase::Write(KAM_BinaryWriter& writer) const {
 int KAM_NurbsCurveBase::Read(KAM_BinaryReader& reader) {
     // Everything is read into locals first, so that a failure leaves the engine as it was.
     KAM_KnotVector knots;
-    const int a = knots.Read(reader);
-    if (a <= 0) return kKnotsFailed;
+    const int knotBytes = knots.Read(reader);
+    if (knotBytes <= 0) return kKnotsFailed;
     int dimension = 0;
-    const int b = reader.ReadInt(dimension);
-    if (b <= 0) return kDimensionFailed;
+    const int dimensionBytes = reader.ReadInt(dimension);
+    if (dimensionBytes <= 0) return kDimensionFailed;
     bool rational = false;
-    const int c = reader.ReadBool(rational);
-    if (c <= 0) return kFlagFailed;
+    const int flagBytes = reader.ReadBool(rational);
+    if (flagBytes <= 0) return kFlagFailed;
     const int degree = knots.Degree(), count = knots.Count();
     const int64_t stride = int64_t(dimension) + (rational ? 1 : 0);
     if (dimension <= 0 || degree < 1 || degree > KAM_KnotVector::kMaxDegree || degree >= count ||
         stride * count > INT32_MAX)
         return kUnusableSize;
-    int n = 0;
-    const int e = reader.ReadInt(n);
-    if (e <= 0) return kValueCountFailed;
-    if (int64_t(n) != stride * count) return kCountMismatch;
+    int valueCount = 0;
+    const int countBytes = reader.ReadInt(valueCount);
+    if (countBytes <= 0) return kValueCountFailed;
+    if (int64_t(valueCount) != stride * count) return kCountMismatch;
     std::vector<double> values;
-    const int f = ReadValues(reader, n, values);
-    if (f <= 0) return kValuesFailed;
+    const int valueBytes = ReadValues(reader, valueCount, values);
+    if (valueBytes <= 0) return kValuesFailed;
     double tolerance = 0.0;
-    const int g = reader.ReadDouble(tolerance);
-    if (g <= 0) return kToleranceFailed;
+    const int toleranceBytes = reader.ReadDouble(tolerance);
+    if (toleranceBytes <= 0) return kToleranceFailed;
 
-    std::unique_ptr<double[]> storage(new (std::nothrow) double[std::size_t(n)]);
+    std::unique_ptr<double[]> storage(new (std::nothrow) double[std::size_t(valueCount)]);
     if (!storage) return kUnusableSize;
     std::copy(values.begin(), values.end(), storage.get());
     m_knots = knots;
@@ -116,10 +116,10 @@ int KAM_NurbsCurveBase::Read(KAM_BinaryReader& reader) {
     m_degree = degree;
     m_count = count;
     m_values = std::move(storage);
-    m_capacity = n;
+    m_capacity = valueCount;
     m_tolerance = tolerance;
     InvalidateCache();
-    return a + b + c + e + f + g;
+    return knotBytes + dimensionBytes + flagBytes + countBytes + valueBytes + toleranceBytes;
 }
 
 void KAM_NurbsCurveBase::Dump(KAM_String& text, bool append) const {

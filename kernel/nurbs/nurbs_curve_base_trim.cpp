@@ -138,51 +138,55 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         const KAM_NurbsCurveBase copy(source);
         return Split(copy, t, left, right, tolerance);
     }
-    const KAM_NurbsCurveBase& S = source;
-    if (S.m_dimension != left.m_dimension || S.m_dimension != right.m_dimension || !S.IsValid() || !KAM_IsNumber(t))
+    const KAM_NurbsCurveBase& src = source;
+    if (src.m_dimension != left.m_dimension || src.m_dimension != right.m_dimension || !src.IsValid() ||
+        !KAM_IsNumber(t))
         return false;
-    const KAM_Interval domain = S.Domain();
+    const KAM_Interval domain = src.Domain();
     if (!domain.IsSet() || !(t > domain.t0 && t < domain.t1)) return false;
-    const double a = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
+    const double snapTolerance = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
     bool snapped = false;
-    if (!SnapToSpanEnd(S.m_knots, t, a, false, snapped)) return false;
+    if (!SnapToSpanEnd(src.m_knots, t, snapTolerance, false, snapped)) return false;
     if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return false;
-    const int p = S.m_degree, c = S.m_count, stride = S.m_stride, n = S.m_knots.KnotCount();
-    const double* u = S.m_knots.Knots();
-    const double* P = S.m_values.get();
-    const int e = snapped ? p - S.m_knots.MultiplicityAt(t) : p;
+    const int p = src.m_degree, count = src.m_count, stride = src.m_stride,
+              knotCount = src.m_knots.KnotCount();
+    const double* knots = src.m_knots.Knots();
+    const double* points = src.m_values.get();
+    const int needed = snapped ? p - src.m_knots.MultiplicityAt(t) : p;
     std::vector<double> leftKnots, rightKnots, leftValues, rightValues;
     int leftCount = 0, rightCount = 0;
-    if (e > 0) {
-        std::vector<double> inserted(size_t(p + e - 1) * stride);
-        int s = 0;
-        const int k = S.ComputeKnotInsertion(t, e, s, inserted.data());
-        if (k <= 0) return false;
-        leftCount = s + k - p + 1;
-        rightCount = c + p - s;
-        leftKnots.assign(u, u + s);
-        leftKnots.insert(leftKnots.end(), k, t);
-        leftValues.assign(P, P + int64_t(s - p + 1) * stride);
-        leftValues.insert(leftValues.end(), inserted.begin(), inserted.begin() + int64_t(k) * stride);
+    if (needed > 0) {
+        std::vector<double> inserted(size_t(p + needed - 1) * stride);
+        int span = 0;
+        const int added = src.ComputeKnotInsertion(t, needed, span, inserted.data());
+        if (added <= 0) return false;
+        leftCount = span + added - p + 1;
+        rightCount = count + p - span;
+        leftKnots.assign(knots, knots + span);
+        leftKnots.insert(leftKnots.end(), added, t);
+        leftValues.assign(points, points + int64_t(span - p + 1) * stride);
+        leftValues.insert(leftValues.end(), inserted.begin(), inserted.begin() + int64_t(added) * stride);
         rightKnots.assign(p, t);
-        rightKnots.insert(rightKnots.end(), u + s, u + n);
-        rightValues.assign(inserted.begin() + int64_t(k - 1) * stride, inserted.begin() + int64_t(k + p - 1) * stride);
-        rightValues.insert(rightValues.end(), P + int64_t(s) * stride, P + int64_t(c) * stride);
+        rightKnots.insert(rightKnots.end(), knots + span, knots + knotCount);
+        rightValues.assign(inserted.begin() + int64_t(added - 1) * stride,
+                           inserted.begin() + int64_t(added + p - 1) * stride);
+        rightValues.insert(rightValues.end(), points + int64_t(span) * stride,
+                           points + int64_t(count) * stride);
     } else {
         // Already a knot of full multiplicity: both parts are runs of the existing data.
-        const int b = S.m_knots.FindSpanFromBelow(t), f = S.m_knots.FindSpanFromAbove(t);
-        if (b == KAM_KnotVector::kOutside || f == KAM_KnotVector::kOutside) return false;
-        leftCount = b + 2;
-        rightCount = c + p - f;
-        leftKnots.assign(u, u + p + b + 1);
-        leftValues.assign(P, P + int64_t(b + 2) * stride);
-        rightKnots.assign(u + f - p, u + n);
-        rightValues.assign(P + int64_t(f - p) * stride, P + int64_t(c) * stride);
+        const int below = src.m_knots.FindSpanFromBelow(t), above = src.m_knots.FindSpanFromAbove(t);
+        if (below == KAM_KnotVector::kOutside || above == KAM_KnotVector::kOutside) return false;
+        leftCount = below + 2;
+        rightCount = count + p - above;
+        leftKnots.assign(knots, knots + p + below + 1);
+        leftValues.assign(points, points + int64_t(below + 2) * stride);
+        rightKnots.assign(knots + above - p, knots + knotCount);
+        rightValues.assign(points + int64_t(above - p) * stride, points + int64_t(count) * stride);
     }
     for (KAM_NurbsCurveBase* part : {&left, &right}) {
         part->m_degree = p;
-        part->m_rational = S.m_rational;
-        part->m_tolerance = S.m_tolerance;
+        part->m_rational = src.m_rational;
+        part->m_tolerance = src.m_tolerance;
     }
     return left.SetControlData(leftCount, leftValues.data(), leftKnots.data()) &&
            right.SetControlData(rightCount, rightValues.data(), rightKnots.data()) && left.IsValid() &&
@@ -192,51 +196,54 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
 bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance) {
     if (!IsValid() || !other.IsValid() || other.m_dimension != m_dimension) return false;
     // A private copy: the closure test evaluates, other may be this curve, and it may need preparing.
-    KAM_NurbsCurveBase O(other);
-    if (IsClosed(KAM_ZERO_TOLERANCE) || O.IsClosed(KAM_ZERO_TOLERANCE)) return false;
-    if (m_rational && !O.m_rational && !O.SetRational(true)) return false;
-    if (O.m_degree < m_degree && !O.IncreaseDegree(m_degree)) return false;
-    if (!O.ClampEnd(atStart ? 1 : 0)) return false;
-    if (O.m_rational && !m_rational && !SetRational(true)) return false;
-    if (O.m_degree > m_degree && !IncreaseDegree(O.m_degree)) return false;
+    KAM_NurbsCurveBase copy(other);
+    if (IsClosed(KAM_ZERO_TOLERANCE) || copy.IsClosed(KAM_ZERO_TOLERANCE)) return false;
+    if (m_rational && !copy.m_rational && !copy.SetRational(true)) return false;
+    if (copy.m_degree < m_degree && !copy.IncreaseDegree(m_degree)) return false;
+    if (!copy.ClampEnd(atStart ? 1 : 0)) return false;
+    if (copy.m_rational && !m_rational && !SetRational(true)) return false;
+    if (copy.m_degree > m_degree && !IncreaseDegree(copy.m_degree)) return false;
     if (!ClampEnd(atStart ? 0 : 1)) return false;
 
-    const int p = m_degree, c = m_count, oc = O.m_count, stride = m_stride, dim = m_dimension;
-    const int n = m_knots.KnotCount(), on = O.m_knots.KnotCount();
+    const int p = m_degree, count = m_count, otherCount = copy.m_count, stride = m_stride, dim = m_dimension;
+    const int knotCount = m_knots.KnotCount(), otherKnotCount = copy.m_knots.KnotCount();
     bool merge = tolerance < 0.0;
     if (!merge) {
         std::vector<double> mine(dim), theirs(dim);
-        if (!GetCV(atStart ? 0 : c - 1, mine.data()) || !O.GetCV(atStart ? oc - 1 : 0, theirs.data())) return false;
+        if (!GetCV(atStart ? 0 : count - 1, mine.data()) ||
+            !copy.GetCV(atStart ? otherCount - 1 : 0, theirs.data()))
+            return false;
         double squared = 0.0;
         for (int x = 0; x < dim; ++x) squared += (mine[x] - theirs[x]) * (mine[x] - theirs[x]);
         merge = std::sqrt(squared) <= tolerance;
     }
-    const double* u = m_knots.Knots();
-    const double* ou = O.m_knots.Knots();
-    const KAM_Interval domain = Domain(), otherDomain = O.Domain();
+    const double* ownKnots = m_knots.Knots();
+    const double* otherKnots = copy.m_knots.Knots();
+    const KAM_Interval domain = Domain(), otherDomain = copy.Domain();
     std::vector<double> knots, values;
-    const int newCount = c + oc - (merge ? 1 : 0);
+    const int newCount = count + otherCount - (merge ? 1 : 0);
     knots.reserve(size_t(p + newCount - 1));
     values.reserve(size_t(newCount) * stride);
     if (!atStart) {
-        const double h = m_rational ? Weight(c - 1) / O.Weight(0) : 1.0;
-        if (!KAM_IsNumber(h)) return false;
+        const double scale = m_rational ? Weight(count - 1) / copy.Weight(0) : 1.0;
+        if (!KAM_IsNumber(scale)) return false;
         const double shift = domain.t1 - otherDomain.t0;
-        knots.assign(u, u + n);
-        if (!merge) knots.push_back(u[n - 1]);
-        for (int i = p; i < on; ++i) knots.push_back(ou[i] + shift);
-        values.assign(m_values.get(), m_values.get() + int64_t(c) * stride);
-        for (int64_t i = int64_t(merge ? 1 : 0) * stride; i < int64_t(oc) * stride; ++i)
-            values.push_back(O.m_values[i] * h);
+        knots.assign(ownKnots, ownKnots + knotCount);
+        if (!merge) knots.push_back(ownKnots[knotCount - 1]);
+        for (int i = p; i < otherKnotCount; ++i) knots.push_back(otherKnots[i] + shift);
+        values.assign(m_values.get(), m_values.get() + int64_t(count) * stride);
+        for (int64_t i = int64_t(merge ? 1 : 0) * stride; i < int64_t(otherCount) * stride; ++i)
+            values.push_back(copy.m_values[i] * scale);
     } else {
-        const double h = m_rational ? Weight(0) / O.Weight(oc - 1) : 1.0;
-        if (!KAM_IsNumber(h)) return false;
+        const double scale = m_rational ? Weight(0) / copy.Weight(otherCount - 1) : 1.0;
+        if (!KAM_IsNumber(scale)) return false;
         const double shift = domain.t0 - otherDomain.t1;
-        for (int i = 0; i <= oc - 2; ++i) knots.push_back(ou[i] + shift);
-        if (!merge) knots.push_back(u[0]);
-        knots.insert(knots.end(), u, u + n);
-        for (int64_t i = 0; i < int64_t(merge ? oc - 1 : oc) * stride; ++i) values.push_back(O.m_values[i] * h);
-        values.insert(values.end(), m_values.get(), m_values.get() + int64_t(c) * stride);
+        for (int i = 0; i <= otherCount - 2; ++i) knots.push_back(otherKnots[i] + shift);
+        if (!merge) knots.push_back(ownKnots[0]);
+        knots.insert(knots.end(), ownKnots, ownKnots + knotCount);
+        for (int64_t i = 0; i < int64_t(merge ? otherCount - 1 : otherCount) * stride; ++i)
+            values.push_back(copy.m_values[i] * scale);
+        values.insert(values.end(), m_values.get(), m_values.get() + int64_t(count) * stride);
     }
     return SetControlData(newCount, values.data(), knots.data()) && IsValid();
 }
@@ -247,45 +254,50 @@ bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fractio
     if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return true;
     if (PeriodicContinuity() < 0 && !(m_knots.IsClamped(-1) && IsClosed(kSeamClosureTolerance))) return false;
     if (!toNearestKnot) {
-        const int s = m_knots.SpanNumber(t);
-        const KAM_Interval span = s == KAM_KnotVector::kOutside ? KAM_Interval() : m_knots.SpanInterval(s);
+        const int number = m_knots.SpanNumber(t);
+        const KAM_Interval span =
+            number == KAM_KnotVector::kOutside ? KAM_Interval() : m_knots.SpanInterval(number);
         if (span.IsSet() && t > span.t0 && t < span.t1) {
-            const double g = (t - span.t0) / (span.t1 - span.t0);
-            if (fraction < g && g < 1.0 - fraction && !InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false)) return false;
+            const double position = (t - span.t0) / (span.t1 - span.t0);
+            if (fraction < position && position < 1.0 - fraction &&
+                !InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false))
+                return false;
         }
     }
-    const int f = m_knots.NearestKnotIndex(t);
-    if (f != KAM_KnotVector::kOutside && m_degree - 1 < f && f < m_count - 1) return RotateSeam(f - m_degree + 1);
+    const int knot = m_knots.NearestKnotIndex(t);
+    if (knot != KAM_KnotVector::kOutside && m_degree - 1 < knot && knot < m_count - 1)
+        return RotateSeam(knot - m_degree + 1);
     return true;
 }
 
 bool KAM_NurbsCurveBase::RotateSeam(int shift) {
     if (!IsValid()) return false;
-    int r = PeriodicContinuity();
-    if (r < 0) {
+    int closure = PeriodicContinuity();
+    if (closure < 0) {
         if (!m_knots.IsClamped(-1) || !IsClosed(kSeamClosureTolerance)) return false;
-        r = 0;
+        closure = 0;
     }
-    const int p = m_degree, c = m_count, n = m_knots.KnotCount(), stride = m_stride;
-    const int cycle = c - r - 1;
+    const int p = m_degree, count = m_count, knotCount = m_knots.KnotCount(), stride = m_stride;
+    const int cycle = count - closure - 1;
     if (cycle < 1) return false;
     shift %= cycle;
     if (shift < 0) shift += cycle;
     if (shift == 0) return true;
     // The knots continued periodically: knot i + cycle lies one domain length above knot i.
     const double period = Domain().Length();
-    const double* u = m_knots.Knots();
+    const double* oldKnots = m_knots.Knots();
     std::vector<double> ext(size_t(2 * cycle + 3 * p + 2));
-    for (size_t i = 0; i < ext.size(); ++i) ext[i] = int(i) < n ? u[i] : ext[i - cycle] + period;
+    for (size_t i = 0; i < ext.size(); ++i)
+        ext[i] = int(i) < knotCount ? oldKnots[i] : ext[i - cycle] + period;
     // A start inside a run of equal knots moves to the run's last copy: the same seam parameter.
     int start = shift + p - 1;
     while (ext[start + 1] == ext[start]) ++start;
     shift = (start - p + 1) % cycle;
     if (shift == 0) return true;
     start = shift + p - 1;
-    int mu = 1;
-    while (mu <= p && start - mu >= 0 && ext[start - mu] == ext[start]) ++mu;
-    const int newCount = cycle + 1 + p - mu;
+    int run = 1;
+    while (run <= p && start - run >= 0 && ext[start - run] == ext[start]) ++run;
+    const int newCount = cycle + 1 + p - run;
     if (newCount <= p) return false;
     std::vector<double> knots(ext.begin() + shift, ext.begin() + shift + p + newCount - 1);
     std::vector<double> values(size_t(newCount) * stride);

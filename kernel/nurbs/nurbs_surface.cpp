@@ -618,7 +618,7 @@ bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int s
 bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n, int spanU, int spanV) const {
     const int du = m_degree[0], dv = m_degree[1];
     const int wu = du + 1, wv = dv + 1;
-    const int s = m_stride;
+    const int stride = m_stride;
     if (du <= kFastDegree && dv <= kFastDegree) {
         const int ou = std::min(du, n), ov = std::min(dv, n);
         double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
@@ -629,8 +629,8 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
             SpanBasisOfDegree(dv, m_knots[1].Knots(), spanV, v, ov, bv);
         }
         const double* first = CV(spanU - du, spanV - dv);
-        const int64_t rowStep = int64_t(m_count[1]) * s;
-        if (s == 3)
+        const int64_t rowStep = int64_t(m_count[1]) * stride;
+        if (stride == 3)
             ContractSpanOfDegrees<3>(du, dv, first, rowStep, bu, bv, n, ou, ov, out);
         else
             ContractSpanOfDegrees<4>(du, dv, first, rowStep, bu, bv, n, ou, ov, out);
@@ -647,17 +647,17 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
-            double* o = out + s * PartialIndex(j, k);
-            std::fill(o, o + s, 0.0);
+            double* partial = out + stride * PartialIndex(j, k);
+            std::fill(partial, partial + stride, 0.0);
             if (j > du || k > dv) continue;
             const double* nu = tu + j * wu;
             const double* nv = tv + k * wv;
-            for (int a = 0; a < wu; ++a) {
+            for (int alpha = 0; alpha < wu; ++alpha) {
                 double row[4] = {0, 0, 0, 0};
-                const double* p = CV(firstU + a, firstV);
-                for (int b = 0; b < wv; ++b, p += s)
-                    for (int x = 0; x < s; ++x) row[x] += nv[b] * p[x];
-                for (int x = 0; x < s; ++x) o[x] += nu[a] * row[x];
+                const double* point = CV(firstU + alpha, firstV);
+                for (int beta = 0; beta < wv; ++beta, point += stride)
+                    for (int x = 0; x < stride; ++x) row[x] += nv[beta] * point[x];
+                for (int x = 0; x < stride; ++x) partial[x] += nu[alpha] * row[x];
             }
         }
     return true;

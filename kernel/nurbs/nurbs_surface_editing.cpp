@@ -261,8 +261,8 @@ bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double las
         values[2 * i + 1] = weight(i);
     }
     row.InvalidateCache();
-    double l = 1.0;
-    if (!row.ChangeEndWeights(firstWeight, lastWeight, l)) return false;
+    double rowFactor = 1.0;
+    if (!row.ChangeEndWeights(firstWeight, lastWeight, rowFactor)) return false;
     std::unique_ptr<double[]> ratio(new (std::nothrow) double[static_cast<std::size_t>(count)]);
     if (!ratio) return false;
     for (int i = 0; i < count; ++i) {
@@ -273,21 +273,21 @@ bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double las
     if (newKnots.KnotCount() != knots.KnotCount()) return false;
     for (int i = 0; i < cu; ++i)
         for (int j = 0; j < cv; ++j) {
-            const double f = ratio[dir == 0 ? i : j];
-            double* p = m_net.get() + (int64_t(i) * cv + j) * 4;
-            for (int x = 0; x < 4; ++x) p[x] *= f;
+            const double scale = ratio[dir == 0 ? i : j];
+            double* point = m_net.get() + (int64_t(i) * cv + j) * 4;
+            for (int x = 0; x < 4; ++x) point[x] *= scale;
         }
     // The quotients above may miss the asked corner weights by a rounding; set them exactly.
     const double corner[2] = {firstWeight, lastWeight};
-    for (int e = 0; e < 2; ++e) {
-        const int i = e == 0 ? 0 : count - 1;
-        double* p = m_net.get() + (dir == 0 ? int64_t(i) * cv + across : int64_t(across) * cv + i) * 4;
-        const double f = corner[e] / p[3];
-        for (int x = 0; x < 3; ++x) p[x] *= f;
-        p[3] = corner[e];
+    for (int end = 0; end < 2; ++end) {
+        const int i = end == 0 ? 0 : count - 1;
+        double* point = m_net.get() + (dir == 0 ? int64_t(i) * cv + across : int64_t(across) * cv + i) * 4;
+        const double scale = corner[end] / point[3];
+        for (int x = 0; x < 3; ++x) point[x] *= scale;
+        point[3] = corner[end];
     }
     m_knots[dir] = newKnots;
-    if (factor) *factor = l;
+    if (factor) *factor = rowFactor;
     return true;
 }
 

@@ -72,40 +72,40 @@ int KAM_NurbsSurface::PeriodicContinuity(int direction) const {
 bool KAM_NurbsSurface::IsClosed(int direction, double tolerance) const {
     if ((direction != 0 && direction != 1) || !IsValid()) return false;
     if (PeriodicContinuity(direction) >= 0) return true;
-    const int d = direction, o = 1 - d, deg = m_degree[d], w = deg + 1;
-    if (!GrowCache(d, w * w)) return false;
-    double* table = m_cache[d].get();
-    const KAM_Interval domain = Domain(d);
-    // The degree-d basis row of each end: row 0 of the table.
+    const int other = 1 - direction, deg = m_degree[direction], width = deg + 1;
+    if (!GrowCache(direction, width * width)) return false;
+    double* table = m_cache[direction].get();
+    const KAM_Interval domain = Domain(direction);
+    // The basis row of each end: row 0 of the table.
     double first[kMaxBasisRow], last[kMaxBasisRow];
     int firstSpan = 0, lastSpan = 0;
-    if (!m_knots[d].EvaluateBasis(domain.t0, firstSpan, table, 1) || firstSpan < deg) return false;
-    std::copy(table, table + w, first);
-    if (!m_knots[d].EvaluateBasis(domain.t1, lastSpan, table, 0) || lastSpan < deg) return false;
-    std::copy(table, table + w, last);
-    const int64_t step = RowStep(d);
+    if (!m_knots[direction].EvaluateBasis(domain.t0, firstSpan, table, 1) || firstSpan < deg) return false;
+    std::copy(table, table + width, first);
+    if (!m_knots[direction].EvaluateBasis(domain.t1, lastSpan, table, 0) || lastSpan < deg) return false;
+    std::copy(table, table + width, last);
+    const int64_t step = RowStep(direction);
     const double squared = tolerance * tolerance;
-    for (int k = 0; k < m_count[o]; ++k) {
-        const double* row = RowStart(d, k);
-        double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-        for (int i = 0; i < w; ++i) {
-            const double* p = row + (firstSpan - deg + i) * step;
-            const double* q = row + (lastSpan - deg + i) * step;
+    for (int k = 0; k < m_count[other]; ++k) {
+        const double* row = RowStart(direction, k);
+        double atStart[4] = {0, 0, 0, 0}, atEnd[4] = {0, 0, 0, 0};
+        for (int i = 0; i < width; ++i) {
+            const double* startCV = row + (firstSpan - deg + i) * step;
+            const double* endCV = row + (lastSpan - deg + i) * step;
             for (int x = 0; x < m_stride; ++x) {
-                a[x] += first[i] * p[x];
-                b[x] += last[i] * q[x];
+                atStart[x] += first[i] * startCV[x];
+                atEnd[x] += last[i] * endCV[x];
             }
         }
-        double wa = 1.0, wb = 1.0;
+        double startWeight = 1.0, endWeight = 1.0;
         if (m_rational) {
-            if (a[3] == 0 || b[3] == 0) return false;
-            wa = a[3];
-            wb = b[3];
+            if (atStart[3] == 0 || atEnd[3] == 0) return false;
+            startWeight = atStart[3];
+            endWeight = atEnd[3];
         }
         double distance = 0;
         for (int x = 0; x < 3; ++x) {
-            const double e = a[x] / wa - b[x] / wb;
-            distance += e * e;
+            const double difference = atStart[x] / startWeight - atEnd[x] / endWeight;
+            distance += difference * difference;
         }
         if (!(distance <= squared)) return false;
     }

@@ -69,34 +69,35 @@ bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3
     if (points.GetCount() < 3) return false;
     if (!ComputeCentroid(points, centroid)) return false;
 
-    double m[3][3] = {};
+    double tensor[3][3] = {};
     for (const KAM_Point3d& p : points) {
-        const KAM_Point3d d = p - centroid;
-        m[0][0] += d.y * d.y + d.z * d.z;
-        m[1][1] += d.z * d.z + d.x * d.x;
-        m[2][2] += d.x * d.x + d.y * d.y;
-        m[0][1] -= d.x * d.y;
-        m[1][2] -= d.y * d.z;
-        m[0][2] -= d.x * d.z;
+        const KAM_Point3d offset = p - centroid;
+        tensor[0][0] += offset.y * offset.y + offset.z * offset.z;
+        tensor[1][1] += offset.z * offset.z + offset.x * offset.x;
+        tensor[2][2] += offset.x * offset.x + offset.y * offset.y;
+        tensor[0][1] -= offset.x * offset.y;
+        tensor[1][2] -= offset.y * offset.z;
+        tensor[0][2] -= offset.x * offset.z;
     }
-    m[1][0] = m[0][1];
-    m[2][1] = m[1][2];
-    m[2][0] = m[0][2];
+    tensor[1][0] = tensor[0][1];
+    tensor[2][1] = tensor[1][2];
+    tensor[2][0] = tensor[0][2];
 
     // The frame does not depend on the scale of the tensor; dividing by the mean eigenvalue makes the
     // zero-tolerance tests below relative, so that a model in millimetres and one in metres agree.
-    double h = (m[0][0] + m[1][1] + m[2][2]) / 3.0;
-    if (!std::isfinite(h)) return false;
-    if (h > 0.0) {
-        for (auto& row : m)
-            for (double& x : row) x /= h;
-        h = 1.0;
+    double mean = (tensor[0][0] + tensor[1][1] + tensor[2][2]) / 3.0;
+    if (!std::isfinite(mean)) return false;
+    if (mean > 0.0) {
+        for (auto& row : tensor)
+            for (double& x : row) x /= mean;
+        mean = 1.0;
     }
 
-    const double q = (m[0][0] * m[1][1] - m[0][1] * m[0][1] + m[1][1] * m[2][2] - m[1][2] * m[1][2] +
-                      m[2][2] * m[0][0] - m[0][2] * m[0][2]) /
-                     3.0;
-    const double spread = h * h - q;
+    const double minors =
+        (tensor[0][0] * tensor[1][1] - tensor[0][1] * tensor[0][1] + tensor[1][1] * tensor[2][2] -
+         tensor[1][2] * tensor[1][2] + tensor[2][2] * tensor[0][0] - tensor[0][2] * tensor[0][2]) /
+        3.0;
+    const double spread = mean * mean - minors;
     // Eigenvalues that agree to about eight digits are taken as equal: the points spread alike in
     // every direction and any frame serves, so the coordinate axes are given.
     if (spread <= KAM_ZERO_TOLERANCE * KAM_ZERO_TOLERANCE) {
@@ -105,22 +106,23 @@ bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3
         axis3 = {0.0, 0.0, 1.0};
         return true;
     }
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    const double x = -((1.5 * q - h * h) * h - det / 2.0) / std::sqrt(spread * spread * spread);
-    const double phi = x >= 1.0 ? KAM_PI / 2.0 : (x <= -1.0 ? -KAM_PI / 2.0 : std::asin(x));
+    const double det = tensor[0][0] * (tensor[1][1] * tensor[2][2] - tensor[1][2] * tensor[2][1]) -
+                       tensor[0][1] * (tensor[1][0] * tensor[2][2] - tensor[1][2] * tensor[2][0]) +
+                       tensor[0][2] * (tensor[1][0] * tensor[2][1] - tensor[1][1] * tensor[2][0]);
+    const double sine =
+        -((1.5 * minors - mean * mean) * mean - det / 2.0) / std::sqrt(spread * spread * spread);
+    const double phi = sine >= 1.0 ? KAM_PI / 2.0 : (sine <= -1.0 ? -KAM_PI / 2.0 : std::asin(sine));
     double smallest = 0.0, largest = 0.0;
     for (int k = -1; k <= 1; ++k) {
-        const double lambda = h - 2.0 * std::sqrt(spread) * std::sin((phi + k * kTwoPi) / 3.0);
+        const double lambda = mean - 2.0 * std::sqrt(spread) * std::sin((phi + k * kTwoPi) / 3.0);
         if (k == -1 || lambda < smallest) smallest = lambda;
         if (k == -1 || lambda > largest) largest = lambda;
     }
 
-    KAM_Point3d a1 = EigenVector(m, smallest);
+    KAM_Point3d a1 = EigenVector(tensor, smallest);
     if (!Unitize(a1)) return false;
     axis1 = a1;
-    KAM_Point3d a3 = EigenVector(m, largest);
+    KAM_Point3d a3 = EigenVector(tensor, largest);
     if (!Unitize(a3)) return false;
     axis3 = a3;
     KAM_Point3d a2 = CrossProduct3d(a3, a1);

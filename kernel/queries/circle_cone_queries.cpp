@@ -72,49 +72,52 @@ void KAM_Circle::ClosestPointOnGridBoundary(const KAM_Matrix<KAM_Point3d>& grid,
 
 bool KAM_Circle::IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2,
                                    KAM_Point3d& q, double weights[3]) const {
-    const KAM_Point3d& c = plane.origin;
-    const KAM_Point3d& n = plane.zAxis;
-    const KAM_Point3d* p[3] = {&p0, &p1, &p2};
-    const double h[3] = {DotProduct3d(n, p0 - c), DotProduct3d(n, p1 - c), DotProduct3d(n, p2 - c)};
-    // Edge e joins vertices e and (e + 1) % 3; its crossing with the plane as barycentric weights.
+    const KAM_Point3d& centre = plane.origin;
+    const KAM_Point3d& axis = plane.zAxis;
+    const KAM_Point3d* vertices[3] = {&p0, &p1, &p2};
+    const double heights[3] = {DotProduct3d(axis, p0 - centre), DotProduct3d(axis, p1 - centre),
+                               DotProduct3d(axis, p2 - centre)};
+    // Each edge joins vertices edge and (edge + 1) % 3; its crossing with the plane as barycentric weights.
     bool crosses[3];
-    double w[3][3] = {};
-    KAM_Point3d x[3];
-    for (int e = 0; e < 3; ++e) {
-        const int i = e, j = (e + 1) % 3;
-        crosses[e] = false;
-        if (!(std::fabs(h[i] - h[j]) > KAM_ZERO_TOLERANCE)) continue;
-        w[e][i] = h[j] / (h[j] - h[i]);
-        w[e][j] = h[i] / (h[i] - h[j]);
-        crosses[e] = w[e][i] >= 0.0 && w[e][i] <= 1.0 && w[e][j] >= 0.0 && w[e][j] <= 1.0;
-        x[e] = w[e][i] * *p[i] + w[e][j] * *p[j];
+    double edgeWeights[3][3] = {};
+    KAM_Point3d crossings[3];
+    for (int edge = 0; edge < 3; ++edge) {
+        const int i = edge, j = (edge + 1) % 3;
+        crosses[edge] = false;
+        if (!(std::fabs(heights[i] - heights[j]) > KAM_ZERO_TOLERANCE)) continue;
+        edgeWeights[edge][i] = heights[j] / (heights[j] - heights[i]);
+        edgeWeights[edge][j] = heights[i] / (heights[i] - heights[j]);
+        crosses[edge] = edgeWeights[edge][i] >= 0.0 && edgeWeights[edge][i] <= 1.0 &&
+                        edgeWeights[edge][j] >= 0.0 && edgeWeights[edge][j] <= 1.0;
+        crossings[edge] = edgeWeights[edge][i] * *vertices[i] + edgeWeights[edge][j] * *vertices[j];
     }
     // Pairs of edges: ((P1, P2), (P2, P0)), ((P2, P0), (P0, P1)), ((P0, P1), (P1, P2)).
     const int pairs[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     for (const auto& pair : pairs) {
         const int ea = pair[0], eb = pair[1];
         if (!crosses[ea] || !crosses[eb]) continue;
-        const KAM_Point3d d = x[eb] - x[ea];
-        const double dd = d.SquaredLength();
+        const KAM_Point3d chord = crossings[eb] - crossings[ea];
+        const double dd = chord.SquaredLength();
         if (!(dd > KAM_ZERO_TOLERANCE)) continue;
-        const KAM_Point3d xc = x[ea] - c;
-        const double q0 = -DotProduct3d(xc, d) / dd;
+        const KAM_Point3d xc = crossings[ea] - centre;
+        const double q0 = -DotProduct3d(xc, chord) / dd;
         const double disc = q0 * q0 - (xc.SquaredLength() - radius * radius) / dd;
-        double s;
+        double fraction;
         if (std::fabs(disc) < KAM_ZERO_TOLERANCE) {
-            s = q0;
+            fraction = q0;
         } else if (disc > 0.0) {
-            const double r = std::sqrt(disc);
-            s = std::fabs(q0 - r - 0.5) <= std::fabs(q0 + r - 0.5) ? q0 - r : q0 + r;
+            const double root = std::sqrt(disc);
+            fraction = std::fabs(q0 - root - 0.5) <= std::fabs(q0 + root - 0.5) ? q0 - root : q0 + root;
         } else {
             continue;
         }
-        double b[3];
-        for (int k = 0; k < 3; ++k) b[k] = (1.0 - s) * w[ea][k] + s * w[eb][k];
-        q = b[0] * p0 + b[1] * p1 + b[2] * p2;
-        if (weights) weights[0] = b[0], weights[1] = b[1], weights[2] = b[2];
+        double barycentric[3];
+        for (int k = 0; k < 3; ++k)
+            barycentric[k] = (1.0 - fraction) * edgeWeights[ea][k] + fraction * edgeWeights[eb][k];
+        q = barycentric[0] * p0 + barycentric[1] * p1 + barycentric[2] * p2;
+        if (weights) weights[0] = barycentric[0], weights[1] = barycentric[1], weights[2] = barycentric[2];
         auto unit = [](double v) { return v >= 0.0 && v <= 1.0; };
-        return unit(b[0]) && unit(b[1]) && unit(b[2]);
+        return unit(barycentric[0]) && unit(barycentric[1]) && unit(barycentric[2]);
     }
     if (weights) weights[0] = weights[1] = weights[2] = 0.0;
     return false;
@@ -135,8 +138,8 @@ bool RefineCircleSurfaceIntersection(const KAM_Circle& circle, const KAM_Surface
         return false;
     const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
     const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
-    const KAM_Point3d& c = circle.plane.origin;
-    const KAM_Point3d& n = circle.plane.zAxis;
+    const KAM_Point3d& centre = circle.plane.origin;
+    const KAM_Point3d& axis = circle.plane.zAxis;
     const double r2 = circle.radius * circle.radius;
     struct Iterate {
         KAM_Point3d s, su, sv;
@@ -146,27 +149,27 @@ bool RefineCircleSurfaceIntersection(const KAM_Circle& circle, const KAM_Surface
         box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, at,
         [&](double atU, double atV, const Iterate& it, double& nu, double& nv) {
             const KAM_Point3d &s = it.s, &su = it.su, &sv = it.sv;
-            const double a = su.SquaredLength(), b = DotProduct3d(su, sv), cc = sv.SquaredLength();
-            const double g = a * cc - b * b;
-            if (!(g > 0.0)) return kam_newton::Proposal::kNone;
-            // The tangent plane meets the circle's plane along X0 + k L.
+            const double guu = su.SquaredLength(), guv = DotProduct3d(su, sv), gvv = sv.SquaredLength();
+            const double gram = guu * gvv - guv * guv;
+            if (!(gram > 0.0)) return kam_newton::Proposal::kNone;
+            // The tangent plane meets the circle's plane along x0 + reach lineDirection.
             const KAM_Point3d normal = CrossProduct3d(su, sv);
-            const KAM_Point3d l = CrossProduct3d(normal, n);
-            const double e = l.SquaredLength();
-            const KAM_Point3d m = CrossProduct3d(n, l);
-            const double nm = DotProduct3d(normal, m);
-            if (!(e > 0.0) || nm == 0.0) return kam_newton::Proposal::kNone;
-            const double f = -DotProduct3d(c - s, normal) / nm;
-            const KAM_Point3d x0 = c + f * m;
-            const double foot = (f * m).SquaredLength();
+            const KAM_Point3d lineDirection = CrossProduct3d(normal, axis);
+            const double lineSquared = lineDirection.SquaredLength();
+            const KAM_Point3d towardLine = CrossProduct3d(axis, lineDirection);
+            const double nm = DotProduct3d(normal, towardLine);
+            if (!(lineSquared > 0.0) || nm == 0.0) return kam_newton::Proposal::kNone;
+            const double offset = -DotProduct3d(centre - s, normal) / nm;
+            const KAM_Point3d x0 = centre + offset * towardLine;
+            const double foot = (offset * towardLine).SquaredLength();
             if (r2 < foot) return kam_newton::Proposal::kNone;
-            const double k = std::sqrt((r2 - foot) / e);
-            const KAM_Point3d plus = x0 + k * l, minus = x0 - k * l;
+            const double reach = std::sqrt((r2 - foot) / lineSquared);
+            const KAM_Point3d plus = x0 + reach * lineDirection, minus = x0 - reach * lineDirection;
             const KAM_Point3d target = (minus - s).SquaredLength() < (plus - s).SquaredLength() ? minus : plus;
             const KAM_Point3d gap = target - s;
             const double gu = DotProduct3d(su, gap), gv = DotProduct3d(sv, gap);
-            nu = atU + (gu * cc - gv * b) / g;
-            nv = atV + (gv * a - gu * b) / g;
+            nu = atU + (gu * gvv - gv * guv) / gram;
+            nv = atV + (gv * guu - gu * guv) / gram;
             return kam_newton::Proposal::kStep;
         },
         [&](double nu, double nv, Iterate& it) { return surface->Ev1Der(nu, nv, it.s, it.su, it.sv, 0, 0); },

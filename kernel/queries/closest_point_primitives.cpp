@@ -356,20 +356,20 @@ void ClosestPointOnSampleGrid(const KAM_Point3d& p, const KAM_Matrix<KAM_Point3d
         return;
     }
     if (rows == 2 && columns == 2) {
-        double st[2], d = 0.0;
-        ClosestPointOnGridCell(p, grid(0, 0), grid(0, 1), grid(1, 0), grid(1, 1), q, st, &d);
-        write(st[0], st[1], d);
+        double st[2], found = 0.0;
+        ClosestPointOnGridCell(p, grid(0, 0), grid(0, 1), grid(1, 0), grid(1, 1), q, st, &found);
+        write(st[0], st[1], found);
         return;
     }
     if (rows == 1 || columns == 1) {
-        double index = 0.0, d = 0.0;
+        double index = 0.0, found = 0.0;
         if (rows == 1) {
-            ClosestPointOnPolyline3d(p, grid.Row(0), columns, q, &index, &d);
-            write(0.0, index, d);
+            ClosestPointOnPolyline3d(p, grid.Row(0), columns, q, &index, &found);
+            write(0.0, index, found);
         } else {
             // A single column is contiguous too: one point per row.
-            ClosestPointOnPolyline3d(p, grid.Data(), rows, q, &index, &d);
-            write(index, 0.0, d);
+            ClosestPointOnPolyline3d(p, grid.Data(), rows, q, &index, &found);
+            write(index, 0.0, found);
         }
         return;
     }
@@ -382,24 +382,27 @@ void ClosestPointOnSampleGrid(const KAM_Point3d& p, const KAM_Matrix<KAM_Point3d
     for (int i = 0; i < distinctRows; ++i) {
         const KAM_Point3d* row = grid.Row(i);
         for (int j = 0; j < distinctColumns; ++j) {
-            const double d = (p - row[j]).SquaredLength();
-            if (d < nearest) nearest = d, nearestRow = i, nearestColumn = j;
+            const double squared = (p - row[j]).SquaredLength();
+            if (squared < nearest) nearest = squared, nearestRow = i, nearestColumn = j;
         }
     }
     q = grid(0, 0);
-    double best = Norm(p - q), r = 0.0, c = 0.0;
+    double best = Norm(p - q), bestRow = 0.0, bestColumn = 0.0;
     int rowPairs[2][2], columnPairs[2][2];
-    const int nr = LinePairs(nearestRow, distinctRows, rows, closedRows, rowPairs);
-    const int nc = LinePairs(nearestColumn, distinctColumns, columns, closedColumns, columnPairs);
-    for (int a = 0; a < nr; ++a) {
-        const int o = rowPairs[a][0], l = rowPairs[a][1];
-        for (int b = 0; b < nc; ++b) {
-            const int j0 = columnPairs[b][0], j1 = columnPairs[b][1];
+    const int rowPairCount = LinePairs(nearestRow, distinctRows, rows, closedRows, rowPairs);
+    const int columnPairCount =
+        LinePairs(nearestColumn, distinctColumns, columns, closedColumns, columnPairs);
+    for (int rowPair = 0; rowPair < rowPairCount; ++rowPair) {
+        const int i0 = rowPairs[rowPair][0], i1 = rowPairs[rowPair][1];
+        for (int columnPair = 0; columnPair < columnPairCount; ++columnPair) {
+            const int j0 = columnPairs[columnPair][0], j1 = columnPairs[columnPair][1];
             KAM_Point3d foot;
-            double st[2], d = 0.0;
-            ClosestPointOnGridCell(p, grid(o, j0), grid(o, j1), grid(l, j0), grid(l, j1), foot, st, &d);
-            if (d < best) best = d, q = foot, r = o + st[0], c = j0 + st[1];
+            double st[2], cellDistance = 0.0;
+            ClosestPointOnGridCell(p, grid(i0, j0), grid(i0, j1), grid(i1, j0), grid(i1, j1), foot, st,
+                                   &cellDistance);
+            if (cellDistance < best)
+                best = cellDistance, q = foot, bestRow = i0 + st[0], bestColumn = j0 + st[1];
         }
     }
-    write(r, c, best);
+    write(bestRow, bestColumn, best);
 }

@@ -172,40 +172,41 @@ bool RefineCurveSurfaceIntersection(const KAM_Curve3d_ptr& curve, const KAM_Surf
     const Pair seed = cur;
     bool converged = true;
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double k = cur.sv.SquaredLength(), l = cur.su.SquaredLength(), m = DotProduct3d(cur.su, cur.sv);
-        const double g = l * k - m * m, c = cur.c1.SquaredLength();
+        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(),
+                     guv = DotProduct3d(cur.su, cur.sv);
+        const double gram = guu * gvv - guv * guv, speedSquared = cur.c1.SquaredLength();
         const KAM_Point3d gap = cur.s - cur.c;
         Pair next = cur;
-        if (!(c > KAM_ZERO_TOLERANCE)) {
+        if (!(speedSquared > KAM_ZERO_TOLERANCE)) {
             converged = false;
             break;
         }
-        if (g > KAM_ZERO_TOLERANCE) {
-            const KAM_Point3d n = CrossProduct3d(cur.su, cur.sv);
-            const double nc = DotProduct3d(n, cur.c1);
-            if (!(std::fabs(nc) > KAM_ZERO_TOLERANCE)) {
+        if (gram > KAM_ZERO_TOLERANCE) {
+            const KAM_Point3d normal = CrossProduct3d(cur.su, cur.sv);
+            const double normalSpeed = DotProduct3d(normal, cur.c1);
+            if (!(std::fabs(normalSpeed) > KAM_ZERO_TOLERANCE)) {
                 // Tangent to the surface: at the seed itself the seed's gap decides.
                 if (step > 0) converged = false;
                 break;
             }
-            const double dt = DotProduct3d(gap, n) / nc;
+            const double dt = DotProduct3d(gap, normal) / normalSpeed;
             next.t = cur.t + dt;
             window.Clamp(next.t);
-            const KAM_Point3d e = gap - dt * cur.c1;
-            const double eu = DotProduct3d(cur.su, e), ev = DotProduct3d(cur.sv, e);
-            next.u = cur.u - (eu * k - ev * m) / g;
-            next.v = cur.v - (ev * l - eu * m) / g;
+            const KAM_Point3d residual = gap - dt * cur.c1;
+            const double eu = DotProduct3d(cur.su, residual), ev = DotProduct3d(cur.sv, residual);
+            next.u = cur.u - (eu * gvv - ev * guv) / gram;
+            next.v = cur.v - (ev * guu - eu * guv) / gram;
             box[0].Clamp(next.u);
             box[1].Clamp(next.v);
         } else {
             // A degenerate surface point: move t and the one surface parameter that still acts.
-            next.t = cur.t + DotProduct3d(gap, cur.c1) / c;
+            next.t = cur.t + DotProduct3d(gap, cur.c1) / speedSquared;
             window.Clamp(next.t);
-            if (l > KAM_ZERO_TOLERANCE) {
-                next.u = cur.u - DotProduct3d(gap, cur.su) / l;
+            if (guu > KAM_ZERO_TOLERANCE) {
+                next.u = cur.u - DotProduct3d(gap, cur.su) / guu;
                 box[0].Clamp(next.u);
-            } else if (k > KAM_ZERO_TOLERANCE) {
-                next.v = cur.v - DotProduct3d(gap, cur.sv) / k;
+            } else if (gvv > KAM_ZERO_TOLERANCE) {
+                next.v = cur.v - DotProduct3d(gap, cur.sv) / gvv;
                 box[1].Clamp(next.v);
             } else {
                 converged = false;
@@ -262,27 +263,29 @@ double RefineCurveSurfaceClosestPoints(const KAM_Curve3d_ptr& curve, const KAM_S
     Pair cur{t, u, v, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (!EvaluateFirst(*curve, *surface, cur)) return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double k = cur.sv.SquaredLength(), l = cur.su.SquaredLength(), pm = DotProduct3d(cur.su, cur.sv);
-        const double g = k * l - pm * pm;
-        const KAM_Point3d n = CrossProduct3d(cur.su, cur.sv);
-        const double a = n.SquaredLength();
-        if (!(g > 0.0) || a == 0.0) break;
-        const KAM_Point3d d = cur.s - cur.c;
-        // The part of C' in the tangent plane drives t; D carried along k into the tangent plane drives (u, v).
-        const KAM_Point3d ct = cur.c1 - (DotProduct3d(n, cur.c1) / a) * n;
-        const double r = DotProduct3d(ct, cur.c1);
+        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(),
+                     guv = DotProduct3d(cur.su, cur.sv);
+        const double gram = gvv * guu - guv * guv;
+        const KAM_Point3d normal = CrossProduct3d(cur.su, cur.sv);
+        const double normalSquared = normal.SquaredLength();
+        if (!(gram > 0.0) || normalSquared == 0.0) break;
+        const KAM_Point3d gap = cur.s - cur.c;
+        // The part of C' in the tangent plane drives t; the gap carried along kk into the tangent plane
+        // drives (u, v).
+        const KAM_Point3d ct = cur.c1 - (DotProduct3d(normal, cur.c1) / normalSquared) * normal;
+        const double drive = DotProduct3d(ct, cur.c1);
         Pair next = cur;
         bool last = false;
-        if (std::fabs(r) > 0.0) {
-            next.t = cur.t + 0.5 * DotProduct3d(ct, d) / r;
+        if (std::fabs(drive) > 0.0) {
+            next.t = cur.t + 0.5 * DotProduct3d(ct, gap) / drive;
             window.Clamp(next.t);
-            const KAM_Point3d kk = CrossProduct3d(CrossProduct3d(cur.c1, n), cur.c1);
-            const double nk = DotProduct3d(n, kk);
+            const KAM_Point3d kk = CrossProduct3d(CrossProduct3d(cur.c1, normal), cur.c1);
+            const double nk = DotProduct3d(normal, kk);
             if (std::fabs(nk) > 0.0) {
-                const KAM_Point3d dd = d - (DotProduct3d(n, d) / nk) * kk;
+                const KAM_Point3d dd = gap - (DotProduct3d(normal, gap) / nk) * kk;
                 const double du = DotProduct3d(cur.su, dd), dv = DotProduct3d(cur.sv, dd);
-                next.u = cur.u - 0.5 * (du * k - dv * pm) / g;
-                next.v = cur.v - 0.5 * (dv * l - du * pm) / g;
+                next.u = cur.u - 0.5 * (du * gvv - dv * guv) / gram;
+                next.v = cur.v - 0.5 * (dv * guu - du * guv) / gram;
                 box[0].Clamp(next.u);
                 box[1].Clamp(next.v);
             } else {
@@ -307,28 +310,29 @@ double RefineCurveSurfaceClosestPoints2(const KAM_Curve3d_ptr& curve, const KAM_
     Pair cur{t, u, v, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (!EvaluateSecond(*curve, *surface, cur)) return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const KAM_Point3d h = 0.5 * (cur.s - cur.c);
+        const KAM_Point3d halfGap = 0.5 * (cur.s - cur.c);
         Pair next = cur;
         bool last = false;
         // Curve: Newton on the curve's half of the gap unless its Hessian is weak, else Gauss-Newton.
-        const double c = cur.c1.SquaredLength();
-        double hc = c - DotProduct3d(h, cur.c2);
-        if (!(hc > 0.0 && c > 0.0 && hc > 0.5 * c)) hc = c;
-        if (c > 0.0) {
-            next.t = cur.t + DotProduct3d(h, cur.c1) / hc;
+        const double speedSquared = cur.c1.SquaredLength();
+        double hc = speedSquared - DotProduct3d(halfGap, cur.c2);
+        if (!(hc > 0.0 && speedSquared > 0.0 && hc > 0.5 * speedSquared)) hc = speedSquared;
+        if (speedSquared > 0.0) {
+            next.t = cur.t + DotProduct3d(halfGap, cur.c1) / hc;
             window.Clamp(next.t);
         } else {
             last = true;
         }
         // Surface, moving towards the midpoint from the other side.
-        const double l = cur.su.SquaredLength(), o = DotProduct3d(cur.su, cur.sv), n = cur.sv.SquaredLength();
-        const double gram = l * n - o * o;
-        const double huu = l + DotProduct3d(h, cur.suu), huv = o + DotProduct3d(h, cur.suv),
-                     hvv = n + DotProduct3d(h, cur.svv);
+        const double guu = cur.su.SquaredLength(), guv = DotProduct3d(cur.su, cur.sv),
+                     gvv = cur.sv.SquaredLength();
+        const double gram = guu * gvv - guv * guv;
+        const double huu = guu + DotProduct3d(halfGap, cur.suu), huv = guv + DotProduct3d(halfGap, cur.suv),
+                     hvv = gvv + DotProduct3d(halfGap, cur.svv);
         const double hs = huu * hvv - huv * huv;
-        const double a = DotProduct3d(h, cur.su), b = DotProduct3d(h, cur.sv);
-        const double nu = a * n - b * o, nv = b * l - a * o;
-        const double mu = a * hvv - b * huv, mv = b * huu - a * huv;
+        const double alongU = DotProduct3d(halfGap, cur.su), alongV = DotProduct3d(halfGap, cur.sv);
+        const double nu = alongU * gvv - alongV * guv, nv = alongV * guu - alongU * guv;
+        const double mu = alongU * hvv - alongV * huv, mv = alongV * huu - alongU * huv;
         if (hs > 0.0 && gram > 0.0) {
             next.u = cur.u - kam_newton::GuardedNewtonStep(nu, mu, hs, gram);
             next.v = cur.v - kam_newton::GuardedNewtonStep(nv, mv, hs, gram);

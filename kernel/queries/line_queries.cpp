@@ -206,21 +206,21 @@ bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& 
         box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, at,
         [&](double atU, double atV, const Iterate& it, double& nu, double& nv) {
             const KAM_Point3d pu = Perp(line, it.su), pv = Perp(line, it.sv);
-            const KAM_Point3d r = Perp(line, line.origin - it.s);
-            const double a = pu.SquaredLength(), b = DotProduct3d(pu, pv), c = pv.SquaredLength();
-            const double x = a * c - b * b;
-            const double huu = a - DotProduct3d(r, Perp(line, it.suu));
-            const double huv = b - DotProduct3d(r, Perp(line, it.suv));
-            const double hvv = c - DotProduct3d(r, Perp(line, it.svv));
-            const double y = huu * hvv - huv * huv;
-            const double gu = DotProduct3d(r, pu), gv = DotProduct3d(r, pv);
+            const KAM_Point3d miss = Perp(line, line.origin - it.s);
+            const double guu = pu.SquaredLength(), guv = DotProduct3d(pu, pv), gvv = pv.SquaredLength();
+            const double gram = guu * gvv - guv * guv;
+            const double huu = guu - DotProduct3d(miss, Perp(line, it.suu));
+            const double huv = guv - DotProduct3d(miss, Perp(line, it.suv));
+            const double hvv = gvv - DotProduct3d(miss, Perp(line, it.svv));
+            const double hessianDet = huu * hvv - huv * huv;
+            const double gu = DotProduct3d(miss, pu), gv = DotProduct3d(miss, pv);
             double du, dv;
-            if (y > 0.0) {
-                du = (gu * hvv - gv * huv) / y;
-                dv = (gv * huu - gu * huv) / y;
-            } else if (x > 0.0) {
-                du = 0.5 * (gu * c - gv * b) / x;
-                dv = 0.5 * (gv * a - gu * b) / x;
+            if (hessianDet > 0.0) {
+                du = (gu * hvv - gv * huv) / hessianDet;
+                dv = (gv * huu - gu * huv) / hessianDet;
+            } else if (gram > 0.0) {
+                du = 0.5 * (gu * gvv - gv * guv) / gram;
+                dv = 0.5 * (gv * guu - gu * guv) / gram;
             } else {
                 return kam_newton::Proposal::kNone;
             }

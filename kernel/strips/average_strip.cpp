@@ -71,49 +71,50 @@ KAM_AverageStrip::KAM_AverageStrip(const KAM_Strip_ptr& first, const KAM_Strip_p
     : KAM_Strip(CommonOrder(first, second)) {
     // The active order is left to the users.
     SetActiveOrder(-1);
-    const int m = Order();
-    if (m < 0) return;
-    const int n = m;
+    const int order = Order();
+    if (order < 0) return;
 
     KAM_ObjectArray<KAM_KnotVector> vectors;
     vectors.Append(first->GetKnotVector());
     vectors.Append(second->GetKnotVector());
-    const int g = std::min(first->ClosedContinuity(), second->ClosedContinuity());
+    const int closure = std::min(first->ClosedContinuity(), second->ClosedContinuity());
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
     KAM_ObjectArray<KAM_Array<double>> maps;
     KAM_KnotVector knots =
-        mergeKnots ? KAM_KnotVector(vectors, KAM_ObjectArray<KAM_Array<double>>(), g, values, multiplicities, maps,
-                                    nullptr, kMergeFraction, 0.0, 0)
-                   : KAM_KnotVector(vectors, g, values, multiplicities, maps, kMergeFraction);
-    const KAM_Interval a = first->Domain(), b = second->Domain();
+        mergeKnots ? KAM_KnotVector(vectors, KAM_ObjectArray<KAM_Array<double>>(), closure, values,
+                                    multiplicities, maps, nullptr, kMergeFraction, 0.0, 0)
+                   : KAM_KnotVector(vectors, closure, values, multiplicities, maps, kMergeFraction);
+    const KAM_Interval firstDomain = first->Domain(), secondDomain = second->Domain();
     // Refused only for an invalid vector or an empty domain, which the next test clears.
-    if (knots.Domain() != a && a.IsSet() && knots.Degree() >= 1) (void)knots.SetDomain(a.Min(), a.Max());
+    if (knots.Domain() != firstDomain && firstDomain.IsSet() && knots.Degree() >= 1)
+        (void)knots.SetDomain(firstDomain.Min(), firstDomain.Max());
     KAM_Array<double> parameters;
-    if (!knots.IsValid(false) || !a.IsSet() || a.t0 == a.t1) {
+    if (!knots.IsValid(false) || !firstDomain.IsSet() || firstDomain.t0 == firstDomain.t1) {
         Clear();
         return;
     }
-    knots.GetSpanParameters(parameters, g, 2);
-    const int s = parameters.GetCount();
+    knots.GetSpanParameters(parameters, closure, 2);
+    const int sampleCount = parameters.GetCount();
 
     KAM_ArrayHolder<KAM_Point3d> columns[kCurveCount];
-    for (int k = 0; k <= n; ++k) columns[k].SetCount(0);
-    for (int i = 0; i < s; ++i) {
+    for (int k = 0; k <= order; ++k) columns[k].SetCount(0);
+    for (int i = 0; i < sampleCount; ++i) {
         const double u = parameters[i];
-        const double v = Denormalized(Normalized(u, a.t0, a.t1), b.t0, b.t1);
-        const KAM_CurveDerivatives ca = CrossCurve(first->SurfaceDerivatives(u, m, 0));
-        const KAM_CurveDerivatives cb = CrossCurve(second->SurfaceDerivatives(v, m, 0));
-        const KAM_CurveDerivatives c = AverageCurveDerivatives(ca, cb, blendKind);
-        for (int k = 0; k <= n; ++k) columns[k].Append(TaylorControlPoint(c, k));
+        const double v =
+            Denormalized(Normalized(u, firstDomain.t0, firstDomain.t1), secondDomain.t0, secondDomain.t1);
+        const KAM_CurveDerivatives firstCross = CrossCurve(first->SurfaceDerivatives(u, order, 0));
+        const KAM_CurveDerivatives secondCross = CrossCurve(second->SurfaceDerivatives(v, order, 0));
+        const KAM_CurveDerivatives average = AverageCurveDerivatives(firstCross, secondCross, blendKind);
+        for (int k = 0; k <= order; ++k) columns[k].Append(TaylorControlPoint(average, k));
     }
-    for (int k = 0; k <= n; ++k) {
+    for (int k = 0; k <= order; ++k) {
         KAM_ArrayHolder<KAM_Point3d> controlPoints;
         controlPoints.SetCount(knots.Count());
-        const bool fitted = SolveCurveFit(s > 0 ? 3 : 0, columns[k], parameters, KAM_ArrayHolder<KAM_Point3d>(),
-                                          KAM_Array<double>(), knots, g, nullptr, controlPoints, 0.0, 0.0, 0.0,
-                                          kEndSampleWeight, kInteriorSampleWeight, kConstraintEndWeight,
-                                          kConstraintInteriorWeight);
+        const bool fitted = SolveCurveFit(
+            sampleCount > 0 ? 3 : 0, columns[k], parameters, KAM_ArrayHolder<KAM_Point3d>(),
+            KAM_Array<double>(), knots, closure, nullptr, controlPoints, 0.0, 0.0, 0.0, kEndSampleWeight,
+            kInteriorSampleWeight, kConstraintEndWeight, kConstraintInteriorWeight);
         if (!fitted) {
             Clear();
             return;

@@ -58,9 +58,9 @@ bool KAM_CurveOnCurve3d::SetDomain(const KAM_Interval& domain) {
 
 bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values || n < 0 || !IsValid()) return false;
-    const int m = std::max(n, 1);
-    // Map derivatives (m + 1), base curve vectors (n + 1) and the Bell table (n + 1)^2.
-    const int need = (m + 1) + 3 * (n + 1) + (n + 1) * (n + 1);
+    const int mapOrder = std::max(n, 1);
+    // Map derivatives (mapOrder + 1), base curve vectors (n + 1) and the Bell table (n + 1)^2.
+    const int need = (mapOrder + 1) + 3 * (n + 1) + (n + 1) * (n + 1);
     double onStack[(kStackOrder + 2) + 3 * (kStackOrder + 1) + (kStackOrder + 1) * (kStackOrder + 1)];
     std::vector<double> onHeap;
     double* scratch = onStack;
@@ -68,38 +68,40 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
         onHeap.resize(need);
         scratch = onHeap.data();
     }
-    double* s = scratch;
-    double* c = s + (m + 1);
-    double* bell = c + 3 * (n + 1);
+    double* mapDerivatives = scratch;
+    double* baseDerivatives = mapDerivatives + (mapOrder + 1);
+    double* bell = baseDerivatives + 3 * (n + 1);
 
-    if (!m_map->Evaluate(t, s, m, side)) return false;
-    const int baseSide = s[1] >= 0.0 ? side : (side == 1 ? 0 : 1);
-    if (!m_curve->Evaluate(s[0], c, n, baseSide)) return false;
+    if (!m_map->Evaluate(t, mapDerivatives, mapOrder, side)) return false;
+    const int baseSide = mapDerivatives[1] >= 0.0 ? side : (side == 1 ? 0 : 1);
+    if (!m_curve->Evaluate(mapDerivatives[0], baseDerivatives, n, baseSide)) return false;
 
-    values[0] = c[0];
-    values[1] = c[1];
-    values[2] = c[2];
+    values[0] = baseDerivatives[0];
+    values[1] = baseDerivatives[1];
+    values[2] = baseDerivatives[2];
     if (n == 0) return true;
 
-    // Faa di Bruno with the partial Bell polynomials B(k, j) of s', s'', ...:
+    // Faa di Bruno with the partial Bell polynomials B(k, j) of the map's derivatives s', s'', ...:
     // (C o m)^(k) = sum_j C^(j) B(k, j), built by B(k, j) = sum_i C(k-1, i-1) s^(i) B(k-i, j-1).
     // This is the sum over every term of the repeated symbolic differentiation, like terms merged.
-    const int w = n + 1;
-    for (int i = 0; i < w * w; ++i)
+    const int bellRow = n + 1;
+    for (int i = 0; i < bellRow * bellRow; ++i)
         bell[i] = 0.0;
     bell[0] = 1.0;
     for (int k = 1; k <= n; ++k) {
         for (int j = 1; j <= k; ++j) {
             double sum = 0.0;
-            for (int i = 1; i <= k - j + 1; ++i) sum += BinomialCoefficient(k - 1, i - 1) * s[i] * bell[(k - i) * w + j - 1];
-            bell[k * w + j] = sum;
+            for (int i = 1; i <= k - j + 1; ++i)
+                sum += BinomialCoefficient(k - 1, i - 1) * mapDerivatives[i] *
+                       bell[(k - i) * bellRow + j - 1];
+            bell[k * bellRow + j] = sum;
         }
         double x = 0.0, y = 0.0, z = 0.0;
         for (int j = 1; j <= k; ++j) {
-            const double b = bell[k * w + j];
-            x += b * c[3 * j];
-            y += b * c[3 * j + 1];
-            z += b * c[3 * j + 2];
+            const double bellValue = bell[k * bellRow + j];
+            x += bellValue * baseDerivatives[3 * j];
+            y += bellValue * baseDerivatives[3 * j + 1];
+            z += bellValue * baseDerivatives[3 * j + 2];
         }
         values[3 * k] = x;
         values[3 * k + 1] = y;

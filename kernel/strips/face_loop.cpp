@@ -109,9 +109,9 @@ bool KAM_FaceLoop::Transform(const KAM_Matrix3x3& map) {
 int KAM_FaceLoop::Validate(bool revalidateTrims, int) {
     int flags = 0;
     if (!m_face) flags |= kNoFace;
-    const int n = m_trims.GetCount();
-    if (n == 0) flags |= kNoTrims;
-    for (int i = 0; i < n; ++i) {
+    const int count = m_trims.GetCount();
+    if (count == 0) flags |= kNoTrims;
+    for (int i = 0; i < count; ++i) {
         const KAM_FaceTrim_ptr& trim = m_trims[i];
         if (trim && revalidateTrims) trim->Validate(kTrimChecks);
         if (!trim || !trim->IsValid()) {
@@ -125,7 +125,7 @@ int KAM_FaceLoop::Validate(bool revalidateTrims, int) {
     }
     const double tolerance = m_face->Tolerance();
     const double limit = tolerance * tolerance;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 1; i < count; ++i) {
         KAM_FaceTrim& previous = *m_trims[i - 1];
         KAM_FaceTrim& trim = *m_trims[i];
         if (SquaredDistance(previous.EndPoint(), trim.StartPoint()) <= limit) continue;
@@ -146,28 +146,30 @@ int KAM_FaceLoop::Validate(bool revalidateTrims, int) {
         flags |= kChainGap;
         break;
     }
-    if (SquaredDistance(m_trims[0]->StartPoint(), m_trims[n - 1]->EndPoint()) > limit) flags |= kNotClosed;
+    if (SquaredDistance(m_trims[0]->StartPoint(), m_trims[count - 1]->EndPoint()) > limit)
+        flags |= kNotClosed;
     m_flags = flags;
     return flags;
 }
 
 bool KAM_FaceLoop::CloseGaps(double tolerance, bool revalidate) {
-    const int n = m_trims.GetCount();
-    if (n == 0) return false;
+    const int count = m_trims.GetCount();
+    if (count == 0) return false;
     for (const KAM_FaceTrim_ptr& trim : m_trims)
         if (!trim) return false;
     const double limit = tolerance > 0.0 ? tolerance * tolerance : 0.0;
-    KAM_Array<KAM_Point2d> junctions(n);
-    KAM_Array<bool> moved(n);
-    for (int i = 0; i < n; ++i) {
-        const KAM_Point2d end = m_trims[(i + n - 1) % n]->EndPoint(), start = m_trims[i]->StartPoint();
+    KAM_Array<KAM_Point2d> junctions(count);
+    KAM_Array<bool> moved(count);
+    for (int i = 0; i < count; ++i) {
+        const KAM_Point2d end = m_trims[(i + count - 1) % count]->EndPoint();
+        const KAM_Point2d start = m_trims[i]->StartPoint();
         const bool open = SquaredDistance(end, start) > limit;
         junctions.Append(open ? Midpoint(end, start) : start);
         moved.Append(open);
     }
     bool changed = false, failed = false;
-    for (int i = 0; i < n && !failed; ++i) {
-        const int next = (i + 1) % n;
+    for (int i = 0; i < count && !failed; ++i) {
+        const int next = (i + 1) % count;
         if (!moved[i] && !moved[next]) continue;
         if (m_trims[i]->SetEndPoints(junctions[i], junctions[next], revalidate))
             changed = true;
@@ -184,9 +186,9 @@ bool KAM_FaceLoop::CloseGaps(double tolerance, bool revalidate) {
 }
 
 int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
-    const double x = kMergeRule.Apply(tolerance);
-    const int n = m_trims.GetCount();
-    KAM_Array<double> lengths(std::max(n, 1));
+    const double shortLength = kMergeRule.Apply(tolerance);
+    const int count = m_trims.GetCount();
+    KAM_Array<double> lengths(std::max(count, 1));
     double total = 0.0;
     bool anyShort = false, allShort = true;
     for (const KAM_FaceTrim_ptr& trim : m_trims) {
@@ -197,29 +199,29 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
         if (KAM_IsUnset(length)) return kNotMeasurable;
         lengths.Append(length);
         total += length;
-        anyShort = anyShort || length <= x;
-        allShort = allShort && length <= x;
+        anyShort = anyShort || length <= shortLength;
+        allShort = allShort && length <= shortLength;
     }
     // A loop made of short trims alone would collapse; it is left as it is.
-    if (!anyShort || total <= x || allShort) return 0;
+    if (!anyShort || total <= shortLength || allShort) return 0;
 
     // Groups are the maximal runs of consecutive short trims, never wrapping round.
-    KAM_ObjectArray<KAM_FaceTrim_ptr> kept(n);
+    KAM_ObjectArray<KAM_FaceTrim_ptr> kept(count);
     int removed = 0;
-    for (int i = 0; i < n;) {
-        if (lengths[i] > x) {
+    for (int i = 0; i < count;) {
+        if (lengths[i] > shortLength) {
             kept.Append(m_trims[i]);
             ++i;
             continue;
         }
         const int first = i;
         double sum = 0.0;
-        for (; i < n && lengths[i] <= x; ++i) sum += lengths[i];
+        for (; i < count && lengths[i] <= shortLength; ++i) sum += lengths[i];
         const int last = i - 1;
         removed += last - first + 1;
         KAM_PolylineCurve2d line;
         // A run too short for a polyline of two vertices goes without replacement too.
-        if (sum <= x || !(sum > 2.0 * line.SnapTolerance())) continue;
+        if (sum <= shortLength || !(sum > 2.0 * line.SnapTolerance())) continue;
         // An empty polyline takes any first vertex, and sum is above twice the snap tolerance.
         (void)line.Append(0.0, m_trims[first]->StartPoint());
         (void)line.Append(sum, m_trims[last]->EndPoint());

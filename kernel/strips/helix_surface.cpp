@@ -60,9 +60,9 @@ KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const {
 double KAM_HelixSurface::AngleAt(double s) const {
     if (!SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) || KAM_IsUnset(s)) return KAM_UNSET_VALUE;
     if (m_angleDomain == m_angles) return s;
-    // h is exactly 0 and 1 at the domain ends, so the end angles are met exactly.
-    const double h = (s - m_angleDomain.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
-    return (1.0 - h) * m_angles.t0 + h * m_angles.t1;
+    // The fraction is exactly 0 and 1 at the domain ends, so the end angles are met exactly.
+    const double fraction = (s - m_angleDomain.t0) / (m_angleDomain.t1 - m_angleDomain.t0);
+    return (1.0 - fraction) * m_angles.t0 + fraction * m_angles.t1;
 }
 
 bool KAM_HelixSurface::ScrewMotion(double theta, KAM_Xform& xform) const {
@@ -76,24 +76,25 @@ bool KAM_HelixSurface::GetBoundingBox(KAM_BoundingBox& box) const {
     if (!m_profile) return false;
     const bool ok = IsValid() && m_profile->GetBoundingBox(box);
     if (box.IsEmpty()) return false;
-    const KAM_Point3d& n = m_axis.direction;
-    const KAM_Point3d spread(std::sqrt(n.y * n.y + n.z * n.z), std::sqrt(n.x * n.x + n.z * n.z),
-                             std::sqrt(n.x * n.x + n.y * n.y));
+    const KAM_Point3d& axis = m_axis.direction;
+    const KAM_Point3d spread(std::sqrt(axis.y * axis.y + axis.z * axis.z),
+                             std::sqrt(axis.x * axis.x + axis.z * axis.z),
+                             std::sqrt(axis.x * axis.x + axis.y * axis.y));
     const KAM_BoundingBox profileBox = box;
     for (int corner = 0; corner < 8; ++corner) {
-        const KAM_Point3d q(corner & 1 ? profileBox.m_max.x : profileBox.m_min.x,
-                            corner & 2 ? profileBox.m_max.y : profileBox.m_min.y,
-                            corner & 4 ? profileBox.m_max.z : profileBox.m_min.z);
+        const KAM_Point3d cornerPoint(corner & 1 ? profileBox.m_max.x : profileBox.m_min.x,
+                                      corner & 2 ? profileBox.m_max.y : profileBox.m_min.y,
+                                      corner & 4 ? profileBox.m_max.z : profileBox.m_min.z);
         KAM_Point3d foot;
-        if (!m_axis.ClosestPointTo(q, foot)) continue;
-        const double radius = (q - foot).Length();
+        if (!m_axis.ClosestPointTo(cornerPoint, foot)) continue;
+        const double radius = (cornerPoint - foot).Length();
         box.Union(foot + radius * spread);
         box.Union(foot - radius * spread);
     }
     // The rise over the angle range: the box at the start angle and again at the end angle.
     if (KAM_IsSet(m_lift) && m_angles.IsSet()) {
-        const KAM_Point3d start = (m_angles.t0 * m_lift) * n;
-        const KAM_Point3d rise = ((m_angles.t1 - m_angles.t0) * m_lift) * n;
+        const KAM_Point3d start = (m_angles.t0 * m_lift) * axis;
+        const KAM_Point3d rise = ((m_angles.t1 - m_angles.t0) * m_lift) * axis;
         const KAM_Point3d lo = box.m_min + start, hi = box.m_max + start;
         box = KAM_BoundingBox(lo, hi);
         box.Union(lo + rise);
@@ -187,13 +188,13 @@ bool KAM_HelixSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr
     }
     // Any rise makes the curve a helix, which has no exact kind here.
     if (m_lift != 0.0) return false;
-    const KAM_Point3d p = m_profile->PointAt(parameter, 0);
+    const KAM_Point3d profilePoint = m_profile->PointAt(parameter, 0);
     KAM_Point3d foot;
-    if (!m_axis.ClosestPointTo(p, foot)) return false;
-    const KAM_Point3d r = p - foot;
-    if (!(r.SquaredLength() > KAM_ZERO_TOLERANCE)) return false;
+    if (!m_axis.ClosestPointTo(profilePoint, foot)) return false;
+    const KAM_Point3d radial = profilePoint - foot;
+    if (!(radial.SquaredLength() > KAM_ZERO_TOLERANCE)) return false;
     out = KAM_Curve3d_ptr::Adopt(
-        new KAM_Ellipse3d(foot, r, CrossProduct3d(m_axis.direction, r), m_angles, m_angleDomain));
+        new KAM_Ellipse3d(foot, radial, CrossProduct3d(m_axis.direction, radial), m_angles, m_angleDomain));
     return true;
 }
 
@@ -209,8 +210,8 @@ bool KAM_HelixSurface::IsEqual(const KAM_HelixSurface& other, double tolerance) 
     if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) ||
         !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
         return false;
-    const KAM_NurbsCurve3d_ptr a(m_profile), b(other.m_profile);
-    return a && b && a->Engine().IsEqual(b->Engine(), tolerance);
+    const KAM_NurbsCurve3d_ptr ownNurbs(m_profile), otherNurbs(other.m_profile);
+    return ownNurbs && otherNurbs && ownNurbs->Engine().IsEqual(otherNurbs->Engine(), tolerance);
 }
 
 bool KAM_HelixSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,

@@ -147,17 +147,17 @@ const double* KAM_TriangleBezierSurface::Subdivide(SubdivisionTable& table, doub
     const int n = m_degree;
     if (table.m_degree != n || table.m_entries.empty() || !HoldsPoints()) return nullptr;
     if (alpha < 0 || beta < 0 || gamma < 0 || alpha > n || beta > n || gamma > n) return nullptr;
-    const int d = std::min({alpha, beta, gamma});
-    if (i < 0 || j < 0 || k < 0 || i + j + k != d) return nullptr;
-    const int s = alpha + beta + gamma;
-    if (s == 3 * n) return CV(i, j, k);
+    const int entryDegree = std::min({alpha, beta, gamma});
+    if (i < 0 || j < 0 || k < 0 || i + j + k != entryDegree) return nullptr;
+    const int level = alpha + beta + gamma;
+    if (level == 3 * n) return CV(i, j, k);
 
     KAM_TriangleBezierSurface& entry = table.m_entries[std::size_t(gamma + (n + 1) * (beta + (n + 1) * alpha))];
     if (entry.m_degree < 0) {
-        entry.m_degree = d;
+        entry.m_degree = entryDegree;
         entry.m_rational = table.m_rational;
         entry.m_stride = table.m_rational ? 4 : 3;
-        if (!entry.ReserveCVs(int(PointCountOf(d)) * entry.m_stride)) {
+        if (!entry.ReserveCVs(int(PointCountOf(entryDegree)) * entry.m_stride)) {
             entry.m_degree = -1;
             return nullptr;
         }
@@ -172,7 +172,7 @@ const double* KAM_TriangleBezierSurface::Subdivide(SubdivisionTable& table, doub
     const double* p2 = nullptr;
     const double* p3 = nullptr;
     double w1 = 0.0, w2 = 0.0, w3 = 0.0;
-    if (n - s + 2 * d > 0) {
+    if (n - level + 2 * entryDegree > 0) {
         p1 = Subdivide(table, a, b, c, alpha + 1, beta + 1, gamma + 1, i + 1, j, k);
         p2 = Subdivide(table, a, b, c, alpha + 1, beta + 1, gamma + 1, i, j + 1, k);
         p3 = Subdivide(table, a, b, c, alpha + 1, beta + 1, gamma + 1, i, j, k + 1);
@@ -195,11 +195,11 @@ const double* KAM_TriangleBezierSurface::Subdivide(SubdivisionTable& table, doub
         w1 = a / (a + c), w3 = c / (a + c);
     }
     for (int q = 0; q < entry.m_stride; ++q) {
-        double v = 0.0;
-        if (p1) v += w1 * p1[q];
-        if (p2) v += w2 * p2[q];
-        if (p3) v += w3 * p3[q];
-        out[q] = v;
+        double sum = 0.0;
+        if (p1) sum += w1 * p1[q];
+        if (p2) sum += w2 * p2[q];
+        if (p3) sum += w3 * p3[q];
+        out[q] = sum;
     }
     return out;
 }
@@ -211,7 +211,7 @@ bool KAM_TriangleBezierSurface::SplitIntoQuads(double a, double b, double c, KAM
         return false;
     if (!IsValid() || m_degree > kMaxSplitDegree || !ValuesAreUsable()) return false;
 
-    const int n = m_degree, s = m_stride, rowValues = (n + 1) * s;
+    const int n = m_degree, stride = m_stride, rowValues = (n + 1) * stride;
     SubdivisionTable table(n, m_rational);
     const KAM_Interval unit(0.0, 1.0);
     KAM_NurbsSurface_ptr quads[3];
@@ -226,17 +226,18 @@ bool KAM_TriangleBezierSurface::SplitIntoQuads(double a, double b, double c, KAM
         double* values = rows.Values();
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= n; ++j) {
-                double* cv = values + int64_t(i) * rowValues + int64_t(j) * s;
-                std::fill(cv, cv + s, 0.0);
+                double* cv = values + int64_t(i) * rowValues + int64_t(j) * stride;
+                std::fill(cv, cv + stride, 0.0);
                 const double scale = BinomialCoefficient(n, i) * BinomialCoefficient(n, j);
                 for (int m = std::max(i, j); m <= std::min(i + j, n); ++m) {
-                    const int h = i + j - m;
-                    const double w = BinomialCoefficient(n, m) * BinomialCoefficient(m, i) * BinomialCoefficient(i, m - j) / scale;
-                    const double* v = q == 0   ? Subdivide(table, a, b, c, i, j, h, 0, 0, h)
-                                      : q == 1 ? Subdivide(table, a, b, c, h, i, j, h, 0, 0)
-                                               : Subdivide(table, a, b, c, j, h, i, 0, h, 0);
-                    if (!v) return false;
-                    for (int r = 0; r < s; ++r) cv[r] += w * v[r];
+                    const int rest = i + j - m;
+                    const double weight = BinomialCoefficient(n, m) * BinomialCoefficient(m, i) *
+                                          BinomialCoefficient(i, m - j) / scale;
+                    const double* source = q == 0   ? Subdivide(table, a, b, c, i, j, rest, 0, 0, rest)
+                                           : q == 1 ? Subdivide(table, a, b, c, rest, i, j, rest, 0, 0)
+                                                    : Subdivide(table, a, b, c, j, rest, i, 0, rest, 0);
+                    if (!source) return false;
+                    for (int r = 0; r < stride; ++r) cv[r] += weight * source[r];
                 }
             }
         rows.InvalidateCache();
