@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/object_array.h"
@@ -344,6 +346,9 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
     const bool wrapsLow = u[0] < x - period, wrapsHigh = u[n - 1] > x + period;
     const int closure = (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity() : -1;
     if (!GrowScratch(2, (p + add - 1) * m_stride)) return false;
+    // A failed step of the seam repair leaves the curve as it was.
+    std::optional<KAM_NurbsCurveBase> before;
+    if (closure > 0) before.emplace(*this);
     int at = 0;
     const int k = ComputeKnotInsertion(x, add, at, m_scratch[2].get());
     if (k < 0) return false;
@@ -352,23 +357,53 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
     if (k > 0 && atStart && !KeepRange(k, m_count - k, k)) return false;
     if (k > 0 && atEnd && !KeepRange(0, m_count - k, 0)) return false;
     if (k > 0 && closure > 0) {
-        // The wrapped control points and knots follow the ones the insertion changed.
+        // The wrapped knots follow the ones the insertion changed.
         const int c = m_count, d = p, nk = m_knots.KnotCount();
         double* w = m_knots.KnotPtr(0);
+        const std::vector<double> inserted(w, w + nk);
         const int shift = c - 1 - closure;
-        if (wrapsLow) {
-            CopyWrappedControlPoints(closure + 1, false);
+        if (wrapsLow)
             for (int i = d - 2; i >= 0; --i) {
                 const double v = w[i + shift] - period;
                 if (v <= w[i + 1]) w[i] = v;
             }
-        }
-        if (wrapsHigh) {
-            CopyWrappedControlPoints(closure + 1, true);
+        if (wrapsHigh)
             for (int i = c; i < nk; ++i) {
                 const double v = w[i - shift] + period;
                 if (v >= w[i - 1]) w[i] = v;
             }
+        // A control point is right when the knots of its blossom stayed; when the support wraps at
+        // both ends each side holds some of the right ones, so each wrapped pair is copied on its own.
+        auto knotsStayed = [&](int j) { return std::equal(w + j, w + j + d, inserted.begin() + j); };
+        const int firstNew = at - p + 1, lastNew = at + k - 1;
+        double* v = m_values.get();
+        for (int j = 0; j <= closure; ++j) {
+            const int low = j, high = j + shift;
+            const bool lowStayed = knotsStayed(low), highStayed = knotsStayed(high);
+            bool toHigh = !highStayed;
+            if (!lowStayed && !highStayed) {
+                // Neither is right: the low one is the curve's blossom at its new knots, taken in the
+                // domain span nearest the middle of its support.
+                int best = -1;
+                for (int sp = std::max(low, p); sp <= std::min(low + p, c - 1); ++sp)
+                    if (w[sp - 1] < w[sp] && (best < 0 || std::abs(2 * sp - (2 * low + p + 1)) <
+                                                              std::abs(2 * best - (2 * low + p + 1))))
+                        best = sp;
+                const int oldSpan = best < 0 ? -1 : before->m_knots.FindSpanFromAbove(w[best - 1]);
+                if (!EvaluateBlossom(*before, w + low, oldSpan, v + int64_t(low) * m_stride)) {
+                    *this = *before;
+                    return false;
+                }
+                toHigh = true;
+            }
+            if (lowStayed && highStayed) {
+                // Both are right; the new one is copied so that the pair stays bitwise equal.
+                const bool lowNew = firstNew <= low && low <= lastNew, highNew = firstNew <= high && high <= lastNew;
+                if (lowNew == highNew) continue;
+                toHigh = lowNew;
+            }
+            const int from = toHigh ? low : high, to = toHigh ? high : low;
+            std::copy(v + int64_t(from) * m_stride, v + int64_t(from + 1) * m_stride, v + int64_t(to) * m_stride);
         }
         InvalidateCache();
     }
@@ -442,32 +477,41 @@ bool KAM_NurbsCurveBase::IncreaseDegreeByOne() {
     const int count = knots.Count();
     const bool clampedStart = m_knots.IsClamped(0), clampedEnd = m_knots.IsClamped(1);
     std::vector<double> values(std::size_t(count) * stride);
-    std::vector<bool> done(std::size_t(count), false);
     std::vector<double> work(static_cast<std::size_t>(p + 1) * stride), term(static_cast<std::size_t>(stride));
     std::vector<double> arguments(static_cast<std::size_t>(p));
     const double* oldValues = m_values.get();
     const double* uOld = m_knots.Knots();
     const double* uNew = knots.Knots();
     auto oldKnot = [uOld](int i) { return uOld[i]; };
-    // Each new control point is the elevated blossom of the first non-empty span it acts on:
-    // the mean of the old blossoms at its q knots with one left out.
-    for (int s = q; s <= count - 1; ++s) {
-        if (!(uNew[s - 1] < uNew[s])) continue;
-        const int oldSpan = m_knots.FindSpanFromAbove(uNew[s - 1]);
-        if (oldSpan < p || oldSpan > m_count - 1) return false;
-        for (int j = s - q; j <= s; ++j) {
-            if (done[std::size_t(j)]) continue;
-            double* point = values.data() + int64_t(j) * stride;
-            std::fill(point, point + stride, 0.0);
-            for (int leave = 0; leave < q; ++leave) {
-                for (int a = 0, b = 0; a < q; ++a)
-                    if (a != leave) arguments[std::size_t(b++)] = uNew[j + a];
-                Blossom(oldValues, stride, p, oldKnot, arguments.data(), oldSpan, work.data(), term.data());
-                for (int x = 0; x < stride; ++x) point[x] += term[std::size_t(x)];
+    // Each new control point is the elevated blossom, the mean of the old blossoms at its q knots
+    // with one left out, taken in the non-empty domain span nearest the middle of its support:
+    // there its arguments lie closest to the span, and a short span further out does not divide
+    // far-away arguments by its small length.
+    for (int j = 0; j < count; ++j) {
+        int best = -1;
+        for (int s = std::max(j, q); s <= std::min(j + q, count - 1); ++s) {
+            if (!(uNew[s - 1] < uNew[s])) continue;
+            const int offCentre = std::abs(2 * s - (2 * j + q + 1));
+            if (best < 0) {
+                best = s;
+                continue;
             }
-            for (int x = 0; x < stride; ++x) point[x] /= q;
-            done[std::size_t(j)] = true;
+            const int bestOff = std::abs(2 * best - (2 * j + q + 1));
+            if (offCentre < bestOff || (offCentre == bestOff && uNew[s] - uNew[s - 1] > uNew[best] - uNew[best - 1]))
+                best = s;
         }
+        if (best < 0) return false;
+        const int oldSpan = m_knots.FindSpanFromAbove(uNew[best - 1]);
+        if (oldSpan < p || oldSpan > m_count - 1) return false;
+        double* point = values.data() + int64_t(j) * stride;
+        std::fill(point, point + stride, 0.0);
+        for (int leave = 0; leave < q; ++leave) {
+            for (int a = 0, b = 0; a < q; ++a)
+                if (a != leave) arguments[std::size_t(b++)] = uNew[j + a];
+            Blossom(oldValues, stride, p, oldKnot, arguments.data(), oldSpan, work.data(), term.data());
+            for (int x = 0; x < stride; ++x) point[x] += term[std::size_t(x)];
+        }
+        for (int x = 0; x < stride; ++x) point[x] /= q;
     }
     // Clamped ends keep their exact points.
     if (clampedStart) std::copy(oldValues, oldValues + stride, values.data());
