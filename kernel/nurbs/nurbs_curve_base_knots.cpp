@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/object_array.h"
@@ -17,41 +19,38 @@
 
 int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double* points) const {
     if (r <= 0) return 0;
-    const int p = m_degree, count = m_count, stride = m_stride;  // p: the degree, as in the textbook
+    const int p = m_degree, c = m_count, stride = m_stride;
     if (!HasEvaluationData()) return kNoUsableData;
     if (!points) return kNoPoints;
     if (!KAM_IsNumber(t)) return kNoUsableData;
-    const double* knots = m_knots.Knots();
+    const double* u = m_knots.Knots();
     const KAM_Interval domain = Domain();
     if (!domain.IsSet()) return kNoUsableData;
-    int inserted = std::min(r, p);
-    int multiplicity = 0;
+    int k = std::min(r, p);
+    int s = 0;
     if (t >= domain.Min() && t <= domain.Max()) {
         if (t < domain.Max()) {
             span = m_knots.FindSpanFromAbove(t);
-            multiplicity = (span >= 1 && span != KAM_KnotVector::kOutside && knots[span - 1] == t)
-                               ? m_knots.KnotMultiplicity(span - 1)
-                               : 0;
+            s = (span >= 1 && span != KAM_KnotVector::kOutside && u[span - 1] == t) ? m_knots.KnotMultiplicity(span - 1) : 0;
         } else {
-            span = count - 1;
-            multiplicity = m_knots.KnotMultiplicity(count - 1);
+            span = c - 1;
+            s = m_knots.KnotMultiplicity(c - 1);
         }
-        if (span >= p && span < count && multiplicity >= 0 && multiplicity <= p)
-            inserted = std::min(inserted, p - multiplicity);
+        if (span >= p && span < c && s >= 0 && s <= p) k = std::min(k, p - s);
     } else {
-        span = t > domain.Max() ? count - 1 : p;
+        span = t > domain.Max() ? c - 1 : p;
     }
-    if (span < p || span > count - 1) return kNoUsableData;
-    if (inserted <= 0) return 0;
+    if (span < p || span > c - 1) return kNoUsableData;
+    if (k <= 0) return 0;
     // Level i holds the points span + i - p .. span; each level blends neighbours of the one before.
     std::unique_ptr<double[]> level(new (std::nothrow) double[int64_t(p + 1) * stride]);
     if (!level) return kNoUsableData;
     std::copy(m_values.get() + int64_t(span - p) * stride, m_values.get() + int64_t(span + 1) * stride, level.get());
-    const int total = p - 1 + inserted;
-    for (int i = 1; i <= inserted; ++i) {
+    const int total = p - 1 + k;
+    for (int i = 1; i <= k; ++i) {
         for (int j = span; j >= span + i - p; --j) {
-            const double denominator = knots[j + p - i] - knots[j - 1];
-            const double alpha = denominator != 0.0 ? (t - knots[j - 1]) / denominator : 0.0;
+            const double denominator = u[j + p - i] - u[j - 1];
+            const double alpha = denominator != 0.0 ? (t - u[j - 1]) / denominator : 0.0;
             double* right = level.get() + int64_t(j - (span - p)) * stride;
             const double* left = right - stride;
             for (int x = 0; x < stride; ++x) right[x] = (1.0 - alpha) * left[x] + alpha * right[x];
@@ -59,14 +58,14 @@ int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double*
         // Level i now sits at the positions span + i - p .. span of the buffer.
         const double* first = level.get() + int64_t(i) * stride;
         const double* last = level.get() + int64_t(p) * stride;
-        if (i < inserted) {
+        if (i < k) {
             std::copy(first, first + stride, points + int64_t(i - 1) * stride);
             std::copy(last, last + stride, points + int64_t(total - i) * stride);
         } else {
-            std::copy(first, last + stride, points + int64_t(inserted - 1) * stride);
+            std::copy(first, last + stride, points + int64_t(k - 1) * stride);
         }
     }
-    return inserted;
+    return k;
 }
 
 bool KAM_NurbsCurveBase::ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex,
@@ -203,40 +202,38 @@ bool KAM_NurbsCurveBase::ChangeEndWeights(double w0, double w1, double& factor) 
     if (!IsValid() || !m_rational || !m_knots.IsClamped(-1) || !(w0 > 0.0) || !(w1 > 0.0) || !std::isfinite(w0) ||
         !std::isfinite(w1))
         return false;
-    const double startWeight = Weight(0), endWeight = Weight(m_count - 1);
-    if (!(startWeight > 0.0) || !(endWeight > 0.0)) return false;
-    if (startWeight == w0 && endWeight == w1) return true;
-    const int p = m_degree, knotCount = m_knots.KnotCount();
-    const double scale = std::pow((w1 / endWeight) / (w0 / startWeight), 1.0 / p);
+    const double a = Weight(0), b = Weight(m_count - 1);
+    if (!(a > 0.0) || !(b > 0.0)) return false;
+    if (a == w0 && b == w1) return true;
+    const int p = m_degree, n = m_knots.KnotCount();
+    const double e = std::pow((w1 / b) / (w0 / a), 1.0 / p);
     const KAM_Interval domain = Domain();
-    const double lo = domain.t0, hi = domain.t1;
-    std::vector<double> knots(knotCount), knotFactors(knotCount);
-    const double* knotValues = m_knots.Knots();
-    for (int i = 0; i < knotCount; ++i) {
+    const double m = domain.t0, l = domain.t1;
+    std::vector<double> knots(n), f(n);
+    const double* u = m_knots.Knots();
+    for (int i = 0; i < n; ++i) {
         // The ends map onto themselves exactly.
-        const double x = knotValues[i];
+        const double x = u[i];
         const double mapped =
-            x == lo
-                ? lo
-                : (x == hi ? hi : ((x - lo) * hi / scale + (hi - x) * lo) / ((hi - x) + (x - lo) / scale));
+            x == m ? m : (x == l ? l : ((x - m) * l / e + (l - x) * m) / ((l - x) + (x - m) / e));
         knots[i] = mapped;
-        knotFactors[i] = ((mapped - lo) * scale + (hi - mapped)) / (hi - lo);
+        f[i] = ((mapped - m) * e + (l - mapped)) / (l - m);
     }
     std::vector<double> weights(m_count);
     for (int i = 0; i < m_count; ++i) {
-        double product = (w0 / startWeight) * Weight(i);
-        for (int j = 0; j < p; ++j) product *= knotFactors[i + j];
+        double product = (w0 / a) * Weight(i);
+        for (int j = 0; j < p; ++j) product *= f[i + j];
         if (!(product > 0.0) || !std::isfinite(product)) return false;
         weights[i] = product;
     }
     const KAM_KnotVector oldKnots = m_knots;
-    if (!m_knots.SetKnots(knots.data(), knotCount)) {
+    if (!m_knots.SetKnots(knots.data(), n)) {
         m_knots = oldKnots;
         return false;
     }
     // Each weight was checked positive and finite above.
     for (int i = 0; i < m_count; ++i) (void)SetWeight(i, weights[i]);
-    factor = scale;
+    factor = e;
     InvalidateCache();
     return true;
 }
@@ -342,41 +339,72 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
         add = copies - have;
     }
     if (add == 0) return true;
-    const int p = m_degree, knotCount = m_knots.KnotCount();
-    const double* knots = m_knots.Knots();
-    const bool atStart = x == knots[p - 1], atEnd = x == knots[m_count - 1];
-    const double period = knots[m_count - 1] - knots[p - 1];
-    const bool wrapsLow = knots[0] < x - period, wrapsHigh = knots[knotCount - 1] > x + period;
-    const int closure = (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity()
-                                                                        : KAM_KnotVector::kNotPeriodic;
+    const int p = m_degree, n = m_knots.KnotCount();
+    const double* u = m_knots.Knots();
+    const bool atStart = x == u[p - 1], atEnd = x == u[m_count - 1];
+    const double period = u[m_count - 1] - u[p - 1];
+    const bool wrapsLow = u[0] < x - period, wrapsHigh = u[n - 1] > x + period;
+    const int closure =
+        (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
     if (!GrowScratch(2, (p + add - 1) * m_stride)) return false;
+    // A failed step of the seam repair leaves the curve as it was.
+    std::optional<KAM_NurbsCurveBase> before;
+    if (closure > 0) before.emplace(*this);
     int at = 0;
-    const int inserted = ComputeKnotInsertion(x, add, at, m_scratch[2].get());
-    if (inserted < 0) return false;
-    if (inserted > 0 &&
-        !ReplaceControlPoints(at - p + 1, at - 1, inserted + p - 1, m_scratch[2].get(), at, x))
-        return false;
+    const int k = ComputeKnotInsertion(x, add, at, m_scratch[2].get());
+    if (k < 0) return false;
+    if (k > 0 && !ReplaceControlPoints(at - p + 1, at - 1, k + p - 1, m_scratch[2].get(), at, x)) return false;
     // At a domain end the inserted copies leave an empty end span: the control points beyond it go.
-    if (inserted > 0 && atStart && !KeepRange(inserted, m_count - inserted, inserted)) return false;
-    if (inserted > 0 && atEnd && !KeepRange(0, m_count - inserted, 0)) return false;
-    if (inserted > 0 && closure > 0) {
-        // The wrapped control points and knots follow the ones the insertion changed.
-        const int count = m_count, newKnotCount = m_knots.KnotCount();
-        double* current = m_knots.KnotPtr(0);
-        const int shift = count - 1 - closure;
-        if (wrapsLow) {
-            CopyWrappedControlPoints(closure + 1, false);
-            for (int i = p - 2; i >= 0; --i) {
-                const double wrapped = current[i + shift] - period;
-                if (wrapped <= current[i + 1]) current[i] = wrapped;
+    if (k > 0 && atStart && !KeepRange(k, m_count - k, k)) return false;
+    if (k > 0 && atEnd && !KeepRange(0, m_count - k, 0)) return false;
+    if (k > 0 && closure > 0) {
+        // The wrapped knots follow the ones the insertion changed.
+        const int c = m_count, d = p, nk = m_knots.KnotCount();
+        double* w = m_knots.KnotPtr(0);
+        const std::vector<double> inserted(w, w + nk);
+        const int shift = c - 1 - closure;
+        if (wrapsLow)
+            for (int i = d - 2; i >= 0; --i) {
+                const double v = w[i + shift] - period;
+                if (v <= w[i + 1]) w[i] = v;
             }
-        }
-        if (wrapsHigh) {
-            CopyWrappedControlPoints(closure + 1, true);
-            for (int i = count; i < newKnotCount; ++i) {
-                const double wrapped = current[i - shift] + period;
-                if (wrapped >= current[i - 1]) current[i] = wrapped;
+        if (wrapsHigh)
+            for (int i = c; i < nk; ++i) {
+                const double v = w[i - shift] + period;
+                if (v >= w[i - 1]) w[i] = v;
             }
+        // A control point is right when the knots of its blossom stayed; when the support wraps at
+        // both ends each side holds some of the right ones, so each wrapped pair is copied on its own.
+        auto knotsStayed = [&](int j) { return std::equal(w + j, w + j + d, inserted.begin() + j); };
+        const int firstNew = at - p + 1, lastNew = at + k - 1;
+        double* v = m_values.get();
+        for (int j = 0; j <= closure; ++j) {
+            const int low = j, high = j + shift;
+            const bool lowStayed = knotsStayed(low), highStayed = knotsStayed(high);
+            bool toHigh = !highStayed;
+            if (!lowStayed && !highStayed) {
+                // Neither is right: the low one is the curve's blossom at its new knots, taken in the
+                // domain span nearest the middle of its support.
+                int best = -1;
+                for (int sp = std::max(low, p); sp <= std::min(low + p, c - 1); ++sp)
+                    if (w[sp - 1] < w[sp] && (best < 0 || std::abs(2 * sp - (2 * low + p + 1)) <
+                                                              std::abs(2 * best - (2 * low + p + 1))))
+                        best = sp;
+                const int oldSpan = best < 0 ? -1 : before->m_knots.FindSpanFromAbove(w[best - 1]);
+                if (!EvaluateBlossom(*before, w + low, oldSpan, v + int64_t(low) * m_stride)) {
+                    *this = *before;
+                    return false;
+                }
+                toHigh = true;
+            }
+            if (lowStayed && highStayed) {
+                // Both are right; the new one is copied so that the pair stays bitwise equal.
+                const bool lowNew = firstNew <= low && low <= lastNew, highNew = firstNew <= high && high <= lastNew;
+                if (lowNew == highNew) continue;
+                toHigh = lowNew;
+            }
+            const int from = toHigh ? low : high, to = toHigh ? high : low;
+            std::copy(v + int64_t(from) * m_stride, v + int64_t(from + 1) * m_stride, v + int64_t(to) * m_stride);
         }
         InvalidateCache();
     }
@@ -444,38 +472,47 @@ bool KAM_NurbsCurveBase::IncreaseDegree(int newDegree) {
 
 bool KAM_NurbsCurveBase::IncreaseDegreeByOne() {
     if (!IsValid() || m_degree >= KAM_KnotVector::kMaxDegree) return false;
-    const int p = m_degree, q = p + 1, stride = m_stride;  // the old and the new degree
+    const int p = m_degree, q = p + 1, stride = m_stride;
     KAM_KnotVector knots = m_knots;
     if (!knots.IncreaseDegree(q)) return false;
     const int count = knots.Count();
     const bool clampedStart = m_knots.IsClamped(0), clampedEnd = m_knots.IsClamped(1);
     std::vector<double> values(std::size_t(count) * stride);
-    std::vector<bool> done(std::size_t(count), false);
     std::vector<double> work(static_cast<std::size_t>(p + 1) * stride), term(static_cast<std::size_t>(stride));
     std::vector<double> arguments(static_cast<std::size_t>(p));
     const double* oldValues = m_values.get();
     const double* uOld = m_knots.Knots();
     const double* uNew = knots.Knots();
     auto oldKnot = [uOld](int i) { return uOld[i]; };
-    // Each new control point is the elevated blossom of the first non-empty span it acts on:
-    // the mean of the old blossoms at its q knots with one left out.
-    for (int newSpan = q; newSpan <= count - 1; ++newSpan) {
-        if (!(uNew[newSpan - 1] < uNew[newSpan])) continue;
-        const int oldSpan = m_knots.FindSpanFromAbove(uNew[newSpan - 1]);
-        if (oldSpan < p || oldSpan > m_count - 1) return false;
-        for (int j = newSpan - q; j <= newSpan; ++j) {
-            if (done[std::size_t(j)]) continue;
-            double* point = values.data() + int64_t(j) * stride;
-            std::fill(point, point + stride, 0.0);
-            for (int leave = 0; leave < q; ++leave) {
-                for (int offset = 0, filled = 0; offset < q; ++offset)
-                    if (offset != leave) arguments[std::size_t(filled++)] = uNew[j + offset];
-                Blossom(oldValues, stride, p, oldKnot, arguments.data(), oldSpan, work.data(), term.data());
-                for (int x = 0; x < stride; ++x) point[x] += term[std::size_t(x)];
+    // Each new control point is the elevated blossom, the mean of the old blossoms at its q knots
+    // with one left out, taken in the non-empty domain span nearest the middle of its support:
+    // there its arguments lie closest to the span, and a short span further out does not divide
+    // far-away arguments by its small length.
+    for (int j = 0; j < count; ++j) {
+        int best = -1;
+        for (int s = std::max(j, q); s <= std::min(j + q, count - 1); ++s) {
+            if (!(uNew[s - 1] < uNew[s])) continue;
+            const int offCentre = std::abs(2 * s - (2 * j + q + 1));
+            if (best < 0) {
+                best = s;
+                continue;
             }
-            for (int x = 0; x < stride; ++x) point[x] /= q;
-            done[std::size_t(j)] = true;
+            const int bestOff = std::abs(2 * best - (2 * j + q + 1));
+            if (offCentre < bestOff || (offCentre == bestOff && uNew[s] - uNew[s - 1] > uNew[best] - uNew[best - 1]))
+                best = s;
         }
+        if (best < 0) return false;
+        const int oldSpan = m_knots.FindSpanFromAbove(uNew[best - 1]);
+        if (oldSpan < p || oldSpan > m_count - 1) return false;
+        double* point = values.data() + int64_t(j) * stride;
+        std::fill(point, point + stride, 0.0);
+        for (int leave = 0; leave < q; ++leave) {
+            for (int a = 0, b = 0; a < q; ++a)
+                if (a != leave) arguments[std::size_t(b++)] = uNew[j + a];
+            Blossom(oldValues, stride, p, oldKnot, arguments.data(), oldSpan, work.data(), term.data());
+            for (int x = 0; x < stride; ++x) point[x] += term[std::size_t(x)];
+        }
+        for (int x = 0; x < stride; ++x) point[x] /= q;
     }
     // Clamped ends keep their exact points.
     if (clampedStart) std::copy(oldValues, oldValues + stride, values.data());
@@ -578,29 +615,28 @@ bool KAM_NurbsCurveBase::SetPeriodicContinuity(int order) {
 }
 
 bool KAM_NurbsCurveBase::RemoveKnotCopy(int last, int s) {
-    const int p = m_degree, stride = m_stride, count = m_count, knotCount = m_knots.KnotCount();
-    if (s < 1 || s > p + 1 || last < p || last > count - 2 || count - 1 <= p) return false;
-    const double* oldKnots = m_knots.Knots();
-    std::vector<double> knots(oldKnots, oldKnots + knotCount);
+    const int p = m_degree, stride = m_stride, c = m_count, n = m_knots.KnotCount();
+    if (s < 1 || s > p + 1 || last < p || last > c - 2 || c - 1 <= p) return false;
+    const double* u = m_knots.Knots();
+    std::vector<double> knots(u, u + n);
     knots.erase(knots.begin() + last);
-    std::vector<double> values(m_values.get(), m_values.get() + int64_t(count) * stride);
+    std::vector<double> values(m_values.get(), m_values.get() + int64_t(c) * stride);
     if (s == p + 1) {
         // A discontinuity whose two sides meet: the doubled control point goes.
-        const int doubled = last - p;
-        values.erase(values.begin() + int64_t(doubled) * stride,
-                     values.begin() + int64_t(doubled + 1) * stride);
+        const int l = last - p;
+        values.erase(values.begin() + int64_t(l) * stride, values.begin() + int64_t(l + 1) * stride);
     } else {
         const int first = last + 1 - p, lastPoint = last + 1 - s;
         std::vector<double> replaced(std::size_t(std::max(lastPoint - first, 0) + 1) * stride);
-        const double* oldValues = m_values.get();
+        const double* v = m_values.get();
         ComputeKnotRemoval(
-            p, stride, last, s, [oldKnots](int i) { return oldKnots[i]; },
-            [oldValues, stride](int i) { return oldValues + int64_t(i) * stride; }, replaced.data());
+            p, stride, last, s, [u](int i) { return u[i]; },
+            [v, stride](int i) { return v + int64_t(i) * stride; }, replaced.data());
         std::copy(replaced.begin(), replaced.begin() + int64_t(lastPoint - first) * stride,
                   values.begin() + int64_t(first) * stride);
         values.erase(values.begin() + int64_t(lastPoint) * stride, values.begin() + int64_t(lastPoint + 1) * stride);
     }
-    m_count = count - 1;
+    m_count = c - 1;
     if (!AllocateStorage() || !m_knots.SetKnots(knots.data(), int(knots.size()))) return false;
     std::copy(values.begin(), values.end(), m_values.get());
     InvalidateCache();
@@ -628,9 +664,9 @@ bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
         for (double t : candidates) {
             if (work.m_count - 1 <= p || !work.IsSmoothAt(t, order, 0, t)) continue;
             const int last = work.m_knots.FindSpanFromAbove(t) - 1;
-            const int multiplicity = work.m_knots.KnotMultiplicity(last);
+            const int s = work.m_knots.KnotMultiplicity(last);
             const int first = last + 1 - p;
-            if (!work.RemoveKnotCopy(last, multiplicity)) return false;
+            if (!work.RemoveKnotCopy(last, s)) return false;
             if (closure > 0) {
                 // The wrapped copies follow the side the removal changed.
                 work.CopyWrappedControlPoints(closure + 1, first <= closure);
@@ -654,36 +690,33 @@ bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
 bool KAM_NurbsCurveBase::RaiseSeamContinuity(int r) {
     // The curve as one period of an endless periodic spline: the seam knot is the end run, whose
     // last copy is removed from the extension; count and knot count stay and r + 2 points wrap.
-    const int p = m_degree, count = m_count, knotCount = m_knots.KnotCount(), stride = m_stride;
-    if (r < 0 || r + 1 > p - 1 || count < 2 * r + 4) return false;
-    const double* knotValues = m_knots.Knots();
-    const double* oldValues = m_values.get();
-    const double period = knotValues[count - 1] - knotValues[p - 1];
-    const int knotShift = count - 1 - r, pointShift = count - r - 1;
-    auto knotAt = [knotValues, knotCount, knotShift, period](int i) {
+    const int p = m_degree, c = m_count, n = m_knots.KnotCount(), stride = m_stride;
+    if (r < 0 || r + 1 > p - 1 || c < 2 * r + 4) return false;
+    const double* u = m_knots.Knots();
+    const double* v = m_values.get();
+    const double period = u[c - 1] - u[p - 1];
+    const int knotShift = c - 1 - r, pointShift = c - r - 1;
+    auto knotAt = [u, n, knotShift, period](int i) {
         double offset = 0.0;
-        while (i >= knotCount) {
+        while (i >= n) {
             i -= knotShift;
             offset += period;
         }
-        return knotValues[i] + offset;
+        return u[i] + offset;
     };
-    auto pointAt = [oldValues, count, pointShift, stride](int i) {
-        while (i >= count) i -= pointShift;
-        return oldValues + int64_t(i) * stride;
+    auto pointAt = [v, c, pointShift, stride](int i) {
+        while (i >= c) i -= pointShift;
+        return v + int64_t(i) * stride;
     };
-    const int last = knotCount - 1 - r, multiplicity = p - r;
+    const int last = n - 1 - r, s = p - r;
     std::vector<double> replaced(std::size_t(r + 1) * stride);
-    const int first = ComputeKnotRemoval(p, stride, last, multiplicity, knotAt, pointAt, replaced.data());
-    if (first != count - 1 - r) return false;
-    std::vector<double> values(oldValues, oldValues + int64_t(count) * stride);
-    // New points count - r - 1 .. count - 2 from the removal, then old point r + 1 (the extension's
-    // point at index count).
-    std::copy(replaced.begin(), replaced.begin() + int64_t(r) * stride,
-              values.begin() + int64_t(count - r - 1) * stride);
-    std::copy(oldValues + int64_t(r + 1) * stride, oldValues + int64_t(r + 2) * stride,
-              values.begin() + int64_t(count - 1) * stride);
-    std::copy(values.begin() + int64_t(count - r - 2) * stride, values.end(), values.begin());
+    const int first = ComputeKnotRemoval(p, stride, last, s, knotAt, pointAt, replaced.data());
+    if (first != c - 1 - r) return false;
+    std::vector<double> values(v, v + int64_t(c) * stride);
+    // New points c - r - 1 .. c - 2 from the removal, then old point r + 1 (the extension's c).
+    std::copy(replaced.begin(), replaced.begin() + int64_t(r) * stride, values.begin() + int64_t(c - r - 1) * stride);
+    std::copy(v + int64_t(r + 1) * stride, v + int64_t(r + 2) * stride, values.begin() + int64_t(c - 1) * stride);
+    std::copy(values.begin() + int64_t(c - r - 2) * stride, values.end(), values.begin());
     KAM_KnotVector knots = m_knots;
     if (!knots.MakePeriodic(r + 1) || knots.PeriodicContinuity() != r + 1) return false;
     m_knots = knots;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -143,6 +144,93 @@ TEST(NurbsCurveBaseEditing, InsertKnotAtKeepsTheCurve) {
     }
 }
 
+// The points of `moved` against `original` at the same parameter taken modulo the period.
+double SeamedDeviation(KAM_NurbsCurveBase& original, KAM_NurbsCurveBase& moved) {
+    const KAM_Interval a = original.Domain(), b = moved.Domain();
+    const double period = a.Length();
+    if (!(std::fabs(b.Length() - period) <= 1e-12 * (1 + period))) return 1e300;
+    double worst = 0;
+    for (int i = 0; i <= 157; ++i) {
+        double t = b.ParameterAt(i / 157.0);
+        double p[3], q[3];
+        if (!moved.Evaluate(t, q, 0, 1)) return 1e300;
+        while (t >= a.t1) t -= period;
+        while (t < a.t0) t += period;
+        if (!original.Evaluate(t, p, 0, 1)) return 1e300;
+        for (int x = 0; x < 3; ++x) worst = std::max(worst, std::fabs(p[x] - q[x]) / (1 + std::fabs(p[x])));
+    }
+    return worst;
+}
+
+// A periodic curve with few spans: an inserted knot's support then reaches past both domain ends,
+// and each wrapped pair of control points has its right member on a different side.
+TEST(NurbsCurveBaseEditing, ShortPeriodicCurvesKeepTheirShapeUnderKnotEdits) {
+    {
+        SCOPED_TRACE("cubic on three unit spans, knot at 1.5");
+        KAM_NurbsCurveBase curve(3, 3, 6, false);
+        const double knots[] = {-2, -1, 0, 1, 2, 3, 4, 5};
+        ASSERT_TRUE(curve.Knots().SetKnots(knots, 8));
+        const double points[3][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(curve.SetCV(i, points[i % 3]));
+        ASSERT_EQ(curve.PeriodicContinuity(), 2);
+        KAM_NurbsCurveBase after(curve);
+        double t = 1.5;
+        ASSERT_TRUE(after.InsertKnotAt(t, 1, 0, true));
+        double p[3];
+        ASSERT_TRUE(after.Evaluate(0, p, 0, 1));
+        EXPECT_NEAR(p[0], 0, 1e-15);
+        EXPECT_NEAR(p[1], 2.0 / 3, 1e-15);
+        EXPECT_EQ(after.PeriodicContinuity(), 2);
+        EXPECT_LE(Deviation(curve, after), kSameCurve);
+        KAM_NurbsCurveBase seamed(curve);
+        ASSERT_TRUE(seamed.ChangeSeam(1.5, false, 0.1));
+        EXPECT_EQ(seamed.Domain().t0, 1.5);
+        EXPECT_LE(SeamedDeviation(curve, seamed), kSameCurve);
+    }
+    // Every closure on one to a few more spans than the degree, random knots and points: each
+    // insertion, each run of insertions and each seam move keeps the curve.
+    std::mt19937 rng(15);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int d = 2; d <= 5; ++d)
+        for (int closure = 0; closure <= d - 1; ++closure)
+            for (bool rational : {false, true})
+                for (int count = d + 1; count <= 2 * d + 1; ++count)
+                    for (int trial = 0; trial < 4; ++trial) {
+                        const CurveKind kind{d, rational, Ends::Periodic, closure};
+                        SCOPED_TRACE(Describe(kind) + " count " + std::to_string(count));
+                        KAM_NurbsCurveBase before = RandomCurve(rng, kind, count);
+                        const KAM_Interval domain = before.Domain();
+                        for (int copies = 1; copies <= d; ++copies) {
+                            double t = domain.ParameterAt(unit(rng));
+                            SCOPED_TRACE(testing::Message() << "t " << t << " copies " << copies);
+                            KAM_NurbsCurveBase after(before);
+                            ASSERT_TRUE(after.InsertKnotAt(t, copies, 0, false));
+                            ASSERT_TRUE(after.IsValid());
+                            if (closure == d - 1) {
+                                EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
+                            }
+                            EXPECT_LE(Deviation(before, after), kSameCurve);
+                        }
+                        std::vector<double> sorted;
+                        for (int i = 0; i < 3; ++i) sorted.push_back(domain.ParameterAt(unit(rng)));
+                        std::sort(sorted.begin(), sorted.end());
+                        KAM_Array<double> values;
+                        for (double v : sorted) values.Append(v);
+                        KAM_NurbsCurveBase runs(before);
+                        ASSERT_TRUE(InsertKnotsAt(runs, values, 0));
+                        EXPECT_LE(Deviation(before, runs), kSameCurve);
+                        const double seam = domain.ParameterAt(0.2 + 0.6 * unit(rng));
+                        if (closure != d - 1) continue;
+                        KAM_NurbsCurveBase seamed(before);
+                        if (seamed.ChangeSeam(seam, false, 0.01)) {
+                            EXPECT_LE(SeamedDeviation(before, seamed), kSameCurve) << "seam " << seam;
+                        } else {
+                            EXPECT_LE(count, d + 2);
+                            EXPECT_TRUE(seamed.IsEqual(before, 0.0));
+                        }
+                    }
+}
+
 TEST(NurbsCurveBaseEditing, InsertKnotAtSnapsAndCountsCopies) {
     std::mt19937 rng(4);
     KAM_NurbsCurveBase curve = RandomCurve(rng, {3, false, Ends::Clamped, 0}, 6);
@@ -267,6 +355,53 @@ TEST(NurbsCurveBaseEditing, DegreeElevationKeepsTheCurve) {
     EXPECT_FALSE(cubic.IncreaseDegree(32));
     EXPECT_TRUE(cubic.IsEqual(original, 0));
     EXPECT_EQ(cubic.Degree(), 3);
+}
+
+// Next to a short span the blossom ratios reach one over its length; elevation must stay within
+// rounding however often it is repeated.
+TEST(NurbsCurveBaseEditing, DegreeElevationNextToAShortSpan) {
+    struct Case {
+        const char* name;
+        int degree, raisedTo;
+    };
+    for (const Case& c : {Case{"degree 5 to 8", 5, 8}, Case{"degree 6 to 9", 6, 9}, Case{"degree 5 to 6", 5, 6}}) {
+        SCOPED_TRACE(c.name);
+        // Clamped on [0, 2] with simple knots 1 and 1.001; points (i, +-1, 0).
+        std::vector<double> knots(std::size_t(c.degree), 0.0);
+        knots.push_back(1.0);
+        knots.push_back(1.001);
+        knots.insert(knots.end(), std::size_t(c.degree), 2.0);
+        const int count = int(knots.size()) - c.degree + 1;
+        KAM_NurbsCurveBase curve(3, c.degree, count, false);
+        ASSERT_TRUE(curve.Knots().SetKnots(knots.data(), int(knots.size())));
+        for (int i = 0; i < count; ++i) {
+            const double p[3] = {double(i), i % 2 ? -1.0 : 1.0, 0.0};
+            ASSERT_TRUE(curve.SetCV(i, p));
+        }
+        KAM_NurbsCurveBase raised(curve);
+        ASSERT_TRUE(raised.IncreaseDegree(c.raisedTo));
+        EXPECT_LE(Deviation(curve, raised), kSameCurve);
+    }
+    // Random curves of every kind with a knot a short way past one of theirs, raised by 1 to 3.
+    std::mt19937 rng(55);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const CurveKind& kind : Kinds())
+        for (int trial = 0; trial < 20; ++trial)
+            for (int raise = 1; raise <= 3; ++raise) {
+                const double gap = std::pow(10.0, -2.0 - unit(rng));
+                SCOPED_TRACE(Describe(kind) + " raised by " + std::to_string(raise) + " gap " + std::to_string(gap));
+                KAM_NurbsCurveBase before = RandomCurve(rng, kind, kind.degree + 4, kind.degree);
+                const KAM_Interval domain = before.Domain();
+                const int first = kind.degree - 1, last = before.Count() - 1;
+                const int pick = first + int(unit(rng) * (last - first)) % (last - first);
+                double t = before.Knots().Knot(pick) + gap * (unit(rng) < 0.5 ? 1 : -1);
+                if (!(domain.t0 < t && t < domain.t1)) t = before.Knots().Knot(pick) + gap;
+                ASSERT_TRUE(before.InsertKnotAt(t, 1, 1e-12, true));
+                KAM_NurbsCurveBase after(before);
+                ASSERT_TRUE(after.IncreaseDegree(kind.degree + raise));
+                EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
+                EXPECT_LE(Deviation(before, after), kSameCurve);
+            }
 }
 
 TEST(NurbsCurveBaseEditing, RefitUndoesDegreeElevation) {

@@ -381,6 +381,64 @@ TEST(NurbsSurfaceDirectionEdits, DegreeElevationKeepsTheSurface) {
     EXPECT_TRUE(top.IncreaseDegree(0, KAM_KnotVector::kMaxDegree));
 }
 
+// Periodic in the given direction with three spans of degree 3 (domain [0, 3]): an inserted
+// knot's support reaches past both ends of the domain.
+KAM_NurbsSurface ShortPeriodic(int dir, bool rational) {
+    const std::vector<double> periodic = {-2, -1, 0, 1, 2, 3, 4, 5}, other = {0, 0, 1, 2, 2};
+    KAM_NurbsSurface s = dir == 0 ? SmoothSurface(3, 2, periodic, other, rational)
+                                  : SmoothSurface(2, 3, other, periodic, rational);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < s.Count(1 - dir); ++j) {
+            const int a = dir == 0 ? i : j, b = dir == 0 ? j : i, a3 = dir == 0 ? i + 3 : j, b3 = dir == 0 ? j : i + 3;
+            KAM_Point3d p;
+            EXPECT_TRUE(s.GetCV(a, b, p));
+            if (rational) {
+                EXPECT_TRUE(s.SetWeight(a3, b3, s.Weight(a, b)));
+            }
+            EXPECT_TRUE(s.SetCV(a3, b3, p));
+        }
+    return s;
+}
+
+TEST(NurbsSurfaceDirectionEdits, ShortPeriodicDirectionsKeepTheSurfaceUnderKnotEdits) {
+    for (bool rational : {false, true})
+        for (int dir : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "direction " << dir << (rational ? " rational" : ""));
+            const KAM_NurbsSurface original = ShortPeriodic(dir, rational);
+            KAM_NurbsSurface one = original;
+            double t = 1.5;
+            ASSERT_TRUE(one.InsertKnotAt(dir, t, -1));
+            ExpectSameSurface(original, one);
+            KAM_NurbsSurface several = original;
+            KAM_Array<double> values;
+            for (double v : {0.4, 1.5, 1.5, 2.7}) values.Append(v);
+            ASSERT_TRUE(several.InsertKnotsAt(dir, values, -1));
+            ExpectSameSurface(original, several);
+            // A new seam at 1.5: the domain [1.5, 4.5] wraps onto [0, 3].
+            KAM_NurbsSurface seamed = original;
+            ASSERT_TRUE(seamed.ChangeSeam(dir, 1.5, false, 0.1));
+            EXPECT_EQ(seamed.Domain(dir), KAM_Interval(1.5, 4.5));
+            ExpectSameSurface(seamed, original, 2, [dir](double& u, double& v) {
+                double& w = dir == 0 ? u : v;
+                if (w > 3) w -= 3;
+            });
+        }
+}
+
+TEST(NurbsSurfaceDirectionEdits, DegreeElevationNextToAShortSpan) {
+    for (bool rational : {false, true})
+        for (int dir : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "direction " << dir << (rational ? " rational" : ""));
+            const std::vector<double> shortSpan = {0, 0, 0, 0, 0, 1, 1.001, 2, 2, 2, 2, 2}, other = {0, 0, 1, 2, 2};
+            const KAM_NurbsSurface original = dir == 0 ? SmoothSurface(5, 2, shortSpan, other, rational)
+                                                       : SmoothSurface(2, 5, other, shortSpan, rational);
+            KAM_NurbsSurface s = original;
+            ASSERT_TRUE(s.IncreaseDegree(dir, 8));
+            // Second partials carry the short span's conditioning.
+            ExpectSameSurface(original, s, 1);
+        }
+}
+
 TEST(NurbsSurfaceDirectionEdits, RefitUndoesAnElevation) {
     for (bool rational : {false, true})
         for (int dir : {0, 1}) {
