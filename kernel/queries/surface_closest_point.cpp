@@ -180,6 +180,7 @@ void KAM_SurfaceSampleCache::Clear() {
     m_surface = KAM_Surface_ptr();
     m_reusable = false;
     m_reach = 0.0;
+    m_rowBoxes.clear();
     m_data.clear();
 }
 
@@ -252,15 +253,26 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     const bool ok = m_grid.Rows() >= 1 && m_grid.Columns() >= 1 && m_grid.Rows() == m_us.GetCount() &&
                     m_grid.Columns() == m_vs.GetCount();
     m_reach = 0.0;
+    m_rowBoxes.clear();
     if (ok) {
-        for (int i = 0; i < m_grid.Rows(); ++i)
-            for (int j = 0; j < m_grid.Columns(); ++j)
+        double reachSquared = 0.0;
+        for (int i = 0; i < m_grid.Rows(); ++i) {
+            KAM_Point3d low = m_grid(i, 0), high = low;
+            for (int j = 0; j < m_grid.Columns(); ++j) {
+                const KAM_Point3d& at = m_grid(i, j);
+                low = KAM_Point3d(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
+                high = KAM_Point3d(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
                 for (int a = 0; a <= 1; ++a)
                     for (int b = -1; b <= 1; ++b) {
                         const int ii = i + a, jj = j + b;
                         if ((a == 0 && b <= 0) || ii >= m_grid.Rows() || jj < 0 || jj >= m_grid.Columns()) continue;
-                        m_reach = std::max(m_reach, (m_grid(ii, jj) - m_grid(i, j)).Length());
+                        reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
                     }
+            }
+            m_rowBoxes.push_back(low);
+            m_rowBoxes.push_back(high);
+        }
+        m_reach = std::sqrt(reachSquared);
     }
     if (ok)
         Remember(surface);
@@ -310,11 +322,22 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     auto limitOf = [reach](double squared) { return (std::sqrt(squared) + reach) * (std::sqrt(squared) + reach); };
     double limit = limitOf(bestSquared);
     for (int i = 0; i < rows; ++i) {
+        // A row whose bounding box lies beyond the limit holds no such sample.
+        const KAM_Point3d& low = samples.RowLow(i);
+        const KAM_Point3d& high = samples.RowHigh(i);
+        const KAM_Point3d gap(std::max({low.x - p.x, 0.0, p.x - high.x}), std::max({low.y - p.y, 0.0, p.y - high.y}),
+                              std::max({low.z - p.z, 0.0, p.z - high.z}));
+        if (gap.SquaredLength() >= limit) continue;
         const KAM_Point3d* row = grid.Row(i);
         for (int j = 0; j < columns; ++j) {
             const double here = (p - row[j]).SquaredLength();
             if (here >= limit) continue;
-            if (std::fabs(i - position[0]) <= 1.5 && std::fabs(j - position[1]) <= 1.5) continue;
+            // The basin already holds the answer when the answer lies in the sample's cells.
+            const KAM_Array<double>& us = samples.Us();
+            const KAM_Array<double>& vs = samples.Vs();
+            if (u >= us[std::max(i - 1, 0)] && u <= us[std::min(i + 1, rows - 1)] && v >= vs[std::max(j - 1, 0)] &&
+                v <= vs[std::min(j + 1, columns - 1)])
+                continue;
             bool lowest = true;
             for (int a = -1; a <= 1 && lowest; ++a)
                 for (int b = -1; b <= 1; ++b) {
@@ -326,7 +349,7 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
                     }
                 }
             if (!lowest) continue;
-            double su = samples.Us()[i], sv = samples.Vs()[j];
+            double su = us[i], sv = vs[j];
             Frame other;
             if (!Minimise(p, *surface, box, su, sv, other, reach)) continue;
             const double squared = (p - other.s).SquaredLength();

@@ -29,6 +29,9 @@ public:
     const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }
     // The longest distance between neighbouring samples, diagonal neighbours included.
     double Reach() const { return m_reach; }
+    // The bounding box of row i of the grid, as its least and greatest corners.
+    const KAM_Point3d& RowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& RowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
     void Clear();
 
 private:
@@ -42,6 +45,7 @@ private:
     KAM_Array<double> m_us, m_vs;
     KAM_Matrix<KAM_Point3d> m_grid;
     double m_reach = 0.0;
+    std::vector<KAM_Point3d> m_rowBoxes;
 };
 
 // Minimises the distance over the box from (u, v): Newton steps on the directions not held at a box
