@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel/base/curve_on_surface.h"
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/newton.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -51,44 +51,105 @@ bool Evaluate(const KAM_Surface& surface, double u, double v, const KAM_Interval
     return surface.Ev2Der(u, v, f.s, f.su, f.sv, f.suu, f.suv, f.svv, WindowSide(box[0], u), WindowSide(box[1], v));
 }
 
-// The refinement on a settled box.
-void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v, KAM_Interval box[2], KAM_Point3d& q,
-            KAM_Point2d* uv, double* distance, int flags[2]) {
-    const double tu = KAM_QUERY_PARAMETER_FRACTION * box[0].Length();
-    const double tv = KAM_QUERY_PARAMETER_FRACTION * box[1].Length();
-    Frame frame;
-    if (!Evaluate(surface, u, v, box, frame)) {
-        WriteUnset(q, uv, distance, flags);
-        return;
-    }
-    kam_newton::Refine2d(
-        box[0], box[1], KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tu, tv, u, v, frame,
-        [&](double atU, double atV, const Frame& at, double& nextU, double& nextV) {
-            const KAM_Point3d toTarget = p - at.s;
-            // The first fundamental form and its determinant.
-            const double metricUU = DotProduct3d(at.su, at.su), metricUV = DotProduct3d(at.su, at.sv),
-                         metricVV = DotProduct3d(at.sv, at.sv);
-            const double metricDet = metricUU * metricVV - metricUV * metricUV;
-            // The Hessian of half the squared distance and its determinant.
-            const double huu = metricUU - DotProduct3d(toTarget, at.suu), huv = metricUV - DotProduct3d(toTarget, at.suv),
-                         hvv = metricVV - DotProduct3d(toTarget, at.svv);
-            const double hessianDet = huu * hvv - huv * huv;
-            const double toTargetU = DotProduct3d(toTarget, at.su), toTargetV = DotProduct3d(toTarget, at.sv);
-            // The Gauss-Newton and the Newton steps, each times its matrix's determinant.
-            const double gaussNewtonU = toTargetU * metricVV - toTargetV * metricUV,
-                         gaussNewtonV = toTargetV * metricUU - toTargetU * metricUV;
-            const double newtonU = toTargetU * hvv - toTargetV * huv, newtonV = toTargetV * huu - toTargetU * huv;
-            if (hessianDet > 0.0 && metricDet > 0.0) {
-                nextU = atU + kam_newton::GuardedNewtonStep(gaussNewtonU, newtonU, hessianDet, metricDet);
-                nextV = atV + kam_newton::GuardedNewtonStep(gaussNewtonV, newtonV, hessianDet, metricDet);
-            } else if (hessianDet <= 0.0 && metricDet > 0.0) {
-                nextU = atU + gaussNewtonU / metricDet;
-                nextV = atV + gaussNewtonV / metricDet;
+// Half the squared distance to p at an iterate, its gradient, its Hessian and the first
+// fundamental form's diagonal, which scales the damping.
+struct Model {
+    double f, gu, gv, huu, huv, hvv, muu, mvv;
+};
+
+Model ModelAt(const KAM_Point3d& p, const Frame& at) {
+    const KAM_Point3d r = at.s - p;
+    Model m;
+    m.f = 0.5 * r.SquaredLength();
+    m.gu = DotProduct3d(r, at.su);
+    m.gv = DotProduct3d(r, at.sv);
+    m.muu = DotProduct3d(at.su, at.su);
+    m.mvv = DotProduct3d(at.sv, at.sv);
+    m.huu = m.muu + DotProduct3d(r, at.suu);
+    m.huv = DotProduct3d(at.su, at.sv) + DotProduct3d(r, at.suv);
+    m.hvv = m.mvv + DotProduct3d(r, at.svv);
+    return m;
+}
+
+constexpr int kMinimiseSteps = 60;
+constexpr int kDampingTries = 40;
+// A step that moves the point by less than this fraction of the box's extent ends the iteration.
+constexpr double kMotionFraction = 1e-11;
+
+// Minimises the distance to p over the box from (u, v): Newton steps on the directions not held at
+// a box end, damped Levenberg-Marquardt fashion until the damped Hessian is positive definite and the
+// projected step lowers the distance. Every accepted step lowers it, so (u, v) and `frame` always
+// hold the best point seen. A direction is held while it sits on a box end and the distance falls
+// outward there; a box of zero length holds its direction throughout. A step moves the point about
+// radius at most; the radius doubles after each step that uses most of it.
+bool Minimise(const KAM_Point3d& p, const KAM_Surface& surface, const KAM_Interval box[2], double& u, double& v,
+              Frame& frame, double radius = HUGE_VAL) {
+    if (!(radius > 0.0)) radius = HUGE_VAL;
+    if (!Evaluate(surface, u, v, box, frame)) return false;
+    Model m = ModelAt(p, frame);
+    const double lu = std::fabs(box[0].Length()), lv = std::fabs(box[1].Length());
+    const double extent = std::sqrt(m.muu) * lu + std::sqrt(m.mvv) * lv;
+    double lambda = 0.0;
+    for (int step = 0; step < kMinimiseSteps; ++step) {
+        const bool holdU = lu <= 0.0 || (u <= box[0].Min() && m.gu > 0.0) || (u >= box[0].Max() && m.gu < 0.0);
+        const bool holdV = lv <= 0.0 || (v <= box[1].Min() && m.gv > 0.0) || (v >= box[1].Max() && m.gv < 0.0);
+        if (holdU && holdV) return true;
+        const double least = 1e-14 * (m.muu + m.mvv) + 1e-300;
+        const double du0 = std::max(m.muu, least), dv0 = std::max(m.mvv, least);
+        bool accepted = false;
+        double motion = 0.0;
+        for (int attempt = 0; attempt < kDampingTries && !accepted; ++attempt) {
+            const double a = m.huu + lambda * du0, b = m.huv, c = m.hvv + lambda * dv0;
+            double du = 0.0, dv = 0.0;
+            bool definite;
+            if (holdU) {
+                definite = c > 0.0;
+                if (definite) dv = -m.gv / c;
+            } else if (holdV) {
+                definite = a > 0.0;
+                if (definite) du = -m.gu / a;
+            } else {
+                const double det = a * c - b * b;
+                definite = a > 0.0 && det > 0.0;
+                if (definite) du = (b * m.gv - c * m.gu) / det, dv = (b * m.gu - a * m.gv) / det;
             }
-            return kam_newton::Proposal::kStep;
-        },
-        [&](double nextU, double nextV, Frame& to) { return Evaluate(surface, nextU, nextV, box, to); },
-        [](const Frame& from, const Frame& to) { return (to.s - from.s).Length(); });
+            // The model's decrease for the step is within rounding of the distance: a minimum.
+            if (definite && -0.5 * (m.gu * du + m.gv * dv) <= 1e-15 * m.f) return true;
+            // Longer than the trust radius: damp further, so a seed does not leap into another basin.
+            if (definite && m.muu * du * du + m.mvv * dv * dv > radius * radius) definite = false;
+            if (definite) {
+                double nu = u + du, nv = v + dv;
+                box[0].Clamp(nu);
+                box[1].Clamp(nv);
+                if (!std::isfinite(nu) || !std::isfinite(nv)) return true;
+                if (nu == u && nv == v) return true;  // the step vanished: nothing left to gain
+                Frame to;
+                if (Evaluate(surface, nu, nv, box, to)) {
+                    const Model next = ModelAt(p, to);
+                    if (next.f < m.f) {
+                        motion = (to.s - frame.s).Length();
+                        if (motion >= 0.5 * radius) radius *= 2.0;
+                        u = nu;
+                        v = nv;
+                        frame = to;
+                        m = next;
+                        accepted = true;
+                        lambda = lambda < 1e-6 ? 0.0 : 0.25 * lambda;
+                        break;
+                    }
+                }
+            }
+            lambda = lambda == 0.0 ? 1e-4 : 8.0 * lambda;
+        }
+        // No damping lowers the distance: the iterate is a minimum to rounding.
+        if (!accepted) return true;
+        if (lambda == 0.0 && motion <= kMotionFraction * extent) return true;
+    }
+    return true;
+}
+
+void WriteResult(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v, const Frame& frame,
+                 KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]) {
     q = frame.s;
     if (uv) *uv = KAM_Point2d{u, v};
     if (distance) *distance = (p - frame.s).Length();
@@ -98,53 +159,15 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
     }
 }
 
-// Newton steps along the side where the parameter of direction `fixed` is held at w: the closest
-// point on that boundary curve, within the smooth span of the free direction.
-void RefineAlongSide(const KAM_Point3d& p, const KAM_Surface_ptr& surface, int fixed, double w, double t,
-                     KAM_Point3d& q, double& result, double& distance) {
-    const int free = 1 - fixed;
-    KAM_Interval box[2];
-    if (fixed == 0)
-        SurfaceSpanAtParameter(surface, w, t, box);
-    else
-        SurfaceSpanAtParameter(surface, t, w, box);
-    const KAM_Interval window = box[free];
-    if (!WindowHolds(window, t)) return;
-    // The fixed parameter lies on a domain end: evaluate it from inside the domain.
-    const int fixedSide = w <= surface->Domain(fixed).Min() ? 1 : 0;
-    const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
-    auto eval = [&](double x, KAM_Point3d& s, KAM_Point3d& st, KAM_Point3d& stt) {
-        KAM_Point3d su, sv, suu, suv, svv;
-        const int side = WindowSide(window, x);
-        const bool ok = fixed == 0 ? surface->Ev2Der(w, x, s, su, sv, suu, suv, svv, fixedSide, side)
-                                   : surface->Ev2Der(x, w, s, su, sv, suu, suv, svv, side, fixedSide);
-        st = fixed == 0 ? sv : su;
-        stt = fixed == 0 ? svv : suu;
-        return ok;
-    };
-    struct Iterate {
-        KAM_Point3d s, st, stt;
-    } at;
-    if (!eval(t, at.s, at.st, at.stt)) return;
-    kam_newton::Refine1d(
-        window, KAM_QUERY_MAX_STEPS, KAM_QUERY_POINT_TOLERANCE, tolerance, t, at,
-        [&](double x, const Iterate& it, double& next) {
-            const KAM_Point3d fromTarget = it.s - p;
-            const double gradient = DotProduct3d(fromTarget, it.st);
-            const double speedSquared = it.st.SquaredLength();
-            const double hess = speedSquared + DotProduct3d(fromTarget, it.stt);
-            if (hess > 0.0)
-                next = x - gradient / hess;
-            else if (speedSquared > 0.0)
-                next = x - gradient / speedSquared;
-            return kam_newton::Proposal::kStep;
-        },
-        [&](double x, Iterate& it) { return eval(x, it.s, it.st, it.stt); },
-        [](const Iterate& from, const Iterate& to) { return (to.s - from.s).Length(); });
-    const KAM_Point3d s = at.s;
-    q = s;
-    result = t;
-    distance = (p - s).Length();
+// The refinement on a settled box.
+void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v, KAM_Interval box[2], KAM_Point3d& q,
+            KAM_Point2d* uv, double* distance, int flags[2]) {
+    Frame frame;
+    if (!Minimise(p, surface, box, u, v, frame)) {
+        WriteUnset(q, uv, distance, flags);
+        return;
+    }
+    WriteResult(p, surface, u, v, frame, q, uv, distance, flags);
 }
 
 bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->IsValid(); }
@@ -156,6 +179,8 @@ bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->
 void KAM_SurfaceSampleCache::Clear() {
     m_surface = KAM_Surface_ptr();
     m_reusable = false;
+    m_reach = 0.0;
+    m_rowBoxes.clear();
     m_data.clear();
 }
 
@@ -227,6 +252,28 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     SampleSurface(surface, m_us, m_vs, m_grid, nullptr, nullptr, kGridSamples, kGridSamples, 0, 0, 0, 0);
     const bool ok = m_grid.Rows() >= 1 && m_grid.Columns() >= 1 && m_grid.Rows() == m_us.GetCount() &&
                     m_grid.Columns() == m_vs.GetCount();
+    m_reach = 0.0;
+    m_rowBoxes.clear();
+    if (ok) {
+        double reachSquared = 0.0;
+        for (int i = 0; i < m_grid.Rows(); ++i) {
+            KAM_Point3d low = m_grid(i, 0), high = low;
+            for (int j = 0; j < m_grid.Columns(); ++j) {
+                const KAM_Point3d& at = m_grid(i, j);
+                low = KAM_Point3d(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
+                high = KAM_Point3d(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
+                for (int a = 0; a <= 1; ++a)
+                    for (int b = -1; b <= 1; ++b) {
+                        const int ii = i + a, jj = j + b;
+                        if ((a == 0 && b <= 0) || ii >= m_grid.Rows() || jj < 0 || jj >= m_grid.Columns()) continue;
+                        reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
+                    }
+            }
+            m_rowBoxes.push_back(low);
+            m_rowBoxes.push_back(high);
+        }
+        m_reach = std::sqrt(reachSquared);
+    }
     if (ok)
         Remember(surface);
     else
@@ -252,29 +299,64 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     KAM_SurfaceSampleCache local;
     KAM_SurfaceSampleCache& samples = cache ? *cache : local;
     if (!samples.Update(surface)) return;
+    const KAM_Matrix<KAM_Point3d>& grid = samples.Grid();
     KAM_Point3d seed;
     double position[2];
-    ClosestPointOnSampleGrid(p, samples.Grid(), seed, position, nullptr);
+    ClosestPointOnSampleGrid(p, grid, seed, position, nullptr);
     double u, v;
-    KAM_Interval box[2];
-    if (!kam_refine::SampleSeed(samples.Us(), position[0], u, box[0]) ||
-        !kam_refine::SampleSeed(samples.Vs(), position[1], v, box[1]))
+    KAM_Interval window[2];
+    if (!kam_refine::SampleSeed(samples.Us(), position[0], u, window[0]) ||
+        !kam_refine::SampleSeed(samples.Vs(), position[1], v, window[1]))
         return;
-    int sides[2];
-    KAM_Point2d at;
-    double d;
-    RefineClosestPointOnSurface(p, surface, u, v, box, q, &at, &d, sides);
-    if (!q.IsSet()) return;
-    // On exactly one side: the nearest point along that side may lie away from the seed's cell.
-    if ((sides[0] == -1) != (sides[1] == -1)) {
-        const int fixed = sides[0] != -1 ? 0 : 1;
-        double& t = fixed == 0 ? at.y : at.x;
-        const double w = fixed == 0 ? at.x : at.y;
-        RefineAlongSide(p, surface, fixed, w, t, q, t, d);
+    // The whole domain is the box: a minimum beyond the seed's cells, or along a side or past a
+    // corner, is reached by the bounded minimisation itself.
+    const KAM_Interval box[2] = {surface->Domain(0), surface->Domain(1)};
+    Frame best;
+    if (!Minimise(p, *surface, box, u, v, best, samples.Reach())) return;
+    double bestSquared = (p - best.s).SquaredLength();
+    // Other basins: every sample no farther than its neighbours, whose cells may hold a point nearer
+    // than the answer so far, seeds a minimisation of its own; the nearest result wins.
+    const int rows = grid.Rows(), columns = grid.Columns();
+    // No point of a sample's cells is nearer than the sample's distance less the reach.
+    const double reach = samples.Reach();
+    auto limitOf = [reach](double squared) { return (std::sqrt(squared) + reach) * (std::sqrt(squared) + reach); };
+    double limit = limitOf(bestSquared);
+    for (int i = 0; i < rows; ++i) {
+        // A row whose bounding box lies beyond the limit holds no such sample.
+        const KAM_Point3d& low = samples.RowLow(i);
+        const KAM_Point3d& high = samples.RowHigh(i);
+        const KAM_Point3d gap(std::max({low.x - p.x, 0.0, p.x - high.x}), std::max({low.y - p.y, 0.0, p.y - high.y}),
+                              std::max({low.z - p.z, 0.0, p.z - high.z}));
+        if (gap.SquaredLength() >= limit) continue;
+        const KAM_Point3d* row = grid.Row(i);
+        for (int j = 0; j < columns; ++j) {
+            const double here = (p - row[j]).SquaredLength();
+            if (here >= limit) continue;
+            // The basin already holds the answer when the answer lies in the sample's cells.
+            const KAM_Array<double>& us = samples.Us();
+            const KAM_Array<double>& vs = samples.Vs();
+            if (u >= us[std::max(i - 1, 0)] && u <= us[std::min(i + 1, rows - 1)] && v >= vs[std::max(j - 1, 0)] &&
+                v <= vs[std::min(j + 1, columns - 1)])
+                continue;
+            bool lowest = true;
+            for (int a = -1; a <= 1 && lowest; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    const int ii = i + a, jj = j + b;
+                    if (ii < 0 || jj < 0 || ii >= rows || jj >= columns) continue;
+                    if ((p - grid(ii, jj)).SquaredLength() < here) {
+                        lowest = false;
+                        break;
+                    }
+                }
+            if (!lowest) continue;
+            double su = us[i], sv = vs[j];
+            Frame other;
+            if (!Minimise(p, *surface, box, su, sv, other, reach)) continue;
+            const double squared = (p - other.s).SquaredLength();
+            if (squared < bestSquared) bestSquared = squared, limit = limitOf(squared), best = other, u = su, v = sv;
+        }
     }
-    if (uv) *uv = at;
-    if (distance) *distance = d;
-    if (flags) flags[0] = sides[0], flags[1] = sides[1];
+    WriteResult(p, *surface, u, v, best, q, uv, distance, flags);
 }
 
 void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,

@@ -27,6 +27,11 @@ public:
     const KAM_Array<double>& Us() const { return m_us; }
     const KAM_Array<double>& Vs() const { return m_vs; }
     const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }
+    // The longest distance between neighbouring samples, diagonal neighbours included.
+    double Reach() const { return m_reach; }
+    // The bounding box of row i of the grid, as its least and greatest corners.
+    const KAM_Point3d& RowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& RowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
     void Clear();
 
 private:
@@ -39,14 +44,17 @@ private:
     std::vector<double> m_data;
     KAM_Array<double> m_us, m_vs;
     KAM_Matrix<KAM_Point3d> m_grid;
+    double m_reach = 0.0;
+    std::vector<KAM_Point3d> m_rowBoxes;
 };
 
-// Newton steps on half the squared distance, falling back to Gauss-Newton per direction where the
-// Newton step points elsewhere or overshoots; at most 30 steps, never leaving the box.
+// Minimises the distance over the box from (u, v): Newton steps on the directions not held at a box
+// end, damped until they lower the distance, so the result is never farther than the seed.
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]);
-// Seeded on a sample grid of at least 30 x 30 (from the cache when one is given), refined within
-// one sample step of the seed; a result on exactly one side is refined once more along that side.
+// Seeded on a sample grid of at least 30 x 30 (from the cache when one is given) and minimised over
+// the whole domain; every other sample no farther than its neighbours whose cells may hold a nearer
+// point seeds a minimisation too, and the nearest result wins.
 void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
                            double* distance, int flags[2], KAM_SurfaceSampleCache* cache = nullptr);
 // A seed outside the domain of a NURBS surface refines on a duplicate extended 1.2 times as far as

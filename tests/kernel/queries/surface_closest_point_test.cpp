@@ -197,6 +197,158 @@ TEST(SurfaceClosestPoint, ProjectionContinuesOntoTheExtension) {
     EXPECT_LT(Dist(q, {0.2, 0.7, 0}), 1e-9);
 }
 
+namespace {
+
+// A bicubic Bezier patch whose nearest point to (3, 2.9, 0.4) lies on the side v = 1 next to the
+// corner (1, 1), which is farther.
+KAM_NurbsSurface_ptr SideMinimumPatch() {
+    static const double net[4][4][3] = {
+        {{0, -0.2, -0.6}, {-0.1, 1.1, -0.1}, {-0.1, 2, -0.4}, {-0.2, 2.9, 0.4}},
+        {{1.2, 0, 0.7}, {1.1, 0.8, -0.1}, {0.9, 2, 0.2}, {1.1, 3.1, -0.6}},
+        {{2.2, 0.1, -0.9}, {2.1, 0.7, -1}, {1.7, 1.8, -0.9}, {1.7, 2.7, 0.9}},
+        {{3.1, -0.3, -0.2}, {2.9, 0.9, 0.2}, {3.3, 2.2, -0.8}, {3, 2.8, 0.2}}};
+    return MakeSurface(3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
+                       [](int i, int j) { return KAM_Point3d(net[i][j][0], net[i][j][1], net[i][j][2]); });
+}
+
+// A random 12 x 12 bicubic net over [0, 9]^2: waved, optionally rational, optionally folded so that
+// the sheet turns back over itself in u and several local minima exist.
+KAM_NurbsSurface_ptr RandomBicubic(std::mt19937& rng, bool rational, bool folded) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), weight(0.3, 3.0);
+    const std::vector<double> k = ClampedKnots(3, 9);
+    std::vector<KAM_Point3d> net(144);
+    std::vector<double> w(144);
+    const double amplitude = folded ? 0.6 : 0.3;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const double s = i * 9.0 / 11;
+            KAM_Point3d at(s, j * 9.0 / 11, 0);
+            if (folded) at = KAM_Point3d(4.5 + 4.0 * std::sin(1.4 * s / 9.0 * 3.14159), at.y, 1.2 * s / 9.0 * 3.0);
+            net[size_t(i) * 12 + j] = at + amplitude * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            w[size_t(i) * 12 + j] = weight(rng);
+        }
+    auto cv = [net](int i, int j) { return net[size_t(i) * 12 + j]; };
+    if (!rational) return MakeSurface(3, 3, k, k, cv);
+    return MakeSurface(3, 3, k, k, cv, [w](int i, int j) { return w[size_t(i) * 12 + j]; });
+}
+
+// Independent reference: the best of a dense grid and of a shrinking pattern search, kept inside
+// the domain, from every sample of the grid no farther than its neighbours.
+double ReferenceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
+    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+    const int n = 48;
+    std::vector<double> d((n + 1) * (n + 1));
+    auto at = [&](int i) { return du.Min() + du.Length() * i / n; };
+    auto bt = [&](int j) { return dv.Min() + dv.Length() * j / n; };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) d[i * (n + 1) + j] = DistanceAt(s, p, at(i), bt(j));
+    double best = 1e300;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double here = d[i * (n + 1) + j];
+            bool lowest = true;
+            for (int a = -1; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    const int ii = i + a, jj = j + b;
+                    if (ii >= 0 && jj >= 0 && ii <= n && jj <= n && d[ii * (n + 1) + jj] < here) lowest = false;
+                }
+            if (!lowest) continue;
+            double bu = at(i), bv = bt(j), value = here, hu = du.Length() / n, hv = dv.Length() / n;
+            while (hu > 1e-11 * du.Length()) {
+                bool improved = false;
+                for (int a = -1; a <= 1; ++a)
+                    for (int b = -1; b <= 1; ++b) {
+                        double u = bu + a * hu, v = bv + b * hv;
+                        du.Clamp(u);
+                        dv.Clamp(v);
+                        const double e = DistanceAt(s, p, u, v);
+                        if (e < value) value = e, bu = u, bv = v, improved = true;
+                    }
+                if (!improved) hu *= 0.5, hv *= 0.5;
+            }
+            best = std::min(best, value);
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST(SurfaceClosestPoint, NamedFixtures) {
+    const KAM_NurbsSurface_ptr patch = SideMinimumPatch();
+    struct Case {
+        const char* name;
+        KAM_NurbsSurface_ptr surface;
+        KAM_Point3d p;
+        KAM_Point2d uv;
+        double distance;
+        int fu, fv;
+    } cases[] = {
+        {"side minimum next to a farther corner", patch, {3, 2.9, 0.4}, {0.981244, 1}, 0.206952393775, -1, 1},
+        {"beyond a corner of the flat patch", FlatBicubic(), {1.5, -0.25, 1}, {1, 0}, std::sqrt(1.3125), 1, 0},
+    };
+    for (const Case& c : cases) {
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double d;
+        int flags[2];
+        ClosestPointOnSurface(c.p, c.surface, q, &uv, &d, flags);
+        ASSERT_TRUE(q.IsSet()) << c.name;
+        EXPECT_NEAR(uv.x, c.uv.x, 1e-6) << c.name;
+        EXPECT_NEAR(uv.y, c.uv.y, 1e-6) << c.name;
+        EXPECT_NEAR(d, c.distance, 1e-11) << c.name;
+        EXPECT_EQ(flags[0], c.fu) << c.name;
+        EXPECT_EQ(flags[1], c.fv) << c.name;
+        // A refinement started at the answer over the whole domain stays there.
+        KAM_Interval box[2] = {c.surface->Domain(0), c.surface->Domain(1)};
+        KAM_Point3d r;
+        KAM_Point2d ruv;
+        double rd;
+        RefineClosestPointOnSurface(c.p, c.surface, uv.x, uv.y, box, r, &ruv, &rd, flags);
+        EXPECT_LE(rd, d + 1e-14) << c.name;
+        EXPECT_LT(Dist(r, q), 1e-9) << c.name;
+    }
+}
+
+TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), param(-3.0, 12.0), offset(0.0, 1.0);
+    int wrong = 0, cases = 0;
+    double worst = 0.0;
+    for (int surfaceIndex = 0; surfaceIndex < 40; ++surfaceIndex) {
+        const KAM_Surface_ptr s(RandomBicubic(rng, surfaceIndex % 2 == 1, surfaceIndex % 4 >= 2).Get());
+        const double size = Size(s);
+        KAM_SurfaceSampleCache cache;
+        for (int k = 0; k < 55; ++k, ++cases) {
+            // A parameter pair that may lie beyond a side or a corner; the point sits off the
+            // clamped foot, pushed outward along the surface past the domain and off the surface.
+            double u = param(rng), v = param(rng);
+            double cu = u, cv = v;
+            s->Domain(0).Clamp(cu);
+            s->Domain(1).Clamp(cv);
+            KAM_Point3d f, fu, fv;
+            ASSERT_TRUE(s->Ev1Der(cu, cv, f, fu, fv, 0, 0));
+            const double scale = k % 3 == 0 ? 0.02 : k % 3 == 1 ? 0.4 : 2.5;
+            const KAM_Point3d p = f + (u - cu) * fu + (v - cv) * fv +
+                                  scale * offset(rng) * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            double d;
+            int flags[2];
+            ClosestPointOnSurface(p, s, q, &uv, &d, flags, k % 2 ? &cache : nullptr);
+            ASSERT_TRUE(q.IsSet());
+            EXPECT_NEAR(d, Dist(p, q), 1e-12);
+            EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
+            const double reference = ReferenceDistance(s, p);
+            if (d > reference + 1e-9 * size) {
+                ++wrong;
+                worst = std::max(worst, (d - reference) / reference);
+                ADD_FAILURE() << "surface " << surfaceIndex << " point " << k << ": " << d << " against " << reference;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
+}
+
 TEST(SurfaceClosestPoint, BadInputWritesUnset) {
     const KAM_NurbsSurface_ptr good = FlatBicubic();
     const KAM_NurbsSurface_ptr invalid = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface());
