@@ -84,8 +84,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
     if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
-    // best answer plus twice its length, a bound on how far the curve strays from its chord between
-    // two samples (one chord length missed minima where the curve turns sharply). A segment is
+    // best answer plus four times its length, a bound on how far the curve strays from its chord
+    // between two samples (one chord length missed minima where the curve turns sharply). A segment is
     // covered only by a minimum reached downhill inside the segment itself: one in a neighbour says
     // nothing about a second minimum here, where a winding curve comes back.
     constexpr int kMaxRefined = 256;
@@ -106,7 +106,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
         const double chord = Norm(points[i + 1] - points[i]);
-        if (KAM_IsSet(result.distance) && !(here < result.distance + 2.0 * chord)) continue;
+        if (KAM_IsSet(result.distance) && !(here < result.distance + 4.0 * chord)) continue;
         bool covered = false;
         for (int r = 0; r < refinedCount && !covered; ++r) covered = par[i] <= refined[r] && refined[r] <= par[i + 1];
         if (covered) continue;
