@@ -216,7 +216,8 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
                 weights.push_back(w(rng));
             }
             const bool rational = trial % 4 == 0;
-            const KAM_NurbsCurve3d_ptr curve = MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
+            const KAM_NurbsCurve3d_ptr curve =
+                MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
             const double size = Extent(*curve);
             for (int k = 0; k < 2; ++k) {
                 const KAM_Point3d p = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *curve, [&](double r) {
