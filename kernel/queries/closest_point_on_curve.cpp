@@ -65,43 +65,50 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     const double t = ParameterAtSamplePosition(params, s);
     if (!KAM_IsSet(t)) return unset();
     const double* par = params.GetData();
+    Result result;
+    P best{};
+    SetUnset(best);
+    bool atCorner = false;
     if (par[0] < t && t < par[n - 1]) {
-        // A kink, or a foot point the samples hit: the distance grows on both sides.
+        // A kink, or a foot point the samples hit: the distance grows on both sides. A local minimum
+        // only: the other stretches are still searched.
         P c{}, d0{}, d1{}, unused{};
         if (ops.Ev2(t, c, d0, unused, 0) && ops.Ev2(t, unused, d1, unused, 1)) {
             const P d = p - c;
             if (Dot(d, d0) >= -kCornerTolerance && Dot(d, d1) <= kCornerTolerance) {
-                q = c;
-                if (tOut) *tOut = t;
-                if (distance) *distance = Norm(p - c);
-                return;
+                best = c, atCorner = true;
+                result.t = t, result.distance = result.start = Norm(p - c);
             }
         }
     }
-    Result result;
-    P best{};
-    SetUnset(best);
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
-    RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
+    if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
-    // best answer plus its own length, which bounds how far the curve strays from its chord between
-    // two samples. A segment next to an answer already refined is covered by that refinement.
+    // best answer plus four times its length, a bound on how far the curve strays from its chord
+    // between two samples (one chord length missed minima where the curve turns sharply). A segment is
+    // covered only by a minimum reached downhill inside the segment itself: one in a neighbour says
+    // nothing about a second minimum here, where a winding curve comes back.
     constexpr int kMaxRefined = 256;
     double refined[kMaxRefined];
     int refinedCount = 0;
     {
         const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
-        if (KAM_IsSet(result.t) && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] ||
-                                    result.t == par[n - 1]))
+        if (KAM_IsSet(result.t) && result.distance <= result.start &&
+            ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
             refined[refinedCount++] = result.t;
+    }
+    // The curve's ends are minima of their own that a refinement from inside can settle beside; they
+    // cover no stretch, which may still hold a nearer point inside.
+    for (const int end : {0, n - 1}) {
+        const double e = Norm(p - points[end]);
+        if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end];
     }
     for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
         const double chord = Norm(points[i + 1] - points[i]);
-        if (KAM_IsSet(result.distance) && !(here < result.distance + chord)) continue;
-        const double lo = par[std::max(0, i - 1)], hi = par[std::min(n - 1, i + 2)];
+        if (KAM_IsSet(result.distance) && !(here < result.distance + 4.0 * chord)) continue;
         bool covered = false;
-        for (int r = 0; r < refinedCount && !covered; ++r) covered = lo <= refined[r] && refined[r] <= hi;
+        for (int r = 0; r < refinedCount && !covered; ++r) covered = par[i] <= refined[r] && refined[r] <= par[i + 1];
         if (covered) continue;
         P foot{};
         double f = 0.0;
@@ -119,10 +126,11 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         P candidate{};
         RefineInPieces(ops, p, segmentSeed, window, fine, candidate, local);
         if (!KAM_IsSet(local.t)) continue;
-        // Only a minimum inside its window (or at the curve's end) covers the stretch around it; one
-        // stopped by the window leaves the next segment to its own refinement.
+        // Only a minimum reached downhill inside its window (or at the curve's end) covers the stretch
+        // around it; one stopped by the window leaves the next segment to its own refinement.
         const bool inside = window.Min() < local.t && local.t < window.Max();
-        if (inside || local.t == par[0] || local.t == par[n - 1]) refined[refinedCount++] = local.t;
+        const bool descended = local.distance <= local.start;
+        if (descended && (inside || local.t == par[0] || local.t == par[n - 1])) refined[refinedCount++] = local.t;
         if (!(local.distance >= result.distance)) result = local, best = candidate;
     }
     if (!KAM_IsSet(result.t)) return unset();

@@ -49,15 +49,18 @@ using Ops1d = CurveOps<KAM_Curve1d, double>;
 struct Result {
     double t = KAM_UNSET_VALUE;
     double distance = KAM_UNSET_VALUE;
+    double start = KAM_UNSET_VALUE;  // the distance at the seed, where a refinement records it
 };
 
 // Newton steps on half the squared distance, clamped into the window, with the standard stopping
 // rule. Returns false when not even the start evaluates. A fine refinement also tries the Newton
 // step where the standard rule would take the slower Gauss-Newton step (a flat minimum, far from the
-// centre of curvature), keeping it only when it brings the point nearer.
+// centre of curvature), keeping it only when it brings the point nearer. Every step is taken only
+// when it brings the point nearer, halved back toward the iterate until it does, so the answer is
+// never farther than the start. startDistance, when given, receives the distance at the start.
 template <class Ops>
 [[nodiscard]] bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
-            typename Ops::P& q, double& tOut, bool fine = false) {
+            typename Ops::P& q, double& tOut, bool fine = false, double* startDistance = nullptr) {
     using P = typename Ops::P;
     if (!WindowHolds(window, t0)) ops.Span(t0, window);
     const double w = window.Length();
@@ -65,6 +68,10 @@ template <class Ops>
     double t = t0;
     P c{}, c1{}, c2{};
     if (!KAM_IsSet(t) || !window.IsSet() || !ops.Ev2(t, c, c1, c2, WindowSide(window, t))) return false;
+    double here = Norm(p - c);
+    if (startDistance) *startDistance = here;
+    // Enough halvings to bring a step across the whole window below the parameter tolerance.
+    constexpr int kMaxHalvings = 40;
     for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
         const P d = p - c;
         const double g = Dot(c1, c1), e = g - Dot(d, c2), dd = Dot(d, c1);
@@ -85,9 +92,20 @@ template <class Ops>
         if (next != t) window.Clamp(next);
         if (std::isnan(next)) break;
         if (!evaluated && !ops.Ev2(next, n, n1, n2, WindowSide(window, next))) break;
+        double there = Norm(p - n);
+        for (int half = 0; !(there < here); ++half) {
+            // A step already within the stopping rule ends the refinement where it is.
+            if (half == kMaxHalvings || Norm(n - c) <= pointTolerance || std::fabs(next - t) <= parameterTolerance)
+                break;
+            const double shorter = t + 0.5 * (next - t);
+            P m{}, m1{}, m2{};
+            if (!ops.Ev2(shorter, m, m1, m2, WindowSide(window, shorter))) break;
+            next = shorter, n = m, n1 = m1, n2 = m2, there = Norm(p - m);
+        }
+        if (!(there < here)) break;
         const double moved = Norm(n - c);
         const double stepLength = std::fabs(next - t);
-        t = next, c = n, c1 = n1, c2 = n2;
+        t = next, c = n, c1 = n1, c2 = n2, here = there;
         if (moved <= pointTolerance || stepLength <= parameterTolerance) break;
     }
     q = c;
@@ -127,8 +145,9 @@ void RefineInPieces(const Ops& ops, const P& p, double t0, const KAM_Interval& w
                     Result& result) {
     auto attempt = [&](double start, KAM_Interval piece) {
         P q{};
-        double t = KAM_UNSET_VALUE;
-        if (!Refine(ops, p, start, piece, pointTolerance, q, t, true)) return piece;
+        double t = KAM_UNSET_VALUE, seed = KAM_UNSET_VALUE;
+        if (!Refine(ops, p, start, piece, pointTolerance, q, t, true, &seed)) return piece;
+        if (!KAM_IsSet(result.start)) result.start = seed;
         const double d = Norm(p - q);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q;
         return piece;

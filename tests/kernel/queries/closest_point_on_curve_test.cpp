@@ -1,8 +1,10 @@
 // Tests of the closest point on 1D, 2D and 3D curves against brute force on random curves; kinks and ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "kernel/queries/closest_point_on_curve.h"
 #include "tests/support/query_test_util.h"
@@ -56,6 +58,237 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnRandomCurves) {
             }
         }
     }
+}
+
+namespace {
+
+// The random curves and points of GlobalMinimumOnRandomCurves up to one trial, with the point's
+// coordinates drawn either z first (today's order) or x first (the order clang evaluated the old
+// constructor call's arguments in, which drew other points).
+struct DrawnCase {
+    KAM_NurbsCurve3d_ptr curve;
+    std::vector<KAM_Point3d> points;
+};
+DrawnCase ReplayRandomCurves(int degree, int kinks, int trial, bool xFirst) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-2.5, 2.5), x(-1.5, 8.5);
+    for (int dg = 1; dg <= 5; ++dg) {
+        for (int kk = 0; kk < 2; ++kk) {
+            for (int tr = 0; tr < 12; ++tr) {
+                DrawnCase drawn;
+                drawn.curve = RandomCurve3d(rng, dg, 10, kk == 1);
+                for (int k = 0; k < 5; ++k) {
+                    double px = 0, py = 0, pz = 0;
+                    if (xFirst) {
+                        px = x(rng), py = u(rng), pz = u(rng);
+                    } else {
+                        pz = u(rng), py = u(rng), px = x(rng);
+                    }
+                    drawn.points.push_back({px, py, pz});
+                }
+                if (dg == degree && kk == kinks && tr == trial) return drawn;
+            }
+        }
+    }
+    return {};
+}
+
+// A winding curve: control points scattered in a box with no drift, so the curve folds back on
+// itself and a point sees several local minima; random knots give short spans next to long ones.
+struct WindingCurve {
+    int degree = 1, spans = 1;
+    std::vector<double> knots;
+    int Count() const { return int(knots.size()) - degree + 1; }
+};
+WindingCurve RandomKnots(std::mt19937& rng) {
+    std::uniform_int_distribution<int> deg(1, 5), sp(1, 12), kind(0, 3);
+    std::uniform_real_distribution<double> len(0.0, 1.0);
+    WindingCurve c;
+    c.degree = deg(rng), c.spans = sp(rng);
+    const int k = kind(rng);  // 0 uniform, 1 random lengths, 2 with short spans, 3 with kinks
+    double at = 0.0;
+    c.knots.assign(c.degree, at);
+    for (int i = 1; i <= c.spans; ++i) {
+        double step = 1.0;
+        if (k == 1) step = 0.2 + len(rng);
+        if (k == 2) step = len(rng) < 0.3 ? 1e-3 * (0.1 + len(rng)) : 0.5 + len(rng);
+        at += step;
+        const int m = i == c.spans ? c.degree : (k == 3 && len(rng) < 0.4 ? c.degree : 1);
+        for (int j = 0; j < m; ++j) c.knots.push_back(at);
+    }
+    return c;
+}
+
+// Query points near the curve, far from it, off its ends and near its self-crossings' regions.
+template <class Curve, class Point, class Draw>
+Point QueryPoint(std::mt19937& rng, const Curve& curve, const Draw& offset) {
+    std::uniform_real_distribution<double> f(0.0, 1.0);
+    const KAM_Interval dom = curve.Domain();
+    const double pick = f(rng);
+    if (pick < 0.4) return curve.PointAt(dom.ParameterAt(f(rng)), 0) + offset(0.05);
+    if (pick < 0.6) return curve.PointAt(dom.ParameterAt(f(rng) < 0.5 ? 0.0 : 1.0), 0) + offset(0.5);
+    if (pick < 0.8) return offset(1.0);
+    return offset(4.0);
+}
+
+// Brute force that samples every knot span alike, so that a span a thousandth as long as its
+// neighbours is sampled as densely as they are, then polishes each sampled minimum by golden section.
+template <class Curve, class Point>
+double SpanBruteForce(const Curve& curve, const std::vector<double>& knots, const Point& p, int perSpan) {
+    std::vector<double> ts;
+    for (size_t i = 0; i + 1 < knots.size(); ++i) {
+        if (!(knots[i] < knots[i + 1])) continue;
+        for (int j = 0; j < perSpan; ++j) ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / perSpan);
+    }
+    ts.push_back(knots.back());
+    const int n = int(ts.size());
+    std::vector<double> dist(n);
+    for (int i = 0; i < n; ++i) dist[i] = Dist(curve.PointAt(ts[i], ts[i] == knots.back() ? 0 : 1), p);
+    double best = *std::min_element(dist.begin(), dist.end());
+    for (int i = 0; i < n; ++i) {
+        const bool localMin = (i == 0 || dist[i] <= dist[i - 1]) && (i == n - 1 || dist[i] <= dist[i + 1]);
+        if (!localMin || dist[i] > best + 1e-2) continue;
+        double t = 0;
+        best = std::min(best, GoldenMinimum([&](double s) { return Dist(curve.PointAt(s, 0), p); },
+                                            ts[std::max(0, i - 1)], ts[std::min(n - 1, i + 1)], t));
+    }
+    return best;
+}
+
+template <class Curve>
+double Extent(const Curve& curve) {
+    double best = 0.0;
+    const KAM_Interval dom = curve.Domain();
+    const auto a = curve.PointAt(dom.Min(), 0);
+    for (int i = 1; i <= 200; ++i) best = std::max(best, Dist(a, curve.PointAt(dom.ParameterAt(i / 200.0), 0)));
+    return best;
+}
+
+}  // namespace
+
+// Named cases that once returned a local minimum: the random curve clang drew other points for
+// (x, y, z drawn in that order), where one point got 1.98238 inside the first span while the
+// curve's start, at 1.9797, is nearer.
+TEST(ClosestPointOnCurve, NamedCasesReachTheGlobalMinimum) {
+    struct Row {
+        const char* name;
+        int degree, kinks, trial;
+        bool xFirst;
+    };
+    const Row rows[] = {
+        {"x, y, z drawn in that order: degree 5 with kinks, trial 10", 5, 1, 10, true},
+        {"z, y, x drawn in that order: degree 5 with kinks, trial 10", 5, 1, 10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DrawnCase drawn = ReplayRandomCurves(row.degree, row.kinks, row.trial, row.xFirst);
+        ASSERT_TRUE(drawn.curve);
+        const double size = CurveSize(*drawn.curve);
+        for (const KAM_Point3d& p : drawn.points) {
+            KAM_Point3d q;
+            double t = U, d = U;
+            ClosestPointOnCurve(p, KAM_Curve3d_ptr(drawn.curve), q, &t, &d);
+            const double brute = BruteForceCurveDistance(*drawn.curve, p);
+            EXPECT_NEAR(d, brute, 1e-9 * size);
+            EXPECT_NEAR(d, Dist(p, drawn.curve->PointAt(t, 0)), 1e-12 * size);
+        }
+    }
+}
+
+// Thousands of winding 3D (some rational) and 2D curves of degree 1 to 5 with short spans and
+// kinks: the full query finds the brute-force minimum, and the refinement from any seed never ends
+// farther than it started.
+TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
+    std::mt19937 rng(15);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
+    int wrong = 0, uphill = 0;
+    double worst = 0.0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const WindingCurve shape = RandomKnots(rng);
+        const bool plane = trial % 2 == 1;
+        const int perSpan = 300;
+        if (!plane) {
+            std::vector<KAM_Point3d> cv;
+            std::vector<double> weights;
+            for (int i = 0; i < shape.Count(); ++i) {
+                const double cx = u(rng), cy = u(rng), cz = u(rng);
+                cv.push_back({cx, cy, cz});
+                weights.push_back(w(rng));
+            }
+            const bool rational = trial % 4 == 0;
+            const KAM_NurbsCurve3d_ptr curve =
+                MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
+            const double size = Extent(*curve);
+            for (int k = 0; k < 2; ++k) {
+                const KAM_Point3d p = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *curve, [&](double r) {
+                    const double ox = u(rng), oy = u(rng), oz = u(rng);
+                    return KAM_Point3d(r * ox, r * oy, r * oz);
+                });
+                KAM_Point3d q;
+                double t = U, d = U;
+                ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
+                const double brute = SpanBruteForce(*curve, shape.knots, p, perSpan);
+                const double excess = (d - brute) / std::max(size, 1e-300);
+                if (!(excess <= 1e-9)) {
+                    ++wrong;
+                    ADD_FAILURE() << "trial " << trial << " degree " << shape.degree << " spans " << shape.spans
+                                  << " rational " << rational << ": " << d << " against " << brute;
+                }
+                worst = std::max(worst, excess);
+                EXPECT_GE(d, brute - 1e-9 * size) << "trial " << trial;
+                EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
+
+                const double t0 = curve->Domain().ParameterAt(f(rng));
+                const double start = Dist(p, curve->PointAt(t0, 0));
+                KAM_Interval window;
+                double tr = U, dr = U;
+                RefineClosestPointOnCurve(p, *curve, t0, window, q, &tr, &dr, nullptr);
+                if (!(dr <= start * (1 + 1e-12))) {
+                    ++uphill;
+                    ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                }
+            }
+        } else {
+            std::vector<KAM_Point2d> cv;
+            for (int i = 0; i < shape.Count(); ++i) {
+                const double cx = u(rng), cy = u(rng);
+                cv.push_back({cx, cy});
+            }
+            const KAM_NurbsCurve2d_ptr curve = MakeCurve2d(shape.degree, shape.knots, cv);
+            const double size = Extent(*curve);
+            for (int k = 0; k < 2; ++k) {
+                const KAM_Point2d p = QueryPoint<KAM_NurbsCurve2d, KAM_Point2d>(rng, *curve, [&](double r) {
+                    const double ox = u(rng), oy = u(rng);
+                    return KAM_Point2d(r * ox, r * oy);
+                });
+                KAM_Point2d q;
+                double t = U, d = U;
+                ClosestPointOnCurve2d(p, KAM_Curve2d_ptr(curve), q, &t, &d);
+                const double brute = SpanBruteForce(*curve, shape.knots, p, perSpan);
+                const double excess = (d - brute) / std::max(size, 1e-300);
+                if (!(excess <= 1e-9)) {
+                    ++wrong;
+                    ADD_FAILURE() << "trial " << trial << " plane degree " << shape.degree << " spans " << shape.spans
+                                  << ": " << d << " against " << brute;
+                }
+                worst = std::max(worst, excess);
+                EXPECT_GE(d, brute - 1e-9 * size) << "trial " << trial;
+
+                const double t0 = curve->Domain().ParameterAt(f(rng));
+                const double start = Dist(p, curve->PointAt(t0, 0));
+                KAM_Interval window;
+                double tr = U, dr = U;
+                RefineClosestPointOnCurve2d(p, *curve, t0, window, q, &tr, &dr, nullptr);
+                if (!(dr <= start * (1 + 1e-12))) {
+                    ++uphill;
+                    ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                }
+            }
+        }
+        if (wrong + uphill > 20) break;
+    }
+    EXPECT_EQ(wrong, 0) << "worst excess " << worst;
+    EXPECT_EQ(uphill, 0);
 }
 
 TEST(ClosestPointOnCurve, KinksAndEnds) {
