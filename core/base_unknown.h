@@ -94,6 +94,20 @@ public:
     explicit KAM_Ptr(Id classId) {
         *this = T::CreateByClassId(classId);
     }
+    // For classes that load instances by name (KAM_ResourceBundle_ptr(baseName, locale) and
+    // KAM_ResourceBundle_ptr(baseName)): empty when T::Load finds nothing. The tests before the Load
+    // keep object pointers, other pointers and class ids on the constructors above.
+    template <class Name>
+        requires(!std::integral<Name>) && (!std::convertible_to<const Name&, KAM_BaseUnknown*>) &&
+                (!std::derived_from<Name, KAM_SmartPointerBase>) && requires(const Name& name) { T::Load(name); }
+    explicit KAM_Ptr(const Name& baseName) {
+        *this = T::Load(baseName);
+    }
+    template <class Name, class Locale>
+        requires requires(const Name& name, const Locale& locale) { T::Load(name, locale); }
+    explicit KAM_Ptr(const Name& baseName, const Locale& locale) {
+        *this = T::Load(baseName, locale);
+    }
     ~KAM_Ptr() override {
         if (m_object) m_object->Release();
     }

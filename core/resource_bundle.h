@@ -22,6 +22,8 @@ public:
     // locale has no language, or when the file cannot be read.
     static KAM_Ptr<KAM_ResourceBundle> Load(const KAM_String& baseName, const KAM_Locale& locale);
     static KAM_Ptr<KAM_ResourceBundle> Load(const KAM_String& baseName);  // the default locale
+    // KAM_ResourceBundle_ptr(baseName, locale) and KAM_ResourceBundle_ptr(baseName) construct the
+    // pointer through Load.
     // The absolute name of the file Load would read; a text without a buffer when there is none.
     // Files are found through the process-wide file system.
     static KAM_String FindFile(const KAM_String& baseName, const KAM_Locale& locale);

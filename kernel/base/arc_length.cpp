@@ -325,10 +325,20 @@ private:
 
 bool KnownMeasure(int measure) { return measure == KAM_ARC_LENGTH || measure == KAM_CURVATURE_WEIGHTED_LENGTH; }
 
+// A NaN slips through every <= and >= test of the ends, and an infinity has no place on a curve.
+bool AllFinite(const KAM_Array<double>& values) {
+    for (int i = 0; i < values.GetCount(); ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+bool FiniteSubDomain(const KAM_Interval* subDomain) {
+    return !subDomain || (std::isfinite(subDomain->t0) && std::isfinite(subDomain->t1));
+}
+
 template <class T>
 bool Parameters(int measure, const typename T::Ptr& curve, const KAM_Array<double>& fractions,
                 KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance) {
-    if (!curve || !KnownMeasure(measure)) return false;
+    if (!curve || !KnownMeasure(measure) || !AllFinite(fractions) || !FiniteSubDomain(subDomain)) return false;
     const Inverse<T> inverse(*curve, measure, subDomain);
     const int n = fractions.GetCount();
     parameters.SetCount(n);
@@ -339,7 +349,7 @@ bool Parameters(int measure, const typename T::Ptr& curve, const KAM_Array<doubl
 }  // namespace
 
 double CurveLength3d(const KAM_Curve3d_ptr& curve, const KAM_Interval* subDomain) {
-    if (!curve) return KAM_UNSET_VALUE;
+    if (!curve || !FiniteSubDomain(subDomain)) return KAM_UNSET_VALUE;
     return Length<Traits3d>(*curve, subDomain);
 }
 
@@ -350,28 +360,28 @@ double CurveLength2d(const KAM_Curve2d_ptr& curve) {
 
 bool CurveLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                               KAM_Array<double>& lengths) {
-    if (!curve) return false;
+    if (!curve || !AllFinite(parameters)) return false;
     LengthsAt<Traits3d>(*curve, KAM_ARC_LENGTH, parameters, lengths);
     return true;
 }
 
 bool CurveLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
                                 KAM_Array<double>& lengths) {
-    if (!curve) return false;
+    if (!curve || !AllFinite(parameters)) return false;
     LengthsAt<Traits2d>(*curve, KAM_ARC_LENGTH, parameters, lengths);
     return true;
 }
 
 bool CurvatureWeightedLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                                           KAM_Array<double>& lengths) {
-    if (!curve) return false;
+    if (!curve || !AllFinite(parameters)) return false;
     LengthsAt<Traits3d>(*curve, KAM_CURVATURE_WEIGHTED_LENGTH, parameters, lengths);
     return true;
 }
 
 bool CurvatureWeightedLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
                                             KAM_Array<double>& lengths) {
-    if (!curve) return false;
+    if (!curve || !AllFinite(parameters)) return false;
     LengthsAt<Traits2d>(*curve, KAM_CURVATURE_WEIGHTED_LENGTH, parameters, lengths);
     return true;
 }
@@ -383,7 +393,8 @@ double CurveParameterAtLengthFraction(const KAM_Curve3d_ptr& curve, double fract
 
 double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction,
                               const KAM_Interval* subDomain, double tolerance) {
-    if (!curve || !KnownMeasure(measure)) return KAM_UNSET_VALUE;
+    if (!curve || !KnownMeasure(measure) || !std::isfinite(fraction) || !FiniteSubDomain(subDomain))
+        return KAM_UNSET_VALUE;
     const KAM_Interval range = MeasuredInterval<Traits3d>(*curve, subDomain, nullptr);
     // The ends need no evaluation at all.
     if (fraction <= 0.0) return range.Min();

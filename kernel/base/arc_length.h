@@ -16,8 +16,8 @@
 //
 // Sub-domains: a null pointer, or an interval equal to the domain, measures the whole domain.
 // Measures: 0 arc length, 1 curvature-weighted length (the integral of sqrt(max(|k|, 1e-4)) ds).
-// An empty curve gives the unset value or leaves list outputs untouched; so does a measure other
-// than 0 and 1.
+// An empty curve gives the unset value or leaves list outputs untouched; so do a measure other
+// than 0 and 1 and a parameter, fraction or sub-domain end that is not a finite number.
 
 // Relative accuracy that the quadrature aims at on each smooth piece.
 inline constexpr double KAM_ARC_LENGTH_RELATIVE_TOLERANCE = 1e-11;
@@ -37,7 +37,7 @@ double CurveLength3d(const KAM_Curve3d_ptr& curve, const KAM_Interval* subDomain
 double CurveLength2d(const KAM_Curve2d_ptr& curve);
 
 // lengths(0) = 0 and lengths(i) the length from parameters(0) to parameters(i), for increasing
-// parameters. False, lengths untouched, for an empty curve.
+// parameters. False, lengths untouched, for an empty curve or a parameter that is not finite.
 [[nodiscard]] bool CurveLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                               KAM_Array<double>& lengths);
 [[nodiscard]] bool CurveLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
@@ -57,7 +57,8 @@ double CurveParameterAtLengthFraction(const KAM_Curve3d_ptr& curve, double fract
 double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction,
                               const KAM_Interval* subDomain, double tolerance);
 // One parameter per fraction, in order; fractions at or below 0 give the lower end, at or above 1
-// the upper end. False, parameters untouched, for an empty curve or an unknown measure.
+// the upper end. False, parameters untouched, for an empty curve, an unknown measure, or a
+// fraction or sub-domain end that is not finite.
 [[nodiscard]] bool ArcLengthParameters3d(int measure, const KAM_Curve3d_ptr& curve, const KAM_Array<double>& fractions,
                            KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance);
 [[nodiscard]] bool ArcLengthParameters2d(int measure, const KAM_Curve2d_ptr& curve, const KAM_Array<double>& fractions,

@@ -42,7 +42,9 @@ public:
     bool IsSymmetric() const
         requires std::equality_comparable<T>;
 
-    // Sizing: every element reads zero afterwards; new storage only when the capacity is too small.
+    // Sizing, new storage only when the capacity is too small. A table of doubles keeps its leading
+    // values in storage order (3 x 3 of 1..9 resized to 2 x 2 holds 1 2 3 4) and zeroes the rest; a
+    // table of any other element (points, pointers, tables) reads zero everywhere afterwards.
     // False, and nothing changes, when a size is negative or the product leaves the int range.
     [[nodiscard]] bool SetSize(int rows, int columns);
     void Zero();
@@ -184,11 +186,17 @@ template <class T>
 bool KAM_Matrix<T>::SetSize(int rows, int columns) {
     if (!FitsInt(rows, columns)) return false;
     const int count = rows * columns;
+    // A table of doubles is a dense matrix whose values survive a resize; other tables start afresh.
+    constexpr bool keepLeading = std::same_as<T, double>;
     if (count > m_capacity) {
         T* data = NewZeroed(count);
+        if constexpr (keepLeading)
+            for (int i = 0; i < Count(); ++i) data[i] = m_data[i];
         delete[] m_data;
         m_data = data;
         m_capacity = count;
+    } else if constexpr (keepLeading) {
+        for (int i = count; i < Count(); ++i) Clear(m_data[i]);
     } else {
         Zero();
     }

@@ -143,6 +143,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
 
 void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, double t0, KAM_Interval& window,
                                KAM_Point3d& q, double* t, double* distance, int* endFlag) {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(t0)))
+        return RefineClosestPointOnCurve(p, KAM_Curve3d_ptr(), t0, window, q, t, distance, endFlag);
     RefineQuery(Ops3d{curve}, p, t0, window, q, t, distance, endFlag);
 }
 
@@ -157,6 +159,8 @@ void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curv
 
 void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, double t0, KAM_Interval& window,
                                  KAM_Point2d& q, double* t, double* distance, int* endFlag) {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(t0)))
+        return RefineClosestPointOnCurve2d(p, KAM_Curve2d_ptr(), t0, window, q, t, distance, endFlag);
     RefineQuery(Ops2d{curve}, p, t0, window, q, t, distance, endFlag);
 }
 
@@ -171,6 +175,8 @@ void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& cu
 
 void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, KAM_Interval& window, double& value,
                                  double* t) {
+    if (!(std::isfinite(y) && std::isfinite(t0)))
+        return RefineClosestPointOnCurve1d(y, KAM_Curve1d_ptr(), t0, window, value, t);
     RefineQuery(Ops1d{curve}, y, t0, window, value, t, nullptr, nullptr);
 }
 
@@ -183,7 +189,7 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double 
 
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
                          double* distance) {
-    if (!curve || !curve->IsValid()) {
+    if (!curve || !curve->IsValid() || !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
@@ -201,7 +207,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Poi
 
 void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, KAM_Point2d& q, double* t,
                            double* distance) {
-    if (!curve || !curve->IsValid()) {
+    if (!curve || !curve->IsValid() || !(std::isfinite(p.x) && std::isfinite(p.y))) {
         SetUnset(q);
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
@@ -219,7 +225,7 @@ void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_P
 }
 
 void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value, double* t) {
-    if (!curve || !curve->IsValid()) {
+    if (!curve || !curve->IsValid() || !std::isfinite(y)) {
         value = KAM_UNSET_VALUE;
         if (t) *t = KAM_UNSET_VALUE;
         return;
@@ -234,7 +240,7 @@ void ClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double& value, do
 }
 
 double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interval& window, double tolerance, int c) {
-    if (!curve.IsValid()) return KAM_UNSET_VALUE;
+    if (!curve.IsValid() || !std::isfinite(t0) || (c != 0 && c != 1)) return KAM_UNSET_VALUE;
     if (!WindowHolds(window, t0)) CurveSpanAtParameter(curve, t0, window);
     const double w = window.Length();
     const double parameterTolerance = KAM_IsSet(w) ? KAM_QUERY_PARAMETER_FRACTION * w : 0.0;

@@ -11,7 +11,8 @@
 
 // The point of a curve nearest to a given point: in space, in a parameter plane, and for a scalar
 // law the parameter whose value is nearest to a target. The point (or value) output is required,
-// the others may be null. An invalid curve gives unset outputs and end flag -1.
+// the others may be null. An invalid curve, or a point, value or seed that is not a finite number,
+// gives unset outputs and end flag -1.
 
 // Newton refinement from t0 inside a window. The window is in-out: when it is unset or does not
 // hold t0 it becomes the smooth span at t0. The end flag is 0 or 1 when the answer is the domain's
@@ -44,7 +45,7 @@ void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value
 
 // Coordinate c (0 x, 1 y) at a zero of its derivative found by Newton's method from t0 inside the
 // window (in-out as above), stopping when the point moves by at most the tolerance. Unset for an
-// invalid curve.
+// invalid curve, a seed that is not finite or a coordinate other than 0 and 1.
 double CurveCoordinateExtremum2d(const KAM_Curve2d& curve, double t0, KAM_Interval& window, double tolerance, int c);
 // The exact box of a plane curve: sample extremes refined inside their spans. False, with the box
 // left empty, for an invalid curve.

@@ -56,15 +56,23 @@ TEST_F(ResourceBundle, TheMostSpecificExistingFileIsChosen) {
         ASSERT_FALSE(bundle.IsEmpty());
         EXPECT_EQ(Value(bundle, "which"), c.which);
         EXPECT_EQ(bundle->GetLocale().GetLanguageIndex(), KAM_GetLocale(c.locale).GetLanguageIndex());
+        const KAM_ResourceBundle_ptr constructed(Base(), KAM_GetLocale(c.locale));
+        ASSERT_FALSE(constructed.IsEmpty());
+        EXPECT_EQ(Value(constructed, "which"), c.which);
+        EXPECT_NE(constructed.Get(), bundle.Get());  // each construction loads its own bundle
     }
 
     Write("strings_de_de", "which = de_de\n");
     EXPECT_EQ(Value(KAM_ResourceBundle::Load(Base(), KAM_GetLocale(KAM_LocaleId::GermanGermany)), "which"), L"de_de");
     EXPECT_EQ(Value(KAM_ResourceBundle::Load(Base()), "which"), L"base");
+    EXPECT_EQ(Value(KAM_ResourceBundle_ptr(Base(), KAM_GetLocale(KAM_LocaleId::GermanGermany)), "which"), L"de_de");
+    EXPECT_EQ(Value(KAM_ResourceBundle_ptr(Base()), "which"), L"base");
 
     // No file, or no language to look for: no bundle.
     EXPECT_TRUE(KAM_ResourceBundle::Load(Base("other")).IsEmpty());
     EXPECT_TRUE(KAM_ResourceBundle::Load(Base(), KAM_Locale(-1, 3)).IsEmpty());
+    EXPECT_TRUE(KAM_ResourceBundle_ptr(Base("other")).IsEmpty());
+    EXPECT_TRUE(KAM_ResourceBundle_ptr(Base(), KAM_Locale(-1, 3)).IsEmpty());
     EXPECT_FALSE(KAM_ResourceBundle::FindFile(Base("other"), KAM_GetLocale(KAM_LocaleId::Default)).HasBuffer());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kernel/base/ellipse3d.h"
@@ -224,6 +225,53 @@ TEST(ArcLength, FailuresGiveUnsetOrLeaveOutputs) {
     EXPECT_EQ(out[0], 42.0);
     EXPECT_EQ(CurveParameterAtLengthFraction(Parabola(), 0.0, nullptr, 0.0), 0.0);
     EXPECT_EQ(CurveParameterAtLengthFraction(Parabola(), 1.0, nullptr, 0.0), 1.0);
+}
+
+// A NaN passes every "at or below 0" and "at or above 1" test, so each entry checks for numbers
+// first: a fraction, parameter or sub-domain end that is not finite gives unset or false with the
+// outputs untouched, wherever it sits in a list.
+TEST(ArcLength, NonFiniteInputIsRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const KAM_Curve3d_ptr curves[] = {Parabola(), Polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2})};
+    KAM_NurbsCurve2d_ptr plane = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(2, 3, false));
+    const double knots[] = {0, 0, 1, 1};
+    ASSERT_TRUE(plane->Engine().Knots().SetKnots(knots, 4));
+    const KAM_Point2d cvs[] = {{-1, 1}, {0, -1}, {1, 1}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(plane->SetCV(i, cvs[i]));
+    for (const double bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        for (const KAM_Curve3d_ptr& curve : curves) {
+            EXPECT_EQ(CurveParameterAtLengthFraction(curve, bad, nullptr, 0.0), KAM_UNSET_VALUE);
+            EXPECT_EQ(CurveParameterAtLength(KAM_CURVATURE_WEIGHTED_LENGTH, curve, bad, nullptr, 0.0),
+                      KAM_UNSET_VALUE);
+            for (int at = 0; at < 3; ++at) {
+                std::vector<double> fractions = {0.0, 0.5, 1.0};
+                fractions[at] = bad;
+                for (const int measure : {KAM_ARC_LENGTH, KAM_CURVATURE_WEIGHTED_LENGTH}) {
+                    KAM_Array<double> out = Values({42});
+                    EXPECT_FALSE(ArcLengthParameters3d(measure, curve, Values(fractions), out, nullptr, 0.0));
+                    EXPECT_FALSE(ArcLengthParameters2d(measure, plane, Values(fractions), out, nullptr, 0.0));
+                    EXPECT_FALSE(CurveLengthsAtParameters(curve, Values(fractions), out));
+                    EXPECT_FALSE(CurvatureWeightedLengthsAtParameters(curve, Values(fractions), out));
+                    EXPECT_FALSE(CurveLengthsAtParameters2d(plane, Values(fractions), out));
+                    EXPECT_FALSE(CurvatureWeightedLengthsAtParameters2d(plane, Values(fractions), out));
+                    ASSERT_EQ(out.GetCount(), 1);
+                    EXPECT_EQ(out[0], 42.0);
+                }
+            }
+            for (const KAM_Interval& sub : {KAM_Interval(bad, 0.5), KAM_Interval(0.2, bad)}) {
+                KAM_Array<double> out = Values({42});
+                EXPECT_EQ(CurveLength3d(curve, &sub), KAM_UNSET_VALUE);
+                EXPECT_EQ(CurveParameterAtLengthFraction(curve, 0.5, &sub, 0.0), KAM_UNSET_VALUE);
+                EXPECT_FALSE(ArcLengthParameters3d(KAM_ARC_LENGTH, curve, Values({0.5}), out, &sub, 0.0));
+                EXPECT_EQ(out[0], 42.0);
+            }
+        }
+    }
+    // The ends themselves stay answers.
+    EXPECT_EQ(CurveParameterAtLengthFraction(Parabola(), -0.0, nullptr, 0.0), 0.0);
+    EXPECT_EQ(CurveParameterAtLengthFraction(Parabola(), 1e300, nullptr, 0.0), 1.0);
 }
 
 }  // namespace

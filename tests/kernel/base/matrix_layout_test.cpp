@@ -142,14 +142,57 @@ TEST(MatrixLayout, InsertingOneOfItsOwnRowsCopiesIt) {
     }
 }
 
-TEST(MatrixLayout, SetSizeAndAssignmentLeaveOnlyZerosOrTheSource) {
-    Matrix m = Labelled(3, 3);
-    ASSERT_TRUE(m.SetSize(2, 2));
-    EXPECT_EQ(m.Capacity(), 9);
-    ExpectLayout(m, 2, 2, [](int, int) { return std::pair{-1, -1}; });
-    ASSERT_TRUE(m.SetSize(3, 4));
-    EXPECT_EQ(m.Capacity(), 12);
-    ExpectLayout(m, 3, 4, [](int, int) { return std::pair{-1, -1}; });
+// A table of doubles keeps its leading values in storage order: 1..9 in a 3 x 3 resized to 2 x 2
+// holds 1 2 3 4; whatever the old table did not cover reads zero, in new storage or reused.
+TEST(MatrixLayout, SetSizeOfDoublesKeepsTheLeadingValues) {
+    struct Case {
+        const char* name;
+        int rows, columns, spareRows;  // the labelled table before
+        int newRows, newColumns, capacity;  // the size asked for, and the capacity afterwards
+    };
+    const Case cases[] = {
+        {"3 x 3 shrunk to 2 x 2", 3, 3, 0, 2, 2, 9},
+        {"3 x 3 shrunk to 1 x 5", 3, 3, 0, 1, 5, 9},
+        {"2 x 2 grown to 3 x 4 in new storage", 2, 2, 0, 3, 4, 12},
+        {"2 x 3 grown to 3 x 3 in spare capacity", 2, 3, 2, 3, 3, 12},
+        {"2 x 2 emptied", 2, 2, 0, 0, 0, 4},
+        {"same size", 2, 3, 0, 2, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix m = Labelled(c.rows, c.columns, c.spareRows);
+        ASSERT_TRUE(m.SetSize(c.newRows, c.newColumns));
+        EXPECT_EQ(m.Capacity(), c.capacity);
+        const int oldCount = c.rows * c.columns;
+        ExpectLayout(m, c.newRows, c.newColumns, [&](int r, int col) {
+            const int i = r * c.newColumns + col;
+            return i < oldCount ? std::pair{i / c.columns, i % c.columns} : std::pair{-1, -1};
+        });
+    }
+    Matrix nine(3, 3);
+    for (int i = 0; i < 9; ++i) nine.Data()[i] = i + 1.0;
+    ASSERT_TRUE(nine.SetSize(2, 2));
+    EXPECT_EQ(nine(0, 0), 1.0);
+    EXPECT_EQ(nine(0, 1), 2.0);
+    EXPECT_EQ(nine(1, 0), 3.0);
+    EXPECT_EQ(nine(1, 1), 4.0);
+    ExpectZeroTail(nine);
+}
+
+// A table of points is a sample grid refilled whole: resizing leaves only zeros.
+TEST(MatrixLayout, SetSizeOfPointsLeavesOnlyZeros) {
+    KAM_Matrix<KAM_Point3d> grid(3, 3);
+    for (int i = 0; i < 9; ++i) grid.Data()[i] = KAM_Point3d(i + 1.0, -1.0, 2.0);
+    for (const auto& [rows, columns] : {std::pair{2, 2}, std::pair{3, 4}}) {
+        ASSERT_TRUE(grid.SetSize(rows, columns));
+        for (int i = 0; i < grid.Capacity(); ++i) {
+            const KAM_Point3d& p = grid.Data()[i];
+            EXPECT_TRUE(p.x == 0.0 && p.y == 0.0 && p.z == 0.0) << rows << " x " << columns << " at " << i;
+        }
+    }
+}
+
+TEST(MatrixLayout, AssignmentLeavesOnlyZerosOrTheSource) {
 
     Matrix big = Labelled(3, 3);
     const double* storage = big.Data();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -356,6 +357,79 @@ TEST(ClosestPointOnCurve, BadInput) {
     window = KAM_Interval();
     RefineClosestPointOnCurve({1, 1, 1}, *arc, kNaN, window, q, &t, &d, &flag);
     EXPECT_FALSE(q.IsSet());
+}
+
+// A point, value or seed that is not a finite number is refused by every curve query, global and
+// refined, in all three dimensions: unset outputs and end flag -1, never a foot with a NaN distance.
+TEST(ClosestPointOnCurve, NonFiniteInputIsRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const KAM_NurbsCurve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    const KAM_NurbsCurve2d_ptr arc2 = MakeCurve2d(2, {0, 0, 1, 1}, {{0, 0}, {1, 1}, {2, 0}});
+    const KAM_NurbsCurve1d_ptr law = MakeCurve1d(2, {0, 0, 1, 1}, {0, 4, 1});
+    for (const double bad : {kNaN, inf, -inf}) {
+        for (int slot = 0; slot < 4; ++slot) {  // slots 0-2 a coordinate of the point, 3 the seed
+            SCOPED_TRACE(::testing::Message() << "value " << bad << " in slot " << slot);
+            double c[4] = {1.0, 0.5, 0.0, 0.4};
+            c[slot] = bad;
+            const KAM_Point3d p3(c[0], c[1], c[2]);
+            const KAM_Point2d p2(c[0], c[1]);
+            KAM_Point3d q3;
+            KAM_Point2d q2;
+            double t = 0.0, d = 0.0, value = 0.0;
+            int flag = 5;
+            const auto expectRefused = [&](bool hasDistance) {
+                EXPECT_EQ(t, U);
+                if (hasDistance) {
+                    EXPECT_EQ(d, U);
+                }
+                t = d = value = 0.0;
+            };
+            KAM_Interval window;
+            RefineClosestPointOnCurve(p3, *arc, c[3], window, q3, &t, &d, &flag);
+            EXPECT_FALSE(q3.IsSet());
+            EXPECT_EQ(flag, -1);
+            expectRefused(true);
+            if (slot < 2) {
+                window = KAM_Interval();
+                flag = 5;
+                RefineClosestPointOnCurve2d(p2, *arc2, c[3], window, q2, &t, &d, &flag);
+                EXPECT_FALSE(q2.IsSet());
+                EXPECT_EQ(flag, -1);
+                expectRefused(true);
+            }
+            if (slot == 0 || slot == 3) {
+                window = KAM_Interval();
+                RefineClosestPointOnCurve1d(c[0], *law, c[3], window, value, &t);
+                EXPECT_EQ(value, U);
+                expectRefused(false);
+            }
+            if (slot == 3) continue;  // the global queries take no seed
+            q3 = KAM_Point3d(7, 7, 7);
+            ClosestPointOnCurve(p3, KAM_Curve3d_ptr(arc), q3, &t, &d);
+            EXPECT_FALSE(q3.IsSet());
+            expectRefused(true);
+            if (slot < 2) {
+                ClosestPointOnCurve2d(p2, KAM_Curve2d_ptr(arc2), q2, &t, &d);
+                EXPECT_FALSE(q2.IsSet());
+                expectRefused(true);
+            }
+            if (slot == 0) {
+                ClosestPointOnCurve1d(c[0], KAM_Curve1d_ptr(law), value, &t);
+                EXPECT_EQ(value, U);
+                expectRefused(false);
+            }
+        }
+        KAM_Interval window;
+        EXPECT_EQ(CurveCoordinateExtremum2d(*arc2, bad, window, 1e-9, 1), U);
+    }
+    // The same inputs made finite are answered: the arc's apex (1, 0.5) lies below (1, 1, 0).
+    KAM_Point3d q;
+    double t = U, d = U;
+    ClosestPointOnCurve({1.0, 0.5, 0.0}, KAM_Curve3d_ptr(arc), q, &t, &d);
+    EXPECT_NEAR(t, 0.5, 1e-9);
+    EXPECT_NEAR(d, 0.0, 1e-9);
+    KAM_Interval window;
+    EXPECT_NEAR(CurveCoordinateExtremum2d(*arc2, 0.4, window, 1e-12, 1), 0.5, 1e-9);
 }
 
 TEST(ClosestPointOnCurve2d, CircleDistanceIsRadial) {
