@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "kernel/base/face.h"
@@ -37,6 +38,26 @@ double DistanceAt(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, doub
     return Dist(s->PointAt(u, v, 0, 0), p);
 }
 
+// A shrinking pattern search from (u, v) at distance value, kept inside the domain: at most
+// maxSteps rounds, stopping once the step in u is at most minStep. Returns the best distance.
+double PatternSearch(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, double v, double value, double hu,
+                     double hv, int maxSteps, double minStep) {
+    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+    for (int k = 0; k < maxSteps && hu > minStep; ++k) {
+        bool improved = false;
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b) {
+                double tu = u + a * hu, tv = v + b * hv;
+                du.Clamp(tu);
+                dv.Clamp(tv);
+                const double e = DistanceAt(s, p, tu, tv);
+                if (e < value) value = e, u = tu, v = tv, improved = true;
+            }
+        if (!improved) hu *= 0.5, hv *= 0.5;
+    }
+    return value;
+}
+
 // Brute force: the best of a dense grid, polished by a shrinking pattern search inside the domain.
 double BruteForceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
     const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
@@ -48,20 +69,7 @@ double BruteForceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
             const double d = DistanceAt(s, p, u, v);
             if (d < best) best = d, bu = u, bv = v;
         }
-    double hu = du.Length() / n, hv = dv.Length() / n;
-    for (int k = 0; k < 200; ++k) {
-        bool improved = false;
-        for (int a = -1; a <= 1; ++a)
-            for (int b = -1; b <= 1; ++b) {
-                double u = bu + a * hu, v = bv + b * hv;
-                du.Clamp(u);
-                dv.Clamp(v);
-                const double d = DistanceAt(s, p, u, v);
-                if (d < best) best = d, bu = u, bv = v, improved = true;
-            }
-        if (!improved) hu *= 0.5, hv *= 0.5;
-    }
-    return best;
+    return PatternSearch(s, p, bu, bv, best, du.Length() / n, dv.Length() / n, 200, 0.0);
 }
 
 double Size(const KAM_Surface_ptr& s) {
@@ -253,19 +261,8 @@ double ReferenceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
                     if (ii >= 0 && jj >= 0 && ii <= n && jj <= n && d[ii * (n + 1) + jj] < here) lowest = false;
                 }
             if (!lowest) continue;
-            double bu = at(i), bv = bt(j), value = here, hu = du.Length() / n, hv = dv.Length() / n;
-            while (hu > 1e-11 * du.Length()) {
-                bool improved = false;
-                for (int a = -1; a <= 1; ++a)
-                    for (int b = -1; b <= 1; ++b) {
-                        double u = bu + a * hu, v = bv + b * hv;
-                        du.Clamp(u);
-                        dv.Clamp(v);
-                        const double e = DistanceAt(s, p, u, v);
-                        if (e < value) value = e, bu = u, bv = v, improved = true;
-                    }
-                if (!improved) hu *= 0.5, hv *= 0.5;
-            }
+            const double value = PatternSearch(s, p, at(i), bt(j), here, du.Length() / n, dv.Length() / n,
+                                               std::numeric_limits<int>::max(), 1e-11 * du.Length());
             best = std::min(best, value);
         }
     return best;
