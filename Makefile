@@ -1,7 +1,8 @@
 # Build and test entry points. `make test` is what CI runs.
 NPROC := $(shell nproc)
 CMAKE_GEN := -G Ninja
-ASAN_DIR := build/asan
+# Its own folder: one configured with g++ before cannot switch compilers in place.
+ASAN_DIR := build/clang-asan
 FAST_DIR := build/fast
 BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
