@@ -1,4 +1,5 @@
-// Nearest pairs and crossings of two curves: polyline candidates refined by Newton steps.
+// Nearest pairs and crossings of two curves: polyline candidates refined by a safeguarded Newton
+// minimisation of the squared distance.
 #include "kernel/queries/closest_points_between_curves.h"
 
 #include <algorithm>
@@ -13,12 +14,24 @@ using namespace kam_query;
 
 namespace {
 
-// Step bound, small-gradient threshold and parameter tolerance of the pair refinement, as fractions
-// of the window lengths.
-constexpr double kStepBound = 0.25;
-constexpr double kSmallGradient = 1e-5;
-
 constexpr double kLargest = 1.7976931348623157e308;
+
+// The pair minimisation: trial steps (each two evaluations) per refinement, changes of smooth piece,
+// the Levenberg-Marquardt damping (as a multiple of each parameter's squared speed), the relative
+// determinant below which the 2 x 2 system counts as singular, and the converged parameter step as
+// a fraction of the window length.
+constexpr int kMaxTrials = 100;
+constexpr int kMaxPieceChanges = 8;
+constexpr double kDampingStart = 1e-3;
+constexpr double kDampingGrowth = 10.0;
+constexpr double kDampingMax = 1e10;
+constexpr double kSingular = 1e-10;
+constexpr double kParameterFraction = 1e-10;
+// A step out of a saddle starts at this fraction of the box and is halved until it descends.
+constexpr double kStepOut = 0.25;
+constexpr int kMaxHalvings = 30;
+// Sample windows a refinement may slide through when its answer lies against a window end.
+constexpr int kMaxSlides = 8;
 
 void Scan(const KAM_Point3d& p, const KAM_Point3d* v, int n, double& s, double& d) {
     KAM_Point3d q;
@@ -31,60 +44,202 @@ void Scan(const KAM_Point2d& p, const KAM_Point2d* v, int n, double& s, double& 
 
 struct Pair {
     double a = KAM_UNSET_VALUE, b = KAM_UNSET_VALUE, distance = KAM_UNSET_VALUE;
+    // The answer lies against a window end (not a domain end) with the distance falling outward:
+    // not a local minimum of the curves, only of the windows.
+    bool blocked = false;
 };
 
+// A curve's point and first two derivatives at t.
+template <class P>
+struct Sample {
+    double t = KAM_UNSET_VALUE;
+    P c{}, c1{}, c2{};
+};
+
+// Evaluates from inside the box, so that a parameter on a piece end reads that piece.
+template <class Ops, class P>
+bool At(const Ops& ops, double t, const KAM_Interval& box, Sample<P>& s) {
+    s.t = t;
+    return ops.Ev2(t, s.c, s.c1, s.c2, WindowSide(box, t));
+}
+
+// The smooth piece of the curve at t inside the window (the window where the curve has none).
+template <class Ops>
+KAM_Interval PieceAt(const Ops& ops, double t, const KAM_Interval& window) {
+    KAM_Interval span;
+    ops.Span(t, span);
+    if (!span.IsSet()) return window;
+    const KAM_Interval piece(std::max(span.Min(), window.Min()), std::min(span.Max(), window.Max()));
+    return piece.t0 <= piece.t1 ? piece : window;
+}
+
+struct Tolerances {
+    double a, b, point;
+};
+
+// Minimises the squared distance over boxA x boxB from the pair (A, B). Each step solves the Newton
+// system of the free parameters (one held on a box end where descent leads out of the box is not
+// free), damped until the matrix is positive definite and the step, projected into the box, lowers
+// the distance; each accepted step relaxes the damping. Stops on a step within the parameter or
+// point tolerance, when no damping gives a decrease, or when the trial budget is spent.
+template <class Ops, class P>
+void MinimiseInBox(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, const KAM_Interval& boxB,
+                   const Tolerances& tol, Sample<P>& A, Sample<P>& B, int& budget) {
+    P d = B.c - A.c;
+    double f = Dot(d, d);
+    double lambda = 0.0;
+    auto raise = [&lambda]() {
+        lambda = lambda == 0.0 ? kDampingStart : lambda * kDampingGrowth;
+        return lambda <= kDampingMax;
+    };
+    // Tries a pair; takes it when it lowers the distance.
+    auto tryPair = [&](double an, double bn) {
+        --budget;
+        Sample<P> NA, NB;
+        if (!At(opsA, an, boxA, NA) || !At(opsB, bn, boxB, NB)) return false;
+        const P nd = NB.c - NA.c;
+        if (!(Dot(nd, nd) < f)) return false;
+        A = NA, B = NB, d = nd, f = Dot(nd, nd);
+        return true;
+    };
+    bool settled = false;
+    while (budget > 0) {
+        // Gradient and Hessian of half the squared distance.
+        const double gA = -Dot(d, A.c1), gB = Dot(d, B.c1);
+        const double na = Dot(A.c1, A.c1), nb = Dot(B.c1, B.c1);
+        const double haa = na - Dot(d, A.c2), hbb = nb + Dot(d, B.c2), hab = -Dot(A.c1, B.c1);
+        const bool freeA = !((A.t <= boxA.Min() && gA >= 0.0) || (A.t >= boxA.Max() && gA <= 0.0));
+        const bool freeB = !((B.t <= boxB.Min() && gB >= 0.0) || (B.t >= boxB.Max() && gB <= 0.0));
+        if (!freeA && !freeB) return;
+        if (settled || (gA == 0.0 && gB == 0.0)) {
+            // A stationary point that is no minimum (a saddle between two crossings close together):
+            // left along the direction of negative curvature, else the answer.
+            double va = 0.0, vb = 0.0;
+            if (freeA && freeB) {
+                const double half = 0.5 * (haa - hbb);
+                const double lowest = 0.5 * (haa + hbb) - std::sqrt(half * half + hab * hab);
+                if (!(lowest < -kSingular * (std::fabs(haa) + std::fabs(hbb)))) return;
+                va = hab, vb = lowest - haa;
+                if (std::fabs(lowest - hbb) + std::fabs(hab) > std::fabs(va) + std::fabs(vb)) va = lowest - hbb, vb = hab;
+            } else if (freeA) {
+                if (!(haa < 0.0)) return;
+                va = 1.0;
+            } else {
+                if (!(hbb < 0.0)) return;
+                vb = 1.0;
+            }
+            if (va * gA + vb * gB > 0.0) va = -va, vb = -vb;
+            const double reach = std::max(std::fabs(va) / boxA.Length(), std::fabs(vb) / boxB.Length());
+            if (!(reach > 0.0) || !std::isfinite(reach)) return;
+            bool left = false;
+            for (int sign = 1; sign >= -1 && !left; sign -= 2) {
+                double step = sign * kStepOut / reach;
+                for (int half = 0; half < kMaxHalvings && budget > 0 && !left; ++half, step *= 0.5) {
+                    double an = A.t + step * va, bn = B.t + step * vb;
+                    boxA.Clamp(an), boxB.Clamp(bn);
+                    if (an == A.t && bn == B.t) break;
+                    left = tryPair(an, bn);
+                }
+            }
+            if (!left) return;
+            settled = false, lambda = 0.0;
+            continue;
+        }
+        const double sa = na > 0.0 ? na : 1.0, sb = nb > 0.0 ? nb : 1.0;
+        double da = 0.0, db = 0.0;
+        bool definite = false;
+        while (!definite) {
+            const double maa = haa + lambda * sa, mbb = hbb + lambda * sb;
+            if (freeA && freeB) {
+                const double det = maa * mbb - hab * hab;
+                definite = maa > 0.0 && det > kSingular * maa * mbb;
+                if (definite) da = -(mbb * gA - hab * gB) / det, db = -(maa * gB - hab * gA) / det;
+            } else if (freeA) {
+                definite = maa > 0.0;
+                if (definite) da = -gA / maa, db = 0.0;
+            } else {
+                definite = mbb > 0.0;
+                if (definite) da = 0.0, db = -gB / mbb;
+            }
+            if (!definite && !raise()) break;
+        }
+        if (!definite) {
+            settled = true;
+            continue;
+        }
+        double an = A.t + da, bn = B.t + db;
+        boxA.Clamp(an), boxB.Clamp(bn);
+        if (std::isnan(an) || std::isnan(bn)) return;
+        if (an == A.t && bn == B.t) {
+            // The step pointed out of the box or vanished in rounding: a shorter, steeper one may not.
+            if (!raise()) settled = true;
+            continue;
+        }
+        // Within the tolerances in parameter, or in point by the first-order move.
+        const double stepA = std::fabs(an - A.t), stepB = std::fabs(bn - B.t);
+        const bool small = (stepA <= tol.a && stepB <= tol.b) ||
+                           (std::sqrt(na) * stepA <= tol.point && std::sqrt(nb) * stepB <= tol.point);
+        const bool lower = tryPair(an, bn);
+        if (lower) {
+            if (small && lambda == 0.0) settled = true;
+            lambda = lambda / kDampingGrowth < kDampingStart ? 0.0 : lambda / kDampingGrowth;
+        } else if (small || !raise()) {
+            // A step within the tolerances that does not lower the distance: converged to rounding.
+            settled = true;
+        }
+    }
+}
+
+// The pair refinement of both public forms and the queries: windows in-out as the header says, the
+// minimisation run inside the smooth pieces of the windows, moving to a neighbouring piece when the
+// answer lies on a piece end inside the window with the distance falling beyond it. The point
+// tolerance, when not given, is the fine fraction of the curves' extent across the windows.
 template <class Ops, class P>
 Pair RefinePair(const Ops& opsA, const Ops& opsB, double a0, double b0, KAM_Interval& wA, KAM_Interval& wB, P& pa,
-                P& pb, double pointTolerance = KAM_QUERY_POINT_TOLERANCE) {
+                P& pb, double pointTolerance = KAM_UNSET_VALUE) {
     Pair out;
     if (!WindowHolds(wA, a0)) opsA.Span(a0, wA);
     if (!WindowHolds(wB, b0)) opsB.Span(b0, wB);
     const double lA = wA.Length(), lB = wB.Length();
-    if (!KAM_IsSet(lA) || !KAM_IsSet(lB)) return out;
-    P A{}, A1{}, A2{}, B{}, B1{}, B2{};
-    double a = a0, b = b0;
-    if (!opsA.Ev2(a, A, A1, A2, 0) || !opsB.Ev2(b, B, B1, B2, 0)) return out;
-    for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
-        const P d = B - A;
-        const double na = Dot(A1, A1), nb = Dot(B1, B1), w = Dot(A1, B1), sa = Dot(d, A1), sb = Dot(d, B1);
-        const double haa = na - Dot(d, A2), hbb = nb + Dot(d, B2);
-        const double x = haa * hbb - w * w;
-        double an = a, bn = b;
-        bool joint = false;
-        if (std::fabs(x) > 0.0) {
-            const double da = (sa * hbb - sb * w) / x, db = -(sb * haa - sa * w) / x;
-            if ((na * kSmallGradient * lA > std::fabs(sa) || da * sa >= 0.0) &&
-                (nb * kSmallGradient * lB > std::fabs(sb) || db * sb <= 0.0) && std::fabs(da) < kStepBound * lA &&
-                std::fabs(db) < kStepBound * lB) {
-                an = a + da, bn = b + db;
-                wA.Clamp(an), wB.Clamp(bn);
-                joint = true;
-            }
+    if (!KAM_IsSet(lA) || !KAM_IsSet(lB) || !KAM_IsSet(a0) || !KAM_IsSet(b0)) return out;
+    KAM_Interval pieceA = PieceAt(opsA, a0, wA), pieceB = PieceAt(opsB, b0, wB);
+    Sample<P> A, B;
+    if (!At(opsA, a0, pieceA, A) || !At(opsB, b0, pieceB, B)) return out;
+    if (!KAM_IsSet(pointTolerance))
+        pointTolerance = std::min(KAM_QUERY_POINT_TOLERANCE,
+                                  kFinePointFraction * (Norm(A.c1) * lA + Norm(B.c1) * lB));
+    const Tolerances tol{kParameterFraction * lA, kParameterFraction * lB, pointTolerance};
+    const KAM_Interval domainA = opsA.Domain(), domainB = opsB.Domain();
+    int budget = kMaxTrials, lastA = 0, lastB = 0;
+    for (int change = 0;; ++change) {
+        MinimiseInBox(opsA, opsB, pieceA, pieceB, tol, A, B, budget);
+        const P d = B.c - A.c;
+        const double gA = -Dot(d, A.c1), gB = Dot(d, B.c1);
+        // Descent out of the piece across a discontinuity inside the window: the next piece, never
+        // back into the one just left (a minimum on the discontinuity itself).
+        int moveA = 0, moveB = 0;
+        if (A.t == pieceA.Min() && pieceA.Min() > wA.Min() && gA > 0.0 && lastA != 1) moveA = -1;
+        if (A.t == pieceA.Max() && pieceA.Max() < wA.Max() && gA < 0.0 && lastA != -1) moveA = 1;
+        if (B.t == pieceB.Min() && pieceB.Min() > wB.Min() && gB > 0.0 && lastB != 1) moveB = -1;
+        if (B.t == pieceB.Max() && pieceB.Max() < wB.Max() && gB < 0.0 && lastB != -1) moveB = 1;
+        out.blocked = (A.t == wA.Min() && A.t > domainA.Min() && gA > 0.0) ||
+                      (A.t == wA.Max() && A.t < domainA.Max() && gA < 0.0) ||
+                      (B.t == wB.Min() && B.t > domainB.Min() && gB > 0.0) ||
+                      (B.t == wB.Max() && B.t < domainB.Max() && gB < 0.0);
+        if ((moveA == 0 && moveB == 0) || change == kMaxPieceChanges || budget <= 0) break;
+        if (moveA != 0) {
+            const double inside = moveA < 0 ? std::nextafter(pieceA.Min(), -kLargest) : pieceA.Max();
+            pieceA = PieceAt(opsA, inside, wA), lastA = moveA;
+            if (!At(opsA, A.t, pieceA, A)) break;
         }
-        if (!joint) {
-            if (haa > 0.0 && haa > 0.5 * na)
-                an = a + sa / haa;
-            else if (na > 0.0)
-                an = a + sa / (2.0 * na);
-            if (hbb > 0.0 && hbb > 0.5 * nb)
-                bn = b - sb / hbb;
-            else if (nb > 0.0)
-                bn = b - sb / (2.0 * nb);
-            if (an != a) wA.Clamp(an);
-            if (bn != b) wB.Clamp(bn);
+        if (moveB != 0) {
+            const double inside = moveB < 0 ? std::nextafter(pieceB.Min(), -kLargest) : pieceB.Max();
+            pieceB = PieceAt(opsB, inside, wB), lastB = moveB;
+            if (!At(opsB, B.t, pieceB, B)) break;
         }
-        if (std::isnan(an) || std::isnan(bn)) break;
-        P NA{}, NA1{}, NA2{}, NB{}, NB1{}, NB2{};
-        if (!opsA.Ev2(an, NA, NA1, NA2, 0) || !opsB.Ev2(bn, NB, NB1, NB2, 0)) break;
-        const double mA = Norm(NA - A), mB = Norm(NB - B);
-        const double stepA = std::fabs(an - a), stepB = std::fabs(bn - b);
-        a = an, b = bn, A = NA, A1 = NA1, A2 = NA2, B = NB, B1 = NB1, B2 = NB2;
-        if ((mA <= pointTolerance && mB <= pointTolerance) ||
-            (stepA <= KAM_QUERY_PARAMETER_FRACTION * lA && stepB <= KAM_QUERY_PARAMETER_FRACTION * lB))
-            break;
     }
-    pa = A, pb = B;
-    out.a = a, out.b = b, out.distance = Norm(B - A);
+    pa = A.c, pb = B.c;
+    out.a = A.t, out.b = B.t, out.distance = Norm(B.c - A.c);
     return out;
 }
 
@@ -95,7 +250,7 @@ double RefinePairQuery(const Ops& opsA, const Ops& opsB, double a0, double b0, K
     SetUnset(pa), SetUnset(pb);
     Pair r;
     if (opsA.curve.IsValid() && opsB.curve.IsValid()) r = RefinePair(opsA, opsB, a0, b0, wA, wB, pa, pb);
-    if (!KAM_IsSet(r.distance)) SetUnset(pa), SetUnset(pb);
+    if (!KAM_IsSet(r.distance)) SetUnset(pa), SetUnset(pb), r = Pair{};
     if (pointA) *pointA = pa;
     if (pointB) *pointB = pb;
     if (a) *a = r.a;
@@ -103,24 +258,33 @@ double RefinePairQuery(const Ops& opsA, const Ops& opsB, double a0, double b0, K
     return r.distance;
 }
 
-// Polishes a pair by projecting each point onto the other curve in turn, pieces and kinks
-// respected, while the distance keeps falling: what the joint step cannot do at a corner.
+// The fractional sample position of parameter t in an ascending parameter list.
+double SamplePosition(const KAM_Array<double>& p, double t) {
+    const int n = p.GetCount();
+    if (n < 2) return 0.0;
+    const double* v = p.GetData();
+    const int k = std::clamp(int(std::upper_bound(v, v + n, t) - v) - 1, 0, n - 2);
+    const double gap = v[k + 1] - v[k];
+    return k + (gap > 0.0 ? std::clamp((t - v[k]) / gap, 0.0, 1.0) : 0.0);
+}
+
+// The pair refinement from sample positions inside their one-sample windows; an answer held by a
+// window end moves the windows to it and goes on, so that a minimum a little beyond the seed's
+// windows is still reached. blocked stays set when it is never freed.
 template <class Ops, class P>
-void PolishPair(const Ops& opsA, const Ops& opsB, const KAM_Interval& wA, const KAM_Interval& wB, double fine, P& pa,
-                P& pb, Pair& pair) {
-    constexpr int kPolishSteps = 20;
-    for (int i = 0; i < kPolishSteps; ++i) {
-        const double before = pair.distance;
-        Result onB;
-        onB.t = pair.b, onB.distance = pair.distance;
-        RefineInPieces(opsB, pa, pair.b, wB, fine, pb, onB);
-        pair.b = onB.t, pair.distance = onB.distance;
-        Result onA;
-        onA.t = pair.a, onA.distance = pair.distance;
-        RefineInPieces(opsA, pb, pair.a, wA, fine, pa, onA);
-        pair.a = onA.t, pair.distance = onA.distance;
-        if (!(pair.distance < before - KAM_ZERO_TOLERANCE * std::max(1.0, before))) break;
+Pair RefineAtSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
+                     double sa, double sb, double fine, P& qa, P& qb) {
+    double a = ParameterAtSamplePosition(pA, sa), b = ParameterAtSamplePosition(pB, sb);
+    KAM_Interval wA = ParameterWindowAtSample(pA, sa, 1), wB = ParameterWindowAtSample(pB, sb, 1);
+    Pair r;
+    for (int slide = 0; slide <= kMaxSlides; ++slide) {
+        r = RefinePair(opsA, opsB, a, b, wA, wB, qa, qb, fine);
+        if (!KAM_IsSet(r.distance) || !r.blocked) break;
+        a = r.a, b = r.b;
+        wA = ParameterWindowAtSample(pA, SamplePosition(pA, a), 1);
+        wB = ParameterWindowAtSample(pB, SamplePosition(pB, b), 1);
     }
+    return r;
 }
 
 // A candidate pair of the sample scans: positions on A and B and their polyline distance.
@@ -128,15 +292,28 @@ struct Candidate {
     double sa, sb, distance;
 };
 
+// Each vertex's projection onto the other polyline: fractional position there and distance.
+struct Projection {
+    double at, distance;
+};
+
+template <class P>
+void Project(const P* scanned, int n, const P* other, int m, KAM_Array<Projection>& out) {
+    out.SetCount(0);
+    for (int i = 0; i < n; ++i) {
+        Projection r{0.0, 0.0};
+        Scan(scanned[i], other, m, r.at, r.distance);
+        out.Append(r);
+    }
+}
+
 // Local minima of the vertex-to-polyline distance along one curve's vertices (each descent gives one
 // candidate, its lowest vertex), appended to the list; fromA says whose vertices are scanned.
-template <class P>
-void AppendLocalMinima(const P* scanned, int n, const P* other, int m, bool fromA, KAM_ObjectArray<Candidate>& out) {
+void AppendLocalMinima(const KAM_Array<Projection>& projections, bool fromA, KAM_ObjectArray<Candidate>& out) {
     double previous = kLargest;
     bool descending = false;
-    for (int i = 0; i < n; ++i) {
-        double k = 0.0, e = 0.0;
-        Scan(scanned[i], other, m, k, e);
+    for (int i = 0; i < projections.GetCount(); ++i) {
+        const double k = projections[i].at, e = projections[i].distance;
         if (e < previous) {
             const Candidate c = fromA ? Candidate{double(i), k, e} : Candidate{k, double(i), e};
             if (!descending)
@@ -151,25 +328,122 @@ void AppendLocalMinima(const P* scanned, int n, const P* other, int m, bool from
     }
 }
 
+// The nearest points of segments p0 p1 and q0 q1 as fractions s and t; false unless both lie
+// strictly inside their segments (parallel or degenerate segments give none).
+template <class P>
+bool SegmentApproach(const P& p0, const P& p1, const P& q0, const P& q1, double& s, double& t) {
+    const P u = p1 - p0, v = q1 - q0, w = p0 - q0;
+    const double uu = Dot(u, u), uv = Dot(u, v), vv = Dot(v, v), uw = Dot(u, w), vw = Dot(v, w);
+    const double det = uu * vv - uv * uv;
+    if (!(det > kSingular * uu * vv)) return false;
+    s = (uv * vw - vv * uw) / det;
+    t = (uu * vw - uv * uw) / det;
+    return s > 0.0 && s < 1.0 && t > 0.0 && t < 1.0;
+}
+
+// Crossings (in space nearest approaches) of the polyline segments of one curve that come within a
+// chord of the other polyline with the segments of the other around their projections: so that two
+// crossings within a sample or two of each other each have a seed of their own. fromA as above.
+template <class P>
+void AppendSegmentCrossings(const P* scanned, int n, const P* other, int m, const KAM_Array<Projection>& projections,
+                            bool fromA, int firstSeed, KAM_ObjectArray<Candidate>& out) {
+    for (int i = 0; i + 1 < n; ++i) {
+        const double chord = Norm(scanned[i + 1] - scanned[i]);
+        const Projection& p0 = projections[i];
+        const Projection& p1 = projections[i + 1];
+        if (!(std::min(p0.distance, p1.distance) <= chord)) continue;
+        const int j0 = std::max(0, int(std::floor(std::min(p0.at, p1.at))) - 1);
+        const int j1 = std::min(m - 2, int(std::floor(std::max(p0.at, p1.at))) + 1);
+        for (int j = j0; j <= j1; ++j) {
+            double s = 0.0, t = 0.0;
+            if (!SegmentApproach(scanned[i], scanned[i + 1], other[j], other[j + 1], s, t)) continue;
+            const double gap = Norm((other[j] + t * (other[j + 1] - other[j])) - (scanned[i] + s * (scanned[i + 1] - scanned[i])));
+            if (!(gap <= chord)) continue;
+            const Candidate c = fromA ? Candidate{i + s, j + t, gap} : Candidate{j + t, i + s, gap};
+            bool known = false;
+            for (int k = firstSeed; k < out.GetCount() && !known; ++k)
+                known = std::fabs(out[k].sa - c.sa) < 1e-9 && std::fabs(out[k].sb - c.sb) < 1e-9;
+            if (!known) out.Append(c);
+        }
+    }
+}
+
+// The candidates: local minima of the vertex distances along both curves, then the segment
+// crossings.
 template <class P>
 void Candidates(const P* pa, int na, const P* pb, int nb, KAM_ObjectArray<Candidate>& out) {
     out.Empty();
-    AppendLocalMinima(pa, na, pb, nb, true, out);
-    AppendLocalMinima(pb, nb, pa, na, false, out);
-    // Near candidates (within two samples on both curves): the nearer one stays.
-    for (int m = 0; m < out.GetCount(); ++m) {
-        for (int g = m + 1; g < out.GetCount();) {
-            if (std::fabs(out[m].sa - out[g].sa) < 2.0 && std::fabs(out[m].sb - out[g].sb) < 2.0) {
-                if (out[m].distance > out[g].distance) {
-                    out.Remove(m);
-                    g = m + 1;
-                    continue;
-                }
-                out.Remove(g);
-                continue;
-            }
-            ++g;
+    KAM_Array<Projection> fromA, fromB;
+    Project(pa, na, pb, nb, fromA);
+    Project(pb, nb, pa, na, fromB);
+    AppendLocalMinima(fromA, true, out);
+    AppendLocalMinima(fromB, false, out);
+    const int firstSeed = out.GetCount();
+    AppendSegmentCrossings(pa, na, pb, nb, fromA, true, firstSeed, out);
+    AppendSegmentCrossings(pb, nb, pa, na, fromB, false, firstSeed, out);
+}
+
+// Points per sample interval of the local polylines, and the most sample intervals a local pass
+// spans (two samples either side of a candidate's stretch).
+constexpr int kFineSteps = 8;
+constexpr int kFineIntervals = 5;
+constexpr int kFinePoints = kFineSteps * kFineIntervals + 1;
+
+// The sample interval range [first, last] of a local pass around fractional position s.
+void FineRange(int n, double s, int& first, int& last) {
+    first = std::max(0, int(std::floor(s)) - 2);
+    last = std::min(n - 1, int(std::ceil(s)) + 2);
+    if (last == first && last + 1 < n) ++last;
+}
+
+// Where two crossings lie closer together than the samples resolve, the polylines cross in the
+// wrong places or not at all: around a near candidate both curves are sampled again, kFineSteps
+// times finer over the candidate's windows, and the crossings of these local polylines are added.
+template <class Ops, class P>
+void AppendFineCrossings(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA,
+                         const KAM_Array<double>& pB, int firstA, int lastA, int firstB, int lastB,
+                         int firstSeed, KAM_ObjectArray<Candidate>& out) {
+    P fa[kFinePoints], fb[kFinePoints];
+    const int ma = (lastA - firstA) * kFineSteps, mb = (lastB - firstB) * kFineSteps;
+    for (int i = 0; i <= ma; ++i)
+        fa[i] = opsA.curve.PointAt(ParameterAtSamplePosition(pA, firstA + double(i) / kFineSteps), 0);
+    for (int j = 0; j <= mb; ++j)
+        fb[j] = opsB.curve.PointAt(ParameterAtSamplePosition(pB, firstB + double(j) / kFineSteps), 0);
+    for (int i = 0; i < ma; ++i) {
+        const double chord = Norm(fa[i + 1] - fa[i]);
+        for (int j = 0; j < mb; ++j) {
+            double s = 0.0, t = 0.0;
+            if (!SegmentApproach(fa[i], fa[i + 1], fb[j], fb[j + 1], s, t)) continue;
+            const double gap = Norm((fb[j] + t * (fb[j + 1] - fb[j])) - (fa[i] + s * (fa[i + 1] - fa[i])));
+            if (!(gap <= std::max(chord, Norm(fb[j + 1] - fb[j])))) continue;
+            const Candidate c{firstA + (i + s) / kFineSteps, firstB + (j + t) / kFineSteps, gap};
+            bool known = false;
+            for (int k = firstSeed; k < out.GetCount() && !known; ++k)
+                known = std::fabs(out[k].sa - c.sa) < 1e-9 && std::fabs(out[k].sb - c.sb) < 1e-9;
+            if (!known) out.Append(c);
         }
+    }
+}
+
+// The local passes around every candidate within a chord of the other curve, each pair of sample
+// stretches once.
+template <class Ops, class P>
+void AppendFinePasses(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
+                      const KAM_Array<double>& pB, const P* PB, int nB, KAM_ObjectArray<Candidate>& out) {
+    if (nA < 2 || nB < 2) return;
+    const int count = out.GetCount();
+    KAM_Array<int> done;
+    for (int c = 0; c < count; ++c) {
+        const Candidate k = out[c];
+        int firstA = 0, lastA = 0, firstB = 0, lastB = 0;
+        FineRange(nA, k.sa, firstA, lastA), FineRange(nB, k.sb, firstB, lastB);
+        const double chord = std::max(Norm(PA[lastA] - PA[firstA]), Norm(PB[lastB] - PB[firstB]));
+        if (!(k.distance <= chord)) continue;
+        bool seen = false;
+        for (int d = 0; d + 1 < done.GetCount() && !seen; d += 2) seen = done[d] == firstA && done[d + 1] == firstB;
+        if (seen) continue;
+        done.Append(firstA), done.Append(firstB);
+        AppendFineCrossings<Ops, P>(opsA, opsB, pA, pB, firstA, lastA, firstB, lastB, count, out);
     }
 }
 
@@ -214,29 +488,14 @@ double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<doub
         if (h < bestSeed) bestSeed = h, sA = k, sB = j;
     }
     const double fine = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    // Pairs found inside their windows (or on a curve's end): they cover the sample stretches
-    // around them.
+    // Local minima of the curves (not held by a window end): they cover the sample stretches around
+    // them.
     KAM_ObjectArray<Candidate> found;
-    const KAM_Interval rangeA(pA[0], pA[nA - 1]), rangeB(pB[0], pB[nB - 1]);
-    auto settled = [](const KAM_Interval& w, const KAM_Interval& range, double t) {
-        return (w.Min() < t && t < w.Max()) || t == range.Min() || t == range.Max();
-    };
     auto refineAt = [&](double positionA, double positionB) {
-        KAM_Interval wA = ParameterWindowAtSample(pA, positionA, 1), wB = ParameterWindowAtSample(pB, positionB, 1);
-        const KAM_Interval windowA = wA, windowB = wB;
-        const double a0 = ParameterAtSamplePosition(pA, positionA), b0 = ParameterAtSamplePosition(pB, positionB);
         P qa{}, qb{};
-        Pair r = RefinePair(opsA, opsB, a0, b0, wA, wB, qa, qb, fine);
+        const Pair r = RefineAtSamples(opsA, opsB, pA, pB, positionA, positionB, fine, qa, qb);
         if (!KAM_IsSet(r.distance)) return;
-        // From near the answer the joint step is short enough to be taken: one more pass converges.
-        P ra{}, rb{};
-        const Pair again = RefinePair(opsA, opsB, r.a, r.b, wA, wB, ra, rb, fine);
-        if (again.distance < r.distance) r = again, qa = ra, qb = rb;
-        // The polish may follow the pair one sample further on each side.
-        const KAM_Interval polishA = ParameterWindowAtSample(pA, positionA, 2),
-                           polishB = ParameterWindowAtSample(pB, positionB, 2);
-        PolishPair(opsA, opsB, polishA, polishB, fine, qa, qb, r);
-        if (settled(windowA, rangeA, r.a) && settled(windowB, rangeB, r.b)) found.Append(Candidate{r.a, r.b, r.distance});
+        if (!r.blocked) found.Append(Candidate{r.a, r.b, r.distance});
         if (!(r.distance >= best.distance)) best = r, bestA = qa, bestB = qb;
     };
     refineAt(sA, sB);
@@ -272,38 +531,29 @@ int Intersect(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, con
     if (nA <= 0 || nB <= 0 || pA.GetCount() != nA || pB.GetCount() != nB) return 0;
     KAM_ObjectArray<Candidate> candidates;
     Candidates(PA, nA, PB, nB, candidates);
+    AppendFinePasses(opsA, opsB, pA, PA, nA, pB, PB, nB, candidates);
     const double fine = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
+    // Two refinements found the same pair when they agree to the kernel's parameter tolerance on
+    // both curves, or their points agree to the fine point tolerance.
+    const double toleranceA = KAM_PARAMETER_TOLERANCE * (pA[nA - 1] - pA[0]);
+    const double toleranceB = KAM_PARAMETER_TOLERANCE * (pB[nB - 1] - pB[0]);
     KAM_Array<double> as, bs;
     KAM_ObjectArray<P> qas, qbs;
     for (int c = 0; c < candidates.GetCount(); ++c) {
         const Candidate& k = candidates[c];
-        KAM_Interval wA = ParameterWindowAtSample(pA, k.sa, 1), wB = ParameterWindowAtSample(pB, k.sb, 1);
         P qa{}, qb{};
-        Pair r = RefinePair(opsA, opsB, ParameterAtSamplePosition(pA, k.sa), ParameterAtSamplePosition(pB, k.sb), wA,
-                            wB, qa, qb, fine);
-        if (!KAM_IsSet(r.distance)) continue;
-        P ra{}, rb{};
-        const Pair again = RefinePair(opsA, opsB, r.a, r.b, wA, wB, ra, rb, fine);
-        if (again.distance < r.distance) r = again, qa = ra, qb = rb;
-        PolishPair(opsA, opsB, wA, wB, fine, qa, qb, r);
-        distances.Append(r.distance), as.Append(r.a), bs.Append(r.b), qas.Append(qa), qbs.Append(qb);
-    }
-    // Pairs that refined onto one another: the nearer one stays.
-    const double toleranceA = KAM_PARAMETER_TOLERANCE * (pA[nA - 1] - pA[0]);
-    const double toleranceB = KAM_PARAMETER_TOLERANCE * (pB[nB - 1] - pB[0]);
-    for (int m = 0; m < distances.GetCount(); ++m) {
-        for (int g = m + 1; g < distances.GetCount();) {
-            if (std::fabs(as[m] - as[g]) < toleranceA && std::fabs(bs[m] - bs[g]) < toleranceB) {
-                const int removed = distances[m] > distances[g] ? m : g;
-                distances.Remove(removed), as.Remove(removed), bs.Remove(removed);
-                qas.Remove(removed), qbs.Remove(removed);
-                if (removed == m) {
-                    g = m + 1;
-                    continue;
-                }
-                continue;
-            }
-            ++g;
+        const Pair r = RefineAtSamples(opsA, opsB, pA, pB, k.sa, k.sb, fine, qa, qb);
+        // A pair held by a window end is no local minimum of the curves.
+        if (!KAM_IsSet(r.distance) || r.blocked) continue;
+        int same = -1;
+        for (int m = 0; m < distances.GetCount() && same < 0; ++m)
+            if ((std::fabs(as[m] - r.a) < toleranceA && std::fabs(bs[m] - r.b) < toleranceB) ||
+                (Norm(qas[m] - qa) <= fine && Norm(qbs[m] - qb) <= fine))
+                same = m;
+        if (same < 0) {
+            distances.Append(r.distance), as.Append(r.a), bs.Append(r.b), qas.Append(qa), qbs.Append(qb);
+        } else if (r.distance < distances[same]) {
+            distances[same] = r.distance, as[same] = r.a, bs[same] = r.b, qas[same] = qa, qbs[same] = qb;
         }
     }
     if (pointsA) *pointsA = qas;

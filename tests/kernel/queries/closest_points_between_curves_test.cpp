@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -204,4 +205,285 @@ TEST(IntersectCurves3d, BadInputAndThePlaneForm) {
         }
     EXPECT_EQ(zeros, 2);
     EXPECT_EQ(IntersectCurves2d(parabola, line, distances, nullptr), n);
+}
+
+namespace {
+
+const double kDegree = std::acos(-1.0) / 180.0;
+
+// Cubic Bezier nets for the crossing tests; plane pairs have z = 0.
+using Net = std::array<KAM_Point3d, 4>;
+
+// Point, first and second derivative of a cubic Bezier by de Casteljau's construction.
+KAM_Point3d BezierAt(const Net& c, double t, KAM_Point3d* d1 = nullptr, KAM_Point3d* d2 = nullptr) {
+    const double s = 1.0 - t;
+    const KAM_Point3d p01 = s * c[0] + t * c[1], p12 = s * c[1] + t * c[2], p23 = s * c[2] + t * c[3];
+    const KAM_Point3d q0 = s * p01 + t * p12, q1 = s * p12 + t * p23;
+    if (d1) *d1 = 3.0 * (q1 - q0);
+    if (d2) *d2 = 6.0 * (p23 - 2.0 * p12 + p01);
+    return s * q0 + t * q1;
+}
+
+KAM_Curve3d_ptr Curve3d(const Net& c) { return MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {c[0], c[1], c[2], c[3]}); }
+KAM_Curve2d_ptr Curve2d(const Net& c) {
+    return MakeCurve2d(3, {0, 0, 0, 1, 1, 1}, {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}});
+}
+
+struct Piece {
+    Net c;
+    double t0, t1;
+};
+
+void Halve(const Piece& p, Piece& left, Piece& right) {
+    const Net& c = p.c;
+    const KAM_Point3d p01 = 0.5 * (c[0] + c[1]), p12 = 0.5 * (c[1] + c[2]), p23 = 0.5 * (c[2] + c[3]);
+    const KAM_Point3d q0 = 0.5 * (p01 + p12), q1 = 0.5 * (p12 + p23), m = 0.5 * (q0 + q1);
+    const double mid = 0.5 * (p.t0 + p.t1);
+    left = Piece{{c[0], p01, q0, m}, p.t0, mid};
+    right = Piece{{m, q1, p23, c[3]}, mid, p.t1};
+}
+
+bool HullBoxesMeet(const Net& a, const Net& b) {
+    for (int k = 0; k < 3; ++k) {
+        double loA = a[0][k], hiA = loA, loB = b[0][k], hiB = loB;
+        for (int i = 1; i < 4; ++i) {
+            loA = std::min(loA, a[i][k]), hiA = std::max(hiA, a[i][k]);
+            loB = std::min(loB, b[i][k]), hiB = std::max(hiB, b[i][k]);
+        }
+        if (loA > hiB + 1e-9 || loB > hiA + 1e-9) return false;
+    }
+    return true;
+}
+
+// Bezier subdivision down to pieces of 2^-depth in parameter whose control boxes meet.
+void Collide(const Piece& a, const Piece& b, int depth, std::vector<std::array<double, 2>>& seeds) {
+    if (!HullBoxesMeet(a.c, b.c)) return;
+    if (depth == 0) {
+        seeds.push_back({0.5 * (a.t0 + a.t1), 0.5 * (b.t0 + b.t1)});
+        return;
+    }
+    Piece a0, a1, b0, b1;
+    Halve(a, a0, a1), Halve(b, b0, b1);
+    for (const Piece* pa : {&a0, &a1})
+        for (const Piece* pb : {&b0, &b1}) Collide(*pa, *pb, depth - 1, seeds);
+}
+
+// The crossings of two cubics inside [0, 1]^2: subdivision seeds polished by Gauss-Newton steps on
+// A(a) - B(b), kept when the residual vanishes, one per crossing.
+std::vector<std::array<double, 2>> ReferenceCrossings(const Net& A, const Net& B) {
+    std::vector<std::array<double, 2>> seeds, out;
+    Collide(Piece{A, 0, 1}, Piece{B, 0, 1}, 10, seeds);
+    for (std::array<double, 2> s : seeds) {
+        double a = s[0], b = s[1];
+        bool inside = true;
+        for (int i = 0; i < 30 && inside; ++i) {
+            KAM_Point3d da, db;
+            const KAM_Point3d f = BezierAt(A, a, &da) - BezierAt(B, b, &db);
+            // Normal equations of [da, -db] (x, y) = -f.
+            const double m11 = DotProduct3d(da, da), m12 = -DotProduct3d(da, db), m22 = DotProduct3d(db, db);
+            const double r1 = -DotProduct3d(da, f), r2 = DotProduct3d(db, f);
+            const double det = m11 * m22 - m12 * m12;
+            if (!(det > 0)) break;
+            a += (m22 * r1 - m12 * r2) / det;
+            b += (m11 * r2 - m12 * r1) / det;
+            inside = a >= -1e-12 && a <= 1 + 1e-12 && b >= -1e-12 && b <= 1 + 1e-12;
+        }
+        if (!inside || Dist(BezierAt(A, a), BezierAt(B, b)) > 1e-12) continue;
+        bool known = false;
+        for (const auto& o : out) known = known || (std::fabs(o[0] - a) < 1e-8 && std::fabs(o[1] - b) < 1e-8);
+        if (!known) out.push_back({a, b});
+    }
+    return out;
+}
+
+// Rotates the net about x so that its unit direction u turns into v.
+void Rotate(Net& net, const KAM_Point3d& x, KAM_Point3d u, KAM_Point3d v) {
+    u = u.Normalize(), v = v.Normalize();
+    KAM_Point3d k = CrossProduct3d(u, v);
+    const double sine = std::sqrt(k.SquaredLength()), cosine = DotProduct3d(u, v);
+    if (sine < 1e-14) return;
+    k = (1.0 / sine) * k;
+    for (KAM_Point3d& p : net) {
+        const KAM_Point3d r = p - x;
+        p = x + cosine * r + sine * CrossProduct3d(k, r) + (1 - cosine) * DotProduct3d(k, r) * k;
+    }
+}
+
+struct CrossingPair {
+    Net a, b;
+    std::vector<std::array<double, 2>> built;  // the crossings made by construction
+};
+
+enum class Kind { kThroughPoint, kNearTangent, kCloseDouble };
+
+// A random cubic pair that crosses by construction: B moved to pass through a point of A; the same
+// turned so that the crossing angle is 5 to 10 degrees; or B = A + n (t - r1)(t - r2) k, crossing A
+// at r1 and r2 a few hundredths apart at 5 to 30 degrees.
+bool MakeCrossingPair(std::mt19937& rng, int dim, Kind kind, CrossingPair& pair) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0), unit(0.0, 1.0);
+    auto randomNet = [&](Net& net) {
+        for (int i = 0; i < 4; ++i) {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = dim == 3 ? u(rng) : 0.0;
+            net[i] = KAM_Point3d(x + 0.8 * i, y, z);
+        }
+    };
+    randomNet(pair.a);
+    pair.built.clear();
+    if (kind == Kind::kCloseDouble) {
+        const double middle = 0.15 + 0.7 * unit(rng);
+        const double gap = 0.03 + 0.07 * unit(rng);
+        const double angle = (5.0 + 25.0 * unit(rng)) * kDegree;
+        const double r1 = middle - 0.5 * gap, r2 = middle + 0.5 * gap;
+        KAM_Point3d tangent;
+        BezierAt(pair.a, middle, &tangent);
+        KAM_Point3d n;
+        if (dim == 2) {
+            n = KAM_Point3d(-tangent.y, tangent.x, 0);
+        } else {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = u(rng);
+            n = CrossProduct3d(tangent, KAM_Point3d(x, y, z));
+        }
+        if (n.SquaredLength() < 1e-12 || tangent.SquaredLength() < 1e-12) return false;
+        n = n.Normalize();
+        const double k = std::sqrt(tangent.SquaredLength()) * std::tan(angle) / gap;
+        // (t - r1)(t - r2) in the cubic Bernstein basis.
+        const double e[4] = {r1 * r2, r1 * r2 - (r1 + r2) / 3.0, r1 * r2 - 2.0 * (r1 + r2) / 3.0 + 1.0 / 3.0,
+                             r1 * r2 - (r1 + r2) + 1.0};
+        for (int i = 0; i < 4; ++i) pair.b[i] = pair.a[i] + (k * e[i]) * n;
+        pair.built = {{r1, r1}, {r2, r2}};
+        return true;
+    }
+    randomNet(pair.b);
+    const double alpha = 0.03 + 0.94 * unit(rng);
+    const double beta = 0.03 + 0.94 * unit(rng);
+    KAM_Point3d ta, tb;
+    const KAM_Point3d x = BezierAt(pair.a, alpha, &ta), shift = x - BezierAt(pair.b, beta, &tb);
+    for (KAM_Point3d& p : pair.b) p = p + shift;
+    if (ta.SquaredLength() < 1e-12 || tb.SquaredLength() < 1e-12) return false;
+    if (kind == Kind::kNearTangent) {
+        const double angle = (5.0 + 5.0 * unit(rng)) * kDegree;
+        const KAM_Point3d t = ta.Normalize();
+        KAM_Point3d side = tb - DotProduct3d(tb, t) * t;
+        if (side.SquaredLength() < 1e-12) return false;
+        side = side.Normalize();
+        Rotate(pair.b, x, tb, std::cos(angle) * t + std::sin(angle) * side);
+    }
+    pair.built = {{alpha, beta}};
+    return true;
+}
+
+}  // namespace
+
+// Named rows with their known crossings (a shallow one; two 0.0414 apart): both forms return
+// exactly the crossings of the subdivision reference, the known ones among them.
+TEST(IntersectCurves2d, ShallowAndCloseCrossingFixtures) {
+    struct Row {
+        const char* name;
+        Net a, b;
+        std::vector<double> known;  // parameters a of known crossings
+        double tolerance;           // to the digits they are known
+    };
+    const Row rows[] = {
+        {"D: a crossing at about 10 degrees",
+         {{{0, 0.9, 0}, {1, 0.6, 0}, {2, -0.7, 0}, {3, 0.9, 0}}},
+         {{{0, 0.4, 0}, {1, 0.2, 0}, {2, 0.1, 0}, {3, 0.1, 0}}},
+         {0.520090130},
+         1e-9},
+        {"G: two crossings 0.0414 apart",
+         {{{0, -0.9, 0}, {1, -0.3, 0}, {2, 0.3, 0}, {3, -0.6, 0}}},
+         {{{0, 0, 0}, {1, -0.5, 0}, {2, -0.1, 0}, {3, 0.3, 0}}},
+         {0.5, 0.5414},
+         5e-5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::array<double, 2>> reference = ReferenceCrossings(row.a, row.b);
+        std::sort(reference.begin(), reference.end());
+        for (double k : row.known) {
+            bool seen = false;
+            for (const auto& r : reference) seen = seen || std::fabs(r[0] - k) <= row.tolerance;
+            EXPECT_TRUE(seen) << k;
+        }
+        KAM_Array<double> distances, as, bs;
+        KAM_ObjectArray<KAM_Point3d> pa, pb;
+        const int n3 = IntersectCurves3d(Curve3d(row.a), Curve3d(row.b), distances, &pa, &pb, &as, &bs);
+        std::vector<std::array<double, 2>> found3;
+        for (int i = 0; i < n3; ++i)
+            if (distances[i] < 1e-9) found3.push_back({as[i], bs[i]});
+        std::sort(found3.begin(), found3.end());
+        ASSERT_EQ(found3.size(), reference.size());
+        for (size_t i = 0; i < found3.size(); ++i) {
+            EXPECT_NEAR(found3[i][0], reference[i][0], 1e-9);
+            EXPECT_NEAR(found3[i][1], reference[i][1], 1e-9);
+        }
+        const int n2 = IntersectCurves2d(Curve2d(row.a), Curve2d(row.b), distances, &as);
+        std::vector<double> found2;
+        for (int i = 0; i < n2; ++i)
+            if (distances[i] < 1e-9) found2.push_back(as[i]);
+        std::sort(found2.begin(), found2.end());
+        ASSERT_EQ(found2.size(), reference.size());
+        for (size_t i = 0; i < found2.size(); ++i) EXPECT_NEAR(found2[i], reference[i][0], 1e-9);
+    }
+}
+
+// Thousands of random cubic pairs in the plane and in space that cross by construction (through a
+// common point, near-tangent, close double crossings): every crossing the subdivision reference
+// finds is returned to 1e-6, and no returned crossing is missing from the reference or doubled.
+TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
+    std::mt19937 rng(15);
+    int cases = 0, missed = 0, invented = 0, reported = 0;
+    const Kind kinds[] = {Kind::kThroughPoint, Kind::kNearTangent, Kind::kCloseDouble};
+    for (int dim = 2; dim <= 3; ++dim) {
+        for (int trial = 0; trial < 1200; ++trial) {
+            CrossingPair pair;
+            const Kind kind = kinds[trial % 3];
+            if (!MakeCrossingPair(rng, dim, kind, pair)) continue;
+            const std::vector<std::array<double, 2>> reference = ReferenceCrossings(pair.a, pair.b);
+            // The reference holds every crossing made by construction.
+            for (const auto& c : pair.built) {
+                bool seen = false;
+                for (const auto& r : reference)
+                    seen = seen || (std::fabs(r[0] - c[0]) < 1e-9 && std::fabs(r[1] - c[1]) < 1e-9);
+                ASSERT_TRUE(seen) << "dim " << dim << " trial " << trial;
+            }
+            ++cases;
+            KAM_Array<double> distances, as, bs;
+            std::vector<std::array<double, 2>> found;  // (a, b); b unset in the plane form
+            if (dim == 3) {
+                KAM_ObjectArray<KAM_Point3d> pa, pb;
+                const int n = IntersectCurves3d(Curve3d(pair.a), Curve3d(pair.b), distances, &pa, &pb, &as, &bs);
+                for (int i = 0; i < n; ++i)
+                    if (distances[i] <= 1e-6) found.push_back({as[i], bs[i]});
+            } else {
+                const int n = IntersectCurves2d(Curve2d(pair.a), Curve2d(pair.b), distances, &as);
+                for (int i = 0; i < n; ++i)
+                    if (distances[i] <= 1e-6) found.push_back({as[i], U});
+            }
+            reported += int(found.size());
+            auto matches = [](const std::array<double, 2>& f, const std::array<double, 2>& r) {
+                return std::fabs(f[0] - r[0]) <= 1e-6 && (f[1] == U || std::fabs(f[1] - r[1]) <= 1e-6);
+            };
+            for (const auto& r : reference) {
+                int hits = 0;
+                for (const auto& f : found) hits += matches(f, r) ? 1 : 0;
+                if (hits == 0 && ++missed <= 5)
+                    ADD_FAILURE() << "missed: dim " << dim << " trial " << trial << " a " << r[0] << " b " << r[1];
+                if (hits > 1 && ++invented <= 5)
+                    ADD_FAILURE() << "doubled: dim " << dim << " trial " << trial << " a " << r[0];
+            }
+            for (const auto& f : found) {
+                bool known = false;
+                for (const auto& r : reference) known = known || matches(f, r);
+                if (!known && ++invented <= 5)
+                    ADD_FAILURE() << "invented: dim " << dim << " trial " << trial << " a " << f[0];
+            }
+        }
+    }
+    EXPECT_GT(cases, 2000);
+    EXPECT_EQ(missed, 0) << "of " << reported << " reported crossings in " << cases << " pairs";
+    EXPECT_EQ(invented, 0);
 }
