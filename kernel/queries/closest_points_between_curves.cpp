@@ -20,7 +20,7 @@ constexpr double kLargest = 1.7976931348623157e308;
 // the Levenberg-Marquardt damping (as a multiple of each parameter's squared speed), the relative
 // determinant below which the 2 x 2 system counts as singular, and the converged parameter step as
 // a fraction of the window length.
-constexpr int kMaxTrials = 100;
+constexpr int kMaxTrials = 200;
 constexpr int kMaxPieceChanges = 8;
 constexpr double kDampingStart = 1e-3;
 constexpr double kDampingGrowth = 10.0;
@@ -102,6 +102,39 @@ void MinimiseInBox(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, c
         A = NA, B = NB, d = nd, f = Dot(nd, nd);
         return true;
     };
+    // Leaves a region of negative curvature (around a saddle between two crossings close
+    // together) along the direction of least curvature, downhill first: a long step halved until
+    // the distance falls, where damped steps would crawl. False when the curvature is not negative
+    // or no step descends.
+    auto leave = [&](bool freeA, bool freeB, double haa, double hbb, double hab, double gA, double gB) {
+        double va = 0.0, vb = 0.0;
+        if (freeA && freeB) {
+            const double half = 0.5 * (haa - hbb);
+            const double lowest = 0.5 * (haa + hbb) - std::sqrt(half * half + hab * hab);
+            if (!(lowest < -kSingular * (std::fabs(haa) + std::fabs(hbb)))) return false;
+            va = hab, vb = lowest - haa;
+            if (std::fabs(lowest - hbb) + std::fabs(hab) > std::fabs(va) + std::fabs(vb)) va = lowest - hbb, vb = hab;
+        } else if (freeA) {
+            if (!(haa < 0.0)) return false;
+            va = 1.0;
+        } else {
+            if (!(hbb < 0.0)) return false;
+            vb = 1.0;
+        }
+        if (va * gA + vb * gB > 0.0) va = -va, vb = -vb;
+        const double reach = std::max(std::fabs(va) / boxA.Length(), std::fabs(vb) / boxB.Length());
+        if (!(reach > 0.0) || !std::isfinite(reach)) return false;
+        for (int sign = 1; sign >= -1; sign -= 2) {
+            double step = sign * kStepOut / reach;
+            for (int half = 0; half < kMaxHalvings && budget > 0; ++half, step *= 0.5) {
+                double an = A.t + step * va, bn = B.t + step * vb;
+                boxA.Clamp(an), boxB.Clamp(bn);
+                if (an == A.t && bn == B.t) break;
+                if (tryPair(an, bn)) return true;
+            }
+        }
+        return false;
+    };
     bool settled = false;
     while (budget > 0) {
         // Gradient and Hessian of half the squared distance.
@@ -112,39 +145,12 @@ void MinimiseInBox(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, c
         const bool freeB = !((B.t <= boxB.Min() && gB >= 0.0) || (B.t >= boxB.Max() && gB <= 0.0));
         if (!freeA && !freeB) return;
         if (settled || (gA == 0.0 && gB == 0.0)) {
-            // A stationary point that is no minimum (a saddle between two crossings close together):
-            // left along the direction of negative curvature, else the answer.
-            double va = 0.0, vb = 0.0;
-            if (freeA && freeB) {
-                const double half = 0.5 * (haa - hbb);
-                const double lowest = 0.5 * (haa + hbb) - std::sqrt(half * half + hab * hab);
-                if (!(lowest < -kSingular * (std::fabs(haa) + std::fabs(hbb)))) return;
-                va = hab, vb = lowest - haa;
-                if (std::fabs(lowest - hbb) + std::fabs(hab) > std::fabs(va) + std::fabs(vb)) va = lowest - hbb, vb = hab;
-            } else if (freeA) {
-                if (!(haa < 0.0)) return;
-                va = 1.0;
-            } else {
-                if (!(hbb < 0.0)) return;
-                vb = 1.0;
-            }
-            if (va * gA + vb * gB > 0.0) va = -va, vb = -vb;
-            const double reach = std::max(std::fabs(va) / boxA.Length(), std::fabs(vb) / boxB.Length());
-            if (!(reach > 0.0) || !std::isfinite(reach)) return;
-            bool left = false;
-            for (int sign = 1; sign >= -1 && !left; sign -= 2) {
-                double step = sign * kStepOut / reach;
-                for (int half = 0; half < kMaxHalvings && budget > 0 && !left; ++half, step *= 0.5) {
-                    double an = A.t + step * va, bn = B.t + step * vb;
-                    boxA.Clamp(an), boxB.Clamp(bn);
-                    if (an == A.t && bn == B.t) break;
-                    left = tryPair(an, bn);
-                }
-            }
-            if (!left) return;
+            // A stationary point: the answer unless it is a saddle.
+            if (!leave(freeA, freeB, haa, hbb, hab, gA, gB)) return;
             settled = false, lambda = 0.0;
             continue;
         }
+        if (lambda == 0.0 && leave(freeA, freeB, haa, hbb, hab, gA, gB)) continue;
         const double sa = na > 0.0 ? na : 1.0, sb = nb > 0.0 ? nb : 1.0;
         double da = 0.0, db = 0.0;
         bool definite = false;
@@ -179,8 +185,7 @@ void MinimiseInBox(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, c
         const double stepA = std::fabs(an - A.t), stepB = std::fabs(bn - B.t);
         const bool small = (stepA <= tol.a && stepB <= tol.b) ||
                            (std::sqrt(na) * stepA <= tol.point && std::sqrt(nb) * stepB <= tol.point);
-        const bool lower = tryPair(an, bn);
-        if (lower) {
+        if (tryPair(an, bn)) {
             if (small && lambda == 0.0) settled = true;
             lambda = lambda / kDampingGrowth < kDampingStart ? 0.0 : lambda / kDampingGrowth;
         } else if (small || !raise()) {

@@ -14,8 +14,10 @@
 // the unset distance (or no pairs).
 
 // Joint Newton refinement of (a, b) from (a0, b0) inside two windows (in-out: an unset window, or
-// one not holding its seed, becomes the smooth span at the seed), falling back to separate steps
-// where the joint step is not trusted. Returns the distance of the final pair.
+// one not holding its seed, becomes the smooth span at the seed): each step lowers the distance
+// (damped where the full step does not, projected into the windows), and the pair is refined to
+// convergence, relative to the windows and the curves' size there. Returns the distance of the
+// final pair.
 double RefineClosestPairOnCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, double a0, double b0,
                                    KAM_Interval& windowA, KAM_Interval& windowB, KAM_Point3d* pointA,
                                    KAM_Point3d* pointB, double* a, double* b);
@@ -36,7 +38,8 @@ double ClosestPointsBetweenCurves(const KAM_Curve3d_ptr& curveA, const KAM_Curve
                                   KAM_Point3d* pointB, double* a, double* b);
 
 // Every local minimum of the distance between the curves as a refined pair, without tolerance: a
-// caller keeps the pairs within its own. The outputs are emptied first, then hold one entry per
+// caller keeps the pairs within its own. Two seeds give one pair only when they refine to the same
+// pair, so crossings a fraction of a sample apart stay apart. The outputs are emptied first, then hold one entry per
 // pair. Returns the number of pairs.
 int IntersectCurves3d(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB, KAM_Array<double>& distances,
                       KAM_ObjectArray<KAM_Point3d>* pointsA, KAM_ObjectArray<KAM_Point3d>* pointsB,

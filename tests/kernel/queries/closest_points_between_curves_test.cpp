@@ -452,19 +452,19 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
             }
             ++cases;
             KAM_Array<double> distances, as, bs;
-            std::vector<std::array<double, 2>> found;  // (a, b); b unset in the plane form
+            std::vector<std::array<double, 3>> found;  // (a, b, distance); b unset in the plane form
             if (dim == 3) {
                 KAM_ObjectArray<KAM_Point3d> pa, pb;
                 const int n = IntersectCurves3d(Curve3d(pair.a), Curve3d(pair.b), distances, &pa, &pb, &as, &bs);
                 for (int i = 0; i < n; ++i)
-                    if (distances[i] <= 1e-6) found.push_back({as[i], bs[i]});
+                    if (distances[i] <= 1e-6) found.push_back({as[i], bs[i], distances[i]});
             } else {
                 const int n = IntersectCurves2d(Curve2d(pair.a), Curve2d(pair.b), distances, &as);
                 for (int i = 0; i < n; ++i)
-                    if (distances[i] <= 1e-6) found.push_back({as[i], U});
+                    if (distances[i] <= 1e-6) found.push_back({as[i], U, distances[i]});
             }
             reported += int(found.size());
-            auto matches = [](const std::array<double, 2>& f, const std::array<double, 2>& r) {
+            auto matches = [](const std::array<double, 3>& f, const std::array<double, 2>& r) {
                 return std::fabs(f[0] - r[0]) <= 1e-6 && (f[1] == U || std::fabs(f[1] - r[1]) <= 1e-6);
             };
             for (const auto& r : reference) {
@@ -475,7 +475,10 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
                 if (hits > 1 && ++invented <= 5)
                     ADD_FAILURE() << "doubled: dim " << dim << " trial " << trial << " a " << r[0];
             }
+            // Pairs nearer than 1e-6 but not at rounding level may be local minima of curves that
+            // nearly touch; every pair at rounding level is a crossing.
             for (const auto& f : found) {
+                if (f[2] > 1e-12) continue;
                 bool known = false;
                 for (const auto& r : reference) known = known || matches(f, r);
                 if (!known && ++invented <= 5)
@@ -486,4 +489,57 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
     EXPECT_GT(cases, 2000);
     EXPECT_EQ(missed, 0) << "of " << reported << " reported crossings in " << cases << " pairs";
     EXPECT_EQ(invented, 0);
+}
+
+// Random cubic pairs in space held apart (B lifted by 0.3 to 1): every returned pair is a local
+// minimum of the distance by brute force (no neighbour 1e-4 away in parameter is nearer), and the
+// nearest of them is the global minimum of a dense grid and of the golden-section pair search.
+TEST(IntersectCurves3d, LocalClosestPairsOfSeparateCurvesAgainstBruteForce) {
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), lift(0.3, 1.0);
+    int wrong = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        Net a, b;
+        for (int i = 0; i < 4; ++i) {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = u(rng);
+            a[i] = KAM_Point3d(x + 0.8 * i, y, z);
+        }
+        const double up = lift(rng);
+        for (int i = 0; i < 4; ++i) {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = u(rng);
+            b[i] = KAM_Point3d(x + 0.8 * i, y, 0.3 * z + up);
+        }
+        auto distance = [&](double s, double t) {
+            return Dist(BezierAt(a, std::clamp(s, 0.0, 1.0)), BezierAt(b, std::clamp(t, 0.0, 1.0)));
+        };
+        KAM_Array<double> distances, as, bs;
+        KAM_ObjectArray<KAM_Point3d> pa, pb;
+        const int n = IntersectCurves3d(Curve3d(a), Curve3d(b), distances, &pa, &pb, &as, &bs);
+        ASSERT_GE(n, 1);
+        double nearest = 1e300;
+        for (int i = 0; i < n; ++i) {
+            nearest = std::min(nearest, distances[i]);
+            const double here = distance(as[i], bs[i]);
+            EXPECT_NEAR(here, distances[i], 1e-12);
+            bool minimum = true;
+            for (int k = 0; k < 8; ++k) {
+                const double angle = k * 45.0 * kDegree;
+                if (distance(as[i] + 1e-4 * std::cos(angle), bs[i] + 1e-4 * std::sin(angle)) < here - 1e-14) minimum = false;
+            }
+            if (!minimum && ++wrong <= 5)
+                ADD_FAILURE() << "not a local minimum: trial " << trial << " a " << as[i] << " b " << bs[i];
+        }
+        // The grid: 201 x 201 samples.
+        const int g = 200;
+        double gridNearest = 1e300;
+        for (int i = 0; i <= g; ++i)
+            for (int j = 0; j <= g; ++j) gridNearest = std::min(gridNearest, distance(double(i) / g, double(j) / g));
+        EXPECT_LE(nearest, gridNearest + 1e-12);
+        EXPECT_NEAR(nearest, BrutePairDistance(*Curve3d(a), *Curve3d(b)), 1e-9);
+    }
+    EXPECT_EQ(wrong, 0);
 }
