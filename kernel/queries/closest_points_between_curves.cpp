@@ -405,15 +405,25 @@ void FineRange(int n, double s, int& first, int& last) {
 // wrong places or not at all: around a near candidate both curves are sampled again, kFineSteps
 // times finer over the candidate's windows, and the crossings of these local polylines are added.
 template <class Ops, class P>
-void AppendFineCrossings(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA,
-                         const KAM_Array<double>& pB, int firstA, int lastA, int firstB, int lastB,
-                         int firstSeed, KAM_ObjectArray<Candidate>& out) {
+void AppendFineCrossings(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA,
+                         const KAM_Array<double>& pB, const P* PB, int firstA, int lastA, int firstB, int lastB,
+                         double fine, int firstSeed, KAM_ObjectArray<Candidate>& out) {
     P fa[kFinePoints], fb[kFinePoints];
     const int ma = (lastA - firstA) * kFineSteps, mb = (lastB - firstB) * kFineSteps;
-    for (int i = 0; i <= ma; ++i)
-        fa[i] = opsA.curve.PointAt(ParameterAtSamplePosition(pA, firstA + double(i) / kFineSteps), 0);
-    for (int j = 0; j <= mb; ++j)
-        fb[j] = opsB.curve.PointAt(ParameterAtSamplePosition(pB, firstB + double(j) / kFineSteps), 0);
+    // How far the curves stray from their polylines: where neither does (straight stretches,
+    // degree-1 curves), the polyline crossings are already seeds.
+    auto sample = [fine](const Ops& ops, const KAM_Array<double>& p, const P* coarse, int first, int m, P* f) {
+        double sag = 0.0;
+        for (int i = 0; i <= m; ++i) {
+            f[i] = ops.curve.PointAt(ParameterAtSamplePosition(p, first + double(i) / kFineSteps), 0);
+            const int k = first + i / kFineSteps, r = i % kFineSteps;
+            const P along = r == 0 ? coarse[k] : coarse[k] + (double(r) / kFineSteps) * (coarse[k + 1] - coarse[k]);
+            sag = std::max(sag, Norm(f[i] - along));
+        }
+        return sag > fine;
+    };
+    const bool strayA = sample(opsA, pA, PA, firstA, ma, fa), strayB = sample(opsB, pB, PB, firstB, mb, fb);
+    if (!strayA && !strayB) return;
     for (int i = 0; i < ma; ++i) {
         const double chord = Norm(fa[i + 1] - fa[i]);
         for (int j = 0; j < mb; ++j) {
@@ -434,9 +444,12 @@ void AppendFineCrossings(const Ops& opsA, const Ops& opsB, const KAM_Array<doubl
 // stretches once.
 template <class Ops, class P>
 void AppendFinePasses(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
-                      const KAM_Array<double>& pB, const P* PB, int nB, KAM_ObjectArray<Candidate>& out) {
+                      const KAM_Array<double>& pB, const P* PB, int nB, double fine,
+                      KAM_ObjectArray<Candidate>& out) {
     if (nA < 2 || nB < 2) return;
     const int count = out.GetCount();
+    // The passes made, four sample indices each: a candidate whose one-sample windows lie inside
+    // one has been covered.
     KAM_Array<int> done;
     for (int c = 0; c < count; ++c) {
         const Candidate k = out[c];
@@ -444,11 +457,14 @@ void AppendFinePasses(const Ops& opsA, const Ops& opsB, const KAM_Array<double>&
         FineRange(nA, k.sa, firstA, lastA), FineRange(nB, k.sb, firstB, lastB);
         const double chord = std::max(Norm(PA[lastA] - PA[firstA]), Norm(PB[lastB] - PB[firstB]));
         if (!(k.distance <= chord)) continue;
+        const int coreA0 = std::max(0, int(std::floor(k.sa)) - 1), coreA1 = std::min(nA - 1, int(std::ceil(k.sa)) + 1);
+        const int coreB0 = std::max(0, int(std::floor(k.sb)) - 1), coreB1 = std::min(nB - 1, int(std::ceil(k.sb)) + 1);
         bool seen = false;
-        for (int d = 0; d + 1 < done.GetCount() && !seen; d += 2) seen = done[d] == firstA && done[d + 1] == firstB;
+        for (int d = 0; d + 3 < done.GetCount() && !seen; d += 4)
+            seen = done[d] <= coreA0 && coreA1 <= done[d + 1] && done[d + 2] <= coreB0 && coreB1 <= done[d + 3];
         if (seen) continue;
-        done.Append(firstA), done.Append(firstB);
-        AppendFineCrossings<Ops, P>(opsA, opsB, pA, pB, firstA, lastA, firstB, lastB, count, out);
+        done.Append(firstA), done.Append(lastA), done.Append(firstB), done.Append(lastB);
+        AppendFineCrossings<Ops, P>(opsA, opsB, pA, PA, pB, PB, firstA, lastA, firstB, lastB, fine, count, out);
     }
 }
 
@@ -536,8 +552,8 @@ int Intersect(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, con
     if (nA <= 0 || nB <= 0 || pA.GetCount() != nA || pB.GetCount() != nB) return 0;
     KAM_ObjectArray<Candidate> candidates;
     Candidates(PA, nA, PB, nB, candidates);
-    AppendFinePasses(opsA, opsB, pA, PA, nA, pB, PB, nB, candidates);
     const double fine = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
+    AppendFinePasses(opsA, opsB, pA, PA, nA, pB, PB, nB, fine, candidates);
     // Two refinements found the same pair when they agree to the kernel's parameter tolerance on
     // both curves, or their points agree to the fine point tolerance.
     const double toleranceA = KAM_PARAMETER_TOLERANCE * (pA[nA - 1] - pA[0]);

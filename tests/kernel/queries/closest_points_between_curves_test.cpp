@@ -427,6 +427,18 @@ TEST(IntersectCurves2d, ShallowAndCloseCrossingFixtures) {
         std::sort(found2.begin(), found2.end());
         ASSERT_EQ(found2.size(), reference.size());
         for (size_t i = 0; i < found2.size(); ++i) EXPECT_NEAR(found2[i], reference[i][0], 1e-9);
+        // The refinement alone, from seeds a hundredth off inside the crossing's own sample window.
+        for (const auto& r : reference) {
+            KAM_Interval wa(r[0] - 0.015, r[0] + 0.02), wb(r[1] - 0.015, r[1] + 0.02);
+            double a = U, b = U;
+            KAM_Point2d qa, qb;
+            const double d = RefineClosestPairOnCurves2d(*Curve2d(row.a), *Curve2d(row.b), r[0] + 0.01, r[1] + 0.01, wa,
+                                                         wb, &qa, &qb, &a, &b);
+            EXPECT_LT(d, 1e-12);
+            EXPECT_NEAR(a, r[0], 1e-9);
+            EXPECT_NEAR(b, r[1], 1e-9);
+            EXPECT_NEAR2D(qa, qb, 1e-12);
+        }
     }
 }
 
