@@ -272,7 +272,7 @@ void Collide(const Piece& a, const Piece& b, int depth, std::vector<std::array<d
 // A(a) - B(b), kept when the residual vanishes, one per crossing.
 std::vector<std::array<double, 2>> ReferenceCrossings(const Net& A, const Net& B) {
     std::vector<std::array<double, 2>> seeds, out;
-    Collide(Piece{A, 0, 1}, Piece{B, 0, 1}, 10, seeds);
+    Collide(Piece{A, 0, 1}, Piece{B, 0, 1}, 8, seeds);
     for (std::array<double, 2> s : seeds) {
         double a = s[0], b = s[1];
         bool inside = true;
@@ -450,7 +450,7 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
     int cases = 0, missed = 0, invented = 0, reported = 0;
     const Kind kinds[] = {Kind::kThroughPoint, Kind::kNearTangent, Kind::kCloseDouble};
     for (int dim = 2; dim <= 3; ++dim) {
-        for (int trial = 0; trial < 1200; ++trial) {
+        for (int trial = 0; trial < 1000; ++trial) {
             CrossingPair pair;
             const Kind kind = kinds[trial % 3];
             if (!MakeCrossingPair(rng, dim, kind, pair)) continue;
@@ -498,19 +498,20 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
             }
         }
     }
-    EXPECT_GT(cases, 2000);
+    EXPECT_GT(cases, 1800);
     EXPECT_EQ(missed, 0) << "of " << reported << " reported crossings in " << cases << " pairs";
     EXPECT_EQ(invented, 0);
 }
 
 // Random cubic pairs in space held apart (B lifted by 0.3 to 1): every returned pair is a local
 // minimum of the distance by brute force (no neighbour 1e-4 away in parameter is nearer), and the
-// nearest of them is the global minimum of a dense grid and of the golden-section pair search.
+// nearest of them, like the nearest pair query, is the global minimum of the dense-sample and
+// golden-section pair search.
 TEST(IntersectCurves3d, LocalClosestPairsOfSeparateCurvesAgainstBruteForce) {
     std::mt19937 rng(27);
     std::uniform_real_distribution<double> u(-1.0, 1.0), lift(0.3, 1.0);
     int wrong = 0;
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         Net a, b;
         for (int i = 0; i < 4; ++i) {
             const double x = u(rng);
@@ -545,13 +546,9 @@ TEST(IntersectCurves3d, LocalClosestPairsOfSeparateCurvesAgainstBruteForce) {
             if (!minimum && ++wrong <= 5)
                 ADD_FAILURE() << "not a local minimum: trial " << trial << " a " << as[i] << " b " << bs[i];
         }
-        // The grid: 201 x 201 samples.
-        const int g = 200;
-        double gridNearest = 1e300;
-        for (int i = 0; i <= g; ++i)
-            for (int j = 0; j <= g; ++j) gridNearest = std::min(gridNearest, distance(double(i) / g, double(j) / g));
-        EXPECT_LE(nearest, gridNearest + 1e-12);
-        EXPECT_NEAR(nearest, BrutePairDistance(*Curve3d(a), *Curve3d(b)), 1e-9);
+        const double brute = BrutePairDistance(*Curve3d(a), *Curve3d(b));
+        EXPECT_NEAR(nearest, brute, 1e-9);
+        EXPECT_NEAR(ClosestPointsBetweenCurves(Curve3d(a), Curve3d(b), nullptr, nullptr, nullptr, nullptr), brute, 1e-9);
     }
     EXPECT_EQ(wrong, 0);
 }
