@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/object_array.h"
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -49,10 +53,116 @@ double SegmentDistance(double y, double a, double b) {
     return d;
 }
 
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& curve) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& curve) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&curve);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+
+// How far the arc of a NURBS curve between the sample parameters a < b (points A and B) can be
+// from the chord AB. In each span it crosses the arc lies in the convex hull of the span's control
+// points, and more tightly of its Bezier points (polar values at a and b); the distance to a
+// segment is convex, so the farthest of those points bounds it. Infinite when a weight is not
+// positive or a polar value does not evaluate.
+template <class P>
+double ArcReach(const KAM_NurbsCurveBase& engine, double a, double b, const P& A, const P& B, bool tight) {
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    constexpr int kMaxStride = 4;
+    constexpr int kMaxDegree = 32;
+    const int degree = engine.Degree(), count = engine.Count(), dimension = engine.Dimension();
+    const int stride = engine.Stride();
+    const double* knots = engine.Knots().Knots();
+    const double* values = engine.Values();
+    if (!knots || !values || degree < 1 || degree > kMaxDegree || stride > kMaxStride ||
+        dimension != int(sizeof(P) / sizeof(double)))
+        return kUnbounded;
+    double arguments[kMaxDegree], polar[kMaxStride];
+    double reach = 0.0;
+    auto include = [&](const double* h) {
+        const double w = engine.IsRational() ? h[dimension] : 1.0;
+        if (!(w > 0.0)) return false;
+        P point{};
+        for (int c = 0; c < dimension; ++c) point[c] = h[c] / w;
+        reach = std::max(reach, SegmentDistance(point, A, B));
+        return true;
+    };
+    // Span s covers knots[s - 1] .. knots[s], for s = degree .. count - 1, with control points
+    // s - degree .. s.
+    int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
+    for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
+        const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
+        if (!(lo < hi)) continue;
+        for (int j = 0; j <= degree; ++j) {
+            if (!tight) {
+                if (!include(values + size_t(s - degree + j) * size_t(stride))) return kUnbounded;
+                continue;
+            }
+            for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
+            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, polar) || !include(polar)) return kUnbounded;
+        }
+    }
+    return reach;
+}
+
+// The ends of the smooth pieces of a curve, walked from the domain's start by the span rule (at a
+// discontinuity, the piece above it); 0 when they do not fit or the walk does not advance.
+template <class Curve>
+int SmoothPieceEnds(const Curve& curve, double* ends, int capacity) {
+    const KAM_Interval domain = curve.Domain();
+    if (!domain.IsSet() || capacity < 2) return 0;
+    double t = domain.Min();
+    int n = 0;
+    ends[n++] = t;
+    while (t < domain.Max()) {
+        KAM_Interval piece;
+        CurveSpanAtParameter(curve, t, piece);
+        if (n == capacity || !piece.IsSet() || piece.Min() != t || !(piece.Max() > t)) return 0;
+        t = piece.Max();
+        ends[n++] = t;
+    }
+    return t == domain.Max() ? n : 0;
+}
+
+// The evaluation interface with the smooth pieces looked up in a list of their ends, by the span
+// rule of CurveSpanAtParameter.
+template <class Base>
+struct PiecedOps : Base {
+    const double* ends = nullptr;
+    int endCount = 0;
+    void Span(double t, KAM_Interval& w) const {
+        if (endCount < 2) return Base::Span(t, w);
+        if (!(t >= ends[0] && t <= ends[endCount - 1])) {
+            w = KAM_Interval();
+            return;
+        }
+        const int k = std::clamp(int(std::upper_bound(ends, ends + endCount, t) - ends) - 1, 0, endCount - 2);
+        w = KAM_Interval(ends[k], ends[k + 1]);
+    }
+};
+
+// Whether the curve between the ends of sample segment i, whose chord lies at distance `here`, may
+// come nearer than `best`: by a stored bound on how far it strays from the chord, or one computed
+// from the NURBS form (the control points first, the Bezier points only where those leave the
+// question open), or for other kinds four chord lengths, a rule of thumb (one chord length missed
+// minima where the curve turns sharply).
+template <class P>
+struct SegmentReach {
+    const double* stored = nullptr;
+    const KAM_NurbsCurveBase* engine = nullptr;
+    bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
+        (void)params;
+        if (stored) return here - stored[i] < best;
+        return here - 4.0 * Norm(points[i + 1] - points[i]) < best;
+    }
+};
+
 // The full query on sample parameters and points.
 template <class Ops, class P>
-void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n, P& q,
-                      double* tOut, double* distance) {
+void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n,
+                      const SegmentReach<P>& reach, P& q, double* tOut, double* distance) {
     auto unset = [&]() {
         SetUnset(q);
         if (tOut) *tOut = KAM_UNSET_VALUE;
@@ -84,10 +194,9 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
     if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
-    // best answer plus four times its length, a bound on how far the curve strays from its chord
-    // between two samples (one chord length missed minima where the curve turns sharply). A segment is
-    // covered only by a minimum reached downhill inside the segment itself: one in a neighbour says
-    // nothing about a second minimum here, where a winding curve comes back.
+    // best answer plus the bound on how far the curve strays from its chord. A segment is covered
+    // only by a minimum reached downhill inside the segment itself: one in a neighbour says nothing
+    // about a second minimum here, where a winding curve comes back.
     constexpr int kMaxRefined = 256;
     double refined[kMaxRefined];
     int refinedCount = 0;
@@ -105,8 +214,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     }
     for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
-        const double chord = Norm(points[i + 1] - points[i]);
-        if (KAM_IsSet(result.distance) && !(here < result.distance + 4.0 * chord)) continue;
+        if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) continue;
         bool covered = false;
         for (int r = 0; r < refinedCount && !covered; ++r) covered = par[i] <= refined[r] && refined[r] <= par[i + 1];
         if (covered) continue;
@@ -187,18 +295,128 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double 
     if (t) *t = KAM_UNSET_VALUE;
 }
 
+namespace {
+
+// Smooth pieces of the curves met in practice fit on the stack; more leave the lookup to the curve.
+constexpr int kMaxPieceEnds = 64;
+
+// The query on freshly taken samples: smooth pieces listed once, segment bounds as they are needed.
+template <class Ops, class Curve, class P>
+void ClosestOnFreshSamples(const Curve& curve, const P& p, const KAM_Array<double>& params, const P* points, int n,
+                           P& q, double* t, double* distance) {
+    double ends[kMaxPieceEnds];
+    PiecedOps<Ops> ops{{curve}, ends, SmoothPieceEnds(curve, ends, kMaxPieceEnds)};
+    SegmentReach<P> reach;
+    reach.engine = EngineOf(curve);
+    ClosestOnSamples(ops, p, params, points, n, reach, q, t, distance);
+}
+
+}  // namespace
+
+void KAM_CurveSampleCache::Clear() {
+    m_curve = KAM_Curve3d_ptr();
+    m_reusable = false;
+    m_data.clear();
+    m_parameters.SetCount(0);
+    m_points.SetCount(0);
+    m_reach.clear();
+    m_pieceEnds.clear();
+}
+
+namespace {
+
+// Everything that decides the shape of a NURBS curve, laid out flat for comparison.
+void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
+    out.clear();
+    const KAM_Interval domain = e.Domain();
+    const double head[7] = {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
+                            double(e.Stride()),    domain.t0,           domain.t1};
+    out.insert(out.end(), head, head + 7);
+    const KAM_KnotVector& k = e.Knots();
+    if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
+    if (e.Values()) out.insert(out.end(), e.Values(), e.Values() + size_t(e.Count()) * size_t(e.Stride()));
+}
+
+}  // namespace
+
+bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
+    if (!m_reusable || m_curve.Get() != curve.Get()) return false;
+    const KAM_NurbsCurveBase* e = EngineOf(*curve);
+    if (!e) return false;
+    // Compared in place, in the order Describe lays the data out.
+    const double* stored = m_data.data();
+    const double* end = stored + m_data.size();
+    auto same = [&](const double* values, size_t n) {
+        if (size_t(end - stored) < n || (n && std::memcmp(values, stored, n * sizeof(double)) != 0)) return false;
+        stored += n;
+        return true;
+    };
+    const KAM_Interval domain = e->Domain();
+    const double head[7] = {double(e->Dimension()), double(e->Degree()), double(e->Count()), e->IsRational() ? 1.0 : 0.0,
+                            double(e->Stride()),    domain.t0,            domain.t1};
+    if (!same(head, 7)) return false;
+    const KAM_KnotVector& k = e->Knots();
+    if (k.Knots() && !same(k.Knots(), size_t(k.KnotCount()))) return false;
+    if (e->Values() && !same(e->Values(), size_t(e->Count()) * size_t(e->Stride()))) return false;
+    return stored == end;
+}
+
+bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
+    if (!curve || !curve->IsValid()) return false;
+    if (Matches(curve)) return true;
+    Clear();
+    SampleCurve3d(curve, m_parameters, m_points);
+    const int n = m_points.GetCount();
+    if (n == 0 || m_parameters.GetCount() != n) {
+        Clear();
+        return false;
+    }
+    m_pieceEnds.resize(kMaxPieceEnds);
+    int pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), kMaxPieceEnds);
+    // NURBS curves of many pieces: walked again with room for a piece per span.
+    const KAM_NurbsCurveBase* engine = EngineOf(*curve);
+    if (pieces == 0 && engine) {
+        m_pieceEnds.resize(size_t(engine->Knots().KnotCount()) + 2);
+        pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), int(m_pieceEnds.size()));
+    }
+    m_pieceEnds.resize(size_t(pieces));
+    if (engine) {
+        m_reach.resize(size_t(n - 1));
+        for (int i = 0; i + 1 < n; ++i)
+            m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
+        m_curve = curve;
+        m_reusable = true;
+        Describe(*engine, m_data);
+    }
+    return true;
+}
+
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
-                         double* distance) {
+                         double* distance, KAM_CurveSampleCache* cache) {
     if (!curve || !curve->IsValid() || !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
         return;
     }
-    KAM_Array<double> params;
-    KAM_ObjectArray<KAM_Point3d> points;
-    SampleCurve3d(curve, params, points);
-    ClosestOnSamples(Ops3d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    if (!cache) {
+        KAM_Array<double> params;
+        KAM_ObjectArray<KAM_Point3d> points;
+        SampleCurve3d(curve, params, points);
+        return ClosestOnFreshSamples<Ops3d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    }
+    if (!cache->Update(curve)) {
+        q = KAM_UNSET_POINT;
+        if (t) *t = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+        return;
+    }
+    const std::vector<double>& ends = cache->PieceEnds();
+    PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
+    SegmentReach<KAM_Point3d> reach;
+
+    ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
+                     distance);
 }
 
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance) {
@@ -216,7 +434,7 @@ void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, K
     KAM_Array<double> params;
     KAM_ObjectArray<KAM_Point2d> points;
     SampleCurve2d(curve, params, points, 30, 0, 0);
-    ClosestOnSamples(Ops2d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    ClosestOnFreshSamples<Ops2d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
 }
 
 void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_Point2d& q, double* t,
@@ -232,7 +450,8 @@ void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value
     }
     KAM_Array<double> params, values;
     SampleCurve1d(curve, params, values);
-    ClosestOnSamples(Ops1d{*curve}, y, params, values.GetData(), values.GetCount(), value, t, nullptr);
+    ClosestOnSamples(Ops1d{*curve}, y, params, values.GetData(), values.GetCount(), SegmentReach<double>(), value, t,
+                     nullptr);
 }
 
 void ClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double& value, double* t) {

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "kernel/base/xform.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/closest_point_primitives.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;
@@ -500,4 +503,133 @@ TEST(ClosestPointOnCurve1d, TargetsReachedTwiceAndRefined) {
     ClosestPointOnCurve1d(1.0, KAM_Curve1d_ptr(), value, &t);
     EXPECT_EQ(value, U);
     EXPECT_EQ(t, U);
+}
+
+namespace {
+
+// A random winding space curve of the kinds above, rational when asked.
+KAM_NurbsCurve3d_ptr RandomWindingCurve3d(std::mt19937& rng, bool rational, WindingCurve* shapeOut = nullptr) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0), w(0.3, 3.0);
+    const WindingCurve shape = RandomKnots(rng);
+    std::vector<KAM_Point3d> cv;
+    std::vector<double> weights;
+    for (int i = 0; i < shape.Count(); ++i) {
+        const double cx = u(rng), cy = u(rng), cz = u(rng);
+        cv.push_back({cx, cy, cz});
+        weights.push_back(w(rng));
+    }
+    if (shapeOut) *shapeOut = shape;
+    return MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
+}
+
+}  // namespace
+
+// The bound on how far the curve strays from each sample chord holds at densely sampled points of
+// every segment, for rational curves, kinks and short spans; it is what lets a segment be passed over.
+TEST(CurveSampleCache, ReachBoundsTheCurveAroundEveryChord) {
+    std::mt19937 rng(41);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const KAM_NurbsCurve3d_ptr curve = RandomWindingCurve3d(rng, trial % 2 == 0);
+        KAM_CurveSampleCache cache;
+        ASSERT_TRUE(cache.Update(KAM_Curve3d_ptr(curve)));
+        const KAM_Array<double>& par = cache.Parameters();
+        const KAM_ObjectArray<KAM_Point3d>& pts = cache.Points();
+        ASSERT_EQ(int(cache.Reach().size()), pts.GetCount() - 1);
+        for (int i = 0; i + 1 < pts.GetCount(); ++i) {
+            double farthest = 0.0;
+            for (int j = 1; j < 40; ++j) {
+                const KAM_Point3d c = curve->PointAt(par[i] + (par[i + 1] - par[i]) * j / 40.0, 0);
+                KAM_Point3d foot;
+                double d = 0.0;
+                ClosestPointOnSegment3d(c, pts[i], pts[i + 1], foot, nullptr, &d);
+                farthest = std::max(farthest, d);
+            }
+            ASSERT_GE(cache.Reach()[size_t(i)], farthest * (1 - 1e-12) - 1e-15) << "segment " << i;
+        }
+    }
+}
+
+// Answers with a cache are the answers without one, bit for bit; after every kind of edit the
+// cache answers for the edited curve, not the one it sampled.
+TEST(CurveSampleCache, SameAnswersAndFollowsEdits) {
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    auto expectSame = [&](const KAM_Curve3d_ptr& curve, KAM_CurveSampleCache& cache) {
+        for (int k = 0; k < 5; ++k) {
+            const double pz = u(rng), py = u(rng), px = u(rng);
+            const KAM_Point3d p(px, py, pz);
+            KAM_Point3d q0, q1;
+            double t0 = U, d0 = U, t1 = U, d1 = U;
+            ClosestPointOnCurve(p, curve, q0, &t0, &d0);
+            ClosestPointOnCurve(p, curve, q1, &t1, &d1, &cache);
+            ASSERT_EQ(t0, t1);
+            ASSERT_EQ(d0, d1);
+            ASSERT_EQ(q0, q1);
+        }
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const KAM_NurbsCurve3d_ptr curve = RandomWindingCurve3d(rng, trial % 2 == 1);
+        const KAM_Curve3d_ptr shared(curve);
+        KAM_CurveSampleCache cache;
+        expectSame(shared, cache);
+        const double moved = u(rng);
+        ASSERT_TRUE(curve->SetCV(curve->Count() / 2, KAM_Point3d(moved, 2.0, -1.0)));
+        expectSame(shared, cache);
+        if (curve->IsRational()) {
+            ASSERT_TRUE(curve->Engine().SetWeight(0, 2.5));
+            expectSame(shared, cache);
+        }
+        ASSERT_TRUE(curve->SetDomain(KAM_Interval(-1.0, 3.0)));
+        expectSame(shared, cache);
+        ASSERT_TRUE(curve->Reverse());
+        expectSame(shared, cache);
+        KAM_Xform shift;
+        shift.m[0][3] = 0.25;
+        ASSERT_TRUE(curve->Transform(shift));
+        expectSame(shared, cache);
+        // Another curve through the same cache.
+        const KAM_Curve3d_ptr other(RandomWindingCurve3d(rng, false));
+        expectSame(other, cache);
+    }
+    // An invalid curve empties nothing into the answer.
+    KAM_CurveSampleCache cache;
+    EXPECT_FALSE(cache.Update(KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d())));
+    KAM_Point3d q;
+    double t = 0, d = 0;
+    ClosestPointOnCurve({1, 1, 1}, KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d()), q, &t, &d, &cache);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_EQ(t, U);
+    EXPECT_EQ(d, U);
+}
+
+// Four threads query one curve, each with its own cache, and get the answers of one thread.
+TEST(CurveSampleCache, ThreadsWithTheirOwnCaches) {
+    std::mt19937 rng(47);
+    const KAM_Curve3d_ptr curve(RandomWindingCurve3d(rng, true));
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 200; ++i) {
+        const double pz = u(rng), py = u(rng), px = u(rng);
+        points.push_back({px, py, pz});
+    }
+    std::vector<double> expected(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        KAM_Point3d q;
+        ClosestPointOnCurve(points[i], curve, q, &expected[i], nullptr);
+    }
+    std::vector<std::vector<double>> got(4, std::vector<double>(points.size(), U));
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k]() {
+            KAM_CurveSampleCache cache;
+            for (size_t i = 0; i < points.size(); ++i) {
+                KAM_Point3d q;
+                ClosestPointOnCurve(points[i], curve, q, &got[size_t(k)][i], nullptr, &cache);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[size_t(k)], expected) << "thread " << k;
 }
