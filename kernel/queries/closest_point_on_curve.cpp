@@ -144,18 +144,157 @@ struct PiecedOps : Base {
 };
 
 // Whether the curve between the ends of sample segment i, whose chord lies at distance `here`, may
-// come nearer than `best`: by a stored bound on how far it strays from the chord, or one computed
-// from the NURBS form (the control points first, the Bezier points only where those leave the
-// question open), or for other kinds four chord lengths, a rule of thumb (one chord length missed
-// minima where the curve turns sharply).
+// come nearer than `best`: by a stored bound on how far it strays from the chord, or one from the
+// control points of the NURBS form, or for other kinds four chord lengths, a rule of thumb (one
+// chord length missed minima where the curve turns sharply).
 template <class P>
 struct SegmentReach {
     const double* stored = nullptr;
     const KAM_NurbsCurveBase* engine = nullptr;
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
-        (void)params;
         if (stored) return here - stored[i] < best;
+        if constexpr (!std::is_same_v<P, double>) {
+            if (engine) return here - ArcReach(*engine, params[i], params[i + 1], points[i], points[i + 1], false) < best;
+        }
         return here - 4.0 * Norm(points[i + 1] - points[i]) < best;
+    }
+};
+
+// The search of NURBS arcs in Bezier form: an arc is passed over when its Bezier points keep it
+// farther than the best answer, refined inside its own parameter range when the squared distance
+// is convex there (a single minimum), and otherwise halved.
+template <class Ops, class P>
+struct ArcSearch {
+    static constexpr int kMaxDegree = 32;
+    static constexpr int kMaxStride = 4;
+    // Halvings of a sample segment before its pieces are refined as they stand: a 256th of it.
+    static constexpr int kMaxDepth = 8;
+    const Ops& ops;
+    const KAM_NurbsCurveBase& engine;
+    const P& p;
+    double pointTolerance;
+    Result& result;
+    P& best;
+    // Whether the best answer is the minimum reached by a refinement strictly inside a piece where
+    // the distance is convex (a refinement from elsewhere may have stopped short of a minimum).
+    bool refinedInside = false;
+    int degree = engine.Degree(), dimension = engine.Dimension(), stride = engine.Stride();
+    bool rational = engine.IsRational();
+
+    bool Usable() const {
+        return degree >= 1 && degree <= kMaxDegree && stride <= kMaxStride && engine.Knots().Knots() &&
+               dimension == int(sizeof(P) / sizeof(double));
+    }
+    bool Euclidean(const double* h, P& e) const {
+        const double w = rational ? h[dimension] : 1.0;
+        if (!(w > 0.0)) return false;
+        for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
+        return true;
+    }
+    void Refine(double lo, double hi, const P& A, const P& B, bool convex = false) {
+        P foot{};
+        double f = 0.0;
+        if constexpr (std::is_same_v<P, KAM_Point2d>) {
+            ClosestPointOnSegment2d(p, A, B, foot, &f, nullptr);
+        } else {
+            ClosestPointOnSegment3d(p, A, B, foot, &f, nullptr);
+        }
+        KAM_Interval window(lo, hi);
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        if (!kam_query::Refine(ops, p, lo + f * (hi - lo), window, pointTolerance, q, t, true)) return;
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
+    }
+    void RefineFrom(double lo, double hi, double seed) {
+        KAM_Interval window(lo, hi);
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        if (!kam_query::Refine(ops, p, seed, window, pointTolerance, q, t, true)) return;
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
+    }
+    void Take(double t, const P& q) {
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
+    }
+    // The arc over [lo, hi] with homogeneous Bezier points h.
+    void Bezier(double lo, double hi, const double* h, int depth) {
+        P e[kMaxDegree + 1];
+        for (int j = 0; j <= degree; ++j)
+            if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
+        const P& A = e[0];
+        const P& B = e[degree];
+        double reach = 0.0, farthest = 0.0;
+        for (int j = 0; j <= degree; ++j) {
+            reach = std::max(reach, SegmentDistance(e[j], A, B));
+            farthest = std::max(farthest, Norm(e[j] - p));
+        }
+        if (!(SegmentDistance(p, A, B) - reach < result.distance)) return;
+        if (!rational && Convex(e, farthest)) {
+            // One minimum: at an end where the distance grows into the piece, else inside it, where
+            // a refined answer already is that minimum.
+            if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
+            if (Dot(B - p, B - e[degree - 1]) <= 0.0) return Take(hi, B);
+            if (refinedInside && lo < result.t && result.t < hi) return;
+            return Refine(lo, hi, A, B, true);
+        }
+        if (depth == kMaxDepth) {
+            // Where the distance is not known to be convex, from the middle as well: a far point
+            // sees flat stretches where a refinement from the chord's foot stalls at an end.
+            Refine(lo, hi, A, B);
+            return RefineFrom(lo, hi, 0.5 * (lo + hi));
+        }
+        double left[(kMaxDegree + 1) * kMaxStride], right[(kMaxDegree + 1) * kMaxStride];
+        Halve(h, left, right);
+        const double mid = 0.5 * (lo + hi);
+        Bezier(lo, mid, left, depth + 1);
+        Bezier(mid, hi, right, depth + 1);
+    }
+    // The squared distance is convex where |C'|^2 + (C - P) . C'' > 0; C' and C'' lie in the hulls of
+    // the first and second differences of the Bezier points (times d and d (d - 1), over the
+    // parameter length and its square), so d m^2 > (d - 1) R S suffices, with m the least first
+    // difference along the chord, R the farthest Bezier point from P and S the longest second
+    // difference.
+    bool Convex(const P* e, double farthest) const {
+        const P chord = e[degree] - e[0];
+        const double length = Norm(chord);
+        if (!(length > 0.0)) return false;
+        double m = std::numeric_limits<double>::infinity(), S = 0.0;
+        for (int j = 0; j < degree; ++j) m = std::min(m, Dot(e[j + 1] - e[j], chord) / length);
+        for (int j = 0; j + 2 <= degree; ++j) S = std::max(S, Norm(e[j + 2] - 2.0 * e[j + 1] + e[j]));
+        return m > 0.0 && degree * m * m > (degree - 1) * farthest * S;
+    }
+    // De Casteljau at the middle.
+    void Halve(const double* h, double* left, double* right) const {
+        double work[(kMaxDegree + 1) * kMaxStride];
+        std::copy(h, h + (degree + 1) * stride, work);
+        for (int c = 0; c < stride; ++c) left[c] = work[c], right[degree * stride + c] = work[degree * stride + c];
+        for (int level = 1; level <= degree; ++level) {
+            for (int j = 0; j + level <= degree; ++j)
+                for (int c = 0; c < stride; ++c) work[j * stride + c] = 0.5 * (work[j * stride + c] + work[(j + 1) * stride + c]);
+            for (int c = 0; c < stride; ++c) {
+                left[level * stride + c] = work[c];
+                right[(degree - level) * stride + c] = work[(degree - level) * stride + c];
+            }
+        }
+    }
+    // Sample segment [a, b]: its pieces in the spans it crosses, in Bezier form from polar values.
+    void Segment(double a, double b) {
+        const double* knots = engine.Knots().Knots();
+        const int count = engine.Count();
+        double arguments[kMaxDegree], h[(kMaxDegree + 1) * kMaxStride];
+        int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
+        for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
+            const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
+            if (!(lo < hi)) continue;
+            bool ok = true;
+            for (int j = 0; j <= degree && ok; ++j) {
+                for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
+                ok = KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, h + j * stride);
+            }
+            if (ok) Bezier(lo, hi, h, 0);
+        }
     }
 };
 
@@ -211,6 +350,20 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     for (const int end : {0, n - 1}) {
         const double e = Norm(p - points[end]);
         if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end];
+    }
+    if constexpr (!std::is_same_v<P, double>) {
+        if (reach.engine) {
+            ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
+            if (search.Usable()) {
+                for (int i = 0; i + 1 < n; ++i) {
+                    const double here = SegmentDistance(p, points[i], points[i + 1]);
+                    if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
+                        continue;
+                    search.Segment(par[i], par[i + 1]);
+                }
+                refinedCount = kMaxRefined;  // the stretches are searched
+            }
+        }
     }
     for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
@@ -414,6 +567,8 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     const std::vector<double>& ends = cache->PieceEnds();
     PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
     SegmentReach<KAM_Point3d> reach;
+    reach.engine = EngineOf(*curve);
+    if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
                      distance);
