@@ -47,6 +47,17 @@ double SegmentDistance(const KAM_Point2d& p, const KAM_Point2d& a, const KAM_Poi
     ClosestPointOnSegment2d(p, a, b, q, nullptr, &d);
     return d;
 }
+// The distance from x to the segment ab, inline for the bounds' inner loops: the foot clamped to
+// the segment, a point segment giving the distance to its point.
+template <class P>
+inline double ChordDistance(const P& x, const P& a, const P& b) {
+    const P ab = b - a, ax = x - a;
+    const double l2 = Dot(ab, ab);
+    double f = l2 > 0.0 ? Dot(ax, ab) / l2 : 0.0;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    return Norm(ax - f * ab);
+}
+
 double SegmentDistance(double y, double a, double b) {
     double q = 0.0, d = 0.0;
     ClosestPointOnSegment1d(y, a, b, q, nullptr, &d);
@@ -86,7 +97,7 @@ double ArcReach(const KAM_NurbsCurveBase& engine, double a, double b, const P& A
         if (!(w > 0.0)) return false;
         P point{};
         for (int c = 0; c < dimension; ++c) point[c] = h[c] / w;
-        reach = std::max(reach, SegmentDistance(point, A, B));
+        reach = std::max(reach, ChordDistance(point, A, B));
         return true;
     };
     // Span s covers knots[s - 1] .. knots[s], for s = degree .. count - 1, with control points
@@ -225,13 +236,10 @@ struct ArcSearch {
             if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
         const P& A = e[0];
         const P& B = e[degree];
-        double reach = 0.0, farthest = 0.0;
-        for (int j = 0; j <= degree; ++j) {
-            reach = std::max(reach, SegmentDistance(e[j], A, B));
-            farthest = std::max(farthest, Norm(e[j] - p));
-        }
-        if (!(SegmentDistance(p, A, B) - reach < result.distance)) return;
-        if (!rational && Convex(e, farthest)) {
+        double reach = 0.0;
+        for (int j = 0; j <= degree; ++j) reach = std::max(reach, ChordDistance(e[j], A, B));
+        if (!(ChordDistance(p, A, B) - reach < result.distance)) return;
+        if (!rational && Convex(e)) {
             // One minimum: at an end where the distance grows into the piece, else inside it, where
             // a refined answer already is that minimum.
             if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
@@ -251,19 +259,25 @@ struct ArcSearch {
         Bezier(lo, mid, left, depth + 1);
         Bezier(mid, hi, right, depth + 1);
     }
-    // The squared distance is convex where |C'|^2 + (C - P) . C'' > 0; C' and C'' lie in the hulls of
-    // the first and second differences of the Bezier points (times d and d (d - 1), over the
-    // parameter length and its square), so d m^2 > (d - 1) R S suffices, with m the least first
-    // difference along the chord, R the farthest Bezier point from P and S the longest second
-    // difference.
-    bool Convex(const P* e, double farthest) const {
-        const P chord = e[degree] - e[0];
-        const double length = Norm(chord);
-        if (!(length > 0.0)) return false;
-        double m = std::numeric_limits<double>::infinity(), S = 0.0;
-        for (int j = 0; j < degree; ++j) m = std::min(m, Dot(e[j + 1] - e[j], chord) / length);
-        for (int j = 0; j + 2 <= degree; ++j) S = std::max(S, Norm(e[j + 2] - 2.0 * e[j + 1] + e[j]));
-        return m > 0.0 && degree * m * m > (degree - 1) * farthest * S;
+    // The squared distance is convex where C' . C' + (C - P) . C'' > 0. C' lies in the hull of the
+    // first differences of the Bezier points (times d over the parameter length), C'' in that of
+    // the second differences (times d (d - 1) over its square) and C - P in that of the points
+    // less P; a bilinear form over two hulls is least at a pair of their vertices, so the least
+    // such products bound both terms from below.
+    bool Convex(const P* e) const {
+        P first[kMaxDegree], second[kMaxDegree];
+        for (int j = 0; j < degree; ++j) first[j] = e[j + 1] - e[j];
+        for (int j = 0; j + 1 < degree; ++j) second[j] = first[j + 1] - first[j];
+        double speed = std::numeric_limits<double>::infinity(), bend = 0.0;
+        for (int j = 0; j < degree; ++j)
+            for (int k = j; k < degree; ++k) speed = std::min(speed, Dot(first[j], first[k]));
+        if (!(speed > 0.0)) return false;
+        if (degree > 1) {
+            bend = std::numeric_limits<double>::infinity();
+            for (int j = 0; j <= degree; ++j)
+                for (int k = 0; k + 1 < degree; ++k) bend = std::min(bend, Dot(e[j] - p, second[k]));
+        }
+        return degree * speed + (degree - 1) * bend > 0.0;
     }
     // De Casteljau at the middle.
     void Halve(const double* h, double* left, double* right) const {
@@ -356,7 +370,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
             if (search.Usable()) {
                 for (int i = 0; i + 1 < n; ++i) {
-                    const double here = SegmentDistance(p, points[i], points[i + 1]);
+                    const double here = ChordDistance(p, points[i], points[i + 1]);
                     if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
                         continue;
                     search.Segment(par[i], par[i + 1]);
