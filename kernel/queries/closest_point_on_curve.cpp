@@ -481,7 +481,7 @@ void ClosestOnFreshSamples(const Curve& curve, const P& p, const KAM_Array<doubl
 }  // namespace
 
 void KAM_CurveSampleCache::Clear() {
-    m_curve = KAM_Curve3d_ptr();
+    m_curve = nullptr;
     m_reusable = false;
     m_data.clear();
     m_parameters.SetCount(0);
@@ -507,7 +507,7 @@ void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
 }  // namespace
 
 bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
-    if (!m_reusable || m_curve.Get() != curve.Get()) return false;
+    if (!m_reusable || m_curve != curve.Get()) return false;
     const KAM_NurbsCurveBase* e = EngineOf(*curve);
     if (!e) return false;
     // Compared in place, in the order Describe lays the data out.
@@ -551,7 +551,7 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
-        m_curve = curve;
+        m_curve = curve.Get();
         m_reusable = true;
         Describe(*engine, m_data);
     }
@@ -566,6 +566,10 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
         if (distance) *distance = KAM_UNSET_VALUE;
         return;
     }
+    // NURBS curves are usually queried many times over between edits: their samples are kept for
+    // the thread that queried last.
+    thread_local KAM_CurveSampleCache threadCache;
+    if (!cache && EngineOf(*curve)) cache = &threadCache;
     if (!cache) {
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point3d> points;

@@ -38,7 +38,8 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double 
 // the ends of the curve's smooth pieces and, per sample segment, a bound on how far the curve
 // between the segment's ends can be from its chord. A NURBS curve is resampled when its degree,
 // knots, control points or weights change; any other kind on every call. One cache serves one
-// thread: threads that query one curve keep one cache each.
+// thread: threads that query one curve keep one cache each. The cache does not keep the curve
+// alive: it recognises a curve by its data, its address only speeding the test.
 class KAM_CurveSampleCache {
 public:
     // The samples of curve, taken anew when they may be stale; false when sampling fails.
@@ -54,7 +55,7 @@ public:
 private:
     bool Matches(const KAM_Curve3d_ptr& curve) const;
 
-    KAM_Curve3d_ptr m_curve;
+    const KAM_Curve3d* m_curve = nullptr;
     bool m_reusable = false;
     std::vector<double> m_data;  // what the samples were taken from (NURBS curves)
     KAM_Array<double> m_parameters;
@@ -68,7 +69,7 @@ private:
 // distance grows on both sides of it, and every other stretch of the polyline that could hide a
 // nearer point is refined as well. A stretch is passed over when even the bound on how far the
 // curve strays from its chord cannot bring it nearer than the best answer. The samples come from
-// the cache when one is given.
+// the cache when one is given, else from one kept per thread for NURBS curves.
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance);
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
                          double* distance, KAM_CurveSampleCache* cache = nullptr);

@@ -550,18 +550,20 @@ TEST(CurveSampleCache, ReachBoundsTheCurveAroundEveryChord) {
     }
 }
 
-// Answers with a cache are the answers without one, bit for bit; after every kind of edit the
-// cache answers for the edited curve, not the one it sampled.
+// Answers with a cache are the answers on a fresh copy of the curve, sampled anew, bit for bit;
+// after every kind of edit the cache answers for the edited curve, not the one it sampled.
 TEST(CurveSampleCache, SameAnswersAndFollowsEdits) {
     std::mt19937 rng(43);
     std::uniform_real_distribution<double> u(-1.5, 1.5);
     auto expectSame = [&](const KAM_Curve3d_ptr& curve, KAM_CurveSampleCache& cache) {
+        const KAM_Curve3d_ptr copy(curve->Duplicate());
+        ASSERT_TRUE(copy);
         for (int k = 0; k < 5; ++k) {
             const double pz = u(rng), py = u(rng), px = u(rng);
             const KAM_Point3d p(px, py, pz);
             KAM_Point3d q0, q1;
             double t0 = U, d0 = U, t1 = U, d1 = U;
-            ClosestPointOnCurve(p, curve, q0, &t0, &d0);
+            ClosestPointOnCurve(p, copy, q0, &t0, &d0);
             ClosestPointOnCurve(p, curve, q1, &t1, &d1, &cache);
             ASSERT_EQ(t0, t1);
             ASSERT_EQ(d0, d1);
