@@ -635,3 +635,101 @@ TEST(CurveSampleCache, ThreadsWithTheirOwnCaches) {
     for (std::thread& thread : threads) thread.join();
     for (int k = 0; k < 4; ++k) EXPECT_EQ(got[size_t(k)], expected) << "thread " << k;
 }
+
+namespace {
+
+// One trial of GlobalMinimumOnWindingCurves with another seed, drawn in the same order: the curve
+// and its two query points (the refinement seeds drawn after each point are drawn and dropped).
+struct WindingCase {
+    WindingCurve shape;
+    KAM_NurbsCurve3d_ptr curve3d;
+    KAM_NurbsCurve2d_ptr curve2d;
+    KAM_Point3d points3d[2];
+    KAM_Point2d points2d[2];
+};
+WindingCase DrawWindingCase(std::mt19937& rng, int trial) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
+    WindingCase c;
+    c.shape = RandomKnots(rng);
+    if (trial % 2 == 0) {
+        std::vector<KAM_Point3d> cv;
+        std::vector<double> weights;
+        for (int i = 0; i < c.shape.Count(); ++i) {
+            const double cx = u(rng), cy = u(rng), cz = u(rng);
+            cv.push_back({cx, cy, cz});
+            weights.push_back(w(rng));
+        }
+        c.curve3d = MakeCurve3d(c.shape.degree, c.shape.knots, cv, trial % 4 == 0 ? &weights : nullptr);
+        for (KAM_Point3d& p : c.points3d) {
+            p = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *c.curve3d, [&](double r) {
+                const double ox = u(rng), oy = u(rng), oz = u(rng);
+                return KAM_Point3d(r * ox, r * oy, r * oz);
+            });
+            (void)f(rng);  // the seed of the refinement check
+        }
+    } else {
+        std::vector<KAM_Point2d> cv;
+        for (int i = 0; i < c.shape.Count(); ++i) {
+            const double cx = u(rng), cy = u(rng);
+            cv.push_back({cx, cy});
+        }
+        c.curve2d = MakeCurve2d(c.shape.degree, c.shape.knots, cv);
+        for (KAM_Point2d& p : c.points2d) {
+            p = QueryPoint<KAM_NurbsCurve2d, KAM_Point2d>(rng, *c.curve2d, [&](double r) {
+                const double ox = u(rng), oy = u(rng);
+                return KAM_Point2d(r * ox, r * oy);
+            });
+            (void)f(rng);  // the seed of the refinement check
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+// Winding curves of other seeds where the search once returned a local minimum: two minima within
+// one sample step (the second one was taken as covered), and far points beside spans a thousandth
+// as long as their neighbours, where the refinement stalled on a flat stretch.
+TEST(ClosestPointOnCurve, NamedWindingCasesReachTheGlobalMinimum) {
+    struct Row {
+        const char* name;
+        unsigned seed;
+        int trial;
+    };
+    const Row rows[] = {
+        {"two minima in one step: plane quintic of six spans", 1u, 1975},
+        {"two minima in one step: plane quadratic of two spans", 2u, 2827},
+        {"two minima in one step: plane cubic of ten spans", 3u, 2919},
+        {"two minima in one step: plane cubic of two spans", 7u, 161},
+        {"two minima in one step: plane quintic of eight spans", 7u, 779},
+        {"two minima in one step: plane quadratic of eleven spans", 8u, 2471},
+        {"two minima in one step: plane quadratic of ten spans", 8u, 3781},
+        {"far point, flat stretch: rational quadratic of ten spans", 2u, 240},
+        {"far point, flat stretch: rational quadratic of two spans", 2u, 2196},
+        {"far point, flat stretch: plane quadratic of two spans", 2u, 3995},
+        {"far point, flat stretch: plane quadratic of seven spans", 3u, 2619},
+        {"far point, flat stretch: plane quadratic of eight spans", 8u, 187},
+        {"far point, flat stretch: rational quadratic of seven spans", 8u, 792},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " (seed " << row.seed << ", trial " << row.trial << ")");
+        std::mt19937 rng(row.seed);
+        for (int trial = 0; trial < row.trial; ++trial) (void)DrawWindingCase(rng, trial);
+        const WindingCase c = DrawWindingCase(rng, row.trial);
+        for (int k = 0; k < 2; ++k) {
+            double d = U, brute = U, size = 0.0, t = U;
+            if (c.curve3d) {
+                KAM_Point3d q;
+                ClosestPointOnCurve(c.points3d[k], KAM_Curve3d_ptr(c.curve3d), q, &t, &d);
+                brute = SpanBruteForce(*c.curve3d, c.shape.knots, c.points3d[k], 300);
+                size = Extent(*c.curve3d);
+            } else {
+                KAM_Point2d q;
+                ClosestPointOnCurve2d(c.points2d[k], KAM_Curve2d_ptr(c.curve2d), q, &t, &d);
+                brute = SpanBruteForce(*c.curve2d, c.shape.knots, c.points2d[k], 300);
+                size = Extent(*c.curve2d);
+            }
+            EXPECT_LE(d, brute + 1e-9 * size) << "point " << k;
+        }
+    }
+}
