@@ -162,6 +162,10 @@ template <class P>
 struct SegmentReach {
     const double* stored = nullptr;
     const KAM_NurbsCurveBase* engine = nullptr;
+    // Kept Bezier pieces: segment i owns pieces starts[i] .. starts[i + 1] - 1.
+    const int* starts = nullptr;
+    const double* pieces = nullptr;
+    double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
@@ -170,6 +174,30 @@ struct SegmentReach {
         return here - 4.0 * Norm(points[i + 1] - points[i]) < best;
     }
 };
+
+// Calls f(lo, hi, points) for each piece of the arc [a, b] of a NURBS curve in a span, with its
+// degree + 1 homogeneous Bezier points (polar values at lo and hi); false when a polar value does
+// not evaluate or the degree or point size is beyond what fits on the stack.
+template <class F>
+bool ForEachBezierPiece(const KAM_NurbsCurveBase& engine, double a, double b, F&& f) {
+    constexpr int kMaxDegree = 32;
+    constexpr int kMaxStride = 4;
+    const int degree = engine.Degree(), count = engine.Count(), stride = engine.Stride();
+    const double* knots = engine.Knots().Knots();
+    if (!knots || degree < 1 || degree > kMaxDegree || stride > kMaxStride) return false;
+    double arguments[kMaxDegree], h[(kMaxDegree + 1) * kMaxStride];
+    int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
+    for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
+        const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
+        if (!(lo < hi)) continue;
+        for (int j = 0; j <= degree; ++j) {
+            for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
+            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, h + j * stride)) return false;
+        }
+        f(lo, hi, static_cast<const double*>(h));
+    }
+    return true;
+}
 
 // The search of NURBS arcs in Bezier form: an arc is passed over when its Bezier points keep it
 // farther than the best answer, refined inside its own parameter range when the squared distance
@@ -293,22 +321,15 @@ struct ArcSearch {
             }
         }
     }
-    // Sample segment [a, b]: its pieces in the spans it crosses, in Bezier form from polar values.
-    void Segment(double a, double b) {
-        const double* knots = engine.Knots().Knots();
-        const int count = engine.Count();
-        double arguments[kMaxDegree], h[(kMaxDegree + 1) * kMaxStride];
-        int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
-        for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
-            const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
-            if (!(lo < hi)) continue;
-            bool ok = true;
-            for (int j = 0; j <= degree && ok; ++j) {
-                for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
-                ok = KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, h + j * stride);
-            }
-            if (ok) Bezier(lo, hi, h, 0);
+    // Sample segment [a, b]: its pieces in the spans it crosses, in Bezier form from polar values,
+    // or as the caller keeps them (parameter range and degree + 1 homogeneous points each).
+    void Segment(double a, double b, const double* kept, int keptCount) {
+        if (kept) {
+            const int size = 2 + (degree + 1) * stride;
+            for (int k = 0; k < keptCount; ++k) Bezier(kept[k * size], kept[k * size + 1], kept + k * size + 2, 0);
+            return;
         }
+        (void)ForEachBezierPiece(engine, a, b, [&](double lo, double hi, const double* h) { Bezier(lo, hi, h, 0); });
     }
 };
 
@@ -344,7 +365,9 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             }
         }
     }
-    const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
+    const double fine = std::is_same_v<P, double> ? PointTolerance(ops)
+                        : KAM_IsSet(reach.fine)  ? reach.fine
+                                                 : FinePointTolerance(points, n);
     if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
     // best answer plus the bound on how far the curve strays from its chord. A segment is covered
@@ -373,7 +396,13 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                     const double here = ChordDistance(p, points[i], points[i + 1]);
                     if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
                         continue;
-                    search.Segment(par[i], par[i + 1]);
+                    if (reach.pieces) {
+                        const int size = 2 + (search.degree + 1) * search.stride;
+                        search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
+                                       reach.starts[i + 1] - reach.starts[i]);
+                    } else {
+                        search.Segment(par[i], par[i + 1], nullptr, 0);
+                    }
                 }
                 refinedCount = kMaxRefined;  // the stretches are searched
             }
@@ -488,6 +517,9 @@ void KAM_CurveSampleCache::Clear() {
     m_points.SetCount(0);
     m_reach.clear();
     m_pieceEnds.clear();
+    m_pieceStarts.clear();
+    m_pieces.clear();
+    m_fine = KAM_UNSET_VALUE;
 }
 
 namespace {
@@ -548,6 +580,19 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
     }
     m_pieceEnds.resize(size_t(pieces));
     if (engine) {
+        m_fine = FinePointTolerance(m_points.GetData(), n);
+        m_pieceStarts.assign(1, 0);
+        bool kept = true;
+        for (int i = 0; i + 1 < n && kept; ++i) {
+            kept = ForEachBezierPiece(*engine, m_parameters[i], m_parameters[i + 1],
+                                      [&](double lo, double hi, const double* h) {
+                                          m_pieces.push_back(lo);
+                                          m_pieces.push_back(hi);
+                                          m_pieces.insert(m_pieces.end(), h, h + (engine->Degree() + 1) * engine->Stride());
+                                      });
+            m_pieceStarts.push_back(int(m_pieces.size() / size_t(2 + (engine->Degree() + 1) * engine->Stride())));
+        }
+        if (!kept) m_pieceStarts.clear(), m_pieces.clear();
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
@@ -587,6 +632,8 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     SegmentReach<KAM_Point3d> reach;
     reach.engine = EngineOf(*curve);
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
+    if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
+    reach.fine = cache->FineTolerance();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
                      distance);

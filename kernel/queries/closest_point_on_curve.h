@@ -50,6 +50,13 @@ public:
     const std::vector<double>& Reach() const { return m_reach; }
     // Ascending, from the domain's start to its end; empty when the pieces are not known.
     const std::vector<double>& PieceEnds() const { return m_pieceEnds; }
+    // The Bezier form of each sample segment in the spans it crosses (NURBS curves; else empty):
+    // segment i owns pieces PieceStarts()[i] .. PieceStarts()[i + 1] - 1 of Pieces(), each laid out
+    // as its parameter range and degree + 1 homogeneous points.
+    const std::vector<int>& PieceStarts() const { return m_pieceStarts; }
+    const std::vector<double>& Pieces() const { return m_pieces; }
+    // How closely the query refines on these samples; unset for curves other than NURBS.
+    double FineTolerance() const { return m_fine; }
     void Clear();
 
 private:
@@ -62,6 +69,9 @@ private:
     KAM_ObjectArray<KAM_Point3d> m_points;
     std::vector<double> m_reach;
     std::vector<double> m_pieceEnds;
+    std::vector<int> m_pieceStarts;
+    std::vector<double> m_pieces;
+    double m_fine = KAM_UNSET_VALUE;
 };
 
 // The global nearest point: the curve is sampled, the nearest point of the sample polyline seeds a
