@@ -47,17 +47,6 @@ double SegmentDistance(const KAM_Point2d& p, const KAM_Point2d& a, const KAM_Poi
     ClosestPointOnSegment2d(p, a, b, q, nullptr, &d);
     return d;
 }
-// The distance from x to the segment ab, inline for the bounds' inner loops: the foot clamped to
-// the segment, a point segment giving the distance to its point.
-template <class P>
-inline double ChordDistance(const P& x, const P& a, const P& b) {
-    const P ab = b - a, ax = x - a;
-    const double l2 = Dot(ab, ab);
-    double f = l2 > 0.0 ? Dot(ax, ab) / l2 : 0.0;
-    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-    return Norm(ax - f * ab);
-}
-
 double SegmentDistance(double y, double a, double b) {
     double q = 0.0, d = 0.0;
     ClosestPointOnSegment1d(y, a, b, q, nullptr, &d);

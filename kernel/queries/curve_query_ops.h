@@ -34,6 +34,31 @@ inline void SetUnset(KAM_Point3d& v) { v = KAM_UNSET_POINT; }
 inline void SetUnset(KAM_Point2d& v) { v = KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE); }
 inline void SetUnset(double& v) { v = KAM_UNSET_VALUE; }
 
+// The distance from x to the segment ab, inline for inner loops: the foot clamped to the segment,
+// a segment of one point giving the distance to it.
+template <class P>
+inline double ChordDistance(const P& x, const P& a, const P& b) {
+    const P ab = b - a, ax = x - a;
+    const double l2 = Dot(ab, ab);
+    double f = l2 > 0.0 ? Dot(ax, ab) / l2 : 0.0;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    return Norm(ax - f * ab);
+}
+
+// Whether some segment of the polyline v (n points) lies within `limit` of x, searched outward
+// from segment `from`, where a neighbouring point's foot was.
+template <class P>
+bool PolylineWithin(const P& x, const P* v, int n, int from, double limit) {
+    if (n == 1) return Norm(x - v[0]) <= limit;
+    const int last = n - 2;
+    from = std::clamp(from, 0, std::max(last, 0));
+    for (int step = 0; from - step >= 0 || from + step <= last; ++step) {
+        if (from + step <= last && ChordDistance(x, v[from + step], v[from + step + 1]) <= limit) return true;
+        if (step > 0 && from - step >= 0 && ChordDistance(x, v[from - step], v[from - step + 1]) <= limit) return true;
+    }
+    return false;
+}
+
 // The derivative of the squared distance counts as vanishing below the kernel's zero tolerance.
 constexpr double kCornerTolerance = KAM_ZERO_TOLERANCE;
 
