@@ -359,9 +359,10 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                                                  : FinePointTolerance(points, n);
     if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
-    // best answer plus the bound on how far the curve strays from its chord. A segment is covered
-    // only by a minimum reached downhill inside the segment itself: one in a neighbour says nothing
-    // about a second minimum here, where a winding curve comes back.
+    // best answer plus the bound on how far the curve strays from its chord. NURBS curves are
+    // searched in Bezier form (ArcSearch). Other kinds: a segment is covered only by a minimum
+    // reached downhill inside the segment itself: one in a neighbour says nothing about a second
+    // minimum here, where a winding curve comes back.
     constexpr int kMaxRefined = 256;
     double refined[kMaxRefined];
     int refinedCount = 0;
@@ -377,10 +378,12 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         const double e = Norm(p - points[end]);
         if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end];
     }
+    bool searched = false;
     if constexpr (!std::is_same_v<P, double>) {
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
-            if (search.Usable()) {
+            searched = search.Usable();
+            if (searched) {
                 for (int i = 0; i + 1 < n; ++i) {
                     const double here = ChordDistance(p, points[i], points[i + 1]);
                     if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
@@ -393,11 +396,10 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                         search.Segment(par[i], par[i + 1], nullptr, 0);
                     }
                 }
-                refinedCount = kMaxRefined;  // the stretches are searched
             }
         }
     }
-    for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
+    for (int i = 0; !searched && i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
         if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) continue;
         bool covered = false;
