@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/object_array.h"
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -49,10 +53,279 @@ double SegmentDistance(double y, double a, double b) {
     return d;
 }
 
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& curve) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& curve) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&curve);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+
+// How far the arc of a NURBS curve between the sample parameters a < b (points A and B) can be
+// from the chord AB. In each span it crosses the arc lies in the convex hull of the span's control
+// points, and more tightly of its Bezier points (polar values at a and b); the distance to a
+// segment is convex, so the farthest of those points bounds it. Infinite when a weight is not
+// positive or a polar value does not evaluate.
+template <class P>
+double ArcReach(const KAM_NurbsCurveBase& engine, double a, double b, const P& A, const P& B, bool tight) {
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    constexpr int kMaxStride = 4;
+    constexpr int kMaxDegree = 32;
+    const int degree = engine.Degree(), count = engine.Count(), dimension = engine.Dimension();
+    const int stride = engine.Stride();
+    const double* knots = engine.Knots().Knots();
+    const double* values = engine.Values();
+    if (!knots || !values || degree < 1 || degree > kMaxDegree || stride > kMaxStride ||
+        dimension != int(sizeof(P) / sizeof(double)))
+        return kUnbounded;
+    double arguments[kMaxDegree], polar[kMaxStride];
+    double reach = 0.0;
+    auto include = [&](const double* h) {
+        const double w = engine.IsRational() ? h[dimension] : 1.0;
+        if (!(w > 0.0)) return false;
+        P point{};
+        for (int c = 0; c < dimension; ++c) point[c] = h[c] / w;
+        reach = std::max(reach, ChordDistance(point, A, B));
+        return true;
+    };
+    // Span s covers knots[s - 1] .. knots[s], for s = degree .. count - 1, with control points
+    // s - degree .. s.
+    int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
+    for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
+        const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
+        if (!(lo < hi)) continue;
+        for (int j = 0; j <= degree; ++j) {
+            if (!tight) {
+                if (!include(values + size_t(s - degree + j) * size_t(stride))) return kUnbounded;
+                continue;
+            }
+            for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
+            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, polar) || !include(polar)) return kUnbounded;
+        }
+    }
+    return reach;
+}
+
+// The ends of the smooth pieces of a curve, walked from the domain's start by the span rule (at a
+// discontinuity, the piece above it); 0 when they do not fit or the walk does not advance.
+template <class Curve>
+int SmoothPieceEnds(const Curve& curve, double* ends, int capacity) {
+    const KAM_Interval domain = curve.Domain();
+    if (!domain.IsSet() || capacity < 2) return 0;
+    double t = domain.Min();
+    int n = 0;
+    ends[n++] = t;
+    while (t < domain.Max()) {
+        KAM_Interval piece;
+        CurveSpanAtParameter(curve, t, piece);
+        if (n == capacity || !piece.IsSet() || piece.Min() != t || !(piece.Max() > t)) return 0;
+        t = piece.Max();
+        ends[n++] = t;
+    }
+    return t == domain.Max() ? n : 0;
+}
+
+// The evaluation interface with the smooth pieces looked up in a list of their ends, by the span
+// rule of CurveSpanAtParameter.
+template <class Base>
+struct PiecedOps : Base {
+    const double* ends = nullptr;
+    int endCount = 0;
+    void Span(double t, KAM_Interval& w) const {
+        if (endCount < 2) return Base::Span(t, w);
+        if (!(t >= ends[0] && t <= ends[endCount - 1])) {
+            w = KAM_Interval();
+            return;
+        }
+        const int k = std::clamp(int(std::upper_bound(ends, ends + endCount, t) - ends) - 1, 0, endCount - 2);
+        w = KAM_Interval(ends[k], ends[k + 1]);
+    }
+};
+
+// Whether the curve between the ends of sample segment i, whose chord lies at distance `here`, may
+// come nearer than `best`: by a stored bound on how far it strays from the chord, or one from the
+// control points of the NURBS form, or for other kinds four chord lengths, a rule of thumb (one
+// chord length missed minima where the curve turns sharply).
+template <class P>
+struct SegmentReach {
+    const double* stored = nullptr;
+    const KAM_NurbsCurveBase* engine = nullptr;
+    // Kept Bezier pieces: segment i owns pieces starts[i] .. starts[i + 1] - 1.
+    const int* starts = nullptr;
+    const double* pieces = nullptr;
+    double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
+    bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
+        if (stored) return here - stored[i] < best;
+        if constexpr (!std::is_same_v<P, double>) {
+            if (engine) return here - ArcReach(*engine, params[i], params[i + 1], points[i], points[i + 1], false) < best;
+        }
+        return here - 4.0 * Norm(points[i + 1] - points[i]) < best;
+    }
+};
+
+// Calls f(lo, hi, points) for each piece of the arc [a, b] of a NURBS curve in a span, with its
+// degree + 1 homogeneous Bezier points (polar values at lo and hi); false when a polar value does
+// not evaluate or the degree or point size is beyond what fits on the stack.
+template <class F>
+bool ForEachBezierPiece(const KAM_NurbsCurveBase& engine, double a, double b, F&& f) {
+    constexpr int kMaxDegree = 32;
+    constexpr int kMaxStride = 4;
+    const int degree = engine.Degree(), count = engine.Count(), stride = engine.Stride();
+    const double* knots = engine.Knots().Knots();
+    if (!knots || degree < 1 || degree > kMaxDegree || stride > kMaxStride) return false;
+    double arguments[kMaxDegree], h[(kMaxDegree + 1) * kMaxStride];
+    int s = int(std::upper_bound(knots + degree, knots + count, a) - knots);
+    for (s = std::max(s, degree); s < count && knots[s - 1] < b; ++s) {
+        const double lo = std::max(a, knots[s - 1]), hi = std::min(b, knots[s]);
+        if (!(lo < hi)) continue;
+        for (int j = 0; j <= degree; ++j) {
+            for (int m = 0; m < degree; ++m) arguments[m] = m < degree - j ? lo : hi;
+            if (!KAM_NurbsCurveBase::EvaluateBlossom(engine, arguments, s, h + j * stride)) return false;
+        }
+        f(lo, hi, static_cast<const double*>(h));
+    }
+    return true;
+}
+
+// The search of NURBS arcs in Bezier form: an arc is passed over when its Bezier points keep it
+// farther than the best answer, refined inside its own parameter range when the squared distance
+// is convex there (a single minimum), and otherwise halved.
+template <class Ops, class P>
+struct ArcSearch {
+    static constexpr int kMaxDegree = 32;
+    static constexpr int kMaxStride = 4;
+    // Halvings of a sample segment before its pieces are refined as they stand: a 256th of it.
+    static constexpr int kMaxDepth = 8;
+    const Ops& ops;
+    const KAM_NurbsCurveBase& engine;
+    const P& p;
+    double pointTolerance;
+    Result& result;
+    P& best;
+    // Whether the best answer is the minimum reached by a refinement strictly inside a piece where
+    // the distance is convex (a refinement from elsewhere may have stopped short of a minimum).
+    bool refinedInside = false;
+    int degree = engine.Degree(), dimension = engine.Dimension(), stride = engine.Stride();
+    bool rational = engine.IsRational();
+
+    bool Usable() const {
+        return degree >= 1 && degree <= kMaxDegree && stride <= kMaxStride && engine.Knots().Knots() &&
+               dimension == int(sizeof(P) / sizeof(double));
+    }
+    bool Euclidean(const double* h, P& e) const {
+        const double w = rational ? h[dimension] : 1.0;
+        if (!(w > 0.0)) return false;
+        for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
+        return true;
+    }
+    void Refine(double lo, double hi, const P& A, const P& B, bool convex = false) {
+        P foot{};
+        double f = 0.0;
+        if constexpr (std::is_same_v<P, KAM_Point2d>) {
+            ClosestPointOnSegment2d(p, A, B, foot, &f, nullptr);
+        } else {
+            ClosestPointOnSegment3d(p, A, B, foot, &f, nullptr);
+        }
+        KAM_Interval window(lo, hi);
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        if (!kam_query::Refine(ops, p, lo + f * (hi - lo), window, pointTolerance, q, t, true)) return;
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
+    }
+    void RefineFrom(double lo, double hi, double seed) {
+        KAM_Interval window(lo, hi);
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        if (!kam_query::Refine(ops, p, seed, window, pointTolerance, q, t, true)) return;
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
+    }
+    void Take(double t, const P& q) {
+        const double d = Norm(p - q);
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
+    }
+    // The arc over [lo, hi] with homogeneous Bezier points h.
+    void Bezier(double lo, double hi, const double* h, int depth) {
+        P e[kMaxDegree + 1];
+        for (int j = 0; j <= degree; ++j)
+            if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
+        const P& A = e[0];
+        const P& B = e[degree];
+        double reach = 0.0;
+        for (int j = 0; j <= degree; ++j) reach = std::max(reach, ChordDistance(e[j], A, B));
+        if (!(ChordDistance(p, A, B) - reach < result.distance)) return;
+        if (!rational && Convex(e)) {
+            // One minimum: at an end where the distance grows into the piece, else inside it, where
+            // a refined answer already is that minimum.
+            if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
+            if (Dot(B - p, B - e[degree - 1]) <= 0.0) return Take(hi, B);
+            if (refinedInside && lo < result.t && result.t < hi) return;
+            return Refine(lo, hi, A, B, true);
+        }
+        if (depth == kMaxDepth) {
+            // Where the distance is not known to be convex, from the middle as well: a far point
+            // sees flat stretches where a refinement from the chord's foot stalls at an end.
+            Refine(lo, hi, A, B);
+            return RefineFrom(lo, hi, 0.5 * (lo + hi));
+        }
+        double left[(kMaxDegree + 1) * kMaxStride], right[(kMaxDegree + 1) * kMaxStride];
+        Halve(h, left, right);
+        const double mid = 0.5 * (lo + hi);
+        Bezier(lo, mid, left, depth + 1);
+        Bezier(mid, hi, right, depth + 1);
+    }
+    // The squared distance is convex where C' . C' + (C - P) . C'' > 0. C' lies in the hull of the
+    // first differences of the Bezier points (times d over the parameter length), C'' in that of
+    // the second differences (times d (d - 1) over its square) and C - P in that of the points
+    // less P; a bilinear form over two hulls is least at a pair of their vertices, so the least
+    // such products bound both terms from below.
+    bool Convex(const P* e) const {
+        P first[kMaxDegree], second[kMaxDegree];
+        for (int j = 0; j < degree; ++j) first[j] = e[j + 1] - e[j];
+        for (int j = 0; j + 1 < degree; ++j) second[j] = first[j + 1] - first[j];
+        double speed = std::numeric_limits<double>::infinity(), bend = 0.0;
+        for (int j = 0; j < degree; ++j)
+            for (int k = j; k < degree; ++k) speed = std::min(speed, Dot(first[j], first[k]));
+        if (!(speed > 0.0)) return false;
+        if (degree > 1) {
+            bend = std::numeric_limits<double>::infinity();
+            for (int j = 0; j <= degree; ++j)
+                for (int k = 0; k + 1 < degree; ++k) bend = std::min(bend, Dot(e[j] - p, second[k]));
+        }
+        return degree * speed + (degree - 1) * bend > 0.0;
+    }
+    // De Casteljau at the middle.
+    void Halve(const double* h, double* left, double* right) const {
+        double work[(kMaxDegree + 1) * kMaxStride];
+        std::copy(h, h + (degree + 1) * stride, work);
+        for (int c = 0; c < stride; ++c) left[c] = work[c], right[degree * stride + c] = work[degree * stride + c];
+        for (int level = 1; level <= degree; ++level) {
+            for (int j = 0; j + level <= degree; ++j)
+                for (int c = 0; c < stride; ++c) work[j * stride + c] = 0.5 * (work[j * stride + c] + work[(j + 1) * stride + c]);
+            for (int c = 0; c < stride; ++c) {
+                left[level * stride + c] = work[c];
+                right[(degree - level) * stride + c] = work[(degree - level) * stride + c];
+            }
+        }
+    }
+    // Sample segment [a, b]: its pieces in the spans it crosses, in Bezier form from polar values,
+    // or as the caller keeps them (parameter range and degree + 1 homogeneous points each).
+    void Segment(double a, double b, const double* kept, int keptCount) {
+        if (kept) {
+            const int size = 2 + (degree + 1) * stride;
+            for (int k = 0; k < keptCount; ++k) Bezier(kept[k * size], kept[k * size + 1], kept + k * size + 2, 0);
+            return;
+        }
+        (void)ForEachBezierPiece(engine, a, b, [&](double lo, double hi, const double* h) { Bezier(lo, hi, h, 0); });
+    }
+};
+
 // The full query on sample parameters and points.
 template <class Ops, class P>
-void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n, P& q,
-                      double* tOut, double* distance) {
+void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n,
+                      const SegmentReach<P>& reach, P& q, double* tOut, double* distance) {
     auto unset = [&]() {
         SetUnset(q);
         if (tOut) *tOut = KAM_UNSET_VALUE;
@@ -81,13 +354,15 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             }
         }
     }
-    const double fine = std::is_same_v<P, double> ? PointTolerance(ops) : FinePointTolerance(points, n);
+    const double fine = std::is_same_v<P, double> ? PointTolerance(ops)
+                        : KAM_IsSet(reach.fine)  ? reach.fine
+                                                 : FinePointTolerance(points, n);
     if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
-    // best answer plus four times its length, a bound on how far the curve strays from its chord
-    // between two samples (one chord length missed minima where the curve turns sharply). A segment is
-    // covered only by a minimum reached downhill inside the segment itself: one in a neighbour says
-    // nothing about a second minimum here, where a winding curve comes back.
+    // best answer plus the bound on how far the curve strays from its chord. NURBS curves are
+    // searched in Bezier form (ArcSearch). Other kinds: a segment is covered only by a minimum
+    // reached downhill inside the segment itself: one in a neighbour says nothing about a second
+    // minimum here, where a winding curve comes back.
     constexpr int kMaxRefined = 256;
     double refined[kMaxRefined];
     int refinedCount = 0;
@@ -103,10 +378,30 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         const double e = Norm(p - points[end]);
         if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end];
     }
-    for (int i = 0; i + 1 < n && refinedCount < kMaxRefined; ++i) {
+    bool searched = false;
+    if constexpr (!std::is_same_v<P, double>) {
+        if (reach.engine) {
+            ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
+            searched = search.Usable();
+            if (searched) {
+                for (int i = 0; i + 1 < n; ++i) {
+                    const double here = ChordDistance(p, points[i], points[i + 1]);
+                    if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
+                        continue;
+                    if (reach.pieces) {
+                        const int size = 2 + (search.degree + 1) * search.stride;
+                        search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
+                                       reach.starts[i + 1] - reach.starts[i]);
+                    } else {
+                        search.Segment(par[i], par[i + 1], nullptr, 0);
+                    }
+                }
+            }
+        }
+    }
+    for (int i = 0; !searched && i + 1 < n && refinedCount < kMaxRefined; ++i) {
         const double here = SegmentDistance(p, points[i], points[i + 1]);
-        const double chord = Norm(points[i + 1] - points[i]);
-        if (KAM_IsSet(result.distance) && !(here < result.distance + 4.0 * chord)) continue;
+        if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) continue;
         bool covered = false;
         for (int r = 0; r < refinedCount && !covered; ++r) covered = par[i] <= refined[r] && refined[r] <= par[i + 1];
         if (covered) continue;
@@ -187,18 +482,152 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double 
     if (t) *t = KAM_UNSET_VALUE;
 }
 
+namespace {
+
+// Smooth pieces of the curves met in practice fit on the stack; more leave the lookup to the curve.
+constexpr int kMaxPieceEnds = 64;
+
+// The query on freshly taken samples: smooth pieces listed once, segment bounds as they are needed.
+template <class Ops, class Curve, class P>
+void ClosestOnFreshSamples(const Curve& curve, const P& p, const KAM_Array<double>& params, const P* points, int n,
+                           P& q, double* t, double* distance) {
+    double ends[kMaxPieceEnds];
+    PiecedOps<Ops> ops{{curve}, ends, SmoothPieceEnds(curve, ends, kMaxPieceEnds)};
+    SegmentReach<P> reach;
+    reach.engine = EngineOf(curve);
+    ClosestOnSamples(ops, p, params, points, n, reach, q, t, distance);
+}
+
+}  // namespace
+
+void KAM_CurveSampleCache::Clear() {
+    m_curve = nullptr;
+    m_reusable = false;
+    m_data.clear();
+    m_parameters.SetCount(0);
+    m_points.SetCount(0);
+    m_reach.clear();
+    m_pieceEnds.clear();
+    m_pieceStarts.clear();
+    m_pieces.clear();
+    m_fine = KAM_UNSET_VALUE;
+}
+
+namespace {
+
+// Everything that decides the shape of a NURBS curve, laid out flat for comparison.
+void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
+    out.clear();
+    const KAM_Interval domain = e.Domain();
+    const double head[7] = {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
+                            double(e.Stride()),    domain.t0,           domain.t1};
+    out.insert(out.end(), head, head + 7);
+    const KAM_KnotVector& k = e.Knots();
+    if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
+    if (e.Values()) out.insert(out.end(), e.Values(), e.Values() + size_t(e.Count()) * size_t(e.Stride()));
+}
+
+}  // namespace
+
+bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
+    if (!m_reusable || m_curve != curve.Get()) return false;
+    const KAM_NurbsCurveBase* e = EngineOf(*curve);
+    if (!e) return false;
+    // Compared in place, in the order Describe lays the data out.
+    const double* stored = m_data.data();
+    const double* end = stored + m_data.size();
+    auto same = [&](const double* values, size_t n) {
+        if (size_t(end - stored) < n || (n && std::memcmp(values, stored, n * sizeof(double)) != 0)) return false;
+        stored += n;
+        return true;
+    };
+    const KAM_Interval domain = e->Domain();
+    const double head[7] = {double(e->Dimension()), double(e->Degree()), double(e->Count()), e->IsRational() ? 1.0 : 0.0,
+                            double(e->Stride()),    domain.t0,            domain.t1};
+    if (!same(head, 7)) return false;
+    const KAM_KnotVector& k = e->Knots();
+    if (k.Knots() && !same(k.Knots(), size_t(k.KnotCount()))) return false;
+    if (e->Values() && !same(e->Values(), size_t(e->Count()) * size_t(e->Stride()))) return false;
+    return stored == end;
+}
+
+bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
+    if (!curve || !curve->IsValid()) return false;
+    if (Matches(curve)) return true;
+    Clear();
+    SampleCurve3d(curve, m_parameters, m_points);
+    const int n = m_points.GetCount();
+    if (n == 0 || m_parameters.GetCount() != n) {
+        Clear();
+        return false;
+    }
+    m_pieceEnds.resize(kMaxPieceEnds);
+    int pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), kMaxPieceEnds);
+    // NURBS curves of many pieces: walked again with room for a piece per span.
+    const KAM_NurbsCurveBase* engine = EngineOf(*curve);
+    if (pieces == 0 && engine) {
+        m_pieceEnds.resize(size_t(engine->Knots().KnotCount()) + 2);
+        pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), int(m_pieceEnds.size()));
+    }
+    m_pieceEnds.resize(size_t(pieces));
+    if (engine) {
+        m_fine = FinePointTolerance(m_points.GetData(), n);
+        m_pieceStarts.assign(1, 0);
+        bool kept = true;
+        for (int i = 0; i + 1 < n && kept; ++i) {
+            kept = ForEachBezierPiece(*engine, m_parameters[i], m_parameters[i + 1],
+                                      [&](double lo, double hi, const double* h) {
+                                          m_pieces.push_back(lo);
+                                          m_pieces.push_back(hi);
+                                          m_pieces.insert(m_pieces.end(), h, h + (engine->Degree() + 1) * engine->Stride());
+                                      });
+            m_pieceStarts.push_back(int(m_pieces.size() / size_t(2 + (engine->Degree() + 1) * engine->Stride())));
+        }
+        if (!kept) m_pieceStarts.clear(), m_pieces.clear();
+        m_reach.resize(size_t(n - 1));
+        for (int i = 0; i + 1 < n; ++i)
+            m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
+        m_curve = curve.Get();
+        m_reusable = true;
+        Describe(*engine, m_data);
+    }
+    return true;
+}
+
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
-                         double* distance) {
+                         double* distance, KAM_CurveSampleCache* cache) {
     if (!curve || !curve->IsValid() || !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
         return;
     }
-    KAM_Array<double> params;
-    KAM_ObjectArray<KAM_Point3d> points;
-    SampleCurve3d(curve, params, points);
-    ClosestOnSamples(Ops3d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    // NURBS curves are usually queried many times over between edits: their samples are kept for
+    // the thread that queried last.
+    thread_local KAM_CurveSampleCache threadCache;
+    if (!cache && EngineOf(*curve)) cache = &threadCache;
+    if (!cache) {
+        KAM_Array<double> params;
+        KAM_ObjectArray<KAM_Point3d> points;
+        SampleCurve3d(curve, params, points);
+        return ClosestOnFreshSamples<Ops3d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    }
+    if (!cache->Update(curve)) {
+        q = KAM_UNSET_POINT;
+        if (t) *t = KAM_UNSET_VALUE;
+        if (distance) *distance = KAM_UNSET_VALUE;
+        return;
+    }
+    const std::vector<double>& ends = cache->PieceEnds();
+    PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
+    SegmentReach<KAM_Point3d> reach;
+    reach.engine = EngineOf(*curve);
+    if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
+    if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
+    reach.fine = cache->FineTolerance();
+
+    ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
+                     distance);
 }
 
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance) {
@@ -216,7 +645,7 @@ void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, K
     KAM_Array<double> params;
     KAM_ObjectArray<KAM_Point2d> points;
     SampleCurve2d(curve, params, points, 30, 0, 0);
-    ClosestOnSamples(Ops2d{*curve}, p, params, points.GetData(), points.GetCount(), q, t, distance);
+    ClosestOnFreshSamples<Ops2d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
 }
 
 void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_Point2d& q, double* t,
@@ -232,7 +661,8 @@ void ClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double& value
     }
     KAM_Array<double> params, values;
     SampleCurve1d(curve, params, values);
-    ClosestOnSamples(Ops1d{*curve}, y, params, values.GetData(), values.GetCount(), value, t, nullptr);
+    ClosestOnSamples(Ops1d{*curve}, y, params, values.GetData(), values.GetCount(), SegmentReach<double>(), value, t,
+                     nullptr);
 }
 
 void ClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double& value, double* t) {

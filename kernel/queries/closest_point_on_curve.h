@@ -1,6 +1,10 @@
 // Closest points on 1D, 2D and 3D curves, and the coordinate extrema and box of a plane curve.
 #pragma once
 
+#include <vector>
+
+#include "core/array.h"
+#include "core/object_array.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
@@ -30,13 +34,55 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, 
 void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window,
                                  double& value, double* t);
 
+// The samples ClosestPointOnCurve seeds on, kept for one curve between calls: parameters, points,
+// the ends of the curve's smooth pieces and, per sample segment, a bound on how far the curve
+// between the segment's ends can be from its chord. A NURBS curve is resampled when its degree,
+// knots, control points or weights change; any other kind on every call. One cache serves one
+// thread: threads that query one curve keep one cache each. The cache does not keep the curve
+// alive: it recognises a curve by its data, its address only speeding the test.
+class KAM_CurveSampleCache {
+public:
+    // The samples of curve, taken anew when they may be stale; false when sampling fails.
+    [[nodiscard]] bool Update(const KAM_Curve3d_ptr& curve);
+    const KAM_Array<double>& Parameters() const { return m_parameters; }
+    const KAM_ObjectArray<KAM_Point3d>& Points() const { return m_points; }
+    // One bound per sample segment; empty for curves other than NURBS.
+    const std::vector<double>& Reach() const { return m_reach; }
+    // Ascending, from the domain's start to its end; empty when the pieces are not known.
+    const std::vector<double>& PieceEnds() const { return m_pieceEnds; }
+    // The Bezier form of each sample segment in the spans it crosses (NURBS curves; else empty):
+    // segment i owns pieces PieceStarts()[i] .. PieceStarts()[i + 1] - 1 of Pieces(), each laid out
+    // as its parameter range and degree + 1 homogeneous points.
+    const std::vector<int>& PieceStarts() const { return m_pieceStarts; }
+    const std::vector<double>& Pieces() const { return m_pieces; }
+    // How closely the query refines on these samples; unset for curves other than NURBS.
+    double FineTolerance() const { return m_fine; }
+    void Clear();
+
+private:
+    bool Matches(const KAM_Curve3d_ptr& curve) const;
+
+    const KAM_Curve3d* m_curve = nullptr;
+    bool m_reusable = false;
+    std::vector<double> m_data;  // what the samples were taken from (NURBS curves)
+    KAM_Array<double> m_parameters;
+    KAM_ObjectArray<KAM_Point3d> m_points;
+    std::vector<double> m_reach;
+    std::vector<double> m_pieceEnds;
+    std::vector<int> m_pieceStarts;
+    std::vector<double> m_pieces;
+    double m_fine = KAM_UNSET_VALUE;
+};
+
 // The global nearest point: the curve is sampled, the nearest point of the sample polyline seeds a
 // refinement inside the smooth pieces around it, a seed on a kink is taken as it stands when the
 // distance grows on both sides of it, and every other stretch of the polyline that could hide a
-// nearer point is refined as well.
+// nearer point is refined as well. A stretch is passed over when even the bound on how far the
+// curve strays from its chord cannot bring it nearer than the best answer. The samples come from
+// the cache when one is given, else from one kept per thread for NURBS curves.
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d& curve, KAM_Point3d& q, double* t, double* distance);
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
-                         double* distance);
+                         double* distance, KAM_CurveSampleCache* cache = nullptr);
 void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, KAM_Point2d& q, double* t, double* distance);
 void ClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, KAM_Point2d& q, double* t,
                            double* distance);

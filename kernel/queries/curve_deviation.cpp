@@ -124,9 +124,14 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     double maximum = -1.0, aStar = KAM_UNSET_VALUE, bStar = KAM_UNSET_VALUE;
     P atA{}, atB{};
     KAM_Interval wA, wB;
+    // A sample within the largest deviation so far of the other polyline cannot raise it: such
+    // samples are passed over before the full scan, searched from the last foot outward.
+    int near = 0;
     for (int i = 0; i < nA; ++i) {
+        if (maximum >= 0.0 && PolylineWithin(PA[i], PB, nB, near, maximum)) continue;
         double k = 0.0, e = 0.0;
         Scan(PA[i], PB, nB, k, e);
+        near = int(k);
         if (!(e > maximum)) continue;
         KAM_Interval window = ParameterWindowAtSample(pB, k, 1);
         P f{};
@@ -135,9 +140,12 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
         maximum = g, atA = PA[i], atB = f, aStar = pA[i], bStar = t;
         wA = ParameterWindowAtSampleIndex(pA, i), wB = window;
     }
+    near = 0;
     for (int j = 0; j < nB; ++j) {
+        if (maximum >= 0.0 && PolylineWithin(PB[j], PA, nA, near, maximum)) continue;
         double k = 0.0, e = 0.0;
         Scan(PB[j], PA, nA, k, e);
+        near = int(k);
         if (!(e > maximum)) continue;
         KAM_Interval window = ParameterWindowAtSample(pA, k, 1);
         P f{};

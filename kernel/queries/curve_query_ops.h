@@ -23,12 +23,41 @@ inline double Dot(double a, double b) { return a * b; }
 inline double Norm(const KAM_Point3d& v) { return std::sqrt(v.SquaredLength()); }
 inline double Norm(const KAM_Point2d& v) { return std::sqrt(v.SquaredLength()); }
 inline double Norm(double v) { return std::fabs(v); }
+// Squared lengths, for comparisons that need no square root.
+inline double Norm2(const KAM_Point3d& v) { return v.SquaredLength(); }
+inline double Norm2(const KAM_Point2d& v) { return v.SquaredLength(); }
+inline double Norm2(double v) { return v * v; }
 inline bool IsSetPoint(const KAM_Point3d& v) { return v.IsSet(); }
 inline bool IsSetPoint(const KAM_Point2d& v) { return v.IsSet(); }
 inline bool IsSetPoint(double v) { return KAM_IsSet(v); }
 inline void SetUnset(KAM_Point3d& v) { v = KAM_UNSET_POINT; }
 inline void SetUnset(KAM_Point2d& v) { v = KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE); }
 inline void SetUnset(double& v) { v = KAM_UNSET_VALUE; }
+
+// The distance from x to the segment ab, inline for inner loops: the foot clamped to the segment,
+// a segment of one point giving the distance to it.
+template <class P>
+inline double ChordDistance(const P& x, const P& a, const P& b) {
+    const P ab = b - a, ax = x - a;
+    const double l2 = Dot(ab, ab);
+    double f = l2 > 0.0 ? Dot(ax, ab) / l2 : 0.0;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    return Norm(ax - f * ab);
+}
+
+// Whether some segment of the polyline v (n points) lies within `limit` of x, searched outward
+// from segment `from`, where a neighbouring point's foot was.
+template <class P>
+bool PolylineWithin(const P& x, const P* v, int n, int from, double limit) {
+    if (n == 1) return Norm(x - v[0]) <= limit;
+    const int last = n - 2;
+    from = std::clamp(from, 0, std::max(last, 0));
+    for (int step = 0; from - step >= 0 || from + step <= last; ++step) {
+        if (from + step <= last && ChordDistance(x, v[from + step], v[from + step + 1]) <= limit) return true;
+        if (step > 0 && from - step >= 0 && ChordDistance(x, v[from - step], v[from - step + 1]) <= limit) return true;
+    }
+    return false;
+}
 
 // The derivative of the squared distance counts as vanishing below the kernel's zero tolerance.
 constexpr double kCornerTolerance = KAM_ZERO_TOLERANCE;
@@ -68,8 +97,10 @@ template <class Ops>
     double t = t0;
     P c{}, c1{}, c2{};
     if (!KAM_IsSet(t) || !window.IsSet() || !ops.Ev2(t, c, c1, c2, WindowSide(window, t))) return false;
-    double here = Norm(p - c);
-    if (startDistance) *startDistance = here;
+    // Distances are compared squared; the tolerance on the point's motion likewise.
+    double here = Norm2(p - c);
+    if (startDistance) *startDistance = std::sqrt(here);
+    const double moveTolerance = pointTolerance * pointTolerance;
     // Enough halvings to bring a step across the whole window below the parameter tolerance.
     constexpr int kMaxHalvings = 40;
     for (int step = 1; step <= KAM_QUERY_MAX_STEPS; ++step) {
@@ -85,28 +116,28 @@ template <class Ops>
                 next = t + dd / e;
                 window.Clamp(next);
                 evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, WindowSide(window, next)) &&
-                            Norm(p - n) < Norm(d);
+                            Norm2(p - n) < here;
             }
             if (!evaluated) next = t + dd / g;
         }
         if (next != t) window.Clamp(next);
         if (std::isnan(next)) break;
         if (!evaluated && !ops.Ev2(next, n, n1, n2, WindowSide(window, next))) break;
-        double there = Norm(p - n);
+        double there = Norm2(p - n);
         for (int half = 0; !(there < here); ++half) {
             // A step already within the stopping rule ends the refinement where it is.
-            if (half == kMaxHalvings || Norm(n - c) <= pointTolerance || std::fabs(next - t) <= parameterTolerance)
+            if (half == kMaxHalvings || Norm2(n - c) <= moveTolerance || std::fabs(next - t) <= parameterTolerance)
                 break;
             const double shorter = t + 0.5 * (next - t);
             P m{}, m1{}, m2{};
             if (!ops.Ev2(shorter, m, m1, m2, WindowSide(window, shorter))) break;
-            next = shorter, n = m, n1 = m1, n2 = m2, there = Norm(p - m);
+            next = shorter, n = m, n1 = m1, n2 = m2, there = Norm2(p - m);
         }
         if (!(there < here)) break;
-        const double moved = Norm(n - c);
+        const double moved = Norm2(n - c);
         const double stepLength = std::fabs(next - t);
         t = next, c = n, c1 = n1, c2 = n2, here = there;
-        if (moved <= pointTolerance || stepLength <= parameterTolerance) break;
+        if (moved <= moveTolerance || stepLength <= parameterTolerance) break;
     }
     q = c;
     tOut = t;

@@ -89,6 +89,23 @@ void BM_ClosestPointOnCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_ClosestPointOnCurve);
 
+// The same queries with the samples kept between calls.
+void BM_ClosestPointOnCurveCached(benchmark::State& state) {
+    const KAM_Curve3d_ptr curve(TenSpanCubic());
+    std::vector<KAM_Point3d> queries = RandomPoints(256, 13);
+    for (KAM_Point3d& q : queries) q.x = 6.0 + 7.0 * q.x;
+    KAM_CurveSampleCache cache;
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double t, d;
+        ClosestPointOnCurve(queries[i % 256], curve, q, &t, &d, &cache);
+        benchmark::DoNotOptimize(d);
+        ++i;
+    }
+}
+BENCHMARK(BM_ClosestPointOnCurveCached);
+
 // Two degree-1 curves of 400 samples each, crossing several times.
 KAM_Curve3d_ptr Wave(double phase, double amplitude) {
     KAM_KnotVector knots;

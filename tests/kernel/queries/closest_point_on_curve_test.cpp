@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "kernel/base/xform.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/closest_point_primitives.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;
@@ -500,4 +503,233 @@ TEST(ClosestPointOnCurve1d, TargetsReachedTwiceAndRefined) {
     ClosestPointOnCurve1d(1.0, KAM_Curve1d_ptr(), value, &t);
     EXPECT_EQ(value, U);
     EXPECT_EQ(t, U);
+}
+
+namespace {
+
+// A random winding space curve of the kinds above, rational when asked.
+KAM_NurbsCurve3d_ptr RandomWindingCurve3d(std::mt19937& rng, bool rational, WindingCurve* shapeOut = nullptr) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0), w(0.3, 3.0);
+    const WindingCurve shape = RandomKnots(rng);
+    std::vector<KAM_Point3d> cv;
+    std::vector<double> weights;
+    for (int i = 0; i < shape.Count(); ++i) {
+        const double cx = u(rng), cy = u(rng), cz = u(rng);
+        cv.push_back({cx, cy, cz});
+        weights.push_back(w(rng));
+    }
+    if (shapeOut) *shapeOut = shape;
+    return MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
+}
+
+}  // namespace
+
+// The bound on how far the curve strays from each sample chord holds at densely sampled points of
+// every segment, for rational curves, kinks and short spans; it is what lets a segment be passed over.
+TEST(CurveSampleCache, ReachBoundsTheCurveAroundEveryChord) {
+    std::mt19937 rng(41);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const KAM_NurbsCurve3d_ptr curve = RandomWindingCurve3d(rng, trial % 2 == 0);
+        KAM_CurveSampleCache cache;
+        ASSERT_TRUE(cache.Update(KAM_Curve3d_ptr(curve)));
+        const KAM_Array<double>& par = cache.Parameters();
+        const KAM_ObjectArray<KAM_Point3d>& pts = cache.Points();
+        ASSERT_EQ(int(cache.Reach().size()), pts.GetCount() - 1);
+        for (int i = 0; i + 1 < pts.GetCount(); ++i) {
+            double farthest = 0.0;
+            for (int j = 1; j < 40; ++j) {
+                const KAM_Point3d c = curve->PointAt(par[i] + (par[i + 1] - par[i]) * j / 40.0, 0);
+                KAM_Point3d foot;
+                double d = 0.0;
+                ClosestPointOnSegment3d(c, pts[i], pts[i + 1], foot, nullptr, &d);
+                farthest = std::max(farthest, d);
+            }
+            ASSERT_GE(cache.Reach()[size_t(i)], farthest * (1 - 1e-12) - 1e-15) << "segment " << i;
+        }
+    }
+}
+
+// Answers with a cache are the answers on a fresh copy of the curve, sampled anew, bit for bit;
+// after every kind of edit the cache answers for the edited curve, not the one it sampled.
+TEST(CurveSampleCache, SameAnswersAndFollowsEdits) {
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    auto expectSame = [&](const KAM_Curve3d_ptr& curve, KAM_CurveSampleCache& cache) {
+        const KAM_Curve3d_ptr copy(curve->Duplicate());
+        ASSERT_TRUE(copy);
+        for (int k = 0; k < 5; ++k) {
+            const double pz = u(rng), py = u(rng), px = u(rng);
+            const KAM_Point3d p(px, py, pz);
+            KAM_Point3d q0, q1;
+            double t0 = U, d0 = U, t1 = U, d1 = U;
+            ClosestPointOnCurve(p, copy, q0, &t0, &d0);
+            ClosestPointOnCurve(p, curve, q1, &t1, &d1, &cache);
+            ASSERT_EQ(t0, t1);
+            ASSERT_EQ(d0, d1);
+            ASSERT_EQ(q0, q1);
+        }
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const KAM_NurbsCurve3d_ptr curve = RandomWindingCurve3d(rng, trial % 2 == 1);
+        const KAM_Curve3d_ptr shared(curve);
+        KAM_CurveSampleCache cache;
+        expectSame(shared, cache);
+        const double moved = u(rng);
+        ASSERT_TRUE(curve->SetCV(curve->Count() / 2, KAM_Point3d(moved, 2.0, -1.0)));
+        expectSame(shared, cache);
+        if (curve->IsRational()) {
+            ASSERT_TRUE(curve->Engine().SetWeight(0, 2.5));
+            expectSame(shared, cache);
+        }
+        ASSERT_TRUE(curve->SetDomain(KAM_Interval(-1.0, 3.0)));
+        expectSame(shared, cache);
+        ASSERT_TRUE(curve->Reverse());
+        expectSame(shared, cache);
+        KAM_Xform shift;
+        shift.m[0][3] = 0.25;
+        ASSERT_TRUE(curve->Transform(shift));
+        expectSame(shared, cache);
+        // Another curve through the same cache.
+        const KAM_Curve3d_ptr other(RandomWindingCurve3d(rng, false));
+        expectSame(other, cache);
+    }
+    // An invalid curve empties nothing into the answer.
+    KAM_CurveSampleCache cache;
+    EXPECT_FALSE(cache.Update(KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d())));
+    KAM_Point3d q;
+    double t = 0, d = 0;
+    ClosestPointOnCurve({1, 1, 1}, KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d()), q, &t, &d, &cache);
+    EXPECT_FALSE(q.IsSet());
+    EXPECT_EQ(t, U);
+    EXPECT_EQ(d, U);
+}
+
+// Four threads query one curve, each with its own cache, and get the answers of one thread.
+TEST(CurveSampleCache, ThreadsWithTheirOwnCaches) {
+    std::mt19937 rng(47);
+    const KAM_Curve3d_ptr curve(RandomWindingCurve3d(rng, true));
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 200; ++i) {
+        const double pz = u(rng), py = u(rng), px = u(rng);
+        points.push_back({px, py, pz});
+    }
+    std::vector<double> expected(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        KAM_Point3d q;
+        ClosestPointOnCurve(points[i], curve, q, &expected[i], nullptr);
+    }
+    std::vector<std::vector<double>> got(4, std::vector<double>(points.size(), U));
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k]() {
+            KAM_CurveSampleCache cache;
+            for (size_t i = 0; i < points.size(); ++i) {
+                KAM_Point3d q;
+                ClosestPointOnCurve(points[i], curve, q, &got[size_t(k)][i], nullptr, &cache);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[size_t(k)], expected) << "thread " << k;
+}
+
+namespace {
+
+// One trial of GlobalMinimumOnWindingCurves with another seed, drawn in the same order: the curve
+// and its two query points (the refinement seeds drawn after each point are drawn and dropped).
+struct WindingCase {
+    WindingCurve shape;
+    KAM_NurbsCurve3d_ptr curve3d;
+    KAM_NurbsCurve2d_ptr curve2d;
+    KAM_Point3d points3d[2];
+    KAM_Point2d points2d[2];
+};
+WindingCase DrawWindingCase(std::mt19937& rng, int trial) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
+    WindingCase c;
+    c.shape = RandomKnots(rng);
+    if (trial % 2 == 0) {
+        std::vector<KAM_Point3d> cv;
+        std::vector<double> weights;
+        for (int i = 0; i < c.shape.Count(); ++i) {
+            const double cx = u(rng), cy = u(rng), cz = u(rng);
+            cv.push_back({cx, cy, cz});
+            weights.push_back(w(rng));
+        }
+        c.curve3d = MakeCurve3d(c.shape.degree, c.shape.knots, cv, trial % 4 == 0 ? &weights : nullptr);
+        for (KAM_Point3d& p : c.points3d) {
+            p = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *c.curve3d, [&](double r) {
+                const double ox = u(rng), oy = u(rng), oz = u(rng);
+                return KAM_Point3d(r * ox, r * oy, r * oz);
+            });
+            (void)f(rng);  // the seed of the refinement check
+        }
+    } else {
+        std::vector<KAM_Point2d> cv;
+        for (int i = 0; i < c.shape.Count(); ++i) {
+            const double cx = u(rng), cy = u(rng);
+            cv.push_back({cx, cy});
+        }
+        c.curve2d = MakeCurve2d(c.shape.degree, c.shape.knots, cv);
+        for (KAM_Point2d& p : c.points2d) {
+            p = QueryPoint<KAM_NurbsCurve2d, KAM_Point2d>(rng, *c.curve2d, [&](double r) {
+                const double ox = u(rng), oy = u(rng);
+                return KAM_Point2d(r * ox, r * oy);
+            });
+            (void)f(rng);  // the seed of the refinement check
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+// Winding curves of other seeds where the search once returned a local minimum: two minima within
+// one sample step (the second one was taken as covered), and far points beside spans a thousandth
+// as long as their neighbours, where the refinement stalled on a flat stretch.
+TEST(ClosestPointOnCurve, NamedWindingCasesReachTheGlobalMinimum) {
+    struct Row {
+        const char* name;
+        unsigned seed;
+        int trial;
+    };
+    const Row rows[] = {
+        {"two minima in one step: plane quintic of six spans", 1u, 1975},
+        {"two minima in one step: plane quadratic of two spans", 2u, 2827},
+        {"two minima in one step: plane cubic of ten spans", 3u, 2919},
+        {"two minima in one step: plane cubic of two spans", 7u, 161},
+        {"two minima in one step: plane quintic of eight spans", 7u, 779},
+        {"two minima in one step: plane quadratic of eleven spans", 8u, 2471},
+        {"two minima in one step: plane quadratic of ten spans", 8u, 3781},
+        {"far point, flat stretch: rational quadratic of ten spans", 2u, 240},
+        {"far point, flat stretch: rational quadratic of two spans", 2u, 2196},
+        {"far point, flat stretch: plane quadratic of two spans", 2u, 3995},
+        {"far point, flat stretch: plane quadratic of seven spans", 3u, 2619},
+        {"far point, flat stretch: plane quadratic of eight spans", 8u, 187},
+        {"far point, flat stretch: rational quadratic of seven spans", 8u, 792},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " (seed " << row.seed << ", trial " << row.trial << ")");
+        std::mt19937 rng(row.seed);
+        for (int trial = 0; trial < row.trial; ++trial) (void)DrawWindingCase(rng, trial);
+        const WindingCase c = DrawWindingCase(rng, row.trial);
+        for (int k = 0; k < 2; ++k) {
+            double d = U, brute = U, size = 0.0, t = U;
+            if (c.curve3d) {
+                KAM_Point3d q;
+                ClosestPointOnCurve(c.points3d[k], KAM_Curve3d_ptr(c.curve3d), q, &t, &d);
+                brute = SpanBruteForce(*c.curve3d, c.shape.knots, c.points3d[k], 300);
+                size = Extent(*c.curve3d);
+            } else {
+                KAM_Point2d q;
+                ClosestPointOnCurve2d(c.points2d[k], KAM_Curve2d_ptr(c.curve2d), q, &t, &d);
+                brute = SpanBruteForce(*c.curve2d, c.shape.knots, c.points2d[k], 300);
+                size = Extent(*c.curve2d);
+            }
+            EXPECT_LE(d, brute + 1e-9 * size) << "point " << k;
+        }
+    }
 }
