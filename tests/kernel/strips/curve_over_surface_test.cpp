@@ -361,3 +361,90 @@ TEST(CurveOverSurface, SmoothSpansAreTheCurves) {
     CurveSpanAtParameter(*over, 0.5, w, &clamp);
     EXPECT_EQ(w, clamp);
 }
+
+namespace {
+
+// The whole unit cylinder about z, closed in u with its seam at angle 0, z = 2 v.
+KAM_NurbsSurface_ptr FullCylinder() {
+    const double w = std::sqrt(0.5);
+    const KAM_Point3d ring[9] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0},
+                                 {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}};
+    return MakeSurface(
+        2, 1, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, {0, 1},
+        [ring](int i, int j) { return KAM_Point3d(ring[i].x, ring[i].y, 2.0 * j); },
+        [w](int i, int) { return i % 2 == 1 ? w : 1.0; });
+}
+
+}  // namespace
+
+// Closest points on a cylinder are radial: the curve over it has a closed form, checked on many
+// random parameters; a curve crossing the seam of the closed cylinder keeps one side of it.
+TEST(CurveOverSurface, RadialProjectionOnCylinders) {
+    struct Case {
+        const char* name;
+        KAM_Surface_ptr surface;
+        KAM_Curve3d_ptr curve;
+    };
+    const Case cases[] = {
+        {"quarter", KAM_Surface_ptr(QuarterCylinder()), CurveAroundCylinder()},
+        {"across the seam", KAM_Surface_ptr(FullCylinder()),
+         MakeCurve3d(2, {0, 0, 1, 1}, {{1.0, -0.8, 0.4}, {1.5, 0.0, 1.0}, {1.0, 0.8, 1.6}})},
+    };
+    std::mt19937 rng(4210);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_CurveOverSurface_ptr over = Over(c.curve, c.surface, kNormal);
+        ASSERT_TRUE(over->IsValid());
+        const KAM_Interval domain = over->Domain();
+        ASSERT_TRUE(domain.IsSet());
+        EXPECT_GT(domain.Length(), 0.2 * c.curve->Domain().Length());
+        for (int i = 0; i < 2000; ++i) {
+            const double s = unit(rng);
+            const double t = domain.ParameterAt(s);
+            const KAM_Point3d p = over->Curve()->PointAt(t, 0);
+            const double r = std::hypot(p.x, p.y);
+            const KAM_Point3d expected(p.x / r, p.y / r, p.z);
+            // Past the seam by less than the gap tolerance the foot point stays on the seam.
+            const KAM_Point2d foot = over->FootPointAt(t);
+            const KAM_Interval u = c.surface->Domain(0);
+            const bool onSeam = c.surface->IsClosed(0, KAM_ZERO_TOLERANCE) && (foot.x == u.t0 || foot.x == u.t1);
+            EXPECT_NEAR3D(over->PointAt(t, 0), expected, onSeam ? 1e-3 : 1e-9) << "t " << t;
+        }
+    }
+}
+
+// Extension to the boundary: a line ending inside the plane grows until its projection passes the
+// u = 3 side by a quarter, and is then cut there; a maximum extension caps the growth.
+TEST(CurveOverSurface, ExtendsToTheSurfaceBoundary) {
+    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 3}, {0, 3}, [](int i, int j) { return KAM_Point3d(3.0 * i, 3.0 * j, 0); }));
+    const char atEnd[2] = {0, 1};
+    struct Case {
+        const char* name;
+        double maximumExtension;
+        double end;
+        bool onBoundary;
+    };
+    // The line runs at speed |(1, 0.5)| = 1.118 and reaches u = 3 at t = 2.
+    const Case cases[] = {
+        {"no limit", KAM_UNSET_VALUE, 2.0, true},
+        {"capped", 0.5, 1.0 + 0.5 / std::sqrt(1.25), false},
+        {"a limit of 0 is none", 0.0, 2.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveOverSurface over(MakeCurve3d(1, {0, 1}, {{1, 1, 0.5}, {2, 1.5, 0.5}}), plane, kNormal, atEnd,
+                                  c.maximumExtension, 1.0);
+        ASSERT_TRUE(over.IsValid());
+        EXPECT_NEAR(over.Domain().t0, 0.0, 1e-12);
+        EXPECT_NEAR(over.Domain().t1, c.end, 1e-3);
+        EXPECT_EQ(over.EndOnBoundary(), c.onBoundary);
+        EXPECT_FALSE(over.StartOnBoundary());
+    }
+    // A closed curve is never extended.
+    const KAM_Curve3d_ptr loop =
+        MakeCurve3d(1, {0, 1, 2, 3}, {{1, 1, 0.5}, {2, 1, 0.5}, {2, 2, 0.5}, {1, 1, 0.5}});
+    KAM_CurveOverSurface closed(loop, plane, kNormal, atEnd, KAM_UNSET_VALUE, 1.0);
+    ASSERT_TRUE(closed.IsValid());
+    EXPECT_EQ(closed.Domain(), KAM_Interval(0, 3));
+}
