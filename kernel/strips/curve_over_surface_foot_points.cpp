@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "kernel/base/line.h"
+#include "kernel/fitting/winding_number.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/line_queries.h"
+#include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/curve_over_surface.h"
+#include "kernel/strips/face_classification.h"
 
 namespace {
 
@@ -34,7 +38,11 @@ struct Sample {
     double gap = KAM_UNSET_VALUE;
     int side[2] = {-1, -1};
     bool lost = true;
+    bool onLimit = false;                  // moved onto the limiting curve
+    bool inside = true;                    // inside the limiting polygon, or no polygon
+    double limitParameter = KAM_UNSET_VALUE;
     bool OnSide() const { return side[0] >= 0 || side[1] >= 0; }
+    bool OnBoundary() const { return OnSide() || onLimit; }
 };
 
 struct Entry {
@@ -56,9 +64,14 @@ namespace {
 class FootPointRun {
 public:
     FootPointRun(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, bool alongDirection,
-                 const KAM_Point3d& unitDirection, double maximumDistance)
+                 const KAM_Point3d& unitDirection, double maximumDistance, const KAM_CurveOnSurface_ptr& limit,
+                 const KAM_PolylineCurve2d_ptr& polygon)
         : m_curve(curve), m_surface(surface), m_along(alongDirection), m_direction(unitDirection),
-          m_maximumDistance(maximumDistance) {
+          m_maximumDistance(maximumDistance), m_polygon(polygon) {
+        if (limit && limit->IsValid() && limit->Curve2d()) {
+            m_limit = KAM_Curve3d_ptr(limit);
+            m_limit2d = limit->Curve2d();
+        }
         m_domain[0] = surface->Domain(0);
         m_domain[1] = surface->Domain(1);
         m_tolerance[0] = m_domain[0].Length() * KAM_PARAMETER_TOLERANCE;
@@ -135,8 +148,55 @@ public:
                 s.side[d] = 1;
             }
         }
+        Limit(s);
         s.gap = Distance(s.p, SurfacePoint(s.foot));
         Decide(s);
+    }
+
+    // A foot point outside the limiting polygon, on its edge, or on a side goes onto the limiting
+    // curve where there is one.
+    void Limit(Sample& s) const {
+        s.onLimit = false;
+        s.inside = true;
+        if (!m_polygon) return;
+        if (!s.OnSide()) {
+            const int w = ClassifyPointInPolygon2d(*m_polygon, s.foot, KAM_FACE_POINT_DEFAULT_TOLERANCE);
+            s.inside = w != 0 && w != KAM_WINDING_ON_BOUNDARY && w != KAM_WINDING_TOO_FEW_POINTS;
+        } else {
+            s.inside = false;
+        }
+        if (s.inside || !m_limit) return;
+        KAM_Point2d q;
+        double index = KAM_UNSET_VALUE;
+        ClosestPointOnPolyline2d(s.foot, m_polygon->Polyline(), q, &index);
+        const double seed = PolylineCurveParameterAt(*m_polygon, index);
+        if (!KAM_IsSet(seed)) return;
+        const double t = OnLimit(s.p, seed);
+        if (!KAM_IsSet(t)) return;
+        const KAM_Point2d foot = m_limit2d->PointAt(t, 0);
+        if (!KAM_IsSet(foot.x) || !KAM_IsSet(foot.y)) return;
+        s.foot = foot;
+        s.limitParameter = t;
+        s.onLimit = true;
+        for (int d = 0; d < 2; ++d) {
+            const double x = Coordinate(foot, d);
+            // Exact on purpose: only a point the limiting curve puts on a side counts as on it.
+            s.side[d] = x == m_domain[d].Min() ? 0 : (x == m_domain[d].Max() ? 1 : -1);
+        }
+    }
+
+    // The limiting curve's parameter nearest to p (along the direction: nearest its line), from seed.
+    double OnLimit(const KAM_Point3d& p, double seed) const {
+        KAM_Interval window;
+        KAM_Point3d q;
+        double t = KAM_UNSET_VALUE, distance = KAM_UNSET_VALUE;
+        if (m_along) {
+            RefineClosestPointsLineCurve(KAM_Line(p, m_direction), m_limit, seed, window, q, &t, &distance);
+        } else {
+            int endFlag;
+            RefineClosestPointOnCurve(p, m_limit, seed, window, q, &t, &distance, &endFlag);
+        }
+        return t;
     }
 
     // A sample whose line misses the surface goes to the nearest side.
@@ -181,7 +241,7 @@ public:
             return;
         }
         s.lost = false;
-        if (s.OnSide() && s.gap > kGapTolerance) {
+        if ((s.OnBoundary() || !s.inside) && s.gap > kGapTolerance) {
             KAM_Line line;
             const double off = LineAt(s.foot, line) ? line.DistanceTo(s.p) : KAM_UNSET_VALUE;
             s.lost = !KAM_IsSet(off) || off > kGapTolerance;
@@ -203,7 +263,7 @@ public:
                 l.side[d] = nearLow ? 0 : 1;
             }
         }
-        if (l.OnSide()) return CrossingOnSide(f, l);
+        if (l.OnBoundary()) return CrossingOnSide(f, l);
         // Lost by distance only: where the gap reaches the maximum, interpolated.
         if (!KAM_IsSet(l.gap) || !KAM_IsSet(f.gap)) return Entry{KAM_UNSET_VALUE, KAM_UNSET_POINT2D};
         const double w = l.gap == m_maximumDistance ? 0.0
@@ -235,6 +295,7 @@ public:
         double bestGap = std::numeric_limits<double>::max();
         double previousGap = std::numeric_limits<double>::max();
         bool reset = false;
+        double limitParameter = l.limitParameter;
         const int side[2] = {l.side[0], l.side[1]};
         for (int step = 0; step < kCrossingSteps; ++step) {
             KAM_Line line;
@@ -252,12 +313,22 @@ public:
                 if (reset) break;
                 reset = true;
                 foot = f.foot;
+                if (f.onLimit) limitParameter = f.limitParameter;
                 previousGap = std::numeric_limits<double>::max();
                 continue;
             }
             previousGap = gap;
             t = tNew;
             if (gap <= kGapTolerance) break;
+            if (l.onLimit && m_limit) {
+                const double s = OnLimit(c, limitParameter);
+                if (!KAM_IsSet(s)) break;
+                const KAM_Point2d next = m_limit2d->PointAt(s, 0);
+                if (!KAM_IsSet(next.x) || !KAM_IsSet(next.y)) break;
+                limitParameter = s;
+                foot = next;
+                continue;
+            }
             // Move along the side (on a corner along both, the nearer move wins; v = const on a tie).
             KAM_Point2d next = foot;
             double nextDistance = std::numeric_limits<double>::max();
@@ -299,6 +370,9 @@ private:
     KAM_Interval m_curveDomain;
     double m_tT = 0.0;
     KAM_Curve3d_ptr m_boundary[2][2];  // [fixed direction][low, high end]
+    KAM_PolylineCurve2d_ptr m_polygon;
+    KAM_Curve3d_ptr m_limit;
+    KAM_Curve2d_ptr m_limit2d;
     KAM_SurfaceSampleCache m_cache;
 };
 
@@ -316,7 +390,8 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
     SampleCurve3d(m_curve, parameters, points);
     const int n = std::min(parameters.GetCount(), points.GetCount());
     if (n < 2) return;
-    FootPointRun run(m_curve, m_surface, HasDirection(), UnitDirection(), m_maximumDistance);
+    FootPointRun run(m_curve, m_surface, HasDirection(), UnitDirection(), m_maximumDistance, m_limitingCurve,
+                     m_limitingPolygon);
     std::vector<Sample> samples(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         samples[size_t(i)].t = parameters[i];
@@ -327,7 +402,7 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
     run.Project(samples[0], &samples[1]);
     // Foot points inside the domain are taken to rounding, so that an exact iso line reads as one.
     for (Sample& s : samples) {
-        if (s.lost || s.OnSide()) continue;
+        if (s.lost || s.OnBoundary()) continue;
         Polish(s.p, s.foot);
         s.gap = std::sqrt((s.p - m_surface->PointAt(s.foot.x, s.foot.y, 0, 0)).SquaredLength());
     }
@@ -346,7 +421,7 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
         std::vector<Entry> entries;
         for (int j = i; j <= last; ++j) entries.push_back(Entry{samples[size_t(j)].t, samples[size_t(j)].foot});
         if (i == 0) {
-            startFlag = samples[0].OnSide();
+            startFlag = samples[0].OnBoundary();
         } else {
             startFlag = true;
             const Entry c = run.Crossing(samples[size_t(i)], samples[size_t(i) - 1]);
@@ -363,7 +438,7 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
             continue;
         }
         if (last == n - 1) {
-            endFlag = samples[size_t(n) - 1].OnSide();
+            endFlag = samples[size_t(n) - 1].OnBoundary();
         } else {
             endFlag = true;
             const Entry c = run.Crossing(samples[size_t(last)], samples[size_t(next)]);

@@ -448,3 +448,29 @@ TEST(CurveOverSurface, ExtendsToTheSurfaceBoundary) {
     ASSERT_TRUE(closed.IsValid());
     EXPECT_EQ(closed.Domain(), KAM_Interval(0, 3));
 }
+
+// A limiting curve on the surface (the square [1, 3]^2 of the parameter plane) cuts the curve where
+// its projection reaches the square, from a polygon given or sampled from the curve.
+TEST(CurveOverSurface, LimitingCurveCutsTheProjection) {
+    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const std::vector<KAM_Point2d> corners = {{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}};
+    const KAM_Curve2d_ptr square(query_test::MakeCurve2d(1, {0, 1, 2, 3, 4}, corners));
+    KAM_CurveOnSurface_ptr limit;
+    limit = new KAM_CurveOnSurface(square, plane, false, false);
+    ASSERT_TRUE(limit->IsValid());
+    // x = 0.5 + 3 t: the square's sides x = 1 and x = 3 at t = 1/6 and 5/6.
+    const KAM_Curve3d_ptr line = MakeCurve3d(1, {0, 1}, {{0.5, 2, 0.5}, {3.5, 2.2, 0.5}});
+    KAM_CurveOverSurface over(line, plane, limit, KAM_PolylineCurve2d_ptr(), nullptr, KAM_UNSET_VALUE, 10.0);
+    ASSERT_TRUE(over.IsValid());
+    EXPECT_TRUE(over.StartOnBoundary());
+    EXPECT_TRUE(over.EndOnBoundary());
+    EXPECT_NEAR(over.Domain().t0, 1.0 / 6.0, 1e-3);
+    EXPECT_NEAR(over.Domain().t1, 5.0 / 6.0, 1e-3);
+    const KAM_Array<KAM_Point2d>& feet = over.FootPoints();
+    EXPECT_NEAR(feet[0].x, 1.0, 1e-9);
+    EXPECT_NEAR(feet[feet.GetCount() - 1].x, 3.0, 1e-9);
+    for (const KAM_Point2d& p : feet) {
+        EXPECT_GE(p.x, 1.0 - 1e-9);
+        EXPECT_LE(p.x, 3.0 + 1e-9);
+    }
+}
