@@ -474,3 +474,34 @@ TEST(CurveOverSurface, LimitingCurveCutsTheProjection) {
         EXPECT_LE(p.x, 3.0 + 1e-9);
     }
 }
+
+// Append joins two curves over one surface whose foot points meet; otherwise it fails and changes
+// nothing.
+TEST(CurveOverSurface, AppendNeedsOneSurfaceAndMeetingFootPoints) {
+    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Surface_ptr other(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0.5); }));
+    const KAM_CurveOverSurface_ptr first = Over(MakeCurve3d(1, {0, 1}, {{0.5, 0.5, 1}, {2, 1, 1}}), plane, kNormal);
+    struct Case {
+        const char* name;
+        KAM_CurveOverSurface_ptr next;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"meeting", Over(MakeCurve3d(1, {0, 1}, {{2, 1, 1}, {3.5, 3, 1}}), plane, kNormal), true},
+        {"another surface", Over(MakeCurve3d(1, {0, 1}, {{2, 1, 1}, {3.5, 3, 1}}), other, kNormal), false},
+        {"apart", Over(MakeCurve3d(1, {0, 1}, {{2.5, 1, 1}, {3.5, 3, 1}}), plane, kNormal), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.next->IsValid());
+        KAM_CurveOverSurface_ptr joined(first->Duplicate());
+        EXPECT_EQ(joined->Append(*c.next, false, 1e-6), c.ok);
+        if (c.ok) {
+            EXPECT_NEAR3D(joined->PointAtEnd(), KAM_Point3d(3.5, 3, 0), 1e-9);
+            EXPECT_NEAR3D(joined->PointAtStart(), KAM_Point3d(0.5, 0.5, 0), 1e-9);
+        } else {
+            EXPECT_EQ(joined->Domain(), first->Domain());
+            EXPECT_EQ(joined->Parameters().GetCount(), first->Parameters().GetCount());
+        }
+    }
+}
