@@ -514,22 +514,42 @@ bool KAM_CurveOverSurface::ChangeSeam(double t, bool toNearestKnot, double fract
     if (!IsValid() || !nurbs || !nurbs->Engine().ChangeSeam(t, toNearestKnot, fraction)) return false;
     const KAM_Interval domain = m_curve->Domain();
     const double d0 = domain.Min(), d1 = domain.Max(), period = d1 - d0;
-    // Bounded: each entry moves at most once in each pass.
-    for (int moved = 0, count = m_parameters.GetCount(); moved < count && m_parameters[0] < d0; ++moved) {
+    // The points keep their parameters, so the seed at the new seam comes from the old list.
+    const KAM_Point2d seam = FootPointSeedAt(d0);
+    const double tolerance = period * KAM_PARAMETER_TOLERANCE;
+    // Bounded: each entry moves at most once in each pass. An entry that lands on one already there
+    // is the same point of the closed curve, and is dropped.
+    for (int moved = 0, count = m_parameters.GetCount(); moved < count && m_parameters.GetCount() > 0 && m_parameters[0] < d0; ++moved) {
         const double p = m_parameters[0] + period;
         const KAM_Point2d f = m_footPoints[0];
         m_parameters.Remove(0);
         m_footPoints.Remove(0);
+        const int last = m_parameters.GetCount() - 1;
+        if (last >= 0 && std::fabs(m_parameters[last] - p) <= tolerance) continue;
         m_parameters.Append(p);
         m_footPoints.Append(f);
     }
-    for (int moved = 0, count = m_parameters.GetCount(); moved < count && m_parameters[count - 1] > d1; ++moved) {
-        const double p = m_parameters[count - 1] - period;
-        const KAM_Point2d f = m_footPoints[count - 1];
-        m_parameters.Remove(count - 1);
-        m_footPoints.Remove(count - 1);
+    for (int moved = 0, count = m_parameters.GetCount();
+         moved < count && m_parameters.GetCount() > 0 && m_parameters[m_parameters.GetCount() - 1] > d1; ++moved) {
+        const int last = m_parameters.GetCount() - 1;
+        const double p = m_parameters[last] - period;
+        const KAM_Point2d f = m_footPoints[last];
+        m_parameters.Remove(last);
+        m_footPoints.Remove(last);
+        if (m_parameters.GetCount() > 0 && std::fabs(m_parameters[0] - p) <= tolerance) continue;
         m_parameters.Insert(0, p);
         m_footPoints.Insert(0, f);
+    }
+    // The lists run from end to end again: the seam point closes them on both sides.
+    if (KAM_IsSet(seam.x)) {
+        if (m_parameters.GetCount() == 0 || m_parameters[0] > d0 + tolerance) {
+            m_parameters.Insert(0, d0);
+            m_footPoints.Insert(0, seam);
+        }
+        if (m_parameters[m_parameters.GetCount() - 1] < d1 - tolerance) {
+            m_parameters.Append(d1);
+            m_footPoints.Append(seam);
+        }
     }
     return true;
 }

@@ -505,3 +505,42 @@ TEST(CurveOverSurface, AppendNeedsOneSurfaceAndMeetingFootPoints) {
         }
     }
 }
+
+// Moving the seam of a closed curve keeps the point set; matching speeds at a kink maps the stored
+// parameters so that each still seeds its own point.
+TEST(CurveOverSurface, SeamAndSpeedMatchingKeepThePoints) {
+    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Curve3d_ptr loop = MakeCurve3d(1, {0, 1, 2, 3, 4}, {{1, 1, 0.5}, {3, 1, 0.5}, {3, 3, 0.5}, {1, 3, 0.5}, {1, 1, 0.5}});
+    const KAM_CurveOverSurface_ptr over = Over(loop, plane, kNormal);
+    ASSERT_TRUE(over->IsValid());
+    KAM_CurveOverSurface_ptr moved(over->Duplicate());
+    ASSERT_TRUE(moved->ChangeSeam(1.5, false, 0.0));
+    const KAM_Interval domain = moved->Domain();
+    const KAM_Array<double>& ps = moved->Parameters();
+    for (int i = 1; i < ps.GetCount(); ++i) EXPECT_LT(ps[i - 1], ps[i]);
+    EXPECT_EQ(ps[0], domain.t0);
+    EXPECT_EQ(ps[ps.GetCount() - 1], domain.t1);
+    EXPECT_NEAR3D(moved->PointAtStart(), KAM_Point3d(3, 2, 0), 1e-9);
+    EXPECT_NEAR3D(moved->PointAtEnd(), KAM_Point3d(3, 2, 0), 1e-9);
+    for (int i = 0; i <= 40; ++i) {
+        const double t = domain.ParameterAt(i / 40.0);
+        const KAM_Point3d p = moved->PointAt(t, 0);
+        // The same square: the point lies on one of its sides.
+        const double side = std::min(std::min(std::fabs(p.x - 1), std::fabs(p.x - 3)), std::min(std::fabs(p.y - 1), std::fabs(p.y - 3)));
+        EXPECT_LE(side, 1e-9) << "t " << t;
+    }
+
+    // A kink with different speeds on both sides: (1, 1) -> (3, 1) over [0, 1], then on at half speed.
+    const KAM_Curve3d_ptr kinked = MakeCurve3d(1, {0, 1, 2}, {{1, 1, 0.5}, {3, 1, 0.5}, {3, 2, 0.5}});
+    const KAM_CurveOverSurface_ptr slow = Over(kinked, plane, kNormal);
+    ASSERT_TRUE(slow->IsValid());
+    KAM_CurveOverSurface_ptr matched(slow->Duplicate());
+    KAM_Array<double> before, after;
+    ASSERT_TRUE(matched->MatchSpeedAtKinks(&before, &after));
+    ASSERT_EQ(matched->Parameters().GetCount(), slow->Parameters().GetCount());
+    for (int i = 0; i < slow->Parameters().GetCount(); ++i) {
+        const double t = matched->Parameters()[i];
+        EXPECT_NEAR3D(matched->Curve()->PointAt(t, 0), slow->Curve()->PointAt(slow->Parameters()[i], 0), 1e-9);
+    }
+    EXPECT_NEAR3D(matched->PointAtEnd(), KAM_Point3d(3, 2, 0), 1e-9);
+}
