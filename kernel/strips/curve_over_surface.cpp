@@ -477,7 +477,8 @@ KAM_Point2d KAM_CurveOverSurface::FootPointAt(double t) const {
     return uv;
 }
 
-bool KAM_CurveOverSurface::ProjectPoints(const KAM_Array<double>& parameters, KAM_Array<KAM_Point2d>& footPoints) const {
+bool KAM_CurveOverSurface::ProjectPoints(const KAM_Array<double>& parameters,
+                                         KAM_Array<KAM_Point2d>& footPoints) const {
     footPoints.SetCount(0);
     if (!IsValid()) return false;
     footPoints.Reserve(parameters.GetCount());
@@ -519,7 +520,8 @@ bool KAM_CurveOverSurface::ChangeSeam(double t, bool toNearestKnot, double fract
     const double tolerance = period * KAM_PARAMETER_TOLERANCE;
     // Bounded: each entry moves at most once in each pass. An entry that lands on one already there
     // is the same point of the closed curve, and is dropped.
-    for (int moved = 0, count = m_parameters.GetCount(); moved < count && m_parameters.GetCount() > 0 && m_parameters[0] < d0; ++moved) {
+    for (int moved = 0, count = m_parameters.GetCount();
+         moved < count && m_parameters.GetCount() > 0 && m_parameters[0] < d0; ++moved) {
         const double p = m_parameters[0] + period;
         const KAM_Point2d f = m_footPoints[0];
         m_parameters.Remove(0);

@@ -19,7 +19,8 @@ double Length(const KAM_Point3d& p) { return std::sqrt(p.SquaredLength()); }
 
 // S(u, v) = (u, v, 0) over [0, 4]^2.
 KAM_Surface_ptr Plane() {
-    return KAM_Surface_ptr(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    return KAM_Surface_ptr(
+        MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
 }
 
 KAM_CurveOverSurfaceStrip_ptr StripOver(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface,

@@ -21,6 +21,12 @@ using query_test::MakeCurve3d;
 
 const KAM_Point3d kNormal(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
 
+// S(u, v) = (u, v, 0) over [0, size]^2.
+KAM_Surface_ptr Plane(double size) {
+    return KAM_Surface_ptr(
+        MakeSurface(1, 1, {0, size}, {0, size}, [size](int i, int j) { return KAM_Point3d(size * i, size * j, 0); }));
+}
+
 double Length(const KAM_Point3d& p) { return std::sqrt(p.SquaredLength()); }
 
 // A quarter of the unit cylinder about z, exact as a rational quadratic in u, z = 2 v.
@@ -173,7 +179,7 @@ TEST(CurveOverSurface, ParameterDerivativesFollowTheFootPoints) {
 
 // A line that leaves the surface over its u = 3 side is cut where its projection reaches that side.
 TEST(CurveOverSurface, CurveLeavingTheSurfaceIsCutAtTheSide) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 3}, {0, 3}, [](int i, int j) { return KAM_Point3d(3.0 * i, 3.0 * j, 0); }));
+    const KAM_Surface_ptr plane = Plane(3.0);
     struct Case {
         const char* name;
         KAM_Point3d from, to, direction;
@@ -208,7 +214,7 @@ TEST(CurveOverSurface, CurveLeavingTheSurfaceIsCutAtTheSide) {
 }
 
 TEST(CurveOverSurface, IsoAndNearIsoDirections) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Surface_ptr plane = Plane(4.0);
     struct Case {
         const char* name;
         KAM_Point3d from, to;
@@ -251,7 +257,8 @@ TEST(CurveOverSurface, BadInput) {
     EXPECT_EQ(feet.GetCount(), 0);
 
     // A maximum distance of 0 behaves as the smallest one.
-    EXPECT_EQ(Over(CurveOverBicubic(), bicubic, kNormal, 0.0)->MaximumDistance(), KAM_CurveOverSurface::kMinimumDistance);
+    EXPECT_EQ(Over(CurveOverBicubic(), bicubic, kNormal, 0.0)->MaximumDistance(),
+              KAM_CurveOverSurface::kMinimumDistance);
     // A direction of squared length 1e-8 selects normal projection.
     const KAM_CurveOverSurface_ptr tiny = Over(CurveOverBicubic(), bicubic, KAM_Point3d(1e-4, 0, 0));
     ASSERT_TRUE(tiny->IsValid());
@@ -265,8 +272,9 @@ TEST(CurveOverSurface, BadInput) {
     EXPECT_FALSE(KAM_IsSet(over->FootPointSeedAt(nan).x));
     EXPECT_FALSE(over->Evaluate(0.5, values, KAM_CurveOverSurface::kMaxOrder + 1, 0));
     // A direction in the tangent plane fails the evaluation.
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 3}, {0, 3}, [](int i, int j) { return KAM_Point3d(3.0 * i, 3.0 * j, 0); }));
-    const KAM_CurveOverSurface_ptr flat = Over(MakeCurve3d(1, {0, 1}, {{0.5, 0.5, 0}, {2.5, 1.5, 0}}), plane, {1, 0, 0});
+    const KAM_Surface_ptr plane = Plane(3.0);
+    const KAM_CurveOverSurface_ptr flat =
+        Over(MakeCurve3d(1, {0, 1}, {{0.5, 0.5, 0}, {2.5, 1.5, 0}}), plane, {1, 0, 0});
     if (flat->IsValid()) {
         EXPECT_FALSE(flat->Evaluate(0.5, values, 1, 0));
     }
@@ -341,9 +349,14 @@ TEST(CurveOverSurface, ParameterBookkeeping) {
 TEST(CurveOverSurface, SmoothSpansAreTheCurves) {
     const KAM_Surface_ptr bicubic(query_geometry::WavyBicubic(3));
     // A triple knot at 1: a kink of the projected curve.
-    const KAM_Curve3d_ptr kinked = MakeCurve3d(
-        3, {0, 0, 0, 1, 1, 1, 2, 2, 2},
-        {{0.3, 0.4, 0.8}, {0.8, 0.6, 1.1}, {1.2, 1.3, 0.5}, {1.5, 1.5, 0.9}, {2.2, 1.4, 0.9}, {2.4, 2.2, 0.7}, {2.6, 2.6, 0.7}});
+    const KAM_Curve3d_ptr kinked = MakeCurve3d(3, {0, 0, 0, 1, 1, 1, 2, 2, 2},
+                                               {{0.3, 0.4, 0.8},
+                                                {0.8, 0.6, 1.1},
+                                                {1.2, 1.3, 0.5},
+                                                {1.5, 1.5, 0.9},
+                                                {2.2, 1.4, 0.9},
+                                                {2.4, 2.2, 0.7},
+                                                {2.6, 2.6, 0.7}});
     const KAM_CurveOverSurface_ptr over = Over(kinked, bicubic, kNormal);
     ASSERT_TRUE(over->IsValid());
     struct Case {
@@ -417,7 +430,7 @@ TEST(CurveOverSurface, RadialProjectionOnCylinders) {
 // Extension to the boundary: a line ending inside the plane grows until its projection passes the
 // u = 3 side by a quarter, and is then cut there; a maximum extension caps the growth.
 TEST(CurveOverSurface, ExtendsToTheSurfaceBoundary) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 3}, {0, 3}, [](int i, int j) { return KAM_Point3d(3.0 * i, 3.0 * j, 0); }));
+    const KAM_Surface_ptr plane = Plane(3.0);
     const char atEnd[2] = {0, 1};
     struct Case {
         const char* name;
@@ -452,7 +465,7 @@ TEST(CurveOverSurface, ExtendsToTheSurfaceBoundary) {
 // A limiting curve on the surface (the square [1, 3]^2 of the parameter plane) cuts the curve where
 // its projection reaches the square, from a polygon given or sampled from the curve.
 TEST(CurveOverSurface, LimitingCurveCutsTheProjection) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Surface_ptr plane = Plane(4.0);
     const std::vector<KAM_Point2d> corners = {{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}};
     const KAM_Curve2d_ptr square(query_test::MakeCurve2d(1, {0, 1, 2, 3, 4}, corners));
     KAM_CurveOnSurface_ptr limit;
@@ -478,8 +491,9 @@ TEST(CurveOverSurface, LimitingCurveCutsTheProjection) {
 // Append joins two curves over one surface whose foot points meet; otherwise it fails and changes
 // nothing.
 TEST(CurveOverSurface, AppendNeedsOneSurfaceAndMeetingFootPoints) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
-    const KAM_Surface_ptr other(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0.5); }));
+    const KAM_Surface_ptr plane = Plane(4.0);
+    const KAM_Surface_ptr other(
+        MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0.5); }));
     const KAM_CurveOverSurface_ptr first = Over(MakeCurve3d(1, {0, 1}, {{0.5, 0.5, 1}, {2, 1, 1}}), plane, kNormal);
     struct Case {
         const char* name;
@@ -509,8 +523,9 @@ TEST(CurveOverSurface, AppendNeedsOneSurfaceAndMeetingFootPoints) {
 // Moving the seam of a closed curve keeps the point set; matching speeds at a kink maps the stored
 // parameters so that each still seeds its own point.
 TEST(CurveOverSurface, SeamAndSpeedMatchingKeepThePoints) {
-    const KAM_Surface_ptr plane(MakeSurface(1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
-    const KAM_Curve3d_ptr loop = MakeCurve3d(1, {0, 1, 2, 3, 4}, {{1, 1, 0.5}, {3, 1, 0.5}, {3, 3, 0.5}, {1, 3, 0.5}, {1, 1, 0.5}});
+    const KAM_Surface_ptr plane = Plane(4.0);
+    const KAM_Curve3d_ptr loop =
+        MakeCurve3d(1, {0, 1, 2, 3, 4}, {{1, 1, 0.5}, {3, 1, 0.5}, {3, 3, 0.5}, {1, 3, 0.5}, {1, 1, 0.5}});
     const KAM_CurveOverSurface_ptr over = Over(loop, plane, kNormal);
     ASSERT_TRUE(over->IsValid());
     KAM_CurveOverSurface_ptr moved(over->Duplicate());
@@ -526,7 +541,8 @@ TEST(CurveOverSurface, SeamAndSpeedMatchingKeepThePoints) {
         const double t = domain.ParameterAt(i / 40.0);
         const KAM_Point3d p = moved->PointAt(t, 0);
         // The same square: the point lies on one of its sides.
-        const double side = std::min(std::min(std::fabs(p.x - 1), std::fabs(p.x - 3)), std::min(std::fabs(p.y - 1), std::fabs(p.y - 3)));
+        const double side = std::min(std::min(std::fabs(p.x - 1), std::fabs(p.x - 3)),
+                                     std::min(std::fabs(p.y - 1), std::fabs(p.y - 3)));
         EXPECT_LE(side, 1e-9) << "t " << t;
     }
 
