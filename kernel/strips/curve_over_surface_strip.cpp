@@ -223,13 +223,13 @@ void CreateCurveOverSurfaceStrips(const KAM_Curve3d_ptr& curve, const KAM_Object
         if (!strip->IsValid()) continue;
         strips.Append(KAM_Strip_ptr(strip));
         double e = strip->Domain().Max();
-        // Each piece starts where the last strip ended and must end beyond it, so e increases.
+        // Each remainder starts where the last strip ended and must end beyond it, so e increases.
         while (e < c1) {
             KAM_Curve3d_ptr rest(curve->Duplicate());
             if (!rest || !rest->Trim(KAM_Interval(e, c1), KAM_PARAMETER_TOLERANCE)) break;
-            const KAM_Interval piece = rest->Domain();
-            const char flags[2] = {char(endFlags && endFlags[0] && piece.Min() == c0),
-                                   char(endFlags && endFlags[1] && piece.Max() == c1)};
+            const KAM_Interval span = rest->Domain();
+            const char flags[2] = {char(endFlags && endFlags[0] && span.Min() == c0),
+                                   char(endFlags && endFlags[1] && span.Max() == c1)};
             KAM_CurveOverSurfaceStrip_ptr next;
             next = new KAM_CurveOverSurfaceStrip(rest, surfaces[i], flags, maximumExtension, maximumDistance);
             if (!next->IsValid()) break;

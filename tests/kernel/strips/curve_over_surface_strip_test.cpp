@@ -124,7 +124,7 @@ TEST(CurveOverSurfaceStrip, AppendJoinsTheCurvesAndSamples) {
     KAM_CurveDerivatives sample(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1));
     second->SetSample(sample, 0.5);
     ASSERT_TRUE(first->Append(KAM_Strip_ptr(second), false, 1e-6));
-    // The join matches the speeds at the joint, so the second piece keeps its length 1 only when
+    // The join matches the speeds at the joint, so the second curve keeps its length 1 only when
     // the speeds agree; here the other strip covers [1, end].
     const KAM_Interval joined = first->Domain();
     EXPECT_EQ(joined.t0, 0.0);
