@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -559,4 +560,66 @@ TEST(CurveOverSurface, SeamAndSpeedMatchingKeepThePoints) {
         EXPECT_NEAR3D(matched->Curve()->PointAt(t, 0), slow->Curve()->PointAt(slow->Parameters()[i], 0), 1e-9);
     }
     EXPECT_NEAR3D(matched->PointAtEnd(), KAM_Point3d(3, 2, 0), 1e-9);
+}
+
+namespace {
+
+// Independent reference for the nearest surface point: the best of a grid, polished by a shrinking
+// pattern search inside the domain.
+double NearestSurfaceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
+    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+    const int n = 40;
+    double best = std::numeric_limits<double>::max(), bu = du.t0, bv = dv.t0;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double u = du.ParameterAt(double(i) / n), v = dv.ParameterAt(double(j) / n);
+            const double d = Length(s->PointAt(u, v, 0, 0) - p);
+            if (d < best) best = d, bu = u, bv = v;
+        }
+    double hu = du.Length() / n, hv = dv.Length() / n;
+    for (int step = 0; step < 400 && (hu > 1e-13 || hv > 1e-13); ++step) {
+        bool moved = false;
+        const double offsets[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& o : offsets) {
+            double u = bu + o[0] * hu, v = bv + o[1] * hv;
+            du.Clamp(u);
+            dv.Clamp(v);
+            const double d = Length(s->PointAt(u, v, 0, 0) - p);
+            if (d < best) {
+                best = d, bu = u, bv = v;
+                moved = true;
+            }
+        }
+        if (!moved) hu *= 0.5, hv *= 0.5;
+    }
+    return best;
+}
+
+}  // namespace
+
+// Normal projection finds the nearest surface point, not just a nearby one: checked against the
+// independent reference along curves that sweep over the wavy bicubic at several heights.
+TEST(CurveOverSurface, NormalProjectionIsTheNearestPoint) {
+    const KAM_Surface_ptr bicubic(query_geometry::WavyBicubic(3));
+    std::mt19937 rng(214);
+    std::uniform_real_distribution<double> coordinate(0.2, 2.8), height(0.3, 1.5), unit(0.0, 1.0);
+    for (int k = 0; k < 6; ++k) {
+        std::vector<KAM_Point3d> points;
+        for (int i = 0; i < 5; ++i) {
+            const double x = coordinate(rng);
+            const double y = coordinate(rng);
+            const double z = height(rng);
+            points.push_back({x, y, z});
+        }
+        const KAM_CurveOverSurface_ptr over =
+            Over(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, points), bicubic, kNormal);
+        ASSERT_TRUE(over->IsValid()) << "curve " << k;
+        for (int i = 0; i < 50; ++i) {
+            const double s = unit(rng);
+            const double t = over->Domain().ParameterAt(s);
+            const KAM_Point3d c = over->Curve()->PointAt(t, 0);
+            const double found = Length(over->PointAt(t, 0) - c);
+            EXPECT_LE(found, NearestSurfaceDistance(bicubic, c) + 1e-9) << "curve " << k << " t " << t;
+        }
+    }
 }
