@@ -8,16 +8,9 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/queries/closest_point_on_curve.h"
-#include "kernel/strips/curve_strip.h"
 #include "kernel/strips/map_chain_rule.h"
 
 namespace {
-
-// The strip part of an object built without an underlying strip: an order that makes it invalid.
-const KAM_Strip& StripPartSource(const KAM_Strip_ptr& strip) {
-    static const KAM_CurveStrip none{KAM_Curve3d_ptr()};
-    return strip ? *strip : static_cast<const KAM_Strip&>(none);
-}
 
 KAM_NurbsCurve1d* NurbsMap(const KAM_Curve1d_ptr& map) { return KAM_KindCast<KAM_NurbsCurve1d>(map); }
 
@@ -30,7 +23,7 @@ KAM_CurveOnStrip::KAM_CurveOnStrip(const KAM_Curve1d_ptr& map, const KAM_Strip_p
 
 KAM_CurveOnStrip::KAM_CurveOnStrip(const KAM_Curve1d_ptr& map, const KAM_Curve1d_ptr& inverseMap,
                                    const KAM_Strip_ptr& strip)
-    : KAM_Strip(StripPartSource(strip)), m_map(map), m_inverse(inverseMap), m_strip(strip) {}
+    : KAM_Strip(strip.Get()), m_map(map), m_inverse(inverseMap), m_strip(strip) {}
 
 KAM_CurveOnStrip::KAM_CurveOnStrip(const KAM_CurveOnStrip& other)
     : KAM_Strip(other), m_map(other.m_map), m_inverse(other.m_inverse), m_strip(other.m_strip) {}
