@@ -298,3 +298,27 @@ TEST(CompositeStrip, ConvertCurveEndsContinuesTheSurfaceStripsCross) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompositeStrip, MatchSpeedAtKinksMakesTheSpeedContinuousAtJoints) {
+    KAM_CompositeStrip_ptr c = Chain(Plain(Segment({0, 0, 0}, {1, 0, 0})));
+    ASSERT_TRUE(c->AddStrips(Plain(Segment({1, 0, 0}, {3, 0, 0})), false, 0.0));
+    ASSERT_TRUE(c->AddStrips(Plain(Segment({3, 0, 0}, {3, 0.5, 0})), false, 0.0));
+    ASSERT_NEAR(c->DerivativeAt(1.0, 1).Length(), 2.0, 1e-12);
+    KAM_Array<double> before, after;
+    ASSERT_TRUE(c->MatchSpeedAtKinks(&before, &after));
+    const std::vector<double> expectedOld{0, 1, 2, 3}, expectedNew{0, 1, 3, 3.5};
+    ASSERT_EQ(before.GetCount(), 4);
+    ASSERT_EQ(after.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(before[i], expectedOld[i], 1e-12);
+        EXPECT_NEAR(after[i], expectedNew[i], 1e-12);
+    }
+    for (double joint : {1.0, 3.0})
+        EXPECT_NEAR(c->DerivativeAt(joint, 0).Length(), c->DerivativeAt(joint, 1).Length(), 1e-12) << joint;
+    EXPECT_LE(Dist(c->PointAt(2.0, 0), {2, 0, 0}), 1e-12);
+    EXPECT_EQ(c->Domain(), KAM_Interval(0.0, 3.5));
+}
+
+}  // namespace
