@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
@@ -319,6 +320,61 @@ TEST(CompositeStrip, MatchSpeedAtKinksMakesTheSpeedContinuousAtJoints) {
         EXPECT_NEAR(c->DerivativeAt(joint, 0).Length(), c->DerivativeAt(joint, 1).Length(), 1e-12) << joint;
     EXPECT_LE(Dist(c->PointAt(2.0, 0), {2, 0, 0}), 1e-12);
     EXPECT_EQ(c->Domain(), KAM_Interval(0.0, 3.5));
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of trimmed pieces of one curve evaluates as the uncut curve: the pieces keep their
+// parameter lengths and the chain starts where the curve does, so both share parameters.
+TEST(CompositeStrip, PiecesOfOneCurveEvaluateAsTheUncutCurve) {
+    for (int seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const KAM_NurbsCurve3d_ptr whole = query_test::RandomCurve3d(rng, 3, 5, seed % 3 == 0);
+        const KAM_Interval d = whole->Domain();
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<double> cuts{d.Min()};
+        const int pieces = 2 + seed % 4;
+        for (int i = 1; i < pieces; ++i) cuts.push_back(d.ParameterAt(double(i) / pieces));
+        cuts.push_back(d.Max());
+        KAM_CompositeStrip_ptr chain;
+        for (int i = 0; i < pieces; ++i) {
+            KAM_Curve3d_ptr piece(whole->Duplicate());
+            ASSERT_TRUE(piece->Trim(KAM_Interval(cuts[i], cuts[i + 1]), -1.0));
+            const KAM_Strip_ptr strip = Cylinder(piece, {0.1, 0.2, 1.0});
+            if (i == 0) {
+                chain = Chain(strip);
+            } else {
+                ASSERT_TRUE(chain->AddStrips(strip, false, 0.0));
+            }
+        }
+        ASSERT_EQ(chain->MemberCount(), pieces);
+        std::vector<double> ts = cuts;  // the joints, and random parameters
+        for (int i = 0; i < 60; ++i) ts.push_back(d.ParameterAt(unit(rng)));
+        for (double t : ts) {
+            for (int side : {0, 1}) {
+                double a[12], b[12];
+                ASSERT_TRUE(chain->Evaluate(t, a, 3, side)) << t;
+                ASSERT_TRUE(whole->Evaluate(t, b, 3, side));
+                for (int k = 0; k < 12; ++k) EXPECT_NEAR(a[k], b[k], 1e-9 * (1 + std::fabs(b[k]))) << t << " " << k;
+                EXPECT_LE(Dist(chain->StripDerivativesAt(t, 1, side).su, {0.1, 0.2, 1.0}), 1e-15);
+            }
+        }
+        // Reversed, the chain runs through the same points backwards.
+        ASSERT_TRUE(chain->Reverse());
+        for (int i = 0; i < 20; ++i) {
+            const double t = d.ParameterAt(unit(rng));
+            double a[6], b[6];
+            ASSERT_TRUE(chain->Evaluate(-t, a, 1, 0));
+            ASSERT_TRUE(whole->Evaluate(t, b, 1, 1));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(a[k], b[k], 1e-9);
+                EXPECT_NEAR(a[3 + k], -b[3 + k], 1e-9);
+            }
+        }
+    }
 }
 
 }  // namespace
