@@ -353,13 +353,14 @@ bool KAM_CompositeStrip::ChangeSeam(double t, bool toNearestKnot, double fractio
                 u = s + 1;
             }
         }
-        if (u == degree - 1) {
+        const KAM_Interval own = m_members[i]->Domain();
+        const double v = u < 0 ? t : knots.Knot(u);
+        // A knot equal to a member end, whichever copy of it was found, is that end.
+        if (u == degree - 1 || (u >= 0 && v <= own.Min())) {
             f = i;
-        } else if (u == knots.Count() - 1) {
+        } else if (u == knots.Count() - 1 || (u >= 0 && v >= own.Max())) {
             f = i + 1;
         } else {
-            const double v = u < 0 ? t : knots.Knot(u);
-            const KAM_Interval own = m_members[i]->Domain();
             const KAM_Strip_ptr second = AsStrip(m_members[i]->Duplicate());
             if (!second || !KAM_IsSet(v) || !(v > own.Min() && v < own.Max())) return false;
             if (!m_members[i]->Trim(KAM_Interval(own.Min(), v), KAM_PARAMETER_TOLERANCE) ||

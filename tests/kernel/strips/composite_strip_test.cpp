@@ -209,7 +209,8 @@ TEST(CompositeStrip, ChangeSeamKeepsThePointSet) {
     const Case cases[] = {{"at a joint", 2.0, false, 0.1, 4},
                           {"inside a knot span", 1.3, false, 0.1, 5},
                           {"near a knot: split there", 1.47, false, 0.1, 5},
-                          {"snapped to the nearest knot", 2.6, true, 0.1, 5}};
+                          {"snapped to the nearest knot", 2.6, true, 0.1, 5},
+                          {"snapped onto a joint", 2.1, true, 0.1, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const KAM_CompositeStrip_ptr before = WavyLoop();
