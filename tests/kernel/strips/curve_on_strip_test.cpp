@@ -13,6 +13,7 @@
 
 namespace {
 
+using query_test::Dist;
 using query_test::MakeCurve1d;
 using query_test::MakeCurve3d;
 
@@ -182,6 +183,35 @@ TEST(CurveOnStrip, BadMapsAndParametersFail) {
     KAM_CurveOnStrip good(MakeCurve1d(1, {0, 1}, {0, 1}), base);
     EXPECT_FALSE(good.Evaluate(nan, v, 1, 0));
     EXPECT_FALSE(good.Evaluate(0.5, v, -1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurveOnStrip, NurbsMapEditsSpeedMatchingAndExtension) {
+    const KAM_Strip_ptr base = CylinderOver(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
+    // A map with a kink at t = 1: slope 0.25 below, 0.75 above.
+    KAM_CurveOnStrip strip(MakeCurve1d(1, {0, 1, 2}, {0, 0.25, 1}), MakeCurve1d(1, {0, 0.25, 1}, {0, 1, 2}), base);
+    ASSERT_TRUE(strip.IsValid());
+    const KAM_Point3d at = strip.PointAt(1.5, 0);
+    KAM_Array<double> before, after;
+    ASSERT_TRUE(strip.MatchSpeedAtKinks(&before, &after));
+    EXPECT_TRUE(strip.InverseMap().IsEmpty());
+    ASSERT_EQ(after.GetCount(), 3);
+    const double kink = after[1];
+    EXPECT_NEAR(strip.DerivativeAt(kink, 0).Length(), strip.DerivativeAt(kink, 1).Length(), 1e-12);
+    // The same points: the map's image and its value at the kink stay.
+    EXPECT_NEAR(strip.ParameterMap()->PointAt(kink, 0), 0.25, 1e-12);
+    EXPECT_LE(Dist(strip.PointAt(strip.CarryBack(0.625), 0), at), 1e-9);
+
+    // Extension grows the map, and the underlying strip with it.
+    KAM_CurveOnStrip straight(MakeCurve1d(1, {0, 1}, {0, 1}), base);
+    ASSERT_TRUE(straight.Extend(KAM_Interval(-0.5, 1.5)));
+    EXPECT_EQ(straight.Domain(), KAM_Interval(-0.5, 1.5));
+    EXPECT_EQ(base->Domain(), KAM_Interval(-0.5, 1.5));
+    EXPECT_LE(Dist(straight.PointAt(1.4, 0), base->PointAt(1.4, 0)), 1e-12);
+    EXPECT_FALSE(straight.Extend(KAM_Interval(0.0, 1.0)));  // must hold the domain
 }
 
 }  // namespace
