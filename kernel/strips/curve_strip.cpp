@@ -8,6 +8,8 @@
 
 KAM_CurveStrip::KAM_CurveStrip(const KAM_Curve3d_ptr& curve) : KAM_Strip(0), m_curve(curve) {}
 
+KAM_CurveStrip::KAM_CurveStrip(const KAM_Curve3d_ptr& curve, int order) : KAM_Strip(order), m_curve(curve) {}
+
 KAM_CurveStrip::KAM_CurveStrip(const KAM_CurveStrip& other) : KAM_Strip(other) {
     if (other.m_curve) m_curve = other.m_curve->Duplicate();
 }

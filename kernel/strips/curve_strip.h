@@ -49,6 +49,10 @@ public:
     // Joins another NURBS curve strip; false, with nothing changed, for other curves.
     [[nodiscard]] bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
 
+protected:
+    // For kinds that add cross data to a held curve: the curve and their own order.
+    KAM_CurveStrip(const KAM_Curve3d_ptr& curve, int order);
+
 private:
     KAM_NurbsCurve3d* Nurbs() const;
 

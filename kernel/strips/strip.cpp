@@ -38,7 +38,27 @@ KAM_Strip::KAM_Strip(const KAM_Strip& other)
     }
 }
 
+KAM_Strip::KAM_Strip(const KAM_Strip* other) : KAM_Strip(kInvalidOrder) {
+    if (!other) return;
+    m_order = other->m_order;
+    m_activeOrder = other->m_activeOrder;
+    m_samples = other->m_samples;
+    m_parameters = other->m_parameters;
+    for (int k = 0; k < 4; ++k)
+        if (other->m_cross[k]) m_cross[k] = other->m_cross[k]->Duplicate();
+}
+
 KAM_Strip::~KAM_Strip() = default;
+
+void KAM_Strip::ClearSamples() {
+    m_samples.Clear();
+    m_parameters.SetCount(0);
+}
+
+void KAM_Strip::SetOrders(int order, int activeOrder) {
+    m_order = std::min(order, kMaxOrder);
+    m_activeOrder = std::min(activeOrder, kMaxOrder);
+}
 
 double KAM_Strip::MatchingTolerance() const {
     const double length = Domain().Length();

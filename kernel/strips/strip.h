@@ -137,6 +137,11 @@ public:
 protected:
     // A join with a strip of lower order lowers this strip's order and active order to it.
     void LowerOrderForJoin(int otherOrder);
+    // For kinds built over another strip: a copy of its strip part, or invalid without one.
+    explicit KAM_Strip(const KAM_Strip* other);
+    // For kinds whose members decide their order: both orders set, the order held at most 4.
+    void SetOrders(int order, int activeOrder);
+    void ClearSamples();
     // Maps every sample parameter through the piecewise linear map of the two lists.
     [[nodiscard]] bool MapSampleParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters);
     // 1e-4 times the domain length (0 for an unset domain).

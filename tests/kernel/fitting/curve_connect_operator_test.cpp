@@ -1,0 +1,284 @@
+// Tests of KAM_CurveConnectOperator: chains of shuffled pieces, corners, joints and joins that fail.
+#include "kernel/fitting/curve_connect_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/composite_strip.h"
+#include "kernel/strips/cylinder_strip.h"
+#include "tests/support/query_test_util.h"
+
+namespace {
+
+using query_test::Dist;
+using query_test::MakeCurve3d;
+
+KAM_Curve3d_ptr Segment(const KAM_Point3d& a, const KAM_Point3d& b) { return MakeCurve3d(1, {0, 1}, {a, b}); }
+
+// The largest distance from samples of `from` to the nearest of the curves `to`.
+double OneSidedDistance(const KAM_Curve3d_ptr& from, const std::vector<KAM_Curve3d_ptr>& to, int samples) {
+    double worst = 0.0;
+    const KAM_Interval d = from->Domain();
+    for (int i = 0; i <= samples; ++i) {
+        const KAM_Point3d p = from->PointAt(d.ParameterAt(double(i) / samples), 0);
+        double nearest = 1e300;
+        for (const KAM_Curve3d_ptr& curve : to) {
+            KAM_Point3d q;
+            double distance = 0.0;
+            ClosestPointOnCurve(p, curve, q, nullptr, &distance);
+            nearest = std::min(nearest, distance);
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+double Hausdorff(const KAM_Curve3d_ptr& joined, const std::vector<KAM_Curve3d_ptr>& pieces, int samples) {
+    double worst = OneSidedDistance(joined, pieces, samples);
+    for (const KAM_Curve3d_ptr& piece : pieces) worst = std::max(worst, OneSidedDistance(piece, {joined}, samples / 4));
+    return worst;
+}
+
+std::vector<KAM_Curve3d_ptr> Members(const KAM_ArrayHolder<KAM_Curve3d_ptr>& chain) {
+    std::vector<KAM_Curve3d_ptr> out;
+    for (const KAM_Curve3d_ptr& c : *chain) out.push_back(c);
+    return out;
+}
+
+// A smooth random cubic with `spans` simple knots, cut into k pieces at random interior parameters.
+std::vector<KAM_Curve3d_ptr> CutSmoothCurve(std::mt19937& rng, int k, KAM_NurbsCurve3d_ptr& whole) {
+    whole = query_test::RandomCurve3d(rng, 3, 6, false);
+    const KAM_Interval d = whole->Domain();
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> cuts{d.Min(), d.Max()};
+    while (int(cuts.size()) < k + 1) {
+        const double t = d.ParameterAt(0.05 + 0.9 * unit(rng));
+        bool apart = true;
+        for (double c : cuts) apart = apart && std::fabs(c - t) > 0.02 * d.Length();
+        if (apart) cuts.push_back(t);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<KAM_Curve3d_ptr> pieces;
+    for (int i = 0; i < k; ++i) {
+        KAM_Curve3d_ptr piece(whole->Duplicate());
+        EXPECT_TRUE(piece->Trim(KAM_Interval(cuts[i], cuts[i + 1]), -1.0));
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+TEST(CurveConnect, ShuffledReversedPiecesJoinIntoTheWholeCurve) {
+    for (int seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        const int k = 2 + seed % 7;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << k << " pieces");
+        KAM_NurbsCurve3d_ptr whole;
+        std::vector<KAM_Curve3d_ptr> pieces = CutSmoothCurve(rng, k, whole);
+        std::shuffle(pieces.begin(), pieces.end(), rng);
+        std::bernoulli_distribution coin(0.5);
+        KAM_CurveConnectOperator op;
+        for (const KAM_Curve3d_ptr& piece : pieces) {
+            const bool reverse = coin(rng);
+            if (reverse) {
+                ASSERT_TRUE(piece->Reverse());
+            }
+            op.m_inputCurves.Append(piece);
+        }
+        ASSERT_TRUE(op.Connect());
+        ASSERT_EQ(op.m_curveChains.GetCount(), 1);
+        ASSERT_EQ(op.m_connectedCurves.GetCount(), 1);
+        const KAM_ObjectArray<KAM_Curve3d_ptr>& chain = *op.m_curveChains[0];
+        ASSERT_EQ(chain.GetCount(), k);
+        const KAM_Curve3d_ptr joined = op.ConnectedCurve();
+        EXPECT_LT(Hausdorff(joined, {KAM_Curve3d_ptr(whole)}, 120), 1e-9);
+        // k - 1 joints: the members tile the joined domain, each oriented along the chain and
+        // carrying the domain of its piece, where it evaluates like the joined curve.
+        EXPECT_DOUBLE_EQ(chain[0]->Domain().Min(), joined->Domain().Min());
+        EXPECT_DOUBLE_EQ(chain[k - 1]->Domain().Max(), joined->Domain().Max());
+        for (int i = 0; i < k; ++i) {
+            if (i + 1 < k) {
+                EXPECT_DOUBLE_EQ(chain[i]->Domain().Max(), chain[i + 1]->Domain().Min());
+            }
+            const KAM_Interval d = chain[i]->Domain();
+            for (double f : {0.0, 0.3, 1.0}) {
+                const double t = d.ParameterAt(f);
+                EXPECT_LE(Dist(chain[i]->PointAt(t, f < 1 ? 1 : 0), joined->PointAt(t, f < 1 ? 1 : 0)), 1e-9);
+            }
+        }
+    }
+}
+
+TEST(CurveConnect, ClosedSquareChainsByTheAngleTolerance) {
+    struct Case {
+        const char* name;
+        double angle;
+        int chains;
+    };
+    for (const Case& c : {Case{"5 degrees", 0.08726646259971647, 4}, Case{"180 degrees", KAM_PI, 1}}) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveConnectOperator op;
+        op.m_chainAngleTolerance = c.angle;
+        const KAM_Point3d corners[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+        // Every other side given the wrong way round.
+        for (int i = 0; i < 4; ++i)
+            op.m_inputCurves.Append(i % 2 ? Segment(corners[i + 1], corners[i]) : Segment(corners[i], corners[i + 1]));
+        ASSERT_TRUE(op.Connect());
+        EXPECT_EQ(op.m_curveChains.GetCount(), c.chains);
+        EXPECT_EQ(op.m_connectedCurves.GetCount(), c.chains);
+        if (c.chains == 1) {
+            EXPECT_TRUE(op.ConnectedCurve()->IsClosed(1e-12));
+            EXPECT_EQ(op.m_curveChains[0]->GetCount(), 4);
+        }
+    }
+}
+
+TEST(CurveConnect, StripChainJointsOpenAndClosed) {
+    struct Case {
+        const char* name;
+        std::vector<KAM_Point3d> corners;
+        double angle;
+        int joints;
+    };
+    const Case cases[] = {{"open, nearly straight", {{0, 0, 0}, {1, 0, 0}, {2, 0.05, 0}, {3, 0.05, 0}}, 0.08726646259971647, 2},
+                          {"closed triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, KAM_PI, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveConnectOperator op;
+        op.m_chainAngleTolerance = c.angle;
+        for (int i = 0; i + 1 < int(c.corners.size()); ++i)
+            op.m_inputStrips.Append(
+                KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(Segment(c.corners[i], c.corners[i + 1]), {0, 0, 1})));
+        ASSERT_TRUE(op.Connect());
+        ASSERT_EQ(op.m_stripChains.GetCount(), 1);
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> angles, parameters;
+        EXPECT_EQ(op.GetJointPoints(points), c.joints);
+        EXPECT_EQ(op.GetJointAngles(angles), c.joints);
+        EXPECT_EQ(op.GetJointParameters(parameters), c.joints);
+        const KAM_Strip_ptr strip = op.Strip(0);
+        ASSERT_TRUE(strip);
+        EXPECT_TRUE(KAM_KindCast<KAM_CompositeStrip>(strip));
+        for (int j = 0; j < c.joints; ++j) {
+            // The joints are corners of the input, reached by the connected strip at their parameters.
+            double nearest = 1e300;
+            for (const KAM_Point3d& corner : c.corners) nearest = std::min(nearest, Dist(corner, points[j]));
+            EXPECT_LE(nearest, 1e-12);
+            EXPECT_LE(Dist(strip->PointAt(parameters[j], 0), points[j]), 1e-9);
+            EXPECT_GE(angles[j], 0.0);
+            EXPECT_LE(angles[j], KAM_PI);
+        }
+        if (c.joints == 3) {
+            // The tangents turn by more than a right angle at each corner of the triangle.
+            for (double a : {angles[0], angles[1], angles[2]}) EXPECT_GT(a, KAM_PI / 2 - 1e-9);
+        }
+        EXPECT_TRUE(op.Strip(-1).IsEmpty());
+        EXPECT_TRUE(op.Strip(1).IsEmpty());
+    }
+}
+
+TEST(CurveConnect, SingleInputsListsAndReuse) {
+    KAM_CurveConnectOperator op;
+    EXPECT_FALSE(op.Connect());  // nothing to connect
+    KAM_ArrayHolder<KAM_Point3d> points;
+    EXPECT_EQ(op.GetJointPoints(points), KAM_CurveConnectOperator::kNoStripChain);
+
+    const KAM_Curve3d_ptr curve = Segment({0, 0, 0}, {1, 0, 0});
+    op.m_joinChains = false;
+    op.m_inputCurves.Append(curve);
+    op.m_inputStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(Segment({5, 0, 0}, {6, 0, 0}), {0, 0, 1})));
+    ASSERT_TRUE(op.Connect());
+    ASSERT_EQ(op.m_connectedCurves.GetCount(), 1);
+    EXPECT_NE(op.ConnectedCurve().RawObject(), curve.RawObject());  // a duplicate
+    EXPECT_EQ((*op.m_curveChains[0])[0].RawObject(), curve.RawObject());
+    EXPECT_TRUE(op.m_stripChains.IsEmpty());  // strips are ignored while there are curves
+
+    // A reused operator: nothing of the first run survives.
+    op.m_inputCurves.Clear();
+    ASSERT_TRUE(op.Connect());
+    EXPECT_TRUE(op.m_curveChains.IsEmpty());
+    EXPECT_EQ(op.m_stripChains.GetCount(), 1);
+    EXPECT_EQ(op.m_connectedStrips.GetCount(), 1);
+}
+
+TEST(CurveConnect, AMemberThatCannotBeJoinedStartsItsOwnChain) {
+    // A closed quadratic loop starting where the open segment ends: chained with an angle
+    // tolerance of pi, but a closed curve cannot be joined to another one.
+    const KAM_Curve3d_ptr open = Segment({-1, 0, 0}, {0, 0, 0});
+    const KAM_Curve3d_ptr loop = MakeCurve3d(2, {0, 0, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {0, 0, 0}});
+    ASSERT_TRUE(loop->IsClosed(1e-12));
+    const KAM_Interval loopDomain = loop->Domain();
+    KAM_CurveConnectOperator op;
+    op.m_chainAngleTolerance = KAM_PI;
+    op.m_inputCurves.Append(loop);
+    op.m_inputCurves.Append(open);
+    ASSERT_TRUE(op.Connect());
+    // Every input is in exactly one chain, and every chain's join covers its members.
+    int members = 0;
+    ASSERT_EQ(op.m_connectedCurves.GetCount(), op.m_curveChains.GetCount());
+    for (int i = 0; i < op.m_curveChains.GetCount(); ++i) {
+        members += op.m_curveChains[i]->GetCount();
+        EXPECT_LT(Hausdorff(op.m_connectedCurves[i], Members(op.m_curveChains[i]), 60), 1e-9) << "chain " << i;
+    }
+    EXPECT_EQ(members, 2);
+    // The loop may be reversed to run along the chain, but keeps its parameter length.
+    EXPECT_DOUBLE_EQ(loop->Domain().Length(), loopDomain.Length());
+}
+
+TEST(CurveConnect, DegenerateInputsNeitherVanishNorCorruptAJoin) {
+    const double nan = std::nan("");
+    const KAM_Curve3d_ptr withNaN = Segment({2, 0, 0}, {nan, 0, 0});
+    const KAM_Curve3d_ptr zeroLength = MakeCurve3d(1, {0, 1}, {{1, 0, 0}, {1, 0, 0}});
+    KAM_CurveConnectOperator op;
+    op.m_inputCurves.Append(Segment({0, 0, 0}, {1, 0, 0}));
+    op.m_inputCurves.Append(zeroLength);
+    op.m_inputCurves.Append(Segment({1, 0, 0}, {2, 0, 0}));
+    op.m_inputCurves.Append(withNaN);
+    op.m_inputCurves.Append(KAM_Curve3d_ptr());
+    ASSERT_TRUE(op.Connect());
+    ASSERT_EQ(op.m_connectedCurves.GetCount(), op.m_curveChains.GetCount());
+    int members = 0;
+    for (int i = 0; i < op.m_curveChains.GetCount(); ++i) {
+        const std::vector<KAM_Curve3d_ptr> chain = Members(op.m_curveChains[i]);
+        members += int(chain.size());
+        if (std::find(chain.begin(), chain.end(), withNaN) != chain.end()) continue;
+        EXPECT_LT(Hausdorff(op.m_connectedCurves[i], chain, 40), 1e-9) << "chain " << i;
+    }
+    EXPECT_EQ(members, 4);  // the empty slot is in no chain
+    EXPECT_EQ(zeroLength->Domain(), KAM_Interval(0, 1));
+}
+
+TEST(CurveConnect, PolylinesJoinAsAPolylineAndMixedChainsAsAComposite) {
+    KAM_ObjectArray<KAM_Point3d> a, b;
+    a.Append({0, 0, 0});
+    a.Append({1, 0, 0});
+    b.Append({1, 0, 0});
+    b.Append({2, 0.01, 0});
+    const KAM_Curve3d_ptr pa = KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(a));
+    const KAM_Curve3d_ptr pb = KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(b));
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr second;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"polylines", pb, "KAM_PolylineCurve3d"},
+                          Case{"mixed", Segment({1, 0, 0}, {2, 0.01, 0}), "KAM_CompositeCurve3d"}}) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveConnectOperator op;
+        op.m_inputCurves.Append(KAM_Curve3d_ptr(pa->Duplicate()));
+        op.m_inputCurves.Append(c.second);
+        ASSERT_TRUE(op.Connect());
+        ASSERT_EQ(op.m_connectedCurves.GetCount(), 1);
+        EXPECT_STREQ(op.ConnectedCurve()->GetClassName(), c.kind);
+        EXPECT_LT(Hausdorff(op.ConnectedCurve(), Members(op.m_curveChains[0]), 40), 1e-9);
+    }
+}
+
+}  // namespace
