@@ -299,6 +299,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string base = ::access(shm, W_OK) == 0 ? shm : "/tmp";
     const std::string folder = base + "/kam_text_fuzz_" + std::to_string(::getpid()) + "/";
     ::mkdir(folder.c_str(), 0700);
+    static std::string made;
+    made = folder;
+    // Best effort: the readers unlink their file after each input, so the folder is empty by then.
+    std::atexit([] { ::rmdir(made.c_str()); });
     g_folder.assign(folder.begin(), folder.end());
     g_file = g_folder + L"fuzz.ini";
     return 0;
