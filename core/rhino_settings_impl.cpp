@@ -1,6 +1,9 @@
 // KAM_RhinoSettingsImpl: values, lists and sections over the private-profile (INI) functions.
 #include "core/rhino_settings_impl.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -15,16 +18,56 @@ constexpr const wchar_t* kOptionsFile = L"KAMPlyraOptions";
 constexpr const wchar_t* kListEnd = L";;";
 // A value comes back through this many characters, its terminator included.
 constexpr DWORD kValueBufferSize = 255;
-// The section test reads this many characters of key names, the terminator included.
-constexpr DWORD kSectionBufferSize = 100;
 
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
+
+KAM_WString FromStd(const std::wstring& text) {
+    KAM_WString out;
+    out = text.c_str();
+    return out;
+}
 
 const wchar_t* SectionOrDefault(const wchar_t* section) { return IsEmpty(section) ? kDefaultSection : section; }
 
 KAM_WString IntText(int value) { return KAM_WString(value); }
 
-KAM_WString DoubleText(double value) { return KAM_WString(value, nullptr); }
+// Below this magnitude a double is stored as 0, above the other in "%g" rather than "%f".
+constexpr double kDoubleTextZero = 1e-10;
+constexpr double kDoubleTextLarge = 1e12;
+// "%f" and "%g" both print six digits.
+constexpr int kDoubleTextPrecision = 6;
+
+// "%f", or "%g" above 1e12 in magnitude, in the C locale whatever the process's, so that a file
+// written under a decimal comma reads back anywhere.
+KAM_WString DoubleText(double value) {
+    if (std::fabs(value) < kDoubleTextZero) value = 0.0;
+    const std::chars_format format =
+        std::fabs(value) > kDoubleTextLarge ? std::chars_format::general : std::chars_format::fixed;
+    char text[400];  // "%f" of the largest double needs 316 characters
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, format, kDoubleTextPrecision);
+    std::wstring wide(text, r.ec == std::errc() ? r.ptr : text);
+    return FromStd(wide);
+}
+
+// The leading number of the text in the C locale, as strtod reads it; false when it is out of range
+// or not finite ("nan", "inf").
+bool ParseDouble(const KAM_WString& text, double& value) {
+    const KAM_String narrow(text);
+    const char* first = narrow.c_str();
+    while (*first == ' ' || *first == '\t') ++first;
+    const char* last = first + std::strlen(first);
+    const bool negative = *first == '-';
+    if (*first == '+' || *first == '-') ++first;
+    double parsed = 0;
+    const std::from_chars_result r = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) {
+        value = 0;  // no number at all reads as 0, as it always has
+        return true;
+    }
+    if (r.ec != std::errc() || !std::isfinite(parsed)) return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
 
 // Narrow texts keep their bytes in the file: each byte goes out as its ISO-8859-1 character and
 // comes back as the same byte.
@@ -46,12 +89,6 @@ void ForEachListItem(const KAM_WString& value, Visit visit) {
         visit(text.substr(start, end - start));
         start = end + 2;
     }
-}
-
-KAM_WString FromStd(const std::wstring& text) {
-    KAM_WString out;
-    out = text.c_str();
-    return out;
 }
 
 template <class T>
@@ -134,8 +171,7 @@ int KAM_RhinoSettingsImpl::Read(const wchar_t* key, const wchar_t* defaultValue,
 
 bool KAM_RhinoSettingsImpl::HasSection(const wchar_t* section, const wchar_t* file) {
     const KAM_WString path = GetFilePath(file);
-    wchar_t buffer[kSectionBufferSize];
-    return GetPrivateProfileStringW(section, nullptr, L"", buffer, kSectionBufferSize, path.c_str()) > 0;
+    return kam_win::ProfileSectionHasKey(section, path.c_str());
 }
 
 bool KAM_RhinoSettingsImpl::DeleteSection(const wchar_t* section, const wchar_t* file) {
@@ -180,7 +216,7 @@ bool KAM_RhinoSettingsImpl::GetDouble(const wchar_t* key, double& out, double de
         return true;
     }
     double value = 0;
-    if (!text.ToDouble(value)) {
+    if (!ParseDouble(text, value)) {
         out = defaultValue;
         return false;
     }
@@ -212,7 +248,7 @@ bool KAM_RhinoSettingsImpl::GetDoubleList(const wchar_t* key, KAM_Array<double>&
     const int found = Read(key, L"", kDefaultSection, text, file);
     return ReadListItems(found, text, out, defaultValue, [&](const std::wstring& item) {
         double value = 0;
-        if (!item.empty() && FromStd(item).ToDouble(value)) out.Append(value);
+        if (!item.empty() && ParseDouble(FromStd(item), value)) out.Append(value);
     });
 }
 

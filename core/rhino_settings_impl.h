@@ -29,7 +29,8 @@ public:
              const wchar_t* file) override;
     // False for a null section.
     virtual bool DeleteSection(const wchar_t* section, const wchar_t* file);
-    // The section holds at least one key (names read up to 99 characters); the name is passed on as given.
+    // The section holds at least one key (a null section: the file has a section); the name is passed
+    // on as given.
     virtual bool HasSection(const wchar_t* section, const wchar_t* file);
 
     // Typed getters: a missing key gives the default; false when the stored text does not convert

@@ -23,6 +23,7 @@ HANDLE KAM_Thread::Start() {
         m_handle = nullptr;
     }
     m_stopRequested.store(false, std::memory_order_release);
+    const std::lock_guard<std::mutex> publishing(m_starting);
     m_handle = CreateThread(nullptr, 0, &KAM_Thread::Entry, this, 0, nullptr);
     if (m_handle) SetThreadPriority(m_handle, m_priority);
     return m_handle;
@@ -34,6 +35,8 @@ bool KAM_Thread::IsRunning() const {
 }
 
 DWORD KAM_Thread::Entry(void* self) {
-    static_cast<KAM_Thread*>(self)->Run();
+    KAM_Thread* thread = static_cast<KAM_Thread*>(self);
+    { const std::lock_guard<std::mutex> published(thread->m_starting); }
+    thread->Run();
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/windows/win_handle.h"
 
@@ -39,6 +40,8 @@ private:
 
     HANDLE m_handle = nullptr;
     std::atomic<bool> m_stopRequested{false};
+    // Held by Start until the handle is stored; the new thread takes it before Run, so Run sees the handle.
+    std::mutex m_starting;
 
 protected:
     int m_priority = -1;  // THREAD_PRIORITY_BELOW_NORMAL unless the subclass sets another

@@ -14,6 +14,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"
+#include "kernel/base/vertex3d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -285,6 +286,7 @@ void KAM_RegisterFuzzedClasses() {
     KAM_PolylineCurve3d().EnsureRegistered();
     KAM_RevolutionSurface().EnsureRegistered();
     KAM_SumSurface().EnsureRegistered();
+    KAM_Vertex3d().EnsureRegistered();
 }
 
 const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
@@ -307,6 +309,7 @@ const KAM_FuzzElementReader* KAM_FuzzElementReaders(int* count) {
         {"nurbs surface", ReadNurbsSurface, true},
         {"face trim", ReadFaceTrim, true},
         {"face", ReadFace, true},
+        {"vertex", KAM_FuzzReadAs<KAM_Vertex3d>, true},
     };
     *count = int(sizeof kReaders / sizeof kReaders[0]);
     return kReaders;

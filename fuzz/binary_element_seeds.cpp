@@ -17,6 +17,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"
+#include "kernel/base/vertex3d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -287,6 +288,9 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "face-trim" + tag, Pick("face trim", stream), MakeTrim(true), MakeTrim(false));
         ok = ok && WriteSeed(folder, "face" + tag, Pick("face", stream), MakeFace(true), MakeFace(false));
         ok = ok && WriteSeed(folder, "face-as-any" + tag, Pick("any serialisable", stream), MakeFace(true));
+        ok = ok && WriteSeed(folder, "vertex" + tag, Pick("vertex", stream),
+                             KAM_Vertex3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, -2, 3e5))),
+                             KAM_Vertex3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(0, 0, 0))));
     }
     return ok ? 0 : 1;
 }

@@ -27,10 +27,11 @@ bool KAM_Curve3d::Tessellate(const KAM_TessellationSettings& settings, KAM_Polyl
         if (start) return a == domain.t0 ? PointAtStart() : PointAt(a, 1);
         return b == domain.t1 ? PointAtEnd() : PointAt(b, 0);
     };
-    KAM_Array<KAM_Point3d> tangents(settings.angleTolerance > 0.0 ? n + 1 : 0);
+    const int sampled = curve_tessellation::InitialSegmentCount(settings);
+    KAM_Array<KAM_Point3d> tangents(settings.angleTolerance > 0.0 ? sampled + 1 : 0);
     const bool ok = curve_tessellation::SampleEvenly(*this, settings, a, b, endPoint, out, tangents);
     if (ok) {
-        curve_tessellation::RefineAll(settings, out,
+        curve_tessellation::RefineAll(settings, out, tangents,
                                       [&](int j) { return RefineTessellationSegment(j, settings, out, tangents); });
     }
     return ok;

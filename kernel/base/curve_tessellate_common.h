@@ -2,7 +2,9 @@
 // even samples, then refinement of the segments that fail a criterion, once for both point types.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/array.h"
 #include "core/object_array.h"
@@ -24,8 +26,37 @@ Point Unitized(Point v) {
     return v;
 }
 
+// The even steps of the first sampling, held below the vertex cap so that a huge count costs no more
+// than the refinement may.
+inline int InitialSegmentCount(const KAM_TessellationSettings& s) {
+    return std::min(s.initialSegmentCount, kMaximumTessellationVertices - 1);
+}
+
 inline bool MaximumLengthInForce(const KAM_TessellationSettings& s) {
     return s.maximumLength > 0.0 && s.maximumLength > s.minimumLength;
+}
+
+// A vertex of the tessellation with its unit tangent (when the angle criterion is on).
+template <class Point>
+struct Vertex {
+    double t;
+    Point point, tangent;
+};
+
+// Makes out the polyline of the vertices in one step: the arrays grow by a fixed step, so that
+// vertex after vertex they would be copied over and over, quadratic in the count.
+template <class PolylineCurve, class Point>
+void AssignVertices(PolylineCurve& out, const std::vector<Vertex<Point>>& vertices) {
+    const int n = int(vertices.size());
+    KAM_ObjectArray<Point> points(n);
+    KAM_Array<double> parameters(n);
+    for (const Vertex<Point>& v : vertices) {
+        points.Append(v.point);
+        parameters.Append(v.t);
+    }
+    const double snap = out.SnapTolerance();
+    out = PolylineCurve(points, parameters);
+    out.SetSnapTolerance(snap);
 }
 
 // acos of a dot product of unit vectors that rounding may push just outside [-1, 1].
@@ -38,7 +69,7 @@ inline double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmi
 template <class Curve, class PolylineCurve, class Point, class EndPoint>
 bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, double a, double b,
                   EndPoint endPoint, PolylineCurve& out, KAM_Array<Point>& tangents) {
-    const int segmentCount = settings.initialSegmentCount;
+    const int segmentCount = InitialSegmentCount(settings);
     const bool angle = settings.angleTolerance > 0.0;
     const double step = std::fabs(b - a) / segmentCount;
     const double minimum = settings.minimumLength;
@@ -53,40 +84,84 @@ bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, 
         tangents.Append(Unitized(d1));
         return ok0 && ok1 && appended;
     }
+    // Collected first and made into out in one step: appending vertex after vertex is quadratic.
+    std::vector<Vertex<Point>> samples;
+    samples.reserve(size_t(segmentCount) + 1);
     Point previous;
     bool havePrevious = false;
+    bool ok = true;
     for (int i = 0; i <= segmentCount; ++i) {
         // The last sample is the domain end itself, not a rounded sum of steps.
         const double t = i == segmentCount ? b : a + i * step;
         Point point, d1;
-        if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
+        if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) {
+            ok = false;
+            break;
+        }
         if (minimum > 0.0 && havePrevious && (point - previous).SquaredLength() <= minimum * minimum) {
             if (i < segmentCount) continue;
-            if (out.PointCount() > 1) {
-                out.Remove(out.PointCount() - 1);
-                if (angle) tangents.Remove(tangents.GetCount() - 1);
-            }
+            if (samples.size() > 1) samples.pop_back();
         }
-        if (out.Append(t, point)) {
-            if (angle) tangents.Append(Unitized(d1));
-            previous = point;
-            havePrevious = true;
-        }
+        // The spacing rule of the polyline: a sample too close to the one before is dropped.
+        if (!samples.empty() && !(t - samples.back().t > 2.0 * out.SnapTolerance())) continue;
+        samples.push_back({t, point, angle ? Unitized(d1) : Point()});
+        previous = point;
+        havePrevious = true;
     }
-    return true;
+    AssignVertices(out, samples);
+    if (angle)
+        for (const Vertex<Point>& v : samples) tangents.Append(v.tangent);
+    return ok;
 }
 
 // Refines segment after segment while a criterion is in force; refineSegment(j) answers whether
-// it inserted points into segment j.
-template <class PolylineCurve, class RefineSegment>
-void RefineAll(const KAM_TessellationSettings& settings, PolylineCurve& out, RefineSegment refineSegment) {
+// it inserted points into segment j of out. tangents holds one per vertex when the angle criterion
+// is on; it is scratch space, left empty. out holds only the vertices still being refined, its
+// segment 0 always the one refined next: the finished ones leave from its front and the waiting
+// ones join at its back, so that no insertion moves more than that short window. The whole is put
+// back into out at the end, in one step.
+template <class PolylineCurve, class Point, class RefineSegment>
+void RefineAll(const KAM_TessellationSettings& settings, PolylineCurve& out, KAM_Array<Point>& tangents,
+               RefineSegment refineSegment) {
     const bool refine = settings.insertCount > 0 && (MaximumLengthInForce(settings) ||
                                                      settings.chordTolerance > 0.0 || settings.angleTolerance > 0.0);
     if (!refine || out.PointCount() < 2) return;
-    int j = 0;
-    while (j < out.PointCount() - 1 && out.PointCount() < kMaximumTessellationVertices) {
-        if (!refineSegment(j)) ++j;
+    const bool withTangents = settings.angleTolerance > 0.0 && tangents.GetCount() == out.PointCount();
+    const int count = out.PointCount();
+    std::vector<Vertex<Point>> waiting(static_cast<size_t>(count));
+    std::vector<Vertex<Point>> done;
+    for (int i = 0; i < count; ++i)
+        waiting[size_t(count - 1 - i)] = {out.Parameters()[i], out.Polyline().Points()[i],
+                                          withTangents ? tangents[i] : Point()};
+    done.reserve(size_t(count));
+    out.Empty();
+    tangents.SetCount(0);
+    auto take = [&] {
+        const Vertex<Point>& v = waiting.back();
+        // Each waiting vertex follows the last of out in parameter, as it did before.
+        if (out.Append(v.t, v.point) && withTangents) tangents.Append(v.tangent);
+        waiting.pop_back();
+    };
+    auto finishFirst = [&] {
+        done.push_back({out.Parameters()[0], out.Polyline().Points()[0], withTangents ? tangents[0] : Point()});
+        out.Remove(0);
+        if (withTangents) tangents.Remove(0);
+    };
+    take();
+    while (int(done.size()) + out.PointCount() + int(waiting.size()) < kMaximumTessellationVertices) {
+        if (out.PointCount() < 2) {
+            if (waiting.empty()) break;
+            take();
+        }
+        if (!refineSegment(0)) finishFirst();
     }
+    while (out.PointCount() > 0) finishFirst();
+    while (!waiting.empty()) {
+        done.push_back(waiting.back());
+        waiting.pop_back();
+    }
+    tangents.SetCount(0);
+    AssignVertices(out, done);
 }
 
 // Inserts settings.insertCount samples into segment j of out when it is longer than the maximum

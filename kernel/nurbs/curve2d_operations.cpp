@@ -27,11 +27,12 @@ bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings&
     const double tmin = domain.Min(), tmax = domain.Max();
     if (!domain.IsSet() || !std::isfinite(tmin) || !std::isfinite(tmax)) return false;
     auto endPoint = [&](bool start) { return start ? curve.PointAtStart() : curve.PointAtEnd(); };
-    KAM_Array<KAM_Point2d> tangents(settings.angleTolerance > 0.0 ? n + 1 : 0);
+    const int sampled = curve_tessellation::InitialSegmentCount(settings);
+    KAM_Array<KAM_Point2d> tangents(settings.angleTolerance > 0.0 ? sampled + 1 : 0);
     const bool ok = curve_tessellation::SampleEvenly(curve, settings, tmin, tmax, endPoint, out, tangents);
     if (ok) {
         curve_tessellation::RefineAll(
-            settings, out, [&](int i) { return RefineTessellationSegment2d(curve, i, settings, out, tangents); });
+            settings, out, tangents, [&](int i) { return RefineTessellationSegment2d(curve, i, settings, out, tangents); });
     }
     return ok;
 }

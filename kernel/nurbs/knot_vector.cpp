@@ -32,6 +32,23 @@ bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
     return true;
 }
 
+// Whether the basis and its derivatives can divide by every span of the knots k[0] .. k[n-1]
+// (non-decreasing): the whole extent is finite and each non-empty span h leaves (1 / h)^degree
+// finite, the scale of the highest non-zero derivative. A domain such as (0, 5e-324), or
+// (0, 1e-300) for a cubic, passes every order test yet makes evaluation overflow into NaN.
+bool SpanInvertible(double h, int degree) { return std::isfinite(std::pow(1.0 / h, degree)); }
+
+bool SpansInvertible(const double* k, int n, int degree) {
+    if (n < 2 || !std::isfinite(k[n - 1] - k[0])) return false;
+    // The shortest span decides; one power per call keeps IsValid cheap.
+    double shortest = HUGE_VAL;
+    for (int i = 1; i < n; ++i) {
+        const double h = k[i] - k[i - 1];
+        if (h > 0.0 && h < shortest) shortest = h;
+    }
+    return shortest == HUGE_VAL || SpanInvertible(shortest, degree);
+}
+
 }  // namespace
 
 KAM_KnotVector::KAM_KnotVector() = default;
@@ -169,6 +186,7 @@ bool KAM_KnotVector::SetKnots(const double* a, int count) {
     if (!(a[d] > a[0]) || !(a[n - 1] > a[n - 1 - d])) return false;
     for (int j = 1; j <= n - d - 3; ++j)
         if (!(a[j + d + 1] > a[j])) return false;
+    if (!SpansInvertible(a, n, d)) return false;
     std::copy(a, a + n, m_knots.get());
     return true;
 }
@@ -236,17 +254,23 @@ KAM_Interval KAM_KnotVector::Domain() const {
 bool KAM_KnotVector::SetDomain(double t0, double t1) {
     const int d = m_degree, c = m_count;
     if (!Usable() || !KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t0 < t1)) return false;
+    if (!std::isfinite(t1 - t0) || !SpanInvertible(t1 - t0, d)) return false;
     const int n = KnotCount();
     const double s0 = m_knots[d - 1], s1 = m_knots[c - 1];
     if (KAM_IsSet(s0) && KAM_IsSet(s1) && s0 < s1) {
         if (t0 == s0 && t1 == s1) return true;
-        for (int i = 0; i < n; ++i) {
-            const double k = m_knots[i];
+        // Mapped into a copy first: spans too short to invert leave the knots as they were.
+        std::vector<double> mapped(m_knots.get(), m_knots.get() + n);
+        for (double& k : mapped) {
             if (!KAM_IsSet(k)) continue;
             // The old ends map exactly onto the new ones.
             const double u = (k == s0) ? 0.0 : (k == s1) ? 1.0 : (k - s0) / (s1 - s0);
-            m_knots[i] = (1.0 - u) * t0 + u * t1;
+            k = (1.0 - u) * t0 + u * t1;
         }
+        bool allSet = true;
+        for (double k : mapped) allSet = allSet && KAM_IsSet(k);
+        if (allSet && !SpansInvertible(mapped.data(), n, d)) return false;
+        std::copy(mapped.begin(), mapped.end(), m_knots.get());
     } else {
         m_knots[d - 1] = t0;
         m_knots[c - 1] = t1;
@@ -263,6 +287,8 @@ bool KAM_KnotVector::SetUniformKnots(const KAM_Interval& domain) {
     const int d = m_degree, c = m_count;
     if (c - d <= 0 || !KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1)) return false;
     const double lo = domain.Min(), hi = domain.Max();
+    // Spans too short to invert are refused before anything changes.
+    if (!SpanInvertible(std::fabs(hi - lo) / (c - d), d)) return false;
     if (!SetDomain(lo, hi)) return false;
     const int n = KnotCount();
     const double a = m_knots[d - 1], b = m_knots[c - 1];
@@ -388,7 +414,7 @@ bool KAM_KnotVector::IsValid(bool allowEmptyEndSpans) const {
     if (!allowEmptyEndSpans && (!(m_knots[d - 1] < m_knots[d]) || !(m_knots[c - 2] < m_knots[c - 1]))) return false;
     for (int j = 0; j <= c - 3; ++j)
         if (!(m_knots[j] < m_knots[j + d + 1])) return false;
-    return true;
+    return SpansInvertible(m_knots.get(), n, d);
 }
 
 bool KAM_KnotVector::IsClamped(int side) const {
@@ -654,9 +680,13 @@ bool KAM_KnotVector::ReadArchive(KAM_TypedArchive& archive) {
     int degree = 0, n = 0;
     if (!archive.ReadInt(degree) || !archive.ReadInt(n)) return IsValid(false);
     if (degree < 1 || degree > kMaxDegree || n > INT32_MAX - 1 || !(degree < n - degree + 1)) return IsValid(false);
+    // The knots are read before the vector is sized, so a count the archive cannot back costs
+    // no more storage than the knots it holds; a failed read leaves the vector as it was.
+    std::vector<double> knots;
+    if (!KAM_ReadDoublesInChunks(archive, n, knots)) return false;
     m_degree = degree;
     m_count = n - degree + 1;
     if (!Allocate()) return false;
-    archive.ReadDoubles(n, m_knots.get());
+    std::copy(knots.begin(), knots.end(), m_knots.get());
     return IsValid(false);
 }

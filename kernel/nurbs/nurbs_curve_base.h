@@ -227,6 +227,8 @@ private:
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
     bool KeepRange(int from, int count, int knotFrom);
+    // The body of Extend past its checks; may leave the curve half extended on failure.
+    [[nodiscard]] bool ExtendEnds(double e0, double e1, const KAM_Interval& domain);
     bool IsDiscontinuityAt(double t);
     [[nodiscard]] bool RaiseToMultiplicity(double t, int target);
     bool SetControlData(int count, const double* values, const double* knots);

@@ -99,6 +99,19 @@ bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     return KeepRange(q, count, q) && IsValid();
 }
 
+namespace {
+
+// Every control value finite and the knots still invertible.
+bool HasFiniteControlData(const KAM_NurbsCurveBase& curve) {
+    const int64_t n = int64_t(curve.Count()) * curve.Stride();
+    const double* v = curve.Values();
+    for (int64_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return curve.Knots().IsValid(true);
+}
+
+}  // namespace
+
 bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
     if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
     const KAM_Interval domain = Domain();
@@ -107,6 +120,14 @@ bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
     if (!(e0 <= domain.t0 && e1 >= domain.t1)) return false;
     if (IsClosed(KAM_ZERO_TOLERANCE)) return false;
     if (KAM_IsExactly(e0, domain.t0) && KAM_IsExactly(e1, domain.t1)) return true;
+    // Kept to restore: an extension far beyond the domain can overflow the continued polynomial.
+    const KAM_NurbsCurveBase before(*this);
+    if (ExtendEnds(e0, e1, domain) && HasFiniteControlData(*this)) return IsValid();
+    *this = before;
+    return false;
+}
+
+bool KAM_NurbsCurveBase::ExtendEnds(double e0, double e1, const KAM_Interval& domain) {
     const int p = m_degree, stride = m_stride;
     int span = 0;
     // The spans next to an extended end are clamped first, so that the end span alone carries the
@@ -128,7 +149,7 @@ bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
         std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride, m_values.get() + int64_t(c - p) * stride);
     }
     InvalidateCache();
-    return IsValid();
+    return true;
 }
 
 bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,

@@ -128,8 +128,12 @@ bool KAM_NurbsSurface::ReadArchive(KAM_TypedArchive& archive) {
         return IsValid();
     const int64_t expected = ValueCount(u, v, rational);
     if (expected < 0 || int64_t(n) != expected) return IsValid();
+    // Read in chunks before the net is sized: the count may claim more than the archive holds.
+    std::vector<double> values;
+    if (!KAM_ReadDoublesInChunks(archive, n, values)) return IsValid();
     std::unique_ptr<double[]> net(new (std::nothrow) double[std::size_t(n)]);
-    if (!net || !archive.ReadDoubles(n, net.get())) return IsValid();
+    if (!net) return IsValid();
+    std::copy(values.begin(), values.end(), net.get());
     for (int d = 0; d < 2; ++d) {
         m_knots[d] = d == 0 ? u : v;
         m_degree[d] = m_knots[d].Degree();

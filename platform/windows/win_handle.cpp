@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/windows/win_kernel_object.h"
@@ -28,6 +29,42 @@ Kernel& TheKernel() {
 
 std::atomic<DWORD> g_nextThreadId{0x1000};
 thread_local DWORD t_threadId = 0;
+
+// The ids of the threads that hold one. Its own lock, taken after the kernel lock and never before it.
+struct LiveThreads {
+    std::mutex lock;
+    std::unordered_set<DWORD> ids;
+};
+
+LiveThreads& TheLiveThreads() {
+    static LiveThreads live;
+    return live;
+}
+
+// Ends the calling thread's life in the table, and wakes the waiters: a mutex it owned is now abandoned.
+struct ThreadLife {
+    DWORD id = 0;
+    ~ThreadLife() {
+        if (id == 0) return;
+        {
+            LiveThreads& live = TheLiveThreads();
+            const std::lock_guard<std::mutex> guard(live.lock);
+            live.ids.erase(id);
+        }
+        auto lock = LockKernel();
+        SignalKernelChange(lock);
+    }
+};
+thread_local ThreadLife t_life;
+
+void SetCurrentThreadId(DWORD id) {
+    LiveThreads& live = TheLiveThreads();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    if (t_life.id != 0) live.ids.erase(t_life.id);
+    t_threadId = id;
+    t_life.id = id;
+    live.ids.insert(id);
+}
 
 }  // namespace
 
@@ -58,11 +95,17 @@ bool EraseHandle(const std::unique_lock<std::mutex>&, HANDLE handle) {
 
 DWORD NewThreadId() { return g_nextThreadId.fetch_add(4, std::memory_order_relaxed); }
 
-void BindCurrentThreadId(DWORD id) { t_threadId = id; }
+void BindCurrentThreadId(DWORD id) { SetCurrentThreadId(id); }
 
 DWORD CurrentThreadId() {
-    if (t_threadId == 0) t_threadId = NewThreadId();
+    if (t_threadId == 0) SetCurrentThreadId(NewThreadId());
     return t_threadId;
+}
+
+bool IsThreadAlive(DWORD id) {
+    LiveThreads& live = TheLiveThreads();
+    const std::lock_guard<std::mutex> guard(live.lock);
+    return live.ids.count(id) > 0;
 }
 
 }  // namespace kam_win
@@ -100,15 +143,14 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             bool all = true;
             for (DWORD i = 0; i < count && all; ++i) all = objects[i]->IsSignalledFor(self);
             if (all) {
-                for (DWORD i = 0; i < count; ++i) objects[i]->Acquire(self);
-                return WAIT_OBJECT_0;
+                bool abandoned = false;
+                for (DWORD i = 0; i < count; ++i) abandoned = objects[i]->Acquire(self) || abandoned;
+                return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
             }
         } else {
             for (DWORD i = 0; i < count; ++i) {
-                if (objects[i]->IsSignalledFor(self)) {
-                    objects[i]->Acquire(self);
-                    return WAIT_OBJECT_0 + i;
-                }
+                if (objects[i]->IsSignalledFor(self))
+                    return (objects[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
             }
         }
         if (bounded && Clock::now() >= deadline) return WAIT_TIMEOUT;

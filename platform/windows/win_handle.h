@@ -26,12 +26,14 @@ constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 // FALSE for a handle that is not open (never opened, or closed already).
 BOOL CloseHandle(HANDLE handle);
 
-// WAIT_OBJECT_0 when the object was signalled (a mutex is then owned by the caller), WAIT_TIMEOUT,
-// or WAIT_FAILED for a handle that is not open.
+// WAIT_OBJECT_0 when the object was signalled (a mutex is then owned by the caller), WAIT_ABANDONED_0
+// when it is a mutex whose owning thread ended without releasing it (the caller then owns it, once),
+// WAIT_TIMEOUT, or WAIT_FAILED for a handle that is not open.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 // Up to MAXIMUM_WAIT_OBJECTS handles. With waitAll, returns WAIT_OBJECT_0 once every object is
 // signalled at the same moment, and acquires all of them together; otherwise WAIT_OBJECT_0 + i for
-// the lowest signalled index i. WAIT_FAILED for a count of 0 or above the maximum, a closed handle
+// the lowest signalled index i; WAIT_ABANDONED_0 (+ i) in their stead when an abandoned mutex was
+// among those acquired. WAIT_FAILED for a count of 0 or above the maximum, a closed handle
 // or a handle given twice.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);

@@ -15,7 +15,11 @@ public:
     virtual ~KernelObject() = default;
     // Called with the kernel lock held.
     virtual bool IsSignalledFor(DWORD threadId) const = 0;
-    virtual void Acquire(DWORD threadId) { (void)threadId; }
+    // True when the object was abandoned: a mutex whose owner ended without releasing it.
+    virtual bool Acquire(DWORD threadId) {
+        (void)threadId;
+        return false;
+    }
 };
 
 std::unique_lock<std::mutex> LockKernel();
@@ -31,5 +35,8 @@ bool EraseHandle(const std::unique_lock<std::mutex>& lock, HANDLE handle);
 DWORD CurrentThreadId();
 DWORD NewThreadId();
 void BindCurrentThreadId(DWORD id);
+// Whether the thread of that id has been given its id and not yet ended. Takes no kernel lock, so it
+// may be called with it held.
+bool IsThreadAlive(DWORD id);
 
 }  // namespace kam_win

@@ -9,10 +9,16 @@ namespace {
 
 class MutexObject final : public kam_win::KernelObject {
 public:
-    bool IsSignalledFor(DWORD threadId) const override { return m_count == 0 || m_owner == threadId; }
-    void Acquire(DWORD threadId) override {
+    bool IsSignalledFor(DWORD threadId) const override {
+        return m_count == 0 || m_owner == threadId || !kam_win::IsThreadAlive(m_owner);
+    }
+    // An owner that ended without releasing abandons the mutex: the next waiter takes it afresh.
+    bool Acquire(DWORD threadId) override {
+        const bool abandoned = m_count > 0 && m_owner != threadId;
+        if (abandoned) m_count = 0;
         m_owner = threadId;
         ++m_count;
+        return abandoned;
     }
 
     DWORD m_owner = 0;
@@ -24,7 +30,7 @@ public:
 HANDLE CreateMutexW(void*, BOOL initialOwner, const wchar_t* name) {
     if (name) return nullptr;
     auto object = std::make_shared<MutexObject>();
-    if (initialOwner) object->Acquire(kam_win::CurrentThreadId());
+    if (initialOwner) (void)object->Acquire(kam_win::CurrentThreadId());  // a new mutex is never abandoned
     auto lock = kam_win::LockKernel();
     return kam_win::InsertHandle(lock, std::move(object));
 }

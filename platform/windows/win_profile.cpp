@@ -2,12 +2,14 @@
 #include "platform/windows/win_profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/windows/win_paths.h"
@@ -136,37 +138,81 @@ struct Profile {
 
     std::vector<std::string> Names(const std::string* section) const {
         std::vector<std::string> names;
+        // Names compare case-folded, so the set holds the folded form.
+        std::unordered_set<std::string> seen;
         for (const Line& line : lines) {
             const bool wanted = section ? (line.kind == Line::kKey && InSection(line, *section))
                                         : line.kind == Line::kSection;
-            if (!wanted) continue;
-            bool seen = false;
-            for (const std::string& n : names) seen = seen || SameName(n, line.name);
-            if (!seen) names.push_back(line.name);
+            if (wanted && seen.insert(Folded(line.name)).second) names.push_back(line.name);
         }
         return names;
     }
+
+    bool SectionHasKey(const std::string& section) const {
+        for (const Line& line : lines)
+            if (line.kind == Line::kKey && InSection(line, section)) return true;
+        return false;
+    }
+
+    static std::string Folded(const std::string& name) {
+        std::string out = name;
+        for (char& c : out) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+        return out;
+    }
 };
 
-bool ReadFileBytes(const std::string& native, std::string& bytes) {
+kam_win::ProfileReadFunction g_read = &::read;
+
+enum class ReadResult { kRead, kNoFile, kFailed };
+
+// A file that exists but cannot be read in full is kFailed, never a shorter text.
+ReadResult ReadFileBytes(const std::string& native, std::string& bytes) {
     bytes.clear();
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kNoFile : ReadResult::kFailed;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return ReadResult::kFailed;
     }
     char buffer[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = g_read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::kFailed;
+        }
+        if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    return true;
+    return ReadResult::kRead;
 }
+
+// An advisory lock on the file's folder, held for one read-modify-replace, so that two processes
+// writing one file do not lose each other's keys. The file itself is replaced by rename, which would
+// leave a lock on it behind on the old file; the folder stays, and no file is added to it.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& native) {
+        const size_t slash = native.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;  // a folder that cannot be opened fails the write later anyway
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WriteLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -245,7 +291,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPWSTR out, DWORD size) {
 Profile Load(LPCWSTR file) {
     Profile profile;
     std::string bytes;
-    if (file && ReadFileBytes(WinPathToNative(file), bytes)) profile.Parse(bytes);
+    if (file && ReadFileBytes(WinPathToNative(file), bytes) == ReadResult::kRead) profile.Parse(bytes);
     return profile;
 }
 
@@ -269,6 +315,22 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file) {
     return GetPrivateProfileStringW(nullptr, nullptr, nullptr, out, size, file);
 }
 
+namespace kam_win {
+
+ProfileReadFunction SetProfileReadFunction(ProfileReadFunction read) {
+    const ProfileReadFunction before = g_read;
+    g_read = read ? read : &::read;
+    return before;
+}
+
+bool ProfileSectionHasKey(LPCWSTR section, LPCWSTR file) {
+    const Profile profile = Load(file);
+    if (!section) return !profile.Names(nullptr).empty();
+    return profile.SectionHasKey(Trim(ToLatin1(section)));
+}
+
+}  // namespace kam_win
+
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
     if (!section) return (!key && !value) ? TRUE : FALSE;  // all null: Windows' cache flush
     if (!file || !*file) return FALSE;
@@ -285,9 +347,12 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     if (HasLineBreak(text)) return FALSE;
 
     const std::string native = WinPathToNative(file);
+    const WriteLock writeLock(native);
     Profile profile;
     std::string bytes;
-    const bool exists = ReadFileBytes(native, bytes);
+    const ReadResult read = ReadFileBytes(native, bytes);
+    if (read == ReadResult::kFailed) return FALSE;
+    const bool exists = read == ReadResult::kRead;
     if (exists) profile.Parse(bytes);
 
     std::vector<Line>& lines = profile.lines;

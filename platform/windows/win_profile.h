@@ -1,6 +1,10 @@
 // The private-profile (INI) functions of the Win32 stand-in over plain files.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+
 #include "platform/windows/win_types.h"
 
 // The private-profile (INI) functions over plain files, with Windows' rules: section and key names
@@ -12,7 +16,9 @@
 // otherwise ignored; of duplicate keys the first counts.
 //
 // A file is replaced as a whole: the new text goes to a temporary file in the same folder, which
-// then takes the file's name, so that a reader never sees a half-written file.
+// then takes the file's name, so that a reader never sees a half-written file. Each write holds an
+// advisory lock on the folder from its read to its replace, so that concurrent writers, in this
+// process or others, each keep the other's keys.
 
 // With a section and a key: the value (or the default) cut to size - 1 characters; the count copied.
 // With a null key: the section's key names, with a null section: the section names, each followed
@@ -23,8 +29,22 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
 
 // Sets the key's value (adding the key, and the section, at their ends when missing); a null value
-// deletes the key, a null key the whole section. FALSE when the file cannot be written (its folder
-// is missing, it is read-only or a folder), and for names or values that would not read back as
+// deletes the key, a null key the whole section. FALSE, and the file untouched, when an existing
+// file cannot be read in full or cannot be written (its folder is missing, it is read-only or a
+// folder), and for names or values that would not read back as
 // written: a line break anywhere, "]" in a section name, "=" in a key or a key that starts with
 // ";" or "[" or is blank.
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+
+namespace kam_win {
+
+// The read the profile functions use on an open file, in the form of ::read; tests replace it to
+// inject faults. Null restores ::read; the previous function is returned.
+using ProfileReadFunction = ssize_t (*)(int fd, void* buffer, size_t size);
+ProfileReadFunction SetProfileReadFunction(ProfileReadFunction read);
+
+// True when a section of that name holds at least one key (a null section: when the file has any
+// section); a missing or unreadable file has none.
+bool ProfileSectionHasKey(LPCWSTR section, LPCWSTR file);
+
+}  // namespace kam_win

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -429,6 +431,75 @@ TEST(SettingsHolder, OwnsTheStoreFromLoadToUnload) {
     EXPECT_EQ(KAM_Settings::GetInstance(), nullptr);
     EXPECT_EQ(KAM_Settings::GetRhinoStore(), nullptr);
     KAM_Settings::DeleteInstance();  // twice is harmless
+}
+
+// Switches the process's numbers to a decimal comma for its lifetime: a locale made in the test's
+// folder, so that no installed locale is needed. Null name when the locale tool is missing.
+class DecimalCommaLocale {
+public:
+    explicit DecimalCommaLocale(const KAM_TestFolder& folder) {
+        const std::string source = folder.Sub("comma.def"), out = folder.Sub("locales");
+        KAM_TestFolder::WriteBytes(source,
+                                   "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+                                   "thousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+        std::filesystem::create_directories(out);
+        const std::string command =
+            "localedef -c -i '" + source + "' -f ANSI_X3.4-1968 '" + out + "/comma' >/dev/null 2>&1";
+        (void)std::system(command.c_str());  // a failure shows as the locale missing below
+        const char* before = std::getenv("LOCPATH");
+        if (before) m_locPath = before;
+        m_hadLocPath = before != nullptr;
+        ::setenv("LOCPATH", out.c_str(), 1);
+        m_active = std::setlocale(LC_ALL, "comma") != nullptr;
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_ALL, "C");
+        if (m_hadLocPath)
+            ::setenv("LOCPATH", m_locPath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    }
+    bool Active() const { return m_active; }
+
+private:
+    bool m_active = false;
+    bool m_hadLocPath = false;
+    std::string m_locPath;
+};
+
+TEST(SettingsStore, DoublesIgnoreTheProcessLocale) {
+    StoreFixture f;
+    f.Put("g.ini", "[settings]\r\nhalf=0.500000\r\nnan=nan\r\ninf=inf\r\nminf=-inf\r\nnanlist=1.5;;nan;;2.5;;\r\n");
+    const DecimalCommaLocale comma(f.folder);
+    if (!comma.Active()) GTEST_SKIP() << "no decimal-comma locale could be made";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+    ASSERT_STREQ(printed, "0,5");  // the locale is in force
+
+    double out = -1;
+    EXPECT_TRUE(f.store.GetDouble(L"half", out, 9.0, L"g"));
+    EXPECT_EQ(out, 0.5);
+    for (const wchar_t* key : {L"nan", L"inf", L"minf"}) {
+        SCOPED_TRACE(Narrow(key));
+        out = -1;
+        EXPECT_FALSE(f.store.GetDouble(key, out, 9.0, L"g"));
+        EXPECT_EQ(out, 9.0);
+    }
+    KAM_Array<double> list;
+    ASSERT_TRUE(f.store.GetDoubleList(L"nanlist", list, KAM_Array<double>(), L"g"));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list[0], 1.5);
+    EXPECT_EQ(list[1], 2.5);
+
+    ASSERT_TRUE(f.store.SetDouble(L"d", 0.25, L"s", L"sec"));
+    ASSERT_TRUE(f.store.SetDouble(L"e", -3e14, L"s", L"sec"));
+    KAM_Array<double> values;
+    values.Append(0.5);
+    values.Append(-1.75);
+    ASSERT_TRUE(f.store.SetDoubleList(L"l", values, L"s"));
+    EXPECT_EQ(f.Bytes("s.ini"), std::string("[sec]\r\nd=0.250000\r\ne=-3e+14\r\n[settings]\r\nl=0.500000;;-1.750000;;\r\n"));
+    EXPECT_TRUE(f.store.GetDouble(L"d", out, 9.0, L"s", L"sec"));
+    EXPECT_EQ(out, 0.25);
 }
 
 }  // namespace

@@ -92,4 +92,28 @@ TEST(Thread, RestartAfterTheBodyReturned) {
     // The destructor closes the last handle of the ended thread.
 }
 
+// Reads its own handle first thing, as bodies that wait on or name their thread do.
+class HandleReadingThread : public KAM_Thread {
+public:
+    int Run() override {
+        seen = GetHandle();
+        return 0;
+    }
+    std::atomic<HANDLE> seen{nullptr};
+};
+
+TEST(Thread, RunSeesTheHandleStartReturned) {
+    // Many starts, so that a body that runs before Start stores the handle shows up (and a race
+    // detector sees the unordered write and read).
+    HandleReadingThread worker;
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        worker.seen = nullptr;
+        HANDLE h = worker.Start();
+        ASSERT_NE(h, nullptr);
+        worker.Stop(true);
+        EXPECT_EQ(worker.seen.load(), h);
+    }
+}
+
 }  // namespace

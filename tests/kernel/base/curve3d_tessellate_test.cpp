@@ -1,6 +1,8 @@
 // Tests of KAM_Curve3d::Tessellate: each limit on a circle against closed-form segment counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -192,6 +194,40 @@ TEST(CurveTessellation, BadInputFailsWithoutHanging) {
     KAM_Array<KAM_Point3d> tangents;
     EXPECT_FALSE(arc.RefineTessellationSegment(-1, Settings(1, 1, 0, 0, 0.01, 0), out, tangents));
     EXPECT_FALSE(arc.RefineTessellationSegment(out.PointCount() - 1, Settings(1, 1, 0, 0, 0.01, 0), out, tangents));
+}
+
+TEST(CurveTessellation, UnmeetableSettingsStopAtTheVertexCap) {
+    // A chord tolerance no polyline meets, with no snap tolerance: refinement stops only at the cap,
+    // which inserting mid-array reached in quadratic time. The angle criterion carries tangents along.
+    struct Case {
+        const char* name;
+        KAM_TessellationSettings s;
+    };
+    const Case cases[] = {{"chord", Settings(3, 1, 0, 0, 1e-300, 0)},
+                          {"chord and angle", Settings(3, 2, 0, 0, 1e-300, 1e-300)},
+                          {"huge first sampling", Settings(INT_MAX, 1, 0, 0, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestArc arc(1, kPi);
+        KAM_PolylineCurve3d out;
+        out.SetSnapTolerance(0);
+        ASSERT_TRUE(arc.Tessellate(c.s, out, nullptr));
+        EXPECT_GE(out.PointCount(), 1 << 17);
+        EXPECT_LE(out.PointCount(), (1 << 18) + c.s.insertCount);
+        EXPECT_TRUE(out.IsValid());
+        EXPECT_EQ(out.Parameters()[0], 0.0);
+        EXPECT_EQ(out.Parameters()[out.PointCount() - 1], kPi);
+        double worst = 0;
+        for (int i = 0; i < out.PointCount(); ++i) {
+            const KAM_Point3d p = out.Polyline().Points()[i];
+            const double t = out.Parameters()[i];
+            if (i > 0) {
+                EXPECT_GT(t, out.Parameters()[i - 1]);
+            }
+            worst = std::max(worst, std::hypot(p.x - std::cos(t), p.y - std::sin(t)));
+        }
+        EXPECT_LE(worst, 1e-14) << "every vertex on the arc at its parameter";
+    }
 }
 
 }  // namespace

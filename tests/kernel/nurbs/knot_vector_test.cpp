@@ -617,4 +617,55 @@ TEST(KnotVector, TypedArchiveRoundTrip) {
     EXPECT_TRUE(untouched.Compare(kv));
 }
 
+TEST(KnotVector, ArchiveCountBeyondItsKnotsAllocatesNothingLarge) {
+    // Degree 1 and a count near INT_MAX, backed by three knots: read as asked, that is 17 GB.
+    ListArchive archive;
+    archive.values = {1, 2147483615, 0, 0.5, 1};
+    KAM_KnotVector kv = Knots(2, {0, 0, 0.5, 1, 1});
+    const KAM_KnotVector before = kv;
+    EXPECT_FALSE(kv.ReadArchive(archive));
+    EXPECT_TRUE(kv.Compare(before));  // a failed read keeps the old knots
+
+    // A count that the archive does back reads across several chunks.
+    constexpr int kKnots = 20001;
+    ListArchive big;
+    big.failAfter = 1 << 30;
+    big.values = {1, double(kKnots)};
+    for (int i = 0; i < kKnots; ++i) big.values.push_back(i);
+    KAM_KnotVector read;
+    ASSERT_TRUE(read.ReadArchive(big));
+    ASSERT_EQ(read.KnotCount(), kKnots);
+    EXPECT_EQ(read.Knot(kKnots - 1), kKnots - 1.0);
+    EXPECT_EQ(read.Knot(12345), 12345.0);
+}
+
+TEST(KnotVector, DomainsWhoseSpansCannotBeInvertedAreRefused) {
+    struct Case {
+        const char* name;
+        double t0, t1;
+        bool ok;
+    };
+    const Case cases[] = {{"ordinary", -2, 3, true},
+                          {"short but invertible", 0, 1e-90, true},
+                          {"its cube overflows", 0, 1e-300, false},
+                          {"denormal", 0, 5e-324, false},
+                          {"extent overflows", -1.7e308, 1.7e308, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 2, 2, 2});
+        const KAM_KnotVector before = kv;
+        EXPECT_EQ(kv.SetDomain(c.t0, c.t1), c.ok);
+        if (!c.ok) {
+            EXPECT_TRUE(kv.Compare(before));
+        }
+        EXPECT_TRUE(kv.IsValid(false));
+        // The same domain from the start: refused spans give an invalid vector.
+        const KAM_KnotVector fresh(3, KAM_Interval(c.t0, c.t1));
+        EXPECT_EQ(fresh.IsValid(false), c.ok);
+        const double knots[] = {c.t0, c.t0, c.t0, c.t1, c.t1, c.t1};
+        KAM_KnotVector set = Knots(3, {0, 0, 0, 1, 1, 1});
+        EXPECT_EQ(set.SetKnots(knots, 6), c.ok);
+    }
+}
+
 }  // namespace

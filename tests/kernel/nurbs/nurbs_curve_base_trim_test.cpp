@@ -229,6 +229,31 @@ TEST(NurbsCurveBaseTrim, ExtendContinuesTheEndPolynomials) {
     EXPECT_FALSE(closed->Extend(KAM_Interval(-1, 3)));
 }
 
+TEST(NurbsCurveBaseTrim, ExtendThatOverflowsChangesNothing) {
+    struct Case {
+        const char* name;
+        KAM_Interval range;
+    };
+    // A cubic continued to 1e300 reaches 1e900; to 1e100 it stays finite.
+    const Case cases[] = {{"both ends", KAM_Interval(-1e300, 1e300)},
+                          {"start only", KAM_Interval(-1e300, 1)},
+                          {"end only", KAM_Interval(0, 1e300)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto curve = PolynomialCurve(3, {0, 0, 0, 1, 1, 1});
+        const KAM_NurbsCurveBase before(*curve);
+        EXPECT_FALSE(curve->Extend(c.range));
+        ASSERT_EQ(curve->Count(), before.Count());
+        EXPECT_TRUE(curve->Knots().Compare(before.Knots()));
+        for (int i = 0; i < curve->Count() * curve->Stride(); ++i) EXPECT_EQ(curve->Values()[i], before.Values()[i]);
+    }
+    auto curve = PolynomialCurve(3, {0, 0, 0, 1, 1, 1});
+    ASSERT_TRUE(curve->Extend(KAM_Interval(-1e100, 1e100)));
+    double p[3];
+    ASSERT_TRUE(curve->Evaluate(1e100, p, 0, 0));
+    for (double x : p) EXPECT_TRUE(std::isfinite(x));
+}
+
 // A closed cubic around the unit square's corners, periodic with continuity 2.
 std::unique_ptr<KAM_NurbsCurveBase> PeriodicCubic() {
     return Build(2, 3, {-2, -1, 0, 1, 2, 3, 4, 5, 6}, {0, 0, 2, 0, 2, 2, 0, 2, 0, 0, 2, 0, 2, 2});

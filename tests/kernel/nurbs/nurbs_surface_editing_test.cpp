@@ -705,4 +705,18 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
     EXPECT_FALSE(empty.Reverse(0));
 }
 
+TEST(NurbsSurfaceDirectionEdits, ExtendThatOverflowsChangesNothing) {
+    for (int dir = 0; dir < 2; ++dir) {
+        SCOPED_TRACE(dir);
+        KAM_NurbsSurface s = SmoothSurface(3, 2, {0, 0, 0, 1, 2, 2, 2}, {0, 0, 1, 1}, true);
+        const KAM_NurbsSurface before(s);
+        EXPECT_FALSE(s.Extend(dir, KAM_Interval(-1e300, 1e300)));
+        EXPECT_TRUE(s.IsValid());
+        ASSERT_EQ(s.Count(dir), before.Count(dir));
+        EXPECT_TRUE(s.Knots(dir).Compare(before.Knots(dir)));
+        const int n = s.Count(0) * s.Count(1) * s.Stride();
+        for (int i = 0; i < n; ++i) EXPECT_EQ(s.Net()[i], before.Net()[i]);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 #include <vector>
@@ -107,6 +108,59 @@ TEST(WinMutex, WaitAllTakesNothingUntilEveryObjectIsSignalled) {
     EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 0); }), WAIT_TIMEOUT);
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST(WinMutex, AnOwnerThatEndsAbandonsTheMutex) {
+    HANDLE first = CreateMutexW(nullptr, FALSE, nullptr);
+    HANDLE second = CreateMutexW(nullptr, FALSE, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Joined, so the owner has ended in full before the waits below.
+    std::thread owner([&] {
+        EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);  // twice: abandonment drops both
+        EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    });
+    owner.join();
+
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_ABANDONED_0);
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_FALSE(ReleaseMutex(first));  // owned once, not three times
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);  // abandoned only once
+    EXPECT_TRUE(ReleaseMutex(first));
+
+    const HANDLE both[] = {first, second};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(first));
+    // Another thread takes the first and ends: both are abandoned, and a wait on all takes both.
+    std::thread holder([&] { EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0); });
+    holder.join();
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_ABANDONED_0);
+    // Both owned now: another thread times out on either.
+    std::thread other([&] { EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_TIMEOUT); });
+    other.join();
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_TRUE(CloseHandle(second));
+}
+
+TEST(WinMutex, AWaiterWakesWhenTheOwnerEnds) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    std::atomic<bool> owned{false};
+    std::atomic<bool> leave{false};
+    std::thread owner([&] {
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        owned = true;
+        while (!leave) Sleep(1);
+    });
+    while (!owned) Sleep(1);
+    std::thread waiter([&] { EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED_0 + 0); });
+    leave = true;
+    owner.join();
+    waiter.join();
     EXPECT_TRUE(CloseHandle(mutex));
 }
 

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -245,6 +247,101 @@ TEST(WinProfile, BackslashPathsReachTheFile) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", windowsForm.c_str()));
     EXPECT_EQ(KAM_TestFolder::ReadBytes(folder.Sub("a/b/f.ini")), "[s]\r\nk=v\r\n");
     EXPECT_EQ(ReadValue(Wide(folder.Sub("a/b/f.ini")), L"s", L"k", L"d"), L"v");
+}
+
+// A text of many keys, larger than one read, so that a fault can strike part-way.
+std::string ManyKeys(int count) {
+    std::string text = "[s]\r\n";
+    for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + "=value number " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Lets the first read through and fails every later one, as a disk error part-way would.
+int g_readsLeft = 0;
+ssize_t FailingRead(int fd, void* buffer, size_t size) {
+    if (g_readsLeft-- > 0) return ::read(fd, buffer, size);
+    errno = EIO;
+    return -1;
+}
+
+TEST(WinProfile, AFileThatCannotBeReadIsLeftAlone) {
+    KAM_TestFolder folder;
+    const std::string path = folder.Sub("f.ini");
+    const std::string before = ManyKeys(2000);
+    KAM_TestFolder::WriteBytes(path, before);
+
+    struct Fault {
+        const char* name;
+        int readsLeft;
+    };
+    for (const Fault& f : {Fault{"at the first read", 0}, Fault{"part-way", 1}}) {
+        SCOPED_TRACE(f.name);
+        g_readsLeft = f.readsLeft;
+        const kam_win::ProfileReadFunction saved = kam_win::SetProfileReadFunction(&FailingRead);
+        const BOOL wrote = WritePrivateProfileStringW(L"s", L"new", L"1", Wide(path).c_str());
+        const BOOL deleted = WritePrivateProfileStringW(L"s", L"key1", nullptr, Wide(path).c_str());
+        (void)kam_win::SetProfileReadFunction(saved);  // the previous one is ::read
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(KAM_TestFolder::ReadBytes(path), before);
+    }
+}
+
+TEST(WinProfile, AFileItMayWriteButNotReadIsLeftAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    KAM_TestFolder folder;
+    const std::string path = folder.Sub("f.ini");
+    const std::string before = ManyKeys(2000);
+    KAM_TestFolder::WriteBytes(path, before);
+    ::chmod(path.c_str(), 0200);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"s", L"new", L"1", Wide(path).c_str()));
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(KAM_TestFolder::ReadBytes(path), before);
+}
+
+TEST(WinProfile, ConcurrentWritersKeepEachOthersKeys) {
+    KAM_TestFolder folder;
+    const std::wstring file = Wide(folder.Sub("shared.ini"));
+    constexpr int kKeys = 80;
+    bool allWritten[2] = {true, true};
+    auto writer = [&](int which) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::wstring key = L"w" + std::to_wstring(which) + L"k" + std::to_wstring(i);
+            allWritten[which] = WritePrivateProfileStringW(L"s", key.c_str(), L"1", file.c_str()) && allWritten[which];
+        }
+    };
+    std::thread first(writer, 0), second(writer, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(allWritten[0]);
+    EXPECT_TRUE(allWritten[1]);
+    int kept = 0;
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < kKeys; ++i) {
+            const std::wstring key = L"w" + std::to_wstring(which) + L"k" + std::to_wstring(i);
+            kept += ReadValue(file, L"s", key.c_str(), L"") == L"1";
+        }
+    EXPECT_EQ(kept, 2 * kKeys);
+    EXPECT_EQ(KAM_TestFolder::List(folder.Path()),
+              (std::vector<std::string>{"config", "home", "shared.ini", "tmp"}));
+}
+
+TEST(WinProfile, ManySectionsListInLinearTime) {
+    // 2 x 10^4 sections, each name twice in another case: a quadratic de-duplication takes seconds.
+    KAM_TestFolder folder;
+    const std::string path = folder.Sub("big.ini");
+    constexpr int kSections = 20000;
+    std::string text;
+    for (int i = 0; i < kSections; ++i) text += "[sec" + std::to_string(i) + "]\r\nk=1\r\n";
+    for (int i = 0; i < kSections; ++i) text += "[SEC" + std::to_string(i) + "]\r\n";
+    KAM_TestFolder::WriteBytes(path, text);
+    DWORD count = 0;
+    const std::vector<std::wstring> names = ReadList(Wide(path), nullptr, 2000000, &count);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kSections));
+    EXPECT_EQ(names.front(), L"sec0");
+    EXPECT_EQ(names.back(), L"sec" + std::to_wstring(kSections - 1));
+    EXPECT_TRUE(kam_win::ProfileSectionHasKey(L"Sec19999", Wide(path).c_str()));
+    EXPECT_FALSE(kam_win::ProfileSectionHasKey(L"sec20000", Wide(path).c_str()));
 }
 
 }  // namespace
