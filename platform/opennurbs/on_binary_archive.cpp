@@ -271,7 +271,7 @@ bool ON_BinaryArchive::Read3dmChunkVersion(int* major_version, int* minor_versio
 bool ON_BinaryArchive::WriteObject(const ON_Object* object) {
     if (!WriteMode() || !object) return false;
     const ON_ClassId* id = object->ClassId();
-    if (!id || !id->Create()) return false;   // only classes a reader can make again
+    if (!id || id->IsAbstract()) return false;   // only classes a reader can make again
     m_write_stack.emplace_back();
     const bool ok = object->Write(*this);
     std::vector<unsigned char> payload = std::move(m_write_stack.back());

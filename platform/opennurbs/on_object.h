@@ -24,6 +24,7 @@ public:
     const ON_UUID& Uuid() const { return m_uuid; }
     bool IsDerivedFrom(const ON_ClassId* potential_parent) const;   // a class derives from itself
     ON_Object* Create() const { return m_create ? m_create() : nullptr; }   // null for abstract classes
+    bool IsAbstract() const { return m_create == nullptr; }
 
 private:
     const char* m_class_name;
