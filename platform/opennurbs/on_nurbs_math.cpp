@@ -95,6 +95,30 @@ bool RationalQuotient(int dim, int der_count, const double* h, int v_stride, dou
     return true;
 }
 
+bool RationalQuotient2(int dim, int der_count, const double* h, int v_stride, double* out) {
+    const int hs = dim + 1;
+    const double w = h[dim];
+    if (!(w > 0.0) || !std::isfinite(w)) return false;
+    for (int n = 0; n <= der_count; ++n) {
+        for (int l = 0; l <= n; ++l) {
+            const int k = n - l;
+            double* o = out + PartialIndex(k, l) * v_stride;
+            for (int c = 0; c < dim; ++c) {
+                double v = h[PartialIndex(k, l) * hs + c];
+                for (int i = 0; i <= k; ++i) {
+                    const double bi = Binomial(k, i);
+                    for (int j = 0; j <= l; ++j) {
+                        if (i == 0 && j == 0) continue;
+                        v -= bi * Binomial(l, j) * h[PartialIndex(i, j) * hs + dim] * out[PartialIndex(k - i, l - j) * v_stride + c];
+                    }
+                }
+                o[c] = v / w;
+            }
+        }
+    }
+    return true;
+}
+
 bool KnotsAreValid(int order, int cv_count, const double* knot) {
     const int degree = order - 1;
     const int count = order + cv_count - 2;

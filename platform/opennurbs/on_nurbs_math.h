@@ -27,6 +27,14 @@ double Binomial(int n, int k);
 // not positive.
 bool RationalQuotient(int dim, int der_count, const double* homogeneous, int v_stride, double* out);
 
+// The same for a surface: homogeneous partials (dim + 1 values each) in the order P, Ds, Dt, Dss,
+// Dst, Dtt, ... (total order n from (n, 0) down to (0, n)) become Euclidean partials, dim values each
+// at stride v_stride. False when the weight is not positive.
+bool RationalQuotient2(int dim, int der_count, const double* homogeneous, int v_stride, double* out);
+
+// Index of the partial (i times along the first parameter, j along the second) in that order.
+inline int PartialIndex(int i, int j) { return (i + j) * (i + j + 1) / 2 + j; }
+
 // Non-decreasing knots, a non-empty domain and interior multiplicities of at most the degree.
 bool KnotsAreValid(int order, int cv_count, const double* knot);
 

@@ -1,0 +1,202 @@
+// NURBS surfaces: partials against finite differences in every quadrant of a knot crossing, edits
+// that keep the shape, iso-curves, ruled surfaces, closest points and the archive.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "tests/platform/opennurbs/on_test_curves.h"
+
+namespace {
+
+ON_NurbsSurface RandomSurface(std::mt19937& rng, bool rational, int order0, int order1, int interior0, int interior1) {
+    std::uniform_real_distribution<double> coord(-1.0, 1.0), weight(0.5, 2.0);
+    ON_NurbsSurface f(3, rational, order0, order1, order0 + interior0, order1 + interior1);
+    EXPECT_TRUE(f.MakeClampedUniformKnotVector(0, 1.0));
+    EXPECT_TRUE(f.MakeClampedUniformKnotVector(1, 0.5));
+    for (int i = 0; i < f.CVCount(0); ++i)
+        for (int j = 0; j < f.CVCount(1); ++j) {
+            const double x = coord(rng);
+            const double y = coord(rng);
+            const double z = coord(rng);
+            const double w = rational ? weight(rng) : 1.0;
+            EXPECT_TRUE(f.SetCV(i, j, ON_4dPoint((i + x) * w, (j + y) * w, z * w, w)));
+        }
+    return f;
+}
+
+double MaxDistance(const ON_Surface& a, const ON_Surface& b, int n) {
+    double worst = 0.0;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double s = a.Domain(0).ParameterAt(static_cast<double>(i) / n);
+            const double t = a.Domain(1).ParameterAt(static_cast<double>(j) / n);
+            worst = std::fmax(worst, a.PointAt(s, t).DistanceTo(b.PointAt(s, t)));
+        }
+    return worst;
+}
+
+TEST(OnNurbsSurface, PartialsMatchFiniteDifferencesInEveryQuadrant) {
+    std::mt19937 rng(11);
+    const ON_NurbsSurface cases[] = {RandomSurface(rng, false, 4, 4, 2, 1), RandomSurface(rng, true, 4, 3, 1, 2),
+                                     RandomSurface(rng, true, 2, 5, 2, 0)};
+    for (const ON_NurbsSurface& f : cases) {
+        ASSERT_TRUE(f.IsValid());
+        // At an interior knot crossing (or the middle when there is none), each quadrant's partials are
+        // those of its own patch: compared with second-order one-sided differences into that quadrant.
+        const double s0 = f.Knot(0, f.Order(0) - 1), t0 = f.Knot(1, f.Order(1) - 1);
+        const double h = 1e-4;
+        for (int quadrant = 1; quadrant <= 4; ++quadrant) {
+            SCOPED_TRACE(quadrant);
+            const double ss = (quadrant == 2 || quadrant == 3) ? -1.0 : 1.0;
+            const double st = (quadrant == 3 || quadrant == 4) ? -1.0 : 1.0;
+            const int der = 3;
+            double v[10 * 3], a1[10 * 3], a2[10 * 3], b1[10 * 3], b2[10 * 3];
+            ASSERT_TRUE(f.Evaluate(s0, t0, der, 3, v, quadrant));
+            ASSERT_TRUE(f.Evaluate(s0 + ss * h, t0, der, 3, a1, quadrant));
+            ASSERT_TRUE(f.Evaluate(s0 + 2 * ss * h, t0, der, 3, a2, quadrant));
+            ASSERT_TRUE(f.Evaluate(s0, t0 + st * h, der, 3, b1, quadrant));
+            ASSERT_TRUE(f.Evaluate(s0, t0 + 2 * st * h, der, 3, b2, quadrant));
+            for (int n = 0; n < der; ++n)
+                for (int l = 0; l <= n; ++l) {
+                    const int k = n - l;
+                    const int from = on_nurbs::PartialIndex(k, l);
+                    const int ds = on_nurbs::PartialIndex(k + 1, l), dt = on_nurbs::PartialIndex(k, l + 1);
+                    for (int c = 0; c < 3; ++c) {
+                        const double fs = ss * (-3 * v[from * 3 + c] + 4 * a1[from * 3 + c] - a2[from * 3 + c]) / (2 * h);
+                        const double ft = st * (-3 * v[from * 3 + c] + 4 * b1[from * 3 + c] - b2[from * 3 + c]) / (2 * h);
+                        const double scale = 1.0 + std::fabs(v[ds * 3 + c]) + std::fabs(v[dt * 3 + c]);
+                        EXPECT_NEAR(v[ds * 3 + c], fs, 1e-5 * scale * 50) << k << "," << l;
+                        EXPECT_NEAR(v[dt * 3 + c], ft, 1e-5 * scale * 50) << k << "," << l;
+                    }
+                }
+        }
+    }
+}
+
+TEST(OnNurbsSurface, EditsAndIsoCurvesKeepTheShape) {
+    std::mt19937 rng(12);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational);
+        const ON_NurbsSurface f = RandomSurface(rng, rational, 4, 3, 2, 1);
+        const double tol = 1e-12 * on_test::BoxSize(f);
+        for (int dir = 0; dir < 2; ++dir) {
+            SCOPED_TRACE(dir);
+            ON_NurbsSurface k = f;
+            ASSERT_TRUE(k.InsertKnot(dir, f.Domain(dir).ParameterAt(0.37), 2));
+            EXPECT_EQ(k.CVCount(dir), f.CVCount(dir) + 2);
+            EXPECT_LE(MaxDistance(f, k, 30), tol);
+            ON_NurbsSurface e = f;
+            ASSERT_TRUE(e.IncreaseDegree(dir, f.Degree(dir) + 1));
+            EXPECT_EQ(e.Degree(dir), f.Degree(dir) + 1);
+            EXPECT_LE(MaxDistance(f, e, 30), 1e3 * tol);
+            for (double c : {0.0, 0.41, 1.0}) {
+                const double at = f.Domain(1 - dir).ParameterAt(c);
+                std::unique_ptr<ON_Curve> iso(f.IsoCurve(dir, at));
+                ASSERT_NE(iso, nullptr);
+                EXPECT_EQ(iso->Domain(), f.Domain(dir));
+                for (int i = 0; i <= 40; ++i) {
+                    const double u = f.Domain(dir).ParameterAt(i / 40.0);
+                    const ON_3dPoint p = dir == 0 ? f.PointAt(u, at) : f.PointAt(at, u);
+                    EXPECT_LE(iso->PointAt(u).DistanceTo(p), tol);
+                }
+            }
+            EXPECT_EQ(f.IsoCurve(dir, f.Domain(1 - dir)[1] + 1.0), nullptr);
+        }
+        // Round trip through the archive, byte for byte.
+        ON_MemoryArchive out(ON::write3dm);
+        ASSERT_TRUE(out.WriteObject(f));
+        ON_MemoryArchive in(out.Bytes().data(), out.Bytes().size());
+        ON_Object* read = nullptr;
+        ASSERT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadObject);
+        std::unique_ptr<ON_Object> owned(read);
+        ON_MemoryArchive again(ON::write3dm);
+        ASSERT_TRUE(again.WriteObject(read));
+        EXPECT_EQ(again.Bytes(), out.Bytes());
+        for (size_t n = 0; n < out.Bytes().size(); n += 7) {
+            ON_MemoryArchive cut(out.Bytes().data(), n);
+            ON_Object* none = nullptr;
+            EXPECT_EQ(cut.ReadObject(&none), ON_BinaryArchive::kReadFailed);
+            EXPECT_EQ(none, nullptr);
+        }
+    }
+}
+
+TEST(OnNurbsSurface, RuledSurfaceJoinsItsCurves) {
+    std::mt19937 rng(13);
+    const ON_NurbsCurve a = on_test::RandomCurve(rng, 3, false, 4, {1});
+    const ON_ArcCurve b(ON_Arc(ON_Circle(ON_Plane(), 1.0), ON_Interval(0.0, 2.0)));
+    ON_NurbsSurface f;
+    ASSERT_TRUE(f.CreateRuledSurface(a, b));
+    ASSERT_TRUE(f.IsValid());
+    ON_NurbsCurve nb;
+    ASSERT_EQ(b.GetNurbForm(nb), 2);
+    ASSERT_TRUE(nb.SetDomain(a.Domain()[0], a.Domain()[1]));
+    for (int i = 0; i <= 50; ++i) {
+        const double s = a.Domain().ParameterAt(i / 50.0);
+        EXPECT_LE(f.PointAt(s, 0.0).DistanceTo(a.PointAt(s)), 1e-12);
+        EXPECT_LE(f.PointAt(s, 1.0).DistanceTo(nb.PointAt(s)), 1e-12);
+        // Rulings are straight: a weighted average of the two ends.
+        EXPECT_LE(ON_Line(a.PointAt(s), nb.PointAt(s)).DistanceTo(f.PointAt(s, 0.25)), 1e-12);
+    }
+}
+
+TEST(OnNurbsSurface, ClosestPointAgreesWithDenseSampling) {
+    std::mt19937 rng(14);
+    const ON_NurbsSurface f = RandomSurface(rng, true, 4, 4, 1, 1);
+    std::uniform_real_distribution<double> coord(-1.0, 5.0), height(-1.5, 1.5);
+    const int n = 300;
+    std::vector<ON_3dPoint> dense;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            dense.push_back(f.PointAt(f.Domain(0).ParameterAt(static_cast<double>(i) / n), f.Domain(1).ParameterAt(static_cast<double>(j) / n)));
+    int worse = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const double x = coord(rng);
+        const double y = coord(rng);
+        const double z = height(rng);
+        const ON_3dPoint p(x, y, z);
+        double best = INFINITY;
+        for (const ON_3dPoint& q : dense) best = std::fmin(best, q.DistanceTo(p));
+        double s = 0.0, t = 0.0;
+        ASSERT_TRUE(f.GetClosestPoint(p, &s, &t));
+        if (f.PointAt(s, t).DistanceTo(p) > best + 1e-9) {
+            ++worse;
+            ADD_FAILURE() << trial << " found " << f.PointAt(s, t).DistanceTo(p) << " sampled " << best << " at " << s << "," << t;
+        }
+    }
+    EXPECT_EQ(worse, 0);
+}
+
+TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
+    std::mt19937 rng(15);
+    const ON_NurbsSurface good = RandomSurface(rng, true, 3, 3, 1, 1);
+    ASSERT_TRUE(good.IsValid());
+    struct Case { const char* name; void (*Break)(ON_NurbsSurface&); };
+    const Case cases[] = {
+        {"decreasing knots", [](ON_NurbsSurface& f) { (void)f.SetKnot(1, 2, -5.0); }},
+        {"zero weight", [](ON_NurbsSurface& f) { f.CV(1, 1)[3] = 0.0; }},
+        {"NaN control point", [](ON_NurbsSurface& f) { f.CV(0, 2)[1] = std::nan(""); }},
+        {"knot count", [](ON_NurbsSurface& f) { f.m_knot[0].pop_back(); }},
+        {"CV count", [](ON_NurbsSurface& f) { f.m_cv.pop_back(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ON_NurbsSurface f = good;
+        k.Break(f);
+        EXPECT_FALSE(f.IsValid());
+    }
+    ON_NurbsSurface f;
+    EXPECT_FALSE(f.Create(3, false, 1, 4, 4, 4));
+    EXPECT_FALSE(f.Create(3, false, 4, 34, 4, 40));
+    EXPECT_FALSE(f.Create(3, false, 4, 4, 3, 4));
+    EXPECT_FALSE(f.Create(3, false, 2, 2, 1 << 13, 1 << 13));   // 2^26 CVs
+}
+
+}  // namespace
