@@ -138,33 +138,66 @@ bool ON_NurbsCurve::GetSpanVector(double* sv) const {
     return true;
 }
 
-bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const {
-    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order < 2 ||
-        !std::isfinite(t) || static_cast<int>(m_knot.size()) != KnotCount())
-        return false;
-    const int p = Degree();
-    const int span = on_nurbs::FindSpan(p, m_cv_count, m_knot.data(), t, side);
-    if (!(m_knot[static_cast<size_t>(span - 1)] < m_knot[static_cast<size_t>(span)])) return false;
+namespace {
+// The evaluation with scratch sized for orders up to kOrd and derivatives up to kDer.
+template <int kOrd, int kDer>
+bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride, const double* knot,
+                   const double* cvs_data, double t, int der_count, int v_stride, double* v, int side, int* hint) {
+    const int p = order - 1;
+    const int span = on_nurbs::FindSpan(p, cv_count, knot, t, side);
+    if (!(knot[span - 1] < knot[span])) return false;
     if (hint) *hint = span;
-    double ders[(on_nurbs::kMaxDerivative + 1) * ON_MAX_ORDER];
+    double ders[(kDer + 1) * kOrd];
     const int nd = std::min(der_count, p);
-    on_nurbs::BasisDerivatives(p, m_knot.data(), span, t, nd, ders);
-    const int cvs = CVSize();
-    double h[(on_nurbs::kMaxDerivative + 1) * (on_nurbs::kMaxDimension + 1)];
+    on_nurbs::BasisDerivativesUpTo<kOrd>(p, knot, span, t, nd, ders);
+    const int cvs = rational ? dim + 1 : dim;
+    if (!rational && dim == 3) {
+        // Points of space, the common case, accumulated in registers.
+        for (int k = 0; k <= der_count; ++k) {
+            double x = 0.0, y = 0.0, z = 0.0;
+            if (k <= nd) {
+                const double* cv = cvs_data + static_cast<size_t>(span - p) * static_cast<size_t>(cv_stride);
+                for (int j = 0; j <= p; ++j, cv += cv_stride) {
+                    const double b = ders[k * (p + 1) + j];
+                    x += b * cv[0];
+                    y += b * cv[1];
+                    z += b * cv[2];
+                }
+            }
+            v[k * v_stride] = x;
+            v[k * v_stride + 1] = y;
+            v[k * v_stride + 2] = z;
+        }
+        return true;
+    }
+    double h[(kDer + 1) * (on_nurbs::kMaxDimension + 1)];
     for (int k = 0; k <= der_count; ++k) {
         double* hk = h + k * cvs;
         for (int c = 0; c < cvs; ++c) hk[c] = 0.0;
         if (k > nd) continue;
         for (int j = 0; j <= p; ++j) {
             const double b = ders[k * (p + 1) + j];
-            const double* cv = m_cv.data() + static_cast<size_t>(span - p + j) * static_cast<size_t>(m_cv_stride);
+            const double* cv = cvs_data + static_cast<size_t>(span - p + j) * static_cast<size_t>(cv_stride);
             for (int c = 0; c < cvs; ++c) hk[c] += b * cv[c];
         }
     }
-    if (m_is_rat) return on_nurbs::RationalQuotient(m_dim, der_count, h, v_stride, v);
+    if (rational) return on_nurbs::RationalQuotient(dim, der_count, h, v_stride, v);
     for (int k = 0; k <= der_count; ++k)
-        for (int c = 0; c < m_dim; ++c) v[k * v_stride + c] = h[k * cvs + c];
+        for (int c = 0; c < dim; ++c) v[k * v_stride + c] = h[k * cvs + c];
     return true;
+}
+}  // namespace
+
+bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const {
+    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order < 2 ||
+        !std::isfinite(t) || static_cast<int>(m_knot.size()) != KnotCount() ||
+        m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
+        return false;
+    if (m_order <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
+        return EvaluateCurve<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(
+            m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
+    return EvaluateCurve<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(
+        m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
 }
 
 bool ON_NurbsCurve::GetBBox(double* box_min, double* box_max, bool grow) const {

@@ -20,60 +20,6 @@ int FindSpan(int degree, int cv_count, const double* knot, double t, int side) {
     return s;
 }
 
-void BasisDerivatives(int degree, const double* knot, int span, double t, int der_count, double* ders) {
-    const int p = degree;
-    const int n = der_count;
-    double ndu[ON_MAX_ORDER][ON_MAX_ORDER];
-    double left[ON_MAX_ORDER], right[ON_MAX_ORDER];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - knot[span - j];
-        right[j] = knot[span + j - 1] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (int j = 0; j <= p; ++j) ders[j] = ndu[j][p];
-    for (int k = 1; k <= n; ++k)
-        for (int j = 0; j <= p; ++j) ders[k * (p + 1) + j] = 0.0;
-    const int top = std::min(n, p);
-    double a[2][ON_MAX_ORDER];
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (int k = 1; k <= top; ++k) {
-            double d = 0.0;
-            const int rk = r - k, pk = p - k;
-            if (r >= k) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k * (p + 1) + r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    double factor = p;
-    for (int k = 1; k <= top; ++k) {
-        for (int j = 0; j <= p; ++j) ders[k * (p + 1) + j] *= factor;
-        factor *= (p - k);
-    }
-}
-
 double Binomial(int n, int k) {
     if (k < 0 || k > n) return 0.0;
     double b = 1.0;

@@ -122,7 +122,8 @@ bool ON_NurbsSurface::GetSpanVector(int dir, double* sv) const {
     return true;
 }
 
-bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+template <int kOrd, int kDer>
+bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
     if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order[0] < 2 ||
         m_order[1] < 2 || !std::isfinite(s) || !std::isfinite(t) ||
         static_cast<int>(m_knot[0].size()) != KnotCount(0) || static_cast<int>(m_knot[1].size()) != KnotCount(1))
@@ -140,11 +141,48 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
         hint[1] = span_t;
     }
     const int nds = std::min(der_count, p), ndt = std::min(der_count, q);
-    double bs[(on_nurbs::kMaxDerivative + 1) * ON_MAX_ORDER], bt[(on_nurbs::kMaxDerivative + 1) * ON_MAX_ORDER];
-    on_nurbs::BasisDerivatives(p, m_knot[0].data(), span_s, s, nds, bs);
-    on_nurbs::BasisDerivatives(q, m_knot[1].data(), span_t, t, ndt, bt);
+    double bs[(kDer + 1) * kOrd], bt[(kDer + 1) * kOrd];
+    on_nurbs::BasisDerivativesUpTo<kOrd>(p, m_knot[0].data(), span_s, s, nds, bs);
+    on_nurbs::BasisDerivativesUpTo<kOrd>(q, m_knot[1].data(), span_t, t, ndt, bt);
     const int cvs = CVSize();
     const int partials = (der_count + 1) * (der_count + 2) / 2;
+    if (!m_is_rat && m_dim == 3 && der_count <= 1) {
+        // Points of space with at most first partials, the display path, accumulated in registers.
+        double acc[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};   // P, Ds, Dt
+        const size_t stride_row = static_cast<size_t>(m_cv_count[1]) * 3;
+        for (int a = 0; a <= p; ++a) {
+            const double* cv = m_cv.data() + static_cast<size_t>(span_s - p + a) * stride_row + static_cast<size_t>(span_t - q) * 3;
+            double r0x = 0, r0y = 0, r0z = 0, r1x = 0, r1y = 0, r1z = 0;
+            for (int b = 0; b <= q; ++b, cv += 3) {
+                const double w0 = bt[b];
+                r0x += w0 * cv[0];
+                r0y += w0 * cv[1];
+                r0z += w0 * cv[2];
+                if (der_count > 0) {
+                    const double w1 = bt[q + 1 + b];
+                    r1x += w1 * cv[0];
+                    r1y += w1 * cv[1];
+                    r1z += w1 * cv[2];
+                }
+            }
+            const double n0 = bs[a];
+            acc[0][0] += n0 * r0x;
+            acc[0][1] += n0 * r0y;
+            acc[0][2] += n0 * r0z;
+            if (der_count > 0) {
+                const double n1 = bs[p + 1 + a];
+                acc[1][0] += n1 * r0x;
+                acc[1][1] += n1 * r0y;
+                acc[1][2] += n1 * r0z;
+                acc[2][0] += n0 * r1x;
+                acc[2][1] += n0 * r1y;
+                acc[2][2] += n0 * r1z;
+            }
+        }
+        for (int k = 0; k < partials; ++k)
+            for (int c = 0; c < 3; ++c) v[k * v_stride + c] = acc[k][c];
+        return true;
+    }
     // Homogeneous partials; beyond the degrees they vanish. Sized for the common low orders on the
     // stack; higher orders are refused rather than allocated.
     constexpr int kStack = 15 * (on_nurbs::kMaxDimension + 1);
@@ -152,7 +190,7 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
     double h[kStack];
     std::fill(h, h + partials * cvs, 0.0);
     // Per row i of the span: the t-derivatives of the row, then weighted by the s-derivatives.
-    double row[(on_nurbs::kMaxDerivative + 1) * (on_nurbs::kMaxDimension + 1)];
+    double row[(kDer + 1) * (on_nurbs::kMaxDimension + 1)];
     const size_t stride_i = static_cast<size_t>(m_cv_count[1]) * static_cast<size_t>(cvs);
     for (int a = 0; a <= p; ++a) {
         const double* base = m_cv.data() + static_cast<size_t>(span_s - p + a) * stride_i +
@@ -180,6 +218,12 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
     for (int k = 0; k < partials; ++k)
         for (int c = 0; c < m_dim; ++c) v[k * v_stride + c] = h[k * cvs + c];
     return true;
+}
+
+bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+    if (m_order[0] <= on_nurbs::kSmallOrder && m_order[1] <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
+        return EvaluateUpTo<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
+    return EvaluateUpTo<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
 }
 
 bool ON_NurbsSurface::GetBBox(double* box_min, double* box_max, bool grow) const {

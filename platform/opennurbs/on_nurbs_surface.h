@@ -73,6 +73,8 @@ public:
     std::vector<double> m_cv;   // CV (i, j) at (i * cv_count1 + j) * CVSize()
 
 private:
+    template <int kOrd, int kDer>
+    bool EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const;
     // Row (dir 1: CVs (i, *)) or column (dir 0: CVs (*, j)) as a curve of homogeneous CVs.
     bool Line(int dir, int index, ON_NurbsCurve& curve) const;
     // Applies the same shape-keeping curve edit to every line along dir.
