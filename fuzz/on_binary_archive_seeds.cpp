@@ -10,7 +10,9 @@
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_sum_surface.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
@@ -25,6 +27,15 @@ int main(int argc, char** argv) {
     ON_3dPointArray pts;
     for (int i = 0; i < 4; ++i) pts.Append(ON_3dPoint(i, i * i, 0));
     objects.push_back(std::make_unique<ON_PolylineCurve>(pts));
+    auto surface = std::make_unique<ON_NurbsSurface>(3, true, 3, 2, 4, 2);
+    if (!surface->MakeClampedUniformKnotVector(0, 1.0) || !surface->MakeClampedUniformKnotVector(1, 1.0)) return 1;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (!surface->SetCV(i, j, ON_4dPoint(i, j, i * j, 1.0 + 0.25 * i))) return 1;
+    objects.push_back(std::move(surface));
+    auto sum = std::make_unique<ON_SumSurface>();
+    if (!sum->Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_PolylineCurve(pts))) return 1;
+    objects.push_back(std::move(sum));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {

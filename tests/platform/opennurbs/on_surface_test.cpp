@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_nurbs_math.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
@@ -197,6 +198,78 @@ TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
     EXPECT_FALSE(f.Create(3, false, 4, 34, 4, 40));
     EXPECT_FALSE(f.Create(3, false, 4, 4, 3, 4));
     EXPECT_FALSE(f.Create(3, false, 2, 2, 1 << 13, 1 << 13));   // 2^26 CVs
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnSumSurface, NurbsFormAgreesWithItsEvaluation) {
+    std::mt19937 rng(16);
+    const ON_NurbsCurve rational = on_test::RandomCurve(rng, 3, true, 4, {1, 2});
+    const ON_ArcCurve arc(ON_Arc(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 1, 0)), 0.5), ON_Interval(0, 1)));
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2));
+    struct Case { const char* name; const ON_Curve* a; const ON_Curve* b; bool nurbs; };
+    const Case cases[] = {{"rational and line", &rational, &line, true}, {"line and rational", &line, &rational, true},
+                          {"rational and arc", &rational, &arc, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ON_SumSurface f;
+        ASSERT_TRUE(f.Create(*c.a, *c.b));
+        ASSERT_TRUE(f.IsValid());
+        // It is a swept along b: the first edge is a itself.
+        const ON_Interval da = f.Domain(0), db = f.Domain(1);
+        for (int i = 0; i <= 20; ++i) {
+            const double s = da.ParameterAt(i / 20.0);
+            EXPECT_LE(f.PointAt(s, db[0]).DistanceTo(c.a->PointAt(s)), 1e-14);
+        }
+        ON_NurbsSurface n;
+        // The arc's NURBS form has its own parameters, so the sum has none of the same.
+        ASSERT_EQ(f.GetNurbForm(n) == 1, c.nurbs);
+        if (!c.nurbs) continue;
+        EXPECT_TRUE(n.IsValid());
+        EXPECT_LE(MaxDistance(f, n, 40), 1e-13);
+        // Partials agree too.
+        double a[9], b[9];
+        ASSERT_TRUE(f.Evaluate(da.ParameterAt(0.3), db.ParameterAt(0.6), 1, 3, a));
+        ASSERT_TRUE(n.Evaluate(da.ParameterAt(0.3), db.ParameterAt(0.6), 1, 3, b));
+        for (int k = 0; k < 9; ++k) EXPECT_NEAR(a[k], b[k], 1e-12);
+        // The archive keeps both curves.
+        ON_MemoryArchive out(ON::write3dm);
+        ASSERT_TRUE(out.WriteObject(f));
+        ON_MemoryArchive in(out.Bytes().data(), out.Bytes().size());
+        ON_Object* read = nullptr;
+        ASSERT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadObject);
+        std::unique_ptr<ON_Object> owned(read);
+        ASSERT_NE(ON_SumSurface::Cast(read), nullptr);
+        EXPECT_EQ(MaxDistance(f, *ON_SumSurface::Cast(read), 20), 0.0);
+        for (size_t cut = 0; cut < out.Bytes().size(); ++cut) {
+            ON_MemoryArchive part(out.Bytes().data(), cut);
+            ON_Object* none = nullptr;
+            EXPECT_EQ(part.ReadObject(&none), ON_BinaryArchive::kReadFailed);
+            EXPECT_EQ(none, nullptr);
+        }
+    }
+}
+
+TEST(OnBinaryArchive, AMillionNestedObjectsFailWithoutExhaustingTheStack) {
+    // Each level is a sum surface whose first curve is the next level, down a million levels.
+    const ON_UUID sum = ON_SumSurface::m_ON_class_id.Uuid();
+    const int levels = 1000000;
+    const size_t header = 20;
+    std::vector<unsigned char> bytes(header * levels);
+    for (int level = levels - 1; level >= 0; --level) {
+        unsigned char* h = bytes.data() + header * static_cast<size_t>(level);
+        ON_MemoryArchive uuid(ON::write3dm);
+        ASSERT_TRUE(uuid.WriteUuid(sum));
+        std::copy(uuid.Bytes().begin(), uuid.Bytes().end(), h);
+        const uint32_t length = static_cast<uint32_t>(header * static_cast<size_t>(levels - 1 - level));
+        for (int i = 0; i < 4; ++i) h[16 + i] = static_cast<unsigned char>(length >> (8 * i));
+    }
+    ON_MemoryArchive in(bytes.data(), bytes.size());
+    ON_Object* read = nullptr;
+    EXPECT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadFailed);
+    EXPECT_EQ(read, nullptr);
 }
 
 }  // namespace
