@@ -12,6 +12,7 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     auto sum = std::make_unique<ON_SumSurface>();
     if (!sum->Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_PolylineCurve(pts))) return 1;
     objects.push_back(std::move(sum));
+    auto rev = std::make_unique<ON_RevSurface>();
+    if (!rev->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 3.0))) return 1;
+    objects.push_back(std::move(rev));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {

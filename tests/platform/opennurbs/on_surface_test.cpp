@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_nurbs_math.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
@@ -270,6 +271,69 @@ TEST(OnBinaryArchive, AMillionNestedObjectsFailWithoutExhaustingTheStack) {
     ON_Object* read = nullptr;
     EXPECT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadFailed);
     EXPECT_EQ(read, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnRevSurface, NurbsFormAgreesThroughTheParameterMap) {
+    std::mt19937 rng(17);
+    const ON_NurbsCurve profile = on_test::RandomCurve(rng, 3, true, 4, {1});
+    const ON_Line axis(ON_3dPoint(0.5, -0.25, 0), ON_3dPoint(0.7, 0.1, 2));
+    const auto radius = [&](const ON_3dPoint& p) {
+        const ON_3dVector x = p - axis.from;
+        return (x - axis.Tangent() * (x * axis.Tangent())).Length();
+    };
+    for (bool transposed : {false, true})
+        for (double sweep : {1.0, 2.5, 6.283185307179586}) {
+            SCOPED_TRACE(testing::Message() << "transposed " << transposed << " sweep " << sweep);
+            ON_RevSurface f;
+            ASSERT_TRUE(f.Create(profile, axis, ON_Interval(0.3, 0.3 + sweep)));
+            f.m_t = ON_Interval(-1.0, 2.0);   // the angle parameter's own domain
+            f.m_bTransposed = transposed;
+            ASSERT_TRUE(f.IsValid());
+            EXPECT_EQ(f.HasNurbForm(), 2);
+            ON_NurbsSurface n;
+            ASSERT_EQ(f.GetNurbForm(n), 2);
+            ASSERT_TRUE(n.IsValid());
+            for (int i = 0; i <= 24; ++i)
+                for (int j = 0; j <= 24; ++j) {
+                    const double s = f.Domain(0).ParameterAt(i / 24.0), t = f.Domain(1).ParameterAt(j / 24.0);
+                    double ns = 0.0, nt = 0.0;
+                    ASSERT_TRUE(f.GetNurbFormParameterFromSurfaceParameter(s, t, &ns, &nt));
+                    const ON_3dPoint p = f.PointAt(s, t);
+                    EXPECT_LE(p.DistanceTo(n.PointAt(ns, nt)), 1e-12);
+                    // Every point stays at its profile point's distance from the axis.
+                    const double c = transposed ? s : t;
+                    const ON_3dPoint q = profile.PointAt(c);
+                    EXPECT_NEAR(radius(p), radius(q), 1e-12);
+                }
+            // Partials against central differences.
+            const double s0 = f.Domain(0).ParameterAt(0.37), t0 = f.Domain(1).ParameterAt(0.61), h = 1e-5;
+            double v[18], a[18], b[18], c2[18], d[18];
+            ASSERT_TRUE(f.Evaluate(s0, t0, 2, 3, v));
+            ASSERT_TRUE(f.Evaluate(s0 + h, t0, 2, 3, a));
+            ASSERT_TRUE(f.Evaluate(s0 - h, t0, 2, 3, b));
+            ASSERT_TRUE(f.Evaluate(s0, t0 + h, 2, 3, c2));
+            ASSERT_TRUE(f.Evaluate(s0, t0 - h, 2, 3, d));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(v[3 + k], (a[k] - b[k]) / (2 * h), 1e-6 * (1 + std::fabs(v[3 + k])));
+                EXPECT_NEAR(v[6 + k], (c2[k] - d[k]) / (2 * h), 1e-6 * (1 + std::fabs(v[6 + k])));
+                EXPECT_NEAR(v[9 + k], (a[3 + k] - b[3 + k]) / (2 * h), 1e-5 * (1 + std::fabs(v[9 + k])));
+                EXPECT_NEAR(v[12 + k], (c2[3 + k] - d[3 + k]) / (2 * h), 1e-5 * (1 + std::fabs(v[12 + k])));
+                EXPECT_NEAR(v[15 + k], (c2[6 + k] - d[6 + k]) / (2 * h), 1e-5 * (1 + std::fabs(v[15 + k])));
+            }
+            ON_MemoryArchive out(ON::write3dm);
+            ASSERT_TRUE(out.WriteObject(f));
+            ON_MemoryArchive in(out.Bytes().data(), out.Bytes().size());
+            ON_Object* read = nullptr;
+            ASSERT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadObject);
+            std::unique_ptr<ON_Object> owned(read);
+            ON_MemoryArchive again(ON::write3dm);
+            ASSERT_TRUE(again.WriteObject(read));
+            EXPECT_EQ(again.Bytes(), out.Bytes());
+        }
 }
 
 }  // namespace
