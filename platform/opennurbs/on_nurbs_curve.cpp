@@ -384,7 +384,8 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& archive) {
     bool rat = false;
     if (!archive.ReadInt(&dim) || !archive.ReadBool(&rat) || !archive.ReadInt(&order) || !archive.ReadInt(&count))
         return false;
-    if (dim < 1 || dim > on_nurbs::kMaxDimension || order < 2 || order > ON_MAX_ORDER || count < order)
+    if (dim < 1 || dim > on_nurbs::kMaxDimension || order < 2 || order > ON_MAX_ORDER || count < order ||
+        count > (1 << 24))
         return false;
     // Refuse counts the remaining bytes cannot hold before allocating for them.
     const size_t doubles = static_cast<size_t>(order + count - 2) +

@@ -184,7 +184,8 @@ int ON_RevSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
 }
 
 bool ON_RevSurface::Write(ON_BinaryArchive& ar) const {
-    if (!IsValid()) return false;
+    // Whatever was read writes again, valid or not; only a missing profile cannot be written.
+    if (!m_curve) return false;
     return ar.WriteObject(m_curve) && ar.WritePoint(m_axis.from) && ar.WritePoint(m_axis.to) && ar.WriteInterval(m_angle) &&
            ar.WriteInterval(m_t) && ar.WriteBool(m_bTransposed);
 }

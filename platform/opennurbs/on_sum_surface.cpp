@@ -145,7 +145,8 @@ int ON_SumSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
     return 1;
 }
 bool ON_SumSurface::Write(ON_BinaryArchive& ar) const {
-    if (!IsValid()) return false;
+    // Whatever was read writes again, valid or not; only missing curves cannot be written.
+    if (!m_curve[0] || !m_curve[1]) return false;
     return ar.WriteObject(m_curve[0]) && ar.WriteObject(m_curve[1]) && ar.WriteVector(m_basepoint);
 }
 bool ON_SumSurface::Read(ON_BinaryArchive& ar) {
