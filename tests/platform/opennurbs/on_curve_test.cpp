@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/opennurbs/on_curve_proxy.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
@@ -35,6 +36,12 @@ std::vector<Fixture> Curves() {
     ON_3dPointArray pts;
     for (int i = 0; i < 5; ++i) pts.Append(ON_3dPoint(i, (i * i) % 3, 0.5 * i));
     out.push_back({"polyline", std::make_unique<ON_PolylineCurve>(pts)});
+    // A reversed proxy of part of the rational quartic, on a domain of its own.
+    const ON_Interval whole = out[2].curve->Domain();
+    auto proxy = std::make_unique<ON_CurveProxy>(out[2].curve.get(), ON_Interval(whole.ParameterAt(0.2), whole.ParameterAt(0.9)));
+    EXPECT_TRUE(proxy->Reverse());
+    EXPECT_TRUE(proxy->SetDomain(10.0, 13.0));
+    out.push_back({"reversed proxy", std::move(proxy)});
     return out;
 }
 
