@@ -1,0 +1,54 @@
+// Writes seed inputs of the openNURBS archive fuzz target into the folder given as the argument: one
+// archive per curve class, and one holding them all.
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_rev_surface.h"
+#include "platform/opennurbs/on_sum_surface.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 1;
+    std::vector<std::unique_ptr<ON_Object>> objects;
+    auto nurbs = std::make_unique<ON_NurbsCurve>(3, true, 4, 6);
+    if (!nurbs->MakeClampedUniformKnotVector(1.0)) return 1;
+    for (int i = 0; i < 6; ++i)
+        if (!nurbs->SetCV(i, ON_4dPoint(i, i % 2, 0.5 * i, 1.0 + 0.1 * i))) return 1;
+    objects.push_back(std::move(nurbs));
+    objects.push_back(std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3)));
+    objects.push_back(std::make_unique<ON_ArcCurve>(ON_Arc(ON_Circle(ON_Plane(), 2.0), ON_Interval(0.0, 1.5))));
+    ON_3dPointArray pts;
+    for (int i = 0; i < 4; ++i) pts.Append(ON_3dPoint(i, i * i, 0));
+    objects.push_back(std::make_unique<ON_PolylineCurve>(pts));
+    auto surface = std::make_unique<ON_NurbsSurface>(3, true, 3, 2, 4, 2);
+    if (!surface->MakeClampedUniformKnotVector(0, 1.0) || !surface->MakeClampedUniformKnotVector(1, 1.0)) return 1;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (!surface->SetCV(i, j, ON_4dPoint(i, j, i * j, 1.0 + 0.25 * i))) return 1;
+    objects.push_back(std::move(surface));
+    auto sum = std::make_unique<ON_SumSurface>();
+    if (!sum->Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_PolylineCurve(pts))) return 1;
+    objects.push_back(std::move(sum));
+    auto rev = std::make_unique<ON_RevSurface>();
+    if (!rev->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 3.0))) return 1;
+    objects.push_back(std::move(rev));
+    ON_MemoryArchive all(ON::write3dm);
+    int n = 0;
+    for (const auto& object : objects) {
+        ON_MemoryArchive one(ON::write3dm);
+        if (!one.WriteObject(*object) || !all.WriteObject(*object)) return 1;
+        std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
+            .write(reinterpret_cast<const char*>(one.Bytes().data()), static_cast<std::streamsize>(one.Bytes().size()));
+    }
+    std::ofstream(std::string(argv[1]) + "/seed_all", std::ios::binary)
+        .write(reinterpret_cast<const char*>(all.Bytes().data()), static_cast<std::streamsize>(all.Bytes().size()));
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The curve interface: evaluation with the knot side, spans, shape tests, NURBS form, and the length,
+// closest point, split and trim that every curve gets from its evaluation (on_curve.cpp).
+#pragma once
+
+#include "platform/opennurbs/on_array.h"
+#include "platform/opennurbs/on_circle.h"
+#include "platform/opennurbs/on_interval.h"
+#include "platform/opennurbs/on_object.h"
+
+class ON_NurbsCurve;
+
+class KAM_PLATFORM_API ON_Curve : public ON_Geometry {
+    ON_VIRTUAL_OBJECT_DECLARE(ON_Curve);
+
+public:
+    ON::object_type ObjectType() const override { return ON::curve_object; }
+    ON_Curve* DuplicateCurve() const;   // null when the class cannot copy
+
+    // Domain and spans
+    virtual ON_Interval Domain() const = 0;
+    bool GetDomain(double* t0, double* t1) const;
+    // False, and unchanged, unless t0 < t1.
+    virtual bool SetDomain(double t0, double t1) = 0;
+    virtual bool ChangeDimension(int desired_dimension);   // only 2 and 3 for points of space
+    virtual int SpanCount() const = 0;
+    // SpanCount() + 1 increasing values.
+    virtual bool GetSpanVector(double* span_vector) const = 0;
+    virtual int Degree() const = 0;
+
+    // Evaluation: v receives the point and der_count derivatives, each Dimension() values at v_stride.
+    // side < 0 evaluates from the left at a span end (the span that ends there), else from the right.
+    // Parameters outside the domain extrapolate the end spans.
+    virtual bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0,
+                          int* hint = nullptr) const = 0;
+    bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const;
+    bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
+    bool Ev2Der(double t, ON_3dPoint& point, ON_3dVector& d1, ON_3dVector& d2, int side = 0,
+                int* hint = nullptr) const;
+    // Unit tangent; false where the first derivative vanishes and the next ones give no direction.
+    bool EvTangent(double t, ON_3dPoint& point, ON_3dVector& tangent, int side = 0, int* hint = nullptr) const;
+    bool EvCurvature(double t, ON_3dPoint& point, ON_3dVector& tangent, ON_3dVector& kappa, int side = 0,
+                     int* hint = nullptr) const;
+    ON_3dPoint PointAt(double t) const;   // the unset point when evaluation fails
+    ON_3dPoint PointAtStart() const;
+    ON_3dPoint PointAtEnd() const;
+    ON_3dVector DerivativeAt(double t) const;
+    ON_3dVector TangentAt(double t) const;
+    ON_3dVector CurvatureAt(double t) const;
+
+    // Shape
+    virtual bool IsClosed() const;   // start and end within the zero tolerance, and the curve is not a point or a segment
+    virtual bool IsPeriodic() const { return false; }
+    virtual bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const;
+    virtual bool IsPlanar(ON_Plane* plane = nullptr, double tolerance = ON_ZERO_TOLERANCE) const;
+    virtual bool IsArc(const ON_Plane* plane = nullptr, ON_Arc* arc = nullptr,
+                       double tolerance = ON_ZERO_TOLERANCE) const;
+    // The vertices (and their parameters) when the curve is a polyline; answers their count, 0 when
+    // it is not one.
+    virtual int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
+                           ON_SimpleArray<double>* parameters = nullptr) const;
+    virtual bool Reverse() = 0;   // the domain becomes [-t1, -t0]
+
+    // NURBS form: 0 none, 1 the same parameterisation, 2 another one.
+    virtual int HasNurbForm() const { return 1; }
+    // The NURBS form, over the sub-domain when given: 0 on failure, else HasNurbForm's value.
+    virtual int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                            const ON_Interval* sub_domain = nullptr) const = 0;
+    // A new NURBS form, or the one given filled in; null on failure (a given curve is then unchanged
+    // only in its pointer: its contents are undefined).
+    ON_NurbsCurve* NurbsCurve(ON_NurbsCurve* nurbs = nullptr, double tolerance = 0.0,
+                              const ON_Interval* sub_domain = nullptr) const;
+
+    // Measures and queries
+    virtual bool GetLength(double* length, double fractional_tolerance = 1.0e-8,
+                           const ON_Interval* sub_domain = nullptr) const;
+    // The parameter of the closest point; false when none lies within maximum_distance (0: no limit).
+    virtual bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                                 const ON_Interval* sub_domain = nullptr) const;
+    // Parameters of the points at the given fractions (0..1) of the arc length.
+    bool GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance = 0.0,
+                                      double fractional_tolerance = 1.0e-8,
+                                      const ON_Interval* sub_domain = nullptr) const;
+
+    // Edits
+    // New curves for the parts before and after t (strictly inside the domain); both pointers must be
+    // null on entry, and stay null on failure.
+    virtual bool Split(double t, ON_Curve*& left, ON_Curve*& right) const;
+    // Keeps the part over the interval, an increasing sub-interval of the domain.
+    virtual bool Trim(const ON_Interval& interval) = 0;
+    // Grows the domain to hold the interval, continuing the end spans' shape.
+    virtual bool Extend(const ON_Interval& interval);
+
+protected:
+    // Increasing parameters at which a polyline through the curve's points shows its shape.
+    void SampleParameters(const ON_Interval& domain, int per_span, ON_SimpleArray<double>& out) const;
+};
+
+// Owns its curves: they are deleted with the array or by Destroy.
+class KAM_PLATFORM_API ON_CurveArray : public ON_SimpleArray<ON_Curve*> {
+public:
+    ON_CurveArray() = default;
+    ON_CurveArray(const ON_CurveArray&) = delete;
+    ON_CurveArray& operator=(const ON_CurveArray&) = delete;
+    ~ON_CurveArray() override;
+    void Destroy();
+};

@@ -1,0 +1,33 @@
+// A line segment from two points, parameterised 0 to 1.
+#pragma once
+
+#include "platform/opennurbs/on_bounding_box.h"
+
+class ON_Xform;
+
+class KAM_PLATFORM_API ON_Line {
+public:
+    ON_Line() = default;
+    ON_Line(const ON_3dPoint& from_pt, const ON_3dPoint& to_pt) : from(from_pt), to(to_pt) {}
+
+    bool IsValid() const;   // valid ends that differ
+    ON_3dVector Direction() const { return to - from; }
+    ON_3dVector Tangent() const;   // unit direction, zero for a degenerate line
+    double Length() const { return from.DistanceTo(to); }
+    ON_3dPoint PointAt(double t) const;
+    // Parameter of the closest point on the infinite line; false for a degenerate line.
+    bool ClosestPointTo(const ON_3dPoint& p, double* t) const;
+    ON_3dPoint ClosestPointTo(const ON_3dPoint& p) const;   // on the segment
+    double DistanceTo(const ON_3dPoint& p) const;           // to the segment
+    ON_BoundingBox BoundingBox() const;
+    void Reverse();
+    bool Transform(const ON_Xform& xform);
+    ON_3dPoint& operator[](int i) { return i ? to : from; }
+    const ON_3dPoint& operator[](int i) const { return i ? to : from; }
+
+    ON_3dPoint from;
+    ON_3dPoint to;
+};
+
+// Closest points of two infinite lines; false when they are parallel or either is degenerate.
+KAM_PLATFORM_API bool ON_Intersect(const ON_Line& a, const ON_Line& b, double* a_t, double* b_t);

@@ -1,0 +1,225 @@
+// What every surface gets from its evaluation: point and normal helpers, closure, iso-curves through
+// the NURBS form, and the closest point.
+#include "platform/opennurbs/on_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+
+ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Surface, ON_Geometry, "80925164-60bf-4e81-927e-6be33ccf9850")
+
+namespace {
+bool Partials(const ON_Surface& f, double s, double t, int der_count, ON_3dVector* d, int quadrant, int* hint) {
+    const int dim = f.Dimension();
+    if (dim < 1 || dim > on_nurbs::kMaxDimension || der_count > 2) return false;
+    double v[6 * on_nurbs::kMaxDimension];
+    if (!f.Evaluate(s, t, der_count, dim, v, quadrant, hint)) return false;
+    const int n = (der_count + 1) * (der_count + 2) / 2;
+    for (int k = 0; k < n; ++k) {
+        d[k] = ON_3dVector(v[k * dim], dim > 1 ? v[k * dim + 1] : 0.0, dim > 2 ? v[k * dim + 2] : 0.0);
+        if (!d[k].IsValid()) return false;
+    }
+    return true;
+}
+
+void Samples(const ON_Surface& f, int dir, std::vector<double>& out) {
+    out.clear();
+    const ON_Interval d = f.Domain(dir);
+    const int spans = std::max(f.SpanCount(dir), 1);
+    std::vector<double> sv(static_cast<size_t>(spans) + 1);
+    if (!f.GetSpanVector(dir, sv.data())) sv = {d[0], d[1]};
+    const int per = std::max(2, 2 * (f.Degree(dir) + 1));
+    out.push_back(sv[0]);
+    for (size_t i = 0; i + 1 < sv.size(); ++i)
+        for (int k = 1; k <= per; ++k) out.push_back(sv[i] + (sv[i + 1] - sv[i]) * k / per);
+}
+}  // namespace
+
+ON_Surface* ON_Surface::DuplicateSurface() const { return static_cast<ON_Surface*>(DuplicateObject()); }
+
+bool ON_Surface::EvPoint(double s, double t, ON_3dPoint& point, int quadrant, int* hint) const {
+    ON_3dVector d[1];
+    if (!Partials(*this, s, t, 0, d, quadrant, hint)) return false;
+    point = ON_3dPoint(d[0]);
+    return true;
+}
+bool ON_Surface::Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant,
+                        int* hint) const {
+    ON_3dVector d[3];
+    if (!Partials(*this, s, t, 1, d, quadrant, hint)) return false;
+    point = ON_3dPoint(d[0]);
+    ds = d[1];
+    dt = d[2];
+    return true;
+}
+bool ON_Surface::Ev2Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, ON_3dVector& dss,
+                        ON_3dVector& dst, ON_3dVector& dtt, int quadrant, int* hint) const {
+    ON_3dVector d[6];
+    if (!Partials(*this, s, t, 2, d, quadrant, hint)) return false;
+    point = ON_3dPoint(d[0]);
+    ds = d[1];
+    dt = d[2];
+    dss = d[3];
+    dst = d[4];
+    dtt = d[5];
+    return true;
+}
+bool ON_Surface::EvNormal(double s, double t, ON_3dPoint& point, ON_3dVector& normal, int quadrant, int* hint) const {
+    ON_3dVector ds, dt;
+    if (!Ev1Der(s, t, point, ds, dt, quadrant, hint)) return false;
+    ON_3dVector n = ON_CrossProduct(ds, dt);
+    if (!n.Unitize()) return false;
+    normal = n;
+    return true;
+}
+bool ON_Surface::EvNormal(double s, double t, ON_3dVector& normal, int quadrant, int* hint) const {
+    ON_3dPoint p;
+    return EvNormal(s, t, p, normal, quadrant, hint);
+}
+ON_3dPoint ON_Surface::PointAt(double s, double t) const {
+    ON_3dPoint p;
+    return EvPoint(s, t, p) ? p : ON_3dPoint::UnsetPoint;
+}
+ON_3dVector ON_Surface::NormalAt(double s, double t) const {
+    ON_3dVector n;
+    return EvNormal(s, t, n) ? n : ON_3dVector::ZeroVector;
+}
+
+bool ON_Surface::IsClosed(int dir) const {
+    if (dir != 0 && dir != 1) return false;
+    const ON_Interval a = Domain(dir), b = Domain(1 - dir);
+    if (!a.IsIncreasing() || !b.IsIncreasing()) return false;
+    bool moved = false;
+    for (int i = 0; i <= 16; ++i) {
+        const double c = b.ParameterAt(i / 16.0);
+        const ON_3dPoint p = dir == 0 ? PointAt(a[0], c) : PointAt(c, a[0]);
+        const ON_3dPoint q = dir == 0 ? PointAt(a[1], c) : PointAt(c, a[1]);
+        if (!p.IsValid() || !(p.DistanceTo(q) <= ON_ZERO_TOLERANCE)) return false;
+        const ON_3dPoint m = dir == 0 ? PointAt(a.Mid(), c) : PointAt(c, a.Mid());
+        if (m.DistanceTo(p) > ON_ZERO_TOLERANCE) moved = true;
+    }
+    return moved;
+}
+
+ON_Curve* ON_Surface::IsoCurve(int dir, double c) const {
+    ON_NurbsSurface n;
+    if (GetNurbForm(n) <= 0) return nullptr;
+    double ns = c, nt = c;
+    if (!GetNurbFormParameterFromSurfaceParameter(dir == 0 ? Domain(0)[0] : c, dir == 0 ? c : Domain(1)[0], &ns, &nt))
+        return nullptr;
+    return n.IsoCurve(dir, dir == 0 ? nt : ns);
+}
+
+ON_NurbsSurface* ON_Surface::NurbsSurface(ON_NurbsSurface* nurbs, double tolerance) const {
+    ON_NurbsSurface* out = nurbs ? nurbs : new ON_NurbsSurface();
+    if (GetNurbForm(*out, tolerance) > 0) return out;
+    if (!nurbs) delete out;
+    return nullptr;
+}
+
+bool ON_Surface::GetNurbFormParameterFromSurfaceParameter(double s, double t, double* nurbs_s, double* nurbs_t) const {
+    if (nurbs_s) *nurbs_s = s;
+    if (nurbs_t) *nurbs_t = t;
+    return true;
+}
+
+bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance) const {
+    if (!point.IsValid() || !s || !t) return false;
+    const ON_Interval ds = Domain(0), dt = Domain(1);
+    if (!ds.IsIncreasing() || !dt.IsIncreasing()) return false;
+    std::vector<double> us, vs;
+    Samples(*this, 0, us);
+    Samples(*this, 1, vs);
+    struct Seed { double d; double u, v; };
+    std::vector<Seed> seeds;
+    seeds.reserve(us.size() * vs.size());
+    for (double u : us)
+        for (double v : vs) {
+            const ON_3dPoint p = PointAt(u, v);
+            if (!p.IsValid()) return false;
+            seeds.push_back({p.DistanceTo(point), u, v});
+        }
+    // Seeds: the local minima of the sampled distances, nearest first.
+    const int nu_ = static_cast<int>(us.size()), nv_ = static_cast<int>(vs.size());
+    std::vector<Seed> minima;
+    for (int i = 0; i < nu_; ++i)
+        for (int j = 0; j < nv_; ++j) {
+            const double d = seeds[static_cast<size_t>(i * nv_ + j)].d;
+            bool local = true;
+            for (int di = -1; di <= 1 && local; ++di)
+                for (int dj = -1; dj <= 1 && local; ++dj) {
+                    const int a2 = i + di, b2 = j + dj;
+                    if ((di || dj) && a2 >= 0 && a2 < nu_ && b2 >= 0 && b2 < nv_ && seeds[static_cast<size_t>(a2 * nv_ + b2)].d < d)
+                        local = false;
+                }
+            if (local) minima.push_back(seeds[static_cast<size_t>(i * nv_ + j)]);
+        }
+    std::sort(minima.begin(), minima.end(), [](const Seed& a1, const Seed& b1) { return a1.d < b1.d; });
+    seeds = minima;
+    const size_t keep = std::min<size_t>(16, seeds.size());
+    double best_d = seeds[0].d, best_u = seeds[0].u, best_v = seeds[0].v;
+    // Newton on the gradient of the squared distance, kept inside the domain.
+    for (size_t k = 0; k < keep; ++k) {
+        double u = seeds[k].u, v = seeds[k].v;
+        for (int iter = 0; iter < 30; ++iter) {
+            ON_3dPoint p;
+            ON_3dVector su, sv, suu, suv, svv;
+            if (!Ev2Der(u, v, p, su, sv, suu, suv, svv)) break;
+            const ON_3dVector r = p - point;
+            const double g0 = r * su, g1 = r * sv;
+            const double a = su * su + r * suu, b = su * sv + r * suv, c = sv * sv + r * svv;
+            const double det = a * c - b * b;
+            double du = 0.0, dv = 0.0;
+            if (det > 0.0 && a > 0.0) {
+                du = -(c * g0 - b * g1) / det;
+                dv = -(a * g1 - b * g0) / det;
+            } else {
+                // Not convex here: a gradient step scaled by the first fundamental form.
+                const double e = su * su, g = sv * sv;
+                if (!(e > 0.0) || !(g > 0.0)) break;
+                du = -g0 / e;
+                dv = -g1 / g;
+            }
+            // On a side with the step pointing out, the step runs along that side instead.
+            const bool stuck_u = (u <= ds[0] && du < 0.0) || (u >= ds[1] && du > 0.0);
+            // (Newton along the side where it is convex, else a gradient step.)
+            if (stuck_u) {
+                du = 0.0;
+                dv = c > 0.0 ? -g1 / c : -g1 / std::max(sv * sv, 1e-300);
+            }
+            const bool stuck_v = (v <= dt[0] && dv < 0.0) || (v >= dt[1] && dv > 0.0);
+            if (stuck_v) {
+                dv = 0.0;
+                du = stuck_u ? 0.0 : (a > 0.0 ? -g0 / a : -g0 / std::max(su * su, 1e-300));
+            }
+            const double here = p.DistanceTo(point);
+            double nu = u, nv = v;
+            bool better = false;
+            // Halved until it brings the point nearer.
+            for (int half = 0; half < 12 && !better; ++half, du *= 0.5, dv *= 0.5) {
+                nu = std::clamp(u + du, ds[0], ds[1]);
+                nv = std::clamp(v + dv, dt[0], dt[1]);
+                better = PointAt(nu, nv).DistanceTo(point) <= here;
+            }
+            if (!better) break;
+            const bool done = std::fabs(nu - u) <= 1e-15 * std::max(1.0, std::fabs(u)) &&
+                              std::fabs(nv - v) <= 1e-15 * std::max(1.0, std::fabs(v));
+            u = nu;
+            v = nv;
+            if (done) break;
+        }
+        const double d = PointAt(u, v).DistanceTo(point);
+        if (d < best_d) {
+            best_d = d;
+            best_u = u;
+            best_v = v;
+        }
+    }
+    if (maximum_distance > 0.0 && best_d > maximum_distance) return false;
+    *s = best_u;
+    *t = best_v;
+    return true;
+}

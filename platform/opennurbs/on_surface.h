@@ -1,0 +1,55 @@
+// The surface interface: evaluation by quadrant, spans, closure, NURBS form, iso-curves, normals and
+// the closest point that every surface gets from its evaluation (on_surface.cpp).
+#pragma once
+
+#include "platform/opennurbs/on_curve.h"
+
+class ON_NurbsSurface;
+
+class KAM_PLATFORM_API ON_Surface : public ON_Geometry {
+    ON_VIRTUAL_OBJECT_DECLARE(ON_Surface);
+
+public:
+    ON::object_type ObjectType() const override { return ON::surface_object; }
+    ON_Surface* DuplicateSurface() const;   // null when the class cannot copy
+
+    // Domain and spans; dir 0 is the first parameter (s), 1 the second (t).
+    virtual ON_Interval Domain(int dir) const = 0;
+    virtual bool SetDomain(int dir, double t0, double t1) = 0;
+    virtual int SpanCount(int dir) const = 0;
+    virtual bool GetSpanVector(int dir, double* span_vector) const = 0;
+    virtual int Degree(int dir) const = 0;
+
+    // Evaluation: v receives the partials up to total order der_count in the order P, Ds, Dt, Dss, Dst,
+    // Dtt, ..., Dimension() values each at v_stride. At span ends the quadrant picks the spans: 0 or 1
+    // (+s, +t), 2 (-s, +t), 3 (-s, -t), 4 (+s, -t).
+    virtual bool Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant = 0,
+                          int* hint = nullptr) const = 0;
+    bool EvPoint(double s, double t, ON_3dPoint& point, int quadrant = 0, int* hint = nullptr) const;
+    bool Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant = 0,
+                int* hint = nullptr) const;
+    bool Ev2Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, ON_3dVector& dss,
+                ON_3dVector& dst, ON_3dVector& dtt, int quadrant = 0, int* hint = nullptr) const;
+    // The unit normal Ds x Dt; false where it vanishes.
+    bool EvNormal(double s, double t, ON_3dPoint& point, ON_3dVector& normal, int quadrant = 0,
+                  int* hint = nullptr) const;
+    bool EvNormal(double s, double t, ON_3dVector& normal, int quadrant = 0, int* hint = nullptr) const;
+    ON_3dPoint PointAt(double s, double t) const;    // the unset point when evaluation fails
+    ON_3dVector NormalAt(double s, double t) const;  // zero where there is none
+
+    // Shape
+    virtual bool IsClosed(int dir) const;   // the opposite sides agree (within the zero tolerance)
+    virtual bool IsPeriodic(int dir) const { (void)dir; return false; }
+    // A new curve along dir (0: s varies at t = c; 1: t varies at s = c); null outside the domain.
+    virtual ON_Curve* IsoCurve(int dir, double c) const;
+
+    // NURBS form: 0 none, 1 the same parameterisation, 2 another one.
+    virtual int HasNurbForm() const { return 1; }
+    virtual int GetNurbForm(ON_NurbsSurface& nurbs, double tolerance = 0.0) const = 0;
+    ON_NurbsSurface* NurbsSurface(ON_NurbsSurface* nurbs = nullptr, double tolerance = 0.0) const;
+    // The NURBS form's parameters of a surface parameter; the same ones unless HasNurbForm is 2.
+    virtual bool GetNurbFormParameterFromSurfaceParameter(double s, double t, double* nurbs_s, double* nurbs_t) const;
+
+    // The parameters of the closest point; false when none lies within maximum_distance (0: no limit).
+    virtual bool GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance = 0.0) const;
+};

@@ -1,0 +1,6 @@
+// The export mark of the platform library's interface; everything else stays hidden.
+#pragma once
+
+#ifndef KAM_PLATFORM_API
+#define KAM_PLATFORM_API __attribute__((visibility("default")))
+#endif

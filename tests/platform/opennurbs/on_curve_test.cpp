@@ -1,0 +1,275 @@
+// Curves: derivatives against finite differences on both sides of knots, edits that keep the shape,
+// the arc's rational form, closest points, lengths and broken curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "platform/opennurbs/on_curve_proxy.h"
+#include "tests/platform/opennurbs/on_test_curves.h"
+
+namespace {
+
+using on_test::MaxDistance;
+using on_test::RandomCurve;
+
+struct Fixture {
+    const char* name;
+    std::unique_ptr<ON_Curve> curve;
+};
+
+std::vector<Fixture> Curves() {
+    std::mt19937 rng(1905);
+    std::vector<Fixture> out;
+    out.push_back({"cubic, simple knots", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 3, false, 4, {1, 1, 1}))});
+    out.push_back({"cubic, double knot", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 3, false, 4, {2, 1}))});
+    out.push_back({"rational quartic", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 3, true, 5, {1, 3}))});
+    out.push_back({"rational quintic 2D", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 2, true, 6, {2}))});
+    out.push_back({"degree 1", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 3, false, 2, {1, 1}))});
+    const ON_Plane plane(ON_3dPoint(1, -2, 0.5), ON_3dVector(0.3, 1, 0.2), ON_3dVector(-1, 0.2, 0.7));
+    out.push_back({"arc", std::make_unique<ON_ArcCurve>(ON_Arc(ON_Circle(plane, 1.7), ON_Interval(0.4, 4.1)), 2.0, 5.0)});
+    auto arc_nurbs = std::make_unique<ON_NurbsCurve>();
+    EXPECT_EQ(ON_ArcCurve(ON_Arc(ON_Circle(plane, 1.7), ON_Interval(0.4, 4.1))).GetNurbForm(*arc_nurbs), 2);
+    out.push_back({"arc's NURBS form", std::move(arc_nurbs)});
+    out.push_back({"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 2, 3), ON_3dPoint(-1, 0, 4)), -1.0, 2.0)});
+    ON_3dPointArray pts;
+    for (int i = 0; i < 5; ++i) pts.Append(ON_3dPoint(i, (i * i) % 3, 0.5 * i));
+    out.push_back({"polyline", std::make_unique<ON_PolylineCurve>(pts)});
+    // A reversed proxy of part of the rational quartic, on a domain of its own.
+    const ON_Interval whole = out[2].curve->Domain();
+    auto proxy = std::make_unique<ON_CurveProxy>(out[2].curve.get(), ON_Interval(whole.ParameterAt(0.2), whole.ParameterAt(0.9)));
+    EXPECT_TRUE(proxy->Reverse());
+    EXPECT_TRUE(proxy->SetDomain(10.0, 13.0));
+    out.push_back({"reversed proxy", std::move(proxy)});
+    return out;
+}
+
+// Derivative k (k = 1..4) against differences of derivative k - 1: central inside a span, one-sided
+// of second order at a span end, from the side evaluated.
+TEST(OnCurve, DerivativesMatchFiniteDifferencesOnBothSidesOfKnots) {
+    for (const Fixture& f : Curves()) {
+        SCOPED_TRACE(f.name);
+        const ON_Curve& c = *f.curve;
+        ASSERT_TRUE(c.IsValid());
+        const int dim = c.Dimension();
+        std::vector<double> sv(static_cast<size_t>(c.SpanCount() + 1));
+        ASSERT_TRUE(c.GetSpanVector(sv.data()));
+        for (size_t s = 0; s + 1 < sv.size(); ++s) {
+            const double a = sv[s], b = sv[s + 1], h = 1e-4 * (b - a);
+            struct Where { double t; int side; int kind; };   // kind 0 central, -1 left end, +1 right end
+            const Where where[] = {{a + 0.37 * (b - a), 0, 0}, {b, -1, -1}, {a, 1, 1}};
+            for (const Where& w : where) {
+                double v[5 * 3], m1[5 * 3], m2[5 * 3];
+                ASSERT_TRUE(c.Evaluate(w.t, 4, dim, v, w.side));
+                const double sign = w.kind == 0 ? 1.0 : -w.kind;
+                const double t1 = w.kind == 0 ? w.t + h : w.t - sign * h;
+                const double t2 = w.kind == 0 ? w.t - h : w.t - 2.0 * sign * h;
+                ASSERT_TRUE(c.Evaluate(t1, 4, dim, m1, w.side));
+                ASSERT_TRUE(c.Evaluate(t2, 4, dim, m2, w.side));
+                for (int k = 1; k <= 4; ++k) {
+                    double scale = 1.0;
+                    for (int cc = 0; cc < dim; ++cc) scale = std::fmax(scale, std::fabs(v[k * dim + cc]));
+                    for (int cc = 0; cc < dim; ++cc) {
+                        const double f0 = v[(k - 1) * dim + cc], f1 = m1[(k - 1) * dim + cc], f2 = m2[(k - 1) * dim + cc];
+                        const double fd = w.kind == 0 ? (f1 - f2) / (2.0 * h) : sign * (3.0 * f0 - 4.0 * f1 + f2) / (2.0 * h);
+                        EXPECT_NEAR(v[k * dim + cc], fd, 2e-5 * scale * (1.0 + 1.0 / ((b - a) * (b - a))))
+                            << "span " << s << " t " << w.t << " side " << w.side << " derivative " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(OnCurve, EditsKeepTheShape) {
+    for (const Fixture& f : Curves()) {
+        SCOPED_TRACE(f.name);
+        const ON_Curve& c = *f.curve;
+        const double tol = 1e-12 * on_test::BoxSize(c);
+        const ON_Interval d = c.Domain();
+        ON_NurbsCurve n;
+        ASSERT_GT(c.GetNurbForm(n), 0);
+        ASSERT_TRUE(n.IsValid());
+        if (c.GetNurbForm(n) == 1) {
+            EXPECT_LE(MaxDistance(c, n, 200), tol);
+        }
+        // Knot insertion to full multiplicity, at a new value and at an existing one.
+        for (double s : {0.31, 0.5}) {
+            ON_NurbsCurve k = n;
+            const double t = n.Domain().ParameterAt(s);
+            ASSERT_TRUE(k.InsertKnot(t, k.Degree()));
+            EXPECT_EQ(k.KnotMultiplicity(static_cast<int>(std::lower_bound(k.Knots(), k.Knots() + k.KnotCount(), t) - k.Knots())),
+                      k.Degree());
+            EXPECT_TRUE(k.IsValid());
+            EXPECT_LE(MaxDistance(n, k, 200), tol);
+        }
+        ON_NurbsCurve too_many = n;
+        EXPECT_FALSE(too_many.InsertKnot(n.Domain().Mid(), n.Degree() + 1));
+        EXPECT_FALSE(too_many.InsertKnot(n.Domain()[1] + 1.0, 1));
+        // Degree increase.
+        ON_NurbsCurve e = n;
+        ASSERT_TRUE(e.IncreaseDegree(n.Degree() + 2));
+        EXPECT_EQ(e.Degree(), n.Degree() + 2);
+        EXPECT_TRUE(e.IsValid());
+        EXPECT_EQ(e.SpanCount(), n.SpanCount());
+        EXPECT_LE(MaxDistance(n, e, 200), 1e3 * tol);   // solved, not exact: a few rounding steps more
+        // Split and trim.
+        const double t = d.ParameterAt(0.43);
+        ON_Curve* left = nullptr;
+        ON_Curve* right = nullptr;
+        ASSERT_TRUE(c.Split(t, left, right));
+        std::unique_ptr<ON_Curve> l(left), r(right);
+        EXPECT_EQ(l->Domain(), ON_Interval(d[0], t));
+        EXPECT_EQ(r->Domain(), ON_Interval(t, d[1]));
+        const ON_Interval ld = l->Domain(), rd = r->Domain();
+        EXPECT_LE(MaxDistance(*l, c, 200, &ld), tol);
+        EXPECT_LE(MaxDistance(*r, c, 200, &rd), tol);
+        ON_Curve* none_l = nullptr;
+        ON_Curve* none_r = nullptr;
+        EXPECT_FALSE(c.Split(d[0], none_l, none_r));
+        EXPECT_EQ(none_l, nullptr);
+        std::unique_ptr<ON_Curve> trimmed(c.DuplicateCurve());
+        const ON_Interval part(d.ParameterAt(0.2), d.ParameterAt(0.9));
+        ASSERT_TRUE(trimmed->Trim(part));
+        EXPECT_EQ(trimmed->Domain(), part);
+        EXPECT_LE(MaxDistance(*trimmed, c, 200, &part), tol);
+        EXPECT_FALSE(trimmed->Trim(ON_Interval(part[0] - 1.0, part[1])));
+        // Reverse twice is the identity; once it runs backwards.
+        std::unique_ptr<ON_Curve> rev(c.DuplicateCurve());
+        ASSERT_TRUE(rev->Reverse());
+        for (int i = 0; i <= 20; ++i) {
+            const double u = d.ParameterAt(i / 20.0);
+            EXPECT_LE(rev->PointAt(-u).DistanceTo(c.PointAt(u)), tol);
+        }
+    }
+}
+
+TEST(OnNurbsCurve, ExtendFollowsTheEndSpans) {
+    std::mt19937 rng(7);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational);
+        const ON_NurbsCurve c = RandomCurve(rng, 3, rational, 4, {1, 2});
+        const ON_Interval d = c.Domain();
+        ON_NurbsCurve e = c;
+        const ON_Interval wider(d[0] - 0.3, d[1] + 0.4);
+        ASSERT_TRUE(e.Extend(wider));
+        EXPECT_EQ(e.Domain(), wider);
+        EXPECT_TRUE(e.IsValid());
+        // The original extrapolates its end spans; the extension must agree everywhere.
+        EXPECT_LE(MaxDistance(e, c, 300), 1e-11);
+    }
+}
+
+TEST(OnArcCurve, NurbsFormLiesOnTheCircle) {
+    const ON_Plane plane(ON_3dPoint(2, 1, -1), ON_3dVector(1, 1, 1));
+    for (double sweep : {0.3, 1.5707963267948966, 2.0, 3.5, 6.283185307179586}) {
+        SCOPED_TRACE(sweep);
+        const ON_ArcCurve arc(ON_Arc(ON_Circle(plane, 2.5), ON_Interval(1.0, 1.0 + sweep)));
+        ON_NurbsCurve n;
+        ASSERT_EQ(arc.GetNurbForm(n), 2);
+        EXPECT_TRUE(n.IsValid());
+        EXPECT_TRUE(n.IsRational());
+        EXPECT_EQ(n.Domain(), arc.Domain());
+        EXPECT_LE(n.PointAtStart().DistanceTo(arc.PointAtStart()), 1e-14 * 4);
+        EXPECT_LE(n.PointAtEnd().DistanceTo(arc.PointAtEnd()), 1e-14 * 4);
+        for (int i = 0; i <= 400; ++i) {
+            const ON_3dPoint p = n.PointAt(n.Domain().ParameterAt(i / 400.0));
+            EXPECT_NEAR(p.DistanceTo(plane.origin), 2.5, 1e-13);
+            EXPECT_NEAR(plane.DistanceTo(p), 0.0, 1e-13);
+        }
+        double len = 0.0;
+        ASSERT_TRUE(n.GetLength(&len));
+        EXPECT_NEAR(len, 2.5 * sweep, 1e-8 * len);
+        ON_Arc back;
+        EXPECT_TRUE(n.IsArc(nullptr, &back, 1e-10));
+        EXPECT_NEAR(back.Radius(), 2.5, 1e-10);
+        EXPECT_NEAR(back.AngleRadians(), sweep, 1e-9);
+        EXPECT_EQ(arc.IsClosed(), sweep > 6.28);
+        EXPECT_EQ(n.IsClosed(), sweep > 6.28);
+    }
+}
+
+TEST(OnCurve, ClosestPointAgreesWithDenseSampling) {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> coord(-1.5, 1.5);
+    const ON_NurbsCurve c = RandomCurve(rng, 3, true, 4, {1, 1, 2, 1});
+    const ON_Interval d = c.Domain();
+    const int samples = 20000;
+    std::vector<ON_3dPoint> dense(samples + 1);
+    for (int i = 0; i <= samples; ++i) dense[static_cast<size_t>(i)] = c.PointAt(d.ParameterAt(static_cast<double>(i) / samples));
+    for (int trial = 0; trial < 300; ++trial) {
+        const double x = coord(rng);
+        const double y = coord(rng);
+        const double z = coord(rng);
+        const ON_3dPoint p(x, y, z);
+        double best = INFINITY;
+        for (const ON_3dPoint& q : dense) best = std::fmin(best, q.DistanceTo(p));
+        double t = 0.0;
+        ASSERT_TRUE(c.GetClosestPoint(p, &t));
+        EXPECT_LE(c.PointAt(t).DistanceTo(p), best + 1e-12) << trial;
+        EXPECT_FALSE(c.GetClosestPoint(p, &t, 0.5 * best)) << trial;
+    }
+}
+
+TEST(OnNurbsCurve, BrokenCurvesAreInvalid) {
+    std::mt19937 rng(3);
+    const ON_NurbsCurve good = RandomCurve(rng, 3, true, 4, {1, 1});
+    ASSERT_TRUE(good.IsValid());
+    struct Case { const char* name; void (*Break)(ON_NurbsCurve&); };
+    const Case cases[] = {
+        {"decreasing knots", [](ON_NurbsCurve& c) { (void)c.SetKnot(3, c.Knot(4) + 1.0); }},
+        {"knot too often", [](ON_NurbsCurve& c) { for (int i = 3; i <= 5; ++i) (void)c.SetKnot(i, c.Knot(3)); }},
+        {"zero weight", [](ON_NurbsCurve& c) { c.CV(2)[3] = 0.0; }},
+        {"negative weight", [](ON_NurbsCurve& c) { c.CV(2)[3] = -1.0; }},
+        {"NaN control point", [](ON_NurbsCurve& c) { c.CV(1)[0] = std::nan(""); }},
+        {"infinite knot", [](ON_NurbsCurve& c) { c.m_knot.back() = INFINITY; }},
+        {"knot count", [](ON_NurbsCurve& c) { c.m_knot.pop_back(); }},
+        {"CV count", [](ON_NurbsCurve& c) { c.m_cv_count += 1; }},
+        {"empty domain", [](ON_NurbsCurve& c) { for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, 1.0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ON_NurbsCurve c = good;
+        k.Break(c);
+        EXPECT_FALSE(c.IsValid());
+        ON_NurbsCurve copy = c;
+        EXPECT_FALSE(copy.IncreaseDegree(4));
+        EXPECT_FALSE(copy.InsertKnot(c.Domain().Mid(), 1));
+    }
+    ON_NurbsCurve c;
+    EXPECT_FALSE(c.Create(3, false, 1, 4));    // degree 0
+    EXPECT_FALSE(c.Create(3, false, 34, 40));  // degree 33
+    EXPECT_FALSE(c.Create(3, false, 4, 3));    // fewer CVs than the order
+    EXPECT_FALSE(c.Create(0, false, 4, 4));
+    EXPECT_FALSE(c.IsValid());
+    double v[3];
+    EXPECT_FALSE(c.Evaluate(0.0, 0, 3, v));
+}
+
+TEST(OnNurbsCurve, UniformKnotsAndPeriodicity) {
+    ON_NurbsCurve c(3, false, 4, 7);
+    ASSERT_TRUE(c.MakeClampedUniformKnotVector(0.5));
+    const double clamped[] = {0, 0, 0, 0.5, 1.0, 1.5, 2, 2, 2};
+    for (int i = 0; i < c.KnotCount(); ++i) EXPECT_EQ(c.Knot(i), clamped[i]);
+    for (int i = 0; i < 7; ++i) (void)c.SetCV(i, ON_3dPoint(std::cos(i), std::sin(i), 0.1 * i));   // i in range
+    EXPECT_TRUE(c.IsValid());
+    EXPECT_FALSE(c.IsPeriodic());
+    ASSERT_TRUE(c.MakePeriodicUniformKnotVector(1.0));
+    for (int i = 0; i < 3; ++i) {
+        ON_3dPoint p;
+        ASSERT_TRUE(c.GetCV(i, p));
+        (void)c.SetCV(4 + i, p);   // wrap the first degree CVs
+    }
+    EXPECT_TRUE(c.IsValid());
+    EXPECT_TRUE(c.IsPeriodic());
+    EXPECT_EQ(c.Domain(), ON_Interval(0.0, 4.0));
+    // A periodic curve is smooth across its seam: derivatives 0..2 agree at the two ends.
+    double a[9], b[9];
+    ASSERT_TRUE(c.Evaluate(0.0, 2, 3, a, 1));
+    ASSERT_TRUE(c.Evaluate(4.0, 2, 3, b, -1));
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], 1e-13);
+    EXPECT_TRUE(c.IsClosed());
+}
+
+}  // namespace
