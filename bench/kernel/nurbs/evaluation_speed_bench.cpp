@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/surface_span_evaluator.h"
 
 namespace {
 
@@ -50,12 +52,34 @@ void CurvePoints(benchmark::State& state, int derivatives, bool sorted) {
     }
 }
 
+// The same through a caller-side evaluator that keeps the current span's polynomial.
+void CurvePointsKept(benchmark::State& state, int derivatives, bool sorted) {
+    KAM_NurbsCurve3d_ptr curve = TenSpanCubic();
+    KAM_CurveSpanEvaluator evaluator(&curve->Engine());
+    const std::vector<double> t = Parameters(3, sorted);
+    double out[9];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = evaluator.Evaluate(t[i++ & (kParameters - 1)], out, derivatives, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
 void BM_CubicPointRandom(benchmark::State& s) { CurvePoints(s, 0, false); }
 void BM_CubicPoint2DerRandom(benchmark::State& s) { CurvePoints(s, 2, false); }
 void BM_CubicPointSorted(benchmark::State& s) { CurvePoints(s, 0, true); }
 BENCHMARK(BM_CubicPointRandom);
 BENCHMARK(BM_CubicPoint2DerRandom);
 BENCHMARK(BM_CubicPointSorted);
+void BM_CubicPointRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, false); }
+void BM_CubicPoint2DerRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 2, false); }
+void BM_CubicPointSortedKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, true); }
+void BM_CubicPoint2DerSortedKeptSpan(benchmark::State& s) { CurvePointsKept(s, 2, true); }
+BENCHMARK(BM_CubicPointRandomKeptSpan);
+BENCHMARK(BM_CubicPoint2DerRandomKeptSpan);
+BENCHMARK(BM_CubicPointSortedKeptSpan);
+BENCHMARK(BM_CubicPoint2DerSortedKeptSpan);
 
 void TwelveByTwelveBicubic(KAM_NurbsSurface& s) {
     s = KAM_NurbsSurface(3, 3, 12, 12, false);
@@ -71,9 +95,10 @@ void TwelveByTwelveBicubic(KAM_NurbsSurface& s) {
 }
 
 // Sorted: a grid walked row by row, u outer and v inner, as tessellation visits it.
-void SurfacePoints(benchmark::State& state, bool sorted) {
+void SurfacePoints(benchmark::State& state, bool sorted, bool kept) {
     KAM_NurbsSurface surface;
     TwelveByTwelveBicubic(surface);
+    KAM_SurfaceSpanEvaluator evaluator(&surface);
     std::vector<double> u = Parameters(11, false), v = Parameters(12, false);
     if (sorted) {
         for (int i = 0; i < kParameters; ++i) {
@@ -85,15 +110,19 @@ void SurfacePoints(benchmark::State& state, bool sorted) {
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & (kParameters - 1);
-        const bool ok = surface.Evaluate(u[k], v[k], out, 0, 0, 0);
+        const bool ok = kept ? evaluator.Evaluate(u[k], v[k], out, 0, 0, 0) : surface.Evaluate(u[k], v[k], out, 0, 0, 0);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
 
-void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
-void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }
+void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false, false); }
+void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true, false); }
+void BM_BicubicPointRandomKeptPatch(benchmark::State& s) { SurfacePoints(s, false, true); }
+void BM_BicubicPointSortedKeptPatch(benchmark::State& s) { SurfacePoints(s, true, true); }
 BENCHMARK(BM_BicubicPointRandom);
 BENCHMARK(BM_BicubicPointSorted);
+BENCHMARK(BM_BicubicPointRandomKeptPatch);
+BENCHMARK(BM_BicubicPointSortedKeptPatch);
 
 }  // namespace
