@@ -576,10 +576,6 @@ bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const
     return true;
 }
 
-bool KAM_NurbsSurface::LocateSpan(int direction, double& p, int side, int& span) const {
-    return HasEvaluationData() && Snap(direction, p, side, span);
-}
-
 bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
     if (n < 0 || !values || !HasEvaluationData()) return false;
     int spanU = 0, spanV = 0;

@@ -124,9 +124,6 @@ public:
     // tolerance of a domain end or an interior knot are evaluated there; farther outside the domain,
     // for an unset or NaN parameter, unusable data or a zero weight the answer is false.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
-    // The span Evaluate uses in the direction (the index of its right knot), with p snapped to the
-    // domain end or knot within the tolerance; false where Evaluate fails.
-    [[nodiscard]] bool LocateSpan(int direction, double& p, int side, int& span) const;
     bool Reverse(int direction) override;
     [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     bool Transpose() override;

@@ -1,5 +1,5 @@
 // Point evaluation of a 10-span clamped cubic and a 12 x 12 bicubic at 32,768 parameters, drawn at
-// random and the same sorted, through the general evaluators and the span-cached ones.
+// random and the same sorted, through the general evaluators and the curve's span-cached one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/nurbs/surface_span_evaluator.h"
 
 namespace {
 
@@ -95,10 +94,9 @@ void TwelveByTwelveBicubic(KAM_NurbsSurface& s) {
 }
 
 // Sorted: a grid walked row by row, u outer and v inner, as tessellation visits it.
-void SurfacePoints(benchmark::State& state, bool sorted, bool kept) {
+void SurfacePoints(benchmark::State& state, bool sorted) {
     KAM_NurbsSurface surface;
     TwelveByTwelveBicubic(surface);
-    KAM_SurfaceSpanEvaluator evaluator(&surface);
     std::vector<double> u = Parameters(11, false), v = Parameters(12, false);
     if (sorted) {
         for (int i = 0; i < kParameters; ++i) {
@@ -110,19 +108,15 @@ void SurfacePoints(benchmark::State& state, bool sorted, bool kept) {
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & (kParameters - 1);
-        const bool ok = kept ? evaluator.Evaluate(u[k], v[k], out, 0, 0, 0) : surface.Evaluate(u[k], v[k], out, 0, 0, 0);
+        const bool ok = surface.Evaluate(u[k], v[k], out, 0, 0, 0);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
 
-void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false, false); }
-void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true, false); }
-void BM_BicubicPointRandomKeptPatch(benchmark::State& s) { SurfacePoints(s, false, true); }
-void BM_BicubicPointSortedKeptPatch(benchmark::State& s) { SurfacePoints(s, true, true); }
+void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
+void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }
 BENCHMARK(BM_BicubicPointRandom);
 BENCHMARK(BM_BicubicPointSorted);
-BENCHMARK(BM_BicubicPointRandomKeptPatch);
-BENCHMARK(BM_BicubicPointSortedKeptPatch);
 
 }  // namespace
