@@ -13,7 +13,7 @@
 // The dimension-independent NURBS curve engine: degree, control point count, control values of
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
 // Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
-// for concurrent use.
+// for concurrent use; threads that share one evaluate it through a KAM_CurveSpanEvaluator each.
 class KAM_BinaryReader;
 class KAM_BinaryWriter;
 class KAM_String;
