@@ -8,6 +8,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
@@ -157,9 +158,13 @@ class Integrator {
 public:
     Integrator(const typename T::Curve& c, int measure) : m_curve(c), m_measure(measure) {
         if (KAM_KnotVector knots; KnotsOf<T>(c, knots)) knots.GetBreakpoints(m_breaks);
+        // The quadrature visits parameters mostly in order, where the span's polynomial serves.
+        if (const typename T::Nurbs* nurbs = AsNurbs<T>(c); nurbs && measure == KAM_ARC_LENGTH)
+            m_spans.Bind(&nurbs->Engine());
     }
 
     double Integrand(double t) const {
+        if (double fast = 0.0; m_spans.Engine() && m_spans.Speed(t, 0, fast)) return fast;
         const double speed = m_curve.DerivativeAt(t, 0).Length();
         if (m_measure != KAM_CURVATURE_WEIGHTED_LENGTH) return speed;
         const double k = std::fabs(m_curve.CurvatureAt(t, 0));
@@ -206,6 +211,7 @@ private:
     const typename T::Curve& m_curve;
     int m_measure;
     KAM_Array<double> m_breaks;
+    mutable KAM_CurveSpanEvaluator m_spans;
 };
 
 template <class T>

@@ -2,11 +2,48 @@
 // index of a surface partial, and the quotient rule from homogeneous to Euclidean derivatives.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "kernel/base/numeric_functions.h"
 
 namespace kam_bspline {
 
 constexpr int kMaxDegree = 32;
+
+// Lists up to this long are counted rather than halved by FirstNotBelow.
+constexpr std::ptrdiff_t kCountedKnots = 24;
+
+// std::lower_bound without data-dependent branches: random parameters would mispredict about
+// every step of a branching search, which costs more than the evaluation's arithmetic.
+inline const double* FirstNotBelow(const double* first, const double* last, double x) {
+    std::ptrdiff_t n = last - first;
+    if (n <= 0) return first;
+    // Short lists are counted: the comparisons are independent, where each step of the search
+    // waits for the load the previous one chose.
+    if (n <= kCountedKnots) {
+        // Two knots a step: a true lane of the comparison is -1.
+        typedef double Pair __attribute__((vector_size(16)));
+        typedef long long PairMask __attribute__((vector_size(16)));
+        const Pair xx = {x, x};
+        PairMask count = {0, 0};
+        std::ptrdiff_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            Pair k;
+            std::memcpy(&k, first + i, sizeof k);
+            count += k < xx;
+        }
+        std::ptrdiff_t below = -(count[0] + count[1]);
+        if (i < n) below += first[i] < x ? 1 : 0;
+        return first + below;
+    }
+    while (n > 1) {
+        const std::ptrdiff_t half = n / 2;
+        first = first[half] < x ? first + half : first;
+        n -= half;
+    }
+    return first + (*first < x ? 1 : 0);
+}
 
 // Partial d^(a+b) / du^a dv^b of a surface evaluation: by total order, then by the order in v.
 constexpr int PartialIndex(int a, int b) { return (a + b) * (a + b + 1) / 2 + b; }
@@ -43,9 +80,18 @@ inline void BasisReciprocals(const Knot& knot, int from, int to, T* reciprocal) 
 // independent of each other so that they overlap instead of forming a chain. D > 0 fixes the degree
 // at compile time so that the loops unroll; D = 0 takes the runtime degree.
 template <int D, class T, class Knot, class Cell>
+inline void BasisTriangleFrom(const Knot& knot, T t, int runtimeDegree, const T* reciprocal, const Cell& cell);
+
+template <int D, class T, class Knot, class Cell>
 inline void BasisTriangleOf(const Knot& knot, T t, int runtimeDegree, T* reciprocal, const Cell& cell) {
+    BasisReciprocals<T>(knot, 1, D > 0 ? D : runtimeDegree, reciprocal);
+    BasisTriangleFrom<D, T>(knot, t, runtimeDegree, reciprocal, cell);
+}
+
+// The triangle from reciprocals filled before, as BasisReciprocals gives them.
+template <int D, class T, class Knot, class Cell>
+inline void BasisTriangleFrom(const Knot& knot, T t, int runtimeDegree, const T* reciprocal, const Cell& cell) {
     const int d = D > 0 ? D : runtimeDegree;
-    BasisReciprocals<T>(knot, 1, d, reciprocal);
     constexpr int kWidth = D > 0 ? D + 1 : kMaxDegree + 1;
     T left[kWidth], right[kWidth];
     const T zero = T{} * 0.0;
@@ -104,14 +150,17 @@ struct SpanKnots {
 
 // The triangle in a table of rows of d + 1 doubles: row d - j holds degree j in columns d - j .. d,
 // so that row 0 holds the degree d values.
+// reciprocals, when given, are the span's from BasisReciprocals.
 template <int D>
-inline void BasisTriangle(const double* k, int s, double t, double* table, int runtimeDegree) {
+inline void BasisTriangle(const double* k, int s, double t, double* table, int runtimeDegree,
+                          const double* reciprocals = nullptr) {
     const int d = D > 0 ? D : runtimeDegree;
     const int w = d + 1;
+    const auto cell = [=](int j, int r) -> double& { return table[(d - j) * (w + 1) + r]; };
+    if (reciprocals) return BasisTriangleFrom<D, double>(SpanKnots{k, s}, t, d, reciprocals, cell);
     constexpr int kReciprocals = D > 0 ? D * (D + 1) / 2 : kMaxDegree * (kMaxDegree + 1) / 2;
     double reciprocal[kReciprocals];
-    BasisTriangleOf<D, double>(SpanKnots{k, s}, t, d, reciprocal,
-                               [=](int j, int r) -> double& { return table[(d - j) * (w + 1) + r]; });
+    BasisTriangleOf<D, double>(SpanKnots{k, s}, t, d, reciprocal, cell);
 }
 
 // Euclidean derivatives from homogeneous ones of a rational curve (surface = false: derivative k

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 bool KAM_DerivativeNetCache::Reserve(int n) {
@@ -60,4 +61,34 @@ bool KAM_DerivativeNetCache::Build(int order) {
         m_order = i;
     }
     return true;
+}
+
+bool KAM_DerivativeNetCache::BuildReciprocals() {
+    if (m_hasReciprocals) return true;
+    if (!m_engine) return false;
+    const KAM_NurbsCurveBase& e = *m_engine;
+    const int p = e.Degree(), n = e.Count();
+    if (p < 1 || p > kam_bspline::kMaxDegree || n <= p || e.Knots().Degree() != p || e.Knots().Count() != n ||
+        e.Knots().KnotCount() != p + n - 1)
+        return false;
+    const int each = p * (p + 1) / 2;
+    const int64_t needed = int64_t(each) * (n - p);
+    if (needed > INT32_MAX) return false;
+    if (!m_reciprocals || m_reciprocalCapacity < needed) {
+        m_reciprocals.reset(new (std::nothrow) double[needed]);
+        m_reciprocalCapacity = m_reciprocals ? int(needed) : 0;
+        if (!m_reciprocals) return false;
+    }
+    const double* k = e.Knots().Knots();
+    for (int s = p; s < n; ++s)
+        kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, s}, 1, p, m_reciprocals.get() + int64_t(each) * (s - p));
+    m_hasReciprocals = true;
+    return true;
+}
+
+const double* KAM_DerivativeNetCache::Reciprocals(int s) const {
+    if (!m_hasReciprocals || !m_engine) return nullptr;
+    const int p = m_engine->Degree();
+    if (s < p || s >= m_engine->Count()) return nullptr;
+    return m_reciprocals.get() + int64_t(p) * (p + 1) / 2 * (s - p);
 }

@@ -1,4 +1,5 @@
-// KAM_DerivativeNetCache: the control points of a NURBS curve's derivative curves, by order.
+// KAM_DerivativeNetCache: the control points of a NURBS curve's derivative curves, by order, and its
+// spans' knot reciprocals.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,16 @@ public:
     [[nodiscard]] bool Reserve(int n);
 
     int Order() const { return m_order; }
-    void Invalidate() { m_order = 0; }
+    void Invalidate() {
+        m_order = 0;
+        m_hasReciprocals = false;
+    }
+    // The reciprocal knot differences of each span's basis triangle (kam_bspline::BasisReciprocals),
+    // degree (degree + 1) / 2 a span, so that evaluation multiplies instead of dividing. False when
+    // the engine has no usable knots or memory runs out.
+    [[nodiscard]] bool BuildReciprocals();
+    // Those of span s (degree <= s < count), or null when not built.
+    const double* Reciprocals(int s) const;
     // Point 0 of block k, or null when that order is not built.
     const double* Block(int k) const {
         return (k >= 1 && k <= m_order) ? m_buffer.get() + BlockOffset(k) : nullptr;
@@ -38,4 +48,7 @@ private:
     int m_order = 0;
     int m_capacity = 0;
     std::unique_ptr<double[]> m_buffer;
+    bool m_hasReciprocals = false;
+    int m_reciprocalCapacity = 0;
+    std::unique_ptr<double[]> m_reciprocals;
 };

@@ -52,6 +52,7 @@ void KAM_NurbsCurveBase::FreeStorage() {
     m_values.reset();
     m_capacity = 0;
     m_cache.reset();
+    ++m_generation;
     for (int i = 0; i < 4; ++i) {
         m_scratch[i].reset();
         m_scratchCapacity[i] = 0;
@@ -59,6 +60,7 @@ void KAM_NurbsCurveBase::FreeStorage() {
 }
 
 void KAM_NurbsCurveBase::InvalidateCache() {
+    ++m_generation;
     if (m_cache) m_cache->Invalidate();
 }
 
@@ -406,7 +408,7 @@ void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, co
     const int w = d + 1;
     constexpr int kTable = D > 0 ? (D + 1) * (D + 1) : (kMaxDegree + 1) * (kMaxDegree + 1);
     double table[kTable];
-    kam_bspline::BasisTriangle<D>(k, s, t, table, d);
+    kam_bspline::BasisTriangle<D>(k, s, t, table, d, cache ? cache->Reciprocals(s) : nullptr);
     const int first = s - d;
     CombinePoints<S>(table, w, cv + int64_t(first) * stride, stride, out);
     double factor = 1.0;
@@ -442,12 +444,17 @@ constexpr auto kSpanEvaluators = EvaluatorTable(std::make_integer_sequence<int, 
 bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out, int n) {
     const int p = m_degree;
     if (s < p || s > m_count - 1) return false;
-    if (n > 0) {
-        if (!m_cache) {
-            m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
-            if (!m_cache) return false;
-        }
-        if (m_cache->Order() < std::min(n, p) && !m_cache->Build(n)) return false;
+    if (!m_cache) {
+        m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
+        if (!m_cache) return false;
+    }
+    if (n > 0 && m_cache->Order() < std::min(n, p) && !m_cache->Build(n)) return false;
+    // Without the reciprocals the triangle divides as it goes, with the same results.
+    (void)m_cache->BuildReciprocals();
+    // Space cubics, the commonest curves, are called directly so that the evaluator inlines here.
+    if (p == 3 && m_stride == 3) {
+        EvaluateSpan<3, 3>(m_knots.Knots(), s, t, p, m_stride, m_values.get(), m_cache.get(), n, out);
+        return true;
     }
     const SpanEvaluator evaluate = (p <= kUnrolledDegrees && m_stride <= kUnrolledStrides)
                                        ? kSpanEvaluators[p - 1][m_stride - 1]
@@ -496,31 +503,27 @@ bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n)
     return true;
 }
 
-// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
-// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
-bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
-    if (n < 0 || !out || !HasEvaluationData()) return false;
+int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
+    if (!HasEvaluationData()) return kOutsideDomain;
     const int p = m_degree, c = m_count, nk = p + c - 1;
     const double* k = m_knots.Knots();
     const double a = k[p - 1], b = k[c - 1];
     const double tol = m_tolerance;
     // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
-    // outside the domain by more than the tolerance all answer false.
-    if (!(a < b) || b == KAM_UNSET_VALUE || t == KAM_UNSET_VALUE || !(t >= a - tol && t <= b + tol)) return false;
-    if (std::fabs(t - a) <= tol) return EvaluateGeneral(a, p, out, n);
-    if (std::fabs(t - b) <= tol) return EvaluateGeneral(b, c - 1, out, n);
-
-    // The first knot at or above t - tol after the start run: h in [p, c-1], k[h-1] < t - tol <= k[h].
-    // Branch-free halving, so that random parameters cost no mispredicted jumps.
-    const double low = t - tol;
-    const double* base = k + p;
-    int length = c - p;
-    while (length > 1) {
-        const int half = length / 2;
-        base = (base[half - 1] < low) ? base + half : base;
-        length -= half;
+    // outside the domain by more than the tolerance all answer kOutsideDomain.
+    if (!(a < b) || b == KAM_UNSET_VALUE || t == KAM_UNSET_VALUE || !(t >= a - tol && t <= b + tol))
+        return kOutsideDomain;
+    if (std::fabs(t - a) <= tol) {
+        t = a;
+        return p;
     }
-    const int h = int(base - k);
+    if (std::fabs(t - b) <= tol) {
+        t = b;
+        return c - 1;
+    }
+    // The first knot at or above t - tol after the start run: h in [p, c-1], k[h-1] < t - tol <=
+    // k[h]; knot c - 1 lies above t - tol, so it ends the search.
+    const int h = int(kam_bspline::FirstNotBelow(k + p, k + c - 1, t - tol) - k);
     const double g = k[h];
     if (std::fabs(t - g) <= tol) {
         t = g;
@@ -529,12 +532,20 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
             int next = h;
             while (next + 1 < nk && k[next + 1] == g) ++next;
             ++next;
-            if (next > c - 1) return false;  // only disordered knots get here
-            return EvaluateGeneral(t, next, out, n);
+            return next > c - 1 ? kOutsideDomain : next;  // only disordered knots pass c - 1
         }
     }
     // The span below g: knot h-1 < t <= knot h.
-    return EvaluateGeneral(t, h, out, n);
+    return h;
+}
+
+// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
+// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
+bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
+    if (n < 0 || !out) return false;
+    const int span = LocateSpan(t, side);
+    if (span == kOutsideDomain) return false;
+    return EvaluateGeneral(t, span, out, n);
 }
 
 bool KAM_NurbsCurveBase::EvaluateInto(double t, double* out, int outSize, int n, int side) {

@@ -13,7 +13,7 @@
 // The dimension-independent NURBS curve engine: degree, control point count, control values of
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
 // Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
-// for concurrent use.
+// for concurrent use; threads that share one evaluate it through a KAM_CurveSpanEvaluator each.
 class KAM_BinaryReader;
 class KAM_BinaryWriter;
 class KAM_String;
@@ -50,9 +50,15 @@ public:
     // Raw control values; whoever writes through them calls InvalidateCache.
     double* Values() { return m_values.get(); }
     const double* Values() const { return m_values.get(); }
-    KAM_KnotVector& Knots() { return m_knots; }
+    // Write access to the knots counts as an edit: the derivative nets depend on them.
+    KAM_KnotVector& Knots() {
+        InvalidateCache();
+        return m_knots;
+    }
     const KAM_KnotVector& Knots() const { return m_knots; }
     void InvalidateCache();
+    // Grows with every edit, so that caller-side evaluators know when what they keep is stale.
+    uint64_t Generation() const { return m_generation; }
     const KAM_DerivativeNetCache* DerivativeCache() const { return m_cache.get(); }
     bool IsValid() const;
 
@@ -85,6 +91,9 @@ public:
     // doubles. side 1 takes the limit from above, any other value from below. False outside the
     // domain by more than the tolerance, for unset or NaN input and for a zero weight.
     [[nodiscard]] virtual bool Evaluate(double t, double* out, int n, int side);
+    // The span Evaluate uses for t (the index of its right knot), with t snapped to the domain end
+    // or knot within the tolerance; kOutsideDomain where Evaluate fails.
+    int LocateSpan(double& t, int side) const;
     // The same with the size of out checked: false when it holds fewer than (n + 1) * Dimension().
     [[nodiscard]] bool EvaluateInto(double t, double* out, int outSize, int n, int side);
     double WeightAt(double t);
@@ -253,6 +262,7 @@ private:
     int m_capacity = 0;
     std::unique_ptr<double[]> m_values;
     std::unique_ptr<KAM_DerivativeNetCache> m_cache;
+    uint64_t m_generation = 0;
     KAM_KnotVector m_knots;
     // [0] basis table, [1] homogeneous point and derivatives, [2] new control points of edits,
     // [3] de Casteljau work area.

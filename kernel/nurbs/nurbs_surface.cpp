@@ -36,38 +36,7 @@ bool Grow(std::unique_ptr<double[]>& buffer, int& capacity, int n, bool weights)
     return true;
 }
 
-constexpr std::ptrdiff_t kCountedKnots = 24;
-
-// std::lower_bound without data-dependent branches: random parameters would mispredict about
-// every step of a branching search, which costs more than the evaluation's arithmetic.
-inline const double* FirstNotBelow(const double* first, const double* last, double x) {
-    std::ptrdiff_t n = last - first;
-    if (n <= 0) return first;
-    // Short lists are counted: the comparisons are independent, where each step of the search
-    // waits for the load the previous one chose.
-    if (n <= kCountedKnots) {
-        // Two knots a step: a true lane of the comparison is -1.
-        typedef double Pair __attribute__((vector_size(16)));
-        typedef long long PairMask __attribute__((vector_size(16)));
-        const Pair xx = {x, x};
-        PairMask count = {0, 0};
-        std::ptrdiff_t i = 0;
-        for (; i + 1 < n; i += 2) {
-            Pair k;
-            std::memcpy(&k, first + i, sizeof k);
-            count += k < xx;
-        }
-        std::ptrdiff_t below = -(count[0] + count[1]);
-        if (i < n) below += first[i] < x ? 1 : 0;
-        return first + below;
-    }
-    while (n > 1) {
-        const std::ptrdiff_t half = n / 2;
-        first = first[half] < x ? first + half : first;
-        n -= half;
-    }
-    return first + (*first < x ? 1 : 0);
-}
+using kam_bspline::FirstNotBelow;
 
 // Degrees up to this evaluate through the specialised span kernels below; higher ones through
 // the knot vectors' basis tables.
@@ -664,7 +633,13 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
 }
 
 bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, int spanU, int spanV) const {
-    if (!GrowCache(2, kam_bspline::PartialCount(n) * 4)) return false;
-    double* h = m_cache[2].get();
+    // Low orders keep the homogeneous partials on the stack, so that they write nothing shared.
+    constexpr int kLocalOrder = 4;
+    double local[kam_bspline::PartialCount(kLocalOrder) * 4];
+    double* h = local;
+    if (n > kLocalOrder) {
+        if (!GrowCache(2, kam_bspline::PartialCount(n) * 4)) return false;
+        h = m_cache[2].get();
+    }
     return EvaluatePolynomial(u, v, h, n, spanU, spanV) && kam_bspline::QuotientRule(3, true, n, h, out);
 }

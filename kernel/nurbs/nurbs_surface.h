@@ -19,8 +19,9 @@ class KAM_NurbsCurveBase;
 
 // The tensor-product NURBS surface: a knot vector and a degree per direction, and a row-major net of
 // count u x count v control points, point (i, j) at (i count v + j) stride. Rational points are stored
-// homogeneous (w x, w y, w z, w). Evaluation writes the surface's buffers and the knot vectors' basis
-// caches, so one surface is evaluated by one thread at a time.
+// homogeneous (w x, w y, w z, w). Up to degree 5 and order 4 evaluation only reads the surface, so
+// several threads may evaluate one; beyond, it writes the surface's buffers and the knot vectors'
+// basis caches, and one thread at a time evaluates.
 KAM_DECLARE_BUILDER(KAM_NurbsSurface);
 class KAM_NurbsSurface : public KAM_Surface {
     KAM_DECLARE_KIND(KAM_NurbsSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")

@@ -40,7 +40,8 @@ void BM_ArcLengthCubic100Spans(benchmark::State& state) {
         length = CurveLength3d(asCurve);
         benchmark::DoNotOptimize(length);
     }
-    state.counters["speed_evaluations_per_call"] =
+    // Speeds of NURBS curves come from the span polynomials, not through DerivativeAt.
+    state.counters["general_speed_evaluations_per_call"] =
         benchmark::Counter(double(curve->m_evaluations) / double(state.iterations()));
     state.counters["length"] = length;
 }

@@ -1,0 +1,122 @@
+// Point evaluation of a 10-span clamped cubic and a 12 x 12 bicubic at 32,768 parameters, drawn at
+// random and the same sorted, through the general evaluators and the curve's span-cached one.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/nurbs/curve_span_evaluator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+
+namespace {
+
+constexpr int kParameters = 32768;
+
+std::vector<double> Parameters(unsigned seed, bool sorted) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> s(0, 1);
+    std::vector<double> t(kParameters);
+    for (double& x : t) x = s(rng);
+    if (sorted) std::sort(t.begin(), t.end());
+    return t;
+}
+
+KAM_NurbsCurve3d_ptr TenSpanCubic() {
+    KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, 13, false));
+    (void)c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int i = 0; i < 13; ++i) {
+        const double y = u(rng);
+        const double z = u(rng);
+        (void)c->SetCV(i, KAM_Point3d(i, y, z));  // fixture data the benchmark builds itself
+    }
+    return c;
+}
+
+void CurvePoints(benchmark::State& state, int derivatives, bool sorted) {
+    KAM_NurbsCurve3d_ptr curve = TenSpanCubic();
+    const KAM_Curve3d& asCurve = *curve;
+    const std::vector<double> t = Parameters(3, sorted);
+    double out[9];
+    (void)asCurve.Evaluate(0.5, out, derivatives, 0);  // builds the derivative nets outside the loop
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = asCurve.Evaluate(t[i++ & (kParameters - 1)], out, derivatives, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// The same through a caller-side evaluator that keeps the current span's polynomial.
+void CurvePointsKept(benchmark::State& state, int derivatives, bool sorted) {
+    KAM_NurbsCurve3d_ptr curve = TenSpanCubic();
+    KAM_CurveSpanEvaluator evaluator(&curve->Engine());
+    const std::vector<double> t = Parameters(3, sorted);
+    double out[9];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = evaluator.Evaluate(t[i++ & (kParameters - 1)], out, derivatives, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_CubicPointRandom(benchmark::State& s) { CurvePoints(s, 0, false); }
+void BM_CubicPoint2DerRandom(benchmark::State& s) { CurvePoints(s, 2, false); }
+void BM_CubicPointSorted(benchmark::State& s) { CurvePoints(s, 0, true); }
+BENCHMARK(BM_CubicPointRandom);
+BENCHMARK(BM_CubicPoint2DerRandom);
+BENCHMARK(BM_CubicPointSorted);
+void BM_CubicPointRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, false); }
+void BM_CubicPoint2DerRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 2, false); }
+void BM_CubicPointSortedKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, true); }
+void BM_CubicPoint2DerSortedKeptSpan(benchmark::State& s) { CurvePointsKept(s, 2, true); }
+BENCHMARK(BM_CubicPointRandomKeptSpan);
+BENCHMARK(BM_CubicPoint2DerRandomKeptSpan);
+BENCHMARK(BM_CubicPointSortedKeptSpan);
+BENCHMARK(BM_CubicPoint2DerSortedKeptSpan);
+
+void TwelveByTwelveBicubic(KAM_NurbsSurface& s) {
+    s = KAM_NurbsSurface(3, 3, 12, 12, false);
+    (void)s.Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    (void)s.Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> c(-1, 1);
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const double z = c(rng);
+            (void)s.SetCV(i, j, KAM_Point3d(i, j, z));  // fixture data the benchmark builds itself
+        }
+}
+
+// Sorted: a grid walked row by row, u outer and v inner, as tessellation visits it.
+void SurfacePoints(benchmark::State& state, bool sorted) {
+    KAM_NurbsSurface surface;
+    TwelveByTwelveBicubic(surface);
+    std::vector<double> u = Parameters(11, false), v = Parameters(12, false);
+    if (sorted) {
+        for (int i = 0; i < kParameters; ++i) {
+            u[i] = (i / 181) / 181.0;
+            v[i] = (i % 181) / 181.0;
+        }
+    }
+    double out[3];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kParameters - 1);
+        const bool ok = surface.Evaluate(u[k], v[k], out, 0, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
+void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }
+BENCHMARK(BM_BicubicPointRandom);
+BENCHMARK(BM_BicubicPointSorted);
+
+}  // namespace
