@@ -172,6 +172,16 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
 
 bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->IsValid(); }
 
+// The index of the sample parameter nearest to t, of increasing samples.
+int NearestSample(const KAM_Array<double>& samples, double t) {
+    const double* first = samples.GetData();
+    const int n = samples.GetCount();
+    const int above = int(std::lower_bound(first, first + n, t) - first);
+    if (above <= 0) return 0;
+    if (above >= n) return n - 1;
+    return t - first[above - 1] <= first[above] - t ? above - 1 : above;
+}
+
 }  // namespace
 
 // Sample cache
@@ -321,6 +331,9 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     const double reach = samples.Reach();
     auto limitOf = [reach](double squared) { return (std::sqrt(squared) + reach) * (std::sqrt(squared) + reach); };
     double limit = limitOf(bestSquared);
+    const KAM_Array<double>& us = samples.Us();
+    const KAM_Array<double>& vs = samples.Vs();
+    int answerRow = NearestSample(us, u), answerColumn = NearestSample(vs, v);
     for (int i = 0; i < rows; ++i) {
         // A row whose bounding box lies beyond the limit holds no such sample.
         const KAM_Point3d& low = samples.RowLow(i);
@@ -332,12 +345,9 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
         for (int j = 0; j < columns; ++j) {
             const double here = (p - row[j]).SquaredLength();
             if (here >= limit) continue;
-            // The basin already holds the answer when the answer lies in the sample's cells.
-            const KAM_Array<double>& us = samples.Us();
-            const KAM_Array<double>& vs = samples.Vs();
-            if (u >= us[std::max(i - 1, 0)] && u <= us[std::min(i + 1, rows - 1)] && v >= vs[std::max(j - 1, 0)] &&
-                v <= vs[std::min(j + 1, columns - 1)])
-                continue;
+            // The sample nearest to the answer seeds the answer's basin again; a neighbour may hold
+            // another basin within one cell of the answer, so it is tried.
+            if (i == answerRow && j == answerColumn) continue;
             bool lowest = true;
             for (int a = -1; a <= 1 && lowest; ++a)
                 for (int b = -1; b <= 1; ++b) {
@@ -353,7 +363,10 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
             Frame other;
             if (!Minimise(p, *surface, box, su, sv, other, reach)) continue;
             const double squared = (p - other.s).SquaredLength();
-            if (squared < bestSquared) bestSquared = squared, limit = limitOf(squared), best = other, u = su, v = sv;
+            if (squared < bestSquared) {
+                bestSquared = squared, limit = limitOf(squared), best = other, u = su, v = sv;
+                answerRow = NearestSample(us, u), answerColumn = NearestSample(vs, v);
+            }
         }
     }
     WriteResult(p, *surface, u, v, best, q, uv, distance, flags);

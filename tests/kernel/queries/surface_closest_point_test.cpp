@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -98,7 +99,10 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
         const double size = Size(c.surface);
         KAM_SurfaceSampleCache cache;
         for (int k = 0; k < 25; ++k) {
-            const KAM_Point3d p = c.centre + c.spread * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            const double x = unit(rng);
+            const double y = unit(rng);
+            const double z = unit(rng);
+            const KAM_Point3d p = c.centre + c.spread * KAM_Point3d(x, y, z);
             KAM_Point3d q;
             KAM_Point2d uv;
             double d;
@@ -232,7 +236,10 @@ KAM_NurbsSurface_ptr RandomBicubic(std::mt19937& rng, bool rational, bool folded
             const double s = i * 9.0 / 11;
             KAM_Point3d at(s, j * 9.0 / 11, 0);
             if (folded) at = KAM_Point3d(4.5 + 4.0 * std::sin(1.4 * s / 9.0 * 3.14159), at.y, 1.2 * s / 9.0 * 3.0);
-            net[size_t(i) * 12 + j] = at + amplitude * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            const double x = unit(rng);
+            const double y = unit(rng);
+            const double z = unit(rng);
+            net[size_t(i) * 12 + j] = at + amplitude * KAM_Point3d(x, y, z);
             w[size_t(i) * 12 + j] = weight(rng);
         }
     auto cv = [net](int i, int j) { return net[size_t(i) * 12 + j]; };
@@ -306,44 +313,110 @@ TEST(SurfaceClosestPoint, NamedFixtures) {
     }
 }
 
+namespace {
+
+// The draws of the random comparison: 55 points for each random surface, the surfaces cycling
+// through plain, rational, folded and folded rational. Each point comes from a parameter pair that
+// may lie beyond a side or a corner: it sits off the clamped foot, pushed outward along the surface
+// past the domain and off the surface.
+class RandomCases {
+public:
+    static constexpr int kPointsPerSurface = 55;
+    explicit RandomCases(unsigned seed) : m_rng(seed) {}
+
+    KAM_Surface_ptr NextSurface(int index) {
+        return KAM_Surface_ptr(RandomBicubic(m_rng, index % 2 == 1, index % 4 >= 2).Get());
+    }
+    KAM_Point3d NextPoint(const KAM_Surface_ptr& s, int k) {
+        const double u = m_param(m_rng);
+        const double v = m_param(m_rng);
+        double cu = u, cv = v;
+        s->Domain(0).Clamp(cu);
+        s->Domain(1).Clamp(cv);
+        KAM_Point3d f, fu, fv;
+        EXPECT_TRUE(s->Ev1Der(cu, cv, f, fu, fv, 0, 0));
+        const double scale = k % 3 == 0 ? 0.02 : k % 3 == 1 ? 0.4 : 2.5;
+        const double length = m_offset(m_rng);
+        const double x = m_unit(m_rng);
+        const double y = m_unit(m_rng);
+        const double z = m_unit(m_rng);
+        return f + (u - cu) * fu + (v - cv) * fv + scale * length * KAM_Point3d(x, y, z);
+    }
+
+private:
+    std::mt19937 m_rng;
+    std::uniform_real_distribution<double> m_unit{-1.0, 1.0}, m_param{-3.0, 12.0}, m_offset{0.0, 1.0};
+};
+
+// The query, checked for consistency and against the reference; false when it is farther.
+bool AgreesWithReference(const KAM_Surface_ptr& s, const KAM_Point3d& p, KAM_SurfaceSampleCache* cache,
+                         double& d, double& reference) {
+    KAM_Point3d q;
+    KAM_Point2d uv;
+    int flags[2];
+    ClosestPointOnSurface(p, s, q, &uv, &d, flags, cache);
+    EXPECT_TRUE(q.IsSet());
+    if (!q.IsSet()) return false;
+    EXPECT_NEAR(d, Dist(p, q), 1e-12);
+    EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
+    reference = ReferenceDistance(s, p);
+    return !(d > reference + 1e-9 * Size(s));
+}
+
+// KAM_SURFACE_DIFF_SEED and KAM_SURFACE_DIFF_SURFACES override the seed and the number of surfaces,
+// for longer runs on other draws.
+unsigned EnvironmentOr(const char* name, unsigned fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? unsigned(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+}  // namespace
+
 TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0), param(-3.0, 12.0), offset(0.0, 1.0);
+    const unsigned seed = EnvironmentOr("KAM_SURFACE_DIFF_SEED", 2024);
+    const int surfaces = int(EnvironmentOr("KAM_SURFACE_DIFF_SURFACES", 40));
+    RandomCases draws(seed);
     int wrong = 0, cases = 0;
     double worst = 0.0;
-    for (int surfaceIndex = 0; surfaceIndex < 40; ++surfaceIndex) {
-        const KAM_Surface_ptr s(RandomBicubic(rng, surfaceIndex % 2 == 1, surfaceIndex % 4 >= 2).Get());
-        const double size = Size(s);
+    for (int surfaceIndex = 0; surfaceIndex < surfaces; ++surfaceIndex) {
+        const KAM_Surface_ptr s = draws.NextSurface(surfaceIndex);
         KAM_SurfaceSampleCache cache;
-        for (int k = 0; k < 55; ++k, ++cases) {
-            // A parameter pair that may lie beyond a side or a corner; the point sits off the
-            // clamped foot, pushed outward along the surface past the domain and off the surface.
-            double u = param(rng), v = param(rng);
-            double cu = u, cv = v;
-            s->Domain(0).Clamp(cu);
-            s->Domain(1).Clamp(cv);
-            KAM_Point3d f, fu, fv;
-            ASSERT_TRUE(s->Ev1Der(cu, cv, f, fu, fv, 0, 0));
-            const double scale = k % 3 == 0 ? 0.02 : k % 3 == 1 ? 0.4 : 2.5;
-            const KAM_Point3d p = f + (u - cu) * fu + (v - cv) * fv +
-                                  scale * offset(rng) * KAM_Point3d(unit(rng), unit(rng), unit(rng));
-            KAM_Point3d q;
-            KAM_Point2d uv;
-            double d;
-            int flags[2];
-            ClosestPointOnSurface(p, s, q, &uv, &d, flags, k % 2 ? &cache : nullptr);
-            ASSERT_TRUE(q.IsSet());
-            EXPECT_NEAR(d, Dist(p, q), 1e-12);
-            EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
-            const double reference = ReferenceDistance(s, p);
-            if (d > reference + 1e-9 * size) {
+        for (int k = 0; k < RandomCases::kPointsPerSurface; ++k, ++cases) {
+            const KAM_Point3d p = draws.NextPoint(s, k);
+            double d = 0.0, reference = 0.0;
+            if (!AgreesWithReference(s, p, k % 2 ? &cache : nullptr, d, reference)) {
                 ++wrong;
                 worst = std::max(worst, (d - reference) / reference);
-                ADD_FAILURE() << "surface " << surfaceIndex << " point " << k << ": " << d << " against " << reference;
+                ADD_FAILURE() << "seed " << seed << " surface " << surfaceIndex << " point " << k << ": " << d
+                              << " against " << reference;
             }
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
+}
+
+// Cases that longer random runs found wrong once, replayed from their draws.
+TEST(SurfaceClosestPoint, FormerMissesOfTheRandomRuns) {
+    struct Case {
+        const char* name;
+        unsigned seed;
+        int surface, point;
+    } cases[] = {
+        {"placeholder", 2024, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RandomCases draws(c.seed);
+        for (int i = 0; i <= c.surface; ++i) {
+            const KAM_Surface_ptr s = draws.NextSurface(i);
+            for (int k = 0; k < RandomCases::kPointsPerSurface; ++k) {
+                const KAM_Point3d p = draws.NextPoint(s, k);
+                if (i < c.surface || k != c.point) continue;
+                double d = 0.0, reference = 0.0;
+                EXPECT_TRUE(AgreesWithReference(s, p, nullptr, d, reference))
+                    << c.name << ": " << d << " against " << reference;
+            }
+        }
+    }
 }
 
 TEST(SurfaceClosestPoint, BadInputWritesUnset) {
@@ -479,7 +552,9 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
     std::uniform_real_distribution<double> along(0.6, 2.4), height(-0.4, 0.4);
     int tested = 0;
     while (tested < 40) {
-        const KAM_Point2d over{along(rng), along(rng)};
+        const double ou = along(rng);
+        const double ov = along(rng);
+        const KAM_Point2d over{ou, ov};
         if (std::hypot(over.x - 1.5, over.y - 1.5) < 0.5) continue;
         ++tested;
         const KAM_Surface_ptr s = holed.Surface();
