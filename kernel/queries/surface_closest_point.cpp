@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kGridSamples = 30;
+// A cell's seed this near the answer, as a fraction of the cell, is taken to lie in its basin.
+constexpr double kSameBasin = 0.25;
 // Samples of a loop curve that seed its closest point: at least 60, four per span.
 constexpr int kLoopMinimumSamples = 60;
 constexpr int kLoopSamplesPerSpan = 4;
@@ -82,8 +84,14 @@ constexpr double kMotionFraction = 1e-11;
 // hold the best point seen. A direction is held while it sits on a box end and the distance falls
 // outward there; a box of zero length holds its direction throughout. A step moves the point about
 // radius at most; the radius doubles after each step that uses most of it.
+// A known minimum: a minimisation that comes within (du, dv) of (u, v) while still farther than
+// it has joined its basin, and stops.
+struct Known {
+    double u, v, du, dv, f;
+};
+
 bool Minimise(const KAM_Point3d& p, const KAM_Surface& surface, const KAM_Interval box[2], double& u, double& v,
-              Frame& frame, double radius = HUGE_VAL) {
+              Frame& frame, double radius = HUGE_VAL, const Known* known = nullptr) {
     if (!(radius > 0.0)) radius = HUGE_VAL;
     if (!Evaluate(surface, u, v, box, frame)) return false;
     Model m = ModelAt(p, frame);
@@ -135,6 +143,9 @@ bool Minimise(const KAM_Point3d& p, const KAM_Surface& surface, const KAM_Interv
                         m = next;
                         accepted = true;
                         lambda = lambda < 1e-6 ? 0.0 : 0.25 * lambda;
+                        if (known && m.f > known->f && std::fabs(u - known->u) <= known->du &&
+                            std::fabs(v - known->v) <= known->dv)
+                            return true;
                         break;
                     }
                 }
@@ -172,14 +183,12 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
 
 bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->IsValid(); }
 
-// The index of the sample parameter nearest to t, of increasing samples.
-int NearestSample(const KAM_Array<double>& samples, double t) {
-    const double* first = samples.GetData();
-    const int n = samples.GetCount();
-    const int above = int(std::lower_bound(first, first + n, t) - first);
-    if (above <= 0) return 0;
-    if (above >= n) return n - 1;
-    return t - first[above - 1] <= first[above] - t ? above - 1 : above;
+// The squared distance from p to the box from low to high; 0 inside.
+double BoxGap(const KAM_Point3d& p, const KAM_Point3d& low, const KAM_Point3d& high) {
+    const double x = std::max({low.x - p.x, 0.0, p.x - high.x});
+    const double y = std::max({low.y - p.y, 0.0, p.y - high.y});
+    const double z = std::max({low.z - p.z, 0.0, p.z - high.z});
+    return x * x + y * y + z * z;
 }
 
 }  // namespace
@@ -191,7 +200,83 @@ void KAM_SurfaceSampleCache::Clear() {
     m_reusable = false;
     m_reach = 0.0;
     m_rowBoxes.clear();
+    m_sampleRowBoxes.clear();
+    m_cellBoxes.clear();
+    m_cellSlack.clear();
     m_data.clear();
+}
+
+namespace {
+
+void Widen(KAM_Point3d& low, KAM_Point3d& high, const KAM_Point3d& p) {
+    low = KAM_Point3d(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = KAM_Point3d(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+}
+
+}  // namespace
+
+void KAM_SurfaceSampleCache::MeasureCells() {
+    const int rows = m_grid.Rows(), columns = m_grid.Columns();
+    double reachSquared = 0.0;
+    for (int i = 0; i < rows; ++i) {
+        KAM_Point3d low = m_grid(i, 0), high = low;
+        for (int j = 0; j < columns; ++j) {
+            const KAM_Point3d& at = m_grid(i, j);
+            Widen(low, high, at);
+            for (int a = 0; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    const int ii = i + a, jj = j + b;
+                    if ((a == 0 && b <= 0) || ii >= rows || jj < 0 || jj >= columns) continue;
+                    reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
+                }
+        }
+        m_sampleRowBoxes.push_back(low);
+        m_sampleRowBoxes.push_back(high);
+    }
+    m_reach = std::sqrt(reachSquared);
+    if (rows < 2 || columns < 2) return;
+    // The second differences at each sample, taken at the nearest sample that has both neighbours.
+    std::vector<double> bends(size_t(rows) * size_t(columns), 0.0);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const int ci = std::clamp(i, 1, std::max(rows - 2, 1)), cj = std::clamp(j, 1, std::max(columns - 2, 1));
+            double along = 0.0, across = 0.0;
+            if (rows >= 3) along = (m_grid(ci - 1, j) - 2.0 * m_grid(ci, j) + m_grid(ci + 1, j)).Length();
+            if (columns >= 3) across = (m_grid(i, cj - 1) - 2.0 * m_grid(i, cj) + m_grid(i, cj + 1)).Length();
+            bends[size_t(i) * size_t(columns) + size_t(j)] = along + across;
+        }
+    auto bend = [&](int i, int j) { return bends[size_t(i) * size_t(columns) + size_t(j)]; };
+    m_cellBoxes.reserve(2 * size_t(rows - 1) * size_t(columns - 1));
+    m_cellSlack.reserve(size_t(rows - 1) * size_t(columns - 1));
+    for (int i = 0; i + 1 < rows; ++i) {
+        KAM_Point3d rowLow(HUGE_VAL, HUGE_VAL, HUGE_VAL), rowHigh(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+        for (int j = 0; j + 1 < columns; ++j) {
+            const KAM_Point3d& c00 = m_grid(i, j);
+            const KAM_Point3d& c01 = m_grid(i, j + 1);
+            const KAM_Point3d& c10 = m_grid(i + 1, j);
+            const KAM_Point3d& c11 = m_grid(i + 1, j + 1);
+            // A bilinear patch strays from the surface by an eighth of the second differences, and
+            // the four triangles from the bilinear patch by a quarter of the twist; doubled, since
+            // the differences at the corners only estimate the bending inside.
+            const double bending = std::max({bend(i, j), bend(i, j + 1), bend(i + 1, j), bend(i + 1, j + 1)});
+            const double twist = (c11 - c10 - c01 + c00).Length();
+            const double slack = 2.0 * (0.125 * bending + 0.25 * twist);
+            KAM_Point3d low = c00, high = c00;
+            Widen(low, high, c01);
+            Widen(low, high, c10);
+            Widen(low, high, c11);
+            const KAM_Point3d widen(slack, slack, slack);
+            low = low - widen;
+            high = high + widen;
+            m_cellBoxes.push_back(low);
+            m_cellBoxes.push_back(high);
+            m_cellSlack.push_back(slack);
+            Widen(rowLow, rowHigh, low);
+            Widen(rowLow, rowHigh, high);
+        }
+        m_rowBoxes.push_back(rowLow);
+        m_rowBoxes.push_back(rowHigh);
+    }
 }
 
 namespace {
@@ -264,26 +349,10 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
                     m_grid.Columns() == m_vs.GetCount();
     m_reach = 0.0;
     m_rowBoxes.clear();
-    if (ok) {
-        double reachSquared = 0.0;
-        for (int i = 0; i < m_grid.Rows(); ++i) {
-            KAM_Point3d low = m_grid(i, 0), high = low;
-            for (int j = 0; j < m_grid.Columns(); ++j) {
-                const KAM_Point3d& at = m_grid(i, j);
-                low = KAM_Point3d(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
-                high = KAM_Point3d(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
-                for (int a = 0; a <= 1; ++a)
-                    for (int b = -1; b <= 1; ++b) {
-                        const int ii = i + a, jj = j + b;
-                        if ((a == 0 && b <= 0) || ii >= m_grid.Rows() || jj < 0 || jj >= m_grid.Columns()) continue;
-                        reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
-                    }
-            }
-            m_rowBoxes.push_back(low);
-            m_rowBoxes.push_back(high);
-        }
-        m_reach = std::sqrt(reachSquared);
-    }
+    m_sampleRowBoxes.clear();
+    m_cellBoxes.clear();
+    m_cellSlack.clear();
+    if (ok) MeasureCells();
     if (ok)
         Remember(surface);
     else
@@ -292,6 +361,41 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
 }
 
 // Queries
+
+namespace {
+
+// The nearest sample (rows whose box lies beyond the nearest so far passed over), then the nearest
+// point of the cells around it; position receives (row position, column position).
+void SeedOnGrid(const KAM_Point3d& p, const KAM_SurfaceSampleCache& samples, double position[2]) {
+    const KAM_Matrix<KAM_Point3d>& grid = samples.Grid();
+    const int rows = grid.Rows(), columns = grid.Columns();
+    if (rows < 2 || columns < 2) {
+        KAM_Point3d seed;
+        ClosestPointOnSampleGrid(p, grid, seed, position, nullptr);
+        return;
+    }
+    int nearestRow = 0, nearestColumn = 0;
+    double nearest = (p - grid(0, 0)).SquaredLength();
+    for (int i = 0; i < rows; ++i) {
+        if (BoxGap(p, samples.RowLow(i), samples.RowHigh(i)) >= nearest) continue;
+        const KAM_Point3d* row = grid.Row(i);
+        for (int j = 0; j < columns; ++j) {
+            const double squared = (p - row[j]).SquaredLength();
+            if (squared < nearest) nearest = squared, nearestRow = i, nearestColumn = j;
+        }
+    }
+    position[0] = nearestRow, position[1] = nearestColumn;
+    double bestCell = HUGE_VAL;
+    for (int i = std::max(nearestRow - 1, 0); i <= std::min(nearestRow, rows - 2); ++i)
+        for (int j = std::max(nearestColumn - 1, 0); j <= std::min(nearestColumn, columns - 2); ++j) {
+            KAM_Point3d foot;
+            double st[2], d = 0.0;
+            ClosestPointOnGridCell(p, grid(i, j), grid(i, j + 1), grid(i + 1, j), grid(i + 1, j + 1), foot, st, &d);
+            if (d < bestCell) bestCell = d, position[0] = i + st[0], position[1] = j + st[1];
+        }
+}
+
+}  // namespace
 
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]) {
@@ -310,9 +414,8 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     KAM_SurfaceSampleCache& samples = cache ? *cache : local;
     if (!samples.Update(surface)) return;
     const KAM_Matrix<KAM_Point3d>& grid = samples.Grid();
-    KAM_Point3d seed;
     double position[2];
-    ClosestPointOnSampleGrid(p, grid, seed, position, nullptr);
+    SeedOnGrid(p, samples, position);
     double u, v;
     KAM_Interval window[2];
     if (!kam_refine::SampleSeed(samples.Us(), position[0], u, window[0]) ||
@@ -323,50 +426,31 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     const KAM_Interval box[2] = {surface->Domain(0), surface->Domain(1)};
     Frame best;
     if (!Minimise(p, *surface, box, u, v, best, samples.Reach())) return;
-    double bestSquared = (p - best.s).SquaredLength();
-    // Other basins: every sample no farther than its neighbours, whose cells may hold a point nearer
-    // than the answer so far, seeds a minimisation of its own; the nearest result wins.
+    // Other basins: every cell that may hold a point nearer than the answer so far seeds a
+    // minimisation of its own at the nearest point of its triangles; the nearest result wins.
     const int rows = grid.Rows(), columns = grid.Columns();
-    // No point of a sample's cells is nearer than the sample's distance less the reach.
-    const double reach = samples.Reach();
-    auto limitOf = [reach](double squared) { return (std::sqrt(squared) + reach) * (std::sqrt(squared) + reach); };
-    double limit = limitOf(bestSquared);
     const KAM_Array<double>& us = samples.Us();
     const KAM_Array<double>& vs = samples.Vs();
-    int answerRow = NearestSample(us, u), answerColumn = NearestSample(vs, v);
-    for (int i = 0; i < rows; ++i) {
-        // A row whose bounding box lies beyond the limit holds no such sample.
-        const KAM_Point3d& low = samples.RowLow(i);
-        const KAM_Point3d& high = samples.RowHigh(i);
-        const KAM_Point3d gap(std::max({low.x - p.x, 0.0, p.x - high.x}), std::max({low.y - p.y, 0.0, p.y - high.y}),
-                              std::max({low.z - p.z, 0.0, p.z - high.z}));
-        if (gap.SquaredLength() >= limit) continue;
-        const KAM_Point3d* row = grid.Row(i);
-        for (int j = 0; j < columns; ++j) {
-            const double here = (p - row[j]).SquaredLength();
-            if (here >= limit) continue;
-            // The sample nearest to the answer seeds the answer's basin again; a neighbour may hold
-            // another basin within one cell of the answer, so it is tried.
-            if (i == answerRow && j == answerColumn) continue;
-            bool lowest = true;
-            for (int a = -1; a <= 1 && lowest; ++a)
-                for (int b = -1; b <= 1; ++b) {
-                    const int ii = i + a, jj = j + b;
-                    if (ii < 0 || jj < 0 || ii >= rows || jj >= columns) continue;
-                    if ((p - grid(ii, jj)).SquaredLength() < here) {
-                        lowest = false;
-                        break;
-                    }
-                }
-            if (!lowest) continue;
-            double su = us[i], sv = vs[j];
+    const double reach = samples.Reach();
+    double bestDistance = (p - best.s).Length();
+    for (int i = 0; i + 1 < rows; ++i) {
+        if (BoxGap(p, samples.CellRowLow(i), samples.CellRowHigh(i)) >= bestDistance * bestDistance) continue;
+        for (int j = 0; j + 1 < columns; ++j) {
+            if (BoxGap(p, samples.CellLow(i, j), samples.CellHigh(i, j)) >= bestDistance * bestDistance) continue;
+            KAM_Point3d foot;
+            double st[2], cellDistance = 0.0;
+            ClosestPointOnGridCell(p, grid(i, j), grid(i, j + 1), grid(i + 1, j), grid(i + 1, j + 1), foot, st,
+                                   &cellDistance);
+            if (cellDistance - samples.CellSlack(i, j) >= bestDistance) continue;
+            const double hu = us[i + 1] - us[i], hv = vs[j + 1] - vs[j];
+            double su = us[i] + st[0] * hu, sv = vs[j] + st[1] * hv;
+            // A seed within a quarter of the cell of the answer lies in the answer's basin.
+            if (std::fabs(su - u) <= kSameBasin * hu && std::fabs(sv - v) <= kSameBasin * hv) continue;
             Frame other;
-            if (!Minimise(p, *surface, box, su, sv, other, reach)) continue;
-            const double squared = (p - other.s).SquaredLength();
-            if (squared < bestSquared) {
-                bestSquared = squared, limit = limitOf(squared), best = other, u = su, v = sv;
-                answerRow = NearestSample(us, u), answerColumn = NearestSample(vs, v);
-            }
+            const Known answer{u, v, kSameBasin * hu, kSameBasin * hv, 0.5 * bestDistance * bestDistance};
+            if (!Minimise(p, *surface, box, su, sv, other, reach, &answer)) continue;
+            const double found = (p - other.s).Length();
+            if (found < bestDistance) bestDistance = found, best = other, u = su, v = sv;
         }
     }
     WriteResult(p, *surface, u, v, best, q, uv, distance, flags);

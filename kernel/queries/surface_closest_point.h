@@ -29,12 +29,22 @@ public:
     const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }
     // The longest distance between neighbouring samples, diagonal neighbours included.
     double Reach() const { return m_reach; }
-    // The bounding box of row i of the grid, as its least and greatest corners.
-    const KAM_Point3d& RowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
-    const KAM_Point3d& RowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
+    // Cell (i, j) has the samples (i, j) and (i + 1, j + 1) as opposite corners. Its slack estimates
+    // how far the surface over the cell strays from the cell's four triangles (ClosestPointOnGridCell);
+    // its box holds the corners widened by the slack, and a cell row's box holds the row's cells.
+    double CellSlack(int i, int j) const { return m_cellSlack[Cell(i, j)]; }
+    const KAM_Point3d& CellLow(int i, int j) const { return m_cellBoxes[2 * Cell(i, j)]; }
+    const KAM_Point3d& CellHigh(int i, int j) const { return m_cellBoxes[2 * Cell(i, j) + 1]; }
+    // The bounding box of row i of the grid.
+    const KAM_Point3d& RowLow(int i) const { return m_sampleRowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& RowHigh(int i) const { return m_sampleRowBoxes[2 * size_t(i) + 1]; }
+    const KAM_Point3d& CellRowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& CellRowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
     void Clear();
 
 private:
+    size_t Cell(int i, int j) const { return size_t(i) * size_t(m_grid.Columns() - 1) + size_t(j); }
+    void MeasureCells();
     bool Matches(const KAM_Surface_ptr& surface) const;
     void Remember(const KAM_Surface_ptr& surface);
 
@@ -45,7 +55,8 @@ private:
     KAM_Array<double> m_us, m_vs;
     KAM_Matrix<KAM_Point3d> m_grid;
     double m_reach = 0.0;
-    std::vector<KAM_Point3d> m_rowBoxes;
+    std::vector<KAM_Point3d> m_rowBoxes, m_sampleRowBoxes, m_cellBoxes;
+    std::vector<double> m_cellSlack;
 };
 
 // Minimises the distance over the box from (u, v): Newton steps on the directions not held at a box
@@ -53,8 +64,8 @@ private:
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]);
 // Seeded on a sample grid of at least 30 x 30 (from the cache when one is given) and minimised over
-// the whole domain; every other sample no farther than its neighbours whose cells may hold a nearer
-// point seeds a minimisation too, and the nearest result wins.
+// the whole domain; every other cell of the grid that may hold a nearer point (its triangles, less
+// its slack, nearer than the answer so far) seeds a minimisation too, and the nearest result wins.
 void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
                            double* distance, int flags[2], KAM_SurfaceSampleCache* cache = nullptr);
 // A seed outside the domain of a NURBS surface refines on a duplicate extended 1.2 times as far as

@@ -395,14 +395,21 @@ TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
     EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
 }
 
-// Cases that longer random runs found wrong once, replayed from their draws.
+// Cases that longer random runs (50,000 points a seed) found wrong once, replayed from their draws:
+// each time the seeds missed the basin of the true minimum.
 TEST(SurfaceClosestPoint, FormerMissesOfTheRandomRuns) {
     struct Case {
         const char* name;
         unsigned seed;
         int surface, point;
     } cases[] = {
-        {"placeholder", 2024, 0, 0},
+        {"two basins across a fold, one cell apart", 1, 31, 12},
+        {"two basins across a fold, two cells apart", 2, 459, 3},
+        {"two basins within one cell", 1, 114, 41},
+        {"far point: inside next to a corner, not on the side", 1, 247, 23},
+        {"far point: two minima on one side", 2, 143, 4},
+        {"far point: inside, not on the side next to it", 2, 335, 4},
+        {"far point: a side minimum away from the first one", 2, 9, 6},
     };
     for (const Case& c : cases) {
         RandomCases draws(c.seed);
