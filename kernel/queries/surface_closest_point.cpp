@@ -24,6 +24,8 @@ namespace {
 constexpr int kGridSamples = 30;
 // A cell's seed this near the answer, as a fraction of the cell, is taken to lie in its basin.
 constexpr double kSameBasin = 0.25;
+// The safety factor on the estimated bending of a cell.
+constexpr double kSlackFactor = 1.0;
 // Samples of a loop curve that seed its closest point: at least 60, four per span.
 constexpr int kLoopMinimumSamples = 60;
 constexpr int kLoopSamplesPerSpan = 4;
@@ -255,12 +257,11 @@ void KAM_SurfaceSampleCache::MeasureCells() {
             const KAM_Point3d& c01 = m_grid(i, j + 1);
             const KAM_Point3d& c10 = m_grid(i + 1, j);
             const KAM_Point3d& c11 = m_grid(i + 1, j + 1);
-            // A bilinear patch strays from the surface by an eighth of the second differences, and
-            // the four triangles from the bilinear patch by a quarter of the twist; doubled, since
-            // the differences at the corners only estimate the bending inside.
+            // A bilinear patch strays from the surface by about an eighth of the second differences,
+            // and the four triangles from the bilinear patch by a quarter of the twist.
             const double bending = std::max({bend(i, j), bend(i, j + 1), bend(i + 1, j), bend(i + 1, j + 1)});
             const double twist = (c11 - c10 - c01 + c00).Length();
-            const double slack = 2.0 * (0.125 * bending + 0.25 * twist);
+            const double slack = kSlackFactor * (0.125 * bending + 0.25 * twist);
             KAM_Point3d low = c00, high = c00;
             Widen(low, high, c01);
             Widen(low, high, c10);
@@ -495,10 +496,11 @@ void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface
     RefineClosestPointOnSurface(p, KAM_Surface_ptr(extended.Get()), u, v, box, q, uv, nullptr, nullptr);
 }
 
-void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv) {
+void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
+                           KAM_SurfaceSampleCache* cache) {
     KAM_Point2d at;
     int flags[2];
-    ClosestPointOnSurface(p, surface, q, &at, nullptr, flags);
+    ClosestPointOnSurface(p, surface, q, &at, nullptr, flags, cache);
     if (!q.IsSet() || (flags[0] == KAM_NOT_DOMAIN_END && flags[1] == KAM_NOT_DOMAIN_END)) {
         if (uv) *uv = q.IsSet() ? at : KAM_Point2d{KAM_UNSET_VALUE, KAM_UNSET_VALUE};
         return;
@@ -558,13 +560,14 @@ bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, co
 
 }  // namespace
 
-void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance) {
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance,
+                        KAM_SurfaceSampleCache* cache) {
     WriteUnset(q, uv, distance, nullptr);
     const KAM_Surface_ptr surface = face.Surface();
     if (!face.IsValid() || !surface) return;
     KAM_Point2d foot;
     double d = KAM_UNSET_VALUE;
-    ClosestPointOnSurface(p, surface, q, &foot, &d, nullptr);
+    ClosestPointOnSurface(p, surface, q, &foot, &d, nullptr, cache);
     if (uv) *uv = foot;
     if (distance) *distance = d;
     if (!q.IsSet() || (face.HasNaturalBoundary() && face.LoopCount() == 1)) return;

@@ -72,10 +72,14 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
 // the seed lies out, within the added strip; other kinds give unset outputs for such a seed.
 void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                          KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
-// The foot point of p, continued onto the surface's extension when it falls on the boundary.
-void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);
+// The foot point of p, continued onto the surface's extension when it falls on the boundary. The
+// cache, when given, serves the foot point's search as in ClosestPointOnSurface.
+void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
+                           KAM_SurfaceSampleCache* cache = nullptr);
 // The point of a trimmed face nearest to p, with its (u, v) on the face's surface: the surface's
 // foot point when it lies inside the face or on a loop, else the nearest point of the loop that
 // the foot point violates (the outer loop when it lies outside it, the hole it lies in). An invalid
-// face writes the unset point, (u, v) and distance.
-void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance);
+// face writes the unset point, (u, v) and distance. The cache, when given, holds the samples of the
+// face's surface between calls (one cache per thread).
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance,
+                        KAM_SurfaceSampleCache* cache = nullptr);

@@ -126,7 +126,21 @@ std::vector<KAM_Point3d> FacePoints() {
     return p;
 }
 
-void BM_ClosestPointOnFace(benchmark::State& state) {
+void BM_ClosestPointOnFaceCached(benchmark::State& state) {
+    const KAM_Face face = HoledFace();
+    const std::vector<KAM_Point3d> points = FacePoints();
+    KAM_SurfaceSampleCache cache;
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double d;
+        ClosestPointOnFace(points[i++ % points.size()], face, q, nullptr, &d, &cache);
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_ClosestPointOnFaceCached);
+
+void BM_ClosestPointOnFaceUncached(benchmark::State& state) {
     const KAM_Face face = HoledFace();
     const std::vector<KAM_Point3d> points = FacePoints();
     size_t i = 0;
@@ -137,6 +151,6 @@ void BM_ClosestPointOnFace(benchmark::State& state) {
         benchmark::DoNotOptimize(d);
     }
 }
-BENCHMARK(BM_ClosestPointOnFace);
+BENCHMARK(BM_ClosestPointOnFaceUncached);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
@@ -194,14 +195,16 @@ TEST(SurfaceClosestPoint, ProjectionContinuesOntoTheExtension) {
     struct Case {
         KAM_Point3d p;
     } cases[] = {{{1.3, 0.4, 0.5}}, {{-0.6, 0.2, -1}}, {{0.5, 1.25, 0.1}}, {{1.4, -0.3, 0.2}}};
-    for (const Case& c : cases) {
-        KAM_Point3d q;
-        KAM_Point2d uv;
-        ProjectPointOnSurface(c.p, flat, q, &uv);
-        EXPECT_LT(Dist(q, {c.p.x, c.p.y, 0}), 1e-7);
-        EXPECT_NEAR(uv.x, c.p.x, 1e-7);
-        EXPECT_NEAR(uv.y, c.p.y, 1e-7);
-    }
+    KAM_SurfaceSampleCache cache;
+    for (KAM_SurfaceSampleCache* samples : {static_cast<KAM_SurfaceSampleCache*>(nullptr), &cache, &cache})
+        for (const Case& c : cases) {
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            ProjectPointOnSurface(c.p, flat, q, &uv, samples);
+            EXPECT_LT(Dist(q, {c.p.x, c.p.y, 0}), 1e-7);
+            EXPECT_NEAR(uv.x, c.p.x, 1e-7);
+            EXPECT_NEAR(uv.y, c.p.y, 1e-7);
+        }
     // Inside the domain the projection is the foot point itself.
     KAM_Point3d q;
     KAM_Point2d uv;
@@ -525,6 +528,7 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
                           {"over the hole off centre", {1.3, 1.6}, -0.2, 1},
                           {"outside the outer loop", {0.2, 1.4}, 0.25, 0},
                           {"beyond an outer corner", {2.8, 2.9}, 0.1, 0}};
+    KAM_SurfaceSampleCache cache;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KAM_Point3d p = s->PointAt(c.over.x, c.over.y, 0, 0) + c.height * UnitNormal(s, c.over.x, c.over.y);
@@ -533,6 +537,13 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
         double d = 0.0;
         ClosestPointOnFace(p, face, q, &uv, &d);
         ASSERT_TRUE(q.IsSet());
+        // The cached query answers the same.
+        KAM_Point3d cq;
+        KAM_Point2d cuv;
+        double cd = 0.0;
+        ClosestPointOnFace(p, face, cq, &cuv, &cd, &cache);
+        EXPECT_EQ(cq, q);
+        EXPECT_EQ(cd, d);
         // The answer is the surface point at its (u, v), on the loop, at the stated distance, and
         // no farther than the nearest of a dense sampling of the loop (the refinement stops once its
         // point moves by at most 0.001).
@@ -581,12 +592,64 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
             EXPECT_EQ(d, expectedDistance);
         }
     }
-    // An invalid face answers unset.
+    // A cache kept across an edit of the face's surface answers on the edited surface.
+    const KAM_Face face(KAM_Surface_ptr(FlatBicubic().Get()), 1e-6);
+    KAM_NurbsSurface* flat = dynamic_cast<KAM_NurbsSurface*>(face.Surface().Get());
+    ASSERT_TRUE(flat);
+    KAM_SurfaceSampleCache cache;
     KAM_Point3d q;
     KAM_Point2d uv{0, 0};
     double d = 0.0;
+    ClosestPointOnFace({0.3, 0.6, 1}, face, q, &uv, &d, &cache);
+    EXPECT_LT(Dist(q, {0.3, 0.6, 0}), 1e-9);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) ASSERT_TRUE(flat->SetCV(i, j, KAM_Point3d(i / 3.0, j / 3.0, 0.75)));
+    ClosestPointOnFace({0.3, 0.6, 1}, face, q, &uv, &d, &cache);
+    EXPECT_LT(Dist(q, {0.3, 0.6, 0.75}), 1e-9);
+    EXPECT_NEAR(d, 0.25, 1e-9);
+    // An invalid face answers unset.
     ClosestPointOnFace({1, 1, 1}, KAM_Face(), q, &uv, &d);
     EXPECT_FALSE(q.IsSet());
     EXPECT_FALSE(uv.IsSet());
     EXPECT_EQ(d, KAM_UNSET_VALUE);
+}
+
+TEST(FaceClosestPoint, ThreadsWithTheirOwnCachesAgreeWithOneThread) {
+    const KAM_Face face = HoledWavyFace();
+    const KAM_Surface_ptr s = face.Surface();
+    std::vector<KAM_Point3d> points;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> along(-0.3, 3.3), height(-0.5, 0.5);
+    for (int k = 0; k < 64; ++k) {
+        const double x = along(rng);
+        const double y = along(rng);
+        const double z = height(rng);
+        points.push_back({x, y, z});
+    }
+    // Surface and face answers of one thread without caches.
+    std::vector<double> expected;
+    for (const KAM_Point3d& p : points) {
+        KAM_Point3d q;
+        double onSurface = 0.0, onFace = 0.0;
+        ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr);
+        ClosestPointOnFace(p, face, q, nullptr, &onFace);
+        expected.push_back(onSurface);
+        expected.push_back(onFace);
+    }
+    std::vector<std::vector<double>> found(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            KAM_SurfaceSampleCache cache;
+            for (const KAM_Point3d& p : points) {
+                KAM_Point3d q;
+                double onSurface = 0.0, onFace = 0.0;
+                ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr, &cache);
+                ClosestPointOnFace(p, face, q, nullptr, &onFace, &cache);
+                found[size_t(t)].push_back(onSurface);
+                found[size_t(t)].push_back(onFace);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<double>& f : found) EXPECT_EQ(f, expected);
 }
