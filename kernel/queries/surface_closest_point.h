@@ -1,6 +1,7 @@
 // Points of a surface or face nearest to a point in space, and KAM_SurfaceSampleCache.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -11,6 +12,7 @@
 #include "kernel/base/surface.h"
 
 class KAM_Face;
+class KAM_FaceLoop;
 
 // Points of a surface nearest to a point in space. The point output is required, the others may be
 // null. Invalid input writes the unset point, an unset (u, v), an unset distance and flags (-1, -1).
@@ -40,6 +42,8 @@ public:
     const KAM_Point3d& RowHigh(int i) const { return m_sampleRowBoxes[2 * size_t(i) + 1]; }
     const KAM_Point3d& CellRowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
     const KAM_Point3d& CellRowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
+    // Counts the samplings: it changes whenever the samples were taken anew.
+    unsigned Generation() const { return m_generation; }
     void Clear();
 
 private:
@@ -50,6 +54,7 @@ private:
 
     KAM_Surface_ptr m_surface;
     bool m_reusable = false;
+    unsigned m_generation = 0;
     // What the samples were taken from (NURBS surfaces).
     std::vector<double> m_data;
     KAM_Array<double> m_us, m_vs;
@@ -57,6 +62,37 @@ private:
     double m_reach = 0.0;
     std::vector<KAM_Point3d> m_rowBoxes, m_sampleRowBoxes, m_cellBoxes;
     std::vector<double> m_cellSlack;
+};
+
+// What ClosestPointOnFace works from, kept for one face between calls: the surface's sample grid,
+// and for each loop its polygon and its samples carried onto the surface. The loops are taken anew
+// when the surface was resampled or any trim differs from what they were taken from; a trim whose
+// curve is neither a NURBS curve nor a polyline is taken anew on every call. One cache serves one
+// thread.
+class KAM_FaceSampleCache {
+public:
+    KAM_FaceSampleCache();
+    ~KAM_FaceSampleCache();
+    KAM_FaceSampleCache(const KAM_FaceSampleCache&) = delete;
+    KAM_FaceSampleCache& operator=(const KAM_FaceSampleCache&) = delete;
+    KAM_SurfaceSampleCache& SurfaceSamples() { return m_surface; }
+    void Clear();
+
+    // Empties the loops' data when it may be stale for face (called once a query, after the surface
+    // samples were updated).
+    void Update(const KAM_Face& face);
+    struct Loop;
+    // The data of loop k of the face last updated for, taken on first need; null when it has none.
+    const Loop* LoopData(const KAM_Face& face, int k);
+
+private:
+
+    KAM_SurfaceSampleCache m_surface;
+    const KAM_Surface* m_surfaceSampled = nullptr;
+    unsigned m_generation = 0;
+    bool m_reusable = false;
+    std::vector<double> m_data, m_scratch;
+    std::vector<std::unique_ptr<Loop>> m_loops;
 };
 
 // Minimises the distance over the box from (u, v): Newton steps on the directions not held at a box
@@ -79,7 +115,7 @@ void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
 // The point of a trimmed face nearest to p, with its (u, v) on the face's surface: the surface's
 // foot point when it lies inside the face or on a loop, else the nearest point of the loop that
 // the foot point violates (the outer loop when it lies outside it, the hole it lies in). An invalid
-// face writes the unset point, (u, v) and distance. The cache, when given, holds the samples of the
-// face's surface between calls (one cache per thread).
+// face writes the unset point, (u, v) and distance. The cache, when given, keeps the samples of the
+// face's surface and loops between calls.
 void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance,
-                        KAM_SurfaceSampleCache* cache = nullptr);
+                        KAM_FaceSampleCache* cache = nullptr);

@@ -129,7 +129,7 @@ std::vector<KAM_Point3d> FacePoints() {
 void BM_ClosestPointOnFaceCached(benchmark::State& state) {
     const KAM_Face face = HoledFace();
     const std::vector<KAM_Point3d> points = FacePoints();
-    KAM_SurfaceSampleCache cache;
+    KAM_FaceSampleCache cache;
     size_t i = 0;
     for (auto _ : state) {
         KAM_Point3d q;

@@ -9,6 +9,9 @@
 
 #include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/query_geometry_util.h"
@@ -528,7 +531,7 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
                           {"over the hole off centre", {1.3, 1.6}, -0.2, 1},
                           {"outside the outer loop", {0.2, 1.4}, 0.25, 0},
                           {"beyond an outer corner", {2.8, 2.9}, 0.1, 0}};
-    KAM_SurfaceSampleCache cache;
+    KAM_FaceSampleCache cache;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KAM_Point3d p = s->PointAt(c.over.x, c.over.y, 0, 0) + c.height * UnitNormal(s, c.over.x, c.over.y);
@@ -596,7 +599,7 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
     const KAM_Face face(KAM_Surface_ptr(FlatBicubic().Get()), 1e-6);
     KAM_NurbsSurface* flat = dynamic_cast<KAM_NurbsSurface*>(face.Surface().Get());
     ASSERT_TRUE(flat);
-    KAM_SurfaceSampleCache cache;
+    KAM_FaceSampleCache cache;
     KAM_Point3d q;
     KAM_Point2d uv{0, 0};
     double d = 0.0;
@@ -612,6 +615,47 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
     EXPECT_FALSE(q.IsSet());
     EXPECT_FALSE(uv.IsSet());
     EXPECT_EQ(d, KAM_UNSET_VALUE);
+}
+
+TEST(FaceClosestPoint, CacheFollowsOtherFacesAndEditedTrims) {
+    KAM_Face face = HoledWavyFace();
+    KAM_Face other(KAM_Surface_ptr(WavyBicubic()), 1e-6);
+    ASSERT_TRUE(other.SetOuterLoop(face_fixtures::PolygonTrims({{0.2, 0.2}, {2.8, 0.2}, {2.8, 2.8}, {0.2, 2.8}})));
+    ASSERT_TRUE(other.AddInnerLoop(CircleLoop({1.2, 1.7}, 0.6)));
+    const KAM_Surface_ptr s = face.Surface();
+    const KAM_Point3d overHole = s->PointAt(1.5, 1.5, 0, 0) + 0.3 * UnitNormal(s, 1.5, 1.5);
+    const KAM_Point3d outside = s->PointAt(0.3, 1.4, 0, 0) + 0.2 * UnitNormal(s, 0.3, 1.4);
+    KAM_FaceSampleCache cache;
+    auto agree = [&](const KAM_Face& f, const char* what) {
+        for (const KAM_Point3d& p : {overHole, outside}) {
+            KAM_Point3d q, cq;
+            double d = 0.0, cd = 0.0;
+            ClosestPointOnFace(p, f, q, nullptr, &d);
+            ClosestPointOnFace(p, f, cq, nullptr, &cd, &cache);
+            EXPECT_EQ(cq, q) << what;
+            EXPECT_EQ(cd, d) << what;
+        }
+    };
+    agree(face, "first face");
+    agree(other, "another face through the same cache");
+    agree(face, "the first face again");
+    // Move the hole in place: every control point of its quarter circles shifts by 0.3 in u.
+    const KAM_FaceLoop_ptr hole = face.Loop(1);
+    ASSERT_TRUE(hole);
+    for (const KAM_FaceTrim_ptr& trim : hole->Trims()) {
+        KAM_NurbsCurve2d* arc = dynamic_cast<KAM_NurbsCurve2d*>(trim->BaseCurve().Get());
+        ASSERT_TRUE(arc);
+        for (int i = 0; i < arc->Count(); ++i) {
+            KAM_Point2d cv;
+            ASSERT_TRUE(arc->GetCV(i, cv));
+            ASSERT_TRUE(arc->SetCV(i, {cv.x + 0.3, cv.y}));
+        }
+    }
+    agree(face, "the hole moved");
+    KAM_Point2d uv;
+    KAM_Point3d q;
+    ClosestPointOnFace(overHole, face, q, &uv, nullptr, &cache);
+    EXPECT_NEAR(std::hypot(uv.x - 1.8, uv.y - 1.5), 0.4, 1e-6);
 }
 
 TEST(FaceClosestPoint, ThreadsWithTheirOwnCachesAgreeWithOneThread) {
@@ -640,12 +684,13 @@ TEST(FaceClosestPoint, ThreadsWithTheirOwnCachesAgreeWithOneThread) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            KAM_SurfaceSampleCache cache;
+            KAM_SurfaceSampleCache surfaceCache;
+            KAM_FaceSampleCache faceCache;
             for (const KAM_Point3d& p : points) {
                 KAM_Point3d q;
                 double onSurface = 0.0, onFace = 0.0;
-                ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr, &cache);
-                ClosestPointOnFace(p, face, q, nullptr, &onFace, &cache);
+                ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr, &surfaceCache);
+                ClosestPointOnFace(p, face, q, nullptr, &onFace, &faceCache);
                 found[size_t(t)].push_back(onSurface);
                 found[size_t(t)].push_back(onFace);
             }
