@@ -528,6 +528,7 @@ struct KAM_FaceSampleCache::Loop {
     // form, or the polygon when a trim has none.
     KAM_PolylineCurve2d polygon;
     bool hasPolygon = false;
+    bool sampled = false;
     KAM_Curve2d_ptr curve;
     std::unique_ptr<KAM_CurveOnSurface> onSurface;
     // Samples of the curve and their points on the surface (unset where evaluation failed).
@@ -644,20 +645,21 @@ void KAM_FaceSampleCache::Update(const KAM_Face& face) {
     }
 }
 
-const KAM_FaceSampleCache::Loop* KAM_FaceSampleCache::LoopData(const KAM_Face& face, int k) {
+const KAM_FaceSampleCache::Loop* KAM_FaceSampleCache::LoopData(const KAM_Face& face, int k, bool withSamples) {
     if (k < 0 || k >= int(m_loops.size())) return nullptr;
     std::unique_ptr<Loop>& slot = m_loops[size_t(k)];
+    const KAM_FaceLoop_ptr loop = slot && (slot->sampled || !withSamples) ? KAM_FaceLoop_ptr() : face.Loop(k);
     if (!slot) {
         slot = std::make_unique<Loop>();
-        const KAM_FaceLoop_ptr loop = face.Loop(k);
-        if (loop) {
-            slot->hasPolygon = LoopPolygon(*loop, slot->polygon);
-            slot->curve = LoopCurve(*loop, slot->hasPolygon ? &slot->polygon : nullptr);
-            if (slot->curve) {
-                slot->onSurface = std::make_unique<KAM_CurveOnSurface>(slot->curve, face.Surface(), false, false);
-                if (!slot->onSurface->IsValid() || !SampleLoop(*slot->onSurface, slot->curve, slot->params, slot->points))
-                    slot->onSurface.reset();
-            }
+        if (loop) slot->hasPolygon = LoopPolygon(*loop, slot->polygon);
+    }
+    if (withSamples && !slot->sampled) {
+        slot->sampled = true;
+        if (loop) slot->curve = LoopCurve(*loop, slot->hasPolygon ? &slot->polygon : nullptr);
+        if (slot->curve) {
+            slot->onSurface = std::make_unique<KAM_CurveOnSurface>(slot->curve, face.Surface(), false, false);
+            if (!slot->onSurface->IsValid() || !SampleLoop(*slot->onSurface, slot->curve, slot->params, slot->points))
+                slot->onSurface.reset();
         }
     }
     return slot.get();
@@ -674,7 +676,7 @@ int ClassifyWithPolygons(const KAM_Face& face, const KAM_Point2d& point, KAM_Fac
         point.y < dv.Min() - tol || point.y > dv.Max() + tol)
         return 0;
     auto test = [&](int k) {
-        const KAM_FaceSampleCache::Loop* loop = cache.LoopData(face, k);
+        const KAM_FaceSampleCache::Loop* loop = cache.LoopData(face, k, false);
         return loop && loop->hasPolygon ? ClassifyPointInPolygon2d(loop->polygon, point, tol)
                                         : KAM_WINDING_TOO_FEW_POINTS;
     };
@@ -750,7 +752,7 @@ void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d&
     samples.Update(face);
     const int k = ClassifyWithPolygons(face, foot, samples);
     if (k < 0) return;
-    const KAM_FaceSampleCache::Loop* loop = samples.LoopData(face, k);
+    const KAM_FaceSampleCache::Loop* loop = samples.LoopData(face, k, true);
     if (!loop || !loop->onSurface) return;
     KAM_Point3d loopPoint;
     double t = KAM_UNSET_VALUE, loopDistance = KAM_UNSET_VALUE;

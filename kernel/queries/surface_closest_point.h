@@ -82,8 +82,9 @@ public:
     // samples were updated).
     void Update(const KAM_Face& face);
     struct Loop;
-    // The data of loop k of the face last updated for, taken on first need; null when it has none.
-    const Loop* LoopData(const KAM_Face& face, int k);
+    // The data of loop k of the face last updated for, taken on first need (the loop's samples only
+    // when asked for); null when k names no loop.
+    const Loop* LoopData(const KAM_Face& face, int k, bool withSamples);
 
 private:
 
