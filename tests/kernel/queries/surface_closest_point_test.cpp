@@ -1,6 +1,7 @@
 // Tests of surface and face closest points against brute force: sides, corners, cache, extension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/strips/face_classification.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
 #include "kernel/queries/surface_closest_point.h"
@@ -656,6 +658,50 @@ TEST(FaceClosestPoint, CacheFollowsOtherFacesAndEditedTrims) {
     KAM_Point3d q;
     ClosestPointOnFace(overHole, face, q, &uv, nullptr, &cache);
     EXPECT_NEAR(std::hypot(uv.x - 1.8, uv.y - 1.5), 0.4, 1e-6);
+}
+
+// Random points over, inside and around the holed face: the face's own classification of the surface
+// foot point decides whether the answer is that foot point or a point of the violated loop, which a
+// dense sampling of the loop bounds.
+TEST(FaceClosestPoint, RandomPointsFollowTheFacesClassification) {
+    const KAM_Face face = HoledWavyFace();
+    const KAM_Surface_ptr s = face.Surface();
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> along(-0.2, 3.2), height(-0.6, 0.6);
+    KAM_FaceSampleCache cache;
+    for (int k = 0; k < 120; ++k) {
+        const double x = along(rng);
+        const double y = along(rng);
+        const double h = height(rng);
+        const double cx = std::clamp(x, 0.0, 3.0), cy = std::clamp(y, 0.0, 3.0);
+        const KAM_Point3d p = s->PointAt(cx, cy, 0, 0) + KAM_Point3d(x - cx, y - cy, h);
+        KAM_Point3d foot;
+        KAM_Point2d footUv;
+        double footDistance = 0.0;
+        ClosestPointOnSurface(p, s, foot, &footUv, &footDistance, nullptr);
+        unsigned char onBoundary = 0;
+        const int loop = ClassifyPointsInFace(face, footUv, onBoundary, KAM_FACE_POINT_DEFAULT_TOLERANCE);
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double d = 0.0;
+        ClosestPointOnFace(p, face, q, &uv, &d, k % 2 ? &cache : nullptr);
+        ASSERT_TRUE(q.IsSet()) << k;
+        if (loop < 0) {
+            EXPECT_EQ(q, foot) << k;
+            EXPECT_EQ(d, footDistance) << k;
+            continue;
+        }
+        ASSERT_TRUE(loop == 0 || loop == 1) << k;
+        if (loop == 1)
+            EXPECT_NEAR(std::hypot(uv.x - 1.5, uv.y - 1.5), 0.4, 1e-9) << k;
+        else
+            EXPECT_LE(std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5),
+                                std::fabs(uv.y - 2.5)}),
+                      1e-9)
+                << k;
+        EXPECT_LE(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-9) << k;
+        EXPECT_LE(d, BruteForceLoopDistance(s, *face.Loop(loop), p) + 1e-5) << k;
+    }
 }
 
 TEST(FaceClosestPoint, ThreadsWithTheirOwnCachesAgreeWithOneThread) {
