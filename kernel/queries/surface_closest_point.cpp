@@ -1,4 +1,4 @@
-// Closest points on surfaces, extended surfaces and faces; KAM_SurfaceSampleCache.
+// Closest points on surfaces, extended surfaces and faces; KAM_SurfaceSampleCache and KAM_FaceSampleCache.
 #include "kernel/queries/surface_closest_point.h"
 
 #include <algorithm>

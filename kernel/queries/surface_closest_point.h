@@ -1,4 +1,4 @@
-// Points of a surface or face nearest to a point in space, and KAM_SurfaceSampleCache.
+// Points of a surface or face nearest to a point in space; KAM_SurfaceSampleCache and KAM_FaceSampleCache.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,6 @@
 #include "kernel/base/surface.h"
 
 class KAM_Face;
-class KAM_FaceLoop;
 
 // Points of a surface nearest to a point in space. The point output is required, the others may be
 // null. Invalid input writes the unset point, an unset (u, v), an unset distance and flags (-1, -1).
@@ -87,7 +86,6 @@ public:
     const Loop* LoopData(const KAM_Face& face, int k, bool withSamples);
 
 private:
-
     KAM_SurfaceSampleCache m_surface;
     const KAM_Surface* m_surfaceSampled = nullptr;
     unsigned m_generation = 0;
