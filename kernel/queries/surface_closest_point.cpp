@@ -1,16 +1,20 @@
-// Closest points on surfaces, extended surfaces and faces; KAM_SurfaceSampleCache.
+// Closest points on surfaces, extended surfaces and faces; KAM_SurfaceSampleCache and KAM_FaceSampleCache.
 #include "kernel/queries/surface_closest_point.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kernel/base/curve_on_surface.h"
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/fitting/winding_number.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
@@ -18,10 +22,16 @@
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_refinement_util.h"
 #include "kernel/strips/face_classification.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
 
 namespace {
 
 constexpr int kGridSamples = 30;
+// A cell's seed this near the answer, as a fraction of the cell, is taken to lie in its basin.
+constexpr double kSameBasin = 0.25;
+// The safety factor on the estimated bending of a cell.
+constexpr double kSlackFactor = 1.0;
 // Samples of a loop curve that seed its closest point: at least 60, four per span.
 constexpr int kLoopMinimumSamples = 60;
 constexpr int kLoopSamplesPerSpan = 4;
@@ -82,8 +92,14 @@ constexpr double kMotionFraction = 1e-11;
 // hold the best point seen. A direction is held while it sits on a box end and the distance falls
 // outward there; a box of zero length holds its direction throughout. A step moves the point about
 // radius at most; the radius doubles after each step that uses most of it.
+// A known minimum: a minimisation that comes within (du, dv) of (u, v) while still farther than
+// it has joined its basin, and stops.
+struct Known {
+    double u, v, du, dv, f;
+};
+
 bool Minimise(const KAM_Point3d& p, const KAM_Surface& surface, const KAM_Interval box[2], double& u, double& v,
-              Frame& frame, double radius = HUGE_VAL) {
+              Frame& frame, double radius = HUGE_VAL, const Known* known = nullptr) {
     if (!(radius > 0.0)) radius = HUGE_VAL;
     if (!Evaluate(surface, u, v, box, frame)) return false;
     Model m = ModelAt(p, frame);
@@ -135,6 +151,9 @@ bool Minimise(const KAM_Point3d& p, const KAM_Surface& surface, const KAM_Interv
                         m = next;
                         accepted = true;
                         lambda = lambda < 1e-6 ? 0.0 : 0.25 * lambda;
+                        if (known && m.f > known->f && std::fabs(u - known->u) <= known->du &&
+                            std::fabs(v - known->v) <= known->dv)
+                            return true;
                         break;
                     }
                 }
@@ -172,6 +191,14 @@ void Refine(const KAM_Point3d& p, const KAM_Surface& surface, double u, double v
 
 bool SurfaceUsable(const KAM_Surface_ptr& surface) { return surface && surface->IsValid(); }
 
+// The squared distance from p to the box from low to high; 0 inside.
+double BoxGap(const KAM_Point3d& p, const KAM_Point3d& low, const KAM_Point3d& high) {
+    const double x = std::max({low.x - p.x, 0.0, p.x - high.x});
+    const double y = std::max({low.y - p.y, 0.0, p.y - high.y});
+    const double z = std::max({low.z - p.z, 0.0, p.z - high.z});
+    return x * x + y * y + z * z;
+}
+
 }  // namespace
 
 // Sample cache
@@ -181,7 +208,82 @@ void KAM_SurfaceSampleCache::Clear() {
     m_reusable = false;
     m_reach = 0.0;
     m_rowBoxes.clear();
+    m_sampleRowBoxes.clear();
+    m_cellBoxes.clear();
+    m_cellSlack.clear();
     m_data.clear();
+}
+
+namespace {
+
+void Widen(KAM_Point3d& low, KAM_Point3d& high, const KAM_Point3d& p) {
+    low = KAM_Point3d(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = KAM_Point3d(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+}
+
+}  // namespace
+
+void KAM_SurfaceSampleCache::MeasureCells() {
+    const int rows = m_grid.Rows(), columns = m_grid.Columns();
+    double reachSquared = 0.0;
+    for (int i = 0; i < rows; ++i) {
+        KAM_Point3d low = m_grid(i, 0), high = low;
+        for (int j = 0; j < columns; ++j) {
+            const KAM_Point3d& at = m_grid(i, j);
+            Widen(low, high, at);
+            for (int a = 0; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    const int ii = i + a, jj = j + b;
+                    if ((a == 0 && b <= 0) || ii >= rows || jj < 0 || jj >= columns) continue;
+                    reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
+                }
+        }
+        m_sampleRowBoxes.push_back(low);
+        m_sampleRowBoxes.push_back(high);
+    }
+    m_reach = std::sqrt(reachSquared);
+    if (rows < 2 || columns < 2) return;
+    // The second differences at each sample, taken at the nearest sample that has both neighbours.
+    std::vector<double> bends(size_t(rows) * size_t(columns), 0.0);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const int ci = std::clamp(i, 1, std::max(rows - 2, 1)), cj = std::clamp(j, 1, std::max(columns - 2, 1));
+            double along = 0.0, across = 0.0;
+            if (rows >= 3) along = (m_grid(ci - 1, j) - 2.0 * m_grid(ci, j) + m_grid(ci + 1, j)).Length();
+            if (columns >= 3) across = (m_grid(i, cj - 1) - 2.0 * m_grid(i, cj) + m_grid(i, cj + 1)).Length();
+            bends[size_t(i) * size_t(columns) + size_t(j)] = along + across;
+        }
+    auto bend = [&](int i, int j) { return bends[size_t(i) * size_t(columns) + size_t(j)]; };
+    m_cellBoxes.reserve(2 * size_t(rows - 1) * size_t(columns - 1));
+    m_cellSlack.reserve(size_t(rows - 1) * size_t(columns - 1));
+    for (int i = 0; i + 1 < rows; ++i) {
+        KAM_Point3d rowLow(HUGE_VAL, HUGE_VAL, HUGE_VAL), rowHigh(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+        for (int j = 0; j + 1 < columns; ++j) {
+            const KAM_Point3d& c00 = m_grid(i, j);
+            const KAM_Point3d& c01 = m_grid(i, j + 1);
+            const KAM_Point3d& c10 = m_grid(i + 1, j);
+            const KAM_Point3d& c11 = m_grid(i + 1, j + 1);
+            // A bilinear patch strays from the surface by about an eighth of the second differences,
+            // and the four triangles from the bilinear patch by a quarter of the twist.
+            const double bending = std::max({bend(i, j), bend(i, j + 1), bend(i + 1, j), bend(i + 1, j + 1)});
+            const double twist = (c11 - c10 - c01 + c00).Length();
+            const double slack = kSlackFactor * (0.125 * bending + 0.25 * twist);
+            KAM_Point3d low = c00, high = c00;
+            Widen(low, high, c01);
+            Widen(low, high, c10);
+            Widen(low, high, c11);
+            const KAM_Point3d widen(slack, slack, slack);
+            low = low - widen;
+            high = high + widen;
+            m_cellBoxes.push_back(low);
+            m_cellBoxes.push_back(high);
+            m_cellSlack.push_back(slack);
+            Widen(rowLow, rowHigh, low);
+            Widen(rowLow, rowHigh, high);
+        }
+        m_rowBoxes.push_back(rowLow);
+        m_rowBoxes.push_back(rowHigh);
+    }
 }
 
 namespace {
@@ -249,31 +351,16 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     m_us.SetCount(0);
     m_vs.SetCount(0);
     (void)m_grid.SetSize(0, 0);  // emptying needs no storage
+    ++m_generation;
     SampleSurface(surface, m_us, m_vs, m_grid, nullptr, nullptr, kGridSamples, kGridSamples, 0, 0, 0, 0);
     const bool ok = m_grid.Rows() >= 1 && m_grid.Columns() >= 1 && m_grid.Rows() == m_us.GetCount() &&
                     m_grid.Columns() == m_vs.GetCount();
     m_reach = 0.0;
     m_rowBoxes.clear();
-    if (ok) {
-        double reachSquared = 0.0;
-        for (int i = 0; i < m_grid.Rows(); ++i) {
-            KAM_Point3d low = m_grid(i, 0), high = low;
-            for (int j = 0; j < m_grid.Columns(); ++j) {
-                const KAM_Point3d& at = m_grid(i, j);
-                low = KAM_Point3d(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
-                high = KAM_Point3d(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
-                for (int a = 0; a <= 1; ++a)
-                    for (int b = -1; b <= 1; ++b) {
-                        const int ii = i + a, jj = j + b;
-                        if ((a == 0 && b <= 0) || ii >= m_grid.Rows() || jj < 0 || jj >= m_grid.Columns()) continue;
-                        reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
-                    }
-            }
-            m_rowBoxes.push_back(low);
-            m_rowBoxes.push_back(high);
-        }
-        m_reach = std::sqrt(reachSquared);
-    }
+    m_sampleRowBoxes.clear();
+    m_cellBoxes.clear();
+    m_cellSlack.clear();
+    if (ok) MeasureCells();
     if (ok)
         Remember(surface);
     else
@@ -282,6 +369,41 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
 }
 
 // Queries
+
+namespace {
+
+// The nearest sample (rows whose box lies beyond the nearest so far passed over), then the nearest
+// point of the cells around it; position receives (row position, column position).
+void SeedOnGrid(const KAM_Point3d& p, const KAM_SurfaceSampleCache& samples, double position[2]) {
+    const KAM_Matrix<KAM_Point3d>& grid = samples.Grid();
+    const int rows = grid.Rows(), columns = grid.Columns();
+    if (rows < 2 || columns < 2) {
+        KAM_Point3d seed;
+        ClosestPointOnSampleGrid(p, grid, seed, position, nullptr);
+        return;
+    }
+    int nearestRow = 0, nearestColumn = 0;
+    double nearest = (p - grid(0, 0)).SquaredLength();
+    for (int i = 0; i < rows; ++i) {
+        if (BoxGap(p, samples.RowLow(i), samples.RowHigh(i)) >= nearest) continue;
+        const KAM_Point3d* row = grid.Row(i);
+        for (int j = 0; j < columns; ++j) {
+            const double squared = (p - row[j]).SquaredLength();
+            if (squared < nearest) nearest = squared, nearestRow = i, nearestColumn = j;
+        }
+    }
+    position[0] = nearestRow, position[1] = nearestColumn;
+    double bestCell = HUGE_VAL;
+    for (int i = std::max(nearestRow - 1, 0); i <= std::min(nearestRow, rows - 2); ++i)
+        for (int j = std::max(nearestColumn - 1, 0); j <= std::min(nearestColumn, columns - 2); ++j) {
+            KAM_Point3d foot;
+            double st[2], d = 0.0;
+            ClosestPointOnGridCell(p, grid(i, j), grid(i, j + 1), grid(i + 1, j), grid(i + 1, j + 1), foot, st, &d);
+            if (d < bestCell) bestCell = d, position[0] = i + st[0], position[1] = j + st[1];
+        }
+}
+
+}  // namespace
 
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]) {
@@ -300,9 +422,8 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     KAM_SurfaceSampleCache& samples = cache ? *cache : local;
     if (!samples.Update(surface)) return;
     const KAM_Matrix<KAM_Point3d>& grid = samples.Grid();
-    KAM_Point3d seed;
     double position[2];
-    ClosestPointOnSampleGrid(p, grid, seed, position, nullptr);
+    SeedOnGrid(p, samples, position);
     double u, v;
     KAM_Interval window[2];
     if (!kam_refine::SampleSeed(samples.Us(), position[0], u, window[0]) ||
@@ -313,47 +434,31 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     const KAM_Interval box[2] = {surface->Domain(0), surface->Domain(1)};
     Frame best;
     if (!Minimise(p, *surface, box, u, v, best, samples.Reach())) return;
-    double bestSquared = (p - best.s).SquaredLength();
-    // Other basins: every sample no farther than its neighbours, whose cells may hold a point nearer
-    // than the answer so far, seeds a minimisation of its own; the nearest result wins.
+    // Other basins: every cell that may hold a point nearer than the answer so far seeds a
+    // minimisation of its own at the nearest point of its triangles; the nearest result wins.
     const int rows = grid.Rows(), columns = grid.Columns();
-    // No point of a sample's cells is nearer than the sample's distance less the reach.
+    const KAM_Array<double>& us = samples.Us();
+    const KAM_Array<double>& vs = samples.Vs();
     const double reach = samples.Reach();
-    auto limitOf = [reach](double squared) { return (std::sqrt(squared) + reach) * (std::sqrt(squared) + reach); };
-    double limit = limitOf(bestSquared);
-    for (int i = 0; i < rows; ++i) {
-        // A row whose bounding box lies beyond the limit holds no such sample.
-        const KAM_Point3d& low = samples.RowLow(i);
-        const KAM_Point3d& high = samples.RowHigh(i);
-        const KAM_Point3d gap(std::max({low.x - p.x, 0.0, p.x - high.x}), std::max({low.y - p.y, 0.0, p.y - high.y}),
-                              std::max({low.z - p.z, 0.0, p.z - high.z}));
-        if (gap.SquaredLength() >= limit) continue;
-        const KAM_Point3d* row = grid.Row(i);
-        for (int j = 0; j < columns; ++j) {
-            const double here = (p - row[j]).SquaredLength();
-            if (here >= limit) continue;
-            // The basin already holds the answer when the answer lies in the sample's cells.
-            const KAM_Array<double>& us = samples.Us();
-            const KAM_Array<double>& vs = samples.Vs();
-            if (u >= us[std::max(i - 1, 0)] && u <= us[std::min(i + 1, rows - 1)] && v >= vs[std::max(j - 1, 0)] &&
-                v <= vs[std::min(j + 1, columns - 1)])
-                continue;
-            bool lowest = true;
-            for (int a = -1; a <= 1 && lowest; ++a)
-                for (int b = -1; b <= 1; ++b) {
-                    const int ii = i + a, jj = j + b;
-                    if (ii < 0 || jj < 0 || ii >= rows || jj >= columns) continue;
-                    if ((p - grid(ii, jj)).SquaredLength() < here) {
-                        lowest = false;
-                        break;
-                    }
-                }
-            if (!lowest) continue;
-            double su = us[i], sv = vs[j];
+    double bestDistance = (p - best.s).Length();
+    for (int i = 0; i + 1 < rows; ++i) {
+        if (BoxGap(p, samples.CellRowLow(i), samples.CellRowHigh(i)) >= bestDistance * bestDistance) continue;
+        for (int j = 0; j + 1 < columns; ++j) {
+            if (BoxGap(p, samples.CellLow(i, j), samples.CellHigh(i, j)) >= bestDistance * bestDistance) continue;
+            KAM_Point3d foot;
+            double st[2], cellDistance = 0.0;
+            ClosestPointOnGridCell(p, grid(i, j), grid(i, j + 1), grid(i + 1, j), grid(i + 1, j + 1), foot, st,
+                                   &cellDistance);
+            if (cellDistance - samples.CellSlack(i, j) >= bestDistance) continue;
+            const double hu = us[i + 1] - us[i], hv = vs[j + 1] - vs[j];
+            double su = us[i] + st[0] * hu, sv = vs[j] + st[1] * hv;
+            // A seed within a quarter of the cell of the answer lies in the answer's basin.
+            if (std::fabs(su - u) <= kSameBasin * hu && std::fabs(sv - v) <= kSameBasin * hv) continue;
             Frame other;
-            if (!Minimise(p, *surface, box, su, sv, other, reach)) continue;
-            const double squared = (p - other.s).SquaredLength();
-            if (squared < bestSquared) bestSquared = squared, limit = limitOf(squared), best = other, u = su, v = sv;
+            const Known answer{u, v, kSameBasin * hu, kSameBasin * hv, 0.5 * bestDistance * bestDistance};
+            if (!Minimise(p, *surface, box, su, sv, other, reach, &answer)) continue;
+            const double found = (p - other.s).Length();
+            if (found < bestDistance) bestDistance = found, best = other, u = su, v = sv;
         }
     }
     WriteResult(p, *surface, u, v, best, q, uv, distance, flags);
@@ -398,10 +503,11 @@ void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface
     RefineClosestPointOnSurface(p, KAM_Surface_ptr(extended.Get()), u, v, box, q, uv, nullptr, nullptr);
 }
 
-void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv) {
+void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
+                           KAM_SurfaceSampleCache* cache) {
     KAM_Point2d at;
     int flags[2];
-    ClosestPointOnSurface(p, surface, q, &at, nullptr, flags);
+    ClosestPointOnSurface(p, surface, q, &at, nullptr, flags, cache);
     if (!q.IsSet() || (flags[0] == KAM_NOT_DOMAIN_END && flags[1] == KAM_NOT_DOMAIN_END)) {
         if (uv) *uv = q.IsSet() ? at : KAM_Point2d{KAM_UNSET_VALUE, KAM_UNSET_VALUE};
         return;
@@ -415,24 +521,186 @@ void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     RefineClosestPointOnExtendedSurface(p, surface, u, v, box, q, uv);
 }
 
+// Face sample cache
+
+struct KAM_FaceSampleCache::Loop {
+    // The loop's polygon, which classification tests against, and the loop as one curve: its NURBS
+    // form, or the polygon when a trim has none.
+    KAM_PolylineCurve2d polygon;
+    bool hasPolygon = false;
+    bool sampled = false;
+    KAM_Curve2d_ptr curve;
+    std::unique_ptr<KAM_CurveOnSurface> onSurface;
+    // Samples of the curve and their points on the surface (unset where evaluation failed).
+    KAM_Array<double> params;
+    std::vector<KAM_Point3d> points;
+};
+
 namespace {
 
-// The nearest point of a loop carried onto the surface. The loop's plane curve is sampled and its
-// samples lifted onto the surface; every sample at least as near as both its neighbours seeds a
-// refinement within one sample step on either side, and the nearest result wins.
-bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, const KAM_Curve2d_ptr& curve,
-                        KAM_Point3d& q, double& t, double& distance) {
-    KAM_Array<double> params;
+// The loop's polygon as classification builds it.
+bool LoopPolygon(const KAM_FaceLoop& loop, KAM_PolylineCurve2d& polygon) { return loop.ToPolyline(polygon, nullptr); }
+
+// The loop as one curve of the parameter plane: its NURBS form, or its polygon when a trim has none,
+// so that a foot point outside the face is not the answer while the loop has a shape.
+KAM_Curve2d_ptr LoopCurve(const KAM_FaceLoop& loop, const KAM_PolylineCurve2d* polygon) {
+    KAM_Curve2d_ptr curve(loop.ToNurbsCurve());
+    if (curve) return curve;
+    KAM_PolylineCurve2d_ptr copy = KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d());
+    if (polygon) {
+        *copy = *polygon;
+    } else if (!LoopPolygon(loop, *copy)) {
+        return KAM_Curve2d_ptr();
+    }
+    return copy;
+}
+
+// The samples of a loop's curve that seed its closest point, and their points on the surface.
+bool SampleLoop(const KAM_CurveOnSurface& onSurface, const KAM_Curve2d_ptr& curve, KAM_Array<double>& params,
+                std::vector<KAM_Point3d>& points) {
     KAM_ObjectArray<KAM_Point2d> uvs;
     SampleCurve2d(curve, params, uvs, kLoopMinimumSamples, kLoopSamplesPerSpan, 0);
     const int n = params.GetCount();
+    points.clear();
     if (n < 2) return false;
-    KAM_Array<double> d(n);
-    d.SetCount(n);
-    for (int i = 0; i < n; ++i) {
-        const KAM_Point3d s = loop.PointAt(params[i], i + 1 < n ? 1 : 0);
-        d[i] = s.IsSet() ? Distance3d(s, p) : KAM_UNSET_VALUE;
+    points.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) points.push_back(onSurface.PointAt(params[i], i + 1 < n ? 1 : 0));
+    return true;
+}
+
+// Everything that decides a plane curve's shape, laid out flat; false for kinds not described.
+bool DescribeCurve(const KAM_Curve2d* curve, std::vector<double>& out) {
+    if (!curve) {
+        out.push_back(0);
+        return true;
     }
+    if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
+        const KAM_NurbsCurveBase& e = nurbs->Engine();
+        out.insert(out.end(), {1.0, double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
+                               double(e.Stride()), double(e.Dimension())});
+        const KAM_KnotVector& k = e.Knots();
+        out.push_back(k.KnotCount());
+        if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
+        const double* values = e.Values();
+        if (values) out.insert(out.end(), values, values + size_t(e.Count()) * size_t(e.Stride()));
+        return true;
+    }
+    if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
+        const KAM_ObjectArray<KAM_Point2d>& points = polyline->Polyline().Points();
+        const KAM_Array<double>& parameters = polyline->Parameters();
+        out.insert(out.end(), {2.0, double(points.GetCount()), double(parameters.GetCount())});
+        for (const KAM_Point2d& q : points) out.insert(out.end(), {q.x, q.y});
+        out.insert(out.end(), parameters.begin(), parameters.end());
+        return true;
+    }
+    return false;
+}
+
+// Everything that decides the face's loops, laid out flat; false when a trim is not described.
+bool DescribeLoops(const KAM_Face& face, std::vector<double>& out) {
+    out.clear();
+    out.push_back(face.LoopCount());
+    for (int k = 0; k < face.LoopCount(); ++k) {
+        const KAM_FaceLoop_ptr loop = face.Loop(k);
+        if (!loop) {
+            out.push_back(-1);
+            continue;
+        }
+        out.push_back(loop->Trims().GetCount());
+        for (const KAM_FaceTrim_ptr& trim : loop->Trims()) {
+            if (!trim) return false;
+            out.insert(out.end(), {trim->IsReversed() ? 1.0 : 0.0, trim->Interval().t0, trim->Interval().t1});
+            if (!DescribeCurve(trim->BaseCurve().Get(), out) || !DescribeCurve(trim->TrimmedCurve().Get(), out) ||
+                !DescribeCurve(trim->CachedPolyline(), out))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+KAM_FaceSampleCache::KAM_FaceSampleCache() = default;
+KAM_FaceSampleCache::~KAM_FaceSampleCache() = default;
+
+void KAM_FaceSampleCache::Clear() {
+    m_surface.Clear();
+    m_surfaceSampled = nullptr;
+    m_reusable = false;
+    m_data.clear();
+    m_loops.clear();
+}
+
+void KAM_FaceSampleCache::Update(const KAM_Face& face) {
+    const bool described = DescribeLoops(face, m_scratch);
+    const bool same = m_reusable && described && m_surfaceSampled == face.Surface().Get() &&
+                      m_generation == m_surface.Generation() && m_scratch == m_data;
+    if (!same) {
+        m_reusable = described;
+        m_data.swap(m_scratch);
+        m_surfaceSampled = face.Surface().Get();
+        m_generation = m_surface.Generation();
+        m_loops.clear();
+        m_loops.resize(size_t(std::max(face.LoopCount(), 0)));
+    }
+}
+
+const KAM_FaceSampleCache::Loop* KAM_FaceSampleCache::LoopData(const KAM_Face& face, int k, bool withSamples) {
+    if (k < 0 || k >= int(m_loops.size())) return nullptr;
+    std::unique_ptr<Loop>& slot = m_loops[size_t(k)];
+    const KAM_FaceLoop_ptr loop = slot && (slot->sampled || !withSamples) ? KAM_FaceLoop_ptr() : face.Loop(k);
+    if (!slot) {
+        slot = std::make_unique<Loop>();
+        if (loop) slot->hasPolygon = LoopPolygon(*loop, slot->polygon);
+    }
+    if (withSamples && !slot->sampled) {
+        slot->sampled = true;
+        if (loop) slot->curve = LoopCurve(*loop, slot->hasPolygon ? &slot->polygon : nullptr);
+        if (slot->curve) {
+            slot->onSurface = std::make_unique<KAM_CurveOnSurface>(slot->curve, face.Surface(), false, false);
+            if (!slot->onSurface->IsValid() || !SampleLoop(*slot->onSurface, slot->curve, slot->params, slot->points))
+                slot->onSurface.reset();
+        }
+    }
+    return slot.get();
+}
+
+namespace {
+
+// The face's classification of a foot point (ClassifyPointsInFace) from the cached loop polygons.
+int ClassifyWithPolygons(const KAM_Face& face, const KAM_Point2d& point, KAM_FaceSampleCache& cache) {
+    const KAM_Surface_ptr surface = face.Surface();
+    const double tol = FacePointTolerance(KAM_FACE_POINT_DEFAULT_TOLERANCE);
+    const KAM_Interval du = surface->Domain(0), dv = surface->Domain(1);
+    if (!KAM_IsNumber(point.x) || !KAM_IsNumber(point.y) || point.x < du.Min() - tol || point.x > du.Max() + tol ||
+        point.y < dv.Min() - tol || point.y > dv.Max() + tol)
+        return 0;
+    auto test = [&](int k) {
+        const KAM_FaceSampleCache::Loop* loop = cache.LoopData(face, k, false);
+        return loop && loop->hasPolygon ? ClassifyPointInPolygon2d(loop->polygon, point, tol)
+                                        : KAM_WINDING_TOO_FEW_POINTS;
+    };
+    const int outer = test(0);
+    if (outer == KAM_WINDING_TOO_FEW_POINTS) return KAM_FACE_POINT_UNCLASSIFIED;
+    if (outer == KAM_WINDING_ON_BOUNDARY) return -1;
+    if (outer == 0) return 0;
+    for (int j = 1; j < face.LoopCount(); ++j) {
+        const int r = test(j);
+        if (r == KAM_WINDING_TOO_FEW_POINTS) return KAM_FACE_POINT_UNCLASSIFIED;
+        if (r == KAM_WINDING_ON_BOUNDARY) return -(j + 1);
+        if (r != 0) return j;
+    }
+    return -1;
+}
+
+// The nearest point of a loop carried onto the surface, from its samples: every sample at least as
+// near as both its neighbours seeds a refinement within one sample step on either side, and the
+// nearest result wins.
+bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, const KAM_Array<double>& params,
+                        const std::vector<KAM_Point3d>& points, KAM_Point3d& q, double& t, double& distance) {
+    const int n = params.GetCount();
+    if (n < 2 || int(points.size()) != n) return false;
+    auto at = [&](int i) { return points[size_t(i)].IsSet() ? Distance3d(points[size_t(i)], p) : KAM_UNSET_VALUE; };
     bool found = false;
     auto keep = [&](const KAM_Point3d& qi, double ti, double di) {
         if (!qi.IsSet() || !KAM_IsSet(ti) || !KAM_IsSet(di) || (found && di >= distance)) return;
@@ -441,19 +709,25 @@ bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, co
         distance = di;
         found = true;
     };
+    double previous = KAM_UNSET_VALUE, here = at(0);
     for (int i = 0; i < n; ++i) {
-        if (!KAM_IsSet(d[i]) || (i > 0 && d[i] > d[i - 1]) || (i + 1 < n && d[i] > d[i + 1])) continue;
+        const double next = i + 1 < n ? at(i + 1) : KAM_UNSET_VALUE;
+        const double di = here;
+        const bool skip = !KAM_IsSet(di) || (i > 0 && di > previous) || (i + 1 < n && di > next);
+        previous = here;
+        here = next;
+        if (skip) continue;
         // The sample itself stands when the loop has a corner there; each neighbouring step is
         // refined on its own, so that no iterate crosses such a corner.
-        keep(loop.PointAt(params[i], i + 1 < n ? 1 : 0), params[i], d[i]);
+        keep(points[size_t(i)], params[i], di);
         for (int side = -1; side <= 1; side += 2) {
             const int j = i + side;
             if (j < 0 || j >= n) continue;
             KAM_Interval window(std::min(params[i], params[j]), std::max(params[i], params[j]));
             KAM_Point3d qi;
-            double ti = KAM_UNSET_VALUE, di = KAM_UNSET_VALUE;
-            RefineClosestPointOnCurve(p, loop, params[i], window, qi, &ti, &di, nullptr);
-            keep(qi, ti, di);
+            double ti = KAM_UNSET_VALUE, di2 = KAM_UNSET_VALUE;
+            RefineClosestPointOnCurve(p, loop, params[i], window, qi, &ti, &di2, nullptr);
+            keep(qi, ti, di2);
         }
     }
     return found;
@@ -461,35 +735,29 @@ bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, co
 
 }  // namespace
 
-void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance) {
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance,
+                        KAM_FaceSampleCache* cache) {
     WriteUnset(q, uv, distance, nullptr);
     const KAM_Surface_ptr surface = face.Surface();
     if (!face.IsValid() || !surface) return;
+    KAM_FaceSampleCache local;
+    KAM_FaceSampleCache& samples = cache ? *cache : local;
     KAM_Point2d foot;
     double d = KAM_UNSET_VALUE;
-    ClosestPointOnSurface(p, surface, q, &foot, &d, nullptr);
+    ClosestPointOnSurface(p, surface, q, &foot, &d, nullptr, &samples.SurfaceSamples());
     if (uv) *uv = foot;
     if (distance) *distance = d;
     if (!q.IsSet() || (face.HasNaturalBoundary() && face.LoopCount() == 1)) return;
 
-    unsigned char onBoundary = 0;
-    const int k = ClassifyPointsInFace(face, foot, onBoundary, KAM_FACE_POINT_DEFAULT_TOLERANCE);
+    samples.Update(face);
+    const int k = ClassifyWithPolygons(face, foot, samples);
     if (k < 0) return;
-    const KAM_FaceLoop_ptr loop = face.Loop(k);
-    if (!loop) return;
-    // The loop as one curve of the parameter plane: its NURBS form, or its polygon when a trim has
-    // none, so that a foot point outside the face is not the answer while the loop has a shape.
-    KAM_Curve2d_ptr curve(loop->ToNurbsCurve());
-    if (!curve) {
-        KAM_PolylineCurve2d_ptr polygon = KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d());
-        if (!loop->ToPolyline(*polygon, nullptr)) return;
-        curve = polygon;
-    }
-    const KAM_CurveOnSurface onSurface(curve, surface, false, false);
+    const KAM_FaceSampleCache::Loop* loop = samples.LoopData(face, k, true);
+    if (!loop || !loop->onSurface) return;
     KAM_Point3d loopPoint;
     double t = KAM_UNSET_VALUE, loopDistance = KAM_UNSET_VALUE;
-    if (!onSurface.IsValid() || !ClosestPointOnLoop(p, onSurface, curve, loopPoint, t, loopDistance)) return;
+    if (!ClosestPointOnLoop(p, *loop->onSurface, loop->params, loop->points, loopPoint, t, loopDistance)) return;
     q = loopPoint;
-    if (uv) *uv = curve->PointAt(t, 0);
+    if (uv) *uv = loop->curve->PointAt(t, 0);
     if (distance) *distance = loopDistance;
 }

@@ -1,6 +1,7 @@
-// Points of a surface or face nearest to a point in space, and KAM_SurfaceSampleCache.
+// Points of a surface or face nearest to a point in space; KAM_SurfaceSampleCache and KAM_FaceSampleCache.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -29,23 +30,68 @@ public:
     const KAM_Matrix<KAM_Point3d>& Grid() const { return m_grid; }
     // The longest distance between neighbouring samples, diagonal neighbours included.
     double Reach() const { return m_reach; }
-    // The bounding box of row i of the grid, as its least and greatest corners.
-    const KAM_Point3d& RowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
-    const KAM_Point3d& RowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
+    // Cell (i, j) has the samples (i, j) and (i + 1, j + 1) as opposite corners. Its slack estimates
+    // how far the surface over the cell strays from the cell's four triangles (ClosestPointOnGridCell);
+    // its box holds the corners widened by the slack, and a cell row's box holds the row's cells.
+    double CellSlack(int i, int j) const { return m_cellSlack[Cell(i, j)]; }
+    const KAM_Point3d& CellLow(int i, int j) const { return m_cellBoxes[2 * Cell(i, j)]; }
+    const KAM_Point3d& CellHigh(int i, int j) const { return m_cellBoxes[2 * Cell(i, j) + 1]; }
+    // The bounding box of row i of the grid.
+    const KAM_Point3d& RowLow(int i) const { return m_sampleRowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& RowHigh(int i) const { return m_sampleRowBoxes[2 * size_t(i) + 1]; }
+    const KAM_Point3d& CellRowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
+    const KAM_Point3d& CellRowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
+    // Counts the samplings: it changes whenever the samples were taken anew.
+    unsigned Generation() const { return m_generation; }
     void Clear();
 
 private:
+    size_t Cell(int i, int j) const { return size_t(i) * size_t(m_grid.Columns() - 1) + size_t(j); }
+    void MeasureCells();
     bool Matches(const KAM_Surface_ptr& surface) const;
     void Remember(const KAM_Surface_ptr& surface);
 
     KAM_Surface_ptr m_surface;
     bool m_reusable = false;
+    unsigned m_generation = 0;
     // What the samples were taken from (NURBS surfaces).
     std::vector<double> m_data;
     KAM_Array<double> m_us, m_vs;
     KAM_Matrix<KAM_Point3d> m_grid;
     double m_reach = 0.0;
-    std::vector<KAM_Point3d> m_rowBoxes;
+    std::vector<KAM_Point3d> m_rowBoxes, m_sampleRowBoxes, m_cellBoxes;
+    std::vector<double> m_cellSlack;
+};
+
+// What ClosestPointOnFace works from, kept for one face between calls: the surface's sample grid,
+// and for each loop its polygon and its samples carried onto the surface. The loops are taken anew
+// when the surface was resampled or any trim differs from what they were taken from; a trim whose
+// curve is neither a NURBS curve nor a polyline is taken anew on every call. One cache serves one
+// thread.
+class KAM_FaceSampleCache {
+public:
+    KAM_FaceSampleCache();
+    ~KAM_FaceSampleCache();
+    KAM_FaceSampleCache(const KAM_FaceSampleCache&) = delete;
+    KAM_FaceSampleCache& operator=(const KAM_FaceSampleCache&) = delete;
+    KAM_SurfaceSampleCache& SurfaceSamples() { return m_surface; }
+    void Clear();
+
+    // Empties the loops' data when it may be stale for face (called once a query, after the surface
+    // samples were updated).
+    void Update(const KAM_Face& face);
+    struct Loop;
+    // The data of loop k of the face last updated for, taken on first need (the loop's samples only
+    // when asked for); null when k names no loop.
+    const Loop* LoopData(const KAM_Face& face, int k, bool withSamples);
+
+private:
+    KAM_SurfaceSampleCache m_surface;
+    const KAM_Surface* m_surfaceSampled = nullptr;
+    unsigned m_generation = 0;
+    bool m_reusable = false;
+    std::vector<double> m_data, m_scratch;
+    std::vector<std::unique_ptr<Loop>> m_loops;
 };
 
 // Minimises the distance over the box from (u, v): Newton steps on the directions not held at a box
@@ -53,18 +99,22 @@ private:
 void RefineClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                  KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2]);
 // Seeded on a sample grid of at least 30 x 30 (from the cache when one is given) and minimised over
-// the whole domain; every other sample no farther than its neighbours whose cells may hold a nearer
-// point seeds a minimisation too, and the nearest result wins.
+// the whole domain; every other cell of the grid that may hold a nearer point (its triangles, less
+// its slack, nearer than the answer so far) seeds a minimisation too, and the nearest result wins.
 void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
                            double* distance, int flags[2], KAM_SurfaceSampleCache* cache = nullptr);
 // A seed outside the domain of a NURBS surface refines on a duplicate extended 1.2 times as far as
 // the seed lies out, within the added strip; other kinds give unset outputs for such a seed.
 void RefineClosestPointOnExtendedSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, double u, double v,
                                          KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
-// The foot point of p, continued onto the surface's extension when it falls on the boundary.
-void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);
+// The foot point of p, continued onto the surface's extension when it falls on the boundary. The
+// cache, when given, serves the foot point's search as in ClosestPointOnSurface.
+void ProjectPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv,
+                           KAM_SurfaceSampleCache* cache = nullptr);
 // The point of a trimmed face nearest to p, with its (u, v) on the face's surface: the surface's
 // foot point when it lies inside the face or on a loop, else the nearest point of the loop that
 // the foot point violates (the outer loop when it lies outside it, the hole it lies in). An invalid
-// face writes the unset point, (u, v) and distance.
-void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance);
+// face writes the unset point, (u, v) and distance. The cache, when given, keeps the samples of the
+// face's surface and loops between calls.
+void ClosestPointOnFace(const KAM_Point3d& p, const KAM_Face& face, KAM_Point3d& q, KAM_Point2d* uv, double* distance,
+                        KAM_FaceSampleCache* cache = nullptr);

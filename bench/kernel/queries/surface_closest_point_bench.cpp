@@ -1,11 +1,20 @@
-// Benchmarks of ClosestPointOnSurface on a waved bicubic, with and without the sample cache.
+// Benchmarks of ClosestPointOnSurface on a waved bicubic, with and without the sample cache, and of
+// ClosestPointOnFace on that bicubic trimmed to a square with a round hole.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "core/object_array.h"
+#include "kernel/base/face.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
 #include "kernel/queries/surface_closest_point.h"
 
 namespace {
@@ -61,5 +70,87 @@ void BM_ClosestPointOnSurfaceUncached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClosestPointOnSurfaceUncached);
+
+// The straight side from a to b as a trim.
+KAM_FaceTrim_ptr Side(const KAM_Point2d& a, const KAM_Point2d& b) {
+    KAM_ObjectArray<KAM_Point2d> points;
+    points.Append(a);
+    points.Append(b);
+    return KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(points))));
+}
+
+// The quarter of the circle of radius r about c from angle a, as an exact rational quadratic.
+KAM_FaceTrim_ptr Quarter(const KAM_Point2d& c, double r, double a) {
+    KAM_KnotVector knots;
+    knots.SetDegree(2);
+    knots.SetCount(3);
+    (void)knots.Allocate();  // four knots, fixture data
+    const double values[] = {0, 0, 1, 1};
+    (void)knots.SetKnots(values, 4);  // fixture data the program builds itself
+    const double h = std::sqrt(0.5), m = r * std::sqrt(2.0);
+    KAM_Array<KAM_Point2d> cvs;
+    cvs.Append({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    cvs.Append({c.x + m * std::cos(a + 0.25 * KAM_PI), c.y + m * std::sin(a + 0.25 * KAM_PI)});
+    cvs.Append({c.x + r * std::cos(a + 0.5 * KAM_PI), c.y + r * std::sin(a + 0.5 * KAM_PI)});
+    KAM_Array<double> w;
+    w.Append(1.0);
+    w.Append(h);
+    w.Append(1.0);
+    return KAM_FaceTrim_ptr::Adopt(
+        new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(knots, &cvs, &w))));
+}
+
+// The 12 x 12 bicubic trimmed to [0.5, 8.5]^2 with a round hole of radius 1.5 about (4.5, 4.5).
+KAM_Face HoledFace() {
+    KAM_Face face(KAM_Surface_ptr(Bicubic12().Get()), 1e-6);
+    KAM_ObjectArray<KAM_FaceTrim_ptr> outer, hole;
+    const KAM_Point2d corners[4] = {{0.5, 0.5}, {8.5, 0.5}, {8.5, 8.5}, {0.5, 8.5}};
+    for (int k = 0; k < 4; ++k) outer.Append(Side(corners[k], corners[(k + 1) % 4]));
+    for (int k = 0; k < 4; ++k) hole.Append(Quarter({4.5, 4.5}, 1.5, 0.5 * KAM_PI * k));
+    (void)face.SetOuterLoop(outer);  // a valid square, checked by the face tests
+    (void)face.AddInnerLoop(hole);  // a valid circle inside it
+    return face;
+}
+
+// Points over the face, the hole and beyond the outer loop.
+std::vector<KAM_Point3d> FacePoints() {
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> xy(-0.5, 9.5), z(-1.5, 1.5);
+    std::vector<KAM_Point3d> p;
+    for (int i = 0; i < 256; ++i) {
+        const double x = xy(rng);
+        const double y = xy(rng);
+        const double h = z(rng);
+        p.push_back({x, y, h});
+    }
+    return p;
+}
+
+void BM_ClosestPointOnFaceCached(benchmark::State& state) {
+    const KAM_Face face = HoledFace();
+    const std::vector<KAM_Point3d> points = FacePoints();
+    KAM_FaceSampleCache cache;
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double d;
+        ClosestPointOnFace(points[i++ % points.size()], face, q, nullptr, &d, &cache);
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_ClosestPointOnFaceCached);
+
+void BM_ClosestPointOnFaceUncached(benchmark::State& state) {
+    const KAM_Face face = HoledFace();
+    const std::vector<KAM_Point3d> points = FacePoints();
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double d;
+        ClosestPointOnFace(points[i++ % points.size()], face, q, nullptr, &d);
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_ClosestPointOnFaceUncached);
 
 }  // namespace

@@ -1,12 +1,19 @@
 // Tests of surface and face closest points against brute force: sides, corners, cache, extension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/strips/face_classification.h"
+#include "kernel/strips/face_loop.h"
+#include "kernel/strips/face_trim.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/query_geometry_util.h"
@@ -98,7 +105,10 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
         const double size = Size(c.surface);
         KAM_SurfaceSampleCache cache;
         for (int k = 0; k < 25; ++k) {
-            const KAM_Point3d p = c.centre + c.spread * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            const double x = unit(rng);
+            const double y = unit(rng);
+            const double z = unit(rng);
+            const KAM_Point3d p = c.centre + c.spread * KAM_Point3d(x, y, z);
             KAM_Point3d q;
             KAM_Point2d uv;
             double d;
@@ -190,14 +200,16 @@ TEST(SurfaceClosestPoint, ProjectionContinuesOntoTheExtension) {
     struct Case {
         KAM_Point3d p;
     } cases[] = {{{1.3, 0.4, 0.5}}, {{-0.6, 0.2, -1}}, {{0.5, 1.25, 0.1}}, {{1.4, -0.3, 0.2}}};
-    for (const Case& c : cases) {
-        KAM_Point3d q;
-        KAM_Point2d uv;
-        ProjectPointOnSurface(c.p, flat, q, &uv);
-        EXPECT_LT(Dist(q, {c.p.x, c.p.y, 0}), 1e-7);
-        EXPECT_NEAR(uv.x, c.p.x, 1e-7);
-        EXPECT_NEAR(uv.y, c.p.y, 1e-7);
-    }
+    KAM_SurfaceSampleCache cache;
+    for (KAM_SurfaceSampleCache* samples : {static_cast<KAM_SurfaceSampleCache*>(nullptr), &cache, &cache})
+        for (const Case& c : cases) {
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            ProjectPointOnSurface(c.p, flat, q, &uv, samples);
+            EXPECT_LT(Dist(q, {c.p.x, c.p.y, 0}), 1e-7);
+            EXPECT_NEAR(uv.x, c.p.x, 1e-7);
+            EXPECT_NEAR(uv.y, c.p.y, 1e-7);
+        }
     // Inside the domain the projection is the foot point itself.
     KAM_Point3d q;
     KAM_Point2d uv;
@@ -232,7 +244,10 @@ KAM_NurbsSurface_ptr RandomBicubic(std::mt19937& rng, bool rational, bool folded
             const double s = i * 9.0 / 11;
             KAM_Point3d at(s, j * 9.0 / 11, 0);
             if (folded) at = KAM_Point3d(4.5 + 4.0 * std::sin(1.4 * s / 9.0 * 3.14159), at.y, 1.2 * s / 9.0 * 3.0);
-            net[size_t(i) * 12 + j] = at + amplitude * KAM_Point3d(unit(rng), unit(rng), unit(rng));
+            const double x = unit(rng);
+            const double y = unit(rng);
+            const double z = unit(rng);
+            net[size_t(i) * 12 + j] = at + amplitude * KAM_Point3d(x, y, z);
             w[size_t(i) * 12 + j] = weight(rng);
         }
     auto cv = [net](int i, int j) { return net[size_t(i) * 12 + j]; };
@@ -306,44 +321,117 @@ TEST(SurfaceClosestPoint, NamedFixtures) {
     }
 }
 
+namespace {
+
+// The draws of the random comparison: 55 points for each random surface, the surfaces cycling
+// through plain, rational, folded and folded rational. Each point comes from a parameter pair that
+// may lie beyond a side or a corner: it sits off the clamped foot, pushed outward along the surface
+// past the domain and off the surface.
+class RandomCases {
+public:
+    static constexpr int kPointsPerSurface = 55;
+    explicit RandomCases(unsigned seed) : m_rng(seed) {}
+
+    KAM_Surface_ptr NextSurface(int index) {
+        return KAM_Surface_ptr(RandomBicubic(m_rng, index % 2 == 1, index % 4 >= 2).Get());
+    }
+    KAM_Point3d NextPoint(const KAM_Surface_ptr& s, int k) {
+        const double u = m_param(m_rng);
+        const double v = m_param(m_rng);
+        double cu = u, cv = v;
+        s->Domain(0).Clamp(cu);
+        s->Domain(1).Clamp(cv);
+        KAM_Point3d f, fu, fv;
+        EXPECT_TRUE(s->Ev1Der(cu, cv, f, fu, fv, 0, 0));
+        const double scale = k % 3 == 0 ? 0.02 : k % 3 == 1 ? 0.4 : 2.5;
+        const double length = m_offset(m_rng);
+        const double x = m_unit(m_rng);
+        const double y = m_unit(m_rng);
+        const double z = m_unit(m_rng);
+        return f + (u - cu) * fu + (v - cv) * fv + scale * length * KAM_Point3d(x, y, z);
+    }
+
+private:
+    std::mt19937 m_rng;
+    std::uniform_real_distribution<double> m_unit{-1.0, 1.0}, m_param{-3.0, 12.0}, m_offset{0.0, 1.0};
+};
+
+// The query, checked for consistency and against the reference; false when it is farther.
+bool AgreesWithReference(const KAM_Surface_ptr& s, const KAM_Point3d& p, KAM_SurfaceSampleCache* cache,
+                         double& d, double& reference) {
+    KAM_Point3d q;
+    KAM_Point2d uv;
+    int flags[2];
+    ClosestPointOnSurface(p, s, q, &uv, &d, flags, cache);
+    EXPECT_TRUE(q.IsSet());
+    if (!q.IsSet()) return false;
+    EXPECT_NEAR(d, Dist(p, q), 1e-12);
+    EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
+    reference = ReferenceDistance(s, p);
+    return !(d > reference + 1e-9 * Size(s));
+}
+
+// KAM_SURFACE_DIFF_SEED and KAM_SURFACE_DIFF_SURFACES override the seed and the number of surfaces,
+// for longer runs on other draws.
+unsigned EnvironmentOr(const char* name, unsigned fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? unsigned(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+}  // namespace
+
 TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0), param(-3.0, 12.0), offset(0.0, 1.0);
+    const unsigned seed = EnvironmentOr("KAM_SURFACE_DIFF_SEED", 2024);
+    const int surfaces = int(EnvironmentOr("KAM_SURFACE_DIFF_SURFACES", 40));
+    RandomCases draws(seed);
     int wrong = 0, cases = 0;
     double worst = 0.0;
-    for (int surfaceIndex = 0; surfaceIndex < 40; ++surfaceIndex) {
-        const KAM_Surface_ptr s(RandomBicubic(rng, surfaceIndex % 2 == 1, surfaceIndex % 4 >= 2).Get());
-        const double size = Size(s);
+    for (int surfaceIndex = 0; surfaceIndex < surfaces; ++surfaceIndex) {
+        const KAM_Surface_ptr s = draws.NextSurface(surfaceIndex);
         KAM_SurfaceSampleCache cache;
-        for (int k = 0; k < 55; ++k, ++cases) {
-            // A parameter pair that may lie beyond a side or a corner; the point sits off the
-            // clamped foot, pushed outward along the surface past the domain and off the surface.
-            double u = param(rng), v = param(rng);
-            double cu = u, cv = v;
-            s->Domain(0).Clamp(cu);
-            s->Domain(1).Clamp(cv);
-            KAM_Point3d f, fu, fv;
-            ASSERT_TRUE(s->Ev1Der(cu, cv, f, fu, fv, 0, 0));
-            const double scale = k % 3 == 0 ? 0.02 : k % 3 == 1 ? 0.4 : 2.5;
-            const KAM_Point3d p = f + (u - cu) * fu + (v - cv) * fv +
-                                  scale * offset(rng) * KAM_Point3d(unit(rng), unit(rng), unit(rng));
-            KAM_Point3d q;
-            KAM_Point2d uv;
-            double d;
-            int flags[2];
-            ClosestPointOnSurface(p, s, q, &uv, &d, flags, k % 2 ? &cache : nullptr);
-            ASSERT_TRUE(q.IsSet());
-            EXPECT_NEAR(d, Dist(p, q), 1e-12);
-            EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
-            const double reference = ReferenceDistance(s, p);
-            if (d > reference + 1e-9 * size) {
+        for (int k = 0; k < RandomCases::kPointsPerSurface; ++k, ++cases) {
+            const KAM_Point3d p = draws.NextPoint(s, k);
+            double d = 0.0, reference = 0.0;
+            if (!AgreesWithReference(s, p, k % 2 ? &cache : nullptr, d, reference)) {
                 ++wrong;
                 worst = std::max(worst, (d - reference) / reference);
-                ADD_FAILURE() << "surface " << surfaceIndex << " point " << k << ": " << d << " against " << reference;
+                ADD_FAILURE() << "seed " << seed << " surface " << surfaceIndex << " point " << k << ": " << d
+                              << " against " << reference;
             }
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
+}
+
+// Cases that longer random runs (50,000 points a seed) found wrong once, replayed from their draws:
+// each time the seeds missed the basin of the true minimum.
+TEST(SurfaceClosestPoint, FormerMissesOfTheRandomRuns) {
+    struct Case {
+        const char* name;
+        unsigned seed;
+        int surface, point;
+    } cases[] = {
+        {"two basins across a fold, one cell apart", 1, 31, 12},
+        {"two basins across a fold, two cells apart", 2, 459, 3},
+        {"two basins within one cell", 1, 114, 41},
+        {"far point: inside next to a corner, not on the side", 1, 247, 23},
+        {"far point: two minima on one side", 2, 143, 4},
+        {"far point: inside, not on the side next to it", 2, 335, 4},
+        {"far point: a side minimum away from the first one", 2, 9, 6},
+    };
+    for (const Case& c : cases) {
+        RandomCases draws(c.seed);
+        for (int i = 0; i <= c.surface; ++i) {
+            const KAM_Surface_ptr s = draws.NextSurface(i);
+            for (int k = 0; k < RandomCases::kPointsPerSurface; ++k) {
+                const KAM_Point3d p = draws.NextPoint(s, k);
+                if (i < c.surface || k != c.point) continue;
+                double d = 0.0, reference = 0.0;
+                EXPECT_TRUE(AgreesWithReference(s, p, nullptr, d, reference))
+                    << c.name << ": " << d << " against " << reference;
+            }
+        }
+    }
 }
 
 TEST(SurfaceClosestPoint, BadInputWritesUnset) {
@@ -445,6 +533,7 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
                           {"over the hole off centre", {1.3, 1.6}, -0.2, 1},
                           {"outside the outer loop", {0.2, 1.4}, 0.25, 0},
                           {"beyond an outer corner", {2.8, 2.9}, 0.1, 0}};
+    KAM_FaceSampleCache cache;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KAM_Point3d p = s->PointAt(c.over.x, c.over.y, 0, 0) + c.height * UnitNormal(s, c.over.x, c.over.y);
@@ -453,6 +542,13 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
         double d = 0.0;
         ClosestPointOnFace(p, face, q, &uv, &d);
         ASSERT_TRUE(q.IsSet());
+        // The cached query answers the same.
+        KAM_Point3d cq;
+        KAM_Point2d cuv;
+        double cd = 0.0;
+        ClosestPointOnFace(p, face, cq, &cuv, &cd, &cache);
+        EXPECT_EQ(cq, q);
+        EXPECT_EQ(cd, d);
         // The answer is the surface point at its (u, v), on the loop, at the stated distance, and
         // no farther than the nearest of a dense sampling of the loop (the refinement stops once its
         // point moves by at most 0.001).
@@ -479,7 +575,9 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
     std::uniform_real_distribution<double> along(0.6, 2.4), height(-0.4, 0.4);
     int tested = 0;
     while (tested < 40) {
-        const KAM_Point2d over{along(rng), along(rng)};
+        const double ou = along(rng);
+        const double ov = along(rng);
+        const KAM_Point2d over{ou, ov};
         if (std::hypot(over.x - 1.5, over.y - 1.5) < 0.5) continue;
         ++tested;
         const KAM_Surface_ptr s = holed.Surface();
@@ -499,12 +597,150 @@ TEST(FaceClosestPoint, InsideTheFaceItIsTheSurfaceFootPoint) {
             EXPECT_EQ(d, expectedDistance);
         }
     }
-    // An invalid face answers unset.
+    // A cache kept across an edit of the face's surface answers on the edited surface.
+    const KAM_Face face(KAM_Surface_ptr(FlatBicubic().Get()), 1e-6);
+    KAM_NurbsSurface* flat = dynamic_cast<KAM_NurbsSurface*>(face.Surface().Get());
+    ASSERT_TRUE(flat);
+    KAM_FaceSampleCache cache;
     KAM_Point3d q;
     KAM_Point2d uv{0, 0};
     double d = 0.0;
+    ClosestPointOnFace({0.3, 0.6, 1}, face, q, &uv, &d, &cache);
+    EXPECT_LT(Dist(q, {0.3, 0.6, 0}), 1e-9);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) ASSERT_TRUE(flat->SetCV(i, j, KAM_Point3d(i / 3.0, j / 3.0, 0.75)));
+    ClosestPointOnFace({0.3, 0.6, 1}, face, q, &uv, &d, &cache);
+    EXPECT_LT(Dist(q, {0.3, 0.6, 0.75}), 1e-9);
+    EXPECT_NEAR(d, 0.25, 1e-9);
+    // An invalid face answers unset.
     ClosestPointOnFace({1, 1, 1}, KAM_Face(), q, &uv, &d);
     EXPECT_FALSE(q.IsSet());
     EXPECT_FALSE(uv.IsSet());
     EXPECT_EQ(d, KAM_UNSET_VALUE);
+}
+
+TEST(FaceClosestPoint, CacheFollowsOtherFacesAndEditedTrims) {
+    KAM_Face face = HoledWavyFace();
+    KAM_Face other(KAM_Surface_ptr(WavyBicubic()), 1e-6);
+    ASSERT_TRUE(other.SetOuterLoop(face_fixtures::PolygonTrims({{0.2, 0.2}, {2.8, 0.2}, {2.8, 2.8}, {0.2, 2.8}})));
+    ASSERT_TRUE(other.AddInnerLoop(CircleLoop({1.2, 1.7}, 0.6)));
+    const KAM_Surface_ptr s = face.Surface();
+    const KAM_Point3d overHole = s->PointAt(1.5, 1.5, 0, 0) + 0.3 * UnitNormal(s, 1.5, 1.5);
+    const KAM_Point3d outside = s->PointAt(0.3, 1.4, 0, 0) + 0.2 * UnitNormal(s, 0.3, 1.4);
+    KAM_FaceSampleCache cache;
+    auto agree = [&](const KAM_Face& f, const char* what) {
+        for (const KAM_Point3d& p : {overHole, outside}) {
+            KAM_Point3d q, cq;
+            double d = 0.0, cd = 0.0;
+            ClosestPointOnFace(p, f, q, nullptr, &d);
+            ClosestPointOnFace(p, f, cq, nullptr, &cd, &cache);
+            EXPECT_EQ(cq, q) << what;
+            EXPECT_EQ(cd, d) << what;
+        }
+    };
+    agree(face, "first face");
+    agree(other, "another face through the same cache");
+    agree(face, "the first face again");
+    // Move the hole in place: every control point of its quarter circles shifts by 0.3 in u.
+    const KAM_FaceLoop_ptr hole = face.Loop(1);
+    ASSERT_TRUE(hole);
+    for (const KAM_FaceTrim_ptr& trim : hole->Trims()) {
+        KAM_NurbsCurve2d* arc = dynamic_cast<KAM_NurbsCurve2d*>(trim->BaseCurve().Get());
+        ASSERT_TRUE(arc);
+        for (int i = 0; i < arc->Count(); ++i) {
+            KAM_Point2d cv;
+            ASSERT_TRUE(arc->GetCV(i, cv));
+            ASSERT_TRUE(arc->SetCV(i, {cv.x + 0.3, cv.y}));
+        }
+    }
+    agree(face, "the hole moved");
+    KAM_Point2d uv;
+    KAM_Point3d q;
+    ClosestPointOnFace(overHole, face, q, &uv, nullptr, &cache);
+    EXPECT_NEAR(std::hypot(uv.x - 1.8, uv.y - 1.5), 0.4, 1e-6);
+}
+
+// Random points over, inside and around the holed face: the face's own classification of the surface
+// foot point decides whether the answer is that foot point or a point of the violated loop, which a
+// dense sampling of the loop bounds.
+TEST(FaceClosestPoint, RandomPointsFollowTheFacesClassification) {
+    const KAM_Face face = HoledWavyFace();
+    const KAM_Surface_ptr s = face.Surface();
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> along(-0.2, 3.2), height(-0.6, 0.6);
+    KAM_FaceSampleCache cache;
+    for (int k = 0; k < 120; ++k) {
+        const double x = along(rng);
+        const double y = along(rng);
+        const double h = height(rng);
+        const double cx = std::clamp(x, 0.0, 3.0), cy = std::clamp(y, 0.0, 3.0);
+        const KAM_Point3d p = s->PointAt(cx, cy, 0, 0) + KAM_Point3d(x - cx, y - cy, h);
+        KAM_Point3d foot;
+        KAM_Point2d footUv;
+        double footDistance = 0.0;
+        ClosestPointOnSurface(p, s, foot, &footUv, &footDistance, nullptr);
+        unsigned char onBoundary = 0;
+        const int loop = ClassifyPointsInFace(face, footUv, onBoundary, KAM_FACE_POINT_DEFAULT_TOLERANCE);
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double d = 0.0;
+        ClosestPointOnFace(p, face, q, &uv, &d, k % 2 ? &cache : nullptr);
+        ASSERT_TRUE(q.IsSet()) << k;
+        if (loop < 0) {
+            EXPECT_EQ(q, foot) << k;
+            EXPECT_EQ(d, footDistance) << k;
+            continue;
+        }
+        ASSERT_TRUE(loop == 0 || loop == 1) << k;
+        if (loop == 1)
+            EXPECT_NEAR(std::hypot(uv.x - 1.5, uv.y - 1.5), 0.4, 1e-9) << k;
+        else
+            EXPECT_LE(std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5),
+                                std::fabs(uv.y - 2.5)}),
+                      1e-9)
+                << k;
+        EXPECT_LE(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-9) << k;
+        EXPECT_LE(d, BruteForceLoopDistance(s, *face.Loop(loop), p) + 1e-5) << k;
+    }
+}
+
+TEST(FaceClosestPoint, ThreadsWithTheirOwnCachesAgreeWithOneThread) {
+    const KAM_Face face = HoledWavyFace();
+    const KAM_Surface_ptr s = face.Surface();
+    std::vector<KAM_Point3d> points;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> along(-0.3, 3.3), height(-0.5, 0.5);
+    for (int k = 0; k < 64; ++k) {
+        const double x = along(rng);
+        const double y = along(rng);
+        const double z = height(rng);
+        points.push_back({x, y, z});
+    }
+    // Surface and face answers of one thread without caches.
+    std::vector<double> expected;
+    for (const KAM_Point3d& p : points) {
+        KAM_Point3d q;
+        double onSurface = 0.0, onFace = 0.0;
+        ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr);
+        ClosestPointOnFace(p, face, q, nullptr, &onFace);
+        expected.push_back(onSurface);
+        expected.push_back(onFace);
+    }
+    std::vector<std::vector<double>> found(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            KAM_SurfaceSampleCache surfaceCache;
+            KAM_FaceSampleCache faceCache;
+            for (const KAM_Point3d& p : points) {
+                KAM_Point3d q;
+                double onSurface = 0.0, onFace = 0.0;
+                ClosestPointOnSurface(p, s, q, nullptr, &onSurface, nullptr, &surfaceCache);
+                ClosestPointOnFace(p, face, q, nullptr, &onFace, &faceCache);
+                found[size_t(t)].push_back(onSurface);
+                found[size_t(t)].push_back(onFace);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<double>& f : found) EXPECT_EQ(f, expected);
 }
