@@ -299,8 +299,13 @@ KAM_SurfaceDerivatives KAM_CurveOnSurface::SurfaceDerivativesAt(double t, int or
     KAM_Point2d p, d1;
     if (!IsValid() || order < 0 || !m_curve->Ev1Der(t, p, d1, side)) return KAM_SurfaceDerivatives();
     const int flip = side == 1 ? 0 : 1;
-    const int sideU = d1.x < 0.0 ? flip : 1 - flip;
-    const int sideV = d1.y < 0.0 ? flip : 1 - flip;
+    int sideU = d1.x < 0.0 ? flip : 1 - flip;
+    int sideV = d1.y < 0.0 ? flip : 1 - flip;
+    // Along an iso line the across partials come from the side that T x N points into, whichever
+    // side the curve is evaluated from: both one-sided records at a break then agree across it.
+    // Exact zero on purpose: only a curve that does not move in a direction has no side there.
+    if (d1.x == 0.0 && d1.y != 0.0) sideU = d1.y > 0.0 ? 1 : 0;
+    if (d1.y == 0.0 && d1.x != 0.0) sideV = d1.x > 0.0 ? 0 : 1;
     return m_surface->DerivativesAt(p.x, p.y, order, sideU, sideV);
 }
 

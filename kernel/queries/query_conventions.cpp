@@ -10,6 +10,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_over_surface.h"
 #include "kernel/strips/helix_surface.h"
 #include "kernel/base/numeric_functions.h"
 
@@ -65,6 +66,12 @@ void ClampWindow(KAM_Interval& window, const KAM_Interval* clamp) {
 }  // namespace
 
 void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp) {
+    // A curve over a surface is as smooth as the curve it projects.
+    if (const KAM_CurveOverSurface* over = KAM_KindCast<KAM_CurveOverSurface>(&curve)) {
+        CurveSpanAtParameter(over->Curve(), t, window, nullptr);
+        ClampWindow(window, clamp);
+        return;
+    }
     window = curve.Domain();
     if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve)) EngineSpan(nurbs->Engine(), t, window);
     ClampWindow(window, clamp);

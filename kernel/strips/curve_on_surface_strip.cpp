@@ -12,58 +12,12 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/helix_surface.h"
 
 namespace {
 
 // Knot and trim tolerance of the cuts to the strip: the parameter tolerance 2^-23.
 constexpr double kCutTolerance = KAM_PARAMETER_TOLERANCE;
-
-// Negates the partials with an odd number of derivatives in the direction.
-void ReverseRecord(KAM_SurfaceDerivatives& r, int direction) {
-    if (direction == 0) {
-        r.su = -r.su;
-        r.suv = -r.suv;
-        r.suuu = -r.suuu;
-        r.suvv = -r.suvv;
-        r.suuuv = -r.suuuv;
-        r.suvvv = -r.suvvv;
-    } else if (direction == 1) {
-        r.sv = -r.sv;
-        r.suv = -r.suv;
-        r.suuv = -r.suuv;
-        r.svvv = -r.svvv;
-        r.suuuv = -r.suuuv;
-        r.suvvv = -r.suvvv;
-    }
-}
-
-void TransposeRecord(KAM_SurfaceDerivatives& r) {
-    std::swap(r.su, r.sv);
-    std::swap(r.suu, r.svv);
-    std::swap(r.suuu, r.svvv);
-    std::swap(r.suuv, r.suvv);
-    std::swap(r.suuuu, r.svvvv);
-    std::swap(r.suuuv, r.suvvv);
-}
-
-// The partials of (x, y) -> S(x a + y b): every partial the multilinear form of the old ones.
-void ReparametrizeToDirections(KAM_SurfaceDerivatives& r, const KAM_Point2d& a, const KAM_Point2d& b) {
-    const KAM_SurfaceDerivatives old = r;
-    r.su = old.TangentVector(a);
-    r.sv = old.TangentVector(b);
-    r.suu = old.SecondDerivativeInDirections(a, a);
-    r.suv = old.SecondDerivativeInDirections(a, b);
-    r.svv = old.SecondDerivativeInDirections(b, b);
-    r.suuu = old.ThirdDerivativeInDirections(a, a, a);
-    r.suuv = old.ThirdDerivativeInDirections(a, a, b);
-    r.suvv = old.ThirdDerivativeInDirections(a, b, b);
-    r.svvv = old.ThirdDerivativeInDirections(b, b, b);
-    r.suuuu = old.FourthDerivativeInDirections(a, a, a, a);
-    r.suuuv = old.FourthDerivativeInDirections(a, a, a, b);
-    r.suuvv = old.FourthDerivativeInDirections(a, a, b, b);
-    r.suvvv = old.FourthDerivativeInDirections(a, b, b, b);
-    r.svvvv = old.FourthDerivativeInDirections(b, b, b, b);
-}
 
 double Coordinate(const KAM_Point2d& p, int d) { return d == 0 ? p.x : p.y; }
 
@@ -257,6 +211,13 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
             if (KAM_KindCast<KAM_NurbsCurve3d>(s.m_profile)) degrees[s.ProfileDirection()] = CurveDegree(s.m_profile);
             du = degrees[0];
             dv = degrees[1];
+        } else if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(surface)) {
+            int degrees[2] = {1, 1};
+            degrees[helix->AngleDirection()] = 3;
+            if (KAM_KindCast<KAM_NurbsCurve3d>(helix->m_profile))
+                degrees[helix->ProfileDirection()] = CurveDegree(helix->m_profile);
+            du = degrees[0];
+            dv = degrees[1];
         } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
             du = CurveDegree(SumCurveAlong(*sum, 0));
             dv = CurveDegree(SumCurveAlong(*sum, 1));
@@ -282,6 +243,8 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
             if (!converted) return KAM_KnotVector();
             k = converted->Knots(d);
         }
+    } else if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(surface)) {
+        if (d != helix->ProfileDirection() || !CurveKnots(helix->m_profile, k)) return KAM_KnotVector();
     } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
         if (!CurveKnots(SumCurveAlong(*sum, d), k)) return KAM_KnotVector();
     } else {
@@ -302,6 +265,8 @@ bool KAM_CurveOnSurfaceStrip::HasNurbsForm() const {
     if (KAM_KindCast<KAM_NurbsSurface>(surface)) return true;
     if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface))
         return d == revolution->ProfileDirection() && IsNurbsOrPolyline(revolution->m_profile);
+    if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(surface))
+        return d == helix->ProfileDirection() && IsNurbsOrPolyline(helix->m_profile);
     if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface))
         return IsNurbsOrPolyline(SumCurveAlong(*sum, d));
     return false;
@@ -407,12 +372,12 @@ KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::StripDerivativesAt(double t, int
     if (r.order < 0) return r;
     if (d == 0 || d == 1) {
         bool reversed = m_curve->IsReversed();
-        if (reversed) ReverseRecord(r, d);
+        if (reversed) r.Reverse(d);
         if (d == 0) {
-            TransposeRecord(r);
+            r.Transpose();
             reversed = !reversed;
         }
-        if (reversed) ReverseRecord(r, 0);
+        if (reversed) r.Reverse(0);
         return r;
     }
     const KAM_Point3d tangent = TangentAt(t, side);
@@ -426,7 +391,7 @@ KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::StripDerivativesAt(double t, int
     if (fixed == 0) a = KAM_Point2d{a.x > 0 ? 1.0 : -1.0, 0.0};
     if (fixed == 1) a = KAM_Point2d{0.0, a.y > 0 ? 1.0 : -1.0};
     const KAM_Point2d b{DotProduct3d(r.dualU, tangent), DotProduct3d(r.dualV, tangent)};
-    ReparametrizeToDirections(r, a, b);
+    r.LinearReparametrize(a, b);
     return r;
 }
 

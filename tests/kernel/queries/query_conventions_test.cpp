@@ -19,7 +19,8 @@ constexpr double U = KAM_UNSET_VALUE;
 // Knots 1 and 3 are simple, so the smooth pieces are [0, 2] and [2, 4].
 KAM_NurbsCurve3d_ptr KinkedCubic() {
     return MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
-                       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1}});
+                       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1},
+                        {8, 0, 0}});
 }
 
 }  // namespace

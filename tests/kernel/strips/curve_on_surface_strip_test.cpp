@@ -12,6 +12,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/helix_surface.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/test_util.h"
 
@@ -97,6 +98,100 @@ TEST(CurveOnSurfaceStrip, IsoLinesCarryTheSurfaceCrossPartials) {
             }
         }
     }
+}
+
+// An iso line on an interior knot line, where the third partial across it jumps: both one-sided
+// records along the line take the across partials from the side the strip's across direction
+// points into, so the two records at any parameter agree.
+TEST(CurveOnSurfaceStrip, IsoLineOnAKnotLineTakesOneAcrossSide) {
+    const KAM_Surface_ptr s(WavySurface());
+    struct Case {
+        const char* name;
+        int fixedDirection;
+        double value;  // an interior knot of that direction
+        bool reversed;
+        int acrossSide;  // side of the knot line that across points into
+    };
+    const Case cases[] = {
+        {"v line along u", 1, 0.0, false, 0},
+        {"reversed v line", 1, 0.0, true, 1},
+        {"u line along v", 0, 1.0, false, 1},
+        {"reversed u line", 0, 2.0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveOnSurfaceStrip strip(IsoLine(c.fixedDirection, c.value, s, c.reversed));
+        ASSERT_TRUE(strip.IsValid());
+        const KAM_Interval domain = strip.Domain();
+        const int i3 = c.fixedDirection == 0 ? 3 : 0, j3 = 3 - i3;
+        for (int i = 1; i < 10; ++i) {
+            const double t = domain.ParameterAt(i / 10.0);
+            const KAM_SurfaceDerivatives below = strip.SurfaceDerivativesAt(t, 4, 0);
+            const KAM_SurfaceDerivatives above = strip.SurfaceDerivativesAt(t, 4, 1);
+            ASSERT_EQ(below.order, 4);
+            ASSERT_EQ(above.order, 4);
+            const KAM_Point3d b3 = Partial(below, i3, j3), a3 = Partial(above, i3, j3);
+            EXPECT_NEAR3D(b3, a3, 1e-12 * Scale(a3)) << "t " << t;
+            const KAM_SurfaceDerivatives sb = strip.StripDerivativesAt(t, 4, 0);
+            const KAM_SurfaceDerivatives sa = strip.StripDerivativesAt(t, 4, 1);
+            EXPECT_NEAR3D(sb.suuu, sa.suuu, 1e-12 * Scale(sa.suuu)) << "t " << t;
+        }
+        // The surface itself differs across the line, and the strip took the expected side.
+        const KAM_Point2d p = strip.CurveOnSurface()->Curve2d()->PointAt(domain.Mid(), 1);
+        const int sideU = c.fixedDirection == 0 ? c.acrossSide : 1, sideV = c.fixedDirection == 1 ? c.acrossSide : 1;
+        const KAM_SurfaceDerivatives expected = s->DerivativesAt(p.x, p.y, 4, sideU, sideV);
+        const KAM_SurfaceDerivatives other = s->DerivativesAt(p.x, p.y, 4, c.fixedDirection == 0 ? 1 - sideU : sideU,
+                                                              c.fixedDirection == 1 ? 1 - sideV : sideV);
+        const KAM_Point3d e3 = Partial(expected, i3, j3), o3 = Partial(other, i3, j3);
+        ASSERT_GT(std::sqrt((e3 - o3).SquaredLength()), 1e-3);
+        for (int side = 0; side <= 1; ++side) {
+            const KAM_Point3d got = Partial(strip.SurfaceDerivativesAt(domain.Mid(), 4, side), i3, j3);
+            EXPECT_NEAR3D(got, e3, 1e-12 * Scale(e3));
+        }
+    }
+}
+
+// A helix surface with a NURBS profile has a NURBS form along the profile only; the sweep runs
+// along a helix, so the strip there has neither a NURBS form nor knots of its own.
+TEST(CurveOnSurfaceStrip, HelixSurfaceKnotsAndNurbsForm) {
+    KAM_NurbsCurve3d_ptr profile;
+    profile = new KAM_NurbsCurve3d(2, 4, false);
+    const double knots[] = {0, 0, 1, 2, 2};
+    ASSERT_TRUE(profile->Engine().Knots().SetKnots(knots, 5));
+    const KAM_Point3d cvs[4] = {{1, 0, 0}, {1.5, 0, 0.5}, {1.2, 0, 1.2}, {2, 0, 2}};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(profile->SetCV(i, cvs[i]));
+    KAM_Surface_ptr helix;
+    helix = new KAM_HelixSurface(KAM_Curve3d_ptr(profile), KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)),
+                                 0.3, 0.0, 3.0);
+    ASSERT_TRUE(helix->IsValid());
+    // Along the profile (u = angle fixed): the profile's knots, and a NURBS form that traces it.
+    KAM_CurveOnSurfaceStrip alongProfile(IsoLine(0, 1.0, helix, false));
+    ASSERT_TRUE(alongProfile.IsValid());
+    ASSERT_TRUE(alongProfile.HasNurbsForm());
+    EXPECT_TRUE(alongProfile.GetKnotVector().IsEqual(profile->Engine().Knots(), 1e-12));
+    const KAM_NurbsCurve3d_ptr nurbs = alongProfile.GetNurbsCurve();
+    ASSERT_TRUE(nurbs);
+    for (int i = 0; i <= 20; ++i) {
+        const double t = alongProfile.Domain().ParameterAt(i / 20.0);
+        EXPECT_NEAR3D(nurbs->PointAt(t, 1), alongProfile.PointAt(t, 1), 1e-12);
+    }
+    // Along the sweep: nothing.
+    KAM_CurveOnSurfaceStrip alongSweep(IsoLine(1, 0.5, helix, false));
+    ASSERT_TRUE(alongSweep.IsValid());
+    EXPECT_FALSE(alongSweep.HasNurbsForm());
+    EXPECT_EQ(alongSweep.GetKnotVector().Degree(), 0);
+    EXPECT_FALSE(alongSweep.GetNurbsCurve());
+    // A general curve's knots are raised to the sweep's degree 3.
+    KAM_NurbsCurve2d_ptr line;
+    line = new KAM_NurbsCurve2d(1, 2, false);
+    ASSERT_TRUE(line->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1)));
+    ASSERT_TRUE(line->SetCV(0, KAM_Point2d(0.2, 0.1)));
+    ASSERT_TRUE(line->SetCV(1, KAM_Point2d(2.5, 1.9)));
+    KAM_CurveOnSurface_ptr general;
+    general = new KAM_CurveOnSurface(KAM_Curve2d_ptr(line), helix, false, false);
+    KAM_CurveOnSurfaceStrip generalStrip(general);
+    ASSERT_TRUE(generalStrip.IsValid());
+    EXPECT_EQ(generalStrip.GetKnotVector().Degree(), 3);
 }
 
 // Without the iso shortcut the frame has unit partials: across = T x N, along = T.
