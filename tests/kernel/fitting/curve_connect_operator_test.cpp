@@ -335,4 +335,31 @@ TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
     EXPECT_TRUE(first->ForcePerpendicularCross());
 }
 
+// A strip over a plane that its curve never comes near is invalid and answers the origin as its
+// point, where a curve strip ends: it is no member of that strip's join, yet stays in a chain.
+TEST(CurveConnect, AnInvalidStripNeitherVanishesNorJoins) {
+    const KAM_Surface_ptr plane(query_geometry::MakeSurface(
+        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Strip_ptr invalid = KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(
+        Segment({0.5, 0.5, 50}, {1.5, 0.5, 50}), plane, nullptr, KAM_UNSET_VALUE, 1.0));
+    ASSERT_FALSE(invalid->IsValid());
+    const KAM_Strip_ptr plain = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({-1, 0, 0}, {0, 0, 0})));
+    KAM_CurveConnectOperator op;
+    op.m_chainAngleTolerance = KAM_PI;
+    op.m_inputStrips.Append(plain);
+    op.m_inputStrips.Append(invalid);
+    (void)op.Connect();  // whether a chain counts here is not the point
+    int members = 0;
+    for (int i = 0; i < op.m_stripChains.GetCount(); ++i) members += op.m_stripChains[i]->GetCount();
+    EXPECT_EQ(members, 2);
+    EXPECT_EQ(plain->Domain(), KAM_Interval(0, 1));
+    for (int i = 0; i < op.m_connectedStrips.GetCount(); ++i) {
+        const KAM_Strip_ptr& joined = op.m_connectedStrips[i];
+        if (!joined || !joined->IsValid()) continue;
+        // A valid join is the curve strip alone.
+        EXPECT_EQ(joined->Domain().Length(), 1.0);
+        EXPECT_LE(Dist(joined->PointAt(joined->Domain().Max(), 0), {0, 0, 0}), 1e-12);
+    }
+}
+
 }  // namespace
