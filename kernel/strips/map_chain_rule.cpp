@@ -27,9 +27,23 @@ bool ComposeThroughMap(int d, int n, const double* map, const double* outer, dou
                 sum += BinomialCoefficient(k - 1, i - 1) * map[i] * bell[(k - i) * row + j - 1];
             bell[k * row + j] = sum;
         }
+        const double* b = bell + k * row;
+        if (d == 3) {
+            // Space curves, the common case, with one pass over the row; the same sums as below.
+            double x = 0.0, y = 0.0, z = 0.0;
+            for (int j = 1; j <= k; ++j) {
+                x += b[j] * outer[3 * j];
+                y += b[j] * outer[3 * j + 1];
+                z += b[j] * outer[3 * j + 2];
+            }
+            out[3 * k] = x;
+            out[3 * k + 1] = y;
+            out[3 * k + 2] = z;
+            continue;
+        }
         for (int c = 0; c < d; ++c) {
             double value = 0.0;
-            for (int j = 1; j <= k; ++j) value += bell[k * row + j] * outer[d * j + c];
+            for (int j = 1; j <= k; ++j) value += b[j] * outer[d * j + c];
             out[d * k + c] = value;
         }
     }
