@@ -291,7 +291,8 @@ TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
     const KAM_Surface_ptr plane(query_geometry::MakeSurface(
         1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
     auto over = [&](const KAM_Point3d& a, const KAM_Point3d& b) {
-        return KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(Segment(a, b), plane, nullptr, KAM_UNSET_VALUE, 10.0));
+        return KAM_Strip_ptr::Adopt(
+            new KAM_CurveOverSurfaceStrip(Segment(a, b), plane, nullptr, KAM_UNSET_VALUE, 10.0));
     };
     const std::vector<KAM_Point3d> corners{{0.5, 1.5, 1}, {1.5, 1.5, 1}, {2.5, 1.5, 1}, {3.5, 1.5, 1}};
     KAM_CurveConnectOperator op;
@@ -318,14 +319,17 @@ TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
         EXPECT_LE(Dist(strip->PointAt(parameters[j], 1), foot), 1e-9);
     }
     const KAM_Interval d = strip->Domain();
-    const double ends = Dist(strip->PointAt(d.Min(), 0), {0.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {3.5, 1.5, 0});
-    const double swapped = Dist(strip->PointAt(d.Min(), 0), {3.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {0.5, 1.5, 0});
+    const double ends =
+        Dist(strip->PointAt(d.Min(), 0), {0.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {3.5, 1.5, 0});
+    const double swapped =
+        Dist(strip->PointAt(d.Min(), 0), {3.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {0.5, 1.5, 0});
     EXPECT_LE(std::min(ends, swapped), 1e-9);
 
     // The curve strip starts at the foot point where the strip over the plane ends.
     KAM_CurveConnectOperator mixed;
     mixed.m_inputStrips.Append(over(corners[0], corners[1]));
-    mixed.m_inputStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({1.5, 1.5, 0}, {2.5, 1.5, 0}))));
+    mixed.m_inputStrips.Append(
+        KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({1.5, 1.5, 0}, {2.5, 1.5, 0}))));
     ASSERT_TRUE(mixed.Connect());
     const KAM_CompositeStrip* composite = KAM_KindCast<KAM_CompositeStrip>(mixed.Strip(0));
     ASSERT_TRUE(composite);

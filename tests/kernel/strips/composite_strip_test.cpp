@@ -382,12 +382,13 @@ TEST(CompositeStrip, PiecesOfOneCurveEvaluateAsTheUncutCurve) {
 
 // S(u, v) = (u, v, 0) over [0, 4]^2, and strips of segments one unit above it.
 KAM_Surface_ptr FlatSurface() {
-    return KAM_Surface_ptr(query_geometry::MakeSurface(1, 1, {0, 4}, {0, 4},
-                                                       [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    return KAM_Surface_ptr(query_geometry::MakeSurface(
+        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
 }
 
 KAM_Strip_ptr Over(const KAM_Surface_ptr& surface, const KAM_Point3d& a, const KAM_Point3d& b) {
-    return KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(Segment(a, b), surface, nullptr, KAM_UNSET_VALUE, 10.0));
+    return KAM_Strip_ptr::Adopt(
+        new KAM_CurveOverSurfaceStrip(Segment(a, b), surface, nullptr, KAM_UNSET_VALUE, 10.0));
 }
 
 KAM_Point3d Unit(KAM_Point3d p) {
@@ -453,7 +454,7 @@ TEST(CompositeStrip, UnifyCrossDirectionsCountsCurveOverSurfaceMembers) {
     struct Case {
         const char* name;
         KAM_Point3d over0, over1;  // the curve-over-surface member
-        bool plainNext;            // a curve strip from its foot point follows it, else an iso one over the plane
+        bool plainNext;            // a curve strip from its foot point follows, else an iso strip
         bool perpendicular;
     };
     const Case cases[] = {{"iso next to a curve strip", {0.5, 1.5, 1}, {2, 1.5, 1}, true, true},
@@ -463,7 +464,8 @@ TEST(CompositeStrip, UnifyCrossDirectionsCountsCurveOverSurfaceMembers) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         KAM_CompositeStrip_ptr c = Chain(Over(plane, k.over0, k.over1));
-        const KAM_Strip_ptr next = k.plainNext ? Plain(Segment({k.over1.x, k.over1.y, 0}, {3, 3, 0})) : Over(plane, k.over1, {2, 3.5, 1});
+        const KAM_Strip_ptr next = k.plainNext ? Plain(Segment({k.over1.x, k.over1.y, 0}, {3, 3, 0}))
+                                               : Over(plane, k.over1, {2, 3.5, 1});
         ASSERT_TRUE(c->AddStrips(next, false, 1e-6));
         ASSERT_EQ(c->MemberCount(), 2);
         c->UnifyCrossDirections();
