@@ -9,6 +9,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_over_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
 #include "kernel/strips/cylinder_strip.h"
 
@@ -59,6 +60,8 @@ bool IsNativeCross(const KAM_Strip_ptr& member) {
         const KAM_CurveOnSurface_ptr curve = strip->CurveOnSurface();
         return curve && curve->IsValid() && curve->IsoDirection() != KAM_CurveOnSurface::kNone;
     }
+    if (const KAM_CurveOverSurfaceStrip* strip = KAM_KindCast<KAM_CurveOverSurfaceStrip>(member))
+        return strip->IsoDirection() != -1;
     return false;
 }
 
@@ -71,6 +74,13 @@ bool SameMergeKind(const KAM_Strip_ptr& a, const KAM_Strip_ptr& b) {
         const int da = ca ? ca->IsoDirection() : KAM_CurveOnSurface::kNone;
         const int db = cb ? cb->IsoDirection() : KAM_CurveOnSurface::kNone;
         return da == db || da == KAM_CurveOnSurface::kNone || db == KAM_CurveOnSurface::kNone;
+    }
+    const KAM_CurveOverSurfaceStrip* oa = KAM_KindCast<KAM_CurveOverSurfaceStrip>(a);
+    const KAM_CurveOverSurfaceStrip* ob = KAM_KindCast<KAM_CurveOverSurfaceStrip>(b);
+    if (oa && ob) {
+        // IsoDirection is -1 for an invalid curve as well as for a non-iso one.
+        const int da = oa->IsoDirection(), db = ob->IsoDirection();
+        return da == db || da == -1 || db == -1;
     }
     return KAM_KindCast<KAM_CurveStrip>(a) && KAM_KindCast<KAM_CurveStrip>(b);
 }
@@ -529,8 +539,12 @@ void KAM_CompositeStrip::UnifyCrossDirections() {
     for (const KAM_Strip_ptr& member : m_members) (IsNativeCross(member) ? native : other) = true;
     if (!native || !other) return;
     for (KAM_Strip_ptr& member : m_members) {
+        // Cross functions a member built with its old frame would outlive the flag.
+        member->ResetCache();
         if (KAM_CylinderStrip* cylinder = KAM_KindCast<KAM_CylinderStrip>(member)) cylinder->SetPerpendicularCross(true);
         if (KAM_CurveOnSurfaceStrip* strip = KAM_KindCast<KAM_CurveOnSurfaceStrip>(member)) strip->SetGeneralFrame(true);
+        if (KAM_CurveOverSurfaceStrip* over = KAM_KindCast<KAM_CurveOverSurfaceStrip>(member))
+            over->SetForcePerpendicularCross(true);
     }
     ResetCache();
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/numeric_functions.h"
+#include "kernel/strips/map_chain_rule.h"
 
 KAM_CurveOnCurve3d::KAM_CurveOnCurve3d(const KAM_Curve1d_ptr& map, const KAM_Curve3d_ptr& baseCurve)
     : m_map(map), m_curve(baseCurve) {}
@@ -75,39 +75,7 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
     if (!m_map->Evaluate(t, mapDerivatives, mapOrder, side)) return false;
     const int baseSide = mapDerivatives[1] >= 0.0 ? side : (side == 1 ? 0 : 1);
     if (!m_curve->Evaluate(mapDerivatives[0], baseDerivatives, n, baseSide)) return false;
-
-    values[0] = baseDerivatives[0];
-    values[1] = baseDerivatives[1];
-    values[2] = baseDerivatives[2];
-    if (n == 0) return true;
-
-    // Faa di Bruno with the partial Bell polynomials B(k, j) of the map's derivatives s', s'', ...:
-    // (C o m)^(k) = sum_j C^(j) B(k, j), built by B(k, j) = sum_i C(k-1, i-1) s^(i) B(k-i, j-1).
-    // This is the sum over every term of the repeated symbolic differentiation, like terms merged.
-    const int bellRow = n + 1;
-    for (int i = 0; i < bellRow * bellRow; ++i)
-        bell[i] = 0.0;
-    bell[0] = 1.0;
-    for (int k = 1; k <= n; ++k) {
-        for (int j = 1; j <= k; ++j) {
-            double sum = 0.0;
-            for (int i = 1; i <= k - j + 1; ++i)
-                sum += BinomialCoefficient(k - 1, i - 1) * mapDerivatives[i] *
-                       bell[(k - i) * bellRow + j - 1];
-            bell[k * bellRow + j] = sum;
-        }
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int j = 1; j <= k; ++j) {
-            const double bellValue = bell[k * bellRow + j];
-            x += bellValue * baseDerivatives[3 * j];
-            y += bellValue * baseDerivatives[3 * j + 1];
-            z += bellValue * baseDerivatives[3 * j + 2];
-        }
-        values[3 * k] = x;
-        values[3 * k + 1] = y;
-        values[3 * k + 2] = z;
-    }
-    return true;
+    return ComposeThroughMap(3, n, mapDerivatives, baseDerivatives, values, bell);
 }
 
 bool KAM_CurveOnCurve3d::Reverse() {

@@ -9,3 +9,7 @@ inline constexpr int KAM_MAP_CHAIN_RULE_MAX_ORDER = 16;
 // derivatives of C(m(t)) up to order n into out (n + 1 vectors of d doubles). False, nothing written,
 // for d < 1, n < 0, n above KAM_MAP_CHAIN_RULE_MAX_ORDER, or out sharing storage with the inputs.
 [[nodiscard]] bool ComposeThroughMap(int d, int n, const double* map, const double* outer, double* out);
+// The same for any n >= 0, with caller-provided scratch of (n + 1)^2 doubles that shares storage with
+// none of the other arrays.
+[[nodiscard]] bool ComposeThroughMap(int d, int n, const double* map, const double* outer, double* out,
+                                     double* bell);

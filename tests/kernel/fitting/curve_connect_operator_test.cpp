@@ -13,7 +13,10 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/composite_strip.h"
+#include "kernel/strips/curve_over_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 #include "kernel/strips/cylinder_strip.h"
+#include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
 namespace {
@@ -278,6 +281,88 @@ TEST(CurveConnect, PolylinesJoinAsAPolylineAndMixedChainsAsAComposite) {
         ASSERT_EQ(op.m_connectedCurves.GetCount(), 1);
         EXPECT_STREQ(op.ConnectedCurve()->GetClassName(), c.kind);
         EXPECT_LT(Hausdorff(op.ConnectedCurve(), Members(op.m_curveChains[0]), 40), 1e-9);
+    }
+}
+
+// Strips over a plane along one iso line, picked out of order and one of them backwards: the chain
+// is joined into one curve-over-surface strip. Next to a curve strip the iso frame turns to the
+// perpendicular one.
+TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
+    const KAM_Surface_ptr plane(query_geometry::MakeSurface(
+        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    auto over = [&](const KAM_Point3d& a, const KAM_Point3d& b) {
+        return KAM_Strip_ptr::Adopt(
+            new KAM_CurveOverSurfaceStrip(Segment(a, b), plane, nullptr, KAM_UNSET_VALUE, 10.0));
+    };
+    const std::vector<KAM_Point3d> corners{{0.5, 1.5, 1}, {1.5, 1.5, 1}, {2.5, 1.5, 1}, {3.5, 1.5, 1}};
+    KAM_CurveConnectOperator op;
+    op.m_inputStrips.Append(over(corners[2], corners[1]));
+    op.m_inputStrips.Append(over(corners[0], corners[1]));
+    op.m_inputStrips.Append(over(corners[2], corners[3]));
+    ASSERT_TRUE(op.Connect());
+    ASSERT_EQ(op.m_stripChains.GetCount(), 1);
+    ASSERT_EQ(op.m_stripChains[0]->GetCount(), 3);
+    const KAM_Strip_ptr strip = op.Strip(0);
+    ASSERT_TRUE(strip);
+    const KAM_CurveOverSurfaceStrip* merged = KAM_KindCast<KAM_CurveOverSurfaceStrip>(strip);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->IsoDirection(), 0);
+    EXPECT_FALSE(merged->ForcePerpendicularCross());
+    KAM_ArrayHolder<KAM_Point3d> points;
+    KAM_Array<double> parameters;
+    ASSERT_EQ(op.GetJointPoints(points), 2);
+    ASSERT_EQ(op.GetJointParameters(parameters), 2);
+    for (int j = 0; j < 2; ++j) {
+        // The joint points are the picked curves' corners; the strip runs through their foot points.
+        const KAM_Point3d foot(points[j].x, points[j].y, 0);
+        EXPECT_LE(Dist(strip->PointAt(parameters[j], 0), foot), 1e-9);
+        EXPECT_LE(Dist(strip->PointAt(parameters[j], 1), foot), 1e-9);
+    }
+    const KAM_Interval d = strip->Domain();
+    const double ends =
+        Dist(strip->PointAt(d.Min(), 0), {0.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {3.5, 1.5, 0});
+    const double swapped =
+        Dist(strip->PointAt(d.Min(), 0), {3.5, 1.5, 0}) + Dist(strip->PointAt(d.Max(), 0), {0.5, 1.5, 0});
+    EXPECT_LE(std::min(ends, swapped), 1e-9);
+
+    // The curve strip starts at the foot point where the strip over the plane ends.
+    KAM_CurveConnectOperator mixed;
+    mixed.m_inputStrips.Append(over(corners[0], corners[1]));
+    mixed.m_inputStrips.Append(
+        KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({1.5, 1.5, 0}, {2.5, 1.5, 0}))));
+    ASSERT_TRUE(mixed.Connect());
+    const KAM_CompositeStrip* composite = KAM_KindCast<KAM_CompositeStrip>(mixed.Strip(0));
+    ASSERT_TRUE(composite);
+    ASSERT_EQ(composite->MemberCount(), 2);
+    const KAM_CurveOverSurfaceStrip* first = KAM_KindCast<KAM_CurveOverSurfaceStrip>(composite->Member(0));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->ForcePerpendicularCross());
+}
+
+// A strip over a plane that its curve never comes near is invalid and answers the origin as its
+// point, where a curve strip ends: it is no member of that strip's join, yet stays in a chain.
+TEST(CurveConnect, AnInvalidStripNeitherVanishesNorJoins) {
+    const KAM_Surface_ptr plane(query_geometry::MakeSurface(
+        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    const KAM_Strip_ptr invalid = KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(
+        Segment({0.5, 0.5, 50}, {1.5, 0.5, 50}), plane, nullptr, KAM_UNSET_VALUE, 1.0));
+    ASSERT_FALSE(invalid->IsValid());
+    const KAM_Strip_ptr plain = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({-1, 0, 0}, {0, 0, 0})));
+    KAM_CurveConnectOperator op;
+    op.m_chainAngleTolerance = KAM_PI;
+    op.m_inputStrips.Append(plain);
+    op.m_inputStrips.Append(invalid);
+    (void)op.Connect();  // whether a chain counts here is not the point
+    int members = 0;
+    for (int i = 0; i < op.m_stripChains.GetCount(); ++i) members += op.m_stripChains[i]->GetCount();
+    EXPECT_EQ(members, 2);
+    EXPECT_EQ(plain->Domain(), KAM_Interval(0, 1));
+    for (int i = 0; i < op.m_connectedStrips.GetCount(); ++i) {
+        const KAM_Strip_ptr& joined = op.m_connectedStrips[i];
+        if (!joined || !joined->IsValid()) continue;
+        // A valid join is the curve strip alone.
+        EXPECT_EQ(joined->Domain().Length(), 1.0);
+        EXPECT_LE(Dist(joined->PointAt(joined->Domain().Max(), 0), {0, 0, 0}), 1e-12);
     }
 }
 

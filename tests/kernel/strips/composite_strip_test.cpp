@@ -13,9 +13,11 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_over_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
 #include "kernel/strips/cylinder_strip.h"
 #include "tests/support/nurbs_builders.h"
+#include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
 namespace {
@@ -374,6 +376,108 @@ TEST(CompositeStrip, PiecesOfOneCurveEvaluateAsTheUncutCurve) {
                 EXPECT_NEAR(a[k], b[k], 1e-9);
                 EXPECT_NEAR(a[3 + k], -b[3 + k], 1e-9);
             }
+        }
+    }
+}
+
+// S(u, v) = (u, v, 0) over [0, 4]^2, and strips of segments one unit above it.
+KAM_Surface_ptr FlatSurface() {
+    return KAM_Surface_ptr(query_geometry::MakeSurface(
+        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+}
+
+KAM_Strip_ptr Over(const KAM_Surface_ptr& surface, const KAM_Point3d& a, const KAM_Point3d& b) {
+    return KAM_Strip_ptr::Adopt(
+        new KAM_CurveOverSurfaceStrip(Segment(a, b), surface, nullptr, KAM_UNSET_VALUE, 10.0));
+}
+
+KAM_Point3d Unit(KAM_Point3d p) {
+    p.Normalize();
+    return p;
+}
+
+// An iso line along u meets one along v: each side of the joint is its own member's foot curve and
+// iso frame, and the two do not merge because their iso directions differ.
+TEST(CompositeStrip, CurveOverSurfaceMembersEvaluateAtJointsFromBothSides) {
+    const KAM_Surface_ptr plane = FlatSurface();
+    KAM_CompositeStrip_ptr c = Chain(Over(plane, {0.5, 1.5, 1}, {2, 1.5, 1}));
+    ASSERT_TRUE(c->AddStrips(Over(plane, {2, 1.5, 1}, {2, 3.5, 1}), false, 1e-6));
+    ASSERT_EQ(c->MemberCount(), 2);
+    EXPECT_FALSE(c->IsFlipped(1));
+    const double joint = c->Member(1)->Domain().Min();
+    EXPECT_EQ(joint, c->Member(0)->Domain().Max());
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        EXPECT_LE(Dist(c->PointAt(joint, side), {2, 1.5, 0}), 1e-9);
+        const KAM_SurfaceDerivatives frame = c->StripDerivativesAt(joint, 1, side);
+        ASSERT_EQ(frame.order, 1);
+        EXPECT_LE(Dist(frame.point, {2, 1.5, 0}), 1e-9);
+        // Across the iso line: -v before the joint, +u after it; both frames keep the surface's side.
+        EXPECT_LE(Dist(frame.su, side == 0 ? KAM_Point3d(0, -1, 0) : KAM_Point3d(1, 0, 0)), 1e-12);
+        EXPECT_GT(CrossProduct3d(frame.su, frame.sv).z, 0.0);
+    }
+    EXPECT_LE(Dist(Unit(c->DerivativeAt(joint, 0)), {1, 0, 0}), 1e-12);
+    EXPECT_LE(Dist(Unit(c->DerivativeAt(joint, 1)), {0, 1, 0}), 1e-12);
+    ASSERT_TRUE(c->Prepare());
+    EXPECT_EQ(c->MemberCount(), 2);
+}
+
+// Prepare merges neighbouring curve-over-surface members whose iso directions agree or where one
+// has none, and the merged strip runs through the same points.
+TEST(CompositeStrip, PrepareMergesCurveOverSurfaceMembersOfOneIsoDirection) {
+    struct Case {
+        const char* name;
+        KAM_Point3d a, b, c;
+        int members;
+    };
+    const Case cases[] = {{"both along u", {0.5, 1.5, 1}, {2, 1.5, 1}, {3.5, 1.5, 1}, 1},
+                          {"along u, then oblique", {0.5, 1.5, 1}, {2, 1.5, 1}, {3.5, 3, 1}, 1},
+                          {"along u, then along v", {0.5, 1.5, 1}, {2, 1.5, 1}, {2, 3.5, 1}, 2}};
+    const KAM_Surface_ptr plane = FlatSurface();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KAM_CompositeStrip_ptr c = Chain(Over(plane, k.a, k.b));
+        ASSERT_TRUE(c->AddStrips(Over(plane, k.b, k.c), false, 1e-6));
+        ASSERT_EQ(c->MemberCount(), 2);
+        const KAM_CompositeStrip_ptr reference(c->Duplicate());
+        ASSERT_TRUE(c->Prepare());
+        ASSERT_EQ(c->MemberCount(), k.members);
+        EXPECT_TRUE(KAM_KindCast<KAM_CurveOverSurfaceStrip>(c->Member(0)));
+        // The join matches the speeds at the joint, so only the point set is kept.
+        EXPECT_LT(Hausdorff(KAM_Curve3d_ptr(reference), KAM_Curve3d_ptr(c)), 1e-9);
+    }
+}
+
+// A curve-over-surface member along an iso line has a cross direction of its own; next to a member
+// without one every such member turns to the perpendicular frame, otherwise none changes.
+TEST(CompositeStrip, UnifyCrossDirectionsCountsCurveOverSurfaceMembers) {
+    struct Case {
+        const char* name;
+        KAM_Point3d over0, over1;  // the curve-over-surface member
+        bool plainNext;            // a curve strip from its foot point follows, else an iso strip
+        bool perpendicular;
+    };
+    const Case cases[] = {{"iso next to a curve strip", {0.5, 1.5, 1}, {2, 1.5, 1}, true, true},
+                          {"oblique next to a curve strip", {0.5, 0.5, 1}, {2, 1.5, 1}, true, false},
+                          {"iso next to iso", {0.5, 1.5, 1}, {2, 1.5, 1}, false, false}};
+    const KAM_Surface_ptr plane = FlatSurface();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KAM_CompositeStrip_ptr c = Chain(Over(plane, k.over0, k.over1));
+        const KAM_Strip_ptr next = k.plainNext ? Plain(Segment({k.over1.x, k.over1.y, 0}, {3, 3, 0}))
+                                               : Over(plane, k.over1, {2, 3.5, 1});
+        ASSERT_TRUE(c->AddStrips(next, false, 1e-6));
+        ASSERT_EQ(c->MemberCount(), 2);
+        c->UnifyCrossDirections();
+        const KAM_CurveOverSurfaceStrip* first = KAM_KindCast<KAM_CurveOverSurfaceStrip>(c->Member(0));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->ForcePerpendicularCross(), k.perpendicular);
+        if (k.perpendicular) {
+            // The perpendicular frame has a unit along partial, the iso frame the curve's speed.
+            const KAM_SurfaceDerivatives frame = c->StripDerivativesAt(0.5, 1, 0);
+            ASSERT_EQ(frame.order, 1);
+            EXPECT_NEAR(std::sqrt(frame.sv.SquaredLength()), 1.0, 1e-12);
+            EXPECT_NEAR(DotProduct3d(frame.su, frame.sv), 0.0, 1e-12);
         }
     }
 }

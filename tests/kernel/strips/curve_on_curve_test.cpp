@@ -8,6 +8,7 @@
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
+#include "tests/kernel/strips/power_polynomial.h"
 #include "tests/support/query_test_util.h"
 
 namespace {
@@ -15,53 +16,14 @@ namespace {
 using query_test::MakeCurve1d;
 using query_test::MakeCurve3d;
 
-// Polynomials by coefficients of increasing power.
-using Poly = std::vector<double>;
-
-Poly Multiply(const Poly& a, const Poly& b) {
-    Poly r(a.size() + b.size() - 1, 0.0);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j)
-            r[i + j] += a[i] * b[j];
-    return r;
-}
-
-// p(q(t)) by Horner's rule on polynomials.
-Poly Compose(const Poly& p, const Poly& q) {
-    Poly r{p.back()};
-    for (int i = int(p.size()) - 2; i >= 0; --i) {
-        r = Multiply(r, q);
-        r[0] += p[i];
-    }
-    return r;
-}
-
-// The k-th derivative of p at t.
-double Derivative(const Poly& p, int k, double t) {
-    double sum = 0.0, power = 1.0;
-    for (size_t i = k; i < p.size(); ++i) {
-        double falling = 1.0;
-        for (int j = 0; j < k; ++j)
-            falling *= double(i - j);
-        sum += p[i] * falling * power;
-        power *= t;
-    }
-    return sum;
-}
+using power_polynomial::Compose;
+using power_polynomial::CubicBezier;
+using power_polynomial::Derivative;
+using power_polynomial::Poly;
 
 // The power form of a quadratic Bezier function with values b0, b1, b2 on [0, 1].
 Poly QuadraticBezier(double b0, double b1, double b2) {
     return {b0, 2 * (b1 - b0), b0 - 2 * b1 + b2};
-}
-
-// A cubic Bezier space curve on [0, 1] in power form per coordinate: c0 (1-s)^3 + 3 c1 s (1-s)^2 ...
-std::vector<Poly> CubicBezier(const std::vector<KAM_Point3d>& cv) {
-    std::vector<Poly> out;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double p0 = cv[0][axis], p1 = cv[1][axis], p2 = cv[2][axis], p3 = cv[3][axis];
-        out.push_back({p0, 3 * (p1 - p0), 3 * (p0 - 2 * p1 + p2), p3 - p0 + 3 * (p1 - p2)});
-    }
-    return out;
 }
 
 const std::vector<KAM_Point3d> kCubic = {{0, 0, 0}, {1, 2, -1}, {3, -1, 2}, {4, 1, 0.5}};

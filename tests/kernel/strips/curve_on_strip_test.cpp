@@ -9,6 +9,7 @@
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/strips/cylinder_strip.h"
+#include "tests/kernel/strips/power_polynomial.h"
 #include "tests/support/query_test_util.h"
 
 namespace {
@@ -17,46 +18,12 @@ using query_test::Dist;
 using query_test::MakeCurve1d;
 using query_test::MakeCurve3d;
 
-using Poly = std::vector<double>;
-
-Poly Multiply(const Poly& a, const Poly& b) {
-    Poly r(a.size() + b.size() - 1, 0.0);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j) r[i + j] += a[i] * b[j];
-    return r;
-}
-
-Poly Compose(const Poly& p, const Poly& q) {
-    Poly r{p.back()};
-    for (int i = int(p.size()) - 2; i >= 0; --i) {
-        r = Multiply(r, q);
-        r[0] += p[i];
-    }
-    return r;
-}
-
-double Derivative(const Poly& p, int k, double t) {
-    double sum = 0.0, power = 1.0;
-    for (size_t i = k; i < p.size(); ++i) {
-        double falling = 1.0;
-        for (int j = 0; j < k; ++j) falling *= double(i - j);
-        sum += p[i] * falling * power;
-        power *= t;
-    }
-    return sum;
-}
+using power_polynomial::Compose;
+using power_polynomial::CubicBezier;
+using power_polynomial::Derivative;
+using power_polynomial::Poly;
 
 const std::vector<KAM_Point3d> kCubic = {{0, 0, 0}, {1, 2, -1}, {3, -1, 2}, {4, 1, 0.5}};
-
-// Power form of the cubic Bezier curve above, per coordinate, on [0, 1].
-std::vector<Poly> CubicPower() {
-    std::vector<Poly> out;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double p0 = kCubic[0][axis], p1 = kCubic[1][axis], p2 = kCubic[2][axis], p3 = kCubic[3][axis];
-        out.push_back({p0, 3 * (p1 - p0), 3 * (p0 - 2 * p1 + p2), p3 - p0 + 3 * (p1 - p2)});
-    }
-    return out;
-}
 
 KAM_Strip_ptr CylinderOver(const KAM_Curve3d_ptr& curve) {
     return KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, KAM_Point3d(0.2, 0.1, 1.0)));
@@ -69,7 +36,7 @@ KAM_Curve3d_ptr KinkedQuadratic() {
 }
 
 TEST(CurveOnStrip, DerivativesMatchTheExactComposition) {
-    const std::vector<Poly> base = CubicPower();
+    const std::vector<Poly> base = CubicBezier(kCubic);
     struct Case {
         const char* name;
         double b0, b1, b2;

@@ -5,7 +5,9 @@
 
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/composite_strip.h"
 #include "kernel/strips/curve_over_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
@@ -162,4 +164,55 @@ TEST(CurveOverSurfaceStrip, CreateStripsFollowsTheCurveBackOverTheSurface) {
     // Where each strip ends by distance, the curve lies the maximum distance above its foot point.
     EXPECT_NEAR(lifted->PointAt(a.t1, 0).z, 1.0, 1e-3);
     EXPECT_NEAR(lifted->PointAt(b.t0, 0).z, 1.0, 1e-3);
+}
+
+// A strip of a curve never over the surface, or of missing members, is invalid and answers failures;
+// a valid strip refuses NaN parameters and joins with strips of other kinds, and stays unchanged.
+TEST(CurveOverSurfaceStrip, BadInputFailsAndChangesNothing) {
+    const KAM_Surface_ptr plane = Plane();
+    const KAM_Curve3d_ptr high = MakeCurve3d(1, {0, 1}, {{0.5, 0.5, 50}, {3.5, 3.5, 50}});
+    const KAM_Curve3d_ptr low = MakeCurve3d(1, {0, 1}, {{0.5, 1.5, 1}, {3.5, 1.5, 1}});
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr curve;
+        KAM_Surface_ptr surface;
+    };
+    const Case cases[] = {{"never over the surface", high, plane},
+                          {"no curve", KAM_Curve3d_ptr(), plane},
+                          {"no surface", low, KAM_Surface_ptr()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_CurveOverSurfaceStrip_ptr strip = StripOver(c.curve, c.surface, 1.0);
+        EXPECT_FALSE(strip->IsValid());
+        EXPECT_FALSE(strip->Surface());
+        EXPECT_EQ(strip->IsoDirection(), -1);
+        EXPECT_FALSE(strip->Domain().IsSet());
+        EXPECT_EQ(strip->StripDerivativesAt(0.5, 1, 0).order, -1);
+        EXPECT_EQ(strip->SurfaceDerivativesAt(0.5, 1, 0).order, -1);
+        EXPECT_FALSE(strip->Prepare());
+        EXPECT_FALSE(strip->MatchSpeedAtKinks(nullptr, nullptr));
+        EXPECT_FALSE(strip->GetKnotVector().IsValid(false));
+        // Neither a chain of its own nor a member of another.
+        EXPECT_FALSE(KAM_CompositeStrip(KAM_Strip_ptr(strip)).IsValid());
+        KAM_CompositeStrip chain(KAM_Strip_ptr(StripOver(low, plane)));
+        ASSERT_TRUE(chain.IsValid());
+        EXPECT_FALSE(chain.AddStrips(KAM_Strip_ptr(strip), false, 1e-6));
+        EXPECT_EQ(chain.MemberCount(), 1);
+    }
+
+    const KAM_CurveOverSurfaceStrip_ptr strip = StripOver(low, plane);
+    ASSERT_TRUE(strip->IsValid());
+    const double nan = std::nan("");
+    EXPECT_EQ(strip->StripDerivativesAt(nan, 1, 0).order, -1);
+    EXPECT_EQ(strip->SurfaceDerivativesAt(nan, 1, 0).order, -1);
+    double values[9];
+    EXPECT_FALSE(strip->Evaluate(nan, values, 2, 0));
+    const KAM_Interval domain = strip->Domain();
+    const KAM_Strip_ptr plain = KAM_Strip_ptr::Adopt(
+        new KAM_CurveStrip(MakeCurve3d(1, {0, 1}, {{3.5, 1.5, 0}, {3.5, 3.5, 0}})));
+    EXPECT_FALSE(strip->Append(plain, false, 1e-6));
+    EXPECT_FALSE(strip->Append(KAM_Strip_ptr(strip), false, 1e-6));
+    EXPECT_FALSE(strip->Append(KAM_Strip_ptr(), true, 1e-6));
+    EXPECT_EQ(strip->Domain(), domain);
+    EXPECT_NEAR3D(strip->PointAt(domain.t1, 0), KAM_Point3d(3.5, 1.5, 0), 1e-9);
 }
