@@ -199,6 +199,13 @@ double BoxGap(const KAM_Point3d& p, const KAM_Point3d& low, const KAM_Point3d& h
     return x * x + y * y + z * z;
 }
 
+double BoxGap(const KAM_Point3d& p, const KAM_SurfaceSampleCache::CellBounds& b) {
+    const double x = std::max({double(b.low[0]) - p.x, 0.0, p.x - double(b.high[0])});
+    const double y = std::max({double(b.low[1]) - p.y, 0.0, p.y - double(b.high[1])});
+    const double z = std::max({double(b.low[2]) - p.z, 0.0, p.z - double(b.high[2])});
+    return x * x + y * y + z * z;
+}
+
 }  // namespace
 
 // Sample cache
@@ -207,10 +214,10 @@ void KAM_SurfaceSampleCache::Clear() {
     m_surface = KAM_Surface_ptr();
     m_reusable = false;
     m_reach = 0.0;
-    m_rowBoxes.clear();
     m_sampleRowBoxes.clear();
-    m_cellBoxes.clear();
-    m_cellSlack.clear();
+    m_cells.clear();
+    m_cellRows.clear();
+    m_cellBlocks.clear();
     m_data.clear();
 }
 
@@ -220,6 +227,11 @@ void Widen(KAM_Point3d& low, KAM_Point3d& high, const KAM_Point3d& p) {
     low = KAM_Point3d(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
     high = KAM_Point3d(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
 }
+
+// A float at or below x, and one at or above it: moved out by more than the float's rounding
+// (relative 2^-24, absolute 2^-150), without branches.
+float FloatDown(double x) { return float(x - (std::fabs(x) * 0x1p-20 + 0x1p-126)); }
+float FloatUp(double x) { return float(x + (std::fabs(x) * 0x1p-20 + 0x1p-126)); }
 
 }  // namespace
 
@@ -231,12 +243,16 @@ void KAM_SurfaceSampleCache::MeasureCells() {
         for (int j = 0; j < columns; ++j) {
             const KAM_Point3d& at = m_grid(i, j);
             Widen(low, high, at);
-            for (int a = 0; a <= 1; ++a)
-                for (int b = -1; b <= 1; ++b) {
-                    const int ii = i + a, jj = j + b;
-                    if ((a == 0 && b <= 0) || ii >= rows || jj < 0 || jj >= columns) continue;
-                    reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
-                }
+            // The neighbours to the right and in the next row, each pair once.
+            auto reachTo = [&](int ii, int jj) {
+                reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
+            };
+            if (j + 1 < columns) reachTo(i, j + 1);
+            if (i + 1 < rows) {
+                if (j > 0) reachTo(i + 1, j - 1);
+                reachTo(i + 1, j);
+                if (j + 1 < columns) reachTo(i + 1, j + 1);
+            }
         }
         m_sampleRowBoxes.push_back(low);
         m_sampleRowBoxes.push_back(high);
@@ -249,15 +265,17 @@ void KAM_SurfaceSampleCache::MeasureCells() {
         for (int j = 0; j < columns; ++j) {
             const int ci = std::clamp(i, 1, std::max(rows - 2, 1)), cj = std::clamp(j, 1, std::max(columns - 2, 1));
             double along = 0.0, across = 0.0;
-            if (rows >= 3) along = (m_grid(ci - 1, j) - 2.0 * m_grid(ci, j) + m_grid(ci + 1, j)).Length();
-            if (columns >= 3) across = (m_grid(i, cj - 1) - 2.0 * m_grid(i, cj) + m_grid(i, cj + 1)).Length();
+            if (rows >= 3) along = std::sqrt((m_grid(ci - 1, j) - 2.0 * m_grid(ci, j) + m_grid(ci + 1, j)).SquaredLength());
+            if (columns >= 3)
+                across = std::sqrt((m_grid(i, cj - 1) - 2.0 * m_grid(i, cj) + m_grid(i, cj + 1)).SquaredLength());
             bends[size_t(i) * size_t(columns) + size_t(j)] = along + across;
         }
     auto bend = [&](int i, int j) { return bends[size_t(i) * size_t(columns) + size_t(j)]; };
-    m_cellBoxes.reserve(2 * size_t(rows - 1) * size_t(columns - 1));
-    m_cellSlack.reserve(size_t(rows - 1) * size_t(columns - 1));
+    m_cells.reserve(size_t(rows - 1) * size_t(columns - 1));
+    m_cellBlocks.reserve(size_t(rows - 1) * (size_t(columns - 2) / kCellBlock + 1));
+    m_cellRows.reserve(size_t(rows - 1));
     for (int i = 0; i + 1 < rows; ++i) {
-        KAM_Point3d rowLow(HUGE_VAL, HUGE_VAL, HUGE_VAL), rowHigh(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+        CellBounds row{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}, 0.0f};
         for (int j = 0; j + 1 < columns; ++j) {
             const KAM_Point3d& c00 = m_grid(i, j);
             const KAM_Point3d& c01 = m_grid(i, j + 1);
@@ -265,8 +283,9 @@ void KAM_SurfaceSampleCache::MeasureCells() {
             const KAM_Point3d& c11 = m_grid(i + 1, j + 1);
             // A bilinear patch strays from the surface by about an eighth of the second differences,
             // and the four triangles from the bilinear patch by a quarter of the twist.
-            const double bending = std::max({bend(i, j), bend(i, j + 1), bend(i + 1, j), bend(i + 1, j + 1)});
-            const double twist = (c11 - c10 - c01 + c00).Length();
+            const double bending =
+                std::max(std::max(bend(i, j), bend(i, j + 1)), std::max(bend(i + 1, j), bend(i + 1, j + 1)));
+            const double twist = std::sqrt((c11 - c10 - c01 + c00).SquaredLength());
             const double slack = kSlackFactor * (0.125 * bending + 0.25 * twist);
             KAM_Point3d low = c00, high = c00;
             Widen(low, high, c01);
@@ -275,14 +294,20 @@ void KAM_SurfaceSampleCache::MeasureCells() {
             const KAM_Point3d widen(slack, slack, slack);
             low = low - widen;
             high = high + widen;
-            m_cellBoxes.push_back(low);
-            m_cellBoxes.push_back(high);
-            m_cellSlack.push_back(slack);
-            Widen(rowLow, rowHigh, low);
-            Widen(rowLow, rowHigh, high);
+            CellBounds cell{{FloatDown(low.x), FloatDown(low.y), FloatDown(low.z)},
+                            {FloatUp(high.x), FloatUp(high.y), FloatUp(high.z)},
+                            FloatUp(slack)};
+            m_cells.push_back(cell);
+            if (j % kCellBlock == 0) m_cellBlocks.push_back(cell);
+            CellBounds& block = m_cellBlocks.back();
+            for (int k = 0; k < 3; ++k) {
+                block.low[k] = std::min(block.low[k], cell.low[k]);
+                block.high[k] = std::max(block.high[k], cell.high[k]);
+                row.low[k] = std::min(row.low[k], cell.low[k]);
+                row.high[k] = std::max(row.high[k], cell.high[k]);
+            }
         }
-        m_rowBoxes.push_back(rowLow);
-        m_rowBoxes.push_back(rowHigh);
+        m_cellRows.push_back(row);
     }
 }
 
@@ -356,10 +381,10 @@ bool KAM_SurfaceSampleCache::Update(const KAM_Surface_ptr& surface) {
     const bool ok = m_grid.Rows() >= 1 && m_grid.Columns() >= 1 && m_grid.Rows() == m_us.GetCount() &&
                     m_grid.Columns() == m_vs.GetCount();
     m_reach = 0.0;
-    m_rowBoxes.clear();
     m_sampleRowBoxes.clear();
-    m_cellBoxes.clear();
-    m_cellSlack.clear();
+    m_cells.clear();
+    m_cellRows.clear();
+    m_cellBlocks.clear();
     if (ok) MeasureCells();
     if (ok)
         Remember(surface);
@@ -442,14 +467,21 @@ void ClosestPointOnSurface(const KAM_Point3d& p, const KAM_Surface_ptr& surface,
     const double reach = samples.Reach();
     double bestDistance = (p - best.s).Length();
     for (int i = 0; i + 1 < rows; ++i) {
-        if (BoxGap(p, samples.CellRowLow(i), samples.CellRowHigh(i)) >= bestDistance * bestDistance) continue;
+        if (BoxGap(p, samples.CellRow(i)) >= bestDistance * bestDistance) continue;
         for (int j = 0; j + 1 < columns; ++j) {
-            if (BoxGap(p, samples.CellLow(i, j), samples.CellHigh(i, j)) >= bestDistance * bestDistance) continue;
+            // A block beyond the answer: none of its cells can hold a nearer point.
+            if (j % KAM_SurfaceSampleCache::kCellBlock == 0 &&
+                BoxGap(p, samples.CellBlock(i, j)) >= bestDistance * bestDistance) {
+                j += KAM_SurfaceSampleCache::kCellBlock - 1;
+                continue;
+            }
+            const KAM_SurfaceSampleCache::CellBounds& cell = samples.Cell(i, j);
+            if (BoxGap(p, cell) >= bestDistance * bestDistance) continue;
             KAM_Point3d foot;
             double st[2], cellDistance = 0.0;
             ClosestPointOnGridCell(p, grid(i, j), grid(i, j + 1), grid(i + 1, j), grid(i + 1, j + 1), foot, st,
                                    &cellDistance);
-            if (cellDistance - samples.CellSlack(i, j) >= bestDistance) continue;
+            if (cellDistance - double(cell.slack) >= bestDistance) continue;
             const double hu = us[i + 1] - us[i], hv = vs[j + 1] - vs[j];
             double su = us[i] + st[0] * hu, sv = vs[j] + st[1] * hv;
             // A seed within a quarter of the cell of the answer lies in the answer's basin.

@@ -33,20 +33,28 @@ public:
     // Cell (i, j) has the samples (i, j) and (i + 1, j + 1) as opposite corners. Its slack estimates
     // how far the surface over the cell strays from the cell's four triangles (ClosestPointOnGridCell);
     // its box holds the corners widened by the slack, and a cell row's box holds the row's cells.
-    double CellSlack(int i, int j) const { return m_cellSlack[Cell(i, j)]; }
-    const KAM_Point3d& CellLow(int i, int j) const { return m_cellBoxes[2 * Cell(i, j)]; }
-    const KAM_Point3d& CellHigh(int i, int j) const { return m_cellBoxes[2 * Cell(i, j) + 1]; }
+    // Kept in floats, rounded outward (the slack up), so they stay safe bounds.
+    struct CellBounds {
+        float low[3], high[3], slack;
+    };
+    const CellBounds& Cell(int i, int j) const { return m_cells[CellIndex(i, j)]; }
+    const CellBounds& CellRow(int i) const { return m_cellRows[size_t(i)]; }
+    // The box of cells (i, j) to (i, j + kCellBlock - 1) of a row, those beyond the grid left out.
+    static constexpr int kCellBlock = 4;
+    const CellBounds& CellBlock(int i, int j) const { return m_cellBlocks[BlockIndex(i, j)]; }
     // The bounding box of row i of the grid.
     const KAM_Point3d& RowLow(int i) const { return m_sampleRowBoxes[2 * size_t(i)]; }
     const KAM_Point3d& RowHigh(int i) const { return m_sampleRowBoxes[2 * size_t(i) + 1]; }
-    const KAM_Point3d& CellRowLow(int i) const { return m_rowBoxes[2 * size_t(i)]; }
-    const KAM_Point3d& CellRowHigh(int i) const { return m_rowBoxes[2 * size_t(i) + 1]; }
     // Counts the samplings: it changes whenever the samples were taken anew.
     unsigned Generation() const { return m_generation; }
     void Clear();
 
 private:
-    size_t Cell(int i, int j) const { return size_t(i) * size_t(m_grid.Columns() - 1) + size_t(j); }
+    size_t CellIndex(int i, int j) const { return size_t(i) * size_t(m_grid.Columns() - 1) + size_t(j); }
+    size_t BlockIndex(int i, int j) const {
+        const size_t perRow = (size_t(m_grid.Columns() - 1) + kCellBlock - 1) / kCellBlock;
+        return size_t(i) * perRow + size_t(j / kCellBlock);
+    }
     void MeasureCells();
     bool Matches(const KAM_Surface_ptr& surface) const;
     void Remember(const KAM_Surface_ptr& surface);
@@ -59,8 +67,8 @@ private:
     KAM_Array<double> m_us, m_vs;
     KAM_Matrix<KAM_Point3d> m_grid;
     double m_reach = 0.0;
-    std::vector<KAM_Point3d> m_rowBoxes, m_sampleRowBoxes, m_cellBoxes;
-    std::vector<double> m_cellSlack;
+    std::vector<KAM_Point3d> m_sampleRowBoxes;
+    std::vector<CellBounds> m_cells, m_cellRows, m_cellBlocks;
 };
 
 // What ClosestPointOnFace works from, kept for one face between calls: the surface's sample grid,
