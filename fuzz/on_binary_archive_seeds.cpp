@@ -13,6 +13,7 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_poly_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
@@ -59,6 +60,14 @@ int main(int argc, char** argv) {
     texture.m_type = ON_Texture::TYPE::bump_texture;
     (void)material->AddTexture(texture);   // the index is known: 1
     objects.push_back(std::move(material));
+    auto chain = std::make_unique<ON_PolyCurve>();
+    auto first = std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+    auto second = std::make_unique<ON_PolylineCurve>(pts);
+    if (!chain->Append(first.get())) return 1;
+    (void)first.release();   // the chain owns it
+    if (!chain->Append(second.get())) return 1;
+    (void)second.release();
+    objects.push_back(std::move(chain));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {
