@@ -8,6 +8,7 @@
 
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_material.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -68,6 +69,15 @@ int main(int argc, char** argv) {
     if (!chain->Append(second.get())) return 1;
     (void)second.release();
     objects.push_back(std::move(chain));
+    auto trim = std::make_unique<ON_LineCurve>(ON_3dPoint(0.1, 0.2, 0), ON_3dPoint(0.9, 0.7, 0));
+    if (!trim->ChangeDimension(2)) return 1;
+    auto base = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
+    if (!base->MakeClampedUniformKnotVector(0, 1.0) || !base->MakeClampedUniformKnotVector(1, 1.0)) return 1;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (!base->SetCV(i, j, ON_4dPoint(i, j, i * j, 1.0))) return 1;
+    objects.push_back(std::make_unique<ON_CurveOnSurface>(
+        trim.release(), new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)), base.release()));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {
