@@ -1,4 +1,4 @@
-// Curves on surfaces: the surface composed with the parameter curve, derivatives against differences,
+// Curves on surfaces and surface proxies: the surface composed with the parameter curve, derivatives against differences,
 // a space curve taking over through its parameter map, deep copies, edits and archive round trips.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
+#include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_surface_proxy.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
@@ -179,6 +181,45 @@ TEST(OnCurveOnSurface, ArchiveRoundTripsAndTruncationsFail) {
             EXPECT_EQ(none, nullptr) << n;
         }
     }
+}
+
+// A view through proxies of borrowed parts, as brep trims and faces are shown, agrees with the parts
+// themselves; the view owns only its proxies.
+TEST(OnSurfaceProxy, ShowsTheSurfaceAndServesAsAViewPart) {
+    std::mt19937 rng(25);
+    const std::unique_ptr<ON_NurbsSurface> surface = Surface(rng);
+    const std::unique_ptr<ON_NurbsCurve> trim = ParameterCurve(rng);
+    ON_SurfaceProxy proxy(surface.get());
+    EXPECT_EQ(proxy.ProxySurface(), surface.get());
+    ASSERT_TRUE(proxy.IsValid());
+    EXPECT_EQ(proxy.Domain(0), surface->Domain(0));
+    EXPECT_EQ(proxy.SpanCount(1), surface->SpanCount(1));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 200; ++n) {
+        const double s = surface->Domain(0).ParameterAt(unit(rng));
+        const double t = n % 10 == 0 ? 1.0 : surface->Domain(1).ParameterAt(unit(rng));   // a knot now and then
+        const int quadrant = n % 5;
+        double a[18], b[18];
+        ASSERT_TRUE(proxy.Evaluate(s, t, 2, 3, a, quadrant));
+        ASSERT_TRUE(surface->Evaluate(s, t, 2, 3, b, quadrant));
+        for (int k = 0; k < 18; ++k) EXPECT_EQ(a[k], b[k]);
+    }
+    ON_NurbsSurface form;
+    ASSERT_NE(proxy.GetNurbForm(form), 0);
+    EXPECT_EQ(form.CVCount(0), surface->CVCount(0));
+    EXPECT_FALSE(proxy.Transform(ON_Xform::Translation(ON_3dVector(1, 0, 0))));
+    ON_SurfaceProxy empty;
+    double v[3];
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_FALSE(empty.Evaluate(0.5, 0.5, 0, 3, v));
+    proxy.SetProxySurface(&proxy);
+    EXPECT_EQ(proxy.ProxySurface(), nullptr);
+    proxy.SetProxySurface(surface.get());
+
+    ON_CurveOnSurface view(new ON_CurveProxy(trim.get()), nullptr, new ON_SurfaceProxy(surface.get()));
+    ON_CurveOnSurface direct(trim->Duplicate(), nullptr, surface->Duplicate());
+    ASSERT_TRUE(view.IsValid());
+    EXPECT_EQ(on_test::MaxDistance(view, direct, 200), 0.0);
 }
 
 }  // namespace
