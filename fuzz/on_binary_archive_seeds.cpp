@@ -9,6 +9,7 @@
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
+#include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_material.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
             if (!base->SetCV(i, j, ON_4dPoint(i, j, i * j, 1.0))) return 1;
     objects.push_back(std::make_unique<ON_CurveOnSurface>(
         trim.release(), new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)), base.release()));
+    auto extrusion = std::make_unique<ON_Extrusion>();
+    if (!extrusion->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2)))) return 1;
+    objects.push_back(std::move(extrusion));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {
