@@ -73,6 +73,13 @@ bool ON_BinaryArchive::WriteDouble(double x) {
     PutLE(bits, b);
     return WriteBytes(8, b);
 }
+bool ON_BinaryArchive::WriteFloat(float x) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, 4);
+    unsigned char b[4];
+    PutLE(bits, b);
+    return WriteBytes(4, b);
+}
 bool ON_BinaryArchive::WriteString(const ON_String& s) {
     if (!WriteInt(s.Length())) return false;
     return WriteBytes(static_cast<size_t>(s.Length()), s.Array());
@@ -164,6 +171,13 @@ bool ON_BinaryArchive::ReadDouble(double* x) {
     if (!x || !ReadBytes(8, b)) return false;
     const uint64_t bits = GetLE<uint64_t>(b);
     std::memcpy(x, &bits, 8);
+    return true;
+}
+bool ON_BinaryArchive::ReadFloat(float* x) {
+    unsigned char b[4];
+    if (!x || !ReadBytes(4, b)) return false;
+    const uint32_t bits = GetLE<uint32_t>(b);
+    std::memcpy(x, &bits, 4);
     return true;
 }
 bool ON_BinaryArchive::ReadString(ON_String& s) {

@@ -41,6 +41,7 @@ public:
     bool WriteInt(int i);
     bool WriteLong(int32_t i);
     bool WriteDouble(double x);
+    bool WriteFloat(float x);
     bool WriteString(const ON_String& s);
     bool WriteString(const ON_wString& s);
     bool WriteUuid(const ON_UUID& uuid);
@@ -62,6 +63,7 @@ public:
     bool ReadInt(int* i);
     bool ReadLong(int32_t* i);
     bool ReadDouble(double* x);
+    bool ReadFloat(float* x);
     bool ReadString(ON_String& s);
     bool ReadString(ON_wString& s);
     bool ReadUuid(ON_UUID& uuid);
