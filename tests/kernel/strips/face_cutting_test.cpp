@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
@@ -263,6 +264,91 @@ TEST(FaceCutting, LeftSideAndPolygonFromCurves) {
     EXPECT_LT(Distance(polygon.Polyline().Points()[0], polygon.Polyline().Points()[polygon.PointCount() - 1]), 1e-12);
     curves[1] = Line({1, 0.1}, {1, 1});  // squared gap 1e-2
     EXPECT_FALSE(BuildPolygonFromCurves(curves, FaceCuttingSettings(), polygon, 1e-4));
+}
+
+// The polygon's area on the side of the line a-b where the cross product has the given sign
+// (Sutherland-Hodgman clipping by one half-plane, then the shoelace formula).
+double ClippedArea(const std::vector<KAM_Point2d>& poly, const KAM_Point2d& a, const KAM_Point2d& b, double sign) {
+    auto side = [&](const KAM_Point2d& p) { return sign * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+    std::vector<KAM_Point2d> out;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const KAM_Point2d& p = poly[i];
+        const KAM_Point2d& q = poly[(i + 1) % poly.size()];
+        const double sp = side(p), sq = side(q);
+        if (sp >= 0) out.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) {
+            const double t = sp / (sp - sq);
+            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+    }
+    double area = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const KAM_Point2d& p = out[i];
+        const KAM_Point2d& q = out[(i + 1) % out.size()];
+        area += 0.5 * (p.x * q.y - p.y * q.x);
+    }
+    return std::fabs(area);
+}
+
+// Random straight cuts across the square with random square holes, the reference on a random side:
+// the kept area equals the clipped area, and the kept face holds exactly the holes wholly on its side.
+TEST(TrimFaceAlongCurve, RandomStraightCutsMatchHalfPlaneClipping) {
+    std::mt19937 rng(1812);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        // Up to three holes in separate cells of a 2 x 2 grid of the square.
+        std::vector<std::vector<double>> holes;
+        const int holeCount = trial % 4;
+        for (int h = 0; h < holeCount; ++h) {
+            const double cx = (h % 2) * 2.0, cy = (h / 2) * 2.0;
+            const double x0 = cx + 0.2 + 0.6 * unit(rng);
+            const double y0 = cy + 0.2 + 0.6 * unit(rng);
+            const double w = 0.3 + 0.6 * unit(rng);
+            const double hgt = 0.3 + 0.6 * unit(rng);
+            holes.push_back({x0, x0 + w, y0, y0 + hgt});
+        }
+        const KAM_Face face = SquareFace(holes);
+        // The line through two random points, extended well beyond the square.
+        const KAM_Point2d p{4 * unit(rng), 4 * unit(rng)};
+        const double angle = KAM_PI * unit(rng);
+        const KAM_Point2d d{std::cos(angle), std::sin(angle)};
+        const KAM_Point2d a{p.x - 8 * d.x, p.y - 8 * d.y}, b{p.x + 8 * d.x, p.y + 8 * d.y};
+        KAM_Point2d r{4 * unit(rng), 4 * unit(rng)};
+        const double rs = (b.x - a.x) * (r.y - a.y) - (b.y - a.y) * (r.x - a.x);
+        // Keep clear of the cut and of the holes' boundaries and corners, where the answer is a
+        // matter of tolerance.
+        if (std::fabs(rs) / 16 < 1e-3) continue;
+        bool nearHole = false;
+        for (const std::vector<double>& h : holes) {
+            nearHole = nearHole || (r.x > h[0] - 1e-3 && r.x < h[1] + 1e-3 && r.y > h[2] - 1e-3 && r.y < h[3] + 1e-3);
+            for (double x : {h[0], h[1]})
+                for (double y : {h[2], h[3]}) {
+                    const double dist = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / 16;
+                    nearHole = nearHole || std::fabs(dist) < 1e-6;
+                }
+        }
+        if (nearHole) continue;
+        const double keepSign = rs > 0 ? -1.0 : 1.0;
+        double expected = ClippedArea({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, a, b, keepSign);
+        int expectedLoops = 1;
+        for (const std::vector<double>& h : holes) {
+            const std::vector<KAM_Point2d> hp = {{h[0], h[2]}, {h[1], h[2]}, {h[1], h[3]}, {h[0], h[3]}};
+            const double clipped = ClippedArea(hp, a, b, keepSign);
+            expected -= clipped;
+            if (std::fabs(clipped - (h[1] - h[0]) * (h[3] - h[2])) < 1e-12) ++expectedLoops;
+        }
+        if (expected < 1e-6) continue;  // the cut misses the face or only grazes it
+        KAM_ObjectArray<KAM_Face_ptr> out;
+        ASSERT_TRUE(TrimFaceAlongCurve(face, *Line(a, b), r, out));
+        ASSERT_EQ(out.GetCount(), 1);
+        EXPECT_TRUE(out[0]->IsValid());
+        EXPECT_EQ(out[0]->LoopCount(), expectedLoops);
+        EXPECT_NEAR(FaceArea(*out[0]), expected, 1e-7);
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
 }
 
 }  // namespace
