@@ -112,6 +112,13 @@ TEST(TrimFaceAlongCurve, AreasAndOrientationOfThePartsCases) {
     cases.push_back({"cut through a hole", SquareFace({{1.5, 2.5, 1, 2}}), Line({2, -1}, {2, 5}), {1, 3}, {7.5}, {1}});
     cases.push_back({"cut through a hole, other side", SquareFace({{1.5, 2.5, 1, 2}}), Line({2, 5}, {2, -1}), {3, 3},
                      {7.5}, {1}});
+    // The circle about (2, 2) of radius 1 crosses the square hole [2.5, 3.5] x [1.5, 2.5]; the part
+    // of the hole inside the circle has the area sqrt(3)/4 + pi/6 - 1/2.
+    const double lens = std::sqrt(3.0) / 4 + pi / 6 - 0.5;
+    cases.push_back({"circle through a hole, reference inside", SquareFace({{2.5, 3.5, 1.5, 2.5}}), Circle({2, 2}, 1),
+                     {1.5, 2}, {16 - (pi + 1 - lens)}, {2}});
+    cases.push_back({"circle through a hole, reference outside", SquareFace({{2.5, 3.5, 1.5, 2.5}}), Circle({2, 2}, 1),
+                     {0.5, 0.5}, {pi - lens}, {1}});
     cases.push_back({"diagonal through two corners", SquareFace(), Line({-1, -1}, {5, 5}), {3, 1}, {8}, {1}});
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
