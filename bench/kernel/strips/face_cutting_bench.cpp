@@ -91,3 +91,18 @@ void BM_TrimFaceAlongCurveFiveHoles(benchmark::State& state) {
 BENCHMARK(BM_TrimFaceAlongCurveFiveHoles)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// One point test on the five-hole face: the loop polygons come from the loops' caches.
+void BM_FaceIsPointInsideFiveHoles(benchmark::State& state) {
+    const KAM_Face face = FiveHoleFace();
+    double x = 0.1;
+    for (auto _ : state) {
+        x = x > 11.8 ? 0.1 : x + 0.37;
+        benchmark::DoNotOptimize(face.IsPointInside({x, 1.7}, 0));
+    }
+}
+BENCHMARK(BM_FaceIsPointInsideFiveHoles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
