@@ -80,6 +80,18 @@ KAM_Face FaceWithCircleHoles() {
     return face;
 }
 
+// The hole [1.5, 2.5] x [1, 2] given counter-clockwise trims in clockwise order: the loop marks every
+// one reversed.
+KAM_Face FaceWithReversedHole() {
+    KAM_Face face = SquareFace();
+    KAM_ObjectArray<KAM_FaceTrim_ptr> ccw = PolygonTrims({{1.5, 1}, {2.5, 1}, {2.5, 2}, {1.5, 2}});
+    KAM_ObjectArray<KAM_FaceTrim_ptr> backwards;
+    for (int i = ccw.GetCount() - 1; i >= 0; --i) backwards.Append(ccw[i]);
+    EXPECT_TRUE(face.AddInnerLoop(backwards));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(face.Loop(1)->Trim(i)->IsReversed());
+    return face;
+}
+
 KAM_Face FaceWithReversedTrims() {
     KAM_Face face(Plane(0, 4, 0, 4), 1e-6);
     EXPECT_TRUE(face.SetOuterLoop(Trims({Polyline({{4, 0}, {4, 4}}), Polyline({{4, 4}, {0, 4}}),
@@ -119,6 +131,10 @@ TEST(TrimFaceAlongCurve, AreasAndOrientationOfThePartsCases) {
                      {1.5, 2}, {16 - (pi + 1 - lens)}, {2}});
     cases.push_back({"circle through a hole, reference outside", SquareFace({{2.5, 3.5, 1.5, 2.5}}), Circle({2, 2}, 1),
                      {0.5, 0.5}, {pi - lens}, {1}});
+    cases.push_back({"cut through a hole of reversed trims", FaceWithReversedHole(), Line({2, -1}, {2, 5}), {1, 3},
+                     {7.5}, {1}});
+    cases.push_back({"cut along a hole of reversed trims", FaceWithReversedHole(), Line({-1, 1.5}, {5, 1.5}), {1, 3},
+                     {6 - 0.5}, {1}});
     cases.push_back({"diagonal through two corners", SquareFace(), Line({-1, -1}, {5, 5}), {3, 1}, {8}, {1}});
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
