@@ -92,6 +92,14 @@ KAM_Face FaceWithReversedHole() {
     return face;
 }
 
+// A large face with a hole, cut by a slanted curve: crossings carry errors above the face tolerance.
+KAM_Face LargeFace() {
+    KAM_Face face(Plane(0, 400, 0, 400), 1e-6);
+    EXPECT_TRUE(face.SetOuterLoop(PolygonTrims({{0, 0}, {400, 0}, {400, 400}, {0, 400}})));
+    EXPECT_TRUE(face.AddInnerLoop(CircleTrims({200, 200}, 50, true)));
+    return face;
+}
+
 KAM_Face FaceWithReversedTrims() {
     KAM_Face face(Plane(0, 4, 0, 4), 1e-6);
     EXPECT_TRUE(face.SetOuterLoop(Trims({Polyline({{4, 0}, {4, 4}}), Polyline({{4, 4}, {0, 4}}),
@@ -160,6 +168,24 @@ TEST(TrimFaceAlongCurve, AreasAndOrientationOfThePartsCases) {
         EXPECT_NEAR(FaceArea(c.face), before, 1e-12);
         EXPECT_GT(before - kept, 1e-3);
     }
+}
+
+// A curved cut through the hole of a large face: the parts kept for references on either side are
+// valid and together make up the face.
+TEST(TrimFaceAlongCurve, BothSidesOfALargeFaceMakeUpTheFace) {
+    const KAM_Face face = LargeFace();
+    const KAM_NurbsCurve2d_ptr cut = Nurbs(3, {{-10, 190}, {150, 230}, {250, 170}, {410, 213}}, 0, 1);
+    double total = 0.0;
+    for (const KAM_Point2d& r : {KAM_Point2d{200, 390}, KAM_Point2d{200, 10}}) {
+        KAM_ObjectArray<KAM_Face_ptr> out;
+        ASSERT_TRUE(TrimFaceAlongCurve(face, *cut, r, out));
+        ASSERT_EQ(out.GetCount(), 1);
+        EXPECT_TRUE(out[0]->IsValid());
+        EXPECT_EQ(out[0]->LoopCount(), 1);
+        EXPECT_FALSE(out[0]->IsPointInside(r, 1e-5));
+        total += FaceArea(*out[0]);
+    }
+    EXPECT_NEAR(total, 400.0 * 400.0 - KAM_PI * 50 * 50, 1e-6);
 }
 
 TEST(TrimFaceAlongCurve, RefusesBadInput) {
