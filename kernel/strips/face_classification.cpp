@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kernel/base/face.h"
@@ -80,6 +81,17 @@ int ClassifyPointInPolygon2d(const KAM_PolylineCurve2d& polygon, const KAM_Point
 }
 
 bool KAM_FaceLoop::ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const {
+    if (settings) return BuildPolyline(polygon, settings);
+    std::shared_ptr<const KAM_PolylineCurve2d> cached = CachedPolygon();
+    if (!cached) {
+        polygon.Empty();
+        return false;
+    }
+    polygon = *cached;
+    return true;
+}
+
+bool KAM_FaceLoop::BuildPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const {
     polygon.Empty();
     if (!IsValid()) return false;
     const KAM_TessellationSettings defaults = DefaultLoopSettings();
@@ -140,18 +152,19 @@ bool KAM_Face::ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Ar
     }
     if (!any) return true;
 
-    // Loop polygons, built on first need: 0 not yet, 1 built, -1 failed.
+    // Loop polygons come from each loop's cache, fetched on first need.
     const int loopCount = m_loops.GetCount();
-    std::vector<KAM_PolylineCurve2d> polygons(static_cast<std::size_t>(std::max(loopCount, 1)));
-    std::vector<int> state(polygons.size(), 0);
+    std::vector<std::shared_ptr<const KAM_PolylineCurve2d>> polygons(static_cast<std::size_t>(std::max(loopCount, 1)));
+    std::vector<bool> fetched(polygons.size(), false);
     auto polygon = [&](int j) -> const KAM_PolylineCurve2d* {
         if (j < 0 || j >= loopCount) return nullptr;
-        int& st = state[static_cast<std::size_t>(j)];
-        if (st == 0) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        if (!fetched[k]) {
             const KAM_FaceLoop* loop = m_loops[j].Get();
-            st = loop && loop->ToPolyline(polygons[static_cast<std::size_t>(j)], nullptr) ? 1 : -1;
+            if (loop) polygons[k] = loop->CachedPolygon();
+            fetched[k] = true;
         }
-        return st == 1 ? &polygons[static_cast<std::size_t>(j)] : nullptr;
+        return polygons[k].get();
     };
 
     for (int i = 0; i < n; ++i) {

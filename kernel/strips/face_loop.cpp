@@ -50,6 +50,7 @@ KAM_FaceLoop::KAM_FaceLoop(const KAM_FaceLoop& other) : KAM_Geometry2d(other) { 
 
 KAM_FaceLoop& KAM_FaceLoop::operator=(const KAM_FaceLoop& other) {
     if (this == &other) return *this;
+    InvalidatePolygon();
     m_face = nullptr;
     m_loopType = other.m_loopType;
     AdoptCopiesOf(other.m_trims);
@@ -76,6 +77,7 @@ void KAM_FaceLoop::AdoptCopiesOf(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims)
     }
     DetachTrims(m_trims, this);
     m_trims = std::move(copies);
+    InvalidatePolygon();
 }
 
 KAM_Geometry_ptr KAM_FaceLoop::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_FaceLoop(*this)); }
@@ -94,6 +96,7 @@ bool KAM_FaceLoop::GetBoundingBox(KAM_BoundingBox2d& box) const {
 }
 
 bool KAM_FaceLoop::Transform(const KAM_Matrix3x3& map) {
+    InvalidatePolygon();
     const bool validatedBefore = m_flags != -1;
     for (int i = m_trims.GetCount() - 1; i >= 0; --i) {
         const KAM_FaceTrim_ptr& trim = m_trims[i];
@@ -107,6 +110,8 @@ bool KAM_FaceLoop::Transform(const KAM_Matrix3x3& map) {
 }
 
 int KAM_FaceLoop::Validate(bool revalidateTrims, int) {
+    // Validity decides whether a polygon exists, and the orientation may turn trims round.
+    InvalidatePolygon();
     int flags = 0;
     if (!m_face) flags |= kNoFace;
     const int count = m_trims.GetCount();
@@ -237,6 +242,7 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
         if (!stays && trim->Loop() == this) trim->SetLoop(nullptr);
     }
     m_trims = std::move(kept);
+    InvalidatePolygon();
     CloseGaps(0.0, revalidate);
     if (revalidate) Validate(false, kAllChecks);
     return removed;
@@ -262,3 +268,19 @@ KAM_FaceTrim_ptr KAM_FaceLoop::Trim(int i) const {
 }
 
 double KAM_FaceLoop::Tolerance() const { return m_face ? m_face->Tolerance() : KAM_UNSET_VALUE; }
+
+void KAM_FaceLoop::InvalidatePolygon() const {
+    std::lock_guard<std::mutex> lock(m_polygonMutex);
+    m_polygon.reset();
+    m_polygonKnown = false;
+}
+
+std::shared_ptr<const KAM_PolylineCurve2d> KAM_FaceLoop::CachedPolygon() const {
+    std::lock_guard<std::mutex> lock(m_polygonMutex);
+    if (!m_polygonKnown) {
+        auto polygon = std::make_shared<KAM_PolylineCurve2d>();
+        if (BuildPolyline(*polygon, nullptr)) m_polygon = std::move(polygon);
+        m_polygonKnown = true;
+    }
+    return m_polygon;
+}

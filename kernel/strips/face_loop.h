@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "core/object_array.h"
 #include "kernel/base/polyline_curve2d.h"
@@ -80,7 +82,14 @@ public:
     // or its curve tessellated with the settings (null: 10 steps per trim, 30 degrees, segments of
     // 1e-4 to 10), joined end to start. False, and the polygon empty, for an invalid loop or a
     // trim that gives no polyline.
+    // Without settings the polygon is a copy of the cached one.
     [[nodiscard]] bool ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
+    // The polygon of the default settings, built on first use and kept until the loop or one of its
+    // trims is edited through their operations; several threads may ask at once. Null when it
+    // cannot be built.
+    std::shared_ptr<const KAM_PolylineCurve2d> CachedPolygon() const;
+    // Drops the cached polygon; the loop's and its trims' edits call it.
+    void InvalidatePolygon() const;
     int TrimCount() const { return m_trims.GetCount(); }
     // Trim i (new reference); empty out of range.
     KAM_FaceTrim_ptr Trim(int i) const;
@@ -97,10 +106,15 @@ public:
 
 private:
     void AdoptCopiesOf(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    [[nodiscard]] bool BuildPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
 
     int32_t m_flags = -1;
     KAM_Face* m_face = nullptr;
     int32_t m_loopType = kOuterLoop;
     KAM_ObjectArray<KAM_FaceTrim_ptr> m_trims;
+    // The cached polygon: built (or found impossible) once under the mutex, never changed after.
+    mutable std::mutex m_polygonMutex;
+    mutable std::shared_ptr<const KAM_PolylineCurve2d> m_polygon;
+    mutable bool m_polygonKnown = false;
 };
 KAM_DECLARE_PTR(KAM_FaceLoop);

@@ -123,7 +123,7 @@ int KAM_FaceTrim::Read(KAM_BinaryReader& reader) {
     bool reversed = false;
     bytes = reader.ReadBool(reversed);
     if (bytes <= 0) return kReversedFailed;
-    m_reversed = reversed;
+    SetReversed(reversed);
     return total + bytes;
 }
 
@@ -208,6 +208,7 @@ bool KAM_FaceTrim::SetInterval(const KAM_Interval& interval) {
 }
 
 bool KAM_FaceTrim::UpdateTrimmedCurve() {
+    if (m_loop) m_loop->InvalidatePolygon();
     if (!m_curve) {
         m_trimmed.Reset();
         return false;
@@ -245,12 +246,20 @@ bool KAM_FaceTrim::SetEndPoints(const KAM_Point2d& start, const KAM_Point2d& end
     return true;
 }
 
+void KAM_FaceTrim::SetReversed(bool reversed) {
+    if (reversed != m_reversed && m_loop) m_loop->InvalidatePolygon();
+    m_reversed = reversed;
+}
+
+// Every edit of the curve passes through here or UpdateTrimmedCurve: the owning loop's polygon goes too.
 void KAM_FaceTrim::SetCachedPolyline(const KAM_PolylineCurve2d* polyline, const KAM_FaceTrimPolylineSettings* settings) {
+    if (m_loop) m_loop->InvalidatePolygon();
     m_polyline.reset(polyline ? new KAM_PolylineCurve2d(*polyline) : nullptr);
     m_polylineSettings.reset(settings ? new KAM_FaceTrimPolylineSettings(*settings) : nullptr);
 }
 
 void KAM_FaceTrim::ClearCachedPolyline() {
+    if (m_loop) m_loop->InvalidatePolygon();
     m_polyline.reset();
     m_polylineSettings.reset();
 }

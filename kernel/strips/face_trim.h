@@ -102,7 +102,7 @@ public:
     // Edits
     // The loop that owns the trim (not counted); set by the loop.
     void SetLoop(KAM_FaceLoop* loop) { m_loop = loop; }
-    void SetReversed(bool reversed) { m_reversed = reversed; }
+    void SetReversed(bool reversed);
     // Refuses an interval with an unset end, equal ends or an end outside the curve's domain;
     // otherwise stores it and rebuilds the trimmed copy.
     [[nodiscard]] bool SetInterval(const KAM_Interval& interval);
