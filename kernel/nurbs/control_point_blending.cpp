@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/xform.h"
 
 namespace {
 
@@ -115,5 +117,79 @@ bool LerpNurbsSurfaces(double factor, const KAM_NurbsSurface_ptr& a, const KAM_N
             if (rational && !out->SetWeight(i, j, h[3])) return false;
             if (!out->SetCV(i, j, {h[0] / h[3], h[1] / h[3], h[2] / h[3]})) return false;
         }
+    return true;
+}
+
+namespace {
+
+// The frame of row i: origin at its first control point, x to its last, y along the sum of the u
+// derivatives at both v ends (unit when not zero), z = x cross y.
+KAM_Frame RowFrame(const KAM_NurbsSurface& s, int i, double g) {
+    const int nv = s.Count(1);
+    KAM_Frame f;
+    KAM_Point3d last;
+    if (!s.GetCV(i, 0, f.origin) || !s.GetCV(i, nv - 1, last)) return KAM_Frame{KAM_UNSET_POINT};
+    f.xAxis = last - f.origin;
+    const KAM_Interval dv = s.Domain(1);
+    KAM_Point3d p, su0, sv, su1;
+    f.yAxis = {0, 0, 0};
+    if (s.Ev1Der(g, dv.t0, p, su0, sv, 0, 0)) f.yAxis += su0;
+    if (s.Ev1Der(g, dv.t1, p, su1, sv, 0, 0)) f.yAxis += su1;
+    if (f.yAxis.SquaredLength() > 0) f.yAxis.Normalize();
+    const KAM_Point3d &x = f.xAxis, &y = f.yAxis;
+    f.zAxis = {x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x};
+    return f;
+}
+
+}  // namespace
+
+bool BlendInteriorSections(const KAM_NurbsSurface_ptr& surface) {
+    if (!surface || !surface->IsValid()) return true;
+    KAM_NurbsSurface& s = *surface;
+    const int nu = s.Count(0), nv = s.Count(1);
+    if (nu < 3 || nv < 3) return true;
+    const int p = s.PeriodicContinuity(0);
+    const int r = std::max(p, 0);
+    const int first = p == 0 ? 0 : r, last = p == 0 ? nu : nu - 1 - r;  // last == nu: one reference row
+    if (last - first < 2 && p != 0) return true;
+    KAM_Array<double> g;
+    if (!s.Knots(0).GetGrevilleAbscissae(g) || g.GetCount() < nu) return true;
+    const KAM_Interval du = s.Domain(0);
+    const KAM_Frame standard;
+
+    // The reference rows, homogeneous, relative to their own frames.
+    std::vector<double> ref[2];
+    const int refRows[2] = {first, p == 0 ? first : last};
+    for (int k = 0; k < (p == 0 ? 1 : 2); ++k) {
+        KAM_Xform toRow;
+        toRow.ChangeOfFrame(standard, RowFrame(s, refRows[k], g[refRows[k]]));
+        ref[k].resize(std::size_t(nv) * 4);
+        for (int j = 0; j < nv; ++j) {
+            KAM_Point3d q;
+            if (!s.GetCV(refRows[k], j, q)) return true;
+            const double w = s.Weight(refRows[k], j);
+            const double h[4] = {q.x * w, q.y * w, q.z * w, w};
+            toRow.TransformHomogeneous(4, h, &ref[k][std::size_t(j) * 4]);
+        }
+    }
+    const int end = p == 0 ? nu : last;
+    for (int i = first + 1; i < end; ++i) {
+        // Exactly 0 and 1 at the domain ends (compared exactly on purpose).
+        const double sfrac = g[i] == du.t0 ? 0.0 : g[i] == du.t1 ? 1.0 : (g[i] - du.t0) / (du.t1 - du.t0);
+        KAM_Xform toWorld;
+        toWorld.ChangeOfFrame(RowFrame(s, i, g[i]), standard);
+        for (int j = 1; j + 1 < nv; ++j) {
+            double h[4];
+            for (int c = 0; c < 4; ++c) {
+                const double a = ref[0][std::size_t(j) * 4 + std::size_t(c)];
+                h[c] = p == 0 ? a : (1 - sfrac) * a + sfrac * ref[1][std::size_t(j) * 4 + std::size_t(c)];
+            }
+            double world[4];
+            toWorld.TransformHomogeneous(4, h, world);
+            if (!(world[3] != 0)) continue;  // a zero weight has no point to place
+            if (s.IsRational() && !s.SetWeight(i, j, world[3])) continue;
+            (void)s.SetCV(i, j, {world[0] / world[3], world[1] / world[3], world[2] / world[3]});  // finite by the test above
+        }
+    }
     return true;
 }

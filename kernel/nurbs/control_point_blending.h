@@ -19,3 +19,10 @@
 // also false when a blended weight is not positive.
 [[nodiscard]] bool LerpNurbsSurfaces(double factor, const KAM_NurbsSurface_ptr& a, const KAM_NurbsSurface_ptr& b,
                                      const KAM_NurbsSurface_ptr& out);
+
+// Re-makes the inner control points of the v rows strictly between the reference rows (the first and
+// last rows off a periodic seam, or row 0 alone for a closed seam of positional continuity) as copies
+// of the reference rows carried by each row's frame (its end points and the u direction of travel),
+// blended linearly along u by Greville abscissa. End points of every row stay. Fewer than 3 rows in
+// either direction change nothing.
+bool BlendInteriorSections(const KAM_NurbsSurface_ptr& surface);

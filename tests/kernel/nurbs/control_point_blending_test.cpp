@@ -185,4 +185,68 @@ TEST(LerpNurbs, SurfacesBlendNetsAndRefuseOtherForms) {
     }
 }
 
+// Rows that are one section moved along u by a translation t(i) and lifted by a wobble; the
+// net's end columns are those of the section.
+KAM_NurbsSurface_ptr Extrusion(int nu, bool rational, double wobble) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(3 < nu ? 3 : nu - 1, 2, nu, 5, rational));
+    EXPECT_TRUE(s->Knots(0).SetUniformKnots(KAM_Interval(0, 1)));
+    EXPECT_TRUE(s->Knots(1).SetUniformKnots(KAM_Interval(0, 1)));
+    const KAM_Point3d section[5] = {{0, 0, 0}, {0, 0.3, 1}, {0, 1, 1.4}, {0, 1.7, 0.9}, {0, 2, 0}};
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double lift = (j == 0 || j == 4) ? 0 : wobble * std::sin(1.7 * i + j);
+            EXPECT_TRUE(s->SetCV(i, j, section[j] + KAM_Point3d(i, 0, lift)));
+            if (rational) {
+                EXPECT_TRUE(s->SetWeight(i, j, 1 + 0.2 * std::cos(i + 2.0 * j)));
+            }
+        }
+    EXPECT_TRUE(s->IsValid());
+    return s;
+}
+
+TEST(BlendInteriorSections, CarriesTheReferenceRowsAndKeepsTheEnds) {
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational);
+        // A straight extrusion is its own blend.
+        KAM_NurbsSurface_ptr straight = Extrusion(6, false, 0);
+        const KAM_NurbsSurface before(*straight);
+        ASSERT_TRUE(BlendInteriorSections(straight));
+        EXPECT_LE(MaxDistance(before, *straight), 1e-12);
+
+        // Wobbled interior rows become the section again; the end columns and the reference rows stay
+        // bit for bit.
+        for (int nu : {3, 7}) {
+            SCOPED_TRACE(nu);
+            KAM_NurbsSurface_ptr s = Extrusion(nu, rational, 0.3);
+            const KAM_NurbsSurface original(*s);
+            ASSERT_TRUE(BlendInteriorSections(s));
+            for (int i = 0; i < nu; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    KAM_Point3d a, b;
+                    ASSERT_TRUE(original.GetCV(i, j, a));
+                    ASSERT_TRUE(s->GetCV(i, j, b));
+                    if (j == 0 || j == 4 || i == 0 || i == nu - 1) {
+                        EXPECT_EQ(a, b) << i << " " << j;
+                        EXPECT_EQ(original.Weight(i, j), s->Weight(i, j));
+                    } else {
+                        // The blend of the two (identical) reference sections, carried to row i.
+                        KAM_Point3d r0, r1;
+                        ASSERT_TRUE(original.GetCV(0, j, r0));
+                        ASSERT_TRUE(original.GetCV(nu - 1, j, r1));
+                        const double lift0 = r0.z - (j == 1 ? 1 : j == 2 ? 1.4 : 0.9);
+                        const double lift1 = r1.z - (j == 1 ? 1 : j == 2 ? 1.4 : 0.9);
+                        EXPECT_NEAR(b.x, i, 1e-12);
+                        EXPECT_GE(b.z - (j == 1 ? 1 : j == 2 ? 1.4 : 0.9), std::min(lift0, lift1) - 1e-12);
+                        EXPECT_LE(b.z - (j == 1 ? 1 : j == 2 ? 1.4 : 0.9), std::max(lift0, lift1) + 1e-12);
+                    }
+                }
+        }
+    }
+    // Too few rows: nothing changes.
+    KAM_NurbsSurface_ptr two = Extrusion(2, false, 0.3);
+    const KAM_NurbsSurface kept(*two);
+    EXPECT_TRUE(BlendInteriorSections(two));
+    EXPECT_LE(MaxDistance(kept, *two), 0.0);
+}
+
 }  // namespace
