@@ -98,13 +98,10 @@ TEST(Curve2dIntersection, LinesDisjointCurvesOverlapsAndTouches) {
     KAM_NurbsCurve2d_ptr parabola = Nurbs(2, {{-1, 1}, {0, -1}, {1, 1}}, 0, 1);
     KAM_NurbsCurve2d_ptr tangent = Nurbs(1, {{-2, 0}, {2, 0}}, 0, 1);
     c = Intersect(*parabola, *tangent);
-    if (c.points.GetCount() > 0) {
-        EXPECT_EQ(c.status, KAM_CROSSING_FAILED);
-        for (int i = 0; i < c.points.GetCount(); ++i) {
-            EXPECT_NEAR(c.points[i].x, 0, 1e-3);
-            EXPECT_NEAR(c.points[i].y, 0, 1e-6);
-        }
-    }
+    ASSERT_EQ(c.points.GetCount(), 1);
+    EXPECT_EQ(c.status, KAM_CROSSING_FAILED);
+    EXPECT_NEAR(c.points[0].x, 0, 1e-3);
+    EXPECT_NEAR(c.points[0].y, 0, 1e-6);
 
     // Non-NURBS-valid input answers the failure with empty outputs.
     KAM_NurbsCurve2d empty;
