@@ -68,6 +68,11 @@ public:
     [[nodiscard]] bool GetCV(int i, KAM_Point2d& point) const;
     bool GetCVs(KAM_Array<KAM_Point2d>& points) const;
     [[nodiscard]] bool SetCV(int i, const KAM_Point2d& point);
+    // Newton refinement of a crossing with other from (t, s), both clamped into their domains: true
+    // when the gap fell below pointTolerance or the steps below parameterTolerance at a regular
+    // crossing; (tOut, sOut) are the last parameters in any case (kernel/strips/curve2d_intersection.cpp).
+    [[nodiscard]] bool RefineIntersection(const KAM_NurbsCurve2d& other, double t, double s, double& tOut, double& sOut,
+                                          double pointTolerance, double parameterTolerance) const;
     // 1.0 when not rational or without values; unset for i out of range.
     double Weight(int i) const { return m_engine->Weight(i); }
     KAM_Interval SpanInterval(int i) const { return m_engine->SpanInterval(i); }

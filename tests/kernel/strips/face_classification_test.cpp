@@ -172,6 +172,11 @@ TEST(FaceClassification, AgreesWithCrossingCountsAtRandomPoints) {
             }
         }
         EXPECT_EQ(mismatches, 0);
+        for (int i = 0; i < points.GetCount(); ++i) {
+            unsigned char flag = 7;
+            EXPECT_EQ(ClassifyPointsInFace(face, points[i], flag, 0), codes[i]) << i;
+            EXPECT_EQ(flag, flags[i]) << i;
+        }
     }
 }
 
