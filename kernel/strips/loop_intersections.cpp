@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
@@ -196,27 +197,31 @@ bool BuildLoopIntersections(const KAM_Face& face, const KAM_NurbsCurve2d& cut, K
     const double sameCut = kSameCutParameter * std::max(domain.Length(), 1.0);
     const double cutSize = Diagonal(cut);
     KAM_Array<double> distances, cutParameters;
+    struct Found {
+        KAM_LoopIntersectionEvent_ptr event;
+        KAM_NurbsCurve2d_ptr trimCurve;
+        double distance, tolerance;
+    };
+    std::vector<Found> found;
     for (int i = 0; i < loopCount; ++i) {
         KAM_FaceLoop_ptr loop = face.Loop(i);
         if (!loop) continue;
+        found.clear();
         for (int j = 0; j < loop->TrimCount(); ++j) {
             KAM_FaceTrim_ptr trim = loop->Trim(j);
             KAM_NurbsCurve2d_ptr trimCurve = trim ? LoopDirectionCurve(*trim) : KAM_NurbsCurve2d_ptr();
             if (!trimCurve) continue;
             const KAM_Curve2d_ptr trimAsCurve(trimCurve);
-            const int found = IntersectCurves2d(cutCurve, trimAsCurve, distances, &cutParameters);
+            const int count = IntersectCurves2d(cutCurve, trimAsCurve, distances, &cutParameters);
             const double tolerance = kCrossingTolerance * std::max({1.0, cutSize, Diagonal(*trimCurve)});
-            for (int k = 0; k < found; ++k) {
+            for (int k = 0; k < count; ++k) {
                 if (!(distances[k] <= tolerance)) continue;
-                double a = cutParameters[k];
+                const double a = cutParameters[k];
                 const KAM_Point2d p = cut.PointAt(a, 0);
                 KAM_Point2d q;
                 double s = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
                 ClosestPointOnCurve2d(p, *trimCurve, q, &s, &d);
                 if (!KAM_IsNumber(s) || !(d <= tolerance)) continue;
-                // A crossing at a parameter already held (a shared vertex) is the same crossing.
-                for (const KAM_LoopIntersectionEvent_ptr& e : registry->Events())
-                    if (std::fabs(e->m_cutParameter - a) <= sameCut) a = e->m_cutParameter;
                 KAM_LoopIntersectionEvent_ptr event = KAM_LoopIntersectionEvent_ptr::Adopt(new KAM_LoopIntersectionEvent);
                 event->m_cutParameter = a;
                 event->m_point = p;
@@ -224,9 +229,43 @@ bool BuildLoopIntersections(const KAM_Face& face, const KAM_NurbsCurve2d& cut, K
                 event->m_trimIndex = j;
                 event->m_trimParameter = s;
                 event->m_kind = LoopCrossingKind(trimCurve->TangentAt(s, 0), cut.TangentAt(a, 0));
-                // A refused event is a second crossing at one cut parameter: dropped.
-                (void)registry->AddEvent(event);
+                found.push_back(Found{event, trimCurve, d, tolerance});
             }
+        }
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            return x.event->m_cutParameter < y.event->m_cutParameter;
+        });
+        // Where the cut runs along the loop between two crossings (a tangential touch, found once
+        // from each side of it or at several places of the flat contact) they are one touch.
+        auto inContact = [&](const Found& x, const Found& y) {
+            const KAM_Point2d mid = cut.PointAt(0.5 * (x.event->m_cutParameter + y.event->m_cutParameter), 0);
+            for (const Found* f : {&x, &y}) {
+                KAM_Point2d q;
+                double s = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
+                ClosestPointOnCurve2d(mid, *f->trimCurve, q, &s, &d);
+                if (d <= std::max(x.tolerance, y.tolerance)) return true;
+            }
+            return false;
+        };
+        for (std::size_t first = 0; first < found.size();) {
+            std::size_t last = first, best = first;
+            bool enters = found[first].event->m_kind == 1, exits = found[first].event->m_kind == 2,
+                 touches = found[first].event->m_kind == 0;
+            while (last + 1 < found.size() && inContact(found[last], found[last + 1])) {
+                ++last;
+                const int kind = found[last].event->m_kind;
+                enters = enters || kind == 1, exits = exits || kind == 2, touches = touches || kind == 0;
+                if (found[last].distance < found[best].distance) best = last;
+            }
+            KAM_LoopIntersectionEvent_ptr event = found[best].event;
+            if (last > first && (touches || (enters && exits))) event->m_kind = 0;
+            // A crossing at a parameter already held (a shared vertex) is the same crossing.
+            for (const KAM_LoopIntersectionEvent_ptr& e : registry->Events())
+                if (std::fabs(e->m_cutParameter - event->m_cutParameter) <= sameCut)
+                    event->m_cutParameter = e->m_cutParameter;
+            // A refused event is a second crossing at one cut parameter: dropped.
+            (void)registry->AddEvent(event);
+            first = last + 1;
         }
     }
     out = registry;
