@@ -52,6 +52,8 @@ bool KAM_CurveSpanEvaluator::Grow(int n) {
     if (m_buffer && m_capacity >= n) return true;
     std::unique_ptr<double[]> grown(new (std::nothrow) double[n]);
     if (!grown) return false;
+    // Scratch grown after a load keeps the coefficients in front of it.
+    if (m_buffer) std::copy(m_buffer.get(), m_buffer.get() + std::min(m_capacity, n), grown.get());
     m_buffer = std::move(grown);
     m_capacity = n;
     return true;
@@ -71,6 +73,9 @@ bool KAM_CurveSpanEvaluator::Load(int span) {
     m_rational = e.IsRational();
     const double* k = e.Knots().Knots();
     m_centre = 0.5 * (k[span - 1] + k[span]);
+    m_tolerance = e.Tolerance();
+    m_inner_low = k[span - 1] + m_tolerance;
+    m_inner_high = k[span] - m_tolerance;
     double* blocks = m_buffer.get();
     double* basis = blocks + BlockOffset(p, p + 1) * stride;
     double* ders = basis + w * w;
@@ -113,9 +118,14 @@ void KAM_CurveSpanEvaluator::Horner(double x, int from, int n, double* out) cons
 
 bool KAM_CurveSpanEvaluator::Prepare(double& t, int side) {
     if (!m_engine) return false;
+    // NaN fails both compares; t at or near a knot takes the engine's search and its side rule.
+    if (t > m_inner_low && t < m_inner_high && m_span >= 0 && m_generation == m_engine->Generation() &&
+        m_tolerance == m_engine->Tolerance())
+        return true;
     const int span = m_engine->LocateSpan(t, side);
     if (span == KAM_NurbsCurveBase::kOutsideDomain) return false;
-    if (span != m_span || m_generation != m_engine->Generation()) return Load(span);
+    if (span != m_span || m_generation != m_engine->Generation() || m_tolerance != m_engine->Tolerance())
+        return Load(span);
     return true;
 }
 

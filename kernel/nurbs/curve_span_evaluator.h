@@ -45,6 +45,11 @@ private:
     uint64_t m_generation = 0;
     int m_span = -1;  // none kept
     double m_centre = 0.0;
+    // The kept span's knots moved in by the engine's tolerance: t strictly between them needs neither
+    // snapping nor a span search, on either side.
+    double m_inner_low = 0.0;
+    double m_inner_high = -1.0;
+    double m_tolerance = 0.0;  // the engine's when loaded; a new one changes the snapping
     int m_degree = 0;
     int m_stride = 0;
     int m_dimension = 0;

@@ -190,3 +190,20 @@ TEST(CurveSpanEvaluator, SpeedIsTheLengthOfTheFirstDerivative) {
 }
 
 }  // namespace
+
+// A larger tolerance snaps a parameter just above a knot onto it, and side 0 then takes the span
+// below, whose third derivative differs for a cubic: the kept span must not answer for it.
+TEST(CurveSpanEvaluator, ToleranceChangeReachesTheKeptSpan) {
+    std::mt19937 rng(29);
+    std::unique_ptr<KAM_NurbsCurveBase> curve = kam_test::RandomEngineCurve(rng, 3, 10, false, true, 1);
+    const double knot = curve->Knots().Knot(5);
+    const double tol = curve->Tolerance();
+    const double t = knot + 3.0 * tol;
+    KAM_CurveSpanEvaluator fast(curve.get());
+    double got[12], want[12];
+    ASSERT_TRUE(fast.Evaluate(t + tol, got, 3, 0));  // keeps the span above the knot
+    curve->SetTolerance(10.0 * tol);
+    ASSERT_TRUE(fast.Evaluate(t, got, 3, 0));
+    ASSERT_TRUE(curve->Evaluate(t, want, 3, 0));
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * (1.0 + std::fabs(want[i]))) << i;
+}
