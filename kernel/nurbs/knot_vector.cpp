@@ -679,7 +679,8 @@ bool KAM_KnotVector::WriteArchive(KAM_TypedArchive& archive) const {
 bool KAM_KnotVector::ReadArchive(KAM_TypedArchive& archive) {
     int degree = 0, n = 0;
     if (!archive.ReadInt(degree) || !archive.ReadInt(n)) return IsValid(false);
-    if (degree < 1 || degree > kMaxDegree || n > INT32_MAX - 1 || !(degree < n - degree + 1)) return IsValid(false);
+    // Tested in this order, no count (however negative) overflows the arithmetic.
+    if (degree < 1 || degree > kMaxDegree || n < 2 * degree || n > INT32_MAX - 1) return IsValid(false);
     // The knots are read before the vector is sized, so a count the archive cannot back costs
     // no more storage than the knots it holds; a failed read leaves the vector as it was.
     std::vector<double> knots;

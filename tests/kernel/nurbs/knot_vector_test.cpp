@@ -615,6 +615,10 @@ TEST(KnotVector, TypedArchiveRoundTrip) {
     KAM_KnotVector untouched = kv;
     EXPECT_TRUE(untouched.ReadArchive(bad));  // nothing read, the vector still valid
     EXPECT_TRUE(untouched.Compare(kv));
+    ListArchive negative;
+    negative.values = {2, double(INT32_MIN)};  // a count whose control point count would overflow
+    EXPECT_TRUE(untouched.ReadArchive(negative));
+    EXPECT_TRUE(untouched.Compare(kv));
 }
 
 TEST(KnotVector, ArchiveCountBeyondItsKnotsAllocatesNothingLarge) {
