@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "core/object_array.h"
@@ -14,6 +13,7 @@
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
 #include "kernel/queries/query_conventions.h"
+#include "kernel/queries/stored_key.h"
 
 namespace {
 
@@ -534,21 +534,15 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
     const KAM_NurbsCurveBase* e = EngineOf(*curve);
     if (!e) return false;
     // Compared in place, in the order Describe lays the data out.
-    const double* stored = m_data.data();
-    const double* end = stored + m_data.size();
-    auto same = [&](const double* values, size_t n) {
-        if (size_t(end - stored) < n || (n && std::memcmp(values, stored, n * sizeof(double)) != 0)) return false;
-        stored += n;
-        return true;
-    };
+    kam_query::StoredKey stored(m_data);
     const KAM_Interval domain = e->Domain();
     const double head[7] = {double(e->Dimension()), double(e->Degree()), double(e->Count()), e->IsRational() ? 1.0 : 0.0,
                             double(e->Stride()),    domain.t0,            domain.t1};
-    if (!same(head, 7)) return false;
+    if (!stored.Same(head, 7)) return false;
     const KAM_KnotVector& k = e->Knots();
-    if (k.Knots() && !same(k.Knots(), size_t(k.KnotCount()))) return false;
-    if (e->Values() && !same(e->Values(), size_t(e->Count()) * size_t(e->Stride()))) return false;
-    return stored == end;
+    if (k.Knots() && !stored.Same(k.Knots(), size_t(k.KnotCount()))) return false;
+    if (e->Values() && !stored.Same(e->Values(), size_t(e->Count()) * size_t(e->Stride()))) return false;
+    return stored.AtEnd();
 }
 
 bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/query_conventions.h"
+#include "kernel/queries/stored_key.h"
 #include "kernel/queries/surface_refinement_util.h"
 #include "kernel/strips/face_classification.h"
 #include "kernel/strips/face_loop.h"
@@ -341,26 +341,20 @@ bool KAM_SurfaceSampleCache::Matches(const KAM_Surface_ptr& surface) const {
     const KAM_NurbsSurface* nurbs = AsNurbs(*surface);
     if (!nurbs) return false;
     // Compared in place, in the order Describe lays the data out.
-    const double* stored = m_data.data();
-    const double* end = stored + m_data.size();
-    auto same = [&](const double* values, size_t n) {
-        if (size_t(end - stored) < n || (n && std::memcmp(values, stored, n * sizeof(double)) != 0)) return false;
-        stored += n;
-        return true;
-    };
+    kam_query::StoredKey stored(m_data);
     const double head[6] = {double(nurbs->Degree(0)), double(nurbs->Degree(1)), double(nurbs->Count(0)),
                             double(nurbs->Count(1)), nurbs->IsRational() ? 1.0 : 0.0, double(nurbs->Stride())};
-    if (!same(head, 6)) return false;
+    if (!stored.Same(head, 6)) return false;
     for (int d = 0; d < 2; ++d) {
         const KAM_Interval domain = nurbs->Domain(d);
         const double ends[2] = {domain.t0, domain.t1};
-        if (!same(ends, 2)) return false;
+        if (!stored.Same(ends, 2)) return false;
         const KAM_KnotVector& k = nurbs->Knots(d);
-        if (k.Knots() && !same(k.Knots(), size_t(k.KnotCount()))) return false;
+        if (k.Knots() && !stored.Same(k.Knots(), size_t(k.KnotCount()))) return false;
     }
     const double* net = nurbs->Net();
-    if (net && !same(net, size_t(nurbs->Count(0)) * size_t(nurbs->Count(1)) * size_t(nurbs->Stride()))) return false;
-    return stored == end;
+    if (net && !stored.Same(net, size_t(nurbs->Count(0)) * size_t(nurbs->Count(1)) * size_t(nurbs->Stride()))) return false;
+    return stored.AtEnd();
 }
 
 void KAM_SurfaceSampleCache::Remember(const KAM_Surface_ptr& surface) {
