@@ -518,13 +518,7 @@ namespace {
 // Everything that decides the shape of a NURBS curve, laid out flat for comparison.
 void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
     out.clear();
-    const KAM_Interval domain = e.Domain();
-    const double head[7] = {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
-                            double(e.Stride()),    domain.t0,           domain.t1};
-    out.insert(out.end(), head, head + 7);
-    const KAM_KnotVector& k = e.Knots();
-    if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
-    if (e.Values()) out.insert(out.end(), e.Values(), e.Values() + size_t(e.Count()) * size_t(e.Stride()));
+    kam_query::AppendEngineKey(e, out);
 }
 
 }  // namespace
@@ -535,14 +529,7 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
     if (!e) return false;
     // Compared in place, in the order Describe lays the data out.
     kam_query::StoredKey stored(m_data);
-    const KAM_Interval domain = e->Domain();
-    const double head[7] = {double(e->Dimension()), double(e->Degree()), double(e->Count()), e->IsRational() ? 1.0 : 0.0,
-                            double(e->Stride()),    domain.t0,            domain.t1};
-    if (!stored.Same(head, 7)) return false;
-    const KAM_KnotVector& k = e->Knots();
-    if (k.Knots() && !stored.Same(k.Knots(), size_t(k.KnotCount()))) return false;
-    if (e->Values() && !stored.Same(e->Values(), size_t(e->Count()) * size_t(e->Stride()))) return false;
-    return stored.AtEnd();
+    return stored.SameEngine(*e) && stored.AtEnd();
 }
 
 bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {

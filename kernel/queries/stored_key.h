@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/nurbs/nurbs_curve_base.h"
+
 namespace kam_query {
 
 class StoredKey {
@@ -18,6 +20,8 @@ public:
         m_at += n;
         return true;
     }
+    // Whether the next recorded values are the engine's, as AppendEngineKey lays them out.
+    [[nodiscard]] bool SameEngine(const KAM_NurbsCurveBase& e);
     // Whether everything recorded has been matched.
     [[nodiscard]] bool AtEnd() const { return m_at == m_end; }
 
@@ -25,5 +29,25 @@ private:
     const double* m_at;
     const double* m_end;
 };
+
+// Everything that decides the shape of a NURBS engine, laid out flat for comparison.
+inline void AppendEngineKey(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
+    const KAM_Interval domain = e.Domain();
+    out.insert(out.end(), {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
+                           double(e.Stride()), domain.t0, domain.t1});
+    const KAM_KnotVector& k = e.Knots();
+    if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
+    if (e.Values()) out.insert(out.end(), e.Values(), e.Values() + std::size_t(e.Count()) * std::size_t(e.Stride()));
+}
+
+inline bool StoredKey::SameEngine(const KAM_NurbsCurveBase& e) {
+    const KAM_Interval domain = e.Domain();
+    const double head[7] = {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
+                            double(e.Stride()),    domain.t0,           domain.t1};
+    if (!Same(head, 7)) return false;
+    const KAM_KnotVector& k = e.Knots();
+    if (k.Knots() && !Same(k.Knots(), std::size_t(k.KnotCount()))) return false;
+    return !e.Values() || Same(e.Values(), std::size_t(e.Count()) * std::size_t(e.Stride()));
+}
 
 }  // namespace kam_query

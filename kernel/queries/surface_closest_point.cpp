@@ -601,14 +601,8 @@ bool DescribeCurve(const KAM_Curve2d* curve, std::vector<double>& out) {
         return true;
     }
     if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
-        const KAM_NurbsCurveBase& e = nurbs->Engine();
-        out.insert(out.end(), {1.0, double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
-                               double(e.Stride()), double(e.Dimension())});
-        const KAM_KnotVector& k = e.Knots();
-        out.push_back(k.KnotCount());
-        if (k.Knots()) out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
-        const double* values = e.Values();
-        if (values) out.insert(out.end(), values, values + size_t(e.Count()) * size_t(e.Stride()));
+        out.push_back(1.0);
+        kam_query::AppendEngineKey(nurbs->Engine(), out);
         return true;
     }
     if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
