@@ -249,20 +249,30 @@ public:
     }
 
     // Where the projection leaves the surface between the found sample f and its lost neighbour l.
-    Entry Crossing(const Sample& f, Sample l) const {
+    Entry Crossing(Sample f, Sample l) const {
         // On a closed surface a sample on one side may equally lie on the opposite one: take the side
-        // nearer the found sample.
+        // nearer the found sample, unless that side lies outside the limiting polygon.
+        bool moved = false;
         for (int d = 0; d < 2; ++d) {
             if (l.side[d] < 0) continue;
             KAM_Point2d candidate = l.foot;
             Coordinate(candidate, d) = l.side[d] == 0 ? m_domain[d].Max() : m_domain[d].Min();
+            if (m_polygon &&
+                ClassifyPointInPolygon2d(*m_polygon, candidate, KAM_FACE_POINT_DEFAULT_TOLERANCE) == 0)
+                continue;
             if (Distance(SurfacePoint(candidate), SurfacePoint(l.foot)) < kGapTolerance) {
                 const double x = Coordinate(f.foot, d);
                 const bool nearLow = std::fabs(x - m_domain[d].Min()) <= std::fabs(m_domain[d].Max() - x);
-                Coordinate(l.foot, d) = nearLow ? m_domain[d].Min() : m_domain[d].Max();
+                const double end = nearLow ? m_domain[d].Min() : m_domain[d].Max();
+                // Exact on purpose: only a coordinate that changed moves the start.
+                moved = moved || Coordinate(l.foot, d) != end;
+                Coordinate(l.foot, d) = end;
                 l.side[d] = nearLow ? 0 : 1;
             }
         }
+        // The limiting parameter recorded for the other side is stale: start on the limiting curve
+        // where it passes nearest the found sample.
+        if (moved && m_limit) ReseedOnLimit(f, l);
         if (l.OnBoundary()) return CrossingOnSide(f, l);
         // Lost by distance only: where the gap reaches the maximum, interpolated.
         if (!KAM_IsSet(l.gap) || !KAM_IsSet(f.gap)) return Entry{KAM_UNSET_VALUE, KAM_UNSET_POINT2D};
@@ -285,6 +295,26 @@ public:
             RefineClosestPointOnSurface(c, m_surface, seed.x, seed.y, box, q, &uv, nullptr, flags);
         }
         return Entry{t, uv};
+    }
+
+    // The point of the limiting curve's plane curve nearest f's foot point becomes l's foot point,
+    // seeded from the limiting polygon; both samples take its parameter.
+    void ReseedOnLimit(Sample& f, Sample& l) const {
+        if (!m_polygon) return;
+        KAM_Point2d q;
+        double index = KAM_UNSET_VALUE;
+        ClosestPointOnPolyline2d(f.foot, m_polygon->Polyline(), q, &index);
+        const double seed = PolylineCurveParameterAt(*m_polygon, index);
+        if (!KAM_IsSet(seed)) return;
+        KAM_Interval window;
+        KAM_Point2d foot;
+        double t = KAM_UNSET_VALUE;
+        int endFlag;
+        RefineClosestPointOnCurve2d(f.foot, m_limit2d, seed, window, foot, &t, nullptr, &endFlag);
+        if (!KAM_IsSet(t) || !KAM_IsSet(foot.x) || !KAM_IsSet(foot.y)) return;
+        l.foot = foot;
+        l.limitParameter = t;
+        f.limitParameter = t;
     }
 
     // Slides the foot point along the side of l until its projection line meets the curve.

@@ -623,3 +623,60 @@ TEST(CurveOverSurface, NormalProjectionIsTheNearestPoint) {
         }
     }
 }
+
+// A curve over the full cylinder that enters the band 0.25 <= v <= 0.75 from above exactly on the
+// seam: the global search may put the lost sample before the run on either side of the seam. It is
+// taken to the side of the first found sample, and the crossing restarts on the limiting curve
+// there, so the run starts on the band's top edge where the curve meets it. When that side lies
+// outside the limiting polygon (a band ending short of the seam) the lost sample keeps its side, and
+// the run starts at its first found sample.
+TEST(CurveOverSurface, RunStartingOnTheSeamOfAClosedSurface) {
+    const KAM_Surface_ptr cylinder(FullCylinder());
+    struct Case {
+        const char* name;
+        double direction;  // +1: the curve runs clockwise round z, from u near 0 across to u near 4
+        double bandEnd;
+        bool crossing;
+    };
+    const Case cases[] = {
+        {"clockwise, band to the seam", 1.0, 4.0, true},
+        {"counter-clockwise, band to the seam", -1.0, 4.0, true},
+        {"clockwise, band short of the seam", 1.0, 3.985, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double m = c.bandEnd;
+        const std::vector<KAM_Point2d> corners = {{0, 0.25}, {m, 0.25}, {m, 0.75}, {0, 0.75}, {0, 0.25}};
+        KAM_CurveOnSurface_ptr limit;
+        limit = new KAM_CurveOnSurface(KAM_Curve2d_ptr(query_test::MakeCurve2d(1, {0, 1, 2, 3, 4}, corners)),
+                                       cylinder, false, false);
+        ASSERT_TRUE(limit->IsValid());
+        // z = 2 - t reaches the band's top (z = 1.5) at t = 0.5; the sample at t = 14/29 lies on the
+        // seam (y = 0) just above the band.
+        const double s = c.direction;
+        const KAM_Curve3d_ptr curve = MakeCurve3d(1, {0, 1}, {{1.2, 0.5 * s, 2.0}, {1.2, s * (0.5 - 29.0 / 28.0), 1.0}});
+        KAM_CurveOverSurface over(curve, cylinder, limit, KAM_PolylineCurve2d_ptr(), nullptr, KAM_UNSET_VALUE, 10.0);
+        ASSERT_TRUE(over.IsValid());
+        EXPECT_TRUE(over.StartOnBoundary());
+        const KAM_Array<KAM_Point2d>& feet = over.FootPoints();
+        ASSERT_GE(feet.GetCount(), 2);
+        // The foot points never jump across the seam.
+        for (int i = 1; i < feet.GetCount(); ++i) EXPECT_LT(std::fabs(feet[i].x - feet[i - 1].x), 0.1) << i;
+        for (const KAM_Point2d& p : feet) {
+            EXPECT_LE(p.x, m);
+            EXPECT_LE(p.y, 0.75 + 1e-9);
+        }
+        if (c.crossing) {
+            // Where z = 1.5: y = -s / 56, at the angle atan2(y, 1.2). The crossing stops within the gap
+            // tolerance of the curve, a few thousandths of u.
+            const double angle = std::atan2(-s / 56.0, 1.2);
+            const double u = angle < 0 ? 4.0 + angle * 2.0 / KAM_PI : angle * 2.0 / KAM_PI;
+            EXPECT_NEAR(over.Domain().t0, 0.5, 2e-3);
+            EXPECT_NEAR(feet[0].x, u, 3e-3);
+            EXPECT_NEAR(feet[0].y, 0.75, 1e-3);
+        } else {
+            EXPECT_NEAR(over.Domain().t0, 15.0 / 29.0, 1e-12);
+            EXPECT_LT(feet[0].x, m);
+        }
+    }
+}
