@@ -8,6 +8,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/queries/stored_key.h"
 
 namespace {
 
@@ -275,12 +276,79 @@ void KAM_FaceLoop::InvalidatePolygon() const {
     m_polygonKnown = false;
 }
 
+namespace {
+
+// Source tags of RecordPolygonSources.
+constexpr double kKeptPolyline = 0.0;
+constexpr double kNurbsSource = 1.0;
+constexpr double kPolylineSource = 2.0;
+constexpr double kOtherSource = 3.0;
+
+}  // namespace
+
+void KAM_FaceLoop::RecordPolygonSources(std::vector<double>& key) const {
+    key.clear();
+    for (const KAM_FaceTrim_ptr& trim : m_trims) {
+        if (!trim || trim->CachedPolyline()) {
+            key.push_back(kKeptPolyline);
+            continue;
+        }
+        const KAM_Curve2d_ptr curve = trim->Curve();
+        if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve.Get())) {
+            key.push_back(kNurbsSource);
+            kam_query::AppendEngineKey(nurbs->Engine(), key);
+        } else if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve.Get())) {
+            key.push_back(kPolylineSource);
+            key.push_back(double(polyline->PointCount()));
+            for (const KAM_Point2d& p : polyline->Polyline().Points()) key.insert(key.end(), {p.x, p.y});
+            const KAM_Array<double>& t = polyline->Parameters();
+            key.push_back(double(t.GetCount()));
+            key.insert(key.end(), t.GetData(), t.GetData() + t.GetCount());
+        } else {
+            key.push_back(kOtherSource);
+        }
+    }
+}
+
+bool KAM_FaceLoop::SameSourcesAs(const std::vector<double>& key) const {
+    kam_query::StoredKey stored(key);
+    for (const KAM_FaceTrim_ptr& trim : m_trims) {
+        if (!trim || trim->CachedPolyline()) {
+            if (!stored.Same(&kKeptPolyline, 1)) return false;
+            continue;
+        }
+        const KAM_Curve2d_ptr curve = trim->Curve();
+        if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve.Get())) {
+            if (!stored.Same(&kNurbsSource, 1) || !stored.SameEngine(nurbs->Engine())) return false;
+        } else if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve.Get())) {
+            const double count = polyline->PointCount();
+            if (!stored.Same(&kPolylineSource, 1) || !stored.Same(&count, 1)) return false;
+            for (const KAM_Point2d& p : polyline->Polyline().Points()) {
+                const double xy[2] = {p.x, p.y};
+                if (!stored.Same(xy, 2)) return false;
+            }
+            const KAM_Array<double>& t = polyline->Parameters();
+            const double parameters = t.GetCount();
+            if (!stored.Same(&parameters, 1) || !stored.Same(t.GetData(), std::size_t(t.GetCount()))) return false;
+        } else if (!stored.Same(&kOtherSource, 1)) {
+            return false;
+        }
+    }
+    return stored.AtEnd();
+}
+
 std::shared_ptr<const KAM_PolylineCurve2d> KAM_FaceLoop::CachedPolygon() const {
     std::lock_guard<std::mutex> lock(m_polygonMutex);
+    // A trim's curve may have been edited in place, past the trims' operations.
+    if (m_polygonKnown && !SameSourcesAs(m_polygonKey)) {
+        m_polygon.reset();
+        m_polygonKnown = false;
+    }
     if (!m_polygonKnown) {
         auto polygon = std::make_shared<KAM_PolylineCurve2d>();
         if (BuildPolyline(*polygon, nullptr)) m_polygon = std::move(polygon);
         m_polygonKnown = true;
+        RecordPolygonSources(m_polygonKey);
     }
     return m_polygon;
 }

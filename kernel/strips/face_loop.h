@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/object_array.h"
 #include "kernel/base/polyline_curve2d.h"
@@ -85,8 +86,8 @@ public:
     // Without settings the polygon is a copy of the cached one.
     [[nodiscard]] bool ToPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
     // The polygon of the default settings, built on first use and kept until the loop or one of its
-    // trims is edited through their operations; several threads may ask at once. Null when it
-    // cannot be built.
+    // trims is edited, through their operations or directly on a trim's curve; several threads may
+    // ask at once. Null when it cannot be built.
     std::shared_ptr<const KAM_PolylineCurve2d> CachedPolygon() const;
     // Drops the cached polygon; the loop's and its trims' edits call it.
     void InvalidatePolygon() const;
@@ -107,6 +108,9 @@ public:
 private:
     void AdoptCopiesOf(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     [[nodiscard]] bool BuildPolyline(KAM_PolylineCurve2d& polygon, const KAM_TessellationSettings* settings) const;
+    // What the polygon was built from, per trim: its kept polyline, or the shape of its used curve.
+    void RecordPolygonSources(std::vector<double>& key) const;
+    bool SameSourcesAs(const std::vector<double>& key) const;
 
     int32_t m_flags = -1;
     KAM_Face* m_face = nullptr;
@@ -116,5 +120,6 @@ private:
     mutable std::mutex m_polygonMutex;
     mutable std::shared_ptr<const KAM_PolylineCurve2d> m_polygon;
     mutable bool m_polygonKnown = false;
+    mutable std::vector<double> m_polygonKey;  // RecordPolygonSources at the build
 };
 KAM_DECLARE_PTR(KAM_FaceLoop);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernel/base/face.h"
+#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/strips/face_loop.h"
 #include "tests/kernel/strips/face_cutting_fixture.h"
@@ -88,6 +90,66 @@ TEST(FaceLoopPolygonCache, EveryEditDropsIt) {
     EXPECT_TRUE(face.Loop(1)->Transform(Shift(2, 0)));
     EXPECT_TRUE(face.IsPointInside({1.5, 1.5}, 0));
     EXPECT_FALSE(face.IsPointInside({3.5, 1.5}, 0));
+}
+
+// Edits made on a trim's curve itself, past the trim's operations: the cache sees each of them,
+// and the point test follows. The square hole [1, 2]^2 is four NURBS lines, or one closed polyline.
+TEST(FaceLoopPolygonCache, EditsOnATrimsCurveDropIt) {
+    struct Edit {
+        const char* name;
+        bool polyline;
+        std::function<void(KAM_FaceLoop&)> apply;
+    };
+    auto nurbsOf = [](const KAM_Curve2d_ptr& c) { return KAM_KindCast<KAM_NurbsCurve2d>(c.Get()); };
+    const std::vector<Edit> edits = {
+        {"control point of the used curve", false, [&](KAM_FaceLoop& l) {
+             // Trim 2 runs from (2, 2) to (2, 1): its side moves out to x = 3.
+             KAM_NurbsCurve2d* c = nurbsOf(l.Trim(2)->Curve());
+             ASSERT_TRUE(c);
+             ASSERT_TRUE(c->SetCV(0, KAM_Point2d(3, 2)));
+             ASSERT_TRUE(c->SetCV(1, KAM_Point2d(3, 1)));
+         }},
+        {"raw control values of the base curve", false, [&](KAM_FaceLoop& l) {
+             KAM_NurbsCurve2d* c = nurbsOf(l.Trim(2)->BaseCurve());
+             ASSERT_TRUE(c);
+             double* v = c->Engine().Values();
+             const int stride = c->Engine().Stride();
+             v[0] = 3.0 * (c->Engine().IsRational() ? v[2] : 1.0);
+             v[stride] = 3.0 * (c->Engine().IsRational() ? v[stride + 2] : 1.0);
+         }},
+        {"points of a polyline curve", true, [&](KAM_FaceLoop& l) {
+             KAM_PolylineCurve2d* c = KAM_KindCast<KAM_PolylineCurve2d>(l.Trim(0)->BaseCurve().Get());
+             ASSERT_TRUE(c);
+             KAM_ObjectArray<KAM_Point2d> points(5);
+             for (const KAM_Point2d& p : {KAM_Point2d(1, 1), KAM_Point2d(1, 2), KAM_Point2d(3, 2), KAM_Point2d(3, 1),
+                                          KAM_Point2d(1, 1)})
+                 points.Append(p);
+             ASSERT_TRUE(c->SetPoints(points));
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        KAM_Face face = SquareFace();
+        const KAM_Point2d corners[5] = {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}};
+        KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
+        if (e.polyline) {
+            KAM_ObjectArray<KAM_Point2d> points(5);
+            for (const KAM_Point2d& p : corners) points.Append(p);
+            trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_PolylineCurve2d(points))));
+        } else {
+            for (int i = 0; i < 4; ++i)
+                trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(Line(corners[i], corners[i + 1])))));
+        }
+        ASSERT_TRUE(face.AddInnerLoop(trims));
+        ASSERT_TRUE(face.IsValid());
+        KAM_FaceLoop_ptr hole = face.Loop(1);
+        ASSERT_TRUE(hole->CachedPolygon());
+        EXPECT_TRUE(face.IsPointInside({2.5, 1.5}, 0));
+        e.apply(*hole);
+        ExpectCacheIsFresh(*hole);
+        EXPECT_FALSE(face.IsPointInside({2.5, 1.5}, 0));
+        EXPECT_TRUE(face.IsPointInside({3.5, 1.5}, 0));
+    }
 }
 
 TEST(FaceLoopPolygonCache, ThreadsClassifyAsOneThreadDoes) {
