@@ -1,0 +1,159 @@
+// KAM_ProfileSurface: the exact sweep of profiles carried along a rail by a moving frame.
+#pragma once
+
+#include <vector>
+
+#include "core/array.h"
+#include "core/object_array.h"
+#include "kernel/base/curve3d.h"
+#include "kernel/base/frame.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/surface.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+
+// S(u, v) = O(u) + Lx X(u) + Ly Y(u) + Lz Z(u): the rail point O, the frame axes X, Y, Z at u
+// chosen by the frame mode, and the profile L in the coordinates of its station's frame. u runs
+// along the rail (the u domain is a part of the rail's domain), v along the profile. With one
+// profile the surface is that profile moved rigidly with the frame. Not serialisable; the rail,
+// profiles and reference surfaces are shared with every copy.
+class KAM_ProfileSurface : public KAM_Surface {
+    KAM_DECLARE_KIND(KAM_ProfileSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+public:
+    // Frame modes: 0 world axes; 1 Z the rail tangent, X from the up vector; 2 the Frenet frame;
+    // 3 Z the tangent, X from the reference surfaces' normal; 4 X towards a guide; 5 Z the fixed
+    // direction, X from the rail's normal; 6, 7 as 3, 4 with the fixed direction; 8 to 23 guide
+    // tracking.
+    static constexpr int kWorldFrame = 0;
+    static constexpr int kUpVectorFrame = 1;
+    static constexpr int kFrenetFrame = 2;
+    static constexpr int kReferenceSurfaceFrame = 3;
+    static constexpr int kFixedDirectionFrenetFrame = 5;
+    // The nearest reference surface of a point that has none.
+    static constexpr int kNoIndex = 2147483646;
+    // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
+    static constexpr int kMaxFrameOrder = 8;
+
+    // Construction: completed by SetRail, then AddProfile per station.
+    KAM_ProfileSurface();
+    // Shares the other's rail, profiles and surfaces; the caches are rebuilt on demand.
+    KAM_ProfileSurface(const KAM_ProfileSurface& other);
+    KAM_ProfileSurface& operator=(const KAM_ProfileSurface& other);
+    ~KAM_ProfileSurface() override;
+
+    // Setters; each ignores invalid input and leaves the surface unchanged.
+    // The rail, its domain as the u domain, and its samples.
+    void SetRail(const KAM_Curve3d_ptr& rail);
+    // Adds the profile at rail parameter t, or replaces the profile of the station within 1e-4 of
+    // the rail's domain length of t; a profile whose rounded domain length differs from the first
+    // profile's is refused unless it replaces the only station.
+    void AddProfile(const KAM_Curve3d_ptr& profile, double t);
+    // Frame mode 3 over these surfaces; after SetRail.
+    void SetReferenceSurfaces(const KAM_ObjectArray<KAM_Surface_ptr>& surfaces);
+    // The frame settings (no other setter changes them); each drops the caches.
+    void SetFrameMode(int mode);
+    void SetUpVector(const KAM_Point3d& up);
+    void SetFixedDirection(const KAM_Point3d& direction);
+    void InvalidateCaches();
+
+    // Accessors
+    KAM_Curve3d_ptr Rail() const { return m_rail; }
+    int ProfileCount() const { return m_profiles.GetCount(); }
+    KAM_Curve3d_ptr Profile(int i) const;  // empty out of range
+    const KAM_Array<double>& StationParameters() const { return m_stations; }
+    int FrameMode() const { return m_frameMode; }
+    const KAM_Point3d& UpVector() const { return m_upVector; }
+    const KAM_Point3d& FixedDirection() const { return m_fixedDirection; }
+    const KAM_ObjectArray<KAM_Surface_ptr>& ReferenceSurfaces() const { return m_referenceSurfaces; }
+    const KAM_Array<double>& RailSampleParameters() const { return m_railParameters; }
+
+    // Geometry
+    bool IsValid() const override;
+    KAM_Geometry_ptr Duplicate() const override;
+    // Bounds the translational sweep of the profiles along the rail; frame rotation is not counted.
+    [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
+    // Rail, reference surfaces and profiles, then the up vector and fixed direction as vectors.
+    [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
+    bool IsClosed(int direction, double tolerance) const override;
+    bool IsPeriodic(int direction) const override;
+    // u: the u domain; v: the single profile's domain, (0, 1) without profiles, unset with several
+    // (their skin is not built).
+    KAM_Interval Domain(int direction) const override;
+    // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
+    [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5; false in other modes,
+    // with several profiles, outside the domains and for an invalid surface.
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
+    [[nodiscard]] bool Reverse(int direction) override;
+    // u only: the u domain becomes a part of itself; the rail and stations stay.
+    [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
+    [[nodiscard]] bool Transpose() override { return false; }
+    // u fixed: IsoCurve(u, 0); v fixed: the rail moved to the profile point, mode 0 with one profile.
+    bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
+
+    // Queries
+    // One profile: its rational flag as a NURBS curve; otherwise false.
+    bool IsRational() const;
+    // The curve of constant u as a NURBS curve (the station's profile when u is unset); empty on
+    // failure.
+    KAM_NurbsCurve3d_ptr IsoCurve(double u, int side) const;
+    // u: the rail's knots cut to the u domain; v: the single profile's knots; empty otherwise.
+    KAM_KnotVector KnotVector(int direction) const;
+    // The frame at u without derivatives; the world axes at R(u) for a degenerate rail.
+    KAM_Frame FrameAt(double u, int side) const;
+    // The frame at u and, when derivatives is given, X, Y, Z and their u-derivatives to order n
+    // (9 (n + 1) doubles, order 0 first), from the rail's point and derivatives to order n + extra
+    // (RailOrdersNeeded). False for an unsupported mode or order.
+    [[nodiscard]] bool FrameDerivativesAt(const double* railDerivatives, int n, KAM_Frame& frame,
+                                          double* derivatives) const;
+    // Rail derivative orders the frame needs beyond the frame's own order.
+    int RailOrdersNeeded() const;
+    // The frame at each station, and each profile as a NURBS curve in its station frame's
+    // coordinates; each does nothing when filled.
+    void ComputeStationFrames() const;
+    void ComputeLocalProfiles() const;
+    // The nearest reference surface per rail sample, with the foot point and the normal flips.
+    void PrepareReferenceSurfaces();
+    // The nearest reference surface of the rail point at u and its (u, v): kNoIndex and the unset
+    // point when there is none.
+    void ReferenceSurfacePointAt(double u, const KAM_Point3d& railPoint, int& index, KAM_Point2d& uv) const;
+    KAM_SurfaceDerivatives ReferenceSurfaceDerivativesAt(double u, const KAM_Point3d& railPoint, int order) const;
+
+private:
+    bool RailClosed() const;
+
+    KAM_Curve3d_ptr m_rail;
+    KAM_Interval m_uDomain;
+    KAM_ObjectArray<KAM_Curve3d_ptr> m_profiles;
+    KAM_Array<double> m_stations;
+    KAM_Array<char> m_stationFlags;
+    double m_trackingParameter = KAM_UNSET_VALUE;
+    double m_closureTolerance = 0.01;
+    double m_endAngleTolerance = 0.008726646259971648;
+    double m_endSpeedRatio = 1.02;
+    double m_profileMatchingAngle = 0.008726646259971648;
+    bool m_useOwnFitTolerance = false;
+    double m_fitTolerance = 0.1;
+    double m_knotFitting = 0.0;
+    int m_frameMode = kWorldFrame;
+    KAM_Point3d m_upVector{0, 0, 1};
+    KAM_Point3d m_fixedDirection{0, 1, 0};
+    KAM_ObjectArray<KAM_Surface_ptr> m_referenceSurfaces;
+    KAM_Curve3d_ptr m_guide;
+    KAM_ObjectArray<KAM_Surface_ptr> m_derivedSurfaces;
+    int m_uSkinType = 1;
+    bool m_keepGuideDistance = false;
+    int m_guideScaling = 1;
+    KAM_Array<char> m_referenceFlips;
+    KAM_Array<double> m_railParameters;
+    KAM_ObjectArray<KAM_Point3d> m_railPoints;
+    KAM_Array<int> m_nearestReference;
+    KAM_ObjectArray<KAM_Point2d> m_referenceParameters;
+    // Caches, filled on demand.
+    mutable std::vector<KAM_Frame> m_stationFrames;
+    mutable KAM_ObjectArray<KAM_NurbsCurve3d_ptr> m_localProfiles;
+    mutable bool m_localProfilesKnown = false;
+    mutable KAM_NurbsSurface_ptr m_skin;
+};
+KAM_DECLARE_PTR(KAM_ProfileSurface);

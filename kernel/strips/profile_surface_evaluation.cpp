@@ -1,0 +1,433 @@
+// KAM_ProfileSurface: the moving frame and its derivatives, the local profiles, evaluation, iso
+// curves and knot vectors.
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/xform.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/profile_surface.h"
+
+namespace {
+
+// The rail orders a frame needs beyond its own: the tangent needs R', the curvature vector R''.
+constexpr int kRailOrdersMax = 2;
+constexpr int kJetSize = KAM_ProfileSurface::kMaxFrameOrder + kRailOrdersMax + 1;
+
+// Truncated Taylor series in u: c[k] = f^(k)(u) / k!. The frame's definitions (unitized cross
+// products of the rail's derivatives) are carried through these, so that every order of the frame's
+// derivatives is exact.
+struct Jet1 {
+    double c[kJetSize] = {};
+};
+struct Jet3 {
+    KAM_Point3d c[kJetSize] = {};
+};
+
+Jet1 Dot(const Jet3& a, const Jet3& b, int n) {
+    Jet1 r;
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= k; ++j) r.c[k] += DotProduct3d(a.c[j], b.c[k - j]);
+    return r;
+}
+
+Jet3 Cross(const Jet3& a, const Jet3& b, int n) {
+    Jet3 r;
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= k; ++j) r.c[k] = r.c[k] + CrossProduct3d(a.c[j], b.c[k - j]);
+    return r;
+}
+
+Jet3 Scale(const Jet1& s, const Jet3& v, int n) {
+    Jet3 r;
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= k; ++j) r.c[k] = r.c[k] + s.c[j] * v.c[k - j];
+    return r;
+}
+
+Jet1 Multiply(const Jet1& a, const Jet1& b, int n) {
+    Jet1 r;
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= k; ++j) r.c[k] += a.c[j] * b.c[k - j];
+    return r;
+}
+
+Jet3 Subtract(const Jet3& a, const Jet3& b, int n) {
+    Jet3 r;
+    for (int k = 0; k <= n; ++k) r.c[k] = a.c[k] - b.c[k];
+    return r;
+}
+
+// 1 / a, for a[0] != 0.
+Jet1 Reciprocal(const Jet1& a, int n) {
+    Jet1 r;
+    r.c[0] = 1.0 / a.c[0];
+    for (int k = 1; k <= n; ++k) {
+        double s = 0.0;
+        for (int j = 1; j <= k; ++j) s += a.c[j] * r.c[k - j];
+        r.c[k] = -s * r.c[0];
+    }
+    return r;
+}
+
+// sqrt(a), for a[0] > 0.
+Jet1 SquareRoot(const Jet1& a, int n) {
+    Jet1 r;
+    r.c[0] = std::sqrt(a.c[0]);
+    for (int k = 1; k <= n; ++k) {
+        double s = a.c[k];
+        for (int j = 1; j < k; ++j) s -= r.c[j] * r.c[k - j];
+        r.c[k] = s / (2.0 * r.c[0]);
+    }
+    return r;
+}
+
+// v / |v|; the zero series when |v|^2 is below the zero tolerance.
+Jet3 Unitize(const Jet3& v, int n) {
+    const Jet1 squared = Dot(v, v, n);
+    if (!(squared.c[0] >= KAM_ZERO_TOLERANCE)) return Jet3();
+    return Scale(Reciprocal(SquareRoot(squared, n), n), v, n);
+}
+
+// f' from f: the series one order shorter.
+Jet3 Derivative(const Jet3& f, int n) {
+    Jet3 r;
+    for (int k = 0; k < n; ++k) r.c[k] = double(k + 1) * f.c[k + 1];
+    return r;
+}
+
+Jet3 Constant(const KAM_Point3d& p) {
+    Jet3 r;
+    r.c[0] = p;
+    return r;
+}
+
+KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
+
+// Frame derivative record, order k: X, Y, Z at 9 k.
+void WriteWorldAxes(double* derivatives, int n) {
+    if (!derivatives) return;
+    for (int i = 0; i < 9 * (n + 1); ++i) derivatives[i] = 0.0;
+    derivatives[0] = derivatives[4] = derivatives[8] = 1.0;
+}
+
+int PartialIndex(int total, int k) { return 3 * (total * (total + 1) / 2 + k); }
+
+// Scratch space for evaluation: on the stack for the usual orders.
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) : m_data(n <= kStack ? m_stack : (m_heap.resize(n), m_heap.data())) {}
+    double* Data() { return m_data; }
+
+private:
+    static constexpr std::size_t kStack = 256;  // orders up to 4 in every mode
+    double m_stack[kStack];
+    std::vector<double> m_heap;
+    double* m_data;
+};
+
+}  // namespace
+
+int KAM_ProfileSurface::RailOrdersNeeded() const {
+    switch (m_frameMode) {
+        case kUpVectorFrame:
+        case kReferenceSurfaceFrame:
+        case 4:
+            return 1;
+        case kFrenetFrame:
+        case kFixedDirectionFrenetFrame:
+            return 2;
+        default:
+            return m_frameMode >= 8 && m_frameMode <= 23 && (m_frameMode - 8) / 4 % 2 == 0 ? 1 : 0;
+    }
+}
+
+bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame& frame, double* derivatives) const {
+    frame = KAM_Frame();
+    if (!rail || n < 0) return false;
+    frame.origin = PointOf(rail);
+    if (m_frameMode == kWorldFrame) {
+        WriteWorldAxes(derivatives, n);
+        return true;
+    }
+    if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame)
+        return false;
+    if (n > kMaxFrameOrder) return false;
+    const int extra = RailOrdersNeeded();
+    const int m = n + extra;
+    Jet3 r;
+    double factorial = 1.0;
+    for (int k = 0; k <= m; ++k) {
+        if (k > 0) factorial *= k;
+        r.c[k] = PointOf(rail + 3 * k) * (1.0 / factorial);
+    }
+    const Jet3 d1 = Derivative(r, m);
+    // A vanishing first derivative leaves the frame to the world axes.
+    if (!(d1.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE)) {
+        WriteWorldAxes(derivatives, n);
+        return true;
+    }
+    Jet3 x, y, z;
+    const Jet3 tangent = Unitize(d1, n);
+    Jet3 normal;
+    if (extra >= 2) {
+        // K = (D2 - D1 (D1 . D2) / |D1|^2) / |D1|^2, unitized.
+        const Jet3 d2 = Derivative(d1, m - 1);
+        const Jet1 inverse = Reciprocal(Dot(d1, d1, n), n);
+        const Jet3 along = Scale(Multiply(inverse, Dot(d1, d2, n), n), d1, n);
+        normal = Unitize(Subtract(d2, along, n), n);
+    }
+    switch (m_frameMode) {
+        case kUpVectorFrame:
+            z = tangent;
+            x = Unitize(Cross(Constant(m_upVector), z, n), n);
+            y = Cross(z, x, n);
+            break;
+        case kFrenetFrame:
+            z = tangent;
+            x = normal;
+            y = Unitize(Cross(tangent, normal, n), n);
+            break;
+        default:  // the Frenet normal about a fixed direction
+            z = Unitize(Constant(m_fixedDirection), n);
+            x = Unitize(Cross(normal, z, n), n);
+            y = Cross(z, x, n);
+            break;
+    }
+    frame.xAxis = x.c[0];
+    frame.yAxis = y.c[0];
+    frame.zAxis = z.c[0];
+    if (derivatives) {
+        factorial = 1.0;
+        for (int k = 0; k <= n; ++k) {
+            if (k > 0) factorial *= k;
+            const KAM_Point3d axes[3] = {x.c[k] * factorial, y.c[k] * factorial, z.c[k] * factorial};
+            for (int a = 0; a < 3; ++a) {
+                derivatives[9 * k + 3 * a] = axes[a].x;
+                derivatives[9 * k + 3 * a + 1] = axes[a].y;
+                derivatives[9 * k + 3 * a + 2] = axes[a].z;
+            }
+        }
+    }
+    return true;
+}
+
+KAM_Frame KAM_ProfileSurface::FrameAt(double u, int side) const {
+    KAM_Frame frame;
+    if (!m_rail) return frame;
+    double rail[3 * (kRailOrdersMax + 1)];
+    if (!m_rail->Evaluate(u, rail, RailOrdersNeeded(), side)) return frame;
+    if (!FrameDerivativesAt(rail, 0, frame, nullptr)) {
+        frame = KAM_Frame();
+        frame.origin = PointOf(rail);
+    }
+    return frame;
+}
+
+void KAM_ProfileSurface::ComputeStationFrames() const {
+    if (!m_stationFrames.empty() || !m_rail || !m_rail->IsValid()) return;
+    m_stationFrames.reserve(std::size_t(m_stations.GetCount()));
+    for (int i = 0; i < m_stations.GetCount(); ++i) m_stationFrames.push_back(FrameAt(m_stations[i], 0));
+}
+
+void KAM_ProfileSurface::ComputeLocalProfiles() const {
+    if (m_localProfilesKnown) return;
+    ComputeStationFrames();
+    m_localProfiles.SetCount(0);
+    for (int i = 0; i < m_profiles.GetCount(); ++i) {
+        KAM_NurbsCurve3d_ptr local;
+        if (m_profiles[i] && KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[i].Get())) local = m_profiles[i]->Duplicate();
+        if (local && std::size_t(i) < m_stationFrames.size() && m_stationFrames[std::size_t(i)].IsValid()) {
+            KAM_Xform toLocal;
+            toLocal.ChangeOfFrame(KAM_Frame(), m_stationFrames[std::size_t(i)]);
+            if (!local->Transform(toLocal)) local.Reset();
+        }
+        m_localProfiles.Append(local);
+    }
+    m_localProfilesKnown = true;
+}
+
+bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
+    if (!IsValid() || !values) return false;
+    if (n < 0) return true;
+    const KAM_Interval du = Domain(0), dv = Domain(1);
+    if (!du.IsSet() || !dv.IsSet() || KAM_IsUnset(u) || KAM_IsUnset(v)) return false;
+    if (!(u >= du.Min() && u <= du.Max() && v >= dv.Min() && v <= dv.Max())) return false;
+    // Several profiles need their skin, which this kernel does not build.
+    if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
+    const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
+    const std::size_t railSize = std::size_t(3 * (n + extra + 1)), profileSize = std::size_t(3 * (n + 1));
+    const std::size_t frameSize = m_frameMode == kWorldFrame ? 0 : std::size_t(9 * (n + 1));
+    Scratch scratch(railSize + profileSize + frameSize);
+    double* rail = scratch.Data();
+    double* profile = rail + railSize;
+    double* frame = profile + profileSize;
+    if (!m_rail->Evaluate(u, rail, n + extra, sideU)) return false;
+    if (m_frameMode == kWorldFrame) {
+        if (!m_profiles[0]->Evaluate(v, profile, n, sideV)) return false;
+        const KAM_Point3d& origin = m_stationFrames[0].origin;
+        for (int total = 0; total <= n; ++total)
+            for (int k = 0; k <= total; ++k) {
+                double* out = values + PartialIndex(total, k);
+                for (int c = 0; c < 3; ++c) {
+                    double value = 0.0;
+                    if (total == 0) value = rail[c] + profile[c] - (&origin.x)[c];
+                    else if (k == 0) value = rail[3 * total + c];
+                    else if (k == total) value = profile[3 * total + c];
+                    out[c] = value;
+                }
+            }
+        return true;
+    }
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+    if (!local || !local->Evaluate(v, profile, n, sideV)) return false;
+    KAM_Frame at;
+    if (!FrameDerivativesAt(rail, n, at, frame)) return false;
+    for (int total = 0; total <= n; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int i = total - k;  // u derivatives
+            const double* axes = frame + 9 * i;
+            const double* p = profile + 3 * k;
+            double* out = values + PartialIndex(total, k);
+            for (int c = 0; c < 3; ++c)
+                out[c] = (k == 0 ? rail[3 * i + c] : 0.0) + axes[c] * p[0] + axes[3 + c] * p[1] + axes[6 + c] * p[2];
+        }
+    return true;
+}
+
+KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
+    if (!m_rail || (KAM_IsSet(u) && !m_uDomain.IsSet())) return KAM_NurbsCurve3d_ptr();
+    if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
+    const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
+    // Exact on purpose: at the station the curve is the profile as given.
+    if (KAM_IsUnset(u) || u == m_stations[0]) {
+        if (!nurbs || m_frameMode > 7) return KAM_NurbsCurve3d_ptr();
+        return KAM_NurbsCurve3d_ptr(m_profiles[0]->Duplicate());
+    }
+    KAM_Xform place;
+    KAM_NurbsCurve3d_ptr curve;
+    if (m_frameMode == kWorldFrame) {
+        if (!nurbs) return KAM_NurbsCurve3d_ptr();
+        curve = m_profiles[0]->Duplicate();
+        const KAM_Point3d shift = m_rail->PointAt(u, side) - m_stationFrames[0].origin;
+        if (!shift.IsSet()) return KAM_NurbsCurve3d_ptr();
+        place.m[0][3] = shift.x;
+        place.m[1][3] = shift.y;
+        place.m[2][3] = shift.z;
+    } else if (m_frameMode <= 7) {
+        if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return KAM_NurbsCurve3d_ptr();
+        curve = m_localProfiles[0]->Duplicate();
+        place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
+    } else {
+        return KAM_NurbsCurve3d_ptr();
+    }
+    if (!curve || !curve->Transform(place)) return KAM_NurbsCurve3d_ptr();
+    return curve;
+}
+
+bool KAM_ProfileSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const {
+    out.Reset();
+    if (direction == 0) {
+        KAM_NurbsCurve3d_ptr c = IsoCurve(parameter, 0);
+        if (c) out = KAM_Curve3d_ptr(c);
+        return bool(out);
+    }
+    if (direction != 1 || m_frameMode != kWorldFrame || m_profiles.GetCount() != 1 || !m_rail ||
+        m_stationFrames.size() != 1)
+        return false;
+    KAM_Curve3d_ptr rail(m_rail->Duplicate());
+    const KAM_Point3d shift = m_profiles[0]->PointAt(parameter, 0) - m_stationFrames[0].origin;
+    if (!rail || !shift.IsSet()) return false;
+    KAM_Xform move;
+    move.m[0][3] = shift.x;
+    move.m[1][3] = shift.y;
+    move.m[2][3] = shift.z;
+    if (!rail->Transform(move)) return false;
+    out = rail;
+    return true;
+}
+
+bool KAM_ProfileSurface::IsRational() const {
+    if (m_profiles.GetCount() != 1) return false;
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get());
+    return nurbs && nurbs->IsRational();
+}
+
+KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
+    if (direction == 1) {
+        if (m_profiles.GetCount() != 1) return KAM_KnotVector();
+        const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get());
+        return nurbs ? nurbs->Engine().Knots() : KAM_KnotVector();
+    }
+    if (direction != 0 || !m_rail || !m_rail->IsValid() || m_profiles.GetCount() != 1) return KAM_KnotVector();
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_rail.Get());
+    if (!nurbs) return KAM_KnotVector();
+    KAM_KnotVector knots = nurbs->Engine().Knots();
+    if (m_uDomain != m_rail->Domain() && !knots.Trim(m_uDomain, KAM_PARAMETER_TOLERANCE)) return KAM_KnotVector();
+    return knots;
+}
+
+void KAM_ProfileSurface::ReferenceSurfacePointAt(double u, const KAM_Point3d& railPoint, int& index,
+                                                 KAM_Point2d& uv) const {
+    index = kNoIndex;
+    uv = KAM_UNSET_POINT2D;
+    const int n = m_railParameters.GetCount();
+    if (n < 2 || m_nearestReference.GetCount() != n || m_referenceParameters.GetCount() != n) return;
+    auto refine = [&](int surface, const KAM_Point2d& seed, KAM_Point2d& foot) {
+        if (surface < 0 || surface >= m_referenceSurfaces.GetCount() || !m_referenceSurfaces[surface] || !seed.IsSet())
+            return KAM_UNSET_VALUE;
+        const KAM_Surface_ptr& s = m_referenceSurfaces[surface];
+        KAM_Interval box[2] = {s->Domain(0), s->Domain(1)};
+        KAM_Point3d q;
+        int flags[2];
+        double distance = KAM_UNSET_VALUE;
+        RefineClosestPointOnSurface(railPoint, s, seed.x, seed.y, box, q, &foot, &distance, flags);
+        return distance;
+    };
+    for (int j = 0; j < n; ++j) {
+        if (std::fabs(u - m_railParameters[j]) <= KAM_ZERO_TOLERANCE) {
+            KAM_Point2d foot = KAM_UNSET_POINT2D;
+            if (KAM_IsSet(refine(m_nearestReference[j], m_referenceParameters[j], foot))) {
+                index = m_nearestReference[j];
+                uv = foot;
+            }
+            return;
+        }
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        const double a = m_railParameters[j], b = m_railParameters[j + 1];
+        if (!(u > a && u < b)) continue;
+        const int s0 = m_nearestReference[j], s1 = m_nearestReference[j + 1];
+        const KAM_Point2d& p0 = m_referenceParameters[j];
+        const KAM_Point2d& p1 = m_referenceParameters[j + 1];
+        KAM_Point2d f0 = KAM_UNSET_POINT2D, f1 = KAM_UNSET_POINT2D;
+        if (s0 == s1) {
+            const double w = (u - a) / (b - a);
+            if (KAM_IsSet(refine(s0, KAM_Point2d((1 - w) * p0.x + w * p1.x, (1 - w) * p0.y + w * p1.y), f0))) {
+                index = s0;
+                uv = f0;
+            }
+            return;
+        }
+        const double d0 = refine(s0, p0, f0), d1 = refine(s1, p1, f1);
+        if (KAM_IsSet(d0) && (!KAM_IsSet(d1) || d0 <= d1)) {
+            index = s0;
+            uv = f0;
+        } else if (KAM_IsSet(d1)) {
+            index = s1;
+            uv = f1;
+        }
+        return;
+    }
+}
+
+KAM_SurfaceDerivatives KAM_ProfileSurface::ReferenceSurfaceDerivativesAt(double u, const KAM_Point3d& railPoint,
+                                                                         int order) const {
+    int index;
+    KAM_Point2d uv;
+    ReferenceSurfacePointAt(u, railPoint, index, uv);
+    if (index == kNoIndex) return KAM_SurfaceDerivatives();
+    KAM_SurfaceDerivatives r = m_referenceSurfaces[index]->DerivativesAt(uv.x, uv.y, order, 0, 0);
+    if (m_referenceFlips.GetCount() > index && m_referenceFlips[index]) r.Transpose();
+    return r;
+}

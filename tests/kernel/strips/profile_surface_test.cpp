@@ -1,0 +1,387 @@
+// Tests of KAM_ProfileSurface: construction and setters, derivatives against finite differences,
+// closed forms of translation and rotation sweeps, frames, iso curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/base/frame.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/profile_surface.h"
+#include "tests/support/query_test_util.h"
+#include "tests/support/test_util.h"
+
+namespace {
+
+using query_test::MakeCurve3d;
+
+double Length(const KAM_Point3d& p) { return std::sqrt(p.SquaredLength()); }
+
+// A quarter of the circle of radius 2 about the z axis in the plane z = 0, exact and rational.
+KAM_Curve3d_ptr CircleRail() {
+    const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
+    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1}, {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, &w));
+}
+KAM_Curve3d_ptr StraightRail() { return KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {4, 1, 2}})); }
+// A twisted cubic of two spans, so that a station and evaluations may fall on either.
+KAM_Curve3d_ptr SpatialRail() {
+    return KAM_Curve3d_ptr(
+        MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0.5}, {2, 0.5, 2}, {3, 1, 1}, {4, 3, 1.5}}));
+}
+// A planar profile in the plane y = 0 and a spatial one.
+KAM_Curve3d_ptr PlanarProfile() {
+    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1}, {{2.5, 0, 0}, {3, 0, 1}, {2.5, 0, 2}}));
+}
+KAM_Curve3d_ptr SpatialProfile() {
+    return KAM_Curve3d_ptr(
+        MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{2.5, 0.2, 0}, {3, 0.5, 0.5}, {3.2, -0.3, 1}, {2.8, 0.1, 1.5}}));
+}
+
+KAM_ProfileSurface_ptr Sweep(const KAM_Curve3d_ptr& rail, const KAM_Curve3d_ptr& profile, double station, int mode,
+                             const KAM_Point3d& up = KAM_Point3d(0, 0, 1)) {
+    KAM_ProfileSurface_ptr s;
+    s = new KAM_ProfileSurface;
+    s->SetRail(rail);
+    s->AddProfile(profile, station);
+    s->SetUpVector(up);
+    s->SetFixedDirection(KAM_Point3d(0.2, 0.3, 1.0));
+    s->SetFrameMode(mode);
+    return s;
+}
+
+int PartialIndex(int total, int k) { return 3 * (total * (total + 1) / 2 + k); }
+KAM_Point3d Partial(const std::vector<double>& v, int i, int k) {
+    const int at = PartialIndex(i + k, k);
+    return KAM_Point3d(v[size_t(at)], v[size_t(at) + 1], v[size_t(at) + 2]);
+}
+
+struct SweepCase {
+    const char* name;
+    KAM_Curve3d_ptr rail;
+    KAM_Curve3d_ptr profile;
+    double station;
+    int mode;
+};
+
+std::vector<SweepCase> SweepCases() {
+    return {
+        {"world axes, straight rail", StraightRail(), SpatialProfile(), 0.4, KAM_ProfileSurface::kWorldFrame},
+        {"world axes, spatial rail", SpatialRail(), PlanarProfile(), 1.1, KAM_ProfileSurface::kWorldFrame},
+        {"up vector, straight rail", StraightRail(), PlanarProfile(), 0.0, KAM_ProfileSurface::kUpVectorFrame},
+        {"up vector, circle", CircleRail(), SpatialProfile(), 0.3, KAM_ProfileSurface::kUpVectorFrame},
+        {"up vector, spatial rail", SpatialRail(), SpatialProfile(), 0.7, KAM_ProfileSurface::kUpVectorFrame},
+        {"Frenet, circle", CircleRail(), PlanarProfile(), 0.5, KAM_ProfileSurface::kFrenetFrame},
+        {"Frenet, spatial rail", SpatialRail(), SpatialProfile(), 1.3, KAM_ProfileSurface::kFrenetFrame},
+        {"fixed direction, spatial rail", SpatialRail(), PlanarProfile(), 0.2,
+         KAM_ProfileSurface::kFixedDirectionFrenetFrame},
+    };
+}
+
+}  // namespace
+
+// Every partial to total order 4 against the central difference of the partial one order lower.
+TEST(ProfileSurface, DerivativesMatchFiniteDifferences) {
+    std::mt19937 rng(4131);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int kOrder = 4;
+    const size_t size = size_t(3 * (kOrder + 1) * (kOrder + 2) / 2);
+    for (const SweepCase& c : SweepCases()) {
+        SCOPED_TRACE(c.name);
+        const KAM_ProfileSurface_ptr s = Sweep(c.rail, c.profile, c.station, c.mode);
+        ASSERT_TRUE(s->IsValid());
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        const double hu = 1e-3 * du.Length(), hv = 1e-3 * dv.Length();
+        std::vector<double> at(size), a(size), b(size);
+        for (int trial = 0; trial < 200; ++trial) {
+            const double su = unit(rng);
+            const double sv = unit(rng);
+            // Half of the draws at the station or the rail's knot, where one-sided partials meet.
+            const double u = trial % 4 == 0 ? c.station : du.ParameterAt(0.01 + 0.98 * su);
+            const double v = dv.ParameterAt(0.01 + 0.98 * sv);
+            if (u - hu < du.Min() || u + hu > du.Max()) continue;
+            // A difference across a knot of the rail does not approximate a derivative.
+            const KAM_KnotVector& knots = KAM_KindCast<KAM_NurbsCurve3d>(c.rail.Get())->Engine().Knots();
+            bool nearKnot = false;
+            for (int k = 0; k < knots.KnotCount(); ++k) nearKnot = nearKnot || std::fabs(knots.Knots()[k] - u) < 2 * hu;
+            if (nearKnot && u != c.station) continue;
+            ASSERT_TRUE(s->Evaluate(u, v, at.data(), kOrder, 0, 0));
+            EXPECT_NEAR3D(Partial(at, 0, 0), s->PointAt(u, v, 0, 0), 0.0);
+            for (int total = 1; total <= kOrder; ++total)
+                for (int k = 0; k <= total; ++k) {
+                    const int i = total - k;
+                    const bool alongU = i > 0;
+                    const double h = alongU ? hu : hv;
+                    const int li = alongU ? i - 1 : i, lk = alongU ? k : k - 1;
+                    // Central differences at h and h / 2, extrapolated to fourth order.
+                    KAM_Point3d central[2];
+                    for (int r = 0; r < 2; ++r) {
+                        const double step = r == 0 ? h : 0.5 * h;
+                        ASSERT_TRUE(s->Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
+                        ASSERT_TRUE(s->Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
+                        central[r] = (Partial(a, li, lk) - Partial(b, li, lk)) * (0.5 / step);
+                    }
+                    const KAM_Point3d fd = (4.0 * central[1] - central[0]) * (1.0 / 3.0);
+                    const KAM_Point3d exact = Partial(at, i, k);
+                    EXPECT_LE(Length(fd - exact), 2e-5 * (1.0 + Length(exact)))
+                        << "u " << u << " v " << v << " partial u^" << i << " v^" << k;
+                }
+        }
+    }
+}
+
+// With the world axes the surface is the translation sweep P(v) + R(u) - R(t0); with the up
+// vector or the Frenet frame on a circle about z it is the profile turned about z with the rail.
+TEST(ProfileSurface, ClosedFormsOfTranslationAndRotation) {
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr rail;
+        int mode;
+        bool rotation;
+    };
+    const Case cases[] = {
+        {"translation along a line", StraightRail(), KAM_ProfileSurface::kWorldFrame, false},
+        {"translation along a twisted cubic", SpatialRail(), KAM_ProfileSurface::kWorldFrame, false},
+        {"up vector on a circle", CircleRail(), KAM_ProfileSurface::kUpVectorFrame, true},
+        {"Frenet frame on a circle", CircleRail(), KAM_ProfileSurface::kFrenetFrame, true},
+    };
+    std::mt19937 rng(4130);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double station = 0.35;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_Curve3d_ptr profile = SpatialProfile();
+        const KAM_ProfileSurface_ptr s = Sweep(c.rail, profile, station, c.mode);
+        ASSERT_TRUE(s->IsValid());
+        const KAM_Point3d r0 = c.rail->PointAt(station, 0);
+        for (int i = 0; i < 500; ++i) {
+            const double u = s->Domain(0).ParameterAt(unit(rng));
+            const double v = s->Domain(1).ParameterAt(unit(rng));
+            const KAM_Point3d p = profile->PointAt(v, 0), r = c.rail->PointAt(u, 0);
+            KAM_Point3d expected = p + (r - r0);
+            if (c.rotation) {
+                KAM_Xform turn;
+                turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), std::atan2(r.y, r.x) - std::atan2(r0.y, r0.x));
+                expected = turn.TransformPoint(p);
+            }
+            EXPECT_NEAR3D(s->PointAt(u, v, 0, 0), expected, 1e-12) << "u " << u << " v " << v;
+        }
+        // At the station the surface is the profile itself.
+        EXPECT_NEAR3D(s->PointAt(station, 0.4, 0, 0), profile->PointAt(0.4, 0), 1e-12);
+    }
+}
+
+// The moving frames are orthonormal and right-handed, with Z the rail tangent (the fixed direction
+// in mode 5) and, for the Frenet frame, X the unit curvature vector.
+TEST(ProfileSurface, FramesAreOrthonormal) {
+    std::mt19937 rng(4132);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_Curve3d_ptr rail = SpatialRail();
+    const int modes[] = {KAM_ProfileSurface::kUpVectorFrame, KAM_ProfileSurface::kFrenetFrame,
+                         KAM_ProfileSurface::kFixedDirectionFrenetFrame};
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        const KAM_ProfileSurface_ptr s = Sweep(rail, PlanarProfile(), 1.0, mode);
+        for (int i = 0; i < 300; ++i) {
+            const double u = rail->Domain().ParameterAt(unit(rng));
+            const KAM_Frame f = s->FrameAt(u, 0);
+            const KAM_Point3d axes[3] = {f.xAxis, f.yAxis, f.zAxis};
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    EXPECT_NEAR(DotProduct3d(axes[a], axes[b]), a == b ? 1.0 : 0.0, 1e-12);
+            EXPECT_NEAR(DotProduct3d(CrossProduct3d(f.xAxis, f.yAxis), f.zAxis), 1.0, 1e-12);
+            EXPECT_NEAR3D(f.origin, rail->PointAt(u, 0), 1e-14);
+            const KAM_Point3d t = rail->TangentAt(u, 0);
+            if (mode == KAM_ProfileSurface::kFixedDirectionFrenetFrame) {
+                const KAM_Point3d d(0.2, 0.3, 1.0);
+                EXPECT_NEAR3D(f.zAxis, d * (1.0 / Length(d)), 1e-12);
+            } else {
+                EXPECT_NEAR3D(f.zAxis, t, 1e-12);
+            }
+            if (mode == KAM_ProfileSurface::kFrenetFrame) {
+                const KAM_Point3d k = rail->CurvatureVectorAt(u, 0);
+                EXPECT_NEAR3D(f.xAxis, k * (1.0 / Length(k)), 1e-12);
+            }
+        }
+    }
+}
+
+// Iso curves are NURBS curves that evaluate as the surface does.
+TEST(ProfileSurface, IsoCurvesFollowEvaluation) {
+    std::mt19937 rng(4133);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const SweepCase& c : SweepCases()) {
+        SCOPED_TRACE(c.name);
+        const KAM_ProfileSurface_ptr s = Sweep(c.rail, c.profile, c.station, c.mode);
+        for (int i = 0; i < 20; ++i) {
+            const double u = i == 0 ? c.station : s->Domain(0).ParameterAt(unit(rng));
+            KAM_Curve3d_ptr iso;
+            ASSERT_TRUE(s->IsoCurve(0, u, iso));
+            ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(iso.Get()));
+            for (int j = 0; j <= 10; ++j) {
+                const double v = s->Domain(1).ParameterAt(j / 10.0);
+                EXPECT_NEAR3D(iso->PointAt(v, 0), s->PointAt(u, v, 0, 0), 1e-12);
+            }
+        }
+        KAM_Curve3d_ptr along;
+        const bool translation = c.mode == KAM_ProfileSurface::kWorldFrame;
+        EXPECT_EQ(s->IsoCurve(1, 0.5, along), translation);
+        if (translation) {
+            for (int j = 0; j <= 10; ++j) {
+                const double u = s->Domain(0).ParameterAt(j / 10.0);
+                EXPECT_NEAR3D(along->PointAt(u, 0), s->PointAt(u, 0.5, 0, 0), 1e-12);
+            }
+        }
+        // The knot vectors are the rail's and the profile's.
+        const KAM_KnotVector ku = s->KnotVector(0), kv = s->KnotVector(1);
+        const KAM_KnotVector& railKnots = KAM_KindCast<KAM_NurbsCurve3d>(c.rail.Get())->Engine().Knots();
+        ASSERT_EQ(ku.KnotCount(), railKnots.KnotCount());
+        for (int k = 0; k < ku.KnotCount(); ++k) EXPECT_EQ(ku.Knots()[k], railKnots.Knots()[k]);
+        EXPECT_EQ(kv.Degree(), KAM_KindCast<KAM_NurbsCurve3d>(c.profile.Get())->Engine().Knots().Degree());
+    }
+}
+
+// Stations: replaced within 1e-4 of the rail's length, inserted in order otherwise, refused for a
+// profile of another rounded domain length unless it replaces the only station.
+TEST(ProfileSurface, AddProfileKeepsStationsAscending) {
+    const KAM_Curve3d_ptr rail(MakeCurve3d(1, {0, 10}, {{0, 0, 0}, {10, 0, 0}}));
+    const KAM_Curve3d_ptr p1 = PlanarProfile();
+    const KAM_Curve3d_ptr longer(MakeCurve3d(1, {0, 2}, {{0, 0, 0}, {0, 0, 1}}));
+    struct Step {
+        KAM_Curve3d_ptr profile;
+        double t;
+        std::vector<double> stations;
+        int replacedAt;  // the station now holding this profile, -1 for none
+    };
+    const Step steps[] = {
+        {p1, 4.0, {4.0}, 0},
+        {longer, 4.0005, {4.0}, 0},  // replaces the only station whatever its length
+        {p1, 4.0, {4.0}, 0},
+        {p1, 2.0, {2.0, 4.0}, 0},
+        {p1, 8.0, {2.0, 4.0, 8.0}, 2},
+        {longer, 6.0, {2.0, 4.0, 8.0}, -1},   // another length
+        {longer, 2.0, {2.0, 4.0, 8.0}, -1},   // nor as a replacement among several
+        {p1, 10.0005, {2.0, 4.0, 8.0, 10.0}, 3},  // just past the end: clamped
+        {p1, 10.1, {2.0, 4.0, 8.0, 10.0}, -1},    // too far past the end
+        {p1, KAM_UNSET_VALUE, {2.0, 4.0, 8.0, 10.0}, -1},
+        {p1, std::nan(""), {2.0, 4.0, 8.0, 10.0}, -1},
+    };
+    KAM_ProfileSurface s;
+    s.SetRail(rail);
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        s.AddProfile(step.profile, step.t);
+        ASSERT_EQ(s.StationParameters().GetCount(), int(step.stations.size()));
+        for (int k = 0; k < int(step.stations.size()); ++k) EXPECT_EQ(s.StationParameters()[k], step.stations[size_t(k)]);
+        if (step.replacedAt >= 0) {
+            EXPECT_EQ(s.Profile(step.replacedAt).Get(), step.profile.Get());
+        }
+    }
+}
+
+// On a closed rail a profile at the domain end replaces the one at its start.
+TEST(ProfileSurface, ClosedRailJoinsItsEnds) {
+    const std::vector<double> w = {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1};
+    const KAM_Curve3d_ptr circle(MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+                                             {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0},
+                                              {0, -2, 0}, {2, -2, 0}, {2, 0, 0}},
+                                             &w));
+    KAM_ProfileSurface s;
+    s.SetRail(circle);
+    s.AddProfile(PlanarProfile(), 0.0);
+    s.AddProfile(PlanarProfile(), 2.0);
+    const KAM_Curve3d_ptr last = SpatialProfile();
+    s.AddProfile(last, 4.0);
+    ASSERT_EQ(s.StationParameters().GetCount(), 2);
+    EXPECT_EQ(s.Profile(0).Get(), last.Get());
+    EXPECT_TRUE(s.IsClosed(0, 1e-9));
+}
+
+// Reversing and re-domaining move the stations with the rail; a copy evaluates as its source.
+TEST(ProfileSurface, DomainEditsKeepTheSurface) {
+    const KAM_Curve3d_ptr rail(MakeCurve3d(3, {0, 0, 0, 5, 10, 10, 10},
+                                           {{0, 0, 0}, {3, 2, 0}, {5, -1, 1}, {8, 1, 2}, {10, 0, 1}}));
+    {
+        SCOPED_TRACE("reverse twice");
+        const KAM_ProfileSurface_ptr s = Sweep(KAM_Curve3d_ptr(rail->Duplicate()), PlanarProfile(), 2.0,
+                                               KAM_ProfileSurface::kUpVectorFrame);
+        const KAM_Point3d before = s->PointAt(6.0, 0.3, 0, 0);
+        ASSERT_TRUE(s->Reverse(0));
+        EXPECT_EQ(s->Domain(0), KAM_Interval(-10, 0));
+        EXPECT_EQ(s->StationParameters()[0], -2.0);
+        EXPECT_NEAR3D(s->PointAt(-6.0, 0.3, 0, 0), before, 1e-12);
+        ASSERT_TRUE(s->Reverse(0));
+        EXPECT_EQ(s->Domain(0), KAM_Interval(0, 10));
+        EXPECT_EQ(s->StationParameters()[0], 2.0);
+        EXPECT_NEAR3D(s->PointAt(6.0, 0.3, 0, 0), before, 1e-12);
+    }
+    {
+        SCOPED_TRACE("new u domain");
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(rail->Duplicate()));
+        s.AddProfile(PlanarProfile(), 2.0);
+        s.AddProfile(PlanarProfile(), 4.0);
+        ASSERT_TRUE(s.SetDomain(0, KAM_Interval(0, 1)));
+        EXPECT_NEAR(s.StationParameters()[0], 0.2, 1e-15);
+        EXPECT_NEAR(s.StationParameters()[1], 0.4, 1e-15);
+        EXPECT_EQ(s.Rail()->Domain(), KAM_Interval(0, 1));
+        EXPECT_EQ(s.Domain(0), KAM_Interval(0, 1));
+    }
+    {
+        SCOPED_TRACE("copy and trim");
+        const KAM_ProfileSurface_ptr s = Sweep(rail, SpatialProfile(), 5.0, KAM_ProfileSurface::kFrenetFrame);
+        ASSERT_TRUE(s->IsValid());
+        KAM_ProfileSurface_ptr copy(s->Duplicate());
+        ASSERT_TRUE(copy && copy->IsValid());
+        for (double u : {0.5, 5.0, 7.25}) EXPECT_NEAR3D(copy->PointAt(u, 0.6, 0, 0), s->PointAt(u, 0.6, 0, 0), 0.0);
+        EXPECT_TRUE(copy->Trim(0, KAM_Interval(2, 8), 0.0));
+        EXPECT_EQ(copy->Domain(0), KAM_Interval(2, 8));
+        EXPECT_FALSE(copy->Trim(0, KAM_Interval(1, 8), 0.0));
+        double out[3];
+        EXPECT_FALSE(copy->Evaluate(1.0, 0.5, out, 0, 0, 0));
+        EXPECT_NEAR3D(copy->PointAt(7.0, 0.5, 0, 0), s->PointAt(7.0, 0.5, 0, 0), 0.0);
+        EXPECT_EQ(copy->KnotVector(0).Knots()[0], 2.0);
+    }
+}
+
+// Surfaces that cannot be evaluated say so.
+TEST(ProfileSurface, BadInput) {
+    double out[9];
+    {
+        SCOPED_TRACE("no rail");
+        KAM_ProfileSurface s;
+        s.AddProfile(PlanarProfile(), 0.0);
+        EXPECT_FALSE(s.IsValid());
+        EXPECT_FALSE(s.Evaluate(0, 0, out, 0, 0, 0));
+        EXPECT_EQ(s.ProfileCount(), 0);
+        EXPECT_FALSE(s.IsoCurve(0.0, 0));
+    }
+    {
+        SCOPED_TRACE("tangent along the up vector at the station");
+        const KAM_Curve3d_ptr upright(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 3}}));
+        const KAM_ProfileSurface_ptr s = Sweep(upright, PlanarProfile(), 0.5, KAM_ProfileSurface::kUpVectorFrame);
+        EXPECT_FALSE(s->IsValid());
+        EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
+    }
+    {
+        SCOPED_TRACE("Frenet frame of a straight rail");
+        const KAM_ProfileSurface_ptr s = Sweep(StraightRail(), PlanarProfile(), 0.5, KAM_ProfileSurface::kFrenetFrame);
+        EXPECT_FALSE(s->IsValid());
+    }
+    {
+        SCOPED_TRACE("outside the domains, NaN");
+        const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, KAM_ProfileSurface::kUpVectorFrame);
+        ASSERT_TRUE(s->IsValid());
+        EXPECT_FALSE(s->Evaluate(1.5, 0.5, out, 0, 0, 0));
+        EXPECT_FALSE(s->Evaluate(0.5, -0.1, out, 0, 0, 0));
+        EXPECT_FALSE(s->Evaluate(std::nan(""), 0.5, out, 0, 0, 0));
+        EXPECT_FALSE(s->Evaluate(0.5, KAM_UNSET_VALUE, out, 0, 0, 0));
+    }
+    {
+        SCOPED_TRACE("modes without their data");
+        const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, 4);
+        EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
+    }
+}
