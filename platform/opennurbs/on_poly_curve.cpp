@@ -178,7 +178,8 @@ int ON_PolyCurve::HasNurbForm() const {
 }
 int ON_PolyCurve::GetNurbForm(ON_NurbsCurve& nurbs, double tolerance, const ON_Interval* sub_domain) const {
     const int n = Count();
-    if (n == 0 || m_t.Count() != n + 1) return 0;
+    // A chain with a gap has no exact form: the joints share their control point.
+    if (!IsValid()) return 0;
     // Each segment's form over its part of the chain's parameters, clamped, raised to one degree.
     std::vector<ON_NurbsCurve> part(static_cast<size_t>(n));
     int form = 1;

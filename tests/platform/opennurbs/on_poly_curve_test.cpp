@@ -204,6 +204,10 @@ TEST(OnPolyCurve, NurbsFormJoinsTheSegments) {
     first->m_knot[0] = first->m_knot.back() + 1.0;
     ON_NurbsCurve none;
     EXPECT_EQ(broken.GetNurbForm(none), 0);
+    // So does a chain with a gap between two segments.
+    ON_PolyCurve gap = chain;
+    ASSERT_TRUE(gap.Remove(1));
+    EXPECT_EQ(gap.GetNurbForm(none), 0);
 }
 
 // Split at a joint and inside a segment, and extension at either end, keep the chain's shape and

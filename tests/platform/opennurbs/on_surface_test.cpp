@@ -97,7 +97,7 @@ TEST(OnNurbsSurface, EditsAndIsoCurvesKeepTheShape) {
             ON_NurbsSurface e = f;
             ASSERT_TRUE(e.IncreaseDegree(dir, f.Degree(dir) + 1));
             EXPECT_EQ(e.Degree(dir), f.Degree(dir) + 1);
-            EXPECT_LE(MaxDistance(f, e, 30), 1e3 * tol);
+            EXPECT_LE(MaxDistance(f, e, 30), tol);
             for (double c : {0.0, 0.41, 1.0}) {
                 const double at = f.Domain(1 - dir).ParameterAt(c);
                 std::unique_ptr<ON_Curve> iso(f.IsoCurve(dir, at));
