@@ -135,75 +135,117 @@ bool ON_NurbsCurve::Extend(const ON_Interval& interval) {
     return true;
 }
 
+namespace {
+// Removes `times` copies of the knot at full index r (multiplicity s) from a clamped curve of degree q
+// with the full knot vector u (end knots included) and homogeneous CVs cv (cvs values each), assuming
+// the curve is smooth enough there for the removal to be exact. Sweeps in from both sides and meets in
+// the middle, which keeps the rounding of the two sweeps apart.
+void RemoveKnotExactly(int q, int cvs, std::vector<double>& u, std::vector<double>& cv, int r, int s, int times) {
+    const int n = static_cast<int>(cv.size()) / cvs - 1;
+    const int m = n + q + 1;
+    const double knot = u[static_cast<size_t>(r)];
+    const int ord = q + 1;
+    const int fout = (2 * r - s - q) / 2;
+    int first = r - q, last = r - s;
+    std::vector<double> temp(static_cast<size_t>(2 * q + 1) * static_cast<size_t>(cvs));
+    auto P = [&](int i) { return cv.data() + static_cast<size_t>(i) * static_cast<size_t>(cvs); };
+    auto T = [&](int i) { return temp.data() + static_cast<size_t>(i) * static_cast<size_t>(cvs); };
+    int t = 0;
+    for (; t < times; ++t) {
+        const int off = first - 1;
+        std::copy(P(off), P(off) + cvs, T(0));
+        std::copy(P(last + 1), P(last + 1) + cvs, T(last + 1 - off));
+        int i = first, j = last, ii = 1, jj = last - off;
+        while (j - i > t) {
+            const double ai = (knot - u[static_cast<size_t>(i)]) / (u[static_cast<size_t>(i + ord + t)] - u[static_cast<size_t>(i)]);
+            const double aj = (knot - u[static_cast<size_t>(j - t)]) / (u[static_cast<size_t>(j + ord)] - u[static_cast<size_t>(j - t)]);
+            for (int c = 0; c < cvs; ++c) {
+                T(ii)[c] = (P(i)[c] - (1.0 - ai) * T(ii - 1)[c]) / ai;
+                T(jj)[c] = (P(j)[c] - aj * T(jj + 1)[c]) / (1.0 - aj);
+            }
+            ++i;
+            ++ii;
+            --j;
+            --jj;
+        }
+        i = first;
+        j = last;
+        while (j - i > t) {
+            std::copy(T(i - off), T(i - off) + cvs, P(i));
+            std::copy(T(j - off), T(j - off) + cvs, P(j));
+            ++i;
+            --j;
+        }
+        --first;
+        ++last;
+    }
+    if (t == 0) return;
+    for (int k = r + 1; k <= m; ++k) u[static_cast<size_t>(k - t)] = u[static_cast<size_t>(k)];
+    u.resize(u.size() - static_cast<size_t>(t));
+    int j = fout, i = fout;
+    for (int k = 1; k < t; ++k) {
+        if (k % 2 == 1) ++i;
+        else --j;
+    }
+    for (int k = i + 1; k <= n; ++k, ++j) std::copy(P(k), P(k) + cvs, P(j));
+    cv.resize(cv.size() - static_cast<size_t>(t) * static_cast<size_t>(cvs));
+}
+}  // namespace
+
 bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
     if (!IsValid() || desired_degree < Degree() || desired_degree > ON_MAX_ORDER - 1) return false;
     if (desired_degree == Degree()) return true;
-    const int r = desired_degree - Degree();
+    const int p = Degree();
+    const int r = desired_degree - p;
+    const int q = desired_degree;
     ON_NurbsCurve c(*this);
     if (!c.ClampEnd(2)) return false;
-    // Every distinct knot gains r repeats.
-    std::vector<double> knot;
-    for (size_t i = 0; i < c.m_knot.size(); ++i) {
-        knot.push_back(c.m_knot[i]);
-        if (i + 1 == c.m_knot.size() || c.m_knot[i + 1] != c.m_knot[i]) knot.insert(knot.end(), static_cast<size_t>(r), c.m_knot[i]);
+    // The breaks and their multiplicities before the curve is cut into Bezier segments.
+    std::vector<double> breaks;
+    std::vector<int> mult;
+    for (size_t i = static_cast<size_t>(p - 1); i + static_cast<size_t>(p) <= c.m_knot.size(); ++i) {
+        if (!breaks.empty() && c.m_knot[i] == breaks.back()) ++mult.back();
+        else {
+            breaks.push_back(c.m_knot[i]);
+            mult.push_back(1);
+        }
     }
-    const int p = desired_degree;
-    const int n = static_cast<int>(knot.size()) - p + 1;
+    for (size_t k = 1; k + 1 < breaks.size(); ++k)
+        if (!c.InsertKnot(breaks[k], p)) return false;
+    const int segments = static_cast<int>(breaks.size()) - 1;
     const int cvs = c.CVSize();
-    // The homogeneous curve as a polynomial one, to interpolate at the new Greville abscissae.
-    ON_NurbsCurve h;
-    if (cvs > on_nurbs::kMaxDimension || !h.Create(cvs, false, c.m_order, c.m_cv_count)) return false;
-    h.m_knot = c.m_knot;
-    h.m_cv = c.m_cv;
-    // Banded system: row i has basis values of CVs i - p .. i + p at most.
-    const int width = 3 * p + 1;
-    std::vector<double> a(static_cast<size_t>(n) * static_cast<size_t>(width), 0.0);
-    std::vector<double> y(static_cast<size_t>(n) * static_cast<size_t>(cvs));
-    auto at = [&](int row, int col) -> double& {
-        return a[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col - row + p)];
-    };
-    double ders[ON_MAX_ORDER];
-    for (int i = 0; i < n; ++i) {
-        double g = 0.0;
-        for (int k = 0; k < p; ++k) g += knot[static_cast<size_t>(i + k)];
-        g /= p;
-        const int s = on_nurbs::FindSpan(p, n, knot.data(), g, 1);
-        on_nurbs::BasisDerivatives(p, knot.data(), s, g, 0, ders);
-        for (int j = 0; j <= p; ++j) {
-            const int col = s - p + j;
-            if (col - i < -p || col - i > 2 * p) return false;
-            at(i, col) = ders[j];
-        }
-        if (!h.Evaluate(g, 0, cvs, y.data() + static_cast<size_t>(i) * static_cast<size_t>(cvs))) return false;
-    }
-    // Gaussian elimination with partial pivoting inside the band.
-    for (int k = 0; k < n; ++k) {
-        int pivot = k;
-        for (int row = k + 1; row <= std::min(n - 1, k + p); ++row)
-            if (std::fabs(at(row, k)) > std::fabs(at(pivot, k))) pivot = row;
-        if (!(std::fabs(at(pivot, k)) > 0.0)) return false;
-        if (pivot != k) {
-            for (int col = k; col <= std::min(n - 1, k + 2 * p); ++col) std::swap(at(k, col), at(pivot, col));
-            for (int cc = 0; cc < cvs; ++cc)
-                std::swap(y[static_cast<size_t>(k * cvs + cc)], y[static_cast<size_t>(pivot * cvs + cc)]);
-        }
-        for (int row = k + 1; row <= std::min(n - 1, k + p); ++row) {
-            const double f = at(row, k) / at(k, k);
-            if (f == 0.0) continue;
-            for (int col = k; col <= std::min(n - 1, k + 2 * p); ++col) at(row, col) -= f * at(k, col);
-            for (int cc = 0; cc < cvs; ++cc) y[static_cast<size_t>(row * cvs + cc)] -= f * y[static_cast<size_t>(k * cvs + cc)];
+    // Each Bezier segment raised by r: Q_i = sum_j C(p, j) C(r, i - j) / C(q, i) P_j.
+    std::vector<double> cv(static_cast<size_t>(segments * q + 1) * static_cast<size_t>(cvs), 0.0);
+    for (int g = 0; g < segments; ++g) {
+        const double* b = c.CV(g * p);
+        double* out = cv.data() + static_cast<size_t>(g * q) * static_cast<size_t>(cvs);
+        for (int i = 0; i <= q; ++i) {
+            double* o = out + static_cast<size_t>(i) * static_cast<size_t>(cvs);
+            std::fill(o, o + cvs, 0.0);
+            const double denominator = on_nurbs::Binomial(q, i);
+            for (int j = std::max(0, i - r); j <= std::min(p, i); ++j) {
+                const double f = on_nurbs::Binomial(p, j) * on_nurbs::Binomial(r, i - j) / denominator;
+                for (int k = 0; k < cvs; ++k) o[k] += f * b[j * cvs + k];
+            }
         }
     }
-    for (int k = n - 1; k >= 0; --k) {
-        for (int col = k + 1; col <= std::min(n - 1, k + 2 * p); ++col)
-            for (int cc = 0; cc < cvs; ++cc)
-                y[static_cast<size_t>(k * cvs + cc)] -= at(k, col) * y[static_cast<size_t>(col * cvs + cc)];
-        for (int cc = 0; cc < cvs; ++cc) y[static_cast<size_t>(k * cvs + cc)] /= at(k, k);
+    // Full knot vector of the piecewise Bezier form: ends q + 1 times, inner breaks q times.
+    std::vector<double> u;
+    for (size_t k = 0; k < breaks.size(); ++k)
+        u.insert(u.end(), static_cast<size_t>(k == 0 || k + 1 == breaks.size() ? q + 1 : q), breaks[k]);
+    // Each inner break goes back to its old multiplicity plus r, so the continuity stays; right to left,
+    // so that the indices of the breaks still to do do not move.
+    for (int k = segments - 1; k >= 1; --k) {
+        const int times = p - mult[static_cast<size_t>(k)];
+        if (times <= 0) continue;
+        const int last_index = 1 + (k + 1) * q - 1;   // u[1 + k q .. k q + q] hold break k
+        RemoveKnotExactly(q, cvs, u, cv, last_index, q, times);
     }
     ON_NurbsCurve out;
-    if (!out.Create(m_dim, m_is_rat, p + 1, n)) return false;
-    out.m_knot = knot;
-    out.m_cv = y;
+    const int n = static_cast<int>(cv.size()) / cvs;
+    if (!out.Create(m_dim, m_is_rat, q + 1, n)) return false;
+    out.m_knot.assign(u.begin() + 1, u.end() - 1);
+    out.m_cv = cv;
     *this = std::move(out);
     return true;
 }

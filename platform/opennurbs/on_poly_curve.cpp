@@ -166,12 +166,92 @@ bool ON_PolyCurve::Reverse() {
     m_t = t;
     return true;
 }
-int ON_PolyCurve::HasNurbForm() const { return Count() == 1 && m_segment[0] ? m_segment[0]->HasNurbForm() : 0; }
+int ON_PolyCurve::HasNurbForm() const {
+    if (Count() == 0) return 0;
+    int form = 1;
+    for (int i = 0; i < Count(); ++i) {
+        const int f = m_segment[i] ? m_segment[i]->HasNurbForm() : 0;
+        if (f <= 0) return 0;
+        form = std::max(form, f);
+    }
+    return form;
+}
 int ON_PolyCurve::GetNurbForm(ON_NurbsCurve& nurbs, double tolerance, const ON_Interval* sub_domain) const {
-    if (Count() != 1 || !m_segment[0] || sub_domain) return 0;
-    const int rc = m_segment[0]->GetNurbForm(nurbs, tolerance);
-    if (rc == 0 || !nurbs.SetDomain(m_t[0], m_t[1])) return 0;
-    return rc;
+    const int n = Count();
+    // A chain with a gap has no exact form: the joints share their control point.
+    if (!IsValid()) return 0;
+    // Each segment's form over its part of the chain's parameters, clamped, raised to one degree.
+    std::vector<ON_NurbsCurve> part(static_cast<size_t>(n));
+    int form = 1;
+    int degree = 1;
+    bool rational = false;
+    for (int i = 0; i < n; ++i) {
+        ON_NurbsCurve& c = part[static_cast<size_t>(i)];
+        const int f = m_segment[i] ? m_segment[i]->GetNurbForm(c, tolerance) : 0;
+        if (f <= 0 || !c.ClampEnd(2) || !c.SetDomain(m_t[i], m_t[i + 1])) return 0;
+        form = std::max(form, f);
+        degree = std::max(degree, c.Degree());
+        rational = rational || c.IsRational();
+    }
+    const int dim = part[0].Dimension();
+    int cv_count = 1;
+    for (ON_NurbsCurve& c : part) {
+        if (c.Dimension() != dim || !c.IncreaseDegree(degree) || (rational && !c.MakeRational())) return 0;
+        cv_count += c.CVCount() - 1;
+    }
+    ON_NurbsCurve out;
+    if (!out.Create(dim, rational, degree + 1, cv_count)) return 0;
+    const int cvs = out.CVSize();
+    out.m_knot.clear();
+    out.m_cv.clear();
+    for (int i = 0; i < n; ++i) {
+        const ON_NurbsCurve& c = part[static_cast<size_t>(i)];
+        // Segments meet with a knot of full multiplicity at the chain's parameter and share the CV there;
+        // a rational segment is scaled so that its first weight is its predecessor's last one.
+        out.m_knot.insert(out.m_knot.end(), c.m_knot.begin() + (i == 0 ? 0 : degree), c.m_knot.end());
+        const double scale = i == 0 || !rational ? 1.0 : out.m_cv.back() / c.CV(0)[dim];
+        if (!(scale > 0.0)) return 0;
+        for (int k = i == 0 ? 0 : 1; k < c.CVCount(); ++k)
+            for (int cc = 0; cc < cvs; ++cc) out.m_cv.push_back(c.CV(k)[cc] * scale);
+    }
+    if (sub_domain && *sub_domain != out.Domain() && !out.Trim(*sub_domain)) return 0;
+    nurbs = std::move(out);
+    return form;
+}
+bool ON_PolyCurve::Extend(const ON_Interval& interval) {
+    const ON_Interval d = Domain();
+    if (!IsValid() || !interval.IsValid()) return false;
+    const double lo = std::min(interval.Min(), d[0]), hi = std::max(interval.Max(), d[1]);
+    if (lo == d[0] && hi == d[1]) return true;
+    // The end segments grow in their own parameters, along the same linear map onto the chain's.
+    const int n = Count();
+    std::unique_ptr<ON_Curve> first, last;
+    if (lo < d[0]) {
+        first.reset(m_segment[0]->DuplicateCurve());
+        const ON_Interval s = m_segment[0]->Domain();
+        const double to = s[0] - (d[0] - lo) * (s.Length() / (m_t[1] - m_t[0]));
+        if (!first || !first->Extend(ON_Interval(to, s[1])) || !(first->Domain()[0] < s[0])) return false;
+    }
+    if (hi > d[1]) {
+        const ON_Curve* src = n == 1 && first ? first.get() : m_segment[n - 1];
+        last.reset(src->DuplicateCurve());
+        const ON_Interval s = src->Domain();
+        const double rate = m_segment[n - 1]->Domain().Length() / (m_t[n] - m_t[n - 1]);
+        const double to = s[1] + (hi - d[1]) * rate;
+        if (!last || !last->Extend(ON_Interval(s[0], to)) || !(last->Domain()[1] > s[1])) return false;
+        if (n == 1) first.reset();   // last grew from it and holds both ends
+    }
+    if (first) {
+        delete m_segment[0];
+        m_segment[0] = first.release();
+    }
+    m_t[0] = lo;
+    if (last) {
+        delete m_segment[n - 1];
+        m_segment[n - 1] = last.release();
+    }
+    m_t[n] = hi;
+    return true;
 }
 bool ON_PolyCurve::Trim(const ON_Interval& interval) {
     const ON_Interval d = Domain();

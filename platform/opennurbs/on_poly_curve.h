@@ -37,10 +37,14 @@ public:
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     bool Transform(const ON_Xform& xform) override;
     bool Reverse() override;
-    // A single segment passes its form on; a chain of several has none here.
+    // The segments' forms joined at the chain's parameters (a knot of full multiplicity at each joint),
+    // raised to the highest degree: 1 when every segment's form keeps its parameters, 2 when one does
+    // not, 0 when one has none.
     int HasNurbForm() const override;
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
+    // Grows the first and last segments in their own parameters; false, and unchanged, when one cannot.
+    bool Extend(const ON_Interval& interval) override;
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 

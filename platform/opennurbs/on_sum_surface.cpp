@@ -126,7 +126,10 @@ bool ON_SumSurface::Transform(const ON_Xform& xform) {
 int ON_SumSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
     if (!IsValid()) return 0;
     ON_NurbsCurve a, b;
-    if (m_curve[0]->GetNurbForm(a) != 1 || m_curve[1]->GetNurbForm(b) != 1) return 0;
+    // Each curve's form as it comes; a reparameterised one (an arc's) makes the surface's form 2.
+    const int form_a = m_curve[0]->GetNurbForm(a);
+    const int form_b = m_curve[1]->GetNurbForm(b);
+    if (form_a <= 0 || form_b <= 0) return 0;
     if (!a.ChangeDimension(3) || !b.ChangeDimension(3)) return 0;
     // Homogeneous sum: (A0 w1 + A1 w0 + base w0 w1, w0 w1), exact for rational curves too.
     const bool rational = a.IsRational() || b.IsRational();
@@ -142,7 +145,13 @@ int ON_SumSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
                                p.z * q.w + q.z * p.w + m_basepoint.z * p.w * q.w, p.w * q.w);
             if (!nurbs.SetCV(i, j, h)) return 0;
         }
-    return 1;
+    return std::max(form_a, form_b);
+}
+int ON_SumSurface::HasNurbForm() const {
+    if (!IsValid()) return 0;
+    const int form_a = m_curve[0]->HasNurbForm();
+    const int form_b = m_curve[1]->HasNurbForm();
+    return form_a <= 0 || form_b <= 0 ? 0 : std::max(form_a, form_b);
 }
 bool ON_SumSurface::Write(ON_BinaryArchive& ar) const {
     // Whatever was read writes again, valid or not; only missing curves cannot be written.

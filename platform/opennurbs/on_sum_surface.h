@@ -26,6 +26,8 @@ public:
                   int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     bool Transform(const ON_Xform& xform) override;
+    // 2 when either curve's NURBS form is reparameterised, 0 when either has none.
+    int HasNurbForm() const override;
     int GetNurbForm(ON_NurbsSurface& nurbs, double tolerance = 0.0) const override;
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;

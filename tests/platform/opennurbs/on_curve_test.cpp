@@ -2,6 +2,7 @@
 // the arc's rational form, closest points, lengths and broken curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -113,7 +114,7 @@ TEST(OnCurve, EditsKeepTheShape) {
         EXPECT_EQ(e.Degree(), n.Degree() + 2);
         EXPECT_TRUE(e.IsValid());
         EXPECT_EQ(e.SpanCount(), n.SpanCount());
-        EXPECT_LE(MaxDistance(n, e, 200), 1e3 * tol);   // solved, not exact: a few rounding steps more
+        EXPECT_LE(MaxDistance(n, e, 200), tol);
         // Split and trim.
         const double t = d.ParameterAt(0.43);
         ON_Curve* left = nullptr;
@@ -141,6 +142,51 @@ TEST(OnCurve, EditsKeepTheShape) {
         for (int i = 0; i <= 20; ++i) {
             const double u = d.ParameterAt(i / 20.0);
             EXPECT_LE(rev->PointAt(-u).DistanceTo(c.PointAt(u)), tol);
+        }
+    }
+}
+
+// Degree elevation is exact: random curves of every kind of knot layout, raised by 1 to 3, keep
+// their shape at 200 parameters within 1e-12 of the box and every break keeps its continuity.
+TEST(OnNurbsCurve, IncreaseDegreeIsExactOnRandomCurves) {
+    std::mt19937 rng(2211);
+    std::uniform_int_distribution<int> order_draw(2, 7), raise_draw(1, 3), knot_draw(0, 5), mult_draw(1, 6), coin(0, 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int order = order_draw(rng);
+        const int raise = raise_draw(rng);
+        const int knots = knot_draw(rng);
+        const bool rational = coin(rng) == 1;
+        const bool unclamped = coin(rng) == 1;
+        std::vector<int> mult;
+        for (int k = 0; k < knots; ++k) {
+            const int m = mult_draw(rng);
+            mult.push_back(std::min(m, order - 1));
+        }
+        ON_NurbsCurve c = RandomCurve(rng, 3, rational, order, mult);
+        if (unclamped && c.CVCount() >= 2 * order - 2) {
+            // Spread the end knots so that the curve starts and ends inside its control polygon.
+            std::vector<double> k(c.Knots(), c.Knots() + c.KnotCount());
+            for (int i = 0; i + 1 < order - 1; ++i) {
+                (void)c.SetKnot(i, k[static_cast<size_t>(order - 2)] - 0.3 * (order - 2 - i));   // i in range
+                (void)c.SetKnot(c.KnotCount() - 1 - i, k[static_cast<size_t>(c.KnotCount() - order + 1)] + 0.3 * (order - 2 - i));
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " order " << order << " raise " << raise);
+        if (!c.IsValid()) continue;
+        ON_NurbsCurve e = c;
+        ASSERT_TRUE(e.IncreaseDegree(c.Degree() + raise));
+        ASSERT_TRUE(e.IsValid());
+        EXPECT_EQ(e.Degree(), c.Degree() + raise);
+        EXPECT_EQ(e.Domain(), c.Domain());
+        EXPECT_LE(MaxDistance(c, e, 200), 1e-12 * on_test::BoxSize(c));
+        // Each distinct inner knot gains exactly raise repeats.
+        std::vector<double> sv(static_cast<size_t>(c.SpanCount() + 1));
+        ASSERT_TRUE(c.GetSpanVector(sv.data()));
+        EXPECT_EQ(e.SpanCount(), c.SpanCount());
+        for (size_t s = 1; s + 1 < sv.size(); ++s) {
+            const int before = static_cast<int>(std::count(c.Knots(), c.Knots() + c.KnotCount(), sv[s]));
+            const int after = static_cast<int>(std::count(e.Knots(), e.Knots() + e.KnotCount(), sv[s]));
+            EXPECT_EQ(after, before + raise) << "break " << sv[s];
         }
     }
 }

@@ -2,6 +2,8 @@
 // sides of the joints, reversal, trims that keep the shape, segment edits and archive round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -140,6 +142,123 @@ TEST(OnPolyCurve, ReverseTrimAndDomainKeepTheShape) {
     EXPECT_EQ(moved.Domain(), ON_Interval(10.0, 12.0));
     for (int n = 0; n <= 200; ++n)
         EXPECT_LT(At(moved, 10.0 + 2.0 * n / 200.0).DistanceTo(At(chain, d.ParameterAt(n / 200.0))), 1e-12 * size);
+}
+
+// The joined NURBS form: the same curve at the chain's parameters (form 1), the joints kept as knots
+// of full multiplicity; with an arc among the segments the shape is the same but the arc's part is
+// reparameterised (form 2), so there the points lie on the circle and elsewhere they agree.
+TEST(OnPolyCurve, NurbsFormJoinsTheSegments) {
+    std::mt19937 rng(21);
+    const ON_PolyCurve chain = Chain(rng);
+    ON_PolyCurve with_arc = Chain(rng);
+    const ON_3dPoint end = with_arc.PointAtEnd();
+    const ON_Plane plane(end, ON_3dVector(1, 0.2, 0), ON_3dVector(0, 1, 0.5));
+    const ON_Arc arc(ON_Circle(ON_Plane(end - 1.5 * plane.xaxis, plane.xaxis, plane.yaxis), 1.5), ON_Interval(0, 2.5));
+    ASSERT_TRUE(with_arc.Append(new ON_ArcCurve(arc, 3.0, 4.0)));
+    ASSERT_TRUE(with_arc.IsValid());
+    struct Case { const char* name; const ON_PolyCurve* curve; int form; };
+    const Case cases[] = {{"NURBS, line, polyline", &chain, 1}, {"and an arc", &with_arc, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double size = on_test::BoxSize(*c.curve);
+        EXPECT_EQ(c.curve->HasNurbForm(), c.form);
+        ON_NurbsCurve n;
+        ASSERT_EQ(c.curve->GetNurbForm(n), c.form);
+        ASSERT_TRUE(n.IsValid());
+        EXPECT_EQ(n.Domain(), c.curve->Domain());
+        EXPECT_EQ(n.Degree(), c.curve->Degree());
+        for (int i = 1; i < c.curve->Count(); ++i) {
+            const double joint = c.curve->SegmentDomain(i)[0];
+            const int k = static_cast<int>(std::lower_bound(n.Knots(), n.Knots() + n.KnotCount(), joint) - n.Knots());
+            EXPECT_EQ(n.KnotMultiplicity(k), n.Degree()) << "joint " << i;
+        }
+        double worst = 0.0;
+        for (int i = 0; i < c.curve->Count(); ++i) {
+            const ON_Interval d = c.curve->SegmentDomain(i);
+            const ON_ArcCurve* a = ON_ArcCurve::Cast(c.curve->SegmentCurve(i));
+            for (int k = 0; k <= 200; ++k) {
+                const double t = d.ParameterAt(k / 200.0);
+                const ON_3dPoint p = n.PointAt(t);
+                worst = std::fmax(worst, a ? std::fabs(p.DistanceTo(a->m_arc.Center()) - a->m_arc.Radius()) +
+                                                 std::fabs(a->m_arc.plane.DistanceTo(p))
+                                           : p.DistanceTo(c.curve->PointAt(t)));
+            }
+            EXPECT_LE(n.PointAt(d[0]).DistanceTo(c.curve->PointAt(d[0])), 1e-12 * size);
+        }
+        EXPECT_LE(worst, 1e-12 * size);
+        // A sub-domain across a joint.
+        const ON_Interval sub(c.curve->SegmentDomain(0).ParameterAt(0.5), c.curve->SegmentDomain(1).ParameterAt(0.5));
+        ON_NurbsCurve part;
+        ASSERT_EQ(c.curve->GetNurbForm(part, 0.0, &sub), c.form);
+        EXPECT_EQ(part.Domain(), sub);
+        EXPECT_LE(on_test::MaxDistance(part, *c.curve, 200, &sub), 1e-12 * size);
+        // Through NurbsCurve too.
+        std::unique_ptr<ON_NurbsCurve> made(c.curve->NurbsCurve());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->CVCount(), n.CVCount());
+    }
+    // A chain with a broken segment has no form.
+    ON_PolyCurve broken = chain;
+    ON_NurbsCurve* first = ON_NurbsCurve::Cast(broken.SegmentCurve(0));
+    ASSERT_NE(first, nullptr);
+    first->m_knot[0] = first->m_knot.back() + 1.0;
+    ON_NurbsCurve none;
+    EXPECT_EQ(broken.GetNurbForm(none), 0);
+    // So does a chain with a gap between two segments.
+    ON_PolyCurve gap = chain;
+    ASSERT_TRUE(gap.Remove(1));
+    EXPECT_EQ(gap.GetNurbForm(none), 0);
+}
+
+// Split at a joint and inside a segment, and extension at either end, keep the chain's shape and
+// parameters.
+TEST(OnPolyCurve, SplitAndExtendKeepTheChain) {
+    std::mt19937 rng(22);
+    const ON_PolyCurve chain = Chain(rng);
+    const double size = on_test::BoxSize(chain);
+    const ON_Interval d = chain.Domain();
+    for (double t : {chain.SegmentDomain(1)[0], chain.SegmentDomain(1).ParameterAt(0.3), d.ParameterAt(0.1)}) {
+        SCOPED_TRACE(t);
+        ON_Curve* left = nullptr;
+        ON_Curve* right = nullptr;
+        ASSERT_TRUE(chain.Split(t, left, right));
+        std::unique_ptr<ON_Curve> l(left), r(right);
+        EXPECT_EQ(l->Domain(), ON_Interval(d[0], t));
+        EXPECT_EQ(r->Domain(), ON_Interval(t, d[1]));
+        const ON_Interval ld = l->Domain(), rd = r->Domain();
+        EXPECT_LE(on_test::MaxDistance(*l, chain, 200, &ld), 1e-12 * size);
+        EXPECT_LE(on_test::MaxDistance(*r, chain, 200, &rd), 1e-12 * size);
+        EXPECT_TRUE(l->IsValid());
+        EXPECT_TRUE(r->IsValid());
+    }
+    ON_Curve* left = nullptr;
+    ON_Curve* right = nullptr;
+    EXPECT_FALSE(chain.Split(d[1], left, right));
+    EXPECT_EQ(left, nullptr);
+
+    ON_PolyCurve longer = chain;
+    const ON_Interval grown(d[0] - 0.2, d[1] + 0.7);
+    ASSERT_TRUE(longer.Extend(grown));
+    EXPECT_EQ(longer.Domain(), grown);
+    EXPECT_TRUE(longer.IsValid());
+    EXPECT_LE(on_test::MaxDistance(chain, longer, 200), 1e-12 * size);
+    // The first segment continues its end span: its NURBS form extended the same way agrees.
+    ON_NurbsCurve head(*ON_NurbsCurve::Cast(chain.SegmentCurve(0)));
+    ASSERT_TRUE(head.Extend(ON_Interval(head.Domain()[0] - 0.2 * head.Domain().Length() / chain.SegmentDomain(0).Length(),
+                                        head.Domain()[1])));
+    EXPECT_LE(longer.PointAt(grown[0]).DistanceTo(head.PointAtStart()), 1e-12 * size);
+    // The last one is a polyline: it goes on straight.
+    const ON_3dVector last_dir = chain.DerivativeAt(d[1] - 1e-3);
+    const ON_3dVector step = longer.PointAt(grown[1]) - chain.PointAtEnd();
+    EXPECT_LE((step - last_dir * 0.7).Length(), 1e-12 * size * (1.0 + last_dir.Length()));
+    // A single segment grows at both ends.
+    ON_PolyCurve one;
+    ASSERT_TRUE(one.Append(new ON_LineCurve(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), 0.0, 2.0)));
+    ASSERT_TRUE(one.Extend(ON_Interval(-1.0, 3.0)));
+    EXPECT_EQ(one.Domain(), ON_Interval(-1.0, 3.0));
+    EXPECT_LE(one.PointAtStart().DistanceTo(ON_3dPoint(-0.5, 0, 0)), 1e-15);
+    EXPECT_LE(one.PointAtEnd().DistanceTo(ON_3dPoint(1.5, 0, 0)), 1e-15);
+    EXPECT_FALSE(ON_PolyCurve().Extend(ON_Interval(0, 1)));
 }
 
 TEST(OnPolyCurve, SegmentEditsAndValidity) {

@@ -97,7 +97,7 @@ TEST(OnNurbsSurface, EditsAndIsoCurvesKeepTheShape) {
             ON_NurbsSurface e = f;
             ASSERT_TRUE(e.IncreaseDegree(dir, f.Degree(dir) + 1));
             EXPECT_EQ(e.Degree(dir), f.Degree(dir) + 1);
-            EXPECT_LE(MaxDistance(f, e, 30), 1e3 * tol);
+            EXPECT_LE(MaxDistance(f, e, 30), tol);
             for (double c : {0.0, 0.41, 1.0}) {
                 const double at = f.Domain(1 - dir).ParameterAt(c);
                 std::unique_ptr<ON_Curve> iso(f.IsoCurve(dir, at));
@@ -225,10 +225,27 @@ TEST(OnSumSurface, NurbsFormAgreesWithItsEvaluation) {
             EXPECT_LE(f.PointAt(s, db[0]).DistanceTo(c.a->PointAt(s)), 1e-14);
         }
         ON_NurbsSurface n;
-        // The arc's NURBS form has its own parameters, so the sum has none of the same.
-        ASSERT_EQ(f.GetNurbForm(n) == 1, c.nurbs);
-        if (!c.nurbs) continue;
+        // The arc's NURBS form has its own parameters, so the sum's form is the same shape, form 2.
+        ASSERT_EQ(f.GetNurbForm(n), c.nurbs ? 1 : 2);
+        EXPECT_EQ(f.HasNurbForm(), c.nurbs ? 1 : 2);
         EXPECT_TRUE(n.IsValid());
+        if (!c.nurbs) {
+            // Take away a (whose parameters pass through) and the base point: what is left is on the circle.
+            const ON_Interval na = n.Domain(0), nb = n.Domain(1);
+            EXPECT_EQ(na, da);
+            double worst = 0.0;
+            for (int i = 0; i <= 20; ++i)
+                for (int j = 0; j <= 20; ++j) {
+                    const double x = na.ParameterAt(i / 20.0);
+                    const ON_3dPoint p = n.PointAt(x, nb.ParameterAt(j / 20.0)) - ON_3dVector(c.a->PointAt(x)) - f.m_basepoint;
+                    worst = std::fmax(worst, std::fabs(p.DistanceTo(ON_3dPoint(0, 0, 1)) - 0.5));
+                    worst = std::fmax(worst, std::fabs(p.y));
+                }
+            EXPECT_LE(worst, 1e-13);
+            // Its ends are the arc's ends.
+            EXPECT_LE(n.PointAt(da[0], nb[1]).DistanceTo(f.PointAt(da[0], db[1])), 1e-13);
+            continue;
+        }
         EXPECT_LE(MaxDistance(f, n, 40), 1e-13);
         // Partials agree too.
         double a[9], b[9];

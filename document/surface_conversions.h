@@ -1,0 +1,32 @@
+// Surface conversions between the kernel's and the host's NURBS surfaces, surfaces of revolution and sum
+// surfaces. The rules of curve_conversions.h hold: the source is read only, the target is written only
+// on success unless a declaration says otherwise, no state is kept between calls.
+#pragma once
+
+class KAM_NurbsSurface;
+class KAM_RevolutionSurface;
+class KAM_SumSurface;
+class ON_NurbsSurface;
+class ON_RevSurface;
+class ON_SumSurface;
+
+// Per direction degree d (order d + 1), count n and d + n - 1 knots, knot i to knot i; control point
+// (i, j) to (i, j); Euclidean points and weights kept. From the host: false unless 1 <= d <= 32 and
+// d < n with matching knot counts in both directions, for decreasing knots and weights <= 0.
+[[nodiscard]] bool ConvertONNurbsSurfaceToNurbsSurface(const ON_NurbsSurface& surface, KAM_NurbsSurface& out);
+// To the host: false for inconsistent counts, unset knots and zero or unset weights.
+[[nodiscard]] bool ConvertNurbsSurfaceToONNurbsSurface(const KAM_NurbsSurface& surface, ON_NurbsSurface& out);
+
+// The profile goes through the curve dispatchers; the axis, the angle interval, the angle parameter
+// interval and the transposed flag are kept.
+[[nodiscard]] bool ConvertONRevSurfaceToRevolutionSurface(const ON_RevSurface& surface, KAM_RevolutionSurface& out);
+// out is expected freshly made; a profile curve it holds is replaced.
+[[nodiscard]] bool ConvertRevolutionSurfaceToONRevSurface(const KAM_RevolutionSurface& surface, ON_RevSurface& out);
+
+// S = C1(u) + C2(v) - B on the kernel side, first(s) + second(t) + V on the host's: B = -V. The kernel's
+// transposed flag is neither read nor set. From the host: out keeps its flag and is changed only when
+// both curves convert; the result is out's validity.
+[[nodiscard]] bool ConvertONSumSurfaceToSumSurface(const ON_SumSurface& surface, KAM_SumSurface& out);
+// To the host: the base vector and the box are written first and the curves one by one, so a curve
+// that does not convert leaves out partly filled.
+[[nodiscard]] bool ConvertSumSurfaceToONSumSurface(const KAM_SumSurface& surface, ON_SumSurface& out);

@@ -1,0 +1,126 @@
+// Conversions from several threads on shared read-only sources, as the analyses call them: every
+// thread gets the results a single thread gets. Run under ThreadSanitizer to see that nothing is written
+// in the shared sources.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "document/curve_conversions.h"
+#include "document/surface_conversions.h"
+#include "kernel/base/composite_curve3d.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/base/sum_surface.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_poly_curve.h"
+#include "platform/opennurbs/on_rev_surface.h"
+#include "platform/opennurbs/on_sum_surface.h"
+#include "tests/platform/opennurbs/on_test_curves.h"
+
+namespace {
+
+struct Sources {
+    ON_NurbsCurve curve;
+    ON_PolyCurve chain;
+    ON_NurbsSurface surface;
+    ON_RevSurface revolution;
+    ON_SumSurface sum;
+    KAM_Curve3d_ptr kernel_curve;
+    KAM_Curve3d_ptr kernel_chain;
+    KAM_NurbsSurface kernel_surface;
+    KAM_RevolutionSurface kernel_revolution;
+    KAM_SumSurface kernel_sum;
+};
+
+// The results of one pass, compared exactly between threads.
+struct Results {
+    std::vector<double> knots, cvs, surface_cvs, points;
+    bool ok = true;
+    bool operator==(const Results& o) const = default;
+};
+
+Results Pass(const Sources& s) {
+    Results r;
+    KAM_Curve3d_ptr curve, chain;
+    r.ok = r.ok && ConvertONCurveToCurve3d(&s.curve, curve) && ConvertONCurveToCurve3d(&s.chain, chain);
+    ON_Curve* host_curve = nullptr;
+    ON_Curve* host_chain = nullptr;
+    r.ok = r.ok && ConvertCurve3dToONCurve(s.kernel_curve, host_curve) && ConvertCurve3dToONCurve(s.kernel_chain, host_chain);
+    std::unique_ptr<ON_Curve> own_curve(host_curve), own_chain(host_chain);
+    KAM_NurbsSurface surface;
+    ON_NurbsSurface host_surface;
+    KAM_RevolutionSurface revolution;
+    ON_RevSurface host_revolution;
+    KAM_SumSurface sum;
+    ON_SumSurface host_sum;
+    r.ok = r.ok && ConvertONNurbsSurfaceToNurbsSurface(s.surface, surface) &&
+           ConvertNurbsSurfaceToONNurbsSurface(s.kernel_surface, host_surface) &&
+           ConvertONRevSurfaceToRevolutionSurface(s.revolution, revolution) &&
+           ConvertRevolutionSurfaceToONRevSurface(s.kernel_revolution, host_revolution) &&
+           ConvertONSumSurfaceToSumSurface(s.sum, sum) && ConvertSumSurfaceToONSumSurface(s.kernel_sum, host_sum);
+    if (!r.ok) return r;
+    if (const ON_NurbsCurve* n = ON_NurbsCurve::Cast(host_curve)) {
+        r.knots = n->m_knot;
+        r.cvs = n->m_cv;
+    }
+    r.surface_cvs = host_surface.m_cv;
+    for (int i = 0; i <= 8; ++i) {
+        const double f = i / 8.0;
+        const KAM_Point3d p = curve->PointAt(curve->Domain().ParameterAt(f), 1);
+        const KAM_Point3d q = chain->PointAt(chain->Domain().ParameterAt(f), 1);
+        const ON_3dPoint h = host_chain->PointAt(host_chain->Domain().ParameterAt(f));
+        const KAM_Point3d a = revolution.PointAt(revolution.Domain(0).ParameterAt(f), revolution.Domain(1).ParameterAt(f), 1, 1);
+        const KAM_Point3d b = sum.PointAt(sum.Domain(0).ParameterAt(f), sum.Domain(1).ParameterAt(1 - f), 1, 1);
+        const ON_3dPoint c = host_revolution.PointAt(host_revolution.Domain(0).ParameterAt(f), host_revolution.Domain(1).ParameterAt(f));
+        const ON_3dPoint d = host_sum.PointAt(host_sum.Domain(0).ParameterAt(f), host_sum.Domain(1).ParameterAt(f));
+        for (double v : {p.x, p.y, p.z, q.x, q.y, q.z, h.x, h.y, h.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z})
+            r.points.push_back(v);
+    }
+    return r;
+}
+
+TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
+    std::mt19937 rng(2231);
+    Sources s;
+    s.curve = on_test::RandomCurve(rng, 3, true, 4, {1, 2, 1});
+    const ON_3dPoint end = s.curve.PointAtEnd();
+    ASSERT_TRUE(s.chain.Append(new ON_NurbsCurve(s.curve)));
+    ASSERT_TRUE(s.chain.Append(new ON_LineCurve(ON_Line(end, end + ON_3dVector(1, 1, 0)), 0.0, 2.0)));
+    ON_NurbsSurface host(3, true, 4, 4, 6, 5);
+    for (int dir = 0; dir < 2; ++dir) ASSERT_TRUE(host.MakeClampedUniformKnotVector(dir, 0.5));
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double z = coord(rng);
+            ASSERT_TRUE(host.SetCV(i, j, ON_4dPoint(i, j, z, 1.0 + 0.1 * i)));
+        }
+    s.surface = host;
+    ASSERT_TRUE(s.revolution.Create(s.curve, ON_Line(ON_3dPoint(-2, 0, 0), ON_3dPoint(-2, 0, 1)), ON_Interval(0, 3)));
+    ASSERT_TRUE(s.sum.Create(s.curve, ON_ArcCurve(ON_Arc(ON_Circle(ON_Plane(), 1.0), ON_Interval(0, 2)), 0.0, 1.0)));
+    ASSERT_TRUE(ConvertONCurveToCurve3d(&s.curve, s.kernel_curve));
+    ASSERT_TRUE(ConvertONCurveToCurve3d(&s.chain, s.kernel_chain));
+    ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(s.surface, s.kernel_surface));
+    ASSERT_TRUE(ConvertONRevSurfaceToRevolutionSurface(s.revolution, s.kernel_revolution));
+    ASSERT_TRUE(ConvertONSumSurfaceToSumSurface(s.sum, s.kernel_sum));
+
+    const Results reference = Pass(s);
+    ASSERT_TRUE(reference.ok);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&] {
+            for (int pass = 0; pass < 40; ++pass)
+                if (!(Pass(s) == reference)) ++mismatches;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
