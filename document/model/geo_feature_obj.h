@@ -18,6 +18,9 @@ public:
     // A snapshot: kind mask, identifier pair, the kernel geometry (shared) and the properties object
     // itself (shared, not copied). State 0, no marks.
     explicit KAM_GeoFeatureObj(const KAM_FeatureObj& feature);
+    // A copy is the same snapshot (host bytes are not taken).
+    KAM_GeoFeatureObj(const KAM_GeoFeatureObj& other) : KAM_GeoFeatureObj(static_cast<const KAM_FeatureObj&>(other)) {}
+    KAM_GeoFeatureObj& operator=(const KAM_GeoFeatureObj&) = delete;
 
     // Replaces the geometry; the kind mask follows it: a vertex 516, a curve 68, a NURBS surface or a
     // face 20, any other geometry leaves it.
