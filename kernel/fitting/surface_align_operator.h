@@ -1,0 +1,66 @@
+// KAM_SurfaceAlignOperator: moves the edges of a NURBS surface onto target strips or planes with
+// position, tangent, curvature and up to fourth-order continuity (steps in surface_edge_align.cpp).
+#pragma once
+
+#include "core/base_unknown.h"
+#include "kernel/base/plane.h"
+#include "kernel/base/point3d.h"
+#include "kernel/base/surface.h"
+#include "kernel/strips/strip.h"
+
+// Edges are numbered 0 (v-min), 1 (u-max), 2 (v-max), 3 (u-min). Fill the fields, call Align, take
+// ResultSurface. Align works on a copy: Surface and its control points are never changed. It does
+// set the working (usable) order of each target strip to min(strip order, continuity).
+//
+// Align prepares the copy (clamped constrained ends), maps the surface's sample parameters along
+// each constrained edge onto its target, runs the alignment steps of orders 0 up to the largest
+// continuity asked, and builds Result from the aligned net. It answers false, with Result empty,
+// when Surface is not a NURBS surface or is invalid, a continuity lies outside -1 .. 4, the blend
+// factor is not finite, a constrained end cannot be clamped, or any step fails (a non-zero blend
+// factor on a surface not clamped at both ends of either direction is such a failure).
+class KAM_SurfaceAlignOperator : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(KAM_SurfaceAlignOperator)
+public:
+    KAM_SurfaceAlignOperator();
+    ~KAM_SurfaceAlignOperator() override;
+    KAM_SurfaceAlignOperator(const KAM_SurfaceAlignOperator&) = delete;
+    KAM_SurfaceAlignOperator& operator=(const KAM_SurfaceAlignOperator&) = delete;
+
+    // Stores a copy of the plane for the edge and releases its strip; an edge outside 0 .. 3 is
+    // ignored.
+    void SetTargetPlane(int edge, const KAM_Plane& plane);
+    [[nodiscard]] bool Align();
+    // A new reference to Result; empty before a successful Align.
+    KAM_Surface_ptr ResultSurface() const { return Result; }
+
+    // Inputs
+    KAM_Surface_ptr Surface;
+    KAM_Strip_ptr TargetStrips[4];
+    KAM_Plane* TargetPlanes[4] = {nullptr, nullptr, nullptr, nullptr};  // owned copies
+    int Continuity[4] = {-1, -1, -1, -1};                                  // -1 free, 0 .. 4
+    bool AlignPosition = true;
+    double BlendFactor = 0.0;
+    int EndContinuity[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    int TransferOrder[4] = {0, 0, 0, 0};
+    double ScaleFactors[4][4][2] = {};                                      // order 1 .. 4, edge, end
+    double SmoothingWeights[4] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
+    bool UseEndPositions[4] = {false, false, false, false};
+    bool FlipCrossDirection[4] = {false, false, false, false};
+    bool PositionsGiveDirection = true;
+    int EndBlendSamples = 0;
+    KAM_Point3d EndPositions[4][2] = {{KAM_UNSET_POINT, KAM_UNSET_POINT}, {KAM_UNSET_POINT, KAM_UNSET_POINT},
+                                      {KAM_UNSET_POINT, KAM_UNSET_POINT}, {KAM_UNSET_POINT, KAM_UNSET_POINT}};
+    double GapTolerance = 0.01;
+    double FootPointTolerance = 1.0;
+    bool Adopt[4] = {true, true, true, true};
+    bool ArcLengthMapping[4] = {false, false, false, false};
+    bool Adapt[4] = {false, false, false, false};
+    double Tolerance = 0.001;
+    bool RaiseDegree[4] = {false, false, false, false};
+    bool SmoothKnots[2] = {false, false};
+    bool AdaptDegree[2] = {false, false};
+
+    // Output
+    KAM_Surface_ptr Result;
+};
+KAM_DECLARE_PTR(KAM_SurfaceAlignOperator);
