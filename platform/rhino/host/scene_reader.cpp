@@ -275,6 +275,10 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
         error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +
                 ": not JSON (" + std::string(e.what()) + ")";
         return false;
+    } catch (const json::exception& e) {
+        // Values the reader cannot hold, e.g. a number beyond double: where the parser stopped.
+        error = file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + std::string(e.what()) + ")";
+        return false;
     }
     try {
         if (!root.is_object()) throw Refusal{1, "the scene must be a JSON object"};

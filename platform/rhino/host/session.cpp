@@ -541,6 +541,7 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
         const std::string where = file_name + ":" + std::to_string(number) + ": ";
         if (!ParseScriptLine(raw, number, line, error)) {
             std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
+            m->Window(where + error + "\n");
             m->Transcript({{"kind", "error"}, {"line", number}, {"text", where + error}});
             m->Raise(kExitScriptError);
             return kExitScriptError;
