@@ -17,7 +17,7 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps test test-fast bench bench-compile fuzz clean
+.PHONY: deps test test-fast bench bench-compile fuzz run clean
 
 deps:
 	bash scripts/install-deps
@@ -51,6 +51,15 @@ fuzz: deps
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_DIR) -j $(NPROC) --target fuzz_targets
 	bash scripts/run-fuzz $(ASAN_DIR) $(FUZZ_SECONDS)
+
+# The headless host on the example scene and script; the transcript and dumps stay in build/run.
+RUN_DIR := build/run
+run: deps
+	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost
+	rm -rf $(RUN_DIR)
+	$(FAST_DIR)/platform/rhino/host/kamhost --run-dir $(RUN_DIR) examples/demo.kam
+	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json)"
 
 clean:
 	rm -rf build

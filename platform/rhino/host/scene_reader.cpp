@@ -1,0 +1,364 @@
+// The scene reader: JSON through nlohmann-json, with the line of each object kept for messages.
+#include "platform/rhino/host/scene_reader.h"
+
+#include <cctype>
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_polyline_curve.h"
+
+namespace kamhost {
+namespace {
+
+using nlohmann::json;
+
+// A character iterator that tells a shared cursor where the parser has read to, so that the parser's
+// callbacks know their line.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+    TrackingIterator(const char* p, const char** cursor) : m_p(p), m_cursor(cursor) {}
+    reference operator*() const { return *m_p; }
+    TrackingIterator& operator++() {
+        ++m_p;
+        *m_cursor = m_p;
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& o) const { return m_p == o.m_p; }
+    bool operator!=(const TrackingIterator& o) const { return m_p != o.m_p; }
+
+private:
+    const char* m_p;
+    const char** m_cursor;
+};
+
+// The refusal of one value: what is wrong and the line it starts on.
+struct Refusal {
+    int line;
+    std::string what;
+};
+
+// Reads one geometry; throws Refusal. Limits keep a hostile file from asking for huge arrays.
+class GeometryReader {
+public:
+    explicit GeometryReader(int line) : m_line(line) {}
+
+    std::unique_ptr<ON_Geometry> Read(const json& g, const std::string& where, SceneObject* instance_target) {
+        if (!g.is_object()) Fail(where + " must be an object");
+        const std::string type = String(g, "type", where);
+        if (type == "point") return std::make_unique<ON_Point>(Euclid(Point(Member(g, "point", where), where + ".point", false)));
+        if (type == "line") {
+            const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);
+            if (p.size() != 2) Fail(where + ".points: a line has 2 points, not " + std::to_string(p.size()));
+            return std::make_unique<ON_LineCurve>(Euclid(p[0]), Euclid(p[1]));
+        }
+        if (type == "polyline") {
+            const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);
+            if (p.size() < 2) Fail(where + ".points: a polyline has at least 2 points");
+            ON_3dPointArray points;
+            for (const ON_4dPoint& q : p) points.Append(Euclid(q));
+            return Valid(std::make_unique<ON_PolylineCurve>(points), where);
+        }
+        if (type == "nurbs_curve") return NurbsCurve(g, where);
+        if (type == "nurbs_surface") return NurbsSurface(g, where);
+        if (type == "mesh") return Mesh(g, where);
+        if (type == "instance") {
+            if (!instance_target) Fail(where + ": instances do not nest in scenes");
+            const json& parts = Member(g, "parts", where);
+            if (!parts.is_array() || parts.empty()) Fail(where + ".parts must be a non-empty array");
+            if (parts.size() > kMaxCount) Fail(where + ".parts: too many");
+            for (size_t i = 0; i < parts.size(); ++i)
+                instance_target->parts.push_back(Read(parts[i], where + ".parts[" + std::to_string(i) + "]", nullptr));
+            if (g.contains("translate")) {
+                const ON_3dPoint t = Euclid(Point(g["translate"], where + ".translate", false));
+                instance_target->translate = ON_3dVector(t.x, t.y, t.z);
+            }
+            return nullptr;
+        }
+        if (type == "brep" || type == "dot") Fail(where + ": geometry type \"" + type + "\" is not available yet");
+        Fail(where + ": unknown geometry type \"" + type + "\"");
+    }
+
+private:
+    static constexpr size_t kMaxCount = 1 << 20;
+    [[noreturn]] void Fail(const std::string& what) const { throw Refusal{m_line, what}; }
+
+    const json& Member(const json& g, const char* key, const std::string& where) const {
+        if (!g.contains(key)) Fail(where + ": missing \"" + key + "\"");
+        return g[key];
+    }
+    std::string String(const json& g, const char* key, const std::string& where) const {
+        const json& v = Member(g, key, where);
+        if (!v.is_string()) Fail(where + "." + key + " must be a text");
+        return v.get<std::string>();
+    }
+    double Number(const json& v, const std::string& where) const {
+        if (!v.is_number()) Fail(where + " must be a number");
+        const double x = v.get<double>();
+        if (!std::isfinite(x)) Fail(where + " is not a finite number");
+        return x;
+    }
+    int Integer(const json& v, const std::string& where, int lo, int hi) const {
+        if (!v.is_number_integer()) Fail(where + " must be a whole number");
+        const long long x = v.get<long long>();
+        if (x < lo || x > hi) Fail(where + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi));
+        return static_cast<int>(x);
+    }
+    ON_4dPoint Point(const json& v, const std::string& where, bool weighted) const {
+        if (!v.is_array() || v.size() < 3 || v.size() > (weighted ? 4u : 3u))
+            Fail(where + (weighted ? " must be [x, y, z] or [x, y, z, w]" : " must be [x, y, z]"));
+        const double w = v.size() == 4 ? Number(v[3], where + "[3]") : 1.0;
+        if (w <= 0.0) Fail(where + ": the weight must be positive");
+        return ON_4dPoint(Number(v[0], where + "[0]"), Number(v[1], where + "[1]"), Number(v[2], where + "[2]"), w);
+    }
+    std::vector<ON_4dPoint> Points(const json& v, const std::string& where, bool weighted) const {
+        if (!v.is_array()) Fail(where + " must be an array of points");
+        if (v.size() > kMaxCount) Fail(where + ": too many points");
+        std::vector<ON_4dPoint> out;
+        for (size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], where + "[" + std::to_string(i) + "]", weighted));
+        return out;
+    }
+    std::vector<double> Knots(const json& v, const std::string& where, size_t expected) const {
+        if (!v.is_array()) Fail(where + " must be an array of numbers");
+        if (v.size() != expected)
+            Fail(where + ": " + std::to_string(v.size()) + " knots where order + count - 2 = " + std::to_string(expected));
+        std::vector<double> out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            out.push_back(Number(v[i], where + "[" + std::to_string(i) + "]"));
+            if (i > 0 && out[i] < out[i - 1]) Fail(where + ": knots decrease at " + std::to_string(i));
+        }
+        return out;
+    }
+    static ON_3dPoint Euclid(const ON_4dPoint& p) { return ON_3dPoint(p.x, p.y, p.z); }
+    static bool Rational(const std::vector<ON_4dPoint>& p) {
+        for (const ON_4dPoint& q : p)
+            if (q.w != 1.0) return true;   // exact: a weight written as 1 keeps the curve polynomial
+        return false;
+    }
+    template <class G>
+    std::unique_ptr<ON_Geometry> Valid(std::unique_ptr<G> g, const std::string& where) const {
+        if (!g->IsValid()) Fail(where + ": the geometry is not valid");
+        return g;
+    }
+
+    std::unique_ptr<ON_Geometry> NurbsCurve(const json& g, const std::string& where) const {
+        const int degree = Integer(Member(g, "degree", where), where + ".degree", 1, ON_MAX_ORDER - 1);
+        const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", true);
+        if (static_cast<int>(p.size()) < degree + 1)
+            Fail(where + ".points: " + std::to_string(p.size()) + " points for degree " + std::to_string(degree));
+        const int order = degree + 1, count = static_cast<int>(p.size());
+        const std::vector<double> k = Knots(Member(g, "knots", where), where + ".knots", static_cast<size_t>(order + count - 2));
+        auto c = std::make_unique<ON_NurbsCurve>(3, Rational(p), order, count);
+        for (int i = 0; i < c->KnotCount(); ++i) (void)c->SetKnot(i, k[static_cast<size_t>(i)]);   // counts checked above
+        for (int i = 0; i < count; ++i) {
+            const ON_4dPoint& q = p[static_cast<size_t>(i)];
+            (void)c->SetCV(i, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));   // i in range
+        }
+        return Valid(std::move(c), where);
+    }
+
+    std::unique_ptr<ON_Geometry> NurbsSurface(const json& g, const std::string& where) const {
+        const json& d = Member(g, "degree", where);
+        if (!d.is_array() || d.size() != 2) Fail(where + ".degree must be [du, dv]");
+        const int du = Integer(d[0], where + ".degree[0]", 1, ON_MAX_ORDER - 1);
+        const int dv = Integer(d[1], where + ".degree[1]", 1, ON_MAX_ORDER - 1);
+        const json& rows = Member(g, "points", where);
+        if (!rows.is_array() || rows.empty()) Fail(where + ".points must be an array of rows");
+        if (rows.size() > kMaxCount) Fail(where + ".points: too many rows");
+        std::vector<std::vector<ON_4dPoint>> p;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            p.push_back(Points(rows[i], where + ".points[" + std::to_string(i) + "]", true));
+            if (p.back().size() != p.front().size())
+                Fail(where + ".points[" + std::to_string(i) + "]: " + std::to_string(p.back().size()) + " points where row 0 has " +
+                     std::to_string(p.front().size()));
+        }
+        const int nu = static_cast<int>(p.size()), nv = static_cast<int>(p.front().size());
+        if (nu < du + 1 || nv < dv + 1) Fail(where + ".points: too few rows or columns for the degrees");
+        if (static_cast<size_t>(nu) * static_cast<size_t>(nv) > kMaxCount) Fail(where + ".points: too many points");
+        const json& k = Member(g, "knots", where);
+        if (!k.is_array() || k.size() != 2) Fail(where + ".knots must be [[u knots], [v knots]]");
+        const std::vector<double> ku = Knots(k[0], where + ".knots[0]", static_cast<size_t>(du + nu - 1));
+        const std::vector<double> kv = Knots(k[1], where + ".knots[1]", static_cast<size_t>(dv + nv - 1));
+        bool rational = false;
+        for (const auto& row : p) rational = rational || Rational(row);
+        auto s = std::make_unique<ON_NurbsSurface>(3, rational, du + 1, dv + 1, nu, nv);
+        for (size_t i = 0; i < ku.size(); ++i) (void)s->SetKnot(0, static_cast<int>(i), ku[i]);   // counts checked above
+        for (size_t i = 0; i < kv.size(); ++i) (void)s->SetKnot(1, static_cast<int>(i), kv[i]);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                const ON_4dPoint& q = p[static_cast<size_t>(i)][static_cast<size_t>(j)];
+                (void)s->SetCV(i, j, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));   // in range
+            }
+        return Valid(std::move(s), where);
+    }
+
+    std::unique_ptr<ON_Geometry> Mesh(const json& g, const std::string& where) const {
+        const std::vector<ON_4dPoint> v = Points(Member(g, "vertices", where), where + ".vertices", false);
+        const json& faces = Member(g, "faces", where);
+        if (!faces.is_array() || faces.empty()) Fail(where + ".faces must be a non-empty array");
+        if (faces.size() > kMaxCount) Fail(where + ".faces: too many");
+        auto m = std::make_unique<ON_Mesh>();
+        for (size_t i = 0; i < v.size(); ++i) (void)m->SetVertex(static_cast<int>(i), Euclid(v[i]));   // appends
+        const int n = static_cast<int>(v.size());
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const std::string at = where + ".faces[" + std::to_string(i) + "]";
+            const json& f = faces[i];
+            if (!f.is_array() || (f.size() != 3 && f.size() != 4)) Fail(at + " must list 3 or 4 vertex indices");
+            int c[4];
+            for (size_t j = 0; j < f.size(); ++j) c[j] = Integer(f[j], at + "[" + std::to_string(j) + "]", 0, n - 1);
+            const int fi = static_cast<int>(i);
+            const bool set = f.size() == 3 ? m->SetTriangle(fi, c[0], c[1], c[2]) : m->SetQuad(fi, c[0], c[1], c[2], c[3]);
+            if (!set) Fail(at + " is not a valid face");
+        }
+        return Valid(std::move(m), where);
+    }
+
+    int m_line;
+};
+
+// Lines counted forward from the last question, so that a long file is counted once.
+class LineCounter {
+public:
+    explicit LineCounter(const std::string& text) : m_text(text) {}
+    int At(const char* cursor) {
+        const size_t end = std::min(m_text.size(), static_cast<size_t>(cursor - m_text.data()));
+        if (end < m_pos) m_pos = 0, m_line = 1;
+        for (; m_pos < end; ++m_pos) m_line += m_text[m_pos] == '\n';
+        return m_line;
+    }
+
+private:
+    const std::string& m_text;
+    size_t m_pos = 0;
+    int m_line = 1;
+};
+
+}  // namespace
+
+bool ReadScene(const std::string& text, const std::string& file_name, Scene& scene, std::string& error) {
+    scene = Scene();
+    const char* cursor = text.data();
+    // The line of each entry of the top-level arrays, by the array's key.
+    std::map<std::string, std::vector<int>> entry_lines;
+    std::string key;
+    LineCounter lines(text);
+    auto note = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1) key = parsed.is_string() ? parsed.get<std::string>() : "";
+        if (event == json::parse_event_t::object_start && depth == 2) entry_lines[key].push_back(lines.At(cursor));
+        return true;
+    };
+    json root;
+    try {
+        root = json::parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
+                           note);
+    } catch (const json::parse_error& e) {
+        const size_t at = e.byte > 0 ? e.byte - 1 : 0;
+        error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +
+                ": not JSON (" + std::string(e.what()) + ")";
+        return false;
+    } catch (const json::exception& e) {
+        // Values the reader cannot hold, e.g. a number beyond double: where the parser stopped.
+        error = file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + std::string(e.what()) + ")";
+        return false;
+    }
+    try {
+        if (!root.is_object()) throw Refusal{1, "the scene must be a JSON object"};
+        if (!root.contains("format") || root["format"] != "kamscene") throw Refusal{1, "\"format\" must be \"kamscene\""};
+        if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<long long>() != 1)
+            throw Refusal{1, "\"version\" must be 1"};
+        for (auto it = root.begin(); it != root.end(); ++it)
+            if (it.key() != "format" && it.key() != "version" && it.key() != "tolerance" && it.key() != "layers" &&
+                it.key() != "objects")
+                throw Refusal{1, "unknown member \"" + it.key() + "\""};
+        if (root.contains("tolerance") && !root["tolerance"].is_null()) {
+            const json& t = root["tolerance"];
+            if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() <= 0.0)
+                throw Refusal{1, "\"tolerance\" must be a positive number or null"};
+            scene.has_tolerance = true;
+            scene.tolerance = t.get<double>();
+        }
+        if (root.contains("layers") && !root["layers"].is_array()) throw Refusal{1, "\"layers\" must be an array"};
+        if (!root.contains("objects") || !root["objects"].is_array()) throw Refusal{1, "\"objects\" must be an array"};
+        auto line_of = [&](bool is_layer, size_t i) {
+            const std::vector<int>& at = entry_lines[is_layer ? "layers" : "objects"];
+            return i < at.size() ? at[i] : 1;
+        };
+        std::set<std::string> names;
+        if (root.contains("layers")) {
+            const json& layers = root["layers"];
+            for (size_t i = 0; i < layers.size(); ++i) {
+                const int line = line_of(true, i);
+                const json& l = layers[i];
+                const std::string where = "layers[" + std::to_string(i) + "]";
+                if (!l.is_object() || !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty())
+                    throw Refusal{line, where + " needs a \"name\" text"};
+                SceneLayer layer;
+                layer.name = l["name"].get<std::string>();
+                if (!names.insert(layer.name).second) throw Refusal{line, where + ": layer \"" + layer.name + "\" twice"};
+                if (l.contains("visible")) {
+                    if (!l["visible"].is_boolean()) throw Refusal{line, where + ".visible must be true or false"};
+                    layer.visible = l["visible"].get<bool>();
+                }
+                scene.layers.push_back(layer);
+            }
+        }
+        std::set<std::string> ids;
+        const json& objects = root["objects"];
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const int line = line_of(false, i);
+            const json& o = objects[i];
+            const std::string where = "objects[" + std::to_string(i) + "]";
+            if (!o.is_object()) throw Refusal{line, where + " must be an object"};
+            SceneObject object;
+            if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
+                throw Refusal{line, where + " needs an \"id\" text"};
+            object.id = o["id"].get<std::string>();
+            for (char ch : object.id)
+                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'))
+                    throw Refusal{line, where + ": the id \"" + object.id + "\" may hold only letters, digits, _ and -"};
+            if (!ids.insert(object.id).second) throw Refusal{line, where + ": the id \"" + object.id + "\" is used twice"};
+            if (o.contains("layer")) {
+                if (!o["layer"].is_string() || !names.count(o["layer"].get<std::string>()))
+                    throw Refusal{line, where + ".layer must name a layer of \"layers\""};
+                object.layer = o["layer"].get<std::string>();
+            }
+            if (o.contains("visible")) {
+                if (!o["visible"].is_boolean()) throw Refusal{line, where + ".visible must be true or false"};
+                object.visible = o["visible"].get<bool>();
+            }
+            if (!o.contains("geometry")) throw Refusal{line, where + ": missing \"geometry\""};
+            object.geometry = GeometryReader(line).Read(o["geometry"], where + ".geometry", &object);
+            scene.objects.push_back(std::move(object));
+        }
+    } catch (const Refusal& r) {
+        scene = Scene();
+        error = file_name + ":" + std::to_string(r.line) + ": " + r.what;
+        return false;
+    } catch (const json::exception& e) {
+        scene = Scene();
+        error = file_name + ":1: " + e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kamhost

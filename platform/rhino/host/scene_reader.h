@@ -1,0 +1,53 @@
+// The headless host's scene files: JSON ("format": "kamscene", "version": 1) read into geometry
+// ready for the document, or refused as a whole with a message naming the file and line.
+//
+//   {"format": "kamscene", "version": 1, "tolerance": 0.01 | null,
+//    "layers": [{"name": "Curves", "visible": true}],
+//    "objects": [{"id": "srfA", "layer": "Curves", "visible": true, "geometry": G}]}
+//
+// G is {"type": T, ...} with T one of
+//   point          "point": P
+//   line           "points": [P, P]
+//   polyline       "points": [P, P, ...]
+//   nurbs_curve    "degree": d, "knots": [order + count - 2 values], "points": [P, ...]
+//   nurbs_surface  "degree": [du, dv], "knots": [[...], [...]], "points": [[P, ...], ...] (rows along u)
+//   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
+//   instance       "parts": [G, ...], "translate": P (optional)
+// P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). Breps and dots are
+// refused as not available yet.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/on_object.h"
+#include "platform/opennurbs/on_point.h"
+
+namespace kamhost {
+
+struct SceneLayer {
+    std::string name;
+    bool visible = true;
+};
+
+struct SceneObject {
+    std::string id;                          // the object's name in scripts
+    std::string layer;                       // empty: the first layer
+    bool visible = true;
+    std::unique_ptr<ON_Geometry> geometry;   // null for an instance
+    std::vector<std::unique_ptr<ON_Geometry>> parts;   // an instance's parts
+    ON_3dVector translate;
+};
+
+struct Scene {
+    bool has_tolerance = false;   // "tolerance": null leaves the document's unset
+    double tolerance = 0.0;
+    std::vector<SceneLayer> layers;
+    std::vector<SceneObject> objects;
+};
+
+// False, with scene left empty and error "FILE:LINE: what", when any part of the text is wrong.
+KAM_PLATFORM_API bool ReadScene(const std::string& text, const std::string& file_name, Scene& scene, std::string& error);
+
+}  // namespace kamhost

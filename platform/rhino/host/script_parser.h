@@ -1,0 +1,34 @@
+// The headless host's script lines: a directive (@name tokens…), a command line ([!] [_]Name
+// tokens…) or an answer (tokens only, the first not a word); blank lines and # comments are nothing. Tokens are numbers, points written
+// x,y or x,y,z, "quoted text" (no escapes) and words.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/on_point.h"
+
+namespace kamhost {
+
+struct ScriptToken {
+    enum class Kind { word, number, point, text };
+    Kind kind = Kind::word;
+    std::string text;   // as written; without the quotes for text
+    double number = 0.0;
+    ON_3dPoint point;
+};
+
+struct ScriptLine {
+    enum Kind { nothing, directive, command, answer };
+    Kind kind = nothing;
+    int line = 0;
+    bool cancel = false;   // a leading !
+    std::string name;      // the directive without @, or the command name
+    std::vector<ScriptToken> tokens;
+};
+
+// False, with error "what" (the caller adds file and line), for an unterminated quote, a malformed
+// point or number, a character no token may hold, or a bare @.
+KAM_PLATFORM_API bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, std::string& error);
+
+}  // namespace kamhost

@@ -1,0 +1,668 @@
+// kamhost::Session: start-up, the script loop and its directives, dumps, expectations, shutdown.
+#include "platform/rhino/host/session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/host/scene_reader.h"
+#include "platform/rhino/host/script_parser.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_event_dispatch.h"
+#include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/windows/win_time.h"
+#include "platform/windows/win_uuid.h"
+
+extern char** environ;
+
+namespace kamhost {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string Narrow(const wchar_t* w) { return ON_String(w ? w : L"").Std(); }
+
+// The host's own commands, so that their undo records name the command that made them.
+class BuiltinCommand : public CRhinoCommand {
+public:
+    BuiltinCommand(const char* id, const wchar_t* name) : m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
+    ON_UUID CommandId() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+
+private:
+    ON_UUID m_id;
+    const wchar_t* m_name;
+};
+
+bool SeededOnUuid(ON_UUID& uuid) {
+    UUID u;
+    if (UuidCreate(&u) != RPC_S_OK) return false;
+    uuid.Data1 = u.Data1;
+    uuid.Data2 = u.Data2;
+    uuid.Data3 = u.Data3;
+    std::memcpy(uuid.Data4, u.Data4, sizeof uuid.Data4);
+    return true;
+}
+
+// Every event as a JSON record, for @dump events.
+class SessionWatcher : public CRhinoEventWatcher {
+public:
+    json log = json::array();
+    static json Obj(const char* event, const CRhinoObject& o) {
+        return json{{"event", event}, {"serial", o.RuntimeSerialNumber()}, {"name", Narrow(o.Attributes().m_name)}};
+    }
+    void OnCloseDocument(CRhinoDoc&) override { log.push_back({{"event", "close"}}); }
+    void OnBeginOpenDocument(CRhinoDoc&, const wchar_t* f, bool merge, bool) override {
+        log.push_back({{"event", "begin_open"}, {"file", Narrow(f)}, {"merge", merge}});
+    }
+    void OnEndOpenDocument(CRhinoDoc&, const wchar_t* f, bool merge, bool) override {
+        log.push_back({{"event", "end_open"}, {"file", Narrow(f)}, {"merge", merge}});
+    }
+    void OnAddObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("add", o)); }
+    void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("delete", o)); }
+    void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("undelete", o)); }
+    void OnPurgeObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("purge", o)); }
+    void OnReplaceObject(CRhinoDoc&, CRhinoObject& a, CRhinoObject& b) override {
+        log.push_back({{"event", "replace"}, {"old", a.RuntimeSerialNumber()}, {"new", b.RuntimeSerialNumber()},
+                       {"name", Narrow(b.Attributes().m_name)}});
+    }
+    void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject& o, const CRhinoObjectAttributes& old) override {
+        json e = Obj("attributes", o);
+        e["old_visible"] = old.IsVisible();
+        e["visible"] = o.Attributes().IsVisible();
+        log.push_back(e);
+    }
+    void LayerTableEvent(layer_event kind, const CRhinoLayerTable& table, int index, const ON_Layer* old) override {
+        json e{{"event", "layer"}, {"kind", int(kind)}, {"index", index}, {"visible", table[index].IsVisible()}};
+        if (old) e["old_visible"] = old->IsVisible();
+        log.push_back(e);
+    }
+    void UndoEvent(undo_event code, unsigned int record, const CRhinoCommand* command) override {
+        json e{{"event", "undo"}, {"code", int(code)}, {"record", record}};
+        e["command"] = command ? json(Narrow(const_cast<CRhinoCommand*>(command)->EnglishCommandName())) : json(nullptr);
+        log.push_back(e);
+    }
+};
+
+// A script error or a failed expectation, raised by a directive.
+struct LineFailure {
+    int code;
+    std::string what;
+};
+
+const char* const kNotYet[] = {"merge", "save", "pick", "enter", "view", "mouse", "drag", "stroke", "key", "dlg",
+                               "menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor",
+                               "snapshot", "gl", "probe"};
+
+}  // namespace
+
+struct Session::Impl {
+    Options options;
+    std::string run;   // absolute, without a trailing slash
+    std::string window;
+    std::FILE* transcript = nullptr;
+    SessionWatcher watcher;
+    std::map<std::string, ON_UUID> names;
+    int code = kExitOk;
+    bool started = false, finished = false;
+    BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
+    BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
+    BuiltinCommand delete_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e03", L"Delete"};
+    BuiltinCommand hide_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e04", L"Hide"};
+    BuiltinCommand show_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e05", L"Show"};
+    BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
+    BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
+
+    std::string Masked(std::string s) const {
+        for (size_t at = s.find(run); !run.empty() && at != std::string::npos; at = s.find(run, at + 4))
+            s.replace(at, run.size(), "$RUN");
+        return s;
+    }
+    void Transcript(const json& entry) {
+        if (!transcript) return;
+        const std::string line = Masked(entry.dump()) + "\n";
+        (void)std::fwrite(line.data(), 1, line.size(), transcript);   // checked once, at close
+    }
+    void Window(const std::string& text) {
+        const std::string masked = Masked(text);
+        window += masked;
+        std::fputs(masked.c_str(), stdout);
+    }
+    static void OnPrint(void* self, const wchar_t* text) {
+        Impl& m = *static_cast<Impl*>(self);
+        const std::string narrow = Narrow(text);
+        m.Window(narrow);
+        m.Transcript({{"kind", "print"}, {"text", m.Masked(narrow)}});
+    }
+    void Raise(int exit_code) { code = std::max(code, exit_code); }
+    [[noreturn]] static void Error(const std::string& what) { throw LineFailure{kExitScriptError, what}; }
+
+    CRhinoDoc& Doc() {
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        if (!doc) Error("there is no document");
+        return *doc;
+    }
+    CRhinoObject* Named(const std::string& name) {
+        auto it = names.find(name);
+        if (it == names.end()) Error("no object is called \"" + name + "\"");
+        return Doc().LookupObject(it->second);
+    }
+    CRhinoObject& Live(const std::string& name) {
+        CRhinoObject* o = Named(name);
+        if (!o) Error("\"" + name + "\" is deleted");
+        return *o;
+    }
+    // The objects a host command acts on: the named ones, else the selected ones.
+    std::vector<CRhinoObject*> Targets(const std::vector<ScriptToken>& tokens, size_t count) {
+        std::vector<CRhinoObject*> out;
+        for (size_t i = 0; i < count; ++i) {
+            if (tokens[i].kind != ScriptToken::Kind::word) Error("\"" + tokens[i].text + "\" is not an object name");
+            out.push_back(&Live(tokens[i].text));
+        }
+        if (count == 0) {
+            CRhinoObjectIterator it(Doc(), CRhinoObjectIterator::undeleted_objects);
+            for (CRhinoObject* o = it.First(); o; o = it.Next())
+                if (o->IsSelected()) out.push_back(o);
+            if (out.empty()) Error("no object is named and none is selected");
+        }
+        return out;
+    }
+    // Runs edit inside an undo record of the command; the record ends even when an edit fails.
+    template <class Edit>
+    void AsCommand(BuiltinCommand& command, Edit edit) {
+        CRhinoDoc& doc = Doc();
+        RhinoApp().SetRunningCommand(&command);
+        const unsigned int record = doc.BeginUndoRecord(command.EnglishCommandName());
+        std::string failure;
+        try {
+            edit(doc);
+        } catch (const LineFailure& f) {
+            failure = f.what;
+        }
+        (void)doc.EndUndoRecord(record);   // ours, and open
+        RhinoApp().SetRunningCommand(nullptr);
+        if (!failure.empty()) Error(failure);
+    }
+
+    void Open(const std::vector<ScriptToken>& t, const std::string& base);
+    void Dump(const std::vector<ScriptToken>& t);
+    void Expect(const std::vector<ScriptToken>& t);
+    void Execute(const ScriptLine& line, const std::string& base);
+    json DocJson();
+};
+
+void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& base) {
+    if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error("@open takes one file");
+    fs::path path(t[0].text);
+    if (path.is_relative()) path = fs::path(base) / path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Error("cannot read the scene " + t[0].text);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Scene scene;
+    std::string error;
+    if (!ReadScene(bytes.str(), t[0].text, scene, error)) Error(error);
+    // The scene is whole: the old document closes, then the new one fills.
+    CRhinoDoc& doc = *RhinoApp().NewDocument();
+    const ON_wString file(path.string().c_str());
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, file, false, false); });
+    ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
+    settings.m_ModelAbsoluteTolerance = scene.has_tolerance ? scene.tolerance : ON_UNSET_VALUE;
+    doc.Properties().SetCurrentSettings(settings);
+    std::map<std::string, int> layers;
+    for (const SceneLayer& l : scene.layers) {
+        ON_Layer layer;
+        layer.SetLayerName(ON_wString(l.name.c_str()));
+        layer.SetVisible(l.visible);
+        layers[l.name] = doc.m_layer_table.AddLayer(layer);
+    }
+    names.clear();
+    bool whole = true;
+    for (const SceneObject& o : scene.objects) {
+        ON_3dmObjectAttributes a;
+        a.m_name = ON_wString(o.id.c_str());
+        a.m_layer_index = o.layer.empty() ? 0 : layers[o.layer];
+        a.SetVisible(o.visible);
+        const CRhinoObject* added = nullptr;
+        if (!o.geometry) {
+            ON_SimpleArray<const ON_Geometry*> parts;
+            for (const auto& p : o.parts) parts.Append(p.get());
+            added = doc.AddInstanceObject(parts, ON_Xform::Translation(o.translate), &a);
+        } else if (const ON_Point* p = ON_Point::Cast(o.geometry.get())) {
+            added = doc.AddPointObject(p->point, &a);
+        } else if (const ON_Curve* c = ON_Curve::Cast(o.geometry.get())) {
+            added = doc.AddCurveObject(*c, &a);
+        } else if (const ON_Surface* s = ON_Surface::Cast(o.geometry.get())) {
+            added = doc.AddSurfaceObject(*s, &a);
+        } else if (const ON_Mesh* m = ON_Mesh::Cast(o.geometry.get())) {
+            added = doc.AddMeshObject(*m, &a);
+        }
+        if (!added) {
+            whole = false;
+            break;
+        }
+        names[o.id] = added->ModelObjectId();
+    }
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, file, false, false); });
+    if (!whole) {
+        // Nothing half-loaded: an object the reader passed but the document refused empties it again.
+        names.clear();
+        (void)RhinoApp().NewDocument();
+        throw LineFailure{kExitFault, "the document refused an object of " + t[0].text};
+    }
+}
+
+json Session::Impl::DocJson() {
+    CRhinoDoc& doc = Doc();
+    json d;
+    const double tolerance = doc.Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
+    d["tolerance"] = tolerance == ON_UNSET_VALUE ? json(nullptr) : json(tolerance);   // unset is exact
+    d["layers"] = json::array();
+    for (int i = 0; i < doc.m_layer_table.LayerCount(); ++i)
+        d["layers"].push_back({{"name", Narrow(doc.m_layer_table[i].LayerName())}, {"visible", doc.m_layer_table[i].IsVisible()}});
+    d["objects"] = json::array();
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+        const ON_BoundingBox box = o->BoundingBox();
+        d["objects"].push_back({{"name", Narrow(o->Attributes().m_name)},
+                                {"id", ON_UuidToString(o->ModelObjectId()).Std()},
+                                {"serial", o->RuntimeSerialNumber()},
+                                {"class", o->ClassName()},
+                                {"layer", o->Attributes().m_layer_index},
+                                {"visible", o->IsVisible()},
+                                {"selected", o->IsSelected()},
+                                {"box", {{box.m_min.x, box.m_min.y, box.m_min.z}, {box.m_max.x, box.m_max.y, box.m_max.z}}}});
+    }
+    d["can_undo"] = doc.CanUndo();
+    d["can_redo"] = doc.CanRedo();
+    return d;
+}
+
+void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+        Error("@dump takes doc|events and a file");
+    json out;
+    if (t[0].text == "doc")
+        out = DocJson();
+    else if (t[0].text == "events")
+        out = watcher.log;
+    else if (t[0].text == "draw" || t[0].text == "dialog")
+        Error("@dump " + t[0].text + " is not available yet");
+    else
+        Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
+    fs::path path(t[1].text);
+    if (path.is_relative()) path = fs::path(run) / path;
+    const std::string text = Masked(out.dump(1)) + "\n";
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) Error("cannot write " + Masked(path.string()) + ": " + std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written) Error("cannot write " + Masked(path.string()));
+}
+
+void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
+    if (t.empty() || t[0].kind != ScriptToken::Kind::word) Error("@expect needs a subject");
+    const std::string& what = t[0].text;
+    auto need = [&](size_t n) {
+        if (t.size() != n) Error("@expect " + what + " takes " + std::to_string(n - 1) + " value(s)");
+    };
+    auto number = [&](size_t i) {
+        if (t[i].kind != ScriptToken::Kind::number) Error("@expect " + what + ": \"" + t[i].text + "\" is not a number");
+        return t[i].number;
+    };
+    bool ok = false;
+    std::string seen;
+    if (what == "objects") {
+        need(2);
+        int count = 0;
+        CRhinoObjectIterator it(Doc(), CRhinoObjectIterator::undeleted_objects);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) ++count;
+        ok = count == number(1);
+        seen = std::to_string(count);
+    } else if (what == "serial") {
+        need(3);
+        const unsigned int serial = Live(t[1].text).RuntimeSerialNumber();
+        ok = serial == number(2);
+        seen = std::to_string(serial);
+    } else if (what == "visible" || what == "hidden" || what == "missing" || what == "selected") {
+        need(2);
+        const CRhinoObject* o = Named(t[1].text);
+        const bool visible = o && o->IsVisible();
+        ok = what == "missing" ? !o : what == "visible" ? visible : what == "hidden" ? (o && !visible) : (o && o->IsSelected());
+        seen = !o ? "missing" : visible ? "visible" : "hidden";
+    } else if (what == "box") {
+        need(4);
+        if (t[2].kind != ScriptToken::Kind::point || t[3].kind != ScriptToken::Kind::point) Error("@expect box O x,y,z x,y,z");
+        const ON_BoundingBox box = Live(t[1].text).BoundingBox();
+        // A thousandth of the default tolerance: boxes of moved fixtures are exact up to rounding.
+        constexpr double kBoxTolerance = 1e-5;
+        ok = box.m_min.DistanceTo(t[2].point) <= kBoxTolerance && box.m_max.DistanceTo(t[3].point) <= kBoxTolerance;
+        char text[200];
+        std::snprintf(text, sizeof text, "%g,%g,%g %g,%g,%g", box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y,
+                      box.m_max.z);
+        seen = text;
+    } else if (what == "undo" || what == "redo") {
+        need(2);
+        if (t[1].text != "yes" && t[1].text != "no") Error("@expect " + what + " yes|no");
+        const bool can = what == "undo" ? Doc().CanUndo() : Doc().CanRedo();
+        ok = can == (t[1].text == "yes");
+        seen = can ? "yes" : "no";
+    } else if (what == "printed") {
+        need(2);
+        if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
+        ok = window.find(t[1].text) != std::string::npos;
+        seen = "not printed";
+    } else {
+        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo and printed, not \"" +
+              what + "\"");
+    }
+    if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
+}
+
+void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
+    const std::vector<ScriptToken>& t = line.tokens;
+    if (line.kind == ScriptLine::answer) Error("no get is open to answer");
+    if (line.kind == ScriptLine::command) {
+        if (line.name.empty()) return;   // a lone !: no get is open to cancel
+        Error("unknown command \"" + line.name + "\" (the plug-ins' commands are not available yet)");
+    }
+    const std::string& d = line.name;
+    if (d == "open") return Open(t, base);
+    if (d == "undo" || d == "redo") {
+        if (!t.empty()) Error("@" + d + " takes nothing");
+        RhinoApp().SetRunningCommand(d == "undo" ? &undo_command : &redo_command);
+        const bool done = d == "undo" ? Doc().Undo() : Doc().Redo();
+        RhinoApp().SetRunningCommand(nullptr);
+        if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
+        return;
+    }
+    if (d == "select") {
+        std::vector<CRhinoObject*> picked;
+        for (const ScriptToken& token : t) {
+            if (token.kind != ScriptToken::Kind::word) Error("\"" + token.text + "\" is not an object name");
+            picked.push_back(&Live(token.text));
+        }
+        (void)Doc().UnselectAll();   // the count is of no interest
+        for (CRhinoObject* o : picked)
+            if (o->Select(true, true, true) == 0) Error(Narrow(o->Attributes().m_name) + " cannot be selected");
+        return;
+    }
+    if (d == "delete" || d == "hide" || d == "show") {
+        const std::vector<CRhinoObject*> objects = Targets(t, t.size());
+        BuiltinCommand& command = d == "delete" ? delete_command : d == "hide" ? hide_command : show_command;
+        AsCommand(command, [&](CRhinoDoc& doc) {
+            for (CRhinoObject* o : objects) {
+                const CRhinoObjRef ref(o);
+                const bool done = d == "delete" ? doc.DeleteObject(ref) : d == "hide" ? doc.HideObject(ref) : doc.ShowObject(ref);
+                if (!done) Error("cannot " + d + " " + Narrow(o->Attributes().m_name));
+            }
+        });
+        return;
+    }
+    if (d == "move") {
+        if (t.empty() || t.back().kind != ScriptToken::Kind::point) Error("@move [O…] dx,dy,dz");
+        const std::vector<CRhinoObject*> objects = Targets(t, t.size() - 1);
+        const ON_3dVector delta(t.back().point.x, t.back().point.y, t.back().point.z);
+        AsCommand(move_command, [&](CRhinoDoc& doc) {
+            for (CRhinoObject* o : objects) {
+                const ON_Geometry* g = o->Geometry();
+                std::unique_ptr<ON_Geometry> moved(g ? ON_Geometry::Cast(g->Duplicate()) : nullptr);
+                if (!moved || !moved->Translate(delta)) Error("cannot move " + Narrow(o->Attributes().m_name));
+                const CRhinoObjRef ref(o);
+                const CRhinoObject* fresh = nullptr;
+                if (const ON_Point* p = ON_Point::Cast(moved.get())) fresh = doc.ReplaceObject(ref, p->point);
+                else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
+                else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
+                else if (const ON_Mesh* m = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *m);
+                if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
+            }
+        });
+        return;
+    }
+    if (d == "layer") {
+        if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) Error("@layer NAME on|off");
+        const int index = Doc().m_layer_table.FindLayer(ON_wString(t[0].text.c_str()));
+        if (index < 0) Error("no layer is called \"" + t[0].text + "\"");
+        AsCommand(layer_command, [&](CRhinoDoc& doc) {
+            ON_Layer changed = doc.m_layer_table[index];
+            changed.SetVisible(t[1].text == "on");
+            if (!doc.m_layer_table.ModifyLayer(changed, index)) Error("cannot change layer " + t[0].text);
+        });
+        return;
+    }
+    if (d == "dump") return Dump(t);
+    if (d == "expect") return Expect(t);
+    if (d == "wait") {
+        if (t.size() != 1 || t[0].kind != ScriptToken::Kind::number || t[0].number < 0 || t[0].number > 86400000.0)
+            Error("@wait takes milliseconds, 0 to a day");
+        WinAdvanceVirtualClock(static_cast<DWORD>(t[0].number));
+        return;
+    }
+    for (const char* later : kNotYet)
+        if (d == later) Error("@" + d + " is not available yet");
+    Error("unknown directive @" + d);
+}
+
+Session::Session(Options options) : m(std::make_unique<Impl>()) { m->options = std::move(options); }
+
+Session::~Session() {
+    if (m->started && !m->finished) (void)Finish();   // the exit code has no caller left
+}
+
+const std::string& Session::CommandWindow() const { return m->window; }
+const std::string& Session::RunFolder() const { return m->run; }
+
+int Session::Start() {
+    m->started = true;
+    std::error_code ec;
+    const fs::path run = fs::absolute(fs::path(m->options.run_dir), ec);
+    for (const char* sub : {"", "tmp", "appdata", "outbox"}) {
+        if (!ec) fs::create_directories(run / sub, ec);
+    }
+    if (ec) {
+        std::fprintf(stderr, "kamhost: cannot create the run folder %s: %s\n", m->options.run_dir.c_str(), ec.message().c_str());
+        return m->code = kExitFault;
+    }
+    m->run = run.lexically_normal().string();
+    while (m->run.size() > 1 && m->run.back() == '/') m->run.pop_back();
+    // The environment: our folders and fixed locale and zone; KAM_ variables only from --env.
+    std::vector<std::string> drop;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "KAM_", 4) == 0) drop.push_back(std::string(*e).substr(0, std::string(*e).find('=')));
+    for (const std::string& k : drop) unsetenv(k.c_str());
+    setenv("TMPDIR", (m->run + "/tmp/").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m->run + "/appdata").c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    setenv("LC_ALL", "C", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+    for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
+    // Time and ids repeat from run to run.
+    WinUseVirtualClock(m->options.time_ms);
+    const SYSTEMTIME fixed{2026, 1, 4, 1, 0, 0, 0, 0};   // a Thursday, midnight UTC
+    WinSetFixedLocalTime(&fixed);
+    WinSeedUuidGenerator(m->options.seed);
+    ON_SetUuidGenerator(&SeededOnUuid);
+    m->transcript = std::fopen((m->run + "/transcript.jsonl").c_str(), "wb");
+    if (!m->transcript) {
+        std::fprintf(stderr, "kamhost: cannot write %s/transcript.jsonl\n", m->run.c_str());
+        return m->code = kExitFault;
+    }
+    CRhinoApp& app = RhinoApp();
+    app.SetUiThread(std::this_thread::get_id());
+    app.SetPrintHandler(&Impl::OnPrint, m.get());
+    if (!m->options.plugins.empty()) {
+        std::fprintf(stderr, "kamhost: cannot load %s: loading plug-ins is not available yet\n", m->options.plugins[0].c_str());
+        m->Transcript({{"kind", "fault"}, {"text", "plug-in refused: " + m->options.plugins[0]}});
+        return m->code = kExitRefusedPlugIn;
+    }
+    app.RemoveAllViews();
+    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) app.AddView(std::make_unique<CRhinoView>(name));
+    app.SetActiveView(app.View(3));
+    CRhinoDoc& doc = *app.NewDocument();
+    ON_3dmSettings settings;
+    settings.m_ModelAbsoluteTolerance = 0.01;
+    doc.Properties().SetCurrentSettings(settings);
+    m->watcher.Register();
+    return kExitOk;
+}
+
+int Session::RunScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kamhost: cannot read the script %s\n", path.c_str());
+        m->Raise(kExitScriptError);
+        return kExitScriptError;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return RunScriptText(text.str(), path, fs::path(path).parent_path().string());
+}
+
+int Session::RunScriptText(const std::string& text, const std::string& file_name, const std::string& base_folder) {
+    int result = kExitOk;
+    std::istringstream lines(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(lines, raw)) {
+        ++number;
+        ScriptLine line;
+        std::string error;
+        const std::string where = file_name + ":" + std::to_string(number) + ": ";
+        if (!ParseScriptLine(raw, number, line, error)) {
+            std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
+            m->Window(where + error + "\n");
+            m->Transcript({{"kind", "error"}, {"line", number}, {"text", where + error}});
+            m->Raise(kExitScriptError);
+            return kExitScriptError;
+        }
+        if (line.kind == ScriptLine::nothing) continue;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        m->Window("Command: " + raw + "\n");
+        m->Transcript({{"kind", "line"}, {"line", number}, {"text", raw}});
+        try {
+            m->Execute(line, base_folder);
+        } catch (const LineFailure& f) {
+            std::fprintf(stderr, "%s%s\n", m->Masked(where).c_str(), m->Masked(f.what).c_str());
+            m->Window(f.what + "\n");
+            m->Transcript({{"kind", f.code == kExitScriptError ? "error" : "fault"}, {"line", number}, {"text", f.what}});
+            m->Raise(f.code);
+            result = std::max(result, f.code);
+            if (f.code == kExitScriptError) return result;
+        }
+        // The idle step: deferred redraws and regenerations are taken here.
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
+    }
+    return result;
+}
+
+int Session::Finish() {
+    if (m->finished) return m->code;
+    m->finished = true;
+    CRhinoApp& app = RhinoApp();
+    app.CloseDocument();
+    m->watcher.UnRegister();
+    if (CRhinoEventWatcher::RegisteredCount() > 0) {
+        std::fprintf(stderr, "kamhost: %d event watcher(s) left registered at shutdown\n", CRhinoEventWatcher::RegisteredCount());
+        m->Transcript({{"kind", "fault"}, {"text", "event watchers left registered"}});
+        m->Raise(kExitFault);
+    }
+    app.SetPrintHandler(nullptr, nullptr);
+    app.RemoveAllViews();
+    if (m->transcript && std::fclose(m->transcript) != 0) {
+        std::fprintf(stderr, "kamhost: cannot write the transcript\n");
+        m->Raise(kExitFault);
+    }
+    m->transcript = nullptr;
+    ON_SetUuidGenerator(nullptr);
+    WinUnseedUuidGenerator();
+    WinSetFixedLocalTime(nullptr);
+    WinUseWallClock();
+    std::fflush(stdout);
+    return m->code;
+}
+
+int Session::Run() {
+    int code = Start();
+    if (code != kExitOk) {
+        (void)Finish();   // the start-up's code is the answer
+        return code;
+    }
+    for (const std::string& script : m->options.scripts)
+        if (RunScriptFile(script) == kExitScriptError) break;
+    return Finish();
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    options = Options();
+    auto value = [&](int& i, const char* name) -> const char* {
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    auto whole = [&](const char* text, unsigned long long max, unsigned long long& out) {
+        if (!text || !*text) return false;
+        char* end = nullptr;
+        errno = 0;
+        out = std::strtoull(text, &end, 10);
+        return *end == '\0' && errno == 0 && out <= max && text[0] != '-';
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = nullptr;
+        unsigned long long n = 0;
+        if (a == "--plugin") {
+            if (!(v = value(i, "--plugin"))) return false;
+            options.plugins.push_back(v);
+        } else if (a == "--run-dir") {
+            if (!(v = value(i, "--run-dir"))) return false;
+            options.run_dir = v;
+        } else if (a == "--seed") {
+            if (!(v = value(i, "--seed")) || !whole(v, ~0ull, n)) return error = "--seed needs a whole number", false;
+            options.seed = n;
+        } else if (a == "--time") {
+            if (!(v = value(i, "--time")) || !whole(v, 0xFFFFFFFFull, n)) return error = "--time needs milliseconds", false;
+            options.time_ms = static_cast<uint32_t>(n);
+        } else if (a == "--processors") {
+            if (!(v = value(i, "--processors")) || !whole(v, 64, n) || n == 0) return error = "--processors needs 1 to 64", false;
+            options.processors = static_cast<int>(n);
+        } else if (a == "--env") {
+            if (!(v = value(i, "--env"))) return false;
+            const std::string kv = v;
+            const size_t eq = kv.find('=');
+            if (eq == 0 || eq == std::string::npos) return error = "--env needs K=V", false;
+            options.env.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+        } else if (a == "--command-line") {
+            if (!(v = value(i, "--command-line"))) return false;
+            options.command_line = v;
+        } else if (a == "--gl") {
+            if (!(v = value(i, "--gl")) || (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0))
+                return error = "--gl takes on or off", false;
+            options.gl = std::strcmp(v, "on") == 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            options.scripts.push_back(a);
+        }
+    }
+    if (options.scripts.empty()) {
+        error = "no script given";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kamhost

@@ -1,0 +1,62 @@
+// kamhost::Session: the headless host's engine. It builds the run folder, the environment, the
+// application with its four views and an empty document, then runs scripts line by line; the
+// program kamhost is a thin shell around it, and tests drive it in process.
+//
+// Exit codes: 0 ok; 1 a failed @expect or a fault; 2 a script error (the script stops there);
+// 3 a refused plug-in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/opennurbs/opennurbs_api.h"
+
+namespace kamhost {
+
+enum ExitCode : int { kExitOk = 0, kExitFault = 1, kExitScriptError = 2, kExitRefusedPlugIn = 3 };
+
+struct Options {
+    std::vector<std::string> plugins;
+    std::string run_dir = "kamhost-run";
+    uint64_t seed = 1;
+    uint32_t time_ms = 0;   // where the virtual clock starts
+    int processors = 4;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string command_line;
+    bool gl = true;
+    std::vector<std::string> scripts;
+};
+
+// False, with a message, for an unknown option, a missing or malformed value, or no script.
+KAM_PLATFORM_API bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+class KAM_PLATFORM_API Session {
+public:
+    explicit Session(Options options);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();   // shuts down when Finish was not called, and gives the process its clocks back
+
+    // The steps of a run; each answers an exit code.
+    int Start();
+    int RunScriptFile(const std::string& path);
+    // Lines of text as if read from file_name; paths in it are taken from base_folder.
+    int RunScriptText(const std::string& text, const std::string& file_name, const std::string& base_folder);
+    int Finish();
+    // Start, every script of the options in order (a script error stops the run), Finish.
+    int Run();
+
+    // What the command window showed, with the run folder written $RUN.
+    const std::string& CommandWindow() const;
+    // The absolute run folder.
+    const std::string& RunFolder() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace kamhost

@@ -1,0 +1,79 @@
+// CRhinoApp and RhinoApp(): the one application object of the process (in the platform library), its
+// active document and view, the command window and the application settings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/opennurbs/on_string.h"
+
+class CRhinoDoc;
+class CRhinoView;
+class CRhinoCommand;
+class CRhinoEventWatcher;
+
+class KAM_PLATFORM_API CRhinoAppFileSettings {
+public:
+    ON_wString m_autosave_file;   // the automatic-save file name the host writes to
+};
+
+class KAM_PLATFORM_API CRhinoAppSettings {
+public:
+    CRhinoAppFileSettings& FileSettings() { return m_file; }
+    const CRhinoAppFileSettings& FileSettings() const { return m_file; }
+
+private:
+    CRhinoAppFileSettings m_file;
+};
+
+class KAM_PLATFORM_API CRhinoApp {
+public:
+    CRhinoApp();
+    CRhinoApp(const CRhinoApp&) = delete;
+    CRhinoApp& operator=(const CRhinoApp&) = delete;
+    ~CRhinoApp();
+    // So that RhinoApp().X() and RhinoApp()->X() both read as the program writes them.
+    CRhinoApp* operator->() { return this; }
+
+    // Queries: null when there is none
+    CRhinoDoc* ActiveDoc() const { return m_doc.get(); }
+    CRhinoView* ActiveView() const { return m_active_view; }
+    CRhinoAppSettings& AppSettings() { return m_settings; }
+    const CRhinoCommand* RunningCommand() const { return m_running_command; }
+
+    // The command window: the format is formatted with the Windows conventions (WinFormatW); texts
+    // that come from users belong in the arguments. Goes to the print handler, else to stdout.
+    void Print(const wchar_t* format, ...);
+
+    // Host controls.
+    // A new empty document becomes the active one; the old one hears OnCloseDocument and is freed.
+    CRhinoDoc* NewDocument();
+    // Fires OnCloseDocument and frees the document; nothing without one.
+    void CloseDocument();
+    void SetPrintHandler(void (*handler)(void* context, const wchar_t* text), void* context);
+    void SetRunningCommand(const CRhinoCommand* command) { m_running_command = command; }
+    // Views belong to the application's main window; the document lists them.
+    void AddView(std::unique_ptr<CRhinoView> view);
+    void RemoveAllViews();
+    int ViewCount() const { return static_cast<int>(m_views.size()); }
+    CRhinoView* View(int i) const;   // null outside the range
+    void SetActiveView(CRhinoView* view);   // fires OnSetActiveView when it changes
+    // The thread that may edit documents and hears events: the one that built the application,
+    // until the host names another.
+    void SetUiThread(std::thread::id id) { m_ui_thread = id; }
+    bool OnUiThread() const { return std::this_thread::get_id() == m_ui_thread; }
+
+private:
+    std::unique_ptr<CRhinoDoc> m_doc;
+    std::vector<std::unique_ptr<CRhinoView>> m_views;
+    CRhinoView* m_active_view = nullptr;
+    CRhinoAppSettings m_settings;
+    const CRhinoCommand* m_running_command = nullptr;
+    void (*m_print)(void*, const wchar_t*) = nullptr;
+    void* m_print_context = nullptr;
+    std::thread::id m_ui_thread;
+};
+
+KAM_PLATFORM_API CRhinoApp& RhinoApp();

@@ -1,0 +1,127 @@
+// CRhinoDoc: the object table with runtime serial numbers, undo records with real undo and redo,
+// the tables and properties, and redraw requests. The undo half is in rhino_doc_undo.cpp.
+//
+// Serial numbers grow by one for every new object and are never reused. A replacement keeps the
+// UUID and gets a new serial; a deleted object keeps its serial, and undo or redo brings it back with
+// it. Edits outside an undo record are not undoable. Records do not nest: BeginUndoRecord while one is
+// open answers 0 and changes nothing; the caller ends the open one first. Undo and redo are refused
+// while a record is open. Beginning a record drops the redo branch; objects only the dropped records
+// could bring back are purged (OnPurgeObject), then freed.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/rhino_doc_properties.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_obj_ref.h"
+#include "platform/rhino/rhino_tables.h"
+
+class CRhinoView;
+class CRhinoEventWatcher;
+class CRhinoHistory;
+
+class KAM_PLATFORM_API CRhinoDoc {
+public:
+    CRhinoDoc();
+    CRhinoDoc(const CRhinoDoc&) = delete;
+    CRhinoDoc& operator=(const CRhinoDoc&) = delete;
+    ~CRhinoDoc();
+
+    unsigned int RuntimeSerialNumber() const { return m_doc_serial; }
+
+    // Adding copies the geometry; null attributes give the defaults with a new UUID, a nil UUID in
+    // the attributes gets a new one. Null when the geometry is invalid or its UUID is in use.
+    CRhinoPointObject* AddPointObject(const ON_3dPoint& point, const ON_3dmObjectAttributes* attributes = nullptr,
+                                      CRhinoHistory* history = nullptr, bool reference = false);
+    CRhinoCurveObject* AddCurveObject(const ON_Curve& curve, const ON_3dmObjectAttributes* attributes = nullptr,
+                                      CRhinoHistory* history = nullptr, bool reference = false);
+    CRhinoSurfaceObject* AddSurfaceObject(const ON_Surface& surface, const ON_3dmObjectAttributes* attributes = nullptr,
+                                          CRhinoHistory* history = nullptr, bool reference = false);
+    CRhinoMeshObject* AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes = nullptr,
+                                    CRhinoHistory* history = nullptr, bool reference = false);
+    // A block instance of copies of the parts, moved by the transform; null without parts or when a
+    // part is invalid.
+    CRhinoInstanceObject* AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
+                                            const ON_3dmObjectAttributes* attributes = nullptr);
+
+    // Replacement: a new object of the geometry's kind with the old one's attributes; null, and
+    // nothing changes, when the reference is not a live object of this document or the geometry is
+    // invalid.
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_3dPoint& point);
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Curve& curve);
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Surface& surface);
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Mesh& mesh);
+    // False for an object that is not live here, or locked unless modes are ignored.
+    bool DeleteObject(const CRhinoObjRef& objref, bool quiet = false, bool ignore_modes = false);
+    // Visibility edits are attribute edits; false when nothing would change.
+    bool HideObject(const CRhinoObjRef& objref, bool ignore_layer_mode = false);
+    bool ShowObject(const CRhinoObjRef& objref, bool ignore_layer_mode = false);
+    // The UUID cannot change (a different one is refused); the layer must exist.
+    bool ModifyObjectAttributes(const CRhinoObjRef& objref, const ON_3dmObjectAttributes& attributes, bool quiet = false);
+    // A live object with the id; null for unknown and deleted ones.
+    CRhinoObject* LookupObject(const ON_UUID& id) const;
+    int UnselectAll(bool ignore_persistent = false);   // the number deselected
+
+    // Undo records (see the top of this file)
+    unsigned int BeginUndoRecord(const wchar_t* description);
+    bool EndUndoRecord(unsigned int record_serial = 0);   // 0 ends the open one
+    bool IsUndoRecordOpen() const { return m_open_record != nullptr; }
+    bool CanUndo() const { return !m_undo.empty() && !m_open_record; }
+    bool CanRedo() const { return !m_redo.empty() && !m_open_record; }
+    bool Undo();
+    bool Redo();
+
+    // Redraws: Redraw draws at once through the host's hook; DeferredRedraw may come from any thread
+    // and is taken at the host's next idle step, as is Regen.
+    void Redraw();
+    void DeferredRedraw() { m_deferred_redraw.store(true); }
+    void Regen() { m_regen = true; m_deferred_redraw.store(true); }
+    // Host side: true once per request.
+    bool TakeDeferredRedraw() { m_regen = false; return m_deferred_redraw.exchange(false); }
+    int RedrawCount() const { return m_redraw_count; }
+
+    // Tables and properties
+    CRhinoDocProperties& Properties() { return m_properties; }
+    const CRhinoDocProperties& Properties() const { return m_properties; }
+    CRhinoLayerTable m_layer_table;
+    CRhinoMaterialTable m_material_table;
+    CRhinoTextureMappingTable m_texture_mapping_table;
+    // The application's views in their order; page views are not modelled. The count appended.
+    int GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views = true, bool page_views = false) const;
+
+    // Host side: every object the document holds, live or not, in table order.
+    int ObjectSlotCount() const { return static_cast<int>(m_objects.size()); }
+    CRhinoObject* ObjectSlot(int i) const;
+
+private:
+    friend class CRhinoLayerTable;
+    friend class CRhinoObjectIterator;
+    struct UndoStep;
+    struct UndoRecord;
+    template <class Kind>
+    Kind* AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference);
+    CRhinoObject* Replace(const CRhinoObjRef& objref, std::unique_ptr<CRhinoObject> fresh);
+    bool SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes& attributes);
+    bool IsLive(const CRhinoObject* object) const;
+    void Record(const UndoStep& step);
+    void RecordLayer(int index, const ON_Layer& before, const ON_Layer& after);
+    void Revert(const UndoStep& step, bool undo);
+    void PurgeRedoBranch();
+    void CheckThread(const char* what) const;
+
+    unsigned int m_doc_serial;
+    unsigned int m_next_serial = 1;
+    unsigned int m_next_record_serial = 1;
+    std::vector<std::unique_ptr<CRhinoObject>> m_objects;
+    std::vector<std::unique_ptr<UndoRecord>> m_undo;
+    std::vector<std::unique_ptr<UndoRecord>> m_redo;
+    std::unique_ptr<UndoRecord> m_open_record;
+    const class CRhinoCommand* m_open_record_command = nullptr;
+    CRhinoDocProperties m_properties;
+    std::atomic<bool> m_deferred_redraw{false};
+    bool m_regen = false;
+    int m_redraw_count = 0;
+};

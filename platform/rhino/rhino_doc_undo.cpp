@@ -1,0 +1,136 @@
+// CRhinoDoc: undo records, undo and redo with their inverse events, and the purge of a dropped redo
+// branch (the edits are in rhino_doc.cpp).
+#include <algorithm>
+#include <set>
+
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_doc_records.h"
+#include "platform/rhino/rhino_event_dispatch.h"
+#include "platform/rhino/rhino_event_watcher.h"
+
+void CRhinoDoc::Record(const UndoStep& step) {
+    if (m_open_record) m_open_record->steps.push_back(step);
+}
+
+void CRhinoDoc::RecordLayer(int index, const ON_Layer& before, const ON_Layer& after) {
+    UndoStep step;
+    step.kind = UndoStep::layer;
+    step.layer_index = index;
+    step.layer_before = before;
+    step.layer_after = after;
+    Record(step);
+}
+
+unsigned int CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
+    CheckThread("beginning an undo record");
+    if (m_open_record) return 0;
+    PurgeRedoBranch();
+    m_open_record = std::make_unique<UndoRecord>();
+    m_open_record->serial = m_next_record_serial++;
+    m_open_record->description = description ? description : L"";
+    m_open_record->command = RhinoApp().RunningCommand();
+    const unsigned int serial = m_open_record->serial;
+    const CRhinoCommand* command = m_open_record->command;
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::begin_recording, serial, command); });
+    return serial;
+}
+
+bool CRhinoDoc::EndUndoRecord(unsigned int record_serial) {
+    CheckThread("ending an undo record");
+    if (!m_open_record || (record_serial != 0 && record_serial != m_open_record->serial)) return false;
+    std::unique_ptr<UndoRecord> record = std::move(m_open_record);
+    const unsigned int serial = record->serial;
+    const CRhinoCommand* command = record->command;
+    // A record that changed nothing is not kept: undo then steps back over a real change.
+    if (!record->steps.empty()) m_undo.push_back(std::move(record));
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::end_recording, serial, command); });
+    return true;
+}
+
+void CRhinoDoc::Revert(const UndoStep& step, bool undo) {
+    // Brings an object back (it keeps its serial) or takes it away, with its event.
+    auto restore = [&](CRhinoObject& object) {
+        object.m_deleted = false;
+        RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnUnDeleteObject(*this, object); });
+    };
+    auto remove = [&](CRhinoObject& object) {
+        object.m_deleted = true;
+        object.m_selected = 0;
+        RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, object); });
+    };
+    switch (step.kind) {
+        case UndoStep::add:
+            undo ? remove(*step.object) : restore(*step.object);
+            break;
+        case UndoStep::remove:
+            undo ? restore(*step.object) : remove(*step.object);
+            break;
+        case UndoStep::replace: {
+            CRhinoObject& gone = undo ? *step.other : *step.object;
+            CRhinoObject& back = undo ? *step.object : *step.other;
+            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, gone, back); });
+            remove(gone);
+            restore(back);
+            break;
+        }
+        case UndoStep::attributes: {
+            const CRhinoObjectAttributes& now = undo ? step.after : step.before;
+            step.object->m_attributes = undo ? step.before : step.after;
+            if (step.object->IsHidden()) step.object->m_selected = 0;
+            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnModifyObjectAttributes(*this, *step.object, now); });
+            break;
+        }
+        case UndoStep::layer:
+            m_layer_table.Restore(step.layer_index, undo ? step.layer_before : step.layer_after);
+            break;
+    }
+}
+
+bool CRhinoDoc::Undo() {
+    CheckThread("undoing");
+    if (!CanUndo()) return false;
+    std::unique_ptr<UndoRecord> record = std::move(m_undo.back());
+    m_undo.pop_back();
+    for (auto step = record->steps.rbegin(); step != record->steps.rend(); ++step) Revert(*step, true);
+    const unsigned int serial = record->serial;
+    m_redo.push_back(std::move(record));
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::end_undo, serial, nullptr); });
+    return true;
+}
+
+bool CRhinoDoc::Redo() {
+    CheckThread("redoing");
+    if (!CanRedo()) return false;
+    std::unique_ptr<UndoRecord> record = std::move(m_redo.back());
+    m_redo.pop_back();
+    for (const UndoStep& step : record->steps) Revert(step, false);
+    const unsigned int serial = record->serial;
+    m_undo.push_back(std::move(record));
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::end_redo, serial, nullptr); });
+    return true;
+}
+
+void CRhinoDoc::PurgeRedoBranch() {
+    if (m_redo.empty()) return;
+    std::set<const CRhinoObject*> kept;
+    for (const auto& record : m_undo)
+        for (const UndoStep& step : record->steps) {
+            kept.insert(step.object);
+            kept.insert(step.other);
+        }
+    std::vector<CRhinoObject*> doomed;
+    for (const auto& record : m_redo)
+        for (const UndoStep& step : record->steps)
+            for (CRhinoObject* object : {step.object, step.other})
+                if (object && object->m_deleted && !kept.count(object) &&
+                    std::find(doomed.begin(), doomed.end(), object) == doomed.end())
+                    doomed.push_back(object);
+    m_redo.clear();
+    for (CRhinoObject* object : doomed) {
+        RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnPurgeObject(*this, *object); });
+        m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
+                                       [&](const std::unique_ptr<CRhinoObject>& held) { return held.get() == object; }),
+                        m_objects.end());
+    }
+}

@@ -1,0 +1,66 @@
+// CRhinoObjRef: a reference to a document object, or to one of its components, as a pick gives it.
+//
+// What each query answers (the program's wrappers depend on these):
+//   Object()          the referenced object, or null for an empty reference
+//   Geometry()        the component's geometry when a component is referenced, else the object's
+//   Point()           the ON_Point of a point object; null otherwise
+//   Curve()           the curve of a curve object; null otherwise (edges wait for the brep stand-in)
+//   Surface()         the surface of a surface object (a single-face brep's face once breps exist)
+//   Brep()            null: the stand-in has no breps yet, so no brep form of a surface either
+//   Mesh()            the mesh of a mesh object; null otherwise
+//   Edge()            null until breps exist; an edge pick will then have type edge_filter (0x400000)
+//   GeometryType()    the component's type when a component is set, else the object's type
+//   GeometryComponentIndex()  the picked component; invalid_type for the whole object
+//   CurveParameter / SurfaceParameter / SelectionPoint   set only by a pick at a point; false (and
+//                     the outputs untouched) otherwise
+#pragma once
+
+#include "platform/opennurbs/on_object.h"
+#include "platform/opennurbs/on_point.h"
+
+class CRhinoObject;
+class ON_Point;
+class ON_Curve;
+class ON_Surface;
+class ON_Mesh;
+class ON_Brep;
+class ON_BrepEdge;
+
+class KAM_PLATFORM_API CRhinoObjRef {
+public:
+    // Construction
+    CRhinoObjRef() = default;
+    explicit CRhinoObjRef(const CRhinoObject* object) : m_object(object) {}
+
+    // Queries
+    const CRhinoObject* Object() const { return m_object; }
+    const ON_Geometry* Geometry() const;
+    const ON_Point* Point() const;
+    const ON_Curve* Curve() const;
+    const ON_Surface* Surface() const;
+    const ON_Brep* Brep() const { return nullptr; }
+    const ON_Mesh* Mesh() const;
+    const ON_BrepEdge* Edge() const { return nullptr; }
+    ON::object_type GeometryType() const;
+    ON_COMPONENT_INDEX GeometryComponentIndex() const { return m_component; }
+    const ON_Curve* CurveParameter(double* t) const;                // null without a curve pick
+    const ON_Surface* SurfaceParameter(double* u, double* v) const;   // null without a surface pick
+    bool SelectionPoint(ON_3dPoint& point) const;
+    bool SelectionScreenPoint(ON_2dPoint& point) const;
+
+    // Edits, for the getters that make picks
+    void SetCurvePick(double t, const ON_3dPoint& point);
+    void SetSurfacePick(double u, double v, const ON_3dPoint& point);
+    void SetScreenPoint(const ON_2dPoint& point);
+    void SetComponent(const ON_COMPONENT_INDEX& component, ON::object_type type);
+
+private:
+    const CRhinoObject* m_object = nullptr;
+    ON_COMPONENT_INDEX m_component;
+    ON::object_type m_component_type = ON::unknown_object_type;
+    int m_pick = 0;   // 0 none, 1 curve parameter, 2 surface parameters
+    double m_parameters[2] = {0.0, 0.0};
+    ON_3dPoint m_point;
+    bool m_has_screen_point = false;
+    ON_2dPoint m_screen_point;
+};

@@ -1,0 +1,65 @@
+// CRhinoObject: state, selection and geometry services.
+#include "platform/rhino/rhino_object.h"
+
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_event_dispatch.h"
+#include "platform/rhino/rhino_event_watcher.h"
+
+CRhinoObject::~CRhinoObject() = default;
+
+ON::object_type CRhinoObject::ObjectType() const {
+    if (CRhinoInstanceObject::Cast(this)) return ON::instance_reference;
+    return m_geometry ? m_geometry->ObjectType() : ON::unknown_object_type;
+}
+
+bool CRhinoObject::IsVisible() const {
+    if (IsHidden()) return false;
+    if (!m_doc) return true;
+    const CRhinoLayerTable& layers = m_doc->m_layer_table;
+    const int layer = m_attributes.m_layer_index;
+    return layer < 0 || layer >= layers.LayerCount() || layers[layer].IsVisible();
+}
+
+int CRhinoObject::Select(bool select, bool, bool persistent, bool) {
+    if (select && (m_deleted || !IsVisible() || IsLocked())) return 0;
+    const int before = m_selected;
+    m_selected = select ? (persistent ? 2 : 1) : 0;
+    if (m_doc && (before != 0) != (m_selected != 0)) {
+        CRhinoDoc& doc = *m_doc;
+        RhinoForEachWatcher([&](CRhinoEventWatcher& w) {
+            if (select)
+                w.OnSelectObject(doc, *this);
+            else
+                w.OnDeselectObject(doc, *this);
+        });
+    }
+    return m_selected;
+}
+
+ON_BoundingBox CRhinoObject::BoundingBox() const {
+    if (m_geometry) return m_geometry->BoundingBox();
+    ON_BoundingBox box;
+    if (const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(this)) {
+        for (int i = 0; i < instance->SubObjectCount(); ++i) box.Union(instance->SubObject(i)->BoundingBox());
+    }
+    return box;
+}
+
+int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const {
+    constexpr int kRenderMesh = 1;
+    if (mesh_type != kRenderMesh) return 0;
+    const ON_Mesh* mesh = m_geometry ? ON_Mesh::Cast(m_geometry.get()) : nullptr;
+    if (!mesh) return 0;
+    meshes.Append(mesh);
+    return 1;
+}
+
+const CRhinoMaterial& CRhinoObject::ObjectMaterial() const {
+    static const CRhinoMaterialTable no_document;   // immutable: only its default is read
+    const CRhinoMaterialTable& table = m_doc ? m_doc->m_material_table : no_document;
+    return table[m_attributes.m_material_index];
+}
+
+const CRhinoObject* CRhinoInstanceObject::SubObject(int i) const {
+    return i >= 0 && i < SubObjectCount() ? m_parts[static_cast<size_t>(i)].get() : nullptr;
+}

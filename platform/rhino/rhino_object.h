@@ -1,0 +1,110 @@
+// CRhinoObject and its kinds: document objects with a runtime serial number, attributes, geometry and
+// a selection state. The document creates and owns them; a deleted or replaced object stays alive
+// (undo may bring it back) until it is purged or the document closes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/opennurbs/on_3dm_attributes.h"
+#include "platform/opennurbs/on_array.h"
+#include "platform/opennurbs/on_bounding_box.h"
+#include "platform/opennurbs/on_curve.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_surface.h"
+
+class CRhinoDoc;
+class CRhinoMaterial;
+
+class KAM_PLATFORM_API CRhinoObjectAttributes : public ON_3dmObjectAttributes {
+public:
+    CRhinoObjectAttributes() = default;
+    CRhinoObjectAttributes(const ON_3dmObjectAttributes& a) : ON_3dmObjectAttributes(a) {}
+};
+
+class KAM_PLATFORM_API CRhinoObject {
+public:
+    CRhinoObject(const CRhinoObject&) = delete;
+    CRhinoObject& operator=(const CRhinoObject&) = delete;
+    virtual ~CRhinoObject();
+
+    // Identity
+    ON::object_type ObjectType() const;   // the geometry's type; instance_reference for instances
+    unsigned int RuntimeSerialNumber() const { return m_serial; }
+    const CRhinoObjectAttributes& Attributes() const { return m_attributes; }
+    const ON_UUID& ModelObjectId() const { return m_attributes.m_uuid; }
+    CRhinoDoc* Document() const { return m_doc; }
+    const ON_Geometry* Geometry() const { return m_geometry.get(); }   // null for instances
+    bool IsDeleted() const { return m_deleted; }
+    bool IsReference() const { return m_reference; }
+    bool IsInstanceDefinitionGeometry() const { return false; }
+
+    // State: visible means its own visibility and its layer's; locked by its mode
+    bool IsVisible() const;
+    bool IsHidden() const { return !m_attributes.IsVisible() || m_attributes.Mode() == ON_3dmObjectAttributes::hidden_object; }
+    bool IsLocked() const { return m_attributes.Mode() == ON_3dmObjectAttributes::locked_object; }
+    // 0 not selected, 1 selected, 2 persistently selected
+    int IsSelected() const { return m_selected; }
+    // The selection state afterwards; 0, and no change, for an object that is deleted, hidden or
+    // locked and is asked to be selected.
+    int Select(bool select = true, bool sync_highlight = true, bool persistent = true, bool ignore_grips = false);
+
+    // Geometry services
+    ON_BoundingBox BoundingBox() const;
+    // Cached meshes of a mesh type (1 render, 2 analysis). Only mesh objects have one, themselves: the
+    // stand-in keeps no analysis meshes and no mesher for surfaces yet. The count appended.
+    int GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const;
+    // The document material of the object's material index, or the default material.
+    const CRhinoMaterial& ObjectMaterial() const;
+
+    // Runtime class test by name, as the program's own type dispatch asks ("CRhinoCurveObject").
+    virtual const char* ClassName() const = 0;
+
+protected:
+    CRhinoObject() = default;
+
+private:
+    friend class CRhinoDoc;
+    friend class CRhinoInstanceObject;
+    CRhinoDoc* m_doc = nullptr;
+    unsigned int m_serial = 0;
+    CRhinoObjectAttributes m_attributes;
+    std::unique_ptr<ON_Geometry> m_geometry;
+    int m_selected = 0;
+    bool m_deleted = false;
+    bool m_reference = false;
+};
+
+// Each kind answers Cast for its own objects and null for others.
+#define KAM_RHINO_OBJECT_KIND(cls)                                         \
+    class KAM_PLATFORM_API cls : public CRhinoObject {                     \
+    public:                                                                \
+        static cls* Cast(CRhinoObject* p) { return dynamic_cast<cls*>(p); }                    \
+        static const cls* Cast(const CRhinoObject* p) { return dynamic_cast<const cls*>(p); }  \
+        const char* ClassName() const override { return #cls; }            \
+    }
+
+KAM_RHINO_OBJECT_KIND(CRhinoPointObject);
+KAM_RHINO_OBJECT_KIND(CRhinoCurveObject);
+KAM_RHINO_OBJECT_KIND(CRhinoSurfaceObject);
+KAM_RHINO_OBJECT_KIND(CRhinoMeshObject);
+#undef KAM_RHINO_OBJECT_KIND
+
+// A block instance: a transform of its definition's geometry. Its sub-objects are one object per
+// part, owned by the instance, outside the document's table.
+class KAM_PLATFORM_API CRhinoInstanceObject : public CRhinoObject {
+public:
+    static CRhinoInstanceObject* Cast(CRhinoObject* p) { return dynamic_cast<CRhinoInstanceObject*>(p); }
+    static const CRhinoInstanceObject* Cast(const CRhinoObject* p) { return dynamic_cast<const CRhinoInstanceObject*>(p); }
+    const char* ClassName() const override { return "CRhinoInstanceObject"; }
+
+    int SubObjectCount() const { return static_cast<int>(m_parts.size()); }
+    const CRhinoObject* SubObject(int i) const;   // null outside 0..count-1
+    const ON_Xform& InstanceXform() const { return m_xform; }
+
+private:
+    friend class CRhinoDoc;
+    ON_Xform m_xform;
+    std::vector<std::unique_ptr<CRhinoObject>> m_parts;
+};
