@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "core/binary_reader.h"
@@ -129,6 +130,7 @@ KAM_Curve3d* KAM_SumSurface::CurveOf(int direction) const {
 bool KAM_SumSurface::GetBoundingBox(KAM_BoundingBox& box) const {
     box = KAM_BoundingBox();
     if (!IsValid()) return false;
+    std::lock_guard<std::mutex> lock(m_boxMutex);
     if (HasUnset(m_box)) {
         KAM_BoundingBox b1, b2;
         if (!m_curve1->GetBoundingBox(b1) || !m_curve2->GetBoundingBox(b2)) return false;

@@ -1,6 +1,8 @@
 // KAM_SumSurface: the translational surface C1(u) + C2(v) - P.
 #pragma once
 
+#include <mutex>
+
 #include "core/array.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
@@ -86,6 +88,8 @@ private:
 
     KAM_Curve3d_ptr m_curve1;
     KAM_Curve3d_ptr m_curve2;
+    // Filled on first use by const calls, which threads may make at once on a shared surface.
+    mutable std::mutex m_boxMutex;
     mutable KAM_BoundingBox m_box;
 };
 KAM_DECLARE_PTR(KAM_SumSurface);

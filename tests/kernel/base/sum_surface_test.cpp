@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/binary_reader.h"
@@ -163,6 +164,26 @@ TEST(SumSurface, BoundingBoxHoldsTheSurfaceAndFollowsTransforms) {
     const KAM_Point3d p = s.PointAt(2, 1, 0, 0);  // a corner of the surface
     EXPECT_TRUE(p.x >= second.m_min.x - 1e-12 && p.x <= second.m_max.x + 1e-12);
     EXPECT_GT(second.m_min.x, first.m_max.x);
+}
+
+// Threads that share one surface may all ask for its box first; the box is filled once and
+// every thread reads the same one (a data race here shows under ThreadSanitizer).
+TEST(SumSurface, BoundingBoxOfASharedSurfaceFromSeveralThreads) {
+    const KAM_SumSurface s = Swept();
+    KAM_SumSurface reference = Swept();
+    KAM_BoundingBox expected;
+    ASSERT_TRUE(reference.GetBoundingBox(expected));
+    std::vector<KAM_BoundingBox> boxes(4);
+    std::vector<int> answered(4, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { answered[i] = s.GetBoundingBox(boxes[i]) ? 1 : 0; });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(answered[i], 1);
+        EXPECT_EQ(boxes[i].m_min, expected.m_min);
+        EXPECT_EQ(boxes[i].m_max, expected.m_max);
+    }
 }
 
 TEST(SumSurface, CurveSettersCopyAndFilter) {
