@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -111,6 +112,48 @@ TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
         ASSERT_TRUE(ConvertONCurveToCurve3d(back, again));
         EXPECT_STREQ(again->KindName(), kernel->KindName());
     }
+}
+
+// Thousands of random host curves (degrees 1 to 9, knots up to full multiplicity, unclamped ends,
+// weights from 0.5 to 2): the kernel curve evaluates like the host curve, and the way back gives the
+// same knots and, up to the rounding of the weight division, the same control points.
+TEST(CurveConversions, RandomNurbsCurvesAgreeWithTheHostEvaluator) {
+    std::mt19937 rng(2205);
+    std::uniform_int_distribution<int> degree_draw(1, 9), knot_draw(0, 6), mult_draw(1, 9), coin(0, 1);
+    int unclamped_cases = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int degree = degree_draw(rng);
+        const int knots = knot_draw(rng);
+        const bool rational = coin(rng) == 1;
+        const bool unclamped = coin(rng) == 1;
+        std::vector<int> mult;
+        for (int k = 0; k < knots; ++k) {
+            const int m = mult_draw(rng);
+            mult.push_back(std::min(m, degree));
+        }
+        ON_NurbsCurve host = on_test::RandomCurve(rng, 3, rational, degree + 1, mult);
+        if (unclamped && degree > 1) {
+            const int kc = host.KnotCount();
+            for (int i = 0; i + 1 < degree; ++i) {
+                (void)host.SetKnot(i, host.Knot(degree - 1) - 0.25 * (degree - 1 - i));   // indices in range
+                (void)host.SetKnot(kc - 1 - i, host.Knot(kc - degree) + 0.25 * (degree - 1 - i));
+            }
+            ++unclamped_cases;
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " degree " << degree << " rational " << rational);
+        ASSERT_TRUE(host.IsValid());
+        KAM_NurbsCurve3d kernel;
+        ASSERT_TRUE(ConvertONNurbsCurveToNurbsCurve3d(host, kernel));
+        ASSERT_TRUE(kernel.IsValid());
+        const double size = BoxSize(host);
+        ASSERT_LE(MaxDistance(host, kernel, 50), 1e-12 * size);
+        ON_NurbsCurve back;
+        ASSERT_TRUE(ConvertNurbsCurve3dToONNurbsCurve(kernel, back));
+        ASSERT_EQ(back.m_knot, host.m_knot);
+        ASSERT_EQ(back.m_cv.size(), host.m_cv.size());
+        for (size_t k = 0; k < host.m_cv.size(); ++k) ASSERT_NEAR(back.m_cv[k], host.m_cv[k], 1e-15 * (1.0 + size));
+    }
+    EXPECT_GT(unclamped_cases, 0);
 }
 
 // Trims: 2D host curves to the 2D kernel class and back, z written as 0.
