@@ -18,6 +18,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
 #include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_poly_curve.h"
@@ -72,6 +73,7 @@ ON_NurbsCurve PeriodicCubic(std::mt19937& rng) {
 // host curve made from it agrees with the kernel curve, each evaluated by its own evaluator.
 TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     std::mt19937 rng(2201);
+    const ON_NurbsCurve proxied = on_test::RandomCurve(rng, 3, true, 4, {1, 1, 2});   // outlives its proxy
     struct Case { const char* name; std::unique_ptr<ON_Curve> curve; };
     std::vector<Case> cases;
     const char* const degree_names[] = {"rational degree 1", "rational degree 2", "rational degree 3",
@@ -92,6 +94,13 @@ TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     for (int i = 0; i < 5; ++i) polyline->m_t[i] = -1.0 + 0.7 * i * i + i;
     cases.push_back({"polyline with its own parameters", std::move(polyline)});
     cases.push_back({"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 2, 1)), -3.0, 5.0)});
+    // A class without a kernel counterpart goes through its NURBS form: a reversed proxy of part of a
+    // rational curve, on a domain of its own.
+    const ON_Interval whole = proxied.Domain();
+    auto proxy = std::make_unique<ON_CurveProxy>(&proxied, ON_Interval(whole.ParameterAt(0.1), whole.ParameterAt(0.8)));
+    EXPECT_TRUE(proxy->Reverse());
+    EXPECT_TRUE(proxy->SetDomain(7.0, 9.0));
+    cases.push_back({"reversed proxy", std::move(proxy)});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
