@@ -113,12 +113,17 @@ void KAM_SurfaceRenderData::Clear() {
 
 namespace {
 
+// Empty entries (left by elements of another class when reading) have no binary form: they are
+// left out, so that data read with gaps can be written again.
 template <class List>
 int WriteList(KAM_BinaryWriter& writer, const List& list, int64_t& total) {
-    const int n = writer.WriteInt(list.GetCount());
+    int present = 0;
+    for (const auto& entry : list)
+        if (entry) ++present;
+    const int n = writer.WriteInt(present);
     if (n > 0) total += n;  // the count's failure is not reported
     for (const auto& entry : list) {
-        if (!entry) return KAM_SurfaceRenderData::kElementNotWritten;
+        if (!entry) continue;
         const int written = entry->WriteElement(writer);
         if (written <= 0) return KAM_SurfaceRenderData::kElementNotWritten;
         total += written;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/object_array.h"
 #include "core/serializable.h"
@@ -74,17 +75,28 @@ public:
     const float* GetVectors() const { return m_vectors; }
     const float* GetVertexColors() const { return m_colors; }
     int GetCapacity(int which) const;
-    // Present and not marked unset: what Write writes with the flag "1".
-    bool HasVertexNormals() const { return m_vertexNormals && m_vertexNormals[0] != KAM_RenderMeshUnsetFloat; }
-    bool HasFaceNormals() const { return m_faceNormals && m_faceNormals[0] != KAM_RenderMeshUnsetFloat; }
+    // Present, not marked unset and as long as the counts ask: what Write writes with the flag "1".
+    bool HasVertexNormals() const {
+        return Holds(kRenderMeshVertexNormals, int64_t{3} * m_vertexCount) && m_vertexNormals[0] != KAM_RenderMeshUnsetFloat;
+    }
+    bool HasFaceNormals() const {
+        return Holds(kRenderMeshFaceNormals, int64_t{3} * m_faceCount) && m_faceNormals[0] != KAM_RenderMeshUnsetFloat;
+    }
     bool HasSurfaceParameters() const {
-        return m_surfaceParameters && m_surfaceParameters[0] != KAM_RenderMeshUnsetDouble;
+        return Holds(kRenderMeshSurfaceParameters, int64_t{2} * m_vertexCount) &&
+               m_surfaceParameters[0] != KAM_RenderMeshUnsetDouble;
     }
     bool HasTextureCoordinates() const {
-        return m_textureSetCount > 0 && m_textureCoordinates && m_textureCoordinates[0] != KAM_RenderMeshUnsetFloat;
+        return m_textureSetCount > 0 &&
+               Holds(kRenderMeshTextureCoordinates, int64_t{2} * m_textureSetCount * m_vertexCount) &&
+               m_textureCoordinates[0] != KAM_RenderMeshUnsetFloat;
     }
-    bool HasVectors() const { return m_vectors && m_vectors[0] != KAM_RenderMeshUnsetFloat; }
-    bool HasVertexColors() const { return m_colors && m_colors[3] != KAM_RenderMeshUnsetFloat; }
+    bool HasVectors() const {
+        return Holds(kRenderMeshVectors, int64_t{3} * m_vertexCount) && m_vectors[0] != KAM_RenderMeshUnsetFloat;
+    }
+    bool HasVertexColors() const {
+        return Holds(kRenderMeshColors, m_vertexCount) && m_colors[3] != KAM_RenderMeshUnsetFloat;
+    }
 
     // Binary form: the bytes (a flag counted as one), or the code of the failing field.
     static constexpr int kWriteVertexCount = -2;
@@ -130,6 +142,10 @@ public:
     int Read(KAM_BinaryReader& reader) override;
 
 private:
+    // The array is present with room for n elements (at least one).
+    bool Holds(int which, int64_t n) const {
+        return ArrayOf(which) && m_capacity[which] >= (n > 1 ? n : 1);
+    }
     void* ArrayOf(int which) const;
     void MarkUnset(int which);
     // Reads n values of the kind into its array, growing it only as bytes arrive.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
 #include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_poly_curve.h"
@@ -71,6 +73,7 @@ ON_NurbsCurve PeriodicCubic(std::mt19937& rng) {
 // host curve made from it agrees with the kernel curve, each evaluated by its own evaluator.
 TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     std::mt19937 rng(2201);
+    const ON_NurbsCurve proxied = on_test::RandomCurve(rng, 3, true, 4, {1, 1, 2});   // outlives its proxy
     struct Case { const char* name; std::unique_ptr<ON_Curve> curve; };
     std::vector<Case> cases;
     const char* const degree_names[] = {"rational degree 1", "rational degree 2", "rational degree 3",
@@ -91,6 +94,13 @@ TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     for (int i = 0; i < 5; ++i) polyline->m_t[i] = -1.0 + 0.7 * i * i + i;
     cases.push_back({"polyline with its own parameters", std::move(polyline)});
     cases.push_back({"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 2, 1)), -3.0, 5.0)});
+    // A class without a kernel counterpart goes through its NURBS form: a reversed proxy of part of a
+    // rational curve, on a domain of its own.
+    const ON_Interval whole = proxied.Domain();
+    auto proxy = std::make_unique<ON_CurveProxy>(&proxied, ON_Interval(whole.ParameterAt(0.1), whole.ParameterAt(0.8)));
+    EXPECT_TRUE(proxy->Reverse());
+    EXPECT_TRUE(proxy->SetDomain(7.0, 9.0));
+    cases.push_back({"reversed proxy", std::move(proxy)});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +121,48 @@ TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
         ASSERT_TRUE(ConvertONCurveToCurve3d(back, again));
         EXPECT_STREQ(again->KindName(), kernel->KindName());
     }
+}
+
+// Thousands of random host curves (degrees 1 to 9, knots up to full multiplicity, unclamped ends,
+// weights from 0.5 to 2): the kernel curve evaluates like the host curve, and the way back gives the
+// same knots and, up to the rounding of the weight division, the same control points.
+TEST(CurveConversions, RandomNurbsCurvesAgreeWithTheHostEvaluator) {
+    std::mt19937 rng(2205);
+    std::uniform_int_distribution<int> degree_draw(1, 9), knot_draw(0, 6), mult_draw(1, 9), coin(0, 1);
+    int unclamped_cases = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int degree = degree_draw(rng);
+        const int knots = knot_draw(rng);
+        const bool rational = coin(rng) == 1;
+        const bool unclamped = coin(rng) == 1;
+        std::vector<int> mult;
+        for (int k = 0; k < knots; ++k) {
+            const int m = mult_draw(rng);
+            mult.push_back(std::min(m, degree));
+        }
+        ON_NurbsCurve host = on_test::RandomCurve(rng, 3, rational, degree + 1, mult);
+        if (unclamped && degree > 1) {
+            const int kc = host.KnotCount();
+            for (int i = 0; i + 1 < degree; ++i) {
+                (void)host.SetKnot(i, host.Knot(degree - 1) - 0.25 * (degree - 1 - i));   // indices in range
+                (void)host.SetKnot(kc - 1 - i, host.Knot(kc - degree) + 0.25 * (degree - 1 - i));
+            }
+            ++unclamped_cases;
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " degree " << degree << " rational " << rational);
+        ASSERT_TRUE(host.IsValid());
+        KAM_NurbsCurve3d kernel;
+        ASSERT_TRUE(ConvertONNurbsCurveToNurbsCurve3d(host, kernel));
+        ASSERT_TRUE(kernel.IsValid());
+        const double size = BoxSize(host);
+        ASSERT_LE(MaxDistance(host, kernel, 50), 1e-12 * size);
+        ON_NurbsCurve back;
+        ASSERT_TRUE(ConvertNurbsCurve3dToONNurbsCurve(kernel, back));
+        ASSERT_EQ(back.m_knot, host.m_knot);
+        ASSERT_EQ(back.m_cv.size(), host.m_cv.size());
+        for (size_t k = 0; k < host.m_cv.size(); ++k) ASSERT_NEAR(back.m_cv[k], host.m_cv[k], 1e-15 * (1.0 + size));
+    }
+    EXPECT_GT(unclamped_cases, 0);
 }
 
 // Trims: 2D host curves to the 2D kernel class and back, z written as 0.

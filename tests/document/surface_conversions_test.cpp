@@ -75,6 +75,31 @@ TEST(SurfaceConversions, NurbsSurfacesRoundTrip) {
     }
 }
 
+// Hundreds of random surfaces of degrees 1 to 6 each way, rational or not: both evaluators agree.
+TEST(SurfaceConversions, RandomNurbsSurfacesAgreeWithTheHostEvaluator) {
+    std::mt19937 rng(2226);
+    std::uniform_int_distribution<int> degree_draw(1, 6), extra_draw(1, 4), coin(0, 1);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int du = degree_draw(rng);
+        const int dv = degree_draw(rng);
+        const int nu = du + extra_draw(rng);
+        const int nv = dv + extra_draw(rng);
+        const bool rational = coin(rng) == 1;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " degrees " << du << ", " << dv);
+        const ON_NurbsSurface host = RandomSurface(rng, du, dv, nu, nv, rational);
+        ASSERT_TRUE(host.IsValid());
+        KAM_NurbsSurface kernel;
+        ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(host, kernel));
+        ASSERT_LE(MaxDistance(host, kernel, 64), 1e-12 * BoxSize(host));
+        ON_NurbsSurface back;
+        ASSERT_TRUE(ConvertNurbsSurfaceToONNurbsSurface(kernel, back));
+        ASSERT_EQ(back.m_knot[0], host.m_knot[0]);
+        ASSERT_EQ(back.m_knot[1], host.m_knot[1]);
+        ASSERT_EQ(back.m_cv.size(), host.m_cv.size());
+        for (size_t k = 0; k < host.m_cv.size(); ++k) ASSERT_NEAR(back.m_cv[k], host.m_cv[k], 1e-14);
+    }
+}
+
 TEST(SurfaceConversions, NurbsRefusalsLeaveTheTargetAlone) {
     std::mt19937 rng(2222);
     const ON_NurbsSurface good = RandomSurface(rng, 3, 2, 4, 3, true);

@@ -111,6 +111,11 @@ TEST(SurfaceRenderData, AnElementOfAnotherClassLeavesAnEmptyEntry) {
     ASSERT_EQ(written.GetObjectRenderData().GetCount(), 2);
     EXPECT_TRUE(written.GetObjectRenderData()[0].IsEmpty());
     EXPECT_TRUE(written.GetCurveRenderData(1));
+    // Written again, the gap is left out.
+    KAM_SurfaceRenderData again;
+    ASSERT_GT(ReadFrom(again, Written(written), false), 0);
+    ASSERT_EQ(again.GetObjectRenderData().GetCount(), 1);
+    EXPECT_TRUE(again.GetCurveRenderData(0));
 }
 
 TEST(SurfaceRenderData, ListQueriesAnswerEmptyOutsideAndForOtherKinds) {

@@ -143,6 +143,13 @@ TEST(RenderMesh, SetMeshSwitchesKindsAndRefusesEmptyInput) {
 TEST(RenderMesh, ClearKeepsBuffersMarkedUnsetAndResizeOnlyGrows) {
     const KAM_RenderMesh_ptr mesh = MakeFullRenderMesh(2, 1.0f);
     KAM_OwningRenderMesh& owning = *mesh->GetOwningMesh();
+    // More texture sets than the buffer holds are not written, rather than read past its end.
+    owning.SetTextureSetCount(5);
+    EXPECT_FALSE(owning.HasTextureCoordinates());
+    KAM_RenderMesh back;
+    ASSERT_GT(ReadFrom(back, Written(*mesh), false), 0);
+    EXPECT_FALSE(back.GetOwningMesh()->HasTextureCoordinates());
+    owning.SetTextureSetCount(2);
     const float* normals = owning.GetVertexNormals();
     const int capacity = owning.GetCapacity(kRenderMeshVertexNormals);
     owning.Clear(false);
