@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "document/curve_conversions.h"
-#include "document/surface_conversions.h"
+#include "document/conversions/curve_conversions.h"
+#include "document/conversions/surface_conversions.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "platform/opennurbs/on_nurbs_curve.h"

@@ -1,9 +1,9 @@
 // Surface conversions between kernel and host surfaces (declarations and rules in surface_conversions.h).
-#include "document/surface_conversions.h"
+#include "document/conversions/surface_conversions.h"
 
 #include <cstdint>
 
-#include "document/curve_conversions.h"
+#include "document/conversions/curve_conversions.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/line.h"
 #include "kernel/base/revolution_surface.h"

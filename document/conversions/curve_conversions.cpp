@@ -1,5 +1,5 @@
 // Curve conversions between kernel and host curves (declarations and rules in curve_conversions.h).
-#include "document/curve_conversions.h"
+#include "document/conversions/curve_conversions.h"
 
 #include <cmath>
 #include <memory>

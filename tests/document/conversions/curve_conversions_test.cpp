@@ -1,6 +1,6 @@
 // Curve conversions: round trips through the kernel evaluated on both sides, refusals that leave the
 // target as it was, and the mappings of weights, arcs, radii and polyline parameters.
-#include "document/curve_conversions.h"
+#include "document/conversions/curve_conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_poly_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
-#include "tests/document/conversion_test_util.h"
+#include "tests/document/conversions/conversion_test_util.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "document/curve_conversions.h"
-#include "document/surface_conversions.h"
+#include "document/conversions/curve_conversions.h"
+#include "document/conversions/surface_conversions.h"
 #include "kernel/base/composite_curve3d.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"

@@ -1,6 +1,6 @@
 // Surface conversions: round trips of NURBS, revolution and sum surfaces evaluated on both sides,
 // refusals that leave the target alone, and the sum surface's partly filled target.
-#include "document/surface_conversions.h"
+#include "document/conversions/surface_conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <random>
 
-#include "document/curve_conversions.h"
+#include "document/conversions/curve_conversions.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -18,7 +18,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
-#include "tests/document/conversion_test_util.h"
+#include "tests/document/conversions/conversion_test_util.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
