@@ -13,6 +13,7 @@
 #include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/curve_deviation.h"
 #include "kernel/strips/curve_on_curve.h"
 #include "kernel/strips/curve_on_strip.h"
@@ -76,6 +77,55 @@ void RestoreKink(KAM_ObjectArray<KAM_Point3d>& v, int j, int degree) {
         v[j - 1] = v[j] - w * (e / s);
         v[j + 1] = v[j] + w * (f / s);
     }
+}
+
+// Golden-section steps of the polish below: the bracket shrinks to 0.618^30 (about 1e-6) of its width.
+constexpr int kPolishSteps = 30;
+constexpr double kGoldenRatio = 0.6180339887498949;
+
+// The gap from curve `from` at x to curve `to`, its foot refined from `foot` (updated) inside the
+// window around it.
+double GapFrom(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& toRange, double x, double& foot) {
+    KAM_Interval window = toRange;
+    KAM_Point3d q;
+    double t = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
+    RefineClosestPointOnCurve(from.PointAt(x, 0), to, foot, window, q, &t, &d, nullptr);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
+}
+
+// The sampled measure refines its best sample to a facing pair, which can stop short of the largest
+// gap where a curve is only C1; a golden-section search of the one-sided gap around the reported
+// parameter, within a sample step on either side, finishes it. Answers the larger gap found and
+// moves x and foot there.
+double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& fromRange,
+                 const KAM_Interval& toRange, double step, double& x, double& foot) {
+    double lo = std::max(fromRange.Min(), x - step), hi = std::min(fromRange.Max(), x + step);
+    double f1 = foot, f2 = foot;
+    double x1 = hi - kGoldenRatio * (hi - lo), x2 = lo + kGoldenRatio * (hi - lo);
+    double g1 = GapFrom(from, to, toRange, x1, f1), g2 = GapFrom(from, to, toRange, x2, f2);
+    for (int i = 0; i < kPolishSteps; ++i) {
+        if (g1 > g2) {
+            hi = x2;
+            x2 = x1, g2 = g1, f2 = f1;
+            x1 = hi - kGoldenRatio * (hi - lo);
+            g1 = GapFrom(from, to, toRange, x1, f1 = f2);
+        } else {
+            lo = x1;
+            x1 = x2, g1 = g2, f1 = f2;
+            x2 = lo + kGoldenRatio * (hi - lo);
+            g2 = GapFrom(from, to, toRange, x2, f2 = f1);
+        }
+    }
+    x = g1 > g2 ? x1 : x2;
+    // A local foot may be a nearer point's rival: the gap at the end point is the global one.
+    KAM_Point3d q;
+    double d = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(from.PointAt(x, 0), to, q, &t, &d);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
 }
 
 }  // namespace
@@ -357,7 +407,24 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
             deviation = MaxDeviationBetweenCurvesOnCommonParameters3d(input, result, common, inputPoints,
                                                                       ResultSamplePoints, &a, &b, &ta, &tb);
         }
-        if (KAM_IsNumber(deviation) && KAM_IsSet(deviation) && deviation > MaxDeviation) {
+        if (KAM_IsNumber(deviation) && KAM_IsNumber(ta) && KAM_IsNumber(tb)) {
+            const KAM_Interval resultRange = pieces[i].Domain();
+            const int samples = std::max(InputSampleParameters[i].GetCount(), ResultSampleParameters[i].GetCount());
+            const double inputStep = range.Length() / std::max(samples - 1, 1);
+            const double resultStep = resultRange.Length() / std::max(samples - 1, 1);
+            double x = ta, foot = tb;
+            const double forward = PolishGap(input, result, range, resultRange, inputStep, x, foot);
+            double y = tb, back = ta;
+            const double backward = onBase ? -1.0 : PolishGap(result, input, resultRange, range, resultStep, y, back);
+            if (forward > deviation && forward >= backward) {
+                deviation = forward, ta = x, tb = foot;
+            } else if (backward > deviation) {
+                deviation = backward, ta = back, tb = y;
+            }
+            a = input.PointAt(ta, 0);
+            b = result.PointAt(tb, 0);
+        }
+        if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
             MaxDeviation = deviation;
             InputPointAtMax = a;
             ResultPointAtMax = b;
