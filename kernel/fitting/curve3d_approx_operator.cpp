@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
@@ -126,6 +127,80 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
     foot = t;
     return d;
+}
+
+// Chains of curves on curves or strips end after at most this many maps; a longer chain is fitted.
+constexpr int kMaxMapChain = 64;
+// The base's knots are trimmed to the mapped piece within this fraction of its length.
+constexpr double kMappedTrimFraction = 0.001;
+
+// A curve on a curve or on a strip whose base chain ends in a polynomial NURBS curve (or a strip
+// with such a form) gives the control points of that base over the mapped piece, when its knots
+// fit into the piece's. False when this does not apply; then the piece is fitted.
+bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int pieceOrder, double tolerance,
+                KAM_ArrayHolder<KAM_Point3d>& out) {
+    const KAM_Interval d = piece.Domain();
+    double lo = d.t0, hi = d.t1;
+    bool reversed = false, mapped = false;
+    KAM_Curve3d_ptr current = input;
+    for (int step = 0; step < kMaxMapChain; ++step) {
+        KAM_Curve1d_ptr map;
+        KAM_Curve3d_ptr base;
+        if (const KAM_CurveOnCurve3d* onCurve = KAM_KindCast<KAM_CurveOnCurve3d>(current.Get())) {
+            map = onCurve->ParameterMap();
+            base = onCurve->BaseCurve();
+        } else if (const KAM_CurveOnStrip* onStrip = KAM_KindCast<KAM_CurveOnStrip>(current.Get())) {
+            map = onStrip->ParameterMap();
+            base = onStrip->BaseStrip();
+        } else {
+            break;
+        }
+        if (!map || !base) return false;
+        double m0 = map->PointAt(lo, 1), m1 = map->PointAt(hi, 0);
+        if (!KAM_IsNumber(m0) || !KAM_IsNumber(m1)) return false;
+        if (m0 > m1) {
+            std::swap(m0, m1);
+            reversed = !reversed;
+        }
+        lo = m0, hi = m1;
+        current = base;
+        mapped = true;
+    }
+    if (!mapped || !(lo < hi)) return false;
+    KAM_NurbsCurve3d_ptr nurbs = current;
+    if (!nurbs) {
+        const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(current.Get());
+        if (strip && strip->HasNurbsForm()) nurbs = strip->GetNurbsCurve();
+    }
+    // The fitted pieces carry no weights: a rational base would lose its own.
+    if (!nurbs || nurbs->IsRational()) return false;
+    const KAM_Interval range(lo, hi);
+    const double trimTolerance = kMappedTrimFraction * (hi - lo);
+    KAM_KnotVector n(nurbs->Engine().Knots());
+    if (!n.Trim(range, trimTolerance)) return false;
+    if (reversed && !n.Reverse()) return false;
+    if (n.Degree() > 0 && !n.SetDomain(d.t0, d.t1)) return false;
+    if (n.Degree() < piece.Degree() && !n.IncreaseDegree(piece.Degree())) return false;
+    if (pieceOrder >= 0 && pieceOrder < n.PeriodicContinuity() && !n.MakePeriodic(pieceOrder)) return false;
+    KAM_Array<double> missing;
+    const bool equal = piece.IsEqual(n, tolerance);
+    if (!equal && !piece.GetMissingKnots(n, missing, tolerance)) return false;
+
+    KAM_NurbsCurve3d_ptr copy = CopyNurbsCurve3d(*nurbs);
+    KAM_NurbsCurveBase& e = copy->Engine();
+    if (!e.Trim(range, trimTolerance)) return false;
+    if (reversed && !e.Reverse()) return false;
+    if (!copy->SetDomain(d)) return false;
+    if (!equal) {
+        if (e.Degree() < piece.Degree() && !e.IncreaseDegree(piece.Degree())) return false;
+        if (e.PeriodicContinuity() > pieceOrder && pieceOrder >= 0 && !e.SetPeriodicContinuity(pieceOrder)) return false;
+        if (!InsertKnotsAt(e, missing, tolerance)) return false;
+    }
+    if (e.Count() != piece.Count() || e.Degree() != piece.Degree()) return false;
+    out.SetCount(e.Count());
+    for (int i = 0; i < e.Count(); ++i)
+        if (!copy->GetCV(i, out[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -267,6 +342,13 @@ bool KAM_Curve3dApproxOperator::Run() {
         if (weighted) {
             for (int i = 0; i < pieceCountPoints; ++i) pieceWeights.Append(Weights[offset + i]);
             rational = &pieceWeights;
+        }
+
+        KAM_ArrayHolder<KAM_Point3d> exact;
+        if (!AlwaysFit && !weighted && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
+            for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = exact[i];
+            offset += pieceCountPoints - 1;
+            continue;
         }
 
         KAM_Array<double> u, at;

@@ -10,7 +10,9 @@
 
 #include "kernel/base/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/curve_on_curve.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
 
@@ -134,6 +136,49 @@ TEST(Curve3dApproxOperator, ExactConversionRefinesTheInput) {
     op.SetCurve(line);
     ASSERT_TRUE(op.Approximate());
     EXPECT_EQ(op.Result.Get(), line.Get());
+}
+
+// A curve on a NURBS curve through an affine map, rising or falling: the piece is the base itself
+// over the mapped interval, taken without sampling.
+TEST(Curve3dApproxOperator, CurveOnCurveIsConvertedExactly) {
+    std::mt19937 rng(12);
+    KAM_NurbsCurve3d_ptr base = RandomCubic(rng, 8);  // knots 0 .. 5
+    struct Case {
+        const char* name;
+        double m0, m1;  // map values at t = 0 and t = 4
+        KAM_KnotVector knots;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"rising map onto [1, 3]", 1, 3, Knots(3, {0, 0, 0, 2, 4, 4, 4}), true},
+        {"falling map onto [1, 3]", 3, 1, Knots(3, {0, 0, 0, 2, 4, 4, 4}), true},
+        {"refined piece knots", 1, 3, Knots(3, {0, 0, 0, 1, 2, 3, 4, 4, 4}), true},
+        {"piece knots lacking the base's", 1, 3, Knots(3, {0, 0, 0, 1, 4, 4, 4}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve1d_ptr map = KAM_Curve1d_ptr::Adopt(
+            new KAM_NurbsCurve1d(KAM_KnotVector(1, KAM_Interval(0, 4)), List({c.m0, c.m1})));
+        KAM_Curve3d_ptr onCurve = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(map, base));
+        ASSERT_TRUE(onCurve->IsValid());
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(onCurve);
+        op.KnotVector = c.knots;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        double worst = 0;
+        for (int i = 0; i <= 40; ++i) {
+            const double t = 0.1 * i;
+            worst = std::max(worst, (op.Result->PointAt(t, 0) - onCurve->PointAt(t, 0)).Length());
+        }
+        if (c.exact) {
+            EXPECT_LE(worst, 1e-12);
+            EXPECT_LE(op.MaxDeviation, 1e-12);
+        } else {
+            EXPECT_GT(worst, 1e-6);
+            EXPECT_NEAR(op.MaxDeviation, worst, 0.2 * worst);
+        }
+    }
 }
 
 // The reported deviation against a brute-force two-sided distance, on inputs of several kinds.
@@ -388,8 +433,11 @@ TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
         const char* name;
         bool noCurve;
         bool noSpan;
+        KAM_Interval interval;
     };
-    for (const Case& c : {Case{"no input", true, false}, Case{"no span", false, true}}) {
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"no input", true, false, {}}, Case{"no span", false, true, {}},
+                          Case{"NaN interval", false, false, {0.0, nan}}, Case{"empty interval", false, false, {0.5, 0.5}}}) {
         SCOPED_TRACE(c.name);
         KAM_Curve3dApproxOperator again;
         again.SetCurve(Ellipse(2, 1, 1.0));
@@ -397,6 +445,7 @@ TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
         ASSERT_TRUE(again.Approximate());
         if (c.noCurve) again.SetCurve(KAM_Curve3d_ptr());
         if (c.noSpan) again.KnotVector = KAM_KnotVector();
+        again.Interval = c.interval;
         EXPECT_FALSE(again.Approximate());
         EXPECT_FALSE(again.Result);
     }
