@@ -552,6 +552,30 @@ TEST(ApproximateCurveOnKnots, OneFitAtToleranceZeroAndNoneWithoutInput) {
     EXPECT_TRUE(knots.Compare(before));
 }
 
+// A corner of the input draws knot copies to it; with keepC1 they stop below the degree.
+TEST(ApproximateCurveOnKnots, KnotCopiesAtACornerRespectTheLimit) {
+    KAM_NurbsCurve3d_ptr corner = Nurbs(1, {0, 0.5, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    for (bool keepC1 : {false, true}) {
+        SCOPED_TRACE(keepC1 ? "kept C1" : "free");
+        KAM_KnotVector knots = UniformKnots(3, 1, {0, 1});
+        KAM_Curve3d_ptr result;
+        double deviation = 0, w1 = 0, w2 = 0;
+        ApproximateCurveOnKnots(corner, knots, result, deviation, 3, 20, 3, true, keepC1, 1e-6, 0.25, w1, w2);
+        ASSERT_TRUE(result);
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        ASSERT_TRUE(knots.GetDistinctKnots(values, multiplicities));
+        int highest = 0;
+        for (int i = 1; i + 1 < values.GetCount(); ++i) highest = std::max(highest, multiplicities[i]);
+        EXPECT_LE(highest, keepC1 ? knots.Degree() - 1 : knots.Degree());
+        EXPECT_LE(knots.SpanCount(), 20);
+        // The degree-1 input is measured through the domain map, whose windowed projections may
+        // stop at a farther local foot: the figure can run high (7.6e-5 against a true 4.0e-5
+        // here), never below the true gap.
+        EXPECT_GE(deviation, Hausdorff(*corner, *result) - 1e-6);
+    }
+}
+
 TEST(MinPeriodicContinuity, SmallestOverTheList) {
     KAM_ObjectArray<KAM_NurbsCurve3d_ptr> curves;
     EXPECT_EQ(MinPeriodicContinuity(curves), -1);
