@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
@@ -13,6 +14,7 @@
 #include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/curve_deviation.h"
 #include "kernel/strips/curve_on_curve.h"
 #include "kernel/strips/curve_on_strip.h"
@@ -76,6 +78,129 @@ void RestoreKink(KAM_ObjectArray<KAM_Point3d>& v, int j, int degree) {
         v[j - 1] = v[j] - w * (e / s);
         v[j + 1] = v[j] + w * (f / s);
     }
+}
+
+// Golden-section steps of the polish below: the bracket shrinks to 0.618^30 (about 1e-6) of its width.
+constexpr int kPolishSteps = 30;
+constexpr double kGoldenRatio = 0.6180339887498949;
+
+// The gap from curve `from` at x to curve `to`, its foot refined from `foot` (updated) inside the
+// window around it.
+double GapFrom(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& toRange, double x, double& foot) {
+    KAM_Interval window = toRange;
+    KAM_Point3d q;
+    double t = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
+    RefineClosestPointOnCurve(from.PointAt(x, 0), to, foot, window, q, &t, &d, nullptr);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
+}
+
+// The sampled measure refines its best sample to a facing pair, which can stop short of the largest
+// gap where a curve is only C1; a golden-section search of the one-sided gap around the reported
+// parameter, within a sample step on either side, finishes it. Answers the larger gap found and
+// moves x and foot there.
+double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& fromRange,
+                 const KAM_Interval& toRange, double step, double& x, double& foot) {
+    double lo = std::max(fromRange.Min(), x - step), hi = std::min(fromRange.Max(), x + step);
+    double f1 = foot, f2 = foot;
+    double x1 = hi - kGoldenRatio * (hi - lo), x2 = lo + kGoldenRatio * (hi - lo);
+    double g1 = GapFrom(from, to, toRange, x1, f1), g2 = GapFrom(from, to, toRange, x2, f2);
+    for (int i = 0; i < kPolishSteps; ++i) {
+        if (g1 > g2) {
+            hi = x2;
+            x2 = x1, g2 = g1, f2 = f1;
+            x1 = hi - kGoldenRatio * (hi - lo);
+            g1 = GapFrom(from, to, toRange, x1, f1 = f2);
+        } else {
+            lo = x1;
+            x1 = x2, g1 = g2, f1 = f2;
+            x2 = lo + kGoldenRatio * (hi - lo);
+            g2 = GapFrom(from, to, toRange, x2, f2 = f1);
+        }
+    }
+    x = g1 > g2 ? x1 : x2;
+    // A local foot may be a nearer point's rival: the gap at the end point is the global one.
+    KAM_Point3d q;
+    double d = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(from.PointAt(x, 0), to, q, &t, &d);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
+}
+
+// Chains of curves on curves or strips end after at most this many maps; a longer chain is fitted.
+constexpr int kMaxMapChain = 64;
+// The base's knots are trimmed to the mapped piece within this fraction of its length.
+constexpr double kMappedTrimFraction = 0.001;
+
+// A curve on a curve or on a strip whose base chain ends in a polynomial NURBS curve (or a strip
+// with such a form) gives the control points of that base over the mapped piece, when its knots
+// fit into the piece's. False when this does not apply; then the piece is fitted.
+bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int pieceOrder, double tolerance,
+                KAM_ArrayHolder<KAM_Point3d>& out) {
+    const KAM_Interval d = piece.Domain();
+    double lo = d.t0, hi = d.t1;
+    bool reversed = false, mapped = false;
+    KAM_Curve3d_ptr current = input;
+    for (int step = 0; step < kMaxMapChain; ++step) {
+        KAM_Curve1d_ptr map;
+        KAM_Curve3d_ptr base;
+        if (const KAM_CurveOnCurve3d* onCurve = KAM_KindCast<KAM_CurveOnCurve3d>(current.Get())) {
+            map = onCurve->ParameterMap();
+            base = onCurve->BaseCurve();
+        } else if (const KAM_CurveOnStrip* onStrip = KAM_KindCast<KAM_CurveOnStrip>(current.Get())) {
+            map = onStrip->ParameterMap();
+            base = onStrip->BaseStrip();
+        } else {
+            break;
+        }
+        if (!map || !base) return false;
+        double m0 = map->PointAt(lo, 1), m1 = map->PointAt(hi, 0);
+        if (!KAM_IsNumber(m0) || !KAM_IsNumber(m1)) return false;
+        if (m0 > m1) {
+            std::swap(m0, m1);
+            reversed = !reversed;
+        }
+        lo = m0, hi = m1;
+        current = base;
+        mapped = true;
+    }
+    if (!mapped || !(lo < hi)) return false;
+    KAM_NurbsCurve3d_ptr nurbs = current;
+    if (!nurbs) {
+        const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(current.Get());
+        if (strip && strip->HasNurbsForm()) nurbs = strip->GetNurbsCurve();
+    }
+    // The fitted pieces carry no weights: a rational base would lose its own.
+    if (!nurbs || nurbs->IsRational()) return false;
+    const KAM_Interval range(lo, hi);
+    const double trimTolerance = kMappedTrimFraction * (hi - lo);
+    KAM_KnotVector n(nurbs->Engine().Knots());
+    if (!n.Trim(range, trimTolerance)) return false;
+    if (reversed && !n.Reverse()) return false;
+    if (n.Degree() > 0 && !n.SetDomain(d.t0, d.t1)) return false;
+    if (n.Degree() < piece.Degree() && !n.IncreaseDegree(piece.Degree())) return false;
+    if (pieceOrder >= 0 && pieceOrder < n.PeriodicContinuity() && !n.MakePeriodic(pieceOrder)) return false;
+    KAM_Array<double> missing;
+    const bool equal = piece.IsEqual(n, tolerance);
+    if (!equal && !piece.GetMissingKnots(n, missing, tolerance)) return false;
+
+    KAM_NurbsCurve3d_ptr copy = CopyNurbsCurve3d(*nurbs);
+    KAM_NurbsCurveBase& e = copy->Engine();
+    if (!e.Trim(range, trimTolerance)) return false;
+    if (reversed && !e.Reverse()) return false;
+    if (!copy->SetDomain(d)) return false;
+    if (!equal) {
+        if (e.Degree() < piece.Degree() && !e.IncreaseDegree(piece.Degree())) return false;
+        if (e.PeriodicContinuity() > pieceOrder && pieceOrder >= 0 && !e.SetPeriodicContinuity(pieceOrder)) return false;
+        if (!InsertKnotsAt(e, missing, tolerance)) return false;
+    }
+    if (e.Count() != piece.Count() || e.Degree() != piece.Degree()) return false;
+    out.SetCount(e.Count());
+    for (int i = 0; i < e.Count(); ++i)
+        if (!copy->GetCV(i, out[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -219,6 +344,13 @@ bool KAM_Curve3dApproxOperator::Run() {
             rational = &pieceWeights;
         }
 
+        KAM_ArrayHolder<KAM_Point3d> exact;
+        if (!AlwaysFit && !weighted && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
+            for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = exact[i];
+            offset += pieceCountPoints - 1;
+            continue;
+        }
+
         KAM_Array<double> u, at;
         piece.GetSpanParameters(u, pieceOrder, bezierMode ? 0 : 2);
         if (ParameterMode != kFollowInputParameter)
@@ -357,7 +489,24 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
             deviation = MaxDeviationBetweenCurvesOnCommonParameters3d(input, result, common, inputPoints,
                                                                       ResultSamplePoints, &a, &b, &ta, &tb);
         }
-        if (KAM_IsNumber(deviation) && KAM_IsSet(deviation) && deviation > MaxDeviation) {
+        if (KAM_IsNumber(deviation) && KAM_IsNumber(ta) && KAM_IsNumber(tb)) {
+            const KAM_Interval resultRange = pieces[i].Domain();
+            const int samples = std::max(InputSampleParameters[i].GetCount(), ResultSampleParameters[i].GetCount());
+            const double inputStep = range.Length() / std::max(samples - 1, 1);
+            const double resultStep = resultRange.Length() / std::max(samples - 1, 1);
+            double x = ta, foot = tb;
+            const double forward = PolishGap(input, result, range, resultRange, inputStep, x, foot);
+            double y = tb, back = ta;
+            const double backward = onBase ? -1.0 : PolishGap(result, input, resultRange, range, resultStep, y, back);
+            if (forward > deviation && forward >= backward) {
+                deviation = forward, ta = x, tb = foot;
+            } else if (backward > deviation) {
+                deviation = backward, ta = back, tb = y;
+            }
+            a = input.PointAt(ta, 0);
+            b = result.PointAt(tb, 0);
+        }
+        if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
             MaxDeviation = deviation;
             InputPointAtMax = a;
             ResultPointAtMax = b;

@@ -10,6 +10,9 @@
 
 #include "kernel/base/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/curve_on_curve.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
 
@@ -135,6 +138,49 @@ TEST(Curve3dApproxOperator, ExactConversionRefinesTheInput) {
     EXPECT_EQ(op.Result.Get(), line.Get());
 }
 
+// A curve on a NURBS curve through an affine map, rising or falling: the piece is the base itself
+// over the mapped interval, taken without sampling.
+TEST(Curve3dApproxOperator, CurveOnCurveIsConvertedExactly) {
+    std::mt19937 rng(12);
+    KAM_NurbsCurve3d_ptr base = RandomCubic(rng, 8);  // knots 0 .. 5
+    struct Case {
+        const char* name;
+        double m0, m1;  // map values at t = 0 and t = 4
+        KAM_KnotVector knots;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"rising map onto [1, 3]", 1, 3, Knots(3, {0, 0, 0, 2, 4, 4, 4}), true},
+        {"falling map onto [1, 3]", 3, 1, Knots(3, {0, 0, 0, 2, 4, 4, 4}), true},
+        {"refined piece knots", 1, 3, Knots(3, {0, 0, 0, 1, 2, 3, 4, 4, 4}), true},
+        {"piece knots lacking the base's", 1, 3, Knots(3, {0, 0, 0, 1, 4, 4, 4}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve1d_ptr map = KAM_Curve1d_ptr::Adopt(
+            new KAM_NurbsCurve1d(KAM_KnotVector(1, KAM_Interval(0, 4)), List({c.m0, c.m1})));
+        KAM_Curve3d_ptr onCurve = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(map, base));
+        ASSERT_TRUE(onCurve->IsValid());
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(onCurve);
+        op.KnotVector = c.knots;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        double worst = 0;
+        for (int i = 0; i <= 40; ++i) {
+            const double t = 0.1 * i;
+            worst = std::max(worst, (op.Result->PointAt(t, 0) - onCurve->PointAt(t, 0)).Length());
+        }
+        if (c.exact) {
+            EXPECT_LE(worst, 1e-12);
+            EXPECT_LE(op.MaxDeviation, 1e-12);
+        } else {
+            EXPECT_GT(worst, 1e-6);
+            EXPECT_NEAR(op.MaxDeviation, worst, 0.2 * worst);
+        }
+    }
+}
+
 // The reported deviation against a brute-force two-sided distance, on inputs of several kinds.
 TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
     std::mt19937 rng(3);
@@ -167,6 +213,127 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
         EXPECT_LE((op.InputPointAtMax - c.input->PointAt(op.InputParameterAtMax, 0)).Length(), 1e-9);
         EXPECT_LE((op.ResultPointAtMax - op.Result->PointAt(op.ResultParameterAtMax, 0)).Length(), 1e-9);
         EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
+    }
+}
+
+// Distance from the point of `from` at t to the curve `to` by the global closest point.
+double GapAt(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to, double t) {
+    KAM_Point3d q;
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(from->PointAt(t, 0), to, q, nullptr, &d);
+    return d;
+}
+
+// The largest gap from `from` to `to`: samples, then a golden-section refinement around each of the
+// three largest sampled local maxima.
+double RefinedOneSided(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to) {
+    constexpr int kSamples = 400;
+    const KAM_Interval d = from->Domain();
+    std::vector<double> g(kSamples + 1);
+    for (int i = 0; i <= kSamples; ++i) g[std::size_t(i)] = GapAt(from, to, d.ParameterAt(double(i) / kSamples));
+    std::vector<int> peaks;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double left = i > 0 ? g[std::size_t(i - 1)] : -1, right = i < kSamples ? g[std::size_t(i + 1)] : -1;
+        if (g[std::size_t(i)] >= left && g[std::size_t(i)] >= right) peaks.push_back(i);
+    }
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) { return g[std::size_t(a)] > g[std::size_t(b)]; });
+    double worst = 0;
+    for (std::size_t k = 0; k < peaks.size() && k < 3; ++k) {
+        const int i = peaks[k];
+        double a = d.ParameterAt(std::max(i - 1, 0) / double(kSamples)), b = d.ParameterAt(std::min(i + 1, kSamples) / double(kSamples));
+        const double r = 0.5 * (std::sqrt(5.0) - 1);
+        for (int it = 0; it < 40; ++it) {
+            const double x1 = b - r * (b - a), x2 = a + r * (b - a);
+            if (GapAt(from, to, x1) > GapAt(from, to, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        worst = std::max({worst, g[std::size_t(i)], GapAt(from, to, 0.5 * (a + b))});
+    }
+    return worst;
+}
+
+// Seeded random inputs: wavy cubic NURBS curves on uneven knots (short spans and double knots
+// among them), control points over their Greville abscissae, refitted on coarser uniform vectors of
+// degree 2 to 4; the reported deviation against the largest gap found by global closest points in
+// both directions. Before the measure was polished, 8 of these 30 came out up to 5 % low.
+TEST(Curve3dApproxOperator, DeviationAgreesOnRandomCurves) {
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> jitter(-0.15, 0.15), weight(0.7, 1.4);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::uniform_int_distribution<int> countDraw(8, 16), degreeDraw(2, 4), extraDraw(0, 2);
+        const int n = countDraw(rng);
+        const bool rational = trial % 4 == 0;
+        KAM_NurbsCurve3d_ptr input =
+            KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(kam_test::RandomKnotVector(rng, 3, n, true, 2), rational));
+        for (int i = 0; i < n; ++i) {
+            const double g = input->Engine().Knots().GrevilleAbscissa(i);
+            const double y = jitter(rng);
+            const double z = jitter(rng);
+            ASSERT_TRUE(input->SetCV(i, {g, std::sin(0.9 * g) + y, z}));
+            if (rational) {
+                const double w = weight(rng);
+                ASSERT_TRUE(input->Engine().SetWeight(i, w));
+            }
+        }
+        ASSERT_TRUE(input->IsValid());
+        const int degree = degreeDraw(rng);
+        const int spans = std::max(2, (n - 3) / 2 + extraDraw(rng));
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << n << " points, degree " << degree << ", "
+                                        << spans << " spans");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(input);
+        op.KnotVector = UniformKnots(degree, spans, input->Domain());
+        op.AlwaysFit = true;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const double reference = std::max(RefinedOneSided(input, op.Result), RefinedOneSided(op.Result, input));
+        // Never more than the true gap; less only where the sampled measure picks the lower of two
+        // nearly equal peaks.
+        EXPECT_LE(op.MaxDeviation, reference + 1e-9);
+        EXPECT_GE(op.MaxDeviation, 0.99 * reference);
+    }
+}
+
+// With a C0 break and arc-length placement the pieces meet the input where half its length is
+// reached; a periodic vector on a closed input gives a result closed as smoothly as its knots allow.
+TEST(Curve3dApproxOperator, ArcLengthPiecesAndPeriodicClosure) {
+    const KAM_Curve3d_ptr half = Ellipse(3, 1, KAM_PI);
+    {
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(half);
+        op.KnotVector = UniformKnots(3, 2, {0, 1}, 3);
+        op.ParameterMode = KAM_Curve3dApproxOperator::kByArcLength;
+        ASSERT_TRUE(op.Approximate());
+        // Half of the arc length by a fine polyline.
+        std::vector<double> length(1, 0.0);
+        constexpr int kSteps = 200000;
+        for (int i = 1; i <= kSteps; ++i)
+            length.push_back(length.back() + (half->PointAt(double(i) / kSteps, 0) - half->PointAt(double(i - 1) / kSteps, 0)).Length());
+        const int middle = int(std::lower_bound(length.begin(), length.end(), 0.5 * length.back()) - length.begin());
+        EXPECT_LE((op.Result->PointAt(0.5, 0) - half->PointAt(double(middle) / kSteps, 0)).Length(), 1e-4);
+    }
+    {
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(Ellipse(2, 1, KAM_TWO_PI));
+        KAM_Array<double> breaks;
+        for (int i = 0; i <= 8; ++i) breaks.Append(i / 8.0);
+        op.KnotVector = KAM_KnotVector(3, breaks, true);
+        op.Closed = true;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Engine().PeriodicContinuity(), 2);
+        EXPECT_LT(op.MaxDeviation, 1e-2);
+        for (int k = 0; k <= 2; ++k) {
+            double a[9], b[9];
+            KAM_NurbsCurveBase copy(r->Engine());
+            ASSERT_TRUE(copy.Evaluate(0.0, a, 2, 1));
+            ASSERT_TRUE(copy.Evaluate(1.0, b, 2, 0));
+            EXPECT_NEAR(a[3 * k], b[3 * k], 1e-9 * std::pow(8.0, k));
+        }
     }
 }
 
@@ -266,8 +433,11 @@ TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
         const char* name;
         bool noCurve;
         bool noSpan;
+        KAM_Interval interval;
     };
-    for (const Case& c : {Case{"no input", true, false}, Case{"no span", false, true}}) {
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"no input", true, false, {}}, Case{"no span", false, true, {}},
+                          Case{"NaN interval", false, false, {0.0, nan}}, Case{"empty interval", false, false, {0.5, 0.5}}}) {
         SCOPED_TRACE(c.name);
         KAM_Curve3dApproxOperator again;
         again.SetCurve(Ellipse(2, 1, 1.0));
@@ -275,6 +445,7 @@ TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
         ASSERT_TRUE(again.Approximate());
         if (c.noCurve) again.SetCurve(KAM_Curve3d_ptr());
         if (c.noSpan) again.KnotVector = KAM_KnotVector();
+        again.Interval = c.interval;
         EXPECT_FALSE(again.Approximate());
         EXPECT_FALSE(again.Result);
     }
@@ -379,6 +550,30 @@ TEST(ApproximateCurveOnKnots, OneFitAtToleranceZeroAndNoneWithoutInput) {
     EXPECT_FALSE(none);
     EXPECT_EQ(deviation, KAM_NO_APPROXIMATION);
     EXPECT_TRUE(knots.Compare(before));
+}
+
+// A corner of the input draws knot copies to it; with keepC1 they stop below the degree.
+TEST(ApproximateCurveOnKnots, KnotCopiesAtACornerRespectTheLimit) {
+    KAM_NurbsCurve3d_ptr corner = Nurbs(1, {0, 0.5, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    for (bool keepC1 : {false, true}) {
+        SCOPED_TRACE(keepC1 ? "kept C1" : "free");
+        KAM_KnotVector knots = UniformKnots(3, 1, {0, 1});
+        KAM_Curve3d_ptr result;
+        double deviation = 0, w1 = 0, w2 = 0;
+        ApproximateCurveOnKnots(corner, knots, result, deviation, 3, 20, 3, true, keepC1, 1e-6, 0.25, w1, w2);
+        ASSERT_TRUE(result);
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        ASSERT_TRUE(knots.GetDistinctKnots(values, multiplicities));
+        int highest = 0;
+        for (int i = 1; i + 1 < values.GetCount(); ++i) highest = std::max(highest, multiplicities[i]);
+        EXPECT_LE(highest, keepC1 ? knots.Degree() - 1 : knots.Degree());
+        EXPECT_LE(knots.SpanCount(), 20);
+        // The degree-1 input is measured through the domain map, whose windowed projections may
+        // stop at a farther local foot: the figure can run high (7.6e-5 against a true 4.0e-5
+        // here), never below the true gap.
+        EXPECT_GE(deviation, Hausdorff(*corner, *result) - 1e-6);
+    }
 }
 
 TEST(MinPeriodicContinuity, SmallestOverTheList) {
