@@ -98,7 +98,7 @@ bool SameControlPoints(const KAM_NurbsCurve3d& a, const KAM_NurbsCurve3d& b, dou
     return true;
 }
 
-// The table of the issue: every order, blend 0 and 0.5, records and planes, at the start, the end or
+// Every order, blend 0 and 0.5, records and planes, at the start, the end or
 // both, with and without length factors, on random rational and polynomial curves of degree up to 6.
 TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
     std::mt19937 rng(61020);
