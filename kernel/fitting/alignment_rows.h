@@ -30,12 +30,13 @@ using KAM_EdgeRowLevel = KAM_ObjectArray<KAM_Point3d>[4];
 [[nodiscard]] bool AverageEdgeRowCorner(int e1, int a, int e2, int c, KAM_EdgeRowLevel* rows);
 [[nodiscard]] bool CopyEdgeRowCorner(int e1, int a, int e2, int c, KAM_EdgeRowLevel* rows);
 
-// Writes rows[k][e] for k < rowCounts[e] into the net. factor 0: the rows alone, true. Otherwise
-// the change of those rows is spread over the net by relaxing a displacement surface on the knot
-// vectors: in full on the given row bands, times the factor elsewhere; false, and the net unchanged,
-// when neither knot vector is clamped at both ends or the relaxation fails. Also false, unchanged,
-// when a count is negative or exceeds the net across its edge, a given row has the wrong length, or
-// the knot counts differ from the net's.
+// Writes rows[k][e] for k < rowCounts[e] into the net; rows holds at least that many levels.
+// factor 0: the rows alone, true. Otherwise the change of those rows is spread over the net by
+// relaxing a displacement surface on the knot vectors: the given rows land exactly, the rest moves
+// by the factor times the relaxed displacement; false, and the net unchanged, when neither knot
+// vector is clamped at both ends or the relaxation fails. Also false, unchanged, when a count is
+// negative or exceeds the net across its edge, a given row has the wrong length, or the knot counts
+// differ from the net's.
 [[nodiscard]] bool ApplyEdgeRows(const int rowCounts[4], const KAM_EdgeRowLevel* rows, KAM_Matrix<KAM_Point3d>& net,
                                  const KAM_KnotVector& knotsU, const KAM_KnotVector& knotsV, double factor);
 

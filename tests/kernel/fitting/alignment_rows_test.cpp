@@ -216,14 +216,15 @@ TEST(AlignmentRows, ApplyEdgeRowsSpreadsTheDisplacementByTheFactor) {
     struct Case { const char* name; const KAM_KnotVector* v; int counts[4]; };
     const Case cases[] = {{"both clamped, one row on edge 0", &clampedV, {1, 0, 0, 0}},
                           {"both clamped, two rows on edge 0 and one on edge 1", &clampedV, {2, 1, 0, 0}},
-                          {"only u clamped, rows on edge 3", &openV, {0, 0, 0, 2}}};
+                          {"only u clamped, rows on edge 3", &openV, {0, 0, 0, 2}},
+                          {"rows past the degree on edge 0", &clampedV, {4, 0, 0, 0}}};
     const int nu = clampedU.Count(), nv = clampedV.Count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_Matrix<KAM_Point3d> base(nu, nv);
         for (int i = 0; i < nu; ++i)
             for (int j = 0; j < nv; ++j) base(i, j) = KAM_Point3d(i, j, 0.1 * i * j);
-        KAM_EdgeRowLevel rows[2];
+        KAM_EdgeRowLevel rows[4];
         for (int e = 0; e < 4; ++e)
             for (int k = 0; k < c.counts[e]; ++k) {
                 ASSERT_TRUE(GetEdgeControlRow(e, k, base, rows[k][e]));

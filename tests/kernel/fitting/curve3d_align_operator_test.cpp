@@ -15,8 +15,10 @@
 
 namespace {
 
-KAM_NurbsCurve3d_ptr RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped = true) {
-    std::unique_ptr<KAM_NurbsCurveBase> engine = kam_test::RandomEngineCurve(rng, degree, count, rational, clamped, 1);
+// maxRun > 1 lets interior knots repeat, so that end spans get short and uneven.
+KAM_NurbsCurve3d_ptr RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped = true,
+                                 int maxRun = 1) {
+    std::unique_ptr<KAM_NurbsCurveBase> engine = kam_test::RandomEngineCurve(rng, degree, count, rational, clamped, maxRun);
     KAM_Array<KAM_Point3d> points;
     KAM_Array<double> weights;
     for (int i = 0; i < count; ++i) {
@@ -96,7 +98,7 @@ bool SameControlPoints(const KAM_NurbsCurve3d& a, const KAM_NurbsCurve3d& b, dou
     return true;
 }
 
-// The table of the issue: every order, blend 0 and 0.5, records and planes, at the start, the end or
+// Every order, blend 0 and 0.5, records and planes, at the start, the end or
 // both, with and without length factors, on random rational and polynomial curves of degree up to 6.
 TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
     std::mt19937 rng(61020);
@@ -117,7 +119,7 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                             const int count = countDraw(rng);
                             std::bernoulli_distribution rationalDraw(0.5);
                             const bool rational = rationalDraw(rng);
-                            KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, count, rational);
+                            KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, count, rational, true, 1 + trial % 3);
                             const KAM_NurbsCurve3d_ptr before = CopyNurbsCurve3d(*curve);
                             KAM_Curve3dAlignOperator op;
                             op.m_curve = curve;
@@ -192,7 +194,8 @@ TEST(Curve3dAlignOperator, OwnEndDerivativesLeaveTheControlPoints) {
                     ASSERT_TRUE(op.Align());
                     const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
                     ASSERT_TRUE(result);
-                    EXPECT_TRUE(SameControlPoints(*result, *curve, 1e-9));
+                    // Row k is solved from the k-th derivative, whose terms cancel: rounding grows with k.
+                    EXPECT_TRUE(SameControlPoints(*result, *curve, order <= 2 ? 1e-11 : 1e-8));
                 }
 }
 
@@ -227,22 +230,41 @@ TEST(Curve3dAlignOperator, PreparationFollowsContinuityAndRecords) {
         }
         EXPECT_EQ(op.m_targetDerivatives[0].order, c.recordOrder) << "the operator's record stays";
     }
-    {
-        SCOPED_TRACE("blend 0.5 pins an end with a continuity but no target");
+    for (int pinned = 0; pinned <= 2; ++pinned) {
+        SCOPED_TRACE(testing::Message() << "blend 0.5 pins an end with continuity " << pinned << " but no target");
         KAM_Curve3dAlignOperator op;
         op.m_curve = curve;
         op.m_blendFactor = 0.5;
         op.m_continuity[0] = 2;
         op.m_targetDerivatives[0] = target;
-        op.m_continuity[1] = 0;
+        op.m_continuity[1] = pinned;
         ASSERT_TRUE(op.Align());
         ExpectMeetsRecord(*op.ResultCurve(), 0, target, 2);
-        EXPECT_LE(Distance(op.ResultCurve()->PointAt(curve->Domain().Max(), 0), curve->PointAt(curve->Domain().Max(), 0)), 1e-12);
+        ExpectMeetsRecord(*op.ResultCurve(), 1, curve->DerivativesAt(curve->Domain().Max(), 4, 0), pinned);
+        EXPECT_EQ(op.m_targetDerivatives[1].order, -1) << "the operator's record stays empty";
         // The interior moved: the spread reached it.
         KAM_Point3d p, q;
-        ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve())->GetCV(5, p));
-        ASSERT_TRUE(curve->GetCV(5, q));
+        ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve())->GetCV(4, p));
+        ASSERT_TRUE(curve->GetCV(4, q));
         EXPECT_GT(Distance(p, q), 1e-6);
+    }
+    {
+        SCOPED_TRACE("curvature factors scale the tangential part of the new derivative");
+        // The tangential part of D2 along the target tangent, after aligning with factor L.
+        auto tangential = [&](double L) {
+            KAM_Curve3dAlignOperator op;
+            op.m_curve = curve;
+            op.m_continuity[0] = 2;
+            op.m_targetDerivatives[0] = target;
+            op.m_scaleFactors[1][0] = L;
+            EXPECT_TRUE(op.Align());
+            const KAM_CurveDerivatives r = op.ResultCurve()->DerivativesAt(curve->Domain().Min(), 2, 0);
+            const double s1 = DotProduct3d(r.d1, target.d1) / target.d1.SquaredLength();
+            return DotProduct3d(r.d2 - (s1 * s1) * target.d2, target.d1) / target.d1.SquaredLength();
+        };
+        const double one = tangential(1.0), two = tangential(2.0), natural = tangential(0.0);
+        EXPECT_NEAR(two, 2 * one, 1e-9 * (1 + std::fabs(two)));
+        EXPECT_GT(std::fabs(one - natural), 1e-6);
     }
     struct DegreeCase { const char* name; int continuity; int degree; };
     const DegreeCase degreeCases[] = {{"G1 at both ends fits a cubic of 4 points", 1, 3},
