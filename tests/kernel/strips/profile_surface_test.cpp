@@ -9,6 +9,8 @@
 #include "kernel/base/frame.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/query_conventions.h"
 #include "kernel/strips/profile_surface.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
@@ -384,4 +386,28 @@ TEST(ProfileSurface, BadInput) {
         const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, 4);
         EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
     }
+}
+
+// Sampling follows the rail along u and the profile's knots along v, and the grid lies on the
+// surface; the smooth span along u is the rail's, between its kinks.
+TEST(ProfileSurface, SamplingAndSpansFollowRailAndProfile) {
+    const KAM_Curve3d_ptr rail(MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0.5}, {2, 0.5, 1}, {3, 0, 2}, {4, 1, 1}}));
+    const KAM_ProfileSurface_ptr s = Sweep(rail, SpatialProfile(), 0.7, KAM_ProfileSurface::kUpVectorFrame);
+    KAM_Array<double> us, vs, railParameters;
+    KAM_Matrix<KAM_Point3d> grid;
+    SampleSurface(KAM_Surface_ptr(s), us, vs, grid, nullptr, nullptr, 7, 5, 2, 2, 0, 0);
+    GetCurve3dSampleParameters(rail, railParameters, nullptr, 7, 2, 0);
+    ASSERT_EQ(us.GetCount(), railParameters.GetCount());
+    for (int i = 0; i < us.GetCount(); ++i) EXPECT_EQ(us[i], railParameters[i]);
+    ASSERT_GE(vs.GetCount(), 5);
+    ASSERT_EQ(grid.Rows(), us.GetCount());
+    ASSERT_EQ(grid.Columns(), vs.GetCount());
+    for (int i = 0; i < us.GetCount(); ++i)
+        for (int j = 0; j < vs.GetCount(); ++j) EXPECT_NEAR3D(grid(i, j), s->PointAt(us[i], vs[j], 0, 0), 1e-12);
+    KAM_Interval box[2];
+    SurfaceSpanAtParameter(KAM_Surface_ptr(s), 0.5, 0.5, box);
+    EXPECT_EQ(box[0], KAM_Interval(0, 1));
+    EXPECT_EQ(box[1], KAM_Interval(0, 1));
+    SurfaceSpanAtParameter(KAM_Surface_ptr(s), 1.5, 0.5, box);
+    EXPECT_EQ(box[0], KAM_Interval(1, 2));
 }
