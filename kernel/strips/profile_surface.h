@@ -8,10 +8,14 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/frame.h"
 #include "kernel/base/interval.h"
+#include "kernel/base/matrix.h"
+#include "kernel/base/revolution_surface.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+
+struct KAM_Xform;
 
 // S(u, v) = O(u) + Lx X(u) + Ly Y(u) + Lz Z(u): the rail point O, the frame axes X, Y, Z at u
 // chosen by the frame mode, and the profile L in the coordinates of its station's frame. u runs
@@ -30,6 +34,10 @@ public:
     static constexpr int kFrenetFrame = 2;
     static constexpr int kReferenceSurfaceFrame = 3;
     static constexpr int kFixedDirectionFrenetFrame = 5;
+    // Guide tracking: the profile turned about the frame's Z until it meets the guide, with Z the
+    // rail's unit first derivative (8) or the fixed direction (12).
+    static constexpr int kTrackAlongRail = 8;
+    static constexpr int kTrackAboutFixedDirection = 12;
     // The nearest reference surface of a point that has none.
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
@@ -55,6 +63,8 @@ public:
     void SetFrameMode(int mode);
     void SetUpVector(const KAM_Point3d& up);
     void SetFixedDirection(const KAM_Point3d& direction);
+    // The curve that the tracking modes bring the profile to meet.
+    void SetGuide(const KAM_Curve3d_ptr& guide);
     void InvalidateCaches();
 
     // Accessors
@@ -107,6 +117,12 @@ public:
     // (RailOrdersNeeded). False for an unsupported mode or order.
     [[nodiscard]] bool FrameDerivativesAt(const double* railDerivatives, int n, KAM_Frame& frame,
                                           double* derivatives) const;
+    // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
+    // guide, then the frame to the world (placement), with the guide parameter and the revolved
+    // profile's (angle, profile parameter) of the meeting. False, with the outputs unset, when the
+    // guide does not meet the turning profile or in another mode.
+    [[nodiscard]] bool TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                    KAM_Point2d* parameters) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
@@ -122,6 +138,8 @@ public:
 
 private:
     bool RailClosed() const;
+    bool TracksGuide() const { return m_frameMode == kTrackAlongRail || m_frameMode == kTrackAboutFixedDirection; }
+    [[nodiscard]] bool EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const;
 
     KAM_Curve3d_ptr m_rail;
     KAM_Interval m_uDomain;
@@ -155,5 +173,9 @@ private:
     mutable KAM_ObjectArray<KAM_NurbsCurve3d_ptr> m_localProfiles;
     mutable bool m_localProfilesKnown = false;
     mutable KAM_NurbsSurface_ptr m_skin;
+    // Guide tracking: the first local profile revolved about the local z axis and its samples.
+    mutable KAM_RevolutionSurface_ptr m_revolved;
+    mutable KAM_Array<double> m_revolvedUs, m_revolvedVs;
+    mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);

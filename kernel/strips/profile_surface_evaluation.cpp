@@ -5,6 +5,8 @@
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/profile_surface.h"
 
@@ -102,6 +104,10 @@ Jet3 Constant(const KAM_Point3d& p) {
     return r;
 }
 
+// The revolved profile's seam is moved within this tolerance; its grid has this many samples a side.
+constexpr double kSeamTolerance = 0.1;
+constexpr int kRevolvedSamples = 30;
+
 KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
 
 // Frame derivative record, order k: X, Y, Z at 9 k.
@@ -150,7 +156,9 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         WriteWorldAxes(derivatives, n);
         return true;
     }
-    if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame)
+    const bool upFrame = m_frameMode >= kTrackAlongRail && m_frameMode < kTrackAlongRail + 8;
+    if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame &&
+        !upFrame)
         return false;
     if (n > kMaxFrameOrder) return false;
     const int extra = RailOrdersNeeded();
@@ -177,7 +185,15 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         const Jet3 along = Scale(Multiply(inverse, Dot(d1, d2, n), n), d1, n);
         normal = Unitize(Subtract(d2, along, n), n);
     }
-    switch (m_frameMode) {
+    if (upFrame) {
+        // The up vector's frame about the tangent (modes 8 to 11) or the fixed direction (12 to 15);
+        // where the up vector is along Z, a fixed perpendicular of Z.
+        z = m_frameMode < kTrackAboutFixedDirection ? tangent : Unitize(Constant(m_fixedDirection), n);
+        const Jet3 across = Cross(Constant(m_upVector), z, n);
+        x = across.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE ? Unitize(across, n)
+                                                              : Unitize(Constant(PerpendicularVector3d(z.c[0])), n);
+        y = Cross(z, x, n);
+    } else switch (m_frameMode) {
         case kUpVectorFrame:
             z = tangent;
             x = Unitize(Cross(Constant(m_upVector), z, n), n);
@@ -245,6 +261,100 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         m_localProfiles.Append(local);
     }
     m_localProfilesKnown = true;
+    if (TracksGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
+        m_revolved = new KAM_RevolutionSurface(KAM_Curve3d_ptr(m_localProfiles[0]),
+                                               KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.0, KAM_TWO_PI);
+        // The seam opposite the profile, so that small turns either way stay inside the domain.
+        if (!m_revolved->ChangeSeam(KAM_PI, kSeamTolerance)) m_revolved.Reset();
+        if (m_revolved)
+            SampleSurface(KAM_Surface_ptr(m_revolved), m_revolvedUs, m_revolvedVs, m_revolvedGrid, nullptr, nullptr,
+                          kRevolvedSamples, kRevolvedSamples, 0, 0, 0, 0);
+    }
+}
+
+bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                      KAM_Point2d* parameters) const {
+    (void)u;  // no per-sample seeds are kept: every solve starts on the grid
+    placement.SetIdentity();
+    if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
+    if (parameters) *parameters = KAM_UNSET_POINT2D;
+    if (!TracksGuide() || !m_guide || !m_revolved || m_revolvedGrid.Rows() == 0 || !frame.IsValid()) return false;
+    KAM_Curve3d_ptr guide(m_guide->Duplicate());
+    KAM_Xform toLocal, toWorld;
+    toLocal.ChangeOfFrame(KAM_Frame(), frame);
+    toWorld.ChangeOfFrame(frame, KAM_Frame());
+    if (!guide || !guide->Transform(toLocal)) return false;
+    KAM_Array<double> gp;
+    KAM_ObjectArray<KAM_Point3d> gpoints;
+    SampleCurve3d(guide, gp, gpoints);
+    KAM_Point3d meeting;
+    double w = KAM_UNSET_VALUE;
+    KAM_Point2d uv = KAM_UNSET_POINT2D;
+    if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
+                                          m_revolvedGrid, meeting, &w, &uv))
+        return false;
+    // The turn that takes the profile point of the meeting onto the guide point.
+    const KAM_Point3d g = guide->PointAt(w, 0), p = m_localProfiles[0]->PointAt(uv.y, 0);
+    if (!g.IsSet() || !p.IsSet()) return false;
+    const double angle = std::atan2(g.y, g.x) - std::atan2(p.y, p.x);
+    KAM_Xform turn;
+    turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), angle);
+    placement = toWorld * turn;
+    if (guideParameter) *guideParameter = w;
+    if (parameters) *parameters = KAM_Point2d(angle, uv.y);
+    return true;
+}
+
+bool KAM_ProfileSurface::EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const {
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+    if (!local) return false;
+    const int extra = RailOrdersNeeded();
+    double rail[3 * (2 + kRailOrdersMax)], axes[18];
+    Scratch scratch(std::size_t(3 * (n + 1)));
+    double* profile = scratch.Data();
+    if (!m_rail->Evaluate(u, rail, 1 + extra, sideU) || !local->Evaluate(v, profile, n, sideV)) return false;
+    KAM_Frame frame;
+    if (!FrameDerivativesAt(rail, 1, frame, axes)) return false;
+    KAM_Xform placement;
+    double w;
+    KAM_Point2d meeting;
+    if (!TrackGuideAt(u, frame, placement, &w, &meeting)) return false;
+    for (int i = 0; i < 3 * (n + 1) * (n + 2) / 2; ++i) values[i] = 0.0;
+    const KAM_Point3d s = placement.TransformPoint(PointOf(profile));
+    values[0] = s.x, values[1] = s.y, values[2] = s.z;
+    for (int k = 1; k <= n; ++k) {
+        const KAM_Point3d d = placement.TransformVector(PointOf(profile + 3 * k));
+        double* out = values + PartialIndex(k, k);
+        out[0] = d.x, out[1] = d.y, out[2] = d.z;
+    }
+    if (n < 1) return true;
+    // Su = O' + A' Q + a' Z x (S - O), A the frame's axes, Q the turned local point and a' the rate
+    // of the turn that keeps the profile on the guide: G(w) = O + A Q(v*) differentiated in u is
+    // G' w' - a' Z x (G - O) - P' v*' = O' + A' Q(v*), solved for a' by Cramer's rule.
+    KAM_Point3d guide[2];
+    if (!m_guide->Ev1Der(w, guide[0], guide[1], 0)) return false;
+    const KAM_Point3d origin = frame.origin, z = frame.zAxis, railSpeed = PointOf(rail + 3);
+    const KAM_Point3d dx = PointOf(axes + 9), dy = PointOf(axes + 12), dz = PointOf(axes + 15);
+    KAM_Xform turn;
+    turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), meeting.x);
+    auto moved = [&](const KAM_Point3d& localPoint) {
+        const KAM_Point3d q = turn.TransformPoint(localPoint);
+        return railSpeed + q.x * dx + q.y * dy + q.z * dz;
+    };
+    double meetingProfile[6];
+    if (!local->Evaluate(meeting.y, meetingProfile, 1, sideV)) return false;
+    const KAM_Point3d b = moved(PointOf(meetingProfile));
+    const KAM_Point3d along = placement.TransformVector(PointOf(meetingProfile + 3));
+    const KAM_Point3d spin = CrossProduct3d(z, guide[0] - origin) * -1.0;
+    const KAM_Point3d across = CrossProduct3d(spin, along * -1.0);
+    const double denominator = DotProduct3d(guide[1], across);
+    const double rate = std::fabs(denominator) < KAM_ZERO_TOLERANCE
+                            ? 0.0
+                            : DotProduct3d(guide[1], CrossProduct3d(b, along * -1.0)) / denominator;
+    const KAM_Point3d su = moved(PointOf(profile)) + rate * CrossProduct3d(z, s - origin);
+    double* out = values + PartialIndex(1, 0);
+    out[0] = su.x, out[1] = su.y, out[2] = su.z;
+    return true;
 }
 
 bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
@@ -255,6 +365,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     if (!(u >= du.Min() && u <= du.Max() && v >= dv.Min() && v <= dv.Max())) return false;
     // Several profiles need their skin, which this kernel does not build.
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
+    if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
     const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
     const std::size_t railSize = std::size_t(3 * (n + extra + 1)), profileSize = std::size_t(3 * (n + 1));
     const std::size_t frameSize = m_frameMode == kWorldFrame ? 0 : std::size_t(9 * (n + 1));
@@ -300,7 +411,7 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
     const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
     // Exact on purpose: at the station the curve is the profile as given.
-    if (KAM_IsUnset(u) || u == m_stations[0]) {
+    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide()) {
         if (!nurbs || m_frameMode > 7) return KAM_NurbsCurve3d_ptr();
         return KAM_NurbsCurve3d_ptr(m_profiles[0]->Duplicate());
     }
@@ -318,6 +429,11 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
         if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
         place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
+    } else if (TracksGuide()) {
+        const double at = KAM_IsUnset(u) ? m_stations[0] : u;
+        if (!m_localProfiles.GetCount() || !m_localProfiles[0] || !TrackGuideAt(at, FrameAt(at, side), place, nullptr, nullptr))
+            return KAM_NurbsCurve3d_ptr();
+        curve = m_localProfiles[0]->Duplicate();
     } else {
         return KAM_NurbsCurve3d_ptr();
     }

@@ -2,6 +2,7 @@
 // closed forms of translation and rotation sweeps, frames, iso curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/strips/profile_surface.h"
 #include "tests/support/query_test_util.h"
@@ -410,4 +412,129 @@ TEST(ProfileSurface, SamplingAndSpansFollowRailAndProfile) {
     EXPECT_EQ(box[1], KAM_Interval(0, 1));
     SurfaceSpanAtParameter(KAM_Surface_ptr(s), 1.5, 0.5, box);
     EXPECT_EQ(box[0], KAM_Interval(1, 2));
+}
+
+namespace {
+
+// A guide winding once round the z axis at radii between 0.8 and 1.2 while rising from z = -0.2 to
+// z = 4.2, so that every plane z = c with c in [0, 4] meets it once.
+KAM_Curve3d_ptr WindingGuide() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.9 * i, r = 1.0 + 0.2 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 5, 5}, points));
+}
+
+// The guide parameter where its height is z, by bisection (the height rises along the guide).
+double GuideAtHeight(const KAM_Curve3d& guide, double z) {
+    double lo = guide.Domain().Min(), hi = guide.Domain().Max();
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (guide.PointAt(mid, 0).z < z ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+// Turning the profile about the fixed direction to meet the guide: along a straight rail up the z
+// axis the section at height u is the radial segment turned to the guide's point at that height,
+// so the guide point is on the surface at the profile parameter of its radius. Along a circle the
+// tracked section passes through the guide. Su and the v partials against finite differences.
+TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    // The radial segment from radius 0.5 to 1.5 at height 0 along x.
+    const KAM_Curve3d_ptr segment(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}}));
+    KAM_ProfileSurface_ptr s;
+    s = new KAM_ProfileSurface;
+    s->SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+    s->AddProfile(segment, 0.0);
+    s->SetFixedDirection(KAM_Point3d(0, 0, 1));
+    s->SetUpVector(KAM_Point3d(1, 0, 0));
+    s->SetGuide(guide);
+    s->SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+    ASSERT_TRUE(s->IsValid());
+    for (int i = 0; i <= 10; ++i) {
+        const double u = 4.0 * i / 10;
+        const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, u), 0);
+        const double v = std::hypot(g.x, g.y) - 0.5;
+        EXPECT_NEAR3D(s->PointAt(u, v, 0, 0), g, 1e-6) << "u " << u;
+        const KAM_NurbsCurve3d_ptr section = s->IsoCurve(u, 0);
+        ASSERT_TRUE(section);
+        EXPECT_NEAR3D(section->PointAt(v, 0), g, 1e-6);
+    }
+    // The same profile carried round a circle of radius 3 about z, turning about the tangent: the
+    // guide, now a ring of radius 3 tilted up and down, meets every section.
+    std::vector<KAM_Point3d> ring;
+    for (int i = 0; i < 9; ++i) {
+        const double a = KAM_PI / 2 * i / 8;
+        ring.push_back({3.0 * std::cos(a) + 0.8 * std::cos(a), 3.0 * std::sin(a) + 0.8 * std::sin(a), 0.6 * std::sin(3 * a)});
+    }
+    const KAM_Curve3d_ptr aroundGuide(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, ring));
+    const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
+    const KAM_Curve3d_ptr circle(MakeCurve3d(2, {0, 0, 1, 1}, {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, &w));
+    KAM_ProfileSurface_ptr t;
+    t = new KAM_ProfileSurface;
+    t->SetRail(circle);
+    t->AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{3.2, 0, 0}, {4.2, 0, 0}})), 0.05);
+    t->SetGuide(aroundGuide);
+    t->SetFrameMode(KAM_ProfileSurface::kTrackAlongRail);
+    ASSERT_TRUE(t->IsValid());
+    std::mt19937 rng(41320);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const KAM_ProfileSurface_ptr& surface : {s, t}) {
+        const KAM_Interval du = surface->Domain(0), dv = surface->Domain(1);
+        for (int i = 0; i < 10; ++i) {
+            const double u = du.ParameterAt(0.05 + 0.9 * unit(rng));
+            const double v = dv.ParameterAt(0.05 + 0.9 * unit(rng));
+            KAM_Curve3d_ptr section;
+            ASSERT_TRUE(surface->IsoCurve(0, u, section));
+            // The section (a straight segment) meets the guide: from the nearest of dense guide
+            // samples, alternate projections between segment and guide close the gap.
+            const KAM_Curve3d_ptr& g = surface.Get() == s.Get() ? guide : aroundGuide;
+            const KAM_Point3d e0 = section->PointAt(0, 0), e1 = section->PointAt(1, 0);
+            auto onSegment = [&](const KAM_Point3d& p) {
+                const double f = std::clamp(DotProduct3d(p - e0, e1 - e0) / (e1 - e0).SquaredLength(), 0.0, 1.0);
+                return e0 + f * (e1 - e0);
+            };
+            double wBest = g->Domain().Min(), gap = 1e9;
+            for (int j = 0; j <= 1000; ++j) {
+                const double wj = g->Domain().ParameterAt(j / 1000.0);
+                const KAM_Point3d p = g->PointAt(wj, 0);
+                const double d = Length(p - onSegment(p));
+                if (d < gap) gap = d, wBest = wj;
+            }
+            for (int j = 0; j < 20; ++j) {
+                KAM_Interval window;
+                KAM_Point3d q;
+                double next = wBest, d = 0;
+                int end;
+                RefineClosestPointOnCurve(onSegment(g->PointAt(wBest, 0)), g, wBest, window, q, &next, &d, &end);
+                wBest = next;
+            }
+            gap = Length(g->PointAt(wBest, 0) - onSegment(g->PointAt(wBest, 0)));
+            EXPECT_LT(gap, 1e-6) << "u " << u;
+            double at[3 * 15], a[3 * 15], b[3 * 15];
+            ASSERT_TRUE(surface->Evaluate(u, v, at, 4, 0, 0));
+            // Su against a central difference; the tracking solve's precision (its meeting point
+            // to about 1e-10) bounds how small h may be and how close the two agree.
+            const double h = 1e-5;
+            ASSERT_TRUE(surface->Evaluate(u + h, v, a, 0, 0, 0));
+            ASSERT_TRUE(surface->Evaluate(u - h, v, b, 0, 0, 0));
+            const KAM_Point3d su(at[3], at[4], at[5]);
+            const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+            EXPECT_LE(Length(fd - su), 1e-4 * (1 + Length(su))) << "u " << u << " v " << v;
+            for (int k = 1; k <= 4; ++k) {
+                ASSERT_TRUE(surface->Evaluate(u, v + h, a, k - 1, 0, 0));
+                ASSERT_TRUE(surface->Evaluate(u, v - h, b, k - 1, 0, 0));
+                const int hi = 3 * (k * (k + 1) / 2 + k), lo = 3 * ((k - 1) * k / 2 + k - 1);
+                const KAM_Point3d exact(at[hi], at[hi + 1], at[hi + 2]);
+                const KAM_Point3d diff = (KAM_Point3d(a[lo], a[lo + 1], a[lo + 2]) - KAM_Point3d(b[lo], b[lo + 1], b[lo + 2])) *
+                                         (0.5 / h);
+                EXPECT_LE(Length(diff - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
+            }
+        }
+    }
 }
