@@ -34,6 +34,7 @@ public:
     static constexpr int kFrenetFrame = 2;
     static constexpr int kReferenceSurfaceFrame = 3;
     static constexpr int kFixedDirectionFrenetFrame = 5;
+    static constexpr int kFixedReferenceSurfaceFrame = 6;
     // Guide tracking: the profile turned about the frame's Z until it meets the guide, with Z the
     // rail's unit first derivative (8) or the fixed direction (12).
     static constexpr int kTrackAlongRail = 8;
@@ -42,6 +43,8 @@ public:
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
     static constexpr int kMaxFrameOrder = 8;
+    // The reference-surface frames (modes 3 and 6) follow the surface's normal to first order only.
+    static constexpr int kMaxReferenceFrameOrder = 1;
 
     // Construction: completed by SetRail, then AddProfile per station.
     KAM_ProfileSurface();
@@ -92,8 +95,10 @@ public:
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
-    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5; false in other modes,
-    // with several profiles, outside the domains and for an invalid surface.
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
+    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8 and 12 the point, the v partials and Su
+    // (the other partials with u derivatives are zero). False in other modes, with several
+    // profiles, outside the domains and for an invalid surface.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain becomes a part of itself; the rail and stations stay.
@@ -115,7 +120,7 @@ public:
     // The frame at u and, when derivatives is given, X, Y, Z and their u-derivatives to order n
     // (9 (n + 1) doubles, order 0 first), from the rail's point and derivatives to order n + extra
     // (RailOrdersNeeded). False for an unsupported mode or order.
-    [[nodiscard]] bool FrameDerivativesAt(const double* railDerivatives, int n, KAM_Frame& frame,
+    [[nodiscard]] bool FrameDerivativesAt(double u, const double* railDerivatives, int n, KAM_Frame& frame,
                                           double* derivatives) const;
     // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
     // guide, then the frame to the world (placement), with the guide parameter and the revolved

@@ -148,7 +148,8 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
     }
 }
 
-bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame& frame, double* derivatives) const {
+bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame,
+                                            double* derivatives) const {
     frame = KAM_Frame();
     if (!rail || n < 0) return false;
     frame.origin = PointOf(rail);
@@ -157,10 +158,11 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         return true;
     }
     const bool upFrame = m_frameMode >= kTrackAlongRail && m_frameMode < kTrackAlongRail + 8;
+    const bool referenceFrame = m_frameMode == kReferenceSurfaceFrame || m_frameMode == kFixedReferenceSurfaceFrame;
     if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame &&
-        !upFrame)
+        !upFrame && !referenceFrame)
         return false;
-    if (n > kMaxFrameOrder) return false;
+    if (n > kMaxFrameOrder || (referenceFrame && n > kMaxReferenceFrameOrder)) return false;
     const int extra = RailOrdersNeeded();
     const int m = n + extra;
     Jet3 r;
@@ -170,8 +172,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         r.c[k] = PointOf(rail + 3 * k) * (1.0 / factorial);
     }
     const Jet3 d1 = Derivative(r, m);
-    // A vanishing first derivative leaves the frame to the world axes.
-    if (!(d1.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE)) {
+    // A vanishing first derivative leaves a frame built on the rail's derivatives to the world axes.
+    if (extra > 0 && !(d1.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE)) {
         WriteWorldAxes(derivatives, n);
         return true;
     }
@@ -185,7 +187,25 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         const Jet3 along = Scale(Multiply(inverse, Dot(d1, d2, n), n), d1, n);
         normal = Unitize(Subtract(d2, along, n), n);
     }
-    if (upFrame) {
+    if (referenceFrame) {
+        // X from the oriented normal of the nearest reference surface, which turns along the rail as
+        // its foot point follows the rail's motion projected into the tangent plane.
+        KAM_SurfaceDerivatives record = ReferenceSurfaceDerivativesAt(u, frame.origin, n + 1);
+        if (record.order < n + 1) return false;
+        record.ComputeNormal();
+        if (n >= 1) record.ComputeNormalDerivatives();
+        Jet3 surfaceNormal;
+        surfaceNormal.c[0] = record.normal;
+        if (n >= 1) {
+            const KAM_Point3d& speed = d1.c[0];
+            surfaceNormal.c[1] = DotProduct3d(speed, record.dualU) * record.normalU +
+                          DotProduct3d(speed, record.dualV) * record.normalV;
+        }
+        if (!surfaceNormal.c[0].IsSet() || !surfaceNormal.c[n].IsSet()) return false;
+        z = m_frameMode == kReferenceSurfaceFrame ? tangent : Unitize(Constant(m_fixedDirection), n);
+        x = Unitize(Cross(surfaceNormal, z, n), n);
+        y = Cross(z, x, n);
+    } else if (upFrame) {
         // The up vector's frame about the tangent (modes 8 to 11) or the fixed direction (12 to 15);
         // where the up vector is along Z, a fixed perpendicular of Z.
         z = m_frameMode < kTrackAboutFixedDirection ? tangent : Unitize(Constant(m_fixedDirection), n);
@@ -233,7 +253,7 @@ KAM_Frame KAM_ProfileSurface::FrameAt(double u, int side) const {
     if (!m_rail) return frame;
     double rail[3 * (kRailOrdersMax + 1)];
     if (!m_rail->Evaluate(u, rail, RailOrdersNeeded(), side)) return frame;
-    if (!FrameDerivativesAt(rail, 0, frame, nullptr)) {
+    if (!FrameDerivativesAt(u, rail, 0, frame, nullptr)) {
         frame = KAM_Frame();
         frame.origin = PointOf(rail);
     }
@@ -314,7 +334,7 @@ bool KAM_ProfileSurface::EvaluateTracking(double u, double v, double* values, in
     double* profile = scratch.Data();
     if (!m_rail->Evaluate(u, rail, 1 + extra, sideU) || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame frame;
-    if (!FrameDerivativesAt(rail, 1, frame, axes)) return false;
+    if (!FrameDerivativesAt(u, rail, 1, frame, axes)) return false;
     KAM_Xform placement;
     double w;
     KAM_Point2d meeting;
@@ -393,7 +413,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
     if (!local || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame at;
-    if (!FrameDerivativesAt(rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int i = total - k;  // u derivatives

@@ -14,6 +14,7 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/strips/profile_surface.h"
+#include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
 
@@ -177,13 +178,14 @@ TEST(ProfileSurface, ClosedFormsOfTranslationAndRotation) {
 }
 
 // The moving frames are orthonormal and right-handed, with Z the rail tangent (the fixed direction
-// in mode 5) and, for the Frenet frame, X the unit curvature vector.
+// in modes 5 and 12) and, for the Frenet frame, X the unit curvature vector.
 TEST(ProfileSurface, FramesAreOrthonormal) {
     std::mt19937 rng(4132);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const KAM_Curve3d_ptr rail = SpatialRail();
     const int modes[] = {KAM_ProfileSurface::kUpVectorFrame, KAM_ProfileSurface::kFrenetFrame,
-                         KAM_ProfileSurface::kFixedDirectionFrenetFrame};
+                         KAM_ProfileSurface::kFixedDirectionFrenetFrame, KAM_ProfileSurface::kTrackAlongRail,
+                         KAM_ProfileSurface::kTrackAboutFixedDirection};
     for (int mode : modes) {
         SCOPED_TRACE(mode);
         const KAM_ProfileSurface_ptr s = Sweep(rail, PlanarProfile(), 1.0, mode);
@@ -197,7 +199,8 @@ TEST(ProfileSurface, FramesAreOrthonormal) {
             EXPECT_NEAR(DotProduct3d(CrossProduct3d(f.xAxis, f.yAxis), f.zAxis), 1.0, 1e-12);
             EXPECT_NEAR3D(f.origin, rail->PointAt(u, 0), 1e-14);
             const KAM_Point3d t = rail->TangentAt(u, 0);
-            if (mode == KAM_ProfileSurface::kFixedDirectionFrenetFrame) {
+            if (mode == KAM_ProfileSurface::kFixedDirectionFrenetFrame ||
+                mode == KAM_ProfileSurface::kTrackAboutFixedDirection) {
                 const KAM_Point3d d(0.2, 0.3, 1.0);
                 EXPECT_NEAR3D(f.zAxis, d * (1.0 / Length(d)), 1e-12);
             } else {
@@ -535,6 +538,52 @@ TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
                                          (0.5 / h);
                 EXPECT_LE(Length(diff - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
             }
+        }
+    }
+}
+
+// The reference-surface frame: along a rail lying on a curved patch, X is the patch normal crossed
+// with the tangent, so Y is that normal; the first partials match finite differences, and a higher
+// order is refused rather than answered wrongly. Along a fixed direction (mode 6) likewise.
+TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
+    const KAM_Surface_ptr patch(query_geometry::MakeSurface(
+        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+        [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)); }));
+    KAM_NurbsCurve3d_ptr onPatch;
+    ASSERT_TRUE(patch->IsoCurveAsNurbs(1, 0.4, onPatch));
+    for (int mode : {KAM_ProfileSurface::kReferenceSurfaceFrame, KAM_ProfileSurface::kFixedReferenceSurfaceFrame}) {
+        SCOPED_TRACE(mode);
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(onPatch));
+        s.AddProfile(SpatialProfile(), 0.5);
+        KAM_ObjectArray<KAM_Surface_ptr> references;
+        references.Append(patch);
+        s.SetReferenceSurfaces(references);
+        ASSERT_EQ(s.FrameMode(), KAM_ProfileSurface::kReferenceSurfaceFrame);
+        if (mode != KAM_ProfileSurface::kReferenceSurfaceFrame) {
+            s.SetFixedDirection(KAM_Point3d(1, 0.2, 0.1));
+            s.SetFrameMode(mode);
+        }
+        ASSERT_TRUE(s.IsValid());
+        for (int i = 1; i < 10; ++i) {
+            const double u = i / 10.0;
+            const KAM_Frame f = s.FrameAt(u, 0);
+            const KAM_Point3d n = patch->NormalAt(u, 0.4, 0, 0);
+            EXPECT_NEAR(std::fabs(DotProduct3d(f.xAxis, n)), 0.0, 1e-9);
+            EXPECT_NEAR(DotProduct3d(f.xAxis, f.xAxis), 1.0, 1e-12);
+            if (mode == KAM_ProfileSurface::kReferenceSurfaceFrame) {
+                EXPECT_NEAR(std::fabs(DotProduct3d(f.yAxis, n)), 1.0, 1e-9);
+            }
+            double at[9], a[3], b[3];
+            const double h = 1e-6;
+            ASSERT_TRUE(s.Evaluate(u, 0.4, at, 1, 0, 0));
+            ASSERT_TRUE(s.Evaluate(u + h, 0.4, a, 0, 0, 0));
+            ASSERT_TRUE(s.Evaluate(u - h, 0.4, b, 0, 0, 0));
+            const KAM_Point3d su(at[3], at[4], at[5]);
+            const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+            EXPECT_LE(Length(fd - su), 1e-6 * (1 + Length(su))) << "u " << u;
+            double second[18];
+            EXPECT_FALSE(s.Evaluate(u, 0.4, second, 2, 0, 0));
         }
     }
 }
