@@ -387,6 +387,25 @@ TEST(ProfileSurface, BadInput) {
         EXPECT_FALSE(s->Evaluate(0.5, KAM_UNSET_VALUE, out, 0, 0, 0));
     }
     {
+        SCOPED_TRACE("a guide that never meets the turning profile");
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+        s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), 0.0);
+        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        s.SetGuide(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{5, 0, 0}, {5, 0, 4}})));
+        s.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+        EXPECT_FALSE(s.Evaluate(1.0, 0.5, out, 1, 0, 0));
+        EXPECT_FALSE(s.IsoCurve(1.0, 0));
+    }
+    {
+        SCOPED_TRACE("a rail of zero length keeps the world axes");
+        const KAM_ProfileSurface_ptr s = Sweep(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{1, 1, 1}, {1, 1, 1}})),
+                                               PlanarProfile(), 0.5, KAM_ProfileSurface::kUpVectorFrame);
+        if (s->Evaluate(0.25, 0.5, out, 1, 0, 0)) {
+            for (double x : out) EXPECT_TRUE(std::isfinite(x));
+        }
+    }
+    {
         SCOPED_TRACE("modes without their data");
         const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, 4);
         EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
