@@ -606,3 +606,26 @@ TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
         }
     }
 }
+
+// Two reference patches meeting along the rail's path with opposite normals: the second one's
+// normal is reversed so that the frame does not flip where the nearest patch changes.
+TEST(ProfileSurface, ReferenceNormalsAgreeAcrossSurfaces) {
+    // z = 0 over [0, 2] x [0, 2] with normal +z, and over [2, 4] x [0, 2] with u and v exchanged
+    // (normal -z).
+    const KAM_Surface_ptr first(query_geometry::MakeSurface(
+        1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0); }));
+    const KAM_Surface_ptr second(query_geometry::MakeSurface(
+        1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 + 2.0 * j, 2.0 * i, 0); }));
+    ASSERT_LT(first->NormalAt(0.5, 0.5, 0, 0).z * second->NormalAt(0.5, 0.5, 0, 0).z, 0.0);
+    KAM_ProfileSurface s;
+    s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.1, 1, 0}, {3.9, 1, 0}})));
+    s.AddProfile(PlanarProfile(), 0.0);
+    KAM_ObjectArray<KAM_Surface_ptr> references;
+    references.Append(first);
+    references.Append(second);
+    s.SetReferenceSurfaces(references);
+    ASSERT_TRUE(s.IsValid());
+    const double up = s.FrameAt(0.05, 0).yAxis.z;
+    EXPECT_NEAR(std::fabs(up), 1.0, 1e-12);
+    for (int i = 1; i < 20; ++i) EXPECT_NEAR(s.FrameAt(i / 20.0, 0).yAxis.z, up, 1e-12) << i;
+}
