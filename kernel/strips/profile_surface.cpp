@@ -156,6 +156,11 @@ void KAM_ProfileSurface::SetGuide(const KAM_Curve3d_ptr& guide) {
     InvalidateCaches();
 }
 
+void KAM_ProfileSurface::SetTrackingParameter(double v) {
+    m_trackingParameter = v;
+    InvalidateCaches();
+}
+
 void KAM_ProfileSurface::SetFixedDirection(const KAM_Point3d& direction) {
     m_fixedDirection = direction;
     InvalidateCaches();

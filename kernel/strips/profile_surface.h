@@ -39,6 +39,9 @@ public:
     // rail's unit first derivative (8) or the fixed direction (12).
     static constexpr int kTrackAlongRail = 8;
     static constexpr int kTrackAboutFixedDirection = 12;
+    // The same with the profile also scaled so that its tracked point lies on the guide.
+    static constexpr int kTrackPointAlongRail = 10;
+    static constexpr int kTrackPointAboutFixedDirection = 14;
     // The nearest reference surface of a point that has none.
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
@@ -66,8 +69,10 @@ public:
     void SetFrameMode(int mode);
     void SetUpVector(const KAM_Point3d& up);
     void SetFixedDirection(const KAM_Point3d& direction);
-    // The curve that the tracking modes bring the profile to meet.
+    // The curve that the tracking modes bring the profile to meet, and the profile parameter of
+    // the point that modes 10 and 14 put on it.
     void SetGuide(const KAM_Curve3d_ptr& guide);
+    void SetTrackingParameter(double v);
     void InvalidateCaches();
 
     // Accessors
@@ -123,9 +128,10 @@ public:
     [[nodiscard]] bool FrameDerivativesAt(double u, const double* railDerivatives, int n, KAM_Frame& frame,
                                           double* derivatives) const;
     // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
-    // guide, then the frame to the world (placement), with the guide parameter and the revolved
-    // profile's (angle, profile parameter) of the meeting. False, with the outputs unset, when the
-    // guide does not meet the turning profile or in another mode.
+    // guide, then the frame to the world (placement), with the guide parameter and (turn angle,
+    // profile parameter) of the meeting. Modes 10 and 14: the scaling along the tracked point's
+    // direction and the turn that put the tracked point on the guide, with (turn angle, scale).
+    // False, with the outputs unset, when the guide is not met or in another mode.
     [[nodiscard]] bool TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                     KAM_Point2d* parameters) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
@@ -143,7 +149,11 @@ public:
 
 private:
     bool RailClosed() const;
-    bool TracksGuide() const { return m_frameMode == kTrackAlongRail || m_frameMode == kTrackAboutFixedDirection; }
+    bool TurnsToGuide() const { return m_frameMode == kTrackAlongRail || m_frameMode == kTrackAboutFixedDirection; }
+    bool ScalesToGuide() const {
+        return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
+    }
+    bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
     [[nodiscard]] bool EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const;
 
     KAM_Curve3d_ptr m_rail;
@@ -182,5 +192,7 @@ private:
     mutable KAM_RevolutionSurface_ptr m_revolved;
     mutable KAM_Array<double> m_revolvedUs, m_revolvedVs;
     mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
+    mutable KAM_Point3d m_trackedPoint{0, 0, 0};
+    mutable double m_trackedAngle = 0.0;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);

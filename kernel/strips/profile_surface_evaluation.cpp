@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/cone.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_surface_queries.h"
@@ -107,6 +109,8 @@ Jet3 Constant(const KAM_Point3d& p) {
 // The revolved profile's seam is moved within this tolerance; its grid has this many samples a side.
 constexpr double kSeamTolerance = 0.1;
 constexpr int kRevolvedSamples = 30;
+// A tracked point within half a degree of the plane z = 0 sweeps that plane rather than a cone.
+constexpr double kFlatTrackingAngle = 0.008726646259971648;
 
 KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
 
@@ -281,7 +285,11 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         m_localProfiles.Append(local);
     }
     m_localProfilesKnown = true;
-    if (TracksGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
+    if (ScalesToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
+        m_trackedPoint = m_localProfiles[0]->PointAt(m_trackingParameter, 0);
+        m_trackedAngle = AngleBetween3d(KAM_Point3d(0, 0, 1), m_trackedPoint);
+    }
+    if (TurnsToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
         m_revolved = new KAM_RevolutionSurface(KAM_Curve3d_ptr(m_localProfiles[0]),
                                                KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.0, KAM_TWO_PI);
         // The seam opposite the profile, so that small turns either way stay inside the domain.
@@ -298,7 +306,7 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     placement.SetIdentity();
     if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
     if (parameters) *parameters = KAM_UNSET_POINT2D;
-    if (!TracksGuide() || !m_guide || !m_revolved || m_revolvedGrid.Rows() == 0 || !frame.IsValid()) return false;
+    if (!TracksGuide() || !m_guide || !frame.IsValid()) return false;
     KAM_Curve3d_ptr guide(m_guide->Duplicate());
     KAM_Xform toLocal, toWorld;
     toLocal.ChangeOfFrame(KAM_Frame(), frame);
@@ -307,6 +315,40 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     KAM_Array<double> gp;
     KAM_ObjectArray<KAM_Point3d> gpoints;
     SampleCurve3d(guide, gp, gpoints);
+    if (ScalesToGuide()) {
+        // The tracked point sweeps the plane z = 0 or the cone about z through it.
+        const double length = std::sqrt(m_trackedPoint.SquaredLength());
+        if (!(length > 0.0)) return false;
+        KAM_Point3d g;
+        double w = KAM_UNSET_VALUE;
+        bool met;
+        if (std::fabs(m_trackedAngle - KAM_HALF_PI) <= kFlatTrackingAngle) {
+            met = KAM_Plane().IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+        } else {
+            KAM_Cone cone;
+            cone.halfAngle = m_trackedAngle;
+            met = cone.IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+        }
+        if (!met || !KAM_IsSet(w)) return false;
+        g = guide->PointAt(w, 0);
+        // The whole signed turn: the arcsine of the cross product alone would fold turns past a
+        // right angle back.
+        const double cross = m_trackedPoint.x * g.y - m_trackedPoint.y * g.x;
+        const double dot = m_trackedPoint.x * g.x + m_trackedPoint.y * g.y;
+        const double angle = std::atan2(cross, dot);
+        const double scale = std::sqrt(g.SquaredLength()) / length;
+        if (!std::isfinite(angle) || !std::isfinite(scale)) return false;
+        KAM_Xform turn, stretch;
+        turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), angle);
+        KAM_Plane across;
+        if (!across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
+        stretch.ScaleAlongNormal(across, scale);
+        placement = toWorld * turn * stretch;
+        if (guideParameter) *guideParameter = w;
+        if (parameters) *parameters = KAM_Point2d(angle, scale);
+        return true;
+    }
+    if (!m_revolved || m_revolvedGrid.Rows() == 0) return false;
     KAM_Point3d meeting;
     double w = KAM_UNSET_VALUE;
     KAM_Point2d uv = KAM_UNSET_POINT2D;
@@ -361,6 +403,36 @@ bool KAM_ProfileSurface::EvaluateTracking(double u, double v, double* values, in
         const KAM_Point3d q = turn.TransformPoint(localPoint);
         return railSpeed + q.x * dx + q.y * dy + q.z * dz;
     };
+    if (ScalesToGuide()) {
+        // G(w) = O + A R(a) K(m) t for the tracked point t: G' w' - a' Z x (G - O) - m' A R(a) t =
+        // O' + A' R(a) K(m) t; the scale's rate moves every point by its share along t.
+        const double length = std::sqrt(m_trackedPoint.SquaredLength());
+        const KAM_Point3d unit = m_trackedPoint * (1.0 / length);
+        KAM_Xform stretch;
+        KAM_Plane acrossTracked;
+        if (!acrossTracked.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
+        stretch.ScaleAlongNormal(acrossTracked, meeting.y);
+        KAM_Xform turnOnly = turn;
+        const KAM_Point3d b = moved(stretch.TransformPoint(m_trackedPoint));
+        KAM_Xform toWorldOnly;
+        toWorldOnly.ChangeOfFrame(frame, KAM_Frame());
+        const KAM_Point3d grow = toWorldOnly.TransformVector(turnOnly.TransformVector(m_trackedPoint));
+        const KAM_Point3d spin = CrossProduct3d(z, guide[0] - origin) * -1.0;
+        const KAM_Point3d c3 = grow * -1.0;
+        const double denominator = DotProduct3d(guide[1], CrossProduct3d(spin, c3));
+        double turnRate = 0.0, scaleRate = 0.0;
+        if (std::fabs(denominator) >= KAM_ZERO_TOLERANCE) {
+            turnRate = DotProduct3d(guide[1], CrossProduct3d(b, c3)) / denominator;
+            scaleRate = DotProduct3d(guide[1], CrossProduct3d(spin, b)) / denominator;
+        }
+        const KAM_Point3d p = PointOf(profile);
+        const KAM_Point3d share = toWorldOnly.TransformVector(turnOnly.TransformVector(DotProduct3d(p, unit) * unit));
+        const KAM_Point3d su =
+            moved(stretch.TransformPoint(p)) + turnRate * CrossProduct3d(z, s - origin) + scaleRate * share;
+        double* out = values + PartialIndex(1, 0);
+        out[0] = su.x, out[1] = su.y, out[2] = su.z;
+        return true;
+    }
     double meetingProfile[6];
     if (!local->Evaluate(meeting.y, meetingProfile, 1, sideV)) return false;
     const KAM_Point3d b = moved(PointOf(meetingProfile));

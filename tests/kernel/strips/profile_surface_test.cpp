@@ -629,3 +629,60 @@ TEST(ProfileSurface, ReferenceNormalsAgreeAcrossSurfaces) {
     EXPECT_NEAR(std::fabs(up), 1.0, 1e-12);
     for (int i = 1; i < 20; ++i) EXPECT_NEAR(s.FrameAt(i / 20.0, 0).yAxis.z, up, 1e-12) << i;
 }
+
+// Scaling the profile along its tracked point's direction and turning it so that the tracked
+// point lies on the guide: a radial segment tracked at its outer end (the plane case) has the
+// closed form ((0.5 + v) m) (G / |G|) at height u, m = |G| / 1.5; a segment rising from the axis
+// tracked at its end (the cone case) puts that end on the guide. Su and Sv against differences.
+TEST(ProfileSurface, TrackedPointLiesOnTheGuide) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr profile;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"plane", KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), true},
+        {"cone", KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.2, 0, 0}, {1.2, 0, 0.4}})), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, -0.5}, {0, 0, 3.5}})));
+        s.AddProfile(c.profile, 0.5);  // where the rail passes the origin
+        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        s.SetUpVector(KAM_Point3d(1, 0, 0));
+        s.SetGuide(guide);
+        s.SetTrackingParameter(1.0);
+        s.SetFrameMode(KAM_ProfileSurface::kTrackPointAboutFixedDirection);
+        ASSERT_TRUE(s.IsValid());
+        for (int i = 1; i < 10; ++i) {
+            const double u = 0.4 * i;
+            const KAM_Point3d tracked = s.PointAt(u, 1.0, 0, 0);
+            KAM_Point3d q;
+            ClosestPointOnCurve(tracked, guide, q, nullptr, nullptr);
+            EXPECT_LT(Length(tracked - q), 1e-6) << "u " << u;
+            if (c.flat) {
+                const double height = u - 0.5;
+                const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, height), 0);
+                const double r = std::hypot(g.x, g.y), m = r / 1.5;
+                for (double v : {0.0, 0.3, 0.7}) {
+                    const KAM_Point3d expected((0.5 + v) * m * g.x / r, (0.5 + v) * m * g.y / r, height);
+                    EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), expected, 1e-6) << "u " << u << " v " << v;
+                }
+            }
+            for (double v : {0.1, 0.6}) {
+                double at[9], a[3], b[3];
+                ASSERT_TRUE(s.Evaluate(u, v, at, 1, 0, 0));
+                const double h = 1e-5;
+                for (int d = 0; d < 2; ++d) {
+                    ASSERT_TRUE(s.Evaluate(d == 0 ? u + h : u, d == 0 ? v : v + h, a, 0, 0, 0));
+                    ASSERT_TRUE(s.Evaluate(d == 0 ? u - h : u, d == 0 ? v : v - h, b, 0, 0, 0));
+                    const KAM_Point3d exact(at[3 + 3 * d], at[4 + 3 * d], at[5 + 3 * d]);
+                    const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+                    EXPECT_LE(Length(fd - exact), 1e-4 * (1 + Length(exact))) << "u " << u << " v " << v << " d " << d;
+                }
+            }
+        }
+    }
+}
