@@ -19,7 +19,7 @@ struct KAM_Xform;
 
 // S(u, v) = O(u) + Lx X(u) + Ly Y(u) + Lz Z(u): the rail point O, the frame axes X, Y, Z at u
 // chosen by the frame mode, and the profile L in the coordinates of its station's frame. u runs
-// along the rail (the u domain is a part of the rail's domain), v along the profile. With one
+// along the rail (the u domain lies within the rail's domain), v along the profile. With one
 // profile the surface is that profile moved rigidly with the frame. Not serialisable; the rail,
 // profiles and reference surfaces are shared with every copy.
 class KAM_ProfileSurface : public KAM_Surface {
@@ -101,12 +101,12 @@ public:
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
-    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8 and 12 the point, the v partials and Su
-    // (the other partials with u derivatives are zero). False in other modes, with several
-    // profiles, outside the domains and for an invalid surface.
+    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8, 10, 12 and 14 the point, the v partials
+    // and Su (the other partials with u derivatives are zero). False in other modes (4, 7, the
+    // other tracking modes), with several profiles, outside the domains and for an invalid surface.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
-    // u only: the u domain becomes a part of itself; the rail and stations stay.
+    // u only: the u domain shrinks to the interval; the rail and stations stay.
     [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     [[nodiscard]] bool Transpose() override { return false; }
     // u fixed: IsoCurve(u, 0); v fixed: the rail moved to the profile point, mode 0 with one profile.

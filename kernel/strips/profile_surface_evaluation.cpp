@@ -458,6 +458,8 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     // Several profiles need their skin, which this kernel does not build.
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
     if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
+    // The contact and reference-surface tracking modes are not built: no untracked answer.
+    if (m_frameMode > 7) return false;
     const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
     const std::size_t railSize = std::size_t(3 * (n + extra + 1)), profileSize = std::size_t(3 * (n + 1));
     const std::size_t frameSize = m_frameMode == kWorldFrame ? 0 : std::size_t(9 * (n + 1));

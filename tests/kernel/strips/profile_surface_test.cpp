@@ -407,8 +407,10 @@ TEST(ProfileSurface, BadInput) {
     }
     {
         SCOPED_TRACE("modes without their data");
-        const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, 4);
-        EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
+        for (int mode : {4, 7, 9, 13, 16, 23, 24, -1}) {
+            const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, mode);
+            EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0)) << mode;
+        }
     }
 }
 
