@@ -32,6 +32,12 @@ struct KAM_Circle {
     [[nodiscard]] bool IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
     // Seeded on the grid (first cell met, else the boundary point nearest the circle), refined by
     // RefineCircleSurfaceIntersection.
+    // The point of the curve nearest the circle: the nearest of its samples, refined by Newton's
+    // method on the squared distance within a sample on each side. False for an invalid circle or
+    // curve, no samples, lists of different lengths, or a refinement that cannot be evaluated.
+    [[nodiscard]] bool ClosestPointToCurveSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+                                                  const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& q,
+                                                  double* parameter) const;
     [[nodiscard]] bool IntersectSurfaceFromSamples(const KAM_Ptr<KAM_Surface>& surface, const KAM_Array<double>& us,
                                      const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid,
                                      KAM_Point3d& q, KAM_Point2d* uv) const;

@@ -14,6 +14,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sample_parameters.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/profile_surface.h"
 #include "kernel/strips/strip.h"
 
 namespace {
@@ -35,8 +36,6 @@ void StripSampleParameters(const KAM_Strip& strip, const KAM_Interval* interval,
     knots.GetSampleParameters(out, interval, minimum, strip.HasNurbsForm() ? perSpan : perSpan + kStripExtraPerSpan,
                               maximum);
 }
-bool HasOwnSurfaceRule(const KAM_SmartPointerBase& p) { return p.PointeeIsKindOf("KAM_ProfileSurface"); }
-
 void ClipAndClose(const KAM_Interval& interval, KAM_Array<double>& list) {
     ClipToInterval(interval, list);
     IncludeIntervalEnds(interval, list);
@@ -126,7 +125,7 @@ void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>&
 
 void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
-    if ((direction != 0 && direction != 1) || !surface || !surface->IsValid() || HasOwnSurfaceRule(surface))
+    if ((direction != 0 && direction != 1) || !surface || !surface->IsValid())
         return;
     if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
         KnotSampleParameters(nurbs->Knots(direction), nurbs->Domain(direction), interval, minimum, perSpan,
@@ -151,6 +150,19 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
         // Curve 1 runs along the direction that equals the transposed flag.
         const KAM_Curve3d_ptr curve = direction == int(sum->m_transposed) ? sum->GetCurve1() : sum->GetCurve2();
         GetCurve3dSampleParameters(curve, parameters, interval, minimum, perSpan, maximum);
+        return;
+    }
+    // A profile surface: its rail's rule along u, its profile's knots along v.
+    if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
+        const KAM_Interval domain = sweep->Domain(direction);
+        const KAM_KnotVector knots = direction == 1 ? sweep->KnotVector(1) : KAM_KnotVector();
+        if (direction == 0)
+            GetCurve3dSampleParameters(sweep->Rail(), parameters, interval ? interval : &domain, minimum, perSpan,
+                                       maximum);
+        else if (knots.KnotCount() > 0)
+            KnotSampleParameters(knots, domain, interval, minimum, perSpan, maximum, parameters);
+        else
+            DivideInterval(interval ? *interval : domain, parameters, minimum, perSpan, maximum);
         return;
     }
     DivideInterval(interval ? *interval : surface->Domain(direction), parameters, minimum, perSpan, maximum);
@@ -248,7 +260,7 @@ void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Ar
                    KAM_Matrix<KAM_Point3d>& grid, const KAM_Interval* uInterval,
                    const KAM_Interval* vInterval, int minimumU, int minimumV, int perSpanU, int perSpanV,
                    int maximumU, int maximumV) {
-    if (!surface || !surface->IsValid() || HasOwnSurfaceRule(surface)) return;
+    if (!surface || !surface->IsValid()) return;
     KAM_Array<double> u, v;
     KAM_Matrix<KAM_Point3d> points;
     const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kPi = KAM_PI;
 constexpr double kHalfPi = KAM_HALF_PI;
+// The circle-curve refinement runs until the point stops moving to rounding: its answer seeds
+// contact solves that compare distances.
+constexpr double kCircleCurvePointTolerance = 1e-6 * KAM_QUERY_POINT_TOLERANCE;
 
 bool CircleUsable(const KAM_Circle& c) {
     return c.plane.IsValid() && kam_grid_seed::IsFinitePoint(c.plane.origin) && c.radius > 0.0 &&
@@ -264,4 +267,64 @@ bool KAM_Cone::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KAM
     KAM_Interval window;
     if (!kam_refine::SampleSeed(parameters, index, t, window)) return false;
     return RefineCurveIntersection(curve, t, window, point, parameter);
+}
+
+bool KAM_Circle::ClosestPointToCurveSamples(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+                                            const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& q,
+                                            double* parameter) const {
+    q = KAM_UNSET_POINT;
+    if (parameter) *parameter = KAM_UNSET_VALUE;
+    const int n = points.GetCount();
+    if (!curve || !curve->IsValid() || !CircleUsable(*this) || n == 0 || parameters.GetCount() != n) return false;
+    int nearest = -1;
+    double best = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d = DistanceTo(points[i]);
+        if (std::isfinite(d) && (nearest < 0 || d < best)) nearest = i, best = d;
+    }
+    double t;
+    KAM_Interval window;
+    if (nearest < 0 || !kam_refine::SampleSeed(parameters, nearest, t, window) ||
+        !kam_refine::SettleWindow(curve, t, window))
+        return false;
+    // h = ((rho - r)^2 + z^2) / 2 in the circle's axes, rho the distance from the axis; Newton on h',
+    // guarded by the Gauss-Newton step of the distance.
+    struct Iterate {
+        KAM_Point3d p, d1, d2;
+    } at;
+    if (!curve->Ev2Der(t, at.p, at.d1, at.d2, 0)) return false;
+    const KAM_Plane& f = plane;
+    kam_newton::Refine1d(
+        window, KAM_QUERY_MAX_STEPS, kCircleCurvePointTolerance, 1e-3 * KAM_QUERY_PARAMETER_FRACTION * window.Length(),
+        t, at,
+        [&](double x, const Iterate& it, double& next) {
+            const KAM_Point3d c = it.p - f.origin;
+            const double px = DotProduct3d(c, f.xAxis), py = DotProduct3d(c, f.yAxis), pz = DotProduct3d(c, f.zAxis);
+            const double dx = DotProduct3d(it.d1, f.xAxis), dy = DotProduct3d(it.d1, f.yAxis),
+                         dz = DotProduct3d(it.d1, f.zAxis);
+            const double ex = DotProduct3d(it.d2, f.xAxis), ey = DotProduct3d(it.d2, f.yAxis),
+                         ez = DotProduct3d(it.d2, f.zAxis);
+            const double rho = std::hypot(px, py);
+            if (!(rho > 0.0)) return kam_newton::Proposal::kNone;
+            const double rho1 = (px * dx + py * dy) / rho;
+            const double rho2 = (dx * dx + dy * dy + px * ex + py * ey) / rho - rho1 * rho1 / rho;
+            const double gradient = (rho - radius) * rho1 + pz * dz;
+            const double metric = rho1 * rho1 + dz * dz;
+            const double hessian = metric + (rho - radius) * rho2 + pz * ez;
+            if (!(metric > 0.0)) return kam_newton::Proposal::kNone;
+            next = x + (hessian > 0.0 ? kam_newton::GuardedNewtonStep(-gradient, -gradient, hessian, metric)
+                                      : -gradient / metric);
+            return kam_newton::Proposal::kStep;
+        },
+        [&](double x, Iterate& it) { return curve->Ev2Der(x, it.p, it.d1, it.d2, 0); },
+        [](const Iterate& from, const Iterate& to) { return (to.p - from.p).Length(); });
+    // The refinement never ends farther than the nearest sample.
+    if (DistanceTo(at.p) > best) {
+        q = points[nearest];
+        if (parameter) *parameter = parameters[nearest];
+        return true;
+    }
+    q = at.p;
+    if (parameter) *parameter = t;
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_over_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/profile_surface.h"
 #include "kernel/base/numeric_functions.h"
 
 namespace {
@@ -126,6 +127,11 @@ void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_
     } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(&surface)) {
         for (int d = 0; d < 2; ++d)
             if (const KAM_Curve3d* c = sum->DirectionCurve(d)) CurveSpanAtParameter(*c, d == 0 ? u : v, box[d]);
+    } else if (const KAM_ProfileSurface* profile = KAM_KindCast<KAM_ProfileSurface>(&surface)) {
+        // The rail's span within the u domain; along v the span of the profile placed at u.
+        const KAM_Interval uDomain = box[0];
+        if (profile->Rail()) CurveSpanAtParameter(*profile->Rail(), u, box[0], &uDomain);
+        if (const KAM_NurbsCurve3d_ptr iso = profile->IsoCurve(u, 0)) CurveSpanAtParameter(*iso, v, box[1]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/profile_surface.h"
 
 namespace {
 
@@ -58,6 +59,15 @@ bool IsNurbsOrPolyline(const KAM_Curve3d_ptr& curve) {
 // The generating curve of a sum surface along direction d: curve 1 when d equals the flag.
 KAM_Curve3d_ptr SumCurveAlong(const KAM_SumSurface& surface, int d) {
     return d == int(surface.m_transposed) ? surface.GetCurve1() : surface.GetCurve2();
+}
+
+// A profile surface's iso curves are NURBS curves along the profile (one NURBS profile, in the
+// modes whose placement is rigid), and along the rail only as the translation sweep of a NURBS rail.
+bool ProfileSurfaceIsNurbsAlong(const KAM_ProfileSurface& s, int d) {
+    if (s.ProfileCount() != 1 || !KAM_KindCast<KAM_NurbsCurve3d>(s.Profile(0))) return false;
+    if (d == 1) return s.FrameMode() <= 7 || s.FrameMode() == KAM_ProfileSurface::kTrackAlongRail ||
+                       s.FrameMode() == KAM_ProfileSurface::kTrackAboutFixedDirection;
+    return d == 0 && s.FrameMode() == KAM_ProfileSurface::kWorldFrame && KAM_KindCast<KAM_NurbsCurve3d>(s.Rail());
 }
 
 }  // namespace
@@ -221,6 +231,9 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
         } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
             du = CurveDegree(SumCurveAlong(*sum, 0));
             dv = CurveDegree(SumCurveAlong(*sum, 1));
+        } else if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
+            du = CurveDegree(sweep->Rail());
+            dv = CurveDegree(sweep->Profile(0));
         } else {
             return k;
         }
@@ -247,6 +260,9 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
         if (d != helix->ProfileDirection() || !CurveKnots(helix->m_profile, k)) return KAM_KnotVector();
     } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
         if (!CurveKnots(SumCurveAlong(*sum, d), k)) return KAM_KnotVector();
+    } else if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
+        if (!ProfileSurfaceIsNurbsAlong(*sweep, d)) return KAM_KnotVector();
+        k = sweep->KnotVector(d);
     } else {
         return KAM_KnotVector();
     }
@@ -269,6 +285,8 @@ bool KAM_CurveOnSurfaceStrip::HasNurbsForm() const {
         return d == helix->ProfileDirection() && IsNurbsOrPolyline(helix->m_profile);
     if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface))
         return IsNurbsOrPolyline(SumCurveAlong(*sum, d));
+    if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface))
+        return ProfileSurfaceIsNurbsAlong(*sweep, d);
     return false;
 }
 

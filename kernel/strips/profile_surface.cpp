@@ -75,6 +75,7 @@ void KAM_ProfileSurface::InvalidateCaches() {
     m_localProfiles.SetCount(0);
     m_localProfilesKnown = false;
     m_skin.Reset();
+    m_revolved.Reset();
     ComputeStationFrames();
     ComputeLocalProfiles();
 }
@@ -146,6 +147,17 @@ void KAM_ProfileSurface::SetFrameMode(int mode) {
 
 void KAM_ProfileSurface::SetUpVector(const KAM_Point3d& up) {
     m_upVector = up;
+    InvalidateCaches();
+}
+
+void KAM_ProfileSurface::SetGuide(const KAM_Curve3d_ptr& guide) {
+    if (!guide || !guide->IsValid()) return;
+    m_guide = guide;
+    InvalidateCaches();
+}
+
+void KAM_ProfileSurface::SetTrackingParameter(double v) {
+    m_trackingParameter = v;
     InvalidateCaches();
 }
 

@@ -8,14 +8,18 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/frame.h"
 #include "kernel/base/interval.h"
+#include "kernel/base/matrix.h"
+#include "kernel/base/revolution_surface.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
+struct KAM_Xform;
+
 // S(u, v) = O(u) + Lx X(u) + Ly Y(u) + Lz Z(u): the rail point O, the frame axes X, Y, Z at u
 // chosen by the frame mode, and the profile L in the coordinates of its station's frame. u runs
-// along the rail (the u domain is a part of the rail's domain), v along the profile. With one
+// along the rail (the u domain lies within the rail's domain), v along the profile. With one
 // profile the surface is that profile moved rigidly with the frame. Not serialisable; the rail,
 // profiles and reference surfaces are shared with every copy.
 class KAM_ProfileSurface : public KAM_Surface {
@@ -30,10 +34,20 @@ public:
     static constexpr int kFrenetFrame = 2;
     static constexpr int kReferenceSurfaceFrame = 3;
     static constexpr int kFixedDirectionFrenetFrame = 5;
+    static constexpr int kFixedReferenceSurfaceFrame = 6;
+    // Guide tracking: the profile turned about the frame's Z until it meets the guide, with Z the
+    // rail's unit first derivative (8) or the fixed direction (12).
+    static constexpr int kTrackAlongRail = 8;
+    static constexpr int kTrackAboutFixedDirection = 12;
+    // The same with the profile also scaled so that its tracked point lies on the guide.
+    static constexpr int kTrackPointAlongRail = 10;
+    static constexpr int kTrackPointAboutFixedDirection = 14;
     // The nearest reference surface of a point that has none.
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
     static constexpr int kMaxFrameOrder = 8;
+    // The reference-surface frames (modes 3 and 6) follow the surface's normal to first order only.
+    static constexpr int kMaxReferenceFrameOrder = 1;
 
     // Construction: completed by SetRail, then AddProfile per station.
     KAM_ProfileSurface();
@@ -55,6 +69,10 @@ public:
     void SetFrameMode(int mode);
     void SetUpVector(const KAM_Point3d& up);
     void SetFixedDirection(const KAM_Point3d& direction);
+    // The curve that the tracking modes bring the profile to meet, and the profile parameter of
+    // the point that modes 10 and 14 put on it.
+    void SetGuide(const KAM_Curve3d_ptr& guide);
+    void SetTrackingParameter(double v);
     void InvalidateCaches();
 
     // Accessors
@@ -82,11 +100,13 @@ public:
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
-    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5; false in other modes,
-    // with several profiles, outside the domains and for an invalid surface.
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
+    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8, 10, 12 and 14 the point, the v partials
+    // and Su (the other partials with u derivatives are zero). False in other modes (4, 7, the
+    // other tracking modes), with several profiles, outside the domains and for an invalid surface.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
-    // u only: the u domain becomes a part of itself; the rail and stations stay.
+    // u only: the u domain shrinks to the interval; the rail and stations stay.
     [[nodiscard]] bool Trim(int direction, const KAM_Interval& domain, double tolerance) override;
     [[nodiscard]] bool Transpose() override { return false; }
     // u fixed: IsoCurve(u, 0); v fixed: the rail moved to the profile point, mode 0 with one profile.
@@ -105,8 +125,15 @@ public:
     // The frame at u and, when derivatives is given, X, Y, Z and their u-derivatives to order n
     // (9 (n + 1) doubles, order 0 first), from the rail's point and derivatives to order n + extra
     // (RailOrdersNeeded). False for an unsupported mode or order.
-    [[nodiscard]] bool FrameDerivativesAt(const double* railDerivatives, int n, KAM_Frame& frame,
+    [[nodiscard]] bool FrameDerivativesAt(double u, const double* railDerivatives, int n, KAM_Frame& frame,
                                           double* derivatives) const;
+    // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
+    // guide, then the frame to the world (placement), with the guide parameter and (turn angle,
+    // profile parameter) of the meeting. Modes 10 and 14: the scaling along the tracked point's
+    // direction and the turn that put the tracked point on the guide, with (turn angle, scale).
+    // False, with the outputs unset, when the guide is not met or in another mode.
+    [[nodiscard]] bool TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                    KAM_Point2d* parameters) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
@@ -122,6 +149,12 @@ public:
 
 private:
     bool RailClosed() const;
+    bool TurnsToGuide() const { return m_frameMode == kTrackAlongRail || m_frameMode == kTrackAboutFixedDirection; }
+    bool ScalesToGuide() const {
+        return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
+    }
+    bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
+    [[nodiscard]] bool EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const;
 
     KAM_Curve3d_ptr m_rail;
     KAM_Interval m_uDomain;
@@ -155,5 +188,11 @@ private:
     mutable KAM_ObjectArray<KAM_NurbsCurve3d_ptr> m_localProfiles;
     mutable bool m_localProfilesKnown = false;
     mutable KAM_NurbsSurface_ptr m_skin;
+    // Guide tracking: the first local profile revolved about the local z axis and its samples.
+    mutable KAM_RevolutionSurface_ptr m_revolved;
+    mutable KAM_Array<double> m_revolvedUs, m_revolvedVs;
+    mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
+    mutable KAM_Point3d m_trackedPoint{0, 0, 0};
+    mutable double m_trackedAngle = 0.0;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);

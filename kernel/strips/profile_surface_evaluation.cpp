@@ -3,8 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/cone.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/profile_surface.h"
 
@@ -102,6 +106,12 @@ Jet3 Constant(const KAM_Point3d& p) {
     return r;
 }
 
+// The revolved profile's seam is moved within this tolerance; its grid has this many samples a side.
+constexpr double kSeamTolerance = 0.1;
+constexpr int kRevolvedSamples = 30;
+// A tracked point within half a degree of the plane z = 0 sweeps that plane rather than a cone.
+constexpr double kFlatTrackingAngle = 0.008726646259971648;
+
 KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
 
 // Frame derivative record, order k: X, Y, Z at 9 k.
@@ -142,7 +152,8 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
     }
 }
 
-bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame& frame, double* derivatives) const {
+bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame,
+                                            double* derivatives) const {
     frame = KAM_Frame();
     if (!rail || n < 0) return false;
     frame.origin = PointOf(rail);
@@ -150,9 +161,12 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         WriteWorldAxes(derivatives, n);
         return true;
     }
-    if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame)
+    const bool upFrame = m_frameMode >= kTrackAlongRail && m_frameMode < kTrackAlongRail + 8;
+    const bool referenceFrame = m_frameMode == kReferenceSurfaceFrame || m_frameMode == kFixedReferenceSurfaceFrame;
+    if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame &&
+        !upFrame && !referenceFrame)
         return false;
-    if (n > kMaxFrameOrder) return false;
+    if (n > kMaxFrameOrder || (referenceFrame && n > kMaxReferenceFrameOrder)) return false;
     const int extra = RailOrdersNeeded();
     const int m = n + extra;
     Jet3 r;
@@ -162,8 +176,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         r.c[k] = PointOf(rail + 3 * k) * (1.0 / factorial);
     }
     const Jet3 d1 = Derivative(r, m);
-    // A vanishing first derivative leaves the frame to the world axes.
-    if (!(d1.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE)) {
+    // A vanishing first derivative leaves a frame built on the rail's derivatives to the world axes.
+    if (extra > 0 && !(d1.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE)) {
         WriteWorldAxes(derivatives, n);
         return true;
     }
@@ -177,7 +191,33 @@ bool KAM_ProfileSurface::FrameDerivativesAt(const double* rail, int n, KAM_Frame
         const Jet3 along = Scale(Multiply(inverse, Dot(d1, d2, n), n), d1, n);
         normal = Unitize(Subtract(d2, along, n), n);
     }
-    switch (m_frameMode) {
+    if (referenceFrame) {
+        // X from the oriented normal of the nearest reference surface, which turns along the rail as
+        // its foot point follows the rail's motion projected into the tangent plane.
+        KAM_SurfaceDerivatives record = ReferenceSurfaceDerivativesAt(u, frame.origin, n + 1);
+        if (record.order < n + 1) return false;
+        record.ComputeNormal();
+        if (n >= 1) record.ComputeNormalDerivatives();
+        Jet3 surfaceNormal;
+        surfaceNormal.c[0] = record.normal;
+        if (n >= 1) {
+            const KAM_Point3d& speed = d1.c[0];
+            surfaceNormal.c[1] = DotProduct3d(speed, record.dualU) * record.normalU +
+                          DotProduct3d(speed, record.dualV) * record.normalV;
+        }
+        if (!surfaceNormal.c[0].IsSet() || !surfaceNormal.c[n].IsSet()) return false;
+        z = m_frameMode == kReferenceSurfaceFrame ? tangent : Unitize(Constant(m_fixedDirection), n);
+        x = Unitize(Cross(surfaceNormal, z, n), n);
+        y = Cross(z, x, n);
+    } else if (upFrame) {
+        // The up vector's frame about the tangent (modes 8 to 11) or the fixed direction (12 to 15);
+        // where the up vector is along Z, a fixed perpendicular of Z.
+        z = m_frameMode < kTrackAboutFixedDirection ? tangent : Unitize(Constant(m_fixedDirection), n);
+        const Jet3 across = Cross(Constant(m_upVector), z, n);
+        x = across.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE ? Unitize(across, n)
+                                                              : Unitize(Constant(PerpendicularVector3d(z.c[0])), n);
+        y = Cross(z, x, n);
+    } else switch (m_frameMode) {
         case kUpVectorFrame:
             z = tangent;
             x = Unitize(Cross(Constant(m_upVector), z, n), n);
@@ -217,7 +257,7 @@ KAM_Frame KAM_ProfileSurface::FrameAt(double u, int side) const {
     if (!m_rail) return frame;
     double rail[3 * (kRailOrdersMax + 1)];
     if (!m_rail->Evaluate(u, rail, RailOrdersNeeded(), side)) return frame;
-    if (!FrameDerivativesAt(rail, 0, frame, nullptr)) {
+    if (!FrameDerivativesAt(u, rail, 0, frame, nullptr)) {
         frame = KAM_Frame();
         frame.origin = PointOf(rail);
     }
@@ -245,6 +285,168 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         m_localProfiles.Append(local);
     }
     m_localProfilesKnown = true;
+    if (ScalesToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
+        m_trackedPoint = m_localProfiles[0]->PointAt(m_trackingParameter, 0);
+        m_trackedAngle = AngleBetween3d(KAM_Point3d(0, 0, 1), m_trackedPoint);
+    }
+    if (TurnsToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
+        m_revolved = new KAM_RevolutionSurface(KAM_Curve3d_ptr(m_localProfiles[0]),
+                                               KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.0, KAM_TWO_PI);
+        // The seam opposite the profile, so that small turns either way stay inside the domain.
+        if (!m_revolved->ChangeSeam(KAM_PI, kSeamTolerance)) m_revolved.Reset();
+        if (m_revolved)
+            SampleSurface(KAM_Surface_ptr(m_revolved), m_revolvedUs, m_revolvedVs, m_revolvedGrid, nullptr, nullptr,
+                          kRevolvedSamples, kRevolvedSamples, 0, 0, 0, 0);
+    }
+}
+
+bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                      KAM_Point2d* parameters) const {
+    (void)u;  // no per-sample seeds are kept: every solve starts on the grid
+    placement.SetIdentity();
+    if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
+    if (parameters) *parameters = KAM_UNSET_POINT2D;
+    if (!TracksGuide() || !m_guide || !frame.IsValid()) return false;
+    KAM_Curve3d_ptr guide(m_guide->Duplicate());
+    KAM_Xform toLocal, toWorld;
+    toLocal.ChangeOfFrame(KAM_Frame(), frame);
+    toWorld.ChangeOfFrame(frame, KAM_Frame());
+    if (!guide || !guide->Transform(toLocal)) return false;
+    KAM_Array<double> gp;
+    KAM_ObjectArray<KAM_Point3d> gpoints;
+    SampleCurve3d(guide, gp, gpoints);
+    if (ScalesToGuide()) {
+        // The tracked point sweeps the plane z = 0 or the cone about z through it.
+        const double length = std::sqrt(m_trackedPoint.SquaredLength());
+        if (!(length > 0.0)) return false;
+        KAM_Point3d g;
+        double w = KAM_UNSET_VALUE;
+        bool met;
+        if (std::fabs(m_trackedAngle - KAM_HALF_PI) <= kFlatTrackingAngle) {
+            met = KAM_Plane().IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+        } else {
+            KAM_Cone cone;
+            cone.halfAngle = m_trackedAngle;
+            met = cone.IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+        }
+        if (!met || !KAM_IsSet(w)) return false;
+        g = guide->PointAt(w, 0);
+        // The whole signed turn: the arcsine of the cross product alone would fold turns past a
+        // right angle back.
+        const double cross = m_trackedPoint.x * g.y - m_trackedPoint.y * g.x;
+        const double dot = m_trackedPoint.x * g.x + m_trackedPoint.y * g.y;
+        const double angle = std::atan2(cross, dot);
+        const double scale = std::sqrt(g.SquaredLength()) / length;
+        if (!std::isfinite(angle) || !std::isfinite(scale)) return false;
+        KAM_Xform turn, stretch;
+        turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), angle);
+        KAM_Plane across;
+        if (!across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
+        stretch.ScaleAlongNormal(across, scale);
+        placement = toWorld * turn * stretch;
+        if (guideParameter) *guideParameter = w;
+        if (parameters) *parameters = KAM_Point2d(angle, scale);
+        return true;
+    }
+    if (!m_revolved || m_revolvedGrid.Rows() == 0) return false;
+    KAM_Point3d meeting;
+    double w = KAM_UNSET_VALUE;
+    KAM_Point2d uv = KAM_UNSET_POINT2D;
+    if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
+                                          m_revolvedGrid, meeting, &w, &uv))
+        return false;
+    // The turn that takes the profile point of the meeting onto the guide point.
+    const KAM_Point3d g = guide->PointAt(w, 0), p = m_localProfiles[0]->PointAt(uv.y, 0);
+    if (!g.IsSet() || !p.IsSet()) return false;
+    const double angle = std::atan2(g.y, g.x) - std::atan2(p.y, p.x);
+    KAM_Xform turn;
+    turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), angle);
+    placement = toWorld * turn;
+    if (guideParameter) *guideParameter = w;
+    if (parameters) *parameters = KAM_Point2d(angle, uv.y);
+    return true;
+}
+
+bool KAM_ProfileSurface::EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const {
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+    if (!local) return false;
+    const int extra = RailOrdersNeeded();
+    double rail[3 * (2 + kRailOrdersMax)], axes[18];
+    Scratch scratch(std::size_t(3 * (n + 1)));
+    double* profile = scratch.Data();
+    if (!m_rail->Evaluate(u, rail, 1 + extra, sideU) || !local->Evaluate(v, profile, n, sideV)) return false;
+    KAM_Frame frame;
+    if (!FrameDerivativesAt(u, rail, 1, frame, axes)) return false;
+    KAM_Xform placement;
+    double w;
+    KAM_Point2d meeting;
+    if (!TrackGuideAt(u, frame, placement, &w, &meeting)) return false;
+    for (int i = 0; i < 3 * (n + 1) * (n + 2) / 2; ++i) values[i] = 0.0;
+    const KAM_Point3d s = placement.TransformPoint(PointOf(profile));
+    values[0] = s.x, values[1] = s.y, values[2] = s.z;
+    for (int k = 1; k <= n; ++k) {
+        const KAM_Point3d d = placement.TransformVector(PointOf(profile + 3 * k));
+        double* out = values + PartialIndex(k, k);
+        out[0] = d.x, out[1] = d.y, out[2] = d.z;
+    }
+    if (n < 1) return true;
+    // Su = O' + A' Q + a' Z x (S - O), A the frame's axes, Q the turned local point and a' the rate
+    // of the turn that keeps the profile on the guide: G(w) = O + A Q(v*) differentiated in u is
+    // G' w' - a' Z x (G - O) - P' v*' = O' + A' Q(v*), solved for a' by Cramer's rule.
+    KAM_Point3d guide[2];
+    if (!m_guide->Ev1Der(w, guide[0], guide[1], 0)) return false;
+    const KAM_Point3d origin = frame.origin, z = frame.zAxis, railSpeed = PointOf(rail + 3);
+    const KAM_Point3d dx = PointOf(axes + 9), dy = PointOf(axes + 12), dz = PointOf(axes + 15);
+    KAM_Xform turn;
+    turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), meeting.x);
+    auto moved = [&](const KAM_Point3d& localPoint) {
+        const KAM_Point3d q = turn.TransformPoint(localPoint);
+        return railSpeed + q.x * dx + q.y * dy + q.z * dz;
+    };
+    if (ScalesToGuide()) {
+        // G(w) = O + A R(a) K(m) t for the tracked point t: G' w' - a' Z x (G - O) - m' A R(a) t =
+        // O' + A' R(a) K(m) t; the scale's rate moves every point by its share along t.
+        const double length = std::sqrt(m_trackedPoint.SquaredLength());
+        const KAM_Point3d unit = m_trackedPoint * (1.0 / length);
+        KAM_Xform stretch;
+        KAM_Plane acrossTracked;
+        if (!acrossTracked.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
+        stretch.ScaleAlongNormal(acrossTracked, meeting.y);
+        KAM_Xform turnOnly = turn;
+        const KAM_Point3d b = moved(stretch.TransformPoint(m_trackedPoint));
+        KAM_Xform toWorldOnly;
+        toWorldOnly.ChangeOfFrame(frame, KAM_Frame());
+        const KAM_Point3d grow = toWorldOnly.TransformVector(turnOnly.TransformVector(m_trackedPoint));
+        const KAM_Point3d spin = CrossProduct3d(z, guide[0] - origin) * -1.0;
+        const KAM_Point3d c3 = grow * -1.0;
+        const double denominator = DotProduct3d(guide[1], CrossProduct3d(spin, c3));
+        double turnRate = 0.0, scaleRate = 0.0;
+        if (std::fabs(denominator) >= KAM_ZERO_TOLERANCE) {
+            turnRate = DotProduct3d(guide[1], CrossProduct3d(b, c3)) / denominator;
+            scaleRate = DotProduct3d(guide[1], CrossProduct3d(spin, b)) / denominator;
+        }
+        const KAM_Point3d p = PointOf(profile);
+        const KAM_Point3d share = toWorldOnly.TransformVector(turnOnly.TransformVector(DotProduct3d(p, unit) * unit));
+        const KAM_Point3d su =
+            moved(stretch.TransformPoint(p)) + turnRate * CrossProduct3d(z, s - origin) + scaleRate * share;
+        double* out = values + PartialIndex(1, 0);
+        out[0] = su.x, out[1] = su.y, out[2] = su.z;
+        return true;
+    }
+    double meetingProfile[6];
+    if (!local->Evaluate(meeting.y, meetingProfile, 1, sideV)) return false;
+    const KAM_Point3d b = moved(PointOf(meetingProfile));
+    const KAM_Point3d along = placement.TransformVector(PointOf(meetingProfile + 3));
+    const KAM_Point3d spin = CrossProduct3d(z, guide[0] - origin) * -1.0;
+    const KAM_Point3d across = CrossProduct3d(spin, along * -1.0);
+    const double denominator = DotProduct3d(guide[1], across);
+    const double rate = std::fabs(denominator) < KAM_ZERO_TOLERANCE
+                            ? 0.0
+                            : DotProduct3d(guide[1], CrossProduct3d(b, along * -1.0)) / denominator;
+    const KAM_Point3d su = moved(PointOf(profile)) + rate * CrossProduct3d(z, s - origin);
+    double* out = values + PartialIndex(1, 0);
+    out[0] = su.x, out[1] = su.y, out[2] = su.z;
+    return true;
 }
 
 bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
@@ -255,6 +457,9 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     if (!(u >= du.Min() && u <= du.Max() && v >= dv.Min() && v <= dv.Max())) return false;
     // Several profiles need their skin, which this kernel does not build.
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
+    if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
+    // The contact and reference-surface tracking modes are not built: no untracked answer.
+    if (m_frameMode > 7) return false;
     const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
     const std::size_t railSize = std::size_t(3 * (n + extra + 1)), profileSize = std::size_t(3 * (n + 1));
     const std::size_t frameSize = m_frameMode == kWorldFrame ? 0 : std::size_t(9 * (n + 1));
@@ -282,7 +487,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
     if (!local || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame at;
-    if (!FrameDerivativesAt(rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int i = total - k;  // u derivatives
@@ -300,7 +505,7 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
     const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
     // Exact on purpose: at the station the curve is the profile as given.
-    if (KAM_IsUnset(u) || u == m_stations[0]) {
+    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide()) {
         if (!nurbs || m_frameMode > 7) return KAM_NurbsCurve3d_ptr();
         return KAM_NurbsCurve3d_ptr(m_profiles[0]->Duplicate());
     }
@@ -318,6 +523,11 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
         if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
         place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
+    } else if (TracksGuide()) {
+        const double at = KAM_IsUnset(u) ? m_stations[0] : u;
+        if (!m_localProfiles.GetCount() || !m_localProfiles[0] || !TrackGuideAt(at, FrameAt(at, side), place, nullptr, nullptr))
+            return KAM_NurbsCurve3d_ptr();
+        curve = m_localProfiles[0]->Duplicate();
     } else {
         return KAM_NurbsCurve3d_ptr();
     }

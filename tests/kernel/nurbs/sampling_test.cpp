@@ -396,12 +396,8 @@ public:
     bool IsoCurve(int, double, KAM_Curve3d_ptr&) const override { return false; }
 };
 
-class PendingProfile : public Saddle {
-    KAM_DECLARE_KIND(PendingProfile, "KAM_ProfileSurface", "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry",
-                     "KAM_Serializable")
-};
 
-TEST(SurfaceSampling, OtherKindsDivideTheirDomainsAndPendingKindsAreLeftAlone) {
+TEST(SurfaceSampling, OtherKindsDivideTheirDomains) {
     const KAM_Surface_ptr saddle = KAM_Surface_ptr::Adopt(new Saddle);
     KAM_Array<double> us, vs;
     KAM_Matrix<KAM_Point3d> grid;
@@ -410,12 +406,6 @@ TEST(SurfaceSampling, OtherKindsDivideTheirDomainsAndPendingKindsAreLeftAlone) {
     EXPECT_EQ(Vec(vs), (std::vector<double>{-2, 0, 2}));
     ExpectGridOnSurface(*saddle, us, vs, grid, 0);
 
-    const KAM_Surface_ptr pending = KAM_Surface_ptr::Adopt(new PendingProfile);
-    SampleSurface(pending, us, vs, grid, nullptr, nullptr, 30, 30, 0, 0, 0, 0);
-    GetSurfaceSampleParameters(0, pending, us, nullptr, 30, 0, 0);
-    EXPECT_EQ(us.GetCount(), 5);
-    EXPECT_EQ(vs.GetCount(), 3);
-    EXPECT_EQ(grid.Rows(), 5);
 }
 
 TEST(SurfaceSampling, SweptSurfacesFollowTheirProfileAndDivideTheAngle) {

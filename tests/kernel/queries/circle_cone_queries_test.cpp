@@ -1,7 +1,10 @@
 // Tests of the circle-surface and cone-curve intersections against closed forms, with refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "kernel/queries/circle_cone_queries.h"
 #include "tests/support/query_geometry_util.h"
@@ -202,4 +205,58 @@ TEST(ConeCurveIntersection, CurveThroughTheApexFollowsTheFallbackStep) {
     EXPECT_TRUE(cone.RefineCurveIntersection(line, 0.0, window, p, &t));
     EXPECT_EQ(t, 0.0);
     EXPECT_EQ(p, KAM_Point3d(0, 0, 0));
+}
+
+// The point of a sampled curve nearest a circle, against a dense brute-force search on random
+// cubics and circles (some curves pass through the circle, some lie beside it); closed form for a
+// line along the axis; refusals.
+TEST(CircleCurveClosestPoint, SeededOnSamplesAndRefined) {
+    std::mt19937 rng(4132);
+    std::uniform_real_distribution<double> coord(-2.0, 2.0);
+    int worse = 0;
+    const int trials = 400;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<KAM_Point3d> cvs;
+        for (int i = 0; i < 4; ++i) {
+            const double x = coord(rng);
+            const double y = coord(rng);
+            const double z = coord(rng);
+            cvs.push_back({x, y, z});
+        }
+        const KAM_NurbsCurve3d_ptr curve = MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, cvs);
+        const double nx = coord(rng);
+        const double ny = coord(rng);
+        const double radius = 0.5 + 0.5 * (coord(rng) + 2.0);
+        const KAM_Circle circle = MakeCircle({0, 0, 0}, {nx, ny, 1.0}, radius);
+        const CurveSamples s = SampleCurve(curve);
+        KAM_Point3d q;
+        double t = -1;
+        ASSERT_TRUE(circle.ClosestPointToCurveSamples(curve, s.parameters, s.points, q, &t));
+        EXPECT_LT(Dist(q, curve->PointAt(t, 0)), 1e-12);
+        double brute = circle.DistanceTo(curve->PointAt(0, 0));
+        for (int i = 1; i <= 5000; ++i) brute = std::min(brute, circle.DistanceTo(curve->PointAt(i / 5000.0, 0)));
+        double sampled = circle.DistanceTo(s.points[0]);
+        for (int i = 1; i < s.points.GetCount(); ++i) sampled = std::min(sampled, circle.DistanceTo(s.points[i]));
+        const double found = circle.DistanceTo(q);
+        EXPECT_LE(found, sampled + 1e-15);
+        // A local minimum in another basin than the brute-force one only where the samples misled.
+        if (found > brute + 1e-9) ++worse;
+    }
+    EXPECT_LE(worse, trials / 100);
+    // A line along the axis of the unit circle meets its nearest point at the centre's height.
+    const KAM_NurbsCurve3d_ptr line = MakeCurve3d(1, {0, 4}, {{0.5, 0, -2}, {0.5, 0, 2}});
+    const CurveSamples s = SampleCurve(line);
+    KAM_Point3d q;
+    double t = -1;
+    ASSERT_TRUE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0).ClosestPointToCurveSamples(line, s.parameters, s.points, q, &t));
+    EXPECT_NEAR(t, 2.0, 1e-9);
+    EXPECT_NEAR(Dist(q, KAM_Point3d(0.5, 0, 0)), 0.0, 1e-9);
+    KAM_Circle flat = MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0);
+    flat.radius = 0.0;
+    EXPECT_FALSE(flat.ClosestPointToCurveSamples(line, s.parameters, s.points, q, &t));
+    const KAM_Array<double> none;
+    const KAM_ObjectArray<KAM_Point3d> nothing;
+    EXPECT_FALSE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0).ClosestPointToCurveSamples(line, none, nothing, q, &t));
+    EXPECT_FALSE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0).ClosestPointToCurveSamples(KAM_Curve3d_ptr(), s.parameters,
+                                                                                    s.points, q, &t));
 }

@@ -13,6 +13,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/profile_surface.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/test_util.h"
 
@@ -192,6 +193,57 @@ TEST(CurveOnSurfaceStrip, HelixSurfaceKnotsAndNurbsForm) {
     KAM_CurveOnSurfaceStrip generalStrip(general);
     ASSERT_TRUE(generalStrip.IsValid());
     EXPECT_EQ(generalStrip.GetKnotVector().Degree(), 3);
+}
+
+// A profile surface has a NURBS form along its profile in the rigid frame modes, and along the rail
+// only as a translation sweep; the knots are the profile's and the rail's.
+TEST(CurveOnSurfaceStrip, ProfileSurfaceKnotsAndNurbsForm) {
+    KAM_NurbsCurve3d_ptr profile, rail;
+    profile = new KAM_NurbsCurve3d(2, 4, false);
+    rail = new KAM_NurbsCurve3d(3, 5, false);
+    const double profileKnots[] = {0, 0, 1, 2, 2};
+    const double railKnots[] = {0, 0, 0, 1, 2, 2, 2};
+    ASSERT_TRUE(profile->Engine().Knots().SetKnots(profileKnots, 5));
+    ASSERT_TRUE(rail->Engine().Knots().SetKnots(railKnots, 7));
+    const KAM_Point3d pcvs[4] = {{1, 0, 0}, {1.5, 0, 0.5}, {1.2, 0, 1.2}, {2, 0, 2}};
+    const KAM_Point3d rcvs[5] = {{0, 0, 0}, {1, 2, 0.5}, {2, 0.5, 2}, {3, 1, 1}, {4, 3, 1.5}};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(profile->SetCV(i, pcvs[i]));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(rail->SetCV(i, rcvs[i]));
+    for (int mode : {KAM_ProfileSurface::kWorldFrame, KAM_ProfileSurface::kFrenetFrame}) {
+        SCOPED_TRACE(mode);
+        KAM_ProfileSurface_ptr sweep;
+        sweep = new KAM_ProfileSurface;
+        sweep->SetRail(KAM_Curve3d_ptr(rail));
+        sweep->AddProfile(KAM_Curve3d_ptr(profile), 0.5);
+        sweep->SetFrameMode(mode);
+        const KAM_Surface_ptr surface(sweep);
+        ASSERT_TRUE(surface->IsValid());
+        struct Line {
+            int fixed;
+            double value;
+            bool nurbs;
+            const KAM_KnotVector* knots;
+        };
+        const Line lines[] = {{0, 1.3, true, &profile->Engine().Knots()},
+                              {1, 0.7, mode == KAM_ProfileSurface::kWorldFrame, &rail->Engine().Knots()}};
+        for (const Line& l : lines) {
+            SCOPED_TRACE(l.fixed);
+            KAM_CurveOnSurfaceStrip strip(IsoLine(l.fixed, l.value, surface, false));
+            ASSERT_TRUE(strip.IsValid());
+            ASSERT_EQ(strip.HasNurbsForm(), l.nurbs);
+            if (!l.nurbs) {
+                EXPECT_FALSE(strip.GetNurbsCurve());
+                continue;
+            }
+            EXPECT_TRUE(strip.GetKnotVector().IsEqual(*l.knots, 1e-12));
+            const KAM_NurbsCurve3d_ptr nurbs = strip.GetNurbsCurve();
+            ASSERT_TRUE(nurbs);
+            for (int i = 0; i <= 20; ++i) {
+                const double t = strip.Domain().ParameterAt(i / 20.0);
+                EXPECT_NEAR3D(nurbs->PointAt(t, 1), strip.PointAt(t, 1), 1e-12);
+            }
+        }
+    }
 }
 
 // Without the iso shortcut the frame has unit partials: across = T x N, along = T.

@@ -2,6 +2,7 @@
 // closed forms of translation and rotation sweeps, frames, iso curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -9,7 +10,11 @@
 #include "kernel/base/frame.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/query_conventions.h"
 #include "kernel/strips/profile_surface.h"
+#include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
 
@@ -173,13 +178,14 @@ TEST(ProfileSurface, ClosedFormsOfTranslationAndRotation) {
 }
 
 // The moving frames are orthonormal and right-handed, with Z the rail tangent (the fixed direction
-// in mode 5) and, for the Frenet frame, X the unit curvature vector.
+// in modes 5 and 12) and, for the Frenet frame, X the unit curvature vector.
 TEST(ProfileSurface, FramesAreOrthonormal) {
     std::mt19937 rng(4132);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const KAM_Curve3d_ptr rail = SpatialRail();
     const int modes[] = {KAM_ProfileSurface::kUpVectorFrame, KAM_ProfileSurface::kFrenetFrame,
-                         KAM_ProfileSurface::kFixedDirectionFrenetFrame};
+                         KAM_ProfileSurface::kFixedDirectionFrenetFrame, KAM_ProfileSurface::kTrackAlongRail,
+                         KAM_ProfileSurface::kTrackAboutFixedDirection};
     for (int mode : modes) {
         SCOPED_TRACE(mode);
         const KAM_ProfileSurface_ptr s = Sweep(rail, PlanarProfile(), 1.0, mode);
@@ -193,7 +199,8 @@ TEST(ProfileSurface, FramesAreOrthonormal) {
             EXPECT_NEAR(DotProduct3d(CrossProduct3d(f.xAxis, f.yAxis), f.zAxis), 1.0, 1e-12);
             EXPECT_NEAR3D(f.origin, rail->PointAt(u, 0), 1e-14);
             const KAM_Point3d t = rail->TangentAt(u, 0);
-            if (mode == KAM_ProfileSurface::kFixedDirectionFrenetFrame) {
+            if (mode == KAM_ProfileSurface::kFixedDirectionFrenetFrame ||
+                mode == KAM_ProfileSurface::kTrackAboutFixedDirection) {
                 const KAM_Point3d d(0.2, 0.3, 1.0);
                 EXPECT_NEAR3D(f.zAxis, d * (1.0 / Length(d)), 1e-12);
             } else {
@@ -380,8 +387,304 @@ TEST(ProfileSurface, BadInput) {
         EXPECT_FALSE(s->Evaluate(0.5, KAM_UNSET_VALUE, out, 0, 0, 0));
     }
     {
+        SCOPED_TRACE("a guide that never meets the turning profile");
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+        s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), 0.0);
+        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        s.SetGuide(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{5, 0, 0}, {5, 0, 4}})));
+        s.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+        EXPECT_FALSE(s.Evaluate(1.0, 0.5, out, 1, 0, 0));
+        EXPECT_FALSE(s.IsoCurve(1.0, 0));
+    }
+    {
+        SCOPED_TRACE("a rail of zero length keeps the world axes");
+        const KAM_ProfileSurface_ptr s = Sweep(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{1, 1, 1}, {1, 1, 1}})),
+                                               PlanarProfile(), 0.5, KAM_ProfileSurface::kUpVectorFrame);
+        if (s->Evaluate(0.25, 0.5, out, 1, 0, 0)) {
+            for (double x : out) EXPECT_TRUE(std::isfinite(x));
+        }
+    }
+    {
         SCOPED_TRACE("modes without their data");
-        const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, 4);
-        EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0));
+        for (int mode : {4, 7, 9, 13, 16, 23, 24, -1}) {
+            const KAM_ProfileSurface_ptr s = Sweep(CircleRail(), PlanarProfile(), 0.5, mode);
+            EXPECT_FALSE(s->Evaluate(0.5, 0.5, out, 0, 0, 0)) << mode;
+        }
+    }
+}
+
+// Sampling follows the rail along u and the profile's knots along v, and the grid lies on the
+// surface; the smooth span along u is the rail's, between its kinks.
+TEST(ProfileSurface, SamplingAndSpansFollowRailAndProfile) {
+    const KAM_Curve3d_ptr rail(MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0.5}, {2, 0.5, 1}, {3, 0, 2}, {4, 1, 1}}));
+    const KAM_ProfileSurface_ptr s = Sweep(rail, SpatialProfile(), 0.7, KAM_ProfileSurface::kUpVectorFrame);
+    KAM_Array<double> us, vs, railParameters;
+    KAM_Matrix<KAM_Point3d> grid;
+    SampleSurface(KAM_Surface_ptr(s), us, vs, grid, nullptr, nullptr, 7, 5, 2, 2, 0, 0);
+    GetCurve3dSampleParameters(rail, railParameters, nullptr, 7, 2, 0);
+    ASSERT_EQ(us.GetCount(), railParameters.GetCount());
+    for (int i = 0; i < us.GetCount(); ++i) EXPECT_EQ(us[i], railParameters[i]);
+    ASSERT_GE(vs.GetCount(), 5);
+    ASSERT_EQ(grid.Rows(), us.GetCount());
+    ASSERT_EQ(grid.Columns(), vs.GetCount());
+    for (int i = 0; i < us.GetCount(); ++i)
+        for (int j = 0; j < vs.GetCount(); ++j) EXPECT_NEAR3D(grid(i, j), s->PointAt(us[i], vs[j], 0, 0), 1e-12);
+    KAM_Interval box[2];
+    SurfaceSpanAtParameter(KAM_Surface_ptr(s), 0.5, 0.5, box);
+    EXPECT_EQ(box[0], KAM_Interval(0, 1));
+    EXPECT_EQ(box[1], KAM_Interval(0, 1));
+    SurfaceSpanAtParameter(KAM_Surface_ptr(s), 1.5, 0.5, box);
+    EXPECT_EQ(box[0], KAM_Interval(1, 2));
+}
+
+namespace {
+
+// A guide winding once round the z axis at radii between 0.8 and 1.2 while rising from z = -0.2 to
+// z = 4.2, so that every plane z = c with c in [0, 4] meets it once.
+KAM_Curve3d_ptr WindingGuide() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.9 * i, r = 1.0 + 0.2 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 5, 5}, points));
+}
+
+// The guide parameter where its height is z, by bisection (the height rises along the guide).
+double GuideAtHeight(const KAM_Curve3d& guide, double z) {
+    double lo = guide.Domain().Min(), hi = guide.Domain().Max();
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (guide.PointAt(mid, 0).z < z ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+// Turning the profile about the fixed direction to meet the guide: along a straight rail up the z
+// axis the section at height u is the radial segment turned to the guide's point at that height,
+// so the guide point is on the surface at the profile parameter of its radius. Along a circle the
+// tracked section passes through the guide. Su and the v partials against finite differences.
+TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    // The radial segment from radius 0.5 to 1.5 at height 0 along x.
+    const KAM_Curve3d_ptr segment(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}}));
+    KAM_ProfileSurface_ptr s;
+    s = new KAM_ProfileSurface;
+    s->SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+    s->AddProfile(segment, 0.0);
+    s->SetFixedDirection(KAM_Point3d(0, 0, 1));
+    s->SetUpVector(KAM_Point3d(1, 0, 0));
+    s->SetGuide(guide);
+    s->SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+    ASSERT_TRUE(s->IsValid());
+    for (int i = 0; i <= 10; ++i) {
+        const double u = 4.0 * i / 10;
+        const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, u), 0);
+        const double v = std::hypot(g.x, g.y) - 0.5;
+        EXPECT_NEAR3D(s->PointAt(u, v, 0, 0), g, 1e-6) << "u " << u;
+        const KAM_NurbsCurve3d_ptr section = s->IsoCurve(u, 0);
+        ASSERT_TRUE(section);
+        EXPECT_NEAR3D(section->PointAt(v, 0), g, 1e-6);
+    }
+    // The same profile carried round a circle of radius 3 about z, turning about the tangent: the
+    // guide, now a ring of radius 3 tilted up and down, meets every section.
+    std::vector<KAM_Point3d> ring;
+    for (int i = 0; i < 9; ++i) {
+        const double a = KAM_PI / 2 * i / 8;
+        ring.push_back({3.0 * std::cos(a) + 0.8 * std::cos(a), 3.0 * std::sin(a) + 0.8 * std::sin(a), 0.6 * std::sin(3 * a)});
+    }
+    const KAM_Curve3d_ptr aroundGuide(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, ring));
+    const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
+    const KAM_Curve3d_ptr circle(MakeCurve3d(2, {0, 0, 1, 1}, {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, &w));
+    KAM_ProfileSurface_ptr t;
+    t = new KAM_ProfileSurface;
+    t->SetRail(circle);
+    t->AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{3.2, 0, 0}, {4.2, 0, 0}})), 0.05);
+    t->SetGuide(aroundGuide);
+    t->SetFrameMode(KAM_ProfileSurface::kTrackAlongRail);
+    ASSERT_TRUE(t->IsValid());
+    std::mt19937 rng(41320);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const KAM_ProfileSurface_ptr& surface : {s, t}) {
+        const KAM_Interval du = surface->Domain(0), dv = surface->Domain(1);
+        for (int i = 0; i < 10; ++i) {
+            const double u = du.ParameterAt(0.05 + 0.9 * unit(rng));
+            const double v = dv.ParameterAt(0.05 + 0.9 * unit(rng));
+            KAM_Curve3d_ptr section;
+            ASSERT_TRUE(surface->IsoCurve(0, u, section));
+            // The section (a straight segment) meets the guide: from the nearest of dense guide
+            // samples, alternate projections between segment and guide close the gap.
+            const KAM_Curve3d_ptr& g = surface.Get() == s.Get() ? guide : aroundGuide;
+            const KAM_Point3d e0 = section->PointAt(0, 0), e1 = section->PointAt(1, 0);
+            auto onSegment = [&](const KAM_Point3d& p) {
+                const double f = std::clamp(DotProduct3d(p - e0, e1 - e0) / (e1 - e0).SquaredLength(), 0.0, 1.0);
+                return e0 + f * (e1 - e0);
+            };
+            double wBest = g->Domain().Min(), gap = 1e9;
+            for (int j = 0; j <= 1000; ++j) {
+                const double wj = g->Domain().ParameterAt(j / 1000.0);
+                const KAM_Point3d p = g->PointAt(wj, 0);
+                const double d = Length(p - onSegment(p));
+                if (d < gap) gap = d, wBest = wj;
+            }
+            for (int j = 0; j < 20; ++j) {
+                KAM_Interval window;
+                KAM_Point3d q;
+                double next = wBest, d = 0;
+                int end;
+                RefineClosestPointOnCurve(onSegment(g->PointAt(wBest, 0)), g, wBest, window, q, &next, &d, &end);
+                wBest = next;
+            }
+            gap = Length(g->PointAt(wBest, 0) - onSegment(g->PointAt(wBest, 0)));
+            EXPECT_LT(gap, 1e-6) << "u " << u;
+            double at[3 * 15], a[3 * 15], b[3 * 15];
+            ASSERT_TRUE(surface->Evaluate(u, v, at, 4, 0, 0));
+            // Su against a central difference; the tracking solve's precision (its meeting point
+            // to about 1e-10) bounds how small h may be and how close the two agree.
+            const double h = 1e-5;
+            ASSERT_TRUE(surface->Evaluate(u + h, v, a, 0, 0, 0));
+            ASSERT_TRUE(surface->Evaluate(u - h, v, b, 0, 0, 0));
+            const KAM_Point3d su(at[3], at[4], at[5]);
+            const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+            EXPECT_LE(Length(fd - su), 1e-4 * (1 + Length(su))) << "u " << u << " v " << v;
+            for (int k = 1; k <= 4; ++k) {
+                ASSERT_TRUE(surface->Evaluate(u, v + h, a, k - 1, 0, 0));
+                ASSERT_TRUE(surface->Evaluate(u, v - h, b, k - 1, 0, 0));
+                const int hi = 3 * (k * (k + 1) / 2 + k), lo = 3 * ((k - 1) * k / 2 + k - 1);
+                const KAM_Point3d exact(at[hi], at[hi + 1], at[hi + 2]);
+                const KAM_Point3d diff = (KAM_Point3d(a[lo], a[lo + 1], a[lo + 2]) - KAM_Point3d(b[lo], b[lo + 1], b[lo + 2])) *
+                                         (0.5 / h);
+                EXPECT_LE(Length(diff - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
+            }
+        }
+    }
+}
+
+// The reference-surface frame: along a rail lying on a curved patch, X is the patch normal crossed
+// with the tangent, so Y is that normal; the first partials match finite differences, and a higher
+// order is refused rather than answered wrongly. Along a fixed direction (mode 6) likewise.
+TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
+    const KAM_Surface_ptr patch(query_geometry::MakeSurface(
+        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+        [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)); }));
+    KAM_NurbsCurve3d_ptr onPatch;
+    ASSERT_TRUE(patch->IsoCurveAsNurbs(1, 0.4, onPatch));
+    for (int mode : {KAM_ProfileSurface::kReferenceSurfaceFrame, KAM_ProfileSurface::kFixedReferenceSurfaceFrame}) {
+        SCOPED_TRACE(mode);
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(onPatch));
+        s.AddProfile(SpatialProfile(), 0.5);
+        KAM_ObjectArray<KAM_Surface_ptr> references;
+        references.Append(patch);
+        s.SetReferenceSurfaces(references);
+        ASSERT_EQ(s.FrameMode(), KAM_ProfileSurface::kReferenceSurfaceFrame);
+        if (mode != KAM_ProfileSurface::kReferenceSurfaceFrame) {
+            s.SetFixedDirection(KAM_Point3d(1, 0.2, 0.1));
+            s.SetFrameMode(mode);
+        }
+        ASSERT_TRUE(s.IsValid());
+        for (int i = 1; i < 10; ++i) {
+            const double u = i / 10.0;
+            const KAM_Frame f = s.FrameAt(u, 0);
+            const KAM_Point3d n = patch->NormalAt(u, 0.4, 0, 0);
+            EXPECT_NEAR(std::fabs(DotProduct3d(f.xAxis, n)), 0.0, 1e-9);
+            EXPECT_NEAR(DotProduct3d(f.xAxis, f.xAxis), 1.0, 1e-12);
+            if (mode == KAM_ProfileSurface::kReferenceSurfaceFrame) {
+                EXPECT_NEAR(std::fabs(DotProduct3d(f.yAxis, n)), 1.0, 1e-9);
+            }
+            double at[9], a[3], b[3];
+            const double h = 1e-6;
+            ASSERT_TRUE(s.Evaluate(u, 0.4, at, 1, 0, 0));
+            ASSERT_TRUE(s.Evaluate(u + h, 0.4, a, 0, 0, 0));
+            ASSERT_TRUE(s.Evaluate(u - h, 0.4, b, 0, 0, 0));
+            const KAM_Point3d su(at[3], at[4], at[5]);
+            const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+            EXPECT_LE(Length(fd - su), 1e-6 * (1 + Length(su))) << "u " << u;
+            double second[18];
+            EXPECT_FALSE(s.Evaluate(u, 0.4, second, 2, 0, 0));
+        }
+    }
+}
+
+// Two reference patches meeting along the rail's path with opposite normals: the second one's
+// normal is reversed so that the frame does not flip where the nearest patch changes.
+TEST(ProfileSurface, ReferenceNormalsAgreeAcrossSurfaces) {
+    // z = 0 over [0, 2] x [0, 2] with normal +z, and over [2, 4] x [0, 2] with u and v exchanged
+    // (normal -z).
+    const KAM_Surface_ptr first(query_geometry::MakeSurface(
+        1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0); }));
+    const KAM_Surface_ptr second(query_geometry::MakeSurface(
+        1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 + 2.0 * j, 2.0 * i, 0); }));
+    ASSERT_LT(first->NormalAt(0.5, 0.5, 0, 0).z * second->NormalAt(0.5, 0.5, 0, 0).z, 0.0);
+    KAM_ProfileSurface s;
+    s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.1, 1, 0}, {3.9, 1, 0}})));
+    s.AddProfile(PlanarProfile(), 0.0);
+    KAM_ObjectArray<KAM_Surface_ptr> references;
+    references.Append(first);
+    references.Append(second);
+    s.SetReferenceSurfaces(references);
+    ASSERT_TRUE(s.IsValid());
+    const double up = s.FrameAt(0.05, 0).yAxis.z;
+    EXPECT_NEAR(std::fabs(up), 1.0, 1e-12);
+    for (int i = 1; i < 20; ++i) EXPECT_NEAR(s.FrameAt(i / 20.0, 0).yAxis.z, up, 1e-12) << i;
+}
+
+// Scaling the profile along its tracked point's direction and turning it so that the tracked
+// point lies on the guide: a radial segment tracked at its outer end (the plane case) has the
+// closed form ((0.5 + v) m) (G / |G|) at height u, m = |G| / 1.5; a segment rising from the axis
+// tracked at its end (the cone case) puts that end on the guide. Su and Sv against differences.
+TEST(ProfileSurface, TrackedPointLiesOnTheGuide) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr profile;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"plane", KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), true},
+        {"cone", KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.2, 0, 0}, {1.2, 0, 0.4}})), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_ProfileSurface s;
+        s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, -0.5}, {0, 0, 3.5}})));
+        s.AddProfile(c.profile, 0.5);  // where the rail passes the origin
+        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        s.SetUpVector(KAM_Point3d(1, 0, 0));
+        s.SetGuide(guide);
+        s.SetTrackingParameter(1.0);
+        s.SetFrameMode(KAM_ProfileSurface::kTrackPointAboutFixedDirection);
+        ASSERT_TRUE(s.IsValid());
+        for (int i = 1; i < 10; ++i) {
+            const double u = 0.4 * i;
+            const KAM_Point3d tracked = s.PointAt(u, 1.0, 0, 0);
+            KAM_Point3d q;
+            ClosestPointOnCurve(tracked, guide, q, nullptr, nullptr);
+            EXPECT_LT(Length(tracked - q), 1e-6) << "u " << u;
+            if (c.flat) {
+                const double height = u - 0.5;
+                const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, height), 0);
+                const double r = std::hypot(g.x, g.y), m = r / 1.5;
+                for (double v : {0.0, 0.3, 0.7}) {
+                    const KAM_Point3d expected((0.5 + v) * m * g.x / r, (0.5 + v) * m * g.y / r, height);
+                    EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), expected, 1e-6) << "u " << u << " v " << v;
+                }
+            }
+            for (double v : {0.1, 0.6}) {
+                double at[9], a[3], b[3];
+                ASSERT_TRUE(s.Evaluate(u, v, at, 1, 0, 0));
+                const double h = 1e-5;
+                for (int d = 0; d < 2; ++d) {
+                    ASSERT_TRUE(s.Evaluate(d == 0 ? u + h : u, d == 0 ? v : v + h, a, 0, 0, 0));
+                    ASSERT_TRUE(s.Evaluate(d == 0 ? u - h : u, d == 0 ? v : v - h, b, 0, 0, 0));
+                    const KAM_Point3d exact(at[3 + 3 * d], at[4 + 3 * d], at[5 + 3 * d]);
+                    const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+                    EXPECT_LE(Length(fd - exact), 1e-4 * (1 + Length(exact))) << "u " << u << " v " << v << " d " << d;
+                }
+            }
+        }
     }
 }
