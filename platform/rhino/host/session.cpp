@@ -506,9 +506,7 @@ int Session::Start() {
         m->Transcript({{"kind", "fault"}, {"text", "plug-in refused: " + m->options.plugins[0]}});
         return m->code = kExitRefusedPlugIn;
     }
-    app.RemoveAllViews();
-    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) app.AddView(std::make_unique<CRhinoView>(name));
-    app.SetActiveView(app.View(3));
+    RhinoAddStandardViews(app);
     CRhinoDoc& doc = *app.NewDocument();
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.01;
