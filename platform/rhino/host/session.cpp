@@ -583,7 +583,7 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     }
     if (line.kind == ScriptLine::nothing) return true;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    Window((in_get ? "  " : "Command: ") + raw + "\n");
+    Window((in_get ? "" : "Command: ") + raw + "\n");   // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {
         // Inside a get: a ! cancels it, words and tokens answer it, @enter is Enter.

@@ -142,4 +142,32 @@ TEST(Getters, AGetInsideTheScriptLoopRunsDirectivesUntilAnswered) {
     EXPECT_EQ(session.Finish(), kamhost::kExitOk);
 }
 
+// An outer get opened by the document's opening; a hide inside it opens an inner get.
+class NestingWatcher : public AskingWatcher {
+public:
+    void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) override {
+        CRhinoGetInteger inner;
+        inner.SetCommandPrompt(L"Inner");
+        inner_result = inner.GetNumber();
+    }
+    CRhinoGet::result inner_result = CRhinoGet::no_result;
+};
+
+TEST(Getters, ACancelLineEndsOnlyTheInnermostGet) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk);
+    NestingWatcher nesting;
+    nesting.Register();
+    const std::string script = "@open scene.json\n@hide arc\n!\nHorizontal\n@expect hidden arc\n";
+    EXPECT_EQ(session.RunScriptText(script, "t.kam", ExamplesFolder()), kamhost::kExitOk) << session.CommandWindow();
+    EXPECT_EQ(nesting.inner_result, CRhinoGet::cancel);
+    EXPECT_EQ(nesting.result, CRhinoGet::option) << "the outer get went on and took the next answer";
+    EXPECT_EQ(nesting.chosen, 1);
+    nesting.UnRegister();
+    EXPECT_EQ(session.Finish(), kamhost::kExitOk);
+}
+
 }  // namespace
