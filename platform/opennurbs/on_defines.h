@@ -41,6 +41,8 @@ public:
         any_object = 0xFFFFFFFF
     };
     enum archive_mode { unknown_archive_mode = 0, read3dm = 1, write3dm = 2 };
+    enum coordinate_system { world_cs = 0, camera_cs = 1, clip_cs = 2, screen_cs = 3 };
+    enum view_projection { unknown_view = 0, parallel_view = 1, perspective_view = 2 };
 };
 
 struct KAM_PLATFORM_API ON_COMPONENT_INDEX {

@@ -72,7 +72,7 @@ Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmOb
     Kind* added = object.get();
     m_objects.push_back(std::move(object));
     UndoStep step;
-    step.kind = UndoStep::add;
+    step.kind = UndoStep::Kind::add;
     step.object = added;
     Record(step);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, *added); });
@@ -132,7 +132,7 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
     CRhinoInstanceObject* added = instance.get();
     m_objects.push_back(std::move(instance));
     UndoStep step;
-    step.kind = UndoStep::add;
+    step.kind = UndoStep::Kind::add;
     step.object = added;
     Record(step);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, *added); });
@@ -157,7 +157,7 @@ CRhinoObject* CRhinoDoc::Replace(const CRhinoObjRef& objref, std::unique_ptr<CRh
         break;
     }
     UndoStep step;
-    step.kind = UndoStep::replace;
+    step.kind = UndoStep::Kind::replace;
     step.object = old;
     step.other = added;
     Record(step);
@@ -198,7 +198,7 @@ bool CRhinoDoc::DeleteObject(const CRhinoObjRef& objref, bool, bool ignore_modes
     object->m_deleted = true;
     object->m_selected = 0;
     UndoStep step;
-    step.kind = UndoStep::remove;
+    step.kind = UndoStep::Kind::remove;
     step.object = object;
     Record(step);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, *object); });
@@ -213,7 +213,7 @@ bool CRhinoDoc::SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes
     object.m_attributes = attributes;
     if (object.IsHidden()) object.m_selected = 0;
     UndoStep step;
-    step.kind = UndoStep::attributes;
+    step.kind = UndoStep::Kind::attributes;
     step.object = &object;
     step.before = before;
     step.after = attributes;

@@ -7,8 +7,8 @@
 #include "platform/rhino/rhino_doc.h"
 
 struct CRhinoDoc::UndoStep {
-    enum Kind { add, remove, replace, attributes, layer };
-    Kind kind = add;
+    enum class Kind { add, remove, replace, attributes, layer };
+    Kind kind = Kind::add;
     CRhinoObject* object = nullptr;   // the object; for a replacement the replaced one
     CRhinoObject* other = nullptr;    // for a replacement the new one
     CRhinoObjectAttributes before;

@@ -15,7 +15,7 @@ void CRhinoDoc::Record(const UndoStep& step) {
 
 void CRhinoDoc::RecordLayer(int index, const ON_Layer& before, const ON_Layer& after) {
     UndoStep step;
-    step.kind = UndoStep::layer;
+    step.kind = UndoStep::Kind::layer;
     step.layer_index = index;
     step.layer_before = before;
     step.layer_after = after;
@@ -60,13 +60,13 @@ void CRhinoDoc::Revert(const UndoStep& step, bool undo) {
         RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, object); });
     };
     switch (step.kind) {
-        case UndoStep::add:
+        case UndoStep::Kind::add:
             undo ? remove(*step.object) : restore(*step.object);
             break;
-        case UndoStep::remove:
+        case UndoStep::Kind::remove:
             undo ? restore(*step.object) : remove(*step.object);
             break;
-        case UndoStep::replace: {
+        case UndoStep::Kind::replace: {
             CRhinoObject& gone = undo ? *step.other : *step.object;
             CRhinoObject& back = undo ? *step.object : *step.other;
             RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, gone, back); });
@@ -74,14 +74,14 @@ void CRhinoDoc::Revert(const UndoStep& step, bool undo) {
             restore(back);
             break;
         }
-        case UndoStep::attributes: {
+        case UndoStep::Kind::attributes: {
             const CRhinoObjectAttributes& now = undo ? step.after : step.before;
             step.object->m_attributes = undo ? step.before : step.after;
             if (step.object->IsHidden()) step.object->m_selected = 0;
             RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnModifyObjectAttributes(*this, *step.object, now); });
             break;
         }
-        case UndoStep::layer:
+        case UndoStep::Kind::layer:
             m_layer_table.Restore(step.layer_index, undo ? step.layer_before : step.layer_after);
             break;
     }

@@ -1,4 +1,95 @@
-// CRhinoView: construction.
+// CRhinoView and CRhinoViewport, and the host's standard views.
 #include "platform/rhino/rhino_view.h"
 
-CRhinoView::CRhinoView(const wchar_t* name) { m_viewport.SetName(name); }
+#include <cmath>
+#include <memory>
+
+#include "platform/rhino/rhino_app.h"
+
+bool CRhinoViewport::SetVP(const ON_Viewport& vp) {
+    if (!vp.IsValid()) return false;
+    m_vp = vp;
+    return true;
+}
+
+const ON_PlaneEquation* CRhinoViewport::ClippingPlane(int i) const {
+    return i >= 0 && i < ClippingPlaneCount() ? &m_clip_planes[static_cast<size_t>(i)] : nullptr;
+}
+
+bool CRhinoViewport::AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane) {
+    if (!plane.IsValid()) return false;
+    for (size_t i = 0; i < m_clip_ids.size(); ++i) {
+        if (m_clip_ids[i] != id) continue;
+        m_clip_planes[i] = plane;
+        return true;
+    }
+    m_clip_ids.push_back(id);
+    m_clip_planes.push_back(plane);
+    return true;
+}
+
+bool CRhinoViewport::RemoveClippingPlane(const ON_UUID& id) {
+    for (size_t i = 0; i < m_clip_ids.size(); ++i) {
+        if (m_clip_ids[i] != id) continue;
+        m_clip_ids.erase(m_clip_ids.begin() + static_cast<std::ptrdiff_t>(i));
+        m_clip_planes.erase(m_clip_planes.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+CRhinoView::CRhinoView(const wchar_t* name, int screen_left, int screen_top, int width, int height)
+    : m_left(screen_left), m_top(screen_top), m_width(width), m_height(height) {
+    m_viewport.SetName(name);
+}
+
+namespace {
+constexpr int kViewWidth = 800, kViewHeight = 600;
+constexpr int kScreenLeft = 40, kScreenTop = 60;
+// Parallel views show 40 x 30 units; the camera stands 100 units off, seeing 1000 units deep.
+constexpr double kHalfWidth = 20.0, kHalfHeight = 15.0, kStandOff = 100.0, kNear = 0.1, kFar = 1000.0;
+// The perspective lens: a vertical field of 35 degrees.
+constexpr double kHalfFieldRadians = 17.5 * ON_PI / 180.0;
+
+struct Standard {
+    const wchar_t* name;
+    ON_3dPoint location;
+    ON_3dVector direction, up, cplane_x, cplane_y;
+    bool perspective;
+};
+}  // namespace
+
+void RhinoAddStandardViews(CRhinoApp& app) {
+    const Standard views[] = {
+        {L"Top", ON_3dPoint(0, 0, kStandOff), ON_3dVector(0, 0, -1), ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), false},
+        {L"Front", ON_3dPoint(0, -kStandOff, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1), false},
+        {L"Right", ON_3dPoint(kStandOff, 0, 0), ON_3dVector(-1, 0, 0), ON_3dVector(0, 0, 1), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), false},
+        {L"Perspective", ON_3dPoint(30, -40, 25), ON_3dVector(-30, 40, -25), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), true},
+    };
+    app.RemoveAllViews();
+    for (int i = 0; i < 4; ++i) {
+        const Standard& s = views[i];
+        auto view = std::make_unique<CRhinoView>(s.name, kScreenLeft + (i % 2) * kViewWidth, kScreenTop + (i / 2) * kViewHeight,
+                                                 kViewWidth, kViewHeight);
+        ON_Viewport vp;
+        const double aspect = static_cast<double>(kViewWidth) / kViewHeight;
+        const double half_h = s.perspective ? kNear * std::tan(kHalfFieldRadians) : kHalfHeight;
+        const double half_w = s.perspective ? half_h * aspect : kHalfWidth;
+        const double stand = s.perspective ? 0.0 : kStandOff;
+        // Every step is valid by construction: the values above are fixed.
+        (void)vp.SetProjection(s.perspective ? ON::perspective_view : ON::parallel_view);
+        (void)vp.SetCameraLocation(s.location);
+        (void)vp.SetCameraDirection(s.direction);
+        (void)vp.SetCameraUp(s.up);
+        (void)vp.SetFrustum(-half_w, half_w, -half_h, half_h, kNear, kFar);
+        (void)vp.SetScreenPort(0, kViewWidth, kViewHeight, 0);
+        vp.SetTargetPoint(s.perspective ? ON_3dPoint(0, 0, 0) : s.location + s.direction * stand);
+        (void)view->Viewport().SetVP(vp);
+        ON_3dmConstructionPlane cplane;
+        cplane.m_plane = ON_Plane(ON_3dPoint(0, 0, 0), s.cplane_x, s.cplane_y);
+        cplane.m_name = ON_wString(s.name);
+        view->Viewport().SetConstructionPlane(cplane);
+        app.AddView(std::move(view));
+    }
+    app.SetActiveView(app.View(3));
+}

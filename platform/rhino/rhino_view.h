@@ -1,25 +1,42 @@
-// CRhinoView and CRhinoViewport: a named view window of the main window, with its viewport's
-// construction plane and window origin.
+// CRhinoView and CRhinoViewport: a named view window of the main window, with its viewport's camera
+// (ON_Viewport), construction plane, clipping planes and the window's place on the screen.
 #pragma once
 
+#include <vector>
+
 #include "platform/opennurbs/on_3dm_settings.h"
+#include "platform/opennurbs/on_array.h"
+#include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_string.h"
+#include "platform/opennurbs/on_viewport.h"
 
 class KAM_PLATFORM_API CRhinoViewport {
 public:
     const ON_wString& Name() const { return m_name; }
     void SetName(const wchar_t* name) { m_name = ON_wString(name); }
+    const ON_Viewport& VP() const { return m_vp; }
+    bool SetVP(const ON_Viewport& vp);   // false, and unchanged, for an invalid viewport
     const ON_3dmConstructionPlane& ConstructionPlane() const { return m_cplane; }
     void SetConstructionPlane(const ON_3dmConstructionPlane& cplane) { m_cplane = cplane; }
 
+    // Clipping planes by id; none by default. Adding an id again replaces its plane.
+    int ClippingPlaneCount() const { return static_cast<int>(m_clip_ids.size()); }
+    const ON_PlaneEquation* ClippingPlane(int i) const;   // null outside the range
+    bool AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane);   // false for an invalid plane
+    bool RemoveClippingPlane(const ON_UUID& id);   // false when the id is not there
+
 private:
     ON_wString m_name;
+    ON_Viewport m_vp;
     ON_3dmConstructionPlane m_cplane;
+    std::vector<ON_UUID> m_clip_ids;
+    std::vector<ON_PlaneEquation> m_clip_planes;
 };
 
 class KAM_PLATFORM_API CRhinoView {
 public:
-    explicit CRhinoView(const wchar_t* name);
+    // The client area's top left corner on the screen, and its size in pixels.
+    CRhinoView(const wchar_t* name, int screen_left, int screen_top, int width, int height);
     CRhinoView(const CRhinoView&) = delete;
     CRhinoView& operator=(const CRhinoView&) = delete;
     virtual ~CRhinoView() = default;
@@ -28,7 +45,20 @@ public:
     const CRhinoViewport& ActiveViewport() const { return m_viewport; }
     CRhinoViewport& Viewport() { return m_viewport; }
     const CRhinoViewport& Viewport() const { return m_viewport; }
+    // Screen to client coordinates of this view's window, as ScreenToClient answers them.
+    void ScreenToClient(int& x, int& y) const {
+        x -= m_left;
+        y -= m_top;
+    }
+    int ClientWidth() const { return m_width; }
+    int ClientHeight() const { return m_height; }
 
 private:
     CRhinoViewport m_viewport;
+    int m_left, m_top, m_width, m_height;
 };
+
+class CRhinoApp;
+// The host's four views, 800 x 600 each, tiled from the screen point (40, 60): Top, Front and Right
+// parallel, Perspective active. Replaces the application's views.
+KAM_PLATFORM_API void RhinoAddStandardViews(CRhinoApp& app);

@@ -1,6 +1,8 @@
 // The Win32 stand-in's file, folder, current-folder and temporary-folder calls.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include <cstdint>
 
 #include "platform/windows/win_handle.h"
@@ -27,26 +29,26 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 
 // A regular file is ARCHIVE, a folder DIRECTORY; either is READONLY when nobody may write it.
-DWORD GetFileAttributesW(LPCWSTR path);
+KAM_PLATFORM_API DWORD GetFileAttributesW(LPCWSTR path);
 
 // Opens or creates a file as the disposition says; INVALID_HANDLE_VALUE on failure. CloseHandle
 // closes it; it counts as signalled. Sharing and
 // security are not modelled. FILE_ATTRIBUTE_READONLY in the flags makes a new file read-only.
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
+KAM_PLATFORM_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 // Fails for a folder and for a read-only file, as on Windows.
-BOOL DeleteFileW(LPCWSTR path);
+KAM_PLATFORM_API BOOL DeleteFileW(LPCWSTR path);
 
 // One folder; fails when it exists or its parent does not.
-BOOL CreateDirectoryW(LPCWSTR path, void* security);
+KAM_PLATFORM_API BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // Only an empty folder.
-BOOL RemoveDirectoryW(LPCWSTR path);
+KAM_PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);
 
 // Characters written without the terminator; when the buffer is too small, nothing is written and
 // the size needed with the terminator is returned; 0 on failure.
-DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
-BOOL SetCurrentDirectoryW(LPCWSTR path);
+KAM_PLATFORM_API DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+KAM_PLATFORM_API BOOL SetCurrentDirectoryW(LPCWSTR path);
 
 // $TMPDIR, else /tmp/, always ending in a slash (names are appended to it directly). Counts as
 // GetCurrentDirectoryW.
-DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+KAM_PLATFORM_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

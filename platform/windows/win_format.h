@@ -1,6 +1,8 @@
 // WinFormatW and WinVFormatW: printf-style formatting of wide texts with Windows conventions.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include <cstdarg>
 #include <cstddef>
 
@@ -15,5 +17,5 @@
 // Widths and precisions above kWinFormatMaxWidth are taken as that limit.
 constexpr int kWinFormatMaxWidth = 65536;
 
-int WinFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, ...);
-int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_list args);
+KAM_PLATFORM_API int WinFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, ...);
+KAM_PLATFORM_API int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_list args);

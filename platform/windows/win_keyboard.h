@@ -1,6 +1,8 @@
 // GetAsyncKeyState and the virtual key codes of the Win32 stand-in.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include "platform/windows/win_types.h"
 
 // Virtual key codes the program asks about.
@@ -18,8 +20,8 @@ constexpr int VK_RMENU = 0xA5;
 // The asynchronous key state: the highest bit (0x8000) is set while the key is down. The generic
 // Shift, Ctrl and Alt codes answer for either of their left and right keys. Codes outside 0..255
 // are never down.
-SHORT GetAsyncKeyState(int virtualKey);
+KAM_PLATFORM_API SHORT GetAsyncKeyState(int virtualKey);
 
 // Set by the headless host (and tests) in place of a keyboard; no key is down at start.
-void WinSetKeyDown(int virtualKey, bool down);
-void WinReleaseAllKeys();
+KAM_PLATFORM_API void WinSetKeyDown(int virtualKey, bool down);
+KAM_PLATFORM_API void WinReleaseAllKeys();

@@ -1,16 +1,18 @@
 // WinPathToNative and WinNativeToPath: where a Windows path meets the Linux file system.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include <string>
 
 // Where a Windows path meets the Linux file system. Both separators are accepted on the way in and
 // every backslash becomes a slash; a drive ("C:\", "C:") lands in the drive root, "/" unless the host
 // sets its run folder. Names are UTF-8 on the Linux side.
-std::string WinPathToNative(const wchar_t* path);  // empty for a null path
+KAM_PLATFORM_API std::string WinPathToNative(const wchar_t* path);  // empty for a null path
 // A Linux path as the Windows calls hand it out: decoded from UTF-8 (a byte that is not part of a
 // valid sequence stands for itself), separators left as slashes.
-std::wstring WinNativeToPath(const std::string& native);
+KAM_PLATFORM_API std::wstring WinNativeToPath(const std::string& native);
 
 // The folder that stands for every drive; null or empty restores "/".
-void WinSetDriveRoot(const char* root);
-std::string WinGetDriveRoot();
+KAM_PLATFORM_API void WinSetDriveRoot(const char* root);
+KAM_PLATFORM_API std::string WinGetDriveRoot();

@@ -1,6 +1,8 @@
 // The private-profile (INI) functions of the Win32 stand-in over plain files.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,9 +26,9 @@
 // With a null key: the section's key names, with a null section: the section names, each followed
 // by a terminator and the list by one more; when that does not fit, the list is cut and size - 2
 // is returned.
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD size,
+KAM_PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD size,
                                LPCWSTR file);
-DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
+KAM_PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
 
 // Sets the key's value (adding the key, and the section, at their ends when missing); a null value
 // deletes the key, a null key the whole section. FALSE, and the file untouched, when an existing
@@ -34,17 +36,17 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
 // folder), and for names or values that would not read back as
 // written: a line break anywhere, "]" in a section name, "=" in a key or a key that starts with
 // ";" or "[" or is blank.
-BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+KAM_PLATFORM_API BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
 
 namespace kam_win {
 
 // The read the profile functions use on an open file, in the form of ::read; tests replace it to
 // inject faults. Null restores ::read; the previous function is returned.
 using ProfileReadFunction = ssize_t (*)(int fd, void* buffer, size_t size);
-ProfileReadFunction SetProfileReadFunction(ProfileReadFunction read);
+KAM_PLATFORM_API ProfileReadFunction SetProfileReadFunction(ProfileReadFunction read);
 
 // True when a section of that name holds at least one key (a null section: when the file has any
 // section); a missing or unreadable file has none.
-bool ProfileSectionHasKey(LPCWSTR section, LPCWSTR file);
+KAM_PLATFORM_API bool ProfileSectionHasKey(LPCWSTR section, LPCWSTR file);
 
 }  // namespace kam_win

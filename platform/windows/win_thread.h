@@ -1,6 +1,8 @@
 // CreateThread, exit codes, priorities, thread ids and Sleep of the Win32 stand-in.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include "platform/windows/win_handle.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* parameter);
@@ -21,19 +23,19 @@ constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 // Starts a thread at once that calls start(parameter); its result becomes the exit code. The security
 // attributes and the stack size are ignored (the default stack is used). Null when the thread cannot be
 // created, and for CREATE_SUSPENDED, which the stand-in does not offer.
-HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
+KAM_PLATFORM_API HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
                     DWORD creationFlags, DWORD* threadId);
 
 // STILL_ACTIVE while the thread runs, then its exit code. FALSE for a handle that is not a thread.
-BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
+KAM_PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
 // The priority is kept with the thread and answered back; the scheduler is not asked. FALSE for an
 // unknown priority level or a handle that is not a thread.
-BOOL SetThreadPriority(HANDLE thread, int priority);
-int GetThreadPriority(HANDLE thread);  // THREAD_PRIORITY_ERROR_RETURN on failure
+KAM_PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority);
+KAM_PLATFORM_API int GetThreadPriority(HANDLE thread);  // THREAD_PRIORITY_ERROR_RETURN on failure
 
-DWORD GetCurrentThreadId();
-DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is not a thread
+KAM_PLATFORM_API DWORD GetCurrentThreadId();
+KAM_PLATFORM_API DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is not a thread
 
 // Wall-clock sleep of the calling thread; 0 yields.
-void Sleep(DWORD milliseconds);
+KAM_PLATFORM_API void Sleep(DWORD milliseconds);

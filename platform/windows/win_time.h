@@ -1,6 +1,8 @@
 // GetTickCount, GetLocalTime and SYSTEMTIME, with the virtual clock the host may take over.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include "platform/windows/win_types.h"
 
 struct SYSTEMTIME {
@@ -16,16 +18,16 @@ struct SYSTEMTIME {
 
 // Milliseconds since the process started, the stand-in for clock(): wall time, or the virtual
 // clock once the host takes it over.
-LONG WinClock();
-DWORD GetTickCount();
+KAM_PLATFORM_API LONG WinClock();
+KAM_PLATFORM_API DWORD GetTickCount();
 
 // The local date and time: the system's, or the fixed time the host set, moved on by the clock
 // since it was set.
-void GetLocalTime(SYSTEMTIME* time);
+KAM_PLATFORM_API void GetLocalTime(SYSTEMTIME* time);
 
 // Host controls. The virtual clock starts at the given value and moves only when advanced.
-void WinUseVirtualClock(DWORD startMilliseconds);
-void WinAdvanceVirtualClock(DWORD milliseconds);
-void WinUseWallClock();
+KAM_PLATFORM_API void WinUseVirtualClock(DWORD startMilliseconds);
+KAM_PLATFORM_API void WinAdvanceVirtualClock(DWORD milliseconds);
+KAM_PLATFORM_API void WinUseWallClock();
 // Null returns to the system's local time.
-void WinSetFixedLocalTime(const SYSTEMTIME* time);
+KAM_PLATFORM_API void WinSetFixedLocalTime(const SYSTEMTIME* time);

@@ -1,6 +1,8 @@
 // UUID and its calls: creation (random or seeded) and the text forms.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include <cstdint>
 
 #include "platform/windows/win_types.h"
@@ -31,15 +33,15 @@ constexpr RPC_STATUS RPC_S_INVALID_ARG = 87;
 constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
 
 // A new random UUID (version 4) from libuuid, or from the seeded generator once one is installed.
-RPC_STATUS UuidCreate(UUID* uuid);
-RPC_STATUS UuidCreateNil(UUID* uuid);
+KAM_PLATFORM_API RPC_STATUS UuidCreate(UUID* uuid);
+KAM_PLATFORM_API RPC_STATUS UuidCreateNil(UUID* uuid);
 // Makes UuidCreate deterministic: the same seed gives the same sequence (the headless host's runs).
-void WinSeedUuidGenerator(uint64_t seed);
+KAM_PLATFORM_API void WinSeedUuidGenerator(uint64_t seed);
 // Back to libuuid.
-void WinUnseedUuidGenerator();
+KAM_PLATFORM_API void WinUnseedUuidGenerator();
 
 // The 36-character lower-case text 8-4-4-4-12 in a new buffer that RpcStringFreeW releases.
-RPC_STATUS UuidToStringW(const UUID* uuid, RPC_WSTR* text);
+KAM_PLATFORM_API RPC_STATUS UuidToStringW(const UUID* uuid, RPC_WSTR* text);
 // Accepts exactly that form in either letter case; nothing else.
-RPC_STATUS UuidFromStringW(const wchar_t* text, UUID* uuid);
-RPC_STATUS RpcStringFreeW(RPC_WSTR* text);
+KAM_PLATFORM_API RPC_STATUS UuidFromStringW(const wchar_t* text, UUID* uuid);
+KAM_PLATFORM_API RPC_STATUS RpcStringFreeW(RPC_WSTR* text);

@@ -69,7 +69,7 @@ public:
         if (type == "line") {
             const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);
             if (p.size() != 2) Fail(where + ".points: a line has 2 points, not " + std::to_string(p.size()));
-            return std::make_unique<ON_LineCurve>(Euclid(p[0]), Euclid(p[1]));
+            return Valid(std::make_unique<ON_LineCurve>(Euclid(p[0]), Euclid(p[1])), where);
         }
         if (type == "polyline") {
             const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);

@@ -19,6 +19,7 @@
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/win_time.h"
@@ -102,13 +103,23 @@ struct LineFailure {
     std::string what;
 };
 
-const char* const kNotYet[] = {"merge", "save", "pick", "enter", "view", "mouse", "drag", "stroke", "key", "dlg",
+const char* const kNotYet[] = {"merge", "save", "pick", "view", "mouse", "drag", "stroke", "key", "dlg",
                                "menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor",
                                "snapshot", "gl", "probe"};
 
 }  // namespace
 
-struct Session::Impl {
+struct Session::Impl : public CRhinoScriptSource {
+    // A script being run: its lines and the next one to read; gets read from the innermost.
+    struct Script {
+        std::vector<std::string> lines;
+        size_t next = 0;
+        std::string file;
+        std::string base;
+        int result = kExitOk;
+        bool stopped = false;   // a script error ends it, also from inside a get
+    };
+    std::vector<Script*> scripts;
     Options options;
     std::string run;   // absolute, without a trailing slash
     std::string window;
@@ -196,6 +207,9 @@ struct Session::Impl {
         if (!failure.empty()) Error(failure);
     }
 
+    // Reads and runs one line of the script; false at its end or after a script error.
+    bool Step(Script& script, bool in_get, std::vector<std::wstring>* answer);
+    bool NextAnswer(std::vector<std::wstring>& tokens) override;
     void Open(const std::vector<ScriptToken>& t, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
@@ -246,8 +260,8 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
             added = doc.AddCurveObject(*c, &a);
         } else if (const ON_Surface* s = ON_Surface::Cast(o.geometry.get())) {
             added = doc.AddSurfaceObject(*s, &a);
-        } else if (const ON_Mesh* m = ON_Mesh::Cast(o.geometry.get())) {
-            added = doc.AddMeshObject(*m, &a);
+        } else if (const ON_Mesh* mesh = ON_Mesh::Cast(o.geometry.get())) {
+            added = doc.AddMeshObject(*mesh, &a);
         }
         if (!added) {
             whole = false;
@@ -372,7 +386,7 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     const std::vector<ScriptToken>& t = line.tokens;
-    if (line.kind == ScriptLine::answer) Error("no get is open to answer");
+    if (line.kind == ScriptLine::answer || line.name == "enter") Error("no get is open to answer");
     if (line.kind == ScriptLine::command) {
         if (line.name.empty()) return;   // a lone !: no get is open to cancel
         Error("unknown command \"" + line.name + "\" (the plug-ins' commands are not available yet)");
@@ -424,7 +438,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
                 if (const ON_Point* p = ON_Point::Cast(moved.get())) fresh = doc.ReplaceObject(ref, p->point);
                 else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
                 else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
-                else if (const ON_Mesh* m = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *m);
+                else if (const ON_Mesh* mesh = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *mesh);
                 if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
             }
         });
@@ -506,14 +520,13 @@ int Session::Start() {
         m->Transcript({{"kind", "fault"}, {"text", "plug-in refused: " + m->options.plugins[0]}});
         return m->code = kExitRefusedPlugIn;
     }
-    app.RemoveAllViews();
-    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) app.AddView(std::make_unique<CRhinoView>(name));
-    app.SetActiveView(app.View(3));
+    RhinoAddStandardViews(app);
     CRhinoDoc& doc = *app.NewDocument();
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.01;
     doc.Properties().SetCurrentSettings(settings);
     m->watcher.Register();
+    CRhinoGet::SetScriptSource(m.get());
     return kExitOk;
 }
 
@@ -530,46 +543,84 @@ int Session::RunScriptFile(const std::string& path) {
 }
 
 int Session::RunScriptText(const std::string& text, const std::string& file_name, const std::string& base_folder) {
-    int result = kExitOk;
+    Impl::Script script;
+    script.file = file_name;
+    script.base = base_folder;
     std::istringstream lines(text);
-    std::string raw;
-    int number = 0;
-    while (std::getline(lines, raw)) {
-        ++number;
-        ScriptLine line;
-        std::string error;
-        const std::string where = file_name + ":" + std::to_string(number) + ": ";
-        if (!ParseScriptLine(raw, number, line, error)) {
-            std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
-            m->Window(where + error + "\n");
-            m->Transcript({{"kind", "error"}, {"line", number}, {"text", where + error}});
-            m->Raise(kExitScriptError);
-            return kExitScriptError;
-        }
-        if (line.kind == ScriptLine::nothing) continue;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        m->Window("Command: " + raw + "\n");
-        m->Transcript({{"kind", "line"}, {"line", number}, {"text", raw}});
-        try {
-            m->Execute(line, base_folder);
-        } catch (const LineFailure& f) {
-            std::fprintf(stderr, "%s%s\n", m->Masked(where).c_str(), m->Masked(f.what).c_str());
-            m->Window(f.what + "\n");
-            m->Transcript({{"kind", f.code == kExitScriptError ? "error" : "fault"}, {"line", number}, {"text", f.what}});
-            m->Raise(f.code);
-            result = std::max(result, f.code);
-            if (f.code == kExitScriptError) return result;
-        }
-        // The idle step: deferred redraws and regenerations are taken here.
-        if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
+    for (std::string raw; std::getline(lines, raw);) script.lines.push_back(raw);
+    m->scripts.push_back(&script);
+    while (m->Step(script, false, nullptr)) {
     }
-    return result;
+    m->scripts.pop_back();
+    return script.result;
+}
+
+bool Session::Impl::NextAnswer(std::vector<std::wstring>& tokens) {
+    if (scripts.empty()) return false;
+    Script& script = *scripts.back();
+    tokens.clear();
+    // Lines that are not answers run here, inside the get, until one answers or the script ends.
+    while (tokens.empty())
+        if (!Step(script, true, &tokens)) return false;
+    return true;
+}
+
+bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>* answer) {
+    if (script.stopped || script.next >= script.lines.size()) return false;
+    const int number = static_cast<int>(++script.next);
+    std::string raw = script.lines[script.next - 1];
+    ScriptLine line;
+    std::string error;
+    const std::string where = script.file + ":" + std::to_string(number) + ": ";
+    if (!ParseScriptLine(raw, number, line, error)) {
+        std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
+        Window(where + error + "\n");
+        Transcript({{"kind", "error"}, {"line", number}, {"text", where + error}});
+        Raise(kExitScriptError);
+        script.result = std::max(script.result, int(kExitScriptError));
+        script.stopped = true;
+        return false;
+    }
+    if (line.kind == ScriptLine::nothing) return true;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    Window((in_get ? "" : "Command: ") + raw + "\n");   // inside a get the line follows its prompt
+    Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
+    if (in_get) {
+        // Inside a get: a ! cancels it, words and tokens answer it, @enter is Enter.
+        if (line.cancel) return false;
+        if (line.kind == ScriptLine::command || line.kind == ScriptLine::answer) {
+            if (line.kind == ScriptLine::command) answer->push_back(ON_wString(line.name.c_str()).Std());
+            for (const ScriptToken& t : line.tokens) answer->push_back(ON_wString(t.text.c_str()).Std());
+            return true;
+        }
+        if (line.name == "enter" && line.tokens.empty()) {
+            answer->push_back(L"enter");
+            return true;
+        }
+    }
+    try {
+        Execute(line, script.base);
+    } catch (const LineFailure& f) {
+        std::fprintf(stderr, "%s%s\n", Masked(where).c_str(), Masked(f.what).c_str());
+        Window(f.what + "\n");
+        Transcript({{"kind", f.code == kExitScriptError ? "error" : "fault"}, {"line", number}, {"text", f.what}});
+        Raise(f.code);
+        script.result = std::max(script.result, f.code);
+        if (f.code == kExitScriptError) {
+            script.stopped = true;
+            return false;
+        }
+    }
+    // The idle step: deferred redraws and regenerations are taken here.
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
+    return true;
 }
 
 int Session::Finish() {
     if (m->finished) return m->code;
     m->finished = true;
     CRhinoApp& app = RhinoApp();
+    CRhinoGet::SetScriptSource(nullptr);   // gets still open cancel at their next turn
     app.CloseDocument();
     m->watcher.UnRegister();
     if (CRhinoEventWatcher::RegisteredCount() > 0) {

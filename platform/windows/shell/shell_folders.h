@@ -1,6 +1,8 @@
 // SHGetFolderPathW of the Win32 stand-in: the roaming application-data folder.
 #pragma once
 
+#include "platform/windows/win_api.h"
+
 #include "platform/windows/win_handle.h"
 #include "platform/windows/win_types.h"
 
@@ -12,4 +14,4 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 // path, else $HOME/.config. The path (without a trailing slash) goes into a buffer of MAX_PATH
 // characters; E_FAIL for another folder, no home, or a longer path. With CSIDL_FLAG_CREATE the folder
 // and its parents are made when missing.
-HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
+KAM_PLATFORM_API HRESULT SHGetFolderPathW(void* owner, int folder, HANDLE token, DWORD flags, LPWSTR path);

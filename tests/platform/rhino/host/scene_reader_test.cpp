@@ -107,6 +107,8 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         {"face index", Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
                              " \"faces\": [[0,1,3]]}}"),
          "s.json:4: objects[0].geometry.faces[0][2] must lie in 0..2"},
+        {"line of no length", Scene("{\"id\": \"l\", \"geometry\": {\"type\": \"line\", \"points\": [[1,0,0],[1,0,0]]}}"),
+         "s.json:4: objects[0].geometry: the geometry is not valid"},
         {"degenerate face", Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
                                   " \"faces\": [[0,1,1]]}}"),
          "s.json:4: objects[0].geometry"},

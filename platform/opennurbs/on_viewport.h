@@ -1,0 +1,62 @@
+// ON_Viewport: a camera (location, direction, up), a frustum on its near plane and a screen port, with
+// the transforms between world, camera, clip and screen coordinates.
+//
+// Camera coordinates: x right, y up, the camera looking down -z. Clip coordinates: the frustum is
+// the cube [-1, 1]^3, near at z = -1. Screen coordinates: the port's left..right and bottom..top,
+// so a port set as (0, width, height, 0) has y pointing down; z runs 0 at near to 1 at far.
+#pragma once
+
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_point.h"
+
+class KAM_PLATFORM_API ON_Viewport {
+public:
+    ON_Viewport();   // a valid parallel view down -z of the world xy square [-1, 1]^2 on a 1 x 1 port
+
+    // Camera; direction and up need not be unit or orthogonal, only independent.
+    bool SetCameraLocation(const ON_3dPoint& location);
+    bool SetCameraDirection(const ON_3dVector& direction);   // false for a zero vector
+    bool SetCameraUp(const ON_3dVector& up);                 // false for a zero vector
+    bool SetProjection(ON::view_projection projection);
+    bool SetFrustum(double left, double right, double bottom, double top, double near_dist, double far_dist);
+    bool SetScreenPort(int left, int right, int bottom, int top, int near_z = 0, int far_z = 1);
+    void SetTargetPoint(const ON_3dPoint& target) { m_target = target; }
+
+    ON_3dPoint CameraLocation() const { return m_location; }
+    ON_3dVector CameraDirection() const { return m_direction; }
+    ON_3dVector CameraUp() const { return m_up; }
+    // The camera frame: unit, right-handed, z = -direction; false when the camera is invalid.
+    bool GetCameraFrame(ON_3dPoint& location, ON_3dVector& x, ON_3dVector& y, ON_3dVector& z) const;
+    bool IsPerspectiveProjection() const { return m_projection == ON::perspective_view; }
+    bool IsParallelProjection() const { return m_projection == ON::parallel_view; }
+    bool GetFrustum(double* left, double* right, double* bottom, double* top, double* near_dist, double* far_dist) const;
+    bool GetScreenPort(int* left, int* right, int* bottom, int* top, int* near_z = nullptr, int* far_z = nullptr) const;
+    // The target point as set, else the point on the view axis midway between near and far.
+    ON_3dPoint TargetPoint() const;
+
+    // A valid camera frame, frustum (left < right, bottom < top, 0 < near < far when perspective,
+    // near < far when parallel) and a port of non-zero width and height.
+    bool IsValid() const;
+
+    // The transform between two coordinate systems; false, and the identity, for an invalid viewport.
+    bool GetXform(ON::coordinate_system from, ON::coordinate_system to, ON_Xform& xform) const;
+    // The world line from the near to the far plane through a screen point; false when invalid.
+    bool GetFrustumLine(double screen_x, double screen_y, ON_Line& line) const;
+    // Pixels per world unit at a point, across the view; false when invalid or behind a perspective
+    // camera.
+    bool GetWorldToScreenScale(const ON_3dPoint& point, double* pixels_per_unit) const;
+
+private:
+    bool CameraToClip(ON_Xform& xform) const;
+    bool ClipToScreen(ON_Xform& xform) const;
+    bool WorldToCamera(ON_Xform& xform) const;
+
+    ON_3dPoint m_location;
+    ON_3dVector m_direction;
+    ON_3dVector m_up;
+    ON::view_projection m_projection = ON::parallel_view;
+    double m_frustum[6];   // left, right, bottom, top, near, far
+    int m_port[6];         // left, right, bottom, top, near, far
+    ON_3dPoint m_target;
+    bool m_has_target = false;
+};

@@ -1,0 +1,119 @@
+// The getters' loop over the script source, and the option and integer answers.
+#include "platform/rhino/rhino_get.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/rhino/rhino_app.h"
+
+namespace {
+CRhinoScriptSource*& Source() {
+    static CRhinoScriptSource* source = nullptr;   // set and read on the UI thread only
+    return source;
+}
+
+bool SameWord(const std::wstring& a, const ON_wString& b) { return !b.IsEmpty() && b.CompareNoCase(a.c_str()) == 0; }
+}  // namespace
+
+void CRhinoGet::SetScriptSource(CRhinoScriptSource* source) { Source() = source; }
+
+int CRhinoGet::AddCommandOption(const ON_wString& english_name, const ON_wString& local_name) {
+    if (english_name.IsEmpty()) return 0;
+    CRhinoCommandOption o;
+    o.m_english_name = english_name;
+    o.m_local_name = local_name.IsEmpty() ? english_name : local_name;
+    o.m_option_index = OptionCount() + 1;
+    m_options.push_back(o);
+    return o.m_option_index;
+}
+
+const CRhinoCommandOption* CRhinoGet::Option() const {
+    return m_result == option && m_chosen >= 0 ? &m_options[static_cast<size_t>(m_chosen)] : nullptr;
+}
+
+ON_wString CRhinoGet::PromptText() const {
+    std::wstring text = m_prompt.Std();
+    if (!m_options.empty()) {
+        text += L" (";
+        for (const CRhinoCommandOption& o : m_options) text += L" " + o.m_local_name.Std() + L" ";
+        text += L")";
+    }
+    if (!m_prompt_default.IsEmpty()) text += L" <" + m_prompt_default.Std() + L">";
+    return ON_wString(text);
+}
+
+bool CRhinoGet::MatchOption(const std::wstring& word) {
+    for (size_t i = 0; i < m_options.size(); ++i) {
+        if (SameWord(word, m_options[i].m_english_name) || SameWord(word, m_options[i].m_local_name)) {
+            m_chosen = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CRhinoGet::result CRhinoGet::Run() {
+    m_result = no_result;
+    m_chosen = -1;
+    RhinoApp().Print(L"%s: ", PromptText().Array());
+    std::vector<std::wstring> tokens;
+    while (true) {
+        CRhinoScriptSource* source = Source();
+        tokens.clear();
+        if (!source || !source->NextAnswer(tokens)) return m_result = cancel;   // the script ended inside the get
+        if (tokens.size() == 1 && ON_wString(L"escape").CompareNoCase(tokens[0].c_str()) == 0) return m_result = cancel;
+        result r = no_result;
+        std::wstring refusal;
+        if (Interpret(tokens, r, refusal)) return m_result = r;
+        RhinoApp().Print(L"%s\n", refusal.c_str());
+        RhinoApp().Print(L"%s: ", PromptText().Array());
+    }
+}
+
+bool CRhinoGetOption::Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) {
+    if (tokens.size() == 1 && ON_wString(L"enter").CompareNoCase(tokens[0].c_str()) == 0) {
+        r = nothing;
+        return true;
+    }
+    if (tokens.size() == 1 && MatchOption(tokens[0])) {
+        r = option;
+        return true;
+    }
+    refusal = L"Unknown command option.";
+    return false;
+}
+
+bool CRhinoGetInteger::Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) {
+    if (tokens.size() != 1) {
+        refusal = L"Type one whole number.";
+        return false;
+    }
+    const std::wstring& w = tokens[0];
+    if (ON_wString(L"enter").CompareNoCase(w.c_str()) == 0) {
+        if (m_has_default) m_number = m_default;
+        r = m_has_default ? number : nothing;
+        return true;
+    }
+    if (MatchOption(w)) {
+        r = option;
+        return true;
+    }
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long value = std::wcstoll(w.c_str(), &end, 10);
+    if (w.empty() || *end != L'\0' || errno != 0 || value < INT_MIN || value > INT_MAX) {
+        refusal = L"Type a whole number.";
+        return false;
+    }
+    const int n = static_cast<int>(value);
+    const bool low = m_has_lower && (m_lower_strict ? n <= m_lower : n < m_lower);
+    const bool high = m_has_upper && (m_upper_strict ? n >= m_upper : n > m_upper);
+    if (low || high) {
+        refusal = L"The number is out of range.";
+        return false;
+    }
+    m_number = n;
+    r = number;
+    return true;
+}

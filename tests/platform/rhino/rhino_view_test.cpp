@@ -1,0 +1,167 @@
+// The standard views and their viewports: world to screen to world round trips, frustum lines
+// through projected points, pixel scales, the closed form of a parallel view, and screen y down.
+#include "platform/rhino/rhino_view.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_event_watcher.h"
+
+namespace {
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { RhinoAddStandardViews(RhinoApp()); }
+    void TearDown() override { RhinoApp().RemoveAllViews(); }
+};
+
+// A random point inside the view's frustum, from its screen port and a depth between near and far.
+ON_3dPoint PointInFrustum(const ON_Viewport& vp, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double sx = 800.0 * unit(rng);
+    const double sy = 600.0 * unit(rng);
+    const double depth = unit(rng);
+    ON_Line line;
+    EXPECT_TRUE(vp.GetFrustumLine(sx, sy, line));
+    return line.PointAt(depth);
+}
+
+TEST_F(ViewTest, EveryViewRoundTripsAndItsFrustumLinesPassThroughTheirPoints) {
+    std::mt19937 rng(7);
+    ASSERT_EQ(RhinoApp().ViewCount(), 4);
+    for (int v = 0; v < 4; ++v) {
+        const CRhinoView& view = *RhinoApp().View(v);
+        SCOPED_TRACE(ON_String(view.Viewport().Name().Array()).Array());
+        const ON_Viewport& vp = view.Viewport().VP();
+        ASSERT_TRUE(vp.IsValid());
+        ON_Xform w2s, s2w, w2c, c2k, k2s;
+        ASSERT_TRUE(vp.GetXform(ON::world_cs, ON::screen_cs, w2s));
+        ASSERT_TRUE(vp.GetXform(ON::screen_cs, ON::world_cs, s2w));
+        ASSERT_TRUE(vp.GetXform(ON::world_cs, ON::camera_cs, w2c));
+        ASSERT_TRUE(vp.GetXform(ON::camera_cs, ON::clip_cs, c2k));
+        ASSERT_TRUE(vp.GetXform(ON::clip_cs, ON::screen_cs, k2s));
+        for (int i = 0; i < 500; ++i) {
+            const ON_3dPoint p = PointInFrustum(vp, rng);
+            const ON_3dPoint s = w2s * p;
+            const double size = 1.0 + p.DistanceTo(vp.CameraLocation());
+            EXPECT_LE((s2w * s).DistanceTo(p), 1e-9 * size);
+            // The chain of the three steps is the one transform.
+            EXPECT_LE((k2s * (c2k * (w2c * p))).DistanceTo(s), 1e-7);
+            // Inside the frustum: inside the port, depth in 0..1.
+            EXPECT_GE(s.x, -1e-9);
+            EXPECT_LE(s.x, 800 + 1e-9);
+            EXPECT_GE(s.y, -1e-9);
+            EXPECT_LE(s.y, 600 + 1e-9);
+            EXPECT_GE(s.z, -1e-9);
+            EXPECT_LE(s.z, 1 + 1e-9);
+            ON_Line line;
+            ASSERT_TRUE(vp.GetFrustumLine(s.x, s.y, line));
+            EXPECT_LE(line.DistanceTo(p), 1e-9 * size);
+            // Pixel scale against a finite step across the view at the same depth.
+            ON_3dPoint o;
+            ON_3dVector x, y, z;
+            ASSERT_TRUE(vp.GetCameraFrame(o, x, y, z));
+            double scale = 0;
+            ASSERT_TRUE(vp.GetWorldToScreenScale(p, &scale));
+            const double h = 1e-3 * size;
+            EXPECT_NEAR((w2s * (p + h * x)).DistanceTo(s) / h, scale, 1e-6 * scale);
+            // Screen y points down: up in the camera is up the screen.
+            EXPECT_LT((w2s * (p + h * y)).y, s.y);
+        }
+    }
+}
+
+TEST_F(ViewTest, TheTopViewIsTheClosedFormOfItsFrustum) {
+    const ON_Viewport& vp = RhinoApp().View(0)->Viewport().VP();
+    ASSERT_TRUE(vp.IsParallelProjection());
+    ON_Xform w2s;
+    ASSERT_TRUE(vp.GetXform(ON::world_cs, ON::screen_cs, w2s));
+    // 40 x 30 units on 800 x 600 pixels: 20 pixels a unit, the world origin at the port's centre.
+    struct Case {
+        ON_3dPoint world;
+        double sx, sy;
+    };
+    const Case cases[] = {{{0, 0, 0}, 400, 300}, {{1, 0, 7}, 420, 300}, {{0, 1, -3}, 400, 280}, {{-20, 15, 0}, 0, 0}, {{20, -15, 0}, 800, 600}};
+    for (const Case& c : cases) {
+        const ON_3dPoint s = w2s * c.world;
+        EXPECT_NEAR(s.x, c.sx, 1e-12);
+        EXPECT_NEAR(s.y, c.sy, 1e-12);
+    }
+    double scale = 0;
+    ASSERT_TRUE(vp.GetWorldToScreenScale(ON_3dPoint(5, 5, 5), &scale));
+    EXPECT_NEAR(scale, 20.0, 1e-12);
+    ON_Line line;
+    ASSERT_TRUE(vp.GetFrustumLine(400, 300, line));
+    EXPECT_NEAR(line.from.x, 0, 1e-12);
+    EXPECT_NEAR(line.from.y, 0, 1e-12);
+    EXPECT_GT(line.from.z, line.to.z) << "from the near plane, looking down";
+}
+
+TEST_F(ViewTest, PerspectiveShrinksWithDepthAndRefusesPointsBehindTheCamera) {
+    const ON_Viewport& vp = RhinoApp().View(3)->Viewport().VP();
+    ASSERT_TRUE(vp.IsPerspectiveProjection());
+    EXPECT_EQ(RhinoApp().ActiveView(), RhinoApp().View(3));
+    ON_3dVector d = vp.CameraDirection();
+    ASSERT_TRUE(d.Unitize());
+    const ON_3dPoint eye = vp.CameraLocation();
+    double near_scale = 0, far_scale = 0, behind = -1;
+    ASSERT_TRUE(vp.GetWorldToScreenScale(eye + 10.0 * d, &near_scale));
+    ASSERT_TRUE(vp.GetWorldToScreenScale(eye + 40.0 * d, &far_scale));
+    EXPECT_NEAR(near_scale / far_scale, 4.0, 1e-9) << "pixels per unit fall as one over depth";
+    EXPECT_FALSE(vp.GetWorldToScreenScale(eye - 1.0 * d, &behind));
+    EXPECT_EQ(behind, -1);
+}
+
+TEST_F(ViewTest, InvalidViewportsAreRefused) {
+    ON_Viewport vp;
+    ASSERT_TRUE(vp.IsValid());
+    EXPECT_FALSE(vp.SetCameraDirection(ON_3dVector(0, 0, 0)));
+    EXPECT_FALSE(vp.SetFrustum(1, -1, -1, 1, 1, 2));
+    ASSERT_TRUE(vp.SetProjection(ON::perspective_view));
+    EXPECT_FALSE(vp.SetFrustum(-1, 1, -1, 1, 0, 2)) << "a perspective near plane must lie ahead";
+    EXPECT_FALSE(vp.SetScreenPort(0, 0, 600, 0));
+    ASSERT_TRUE(vp.SetCameraUp(ON_3dVector(0, 0, 1)));   // parallel to the direction
+    EXPECT_FALSE(vp.IsValid());
+    ON_Xform x;
+    EXPECT_FALSE(vp.GetXform(ON::world_cs, ON::screen_cs, x));
+    EXPECT_TRUE(x.IsIdentity());
+    CRhinoViewport viewport;
+    EXPECT_FALSE(viewport.SetVP(vp));
+}
+
+TEST_F(ViewTest, ViewsKnowTheirPlaceOnTheScreenPlanesAndClipping) {
+    struct Case {
+        int view;
+        const wchar_t* name;
+        int left, top;
+        ON_3dVector cplane_normal;
+    };
+    const Case cases[] = {{0, L"Top", 40, 60, {0, 0, 1}},
+                          {1, L"Front", 840, 60, {0, -1, 0}},
+                          {2, L"Right", 40, 660, {1, 0, 0}},
+                          {3, L"Perspective", 840, 660, {0, 0, 1}}};
+    for (const Case& c : cases) {
+        const CRhinoView& view = *RhinoApp().View(c.view);
+        EXPECT_EQ(view.Viewport().Name(), c.name);
+        int x = 100, y = 100;
+        view.ScreenToClient(x, y);
+        EXPECT_EQ(x, 100 - c.left);
+        EXPECT_EQ(y, 100 - c.top);
+        const ON_3dVector n = view.Viewport().ConstructionPlane().m_plane.Normal();
+        EXPECT_NEAR((n - c.cplane_normal).Length(), 0.0, 1e-15) << ON_String(c.name).Array();
+    }
+    CRhinoViewport& vp = RhinoApp().View(0)->Viewport();
+    EXPECT_EQ(vp.ClippingPlaneCount(), 0);
+    ON_UUID id;
+    ASSERT_TRUE(ON_CreateUuid(id));
+    ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(0, 0, 1, -2)));
+    ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(0, 0, 1, -3)));
+    ASSERT_EQ(vp.ClippingPlaneCount(), 1) << "the same id replaces its plane";
+    EXPECT_EQ(vp.ClippingPlane(0)->d, -3);
+    EXPECT_TRUE(vp.RemoveClippingPlane(id));
+    EXPECT_FALSE(vp.RemoveClippingPlane(id));
+}
+
+}  // namespace
