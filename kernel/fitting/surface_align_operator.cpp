@@ -77,6 +77,8 @@ bool KAM_SurfaceAlignOperator::Align() {
     bool own[4] = {false, false, false, false};
     for (int i = 0; i < 4; ++i) {
         c[i] = Continuity[i];
+        // An edge on the seam of a closed direction is no edge: clamping it would open the surface.
+        if (work->IsClosed(1 - i % 2, kClosureTolerance)) c[i] = -1;
         if (TargetPlanes[i]) {
             maxOrder = std::max(maxOrder, c[i]);
         } else {
