@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "kernel/nurbs/control_point_relaxation.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
 
@@ -58,6 +60,16 @@ bool CornerEntries(int e1, int a, int e2, int c, KAM_EdgeRowLevel* rows, KAM_Poi
     return true;
 }
 
+void WriteRows(const int rowCounts[4], const KAM_EdgeRowLevel* rows, KAM_Matrix<KAM_Point3d>& net) {
+    for (int e = 0; e < 4; ++e)
+        for (int k = 0; k < rowCounts[e]; ++k)
+            for (int p = 0; p < rows[k][e].GetCount(); ++p) {
+                int i = 0, j = 0;
+                NetIndex(e, k, p, net.Rows(), net.Columns(), i, j);
+                net(i, j) = rows[k][e][p];
+            }
+}
+
 }  // namespace
 
 bool GetEdgeControlRow(int edge, int row, const KAM_Matrix<KAM_Point3d>& net, KAM_ObjectArray<KAM_Point3d>& out) {
@@ -96,17 +108,45 @@ bool ApplyEdgeRows(const int rowCounts[4], const KAM_EdgeRowLevel* rows, KAM_Mat
     }
     if (!std::isfinite(factor)) return false;
     if (factor == 0.0) {  // exact: 0 asks for the rows alone
-        for (int e = 0; e < 4; ++e)
-            for (int k = 0; k < rowCounts[e]; ++k)
-                for (int p = 0; p < rows[k][e].GetCount(); ++p) {
-                    int i = 0, j = 0;
-                    NetIndex(e, k, p, nu, nv, i, j);
-                    net(i, j) = rows[k][e][p];
-                }
+        WriteRows(rowCounts, rows, net);
         return true;
     }
     if (knotsU.Count() != nu || knotsV.Count() != nv) return false;
-    return false;
+    const bool clampedU = knotsU.IsClamped(-1), clampedV = knotsV.IsClamped(-1);
+    if (!clampedU && !clampedV) return false;
+    // The displacement surface: the rows' changes on their bands, the rest relaxed from them.
+    KAM_Matrix<KAM_Point3d> zero(nu, nv);
+    KAM_NurbsSurface_ptr displacement =
+        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(knotsU, knotsV, &zero, nullptr));
+    for (int e = 0; e < 4; ++e)
+        for (int k = 0; k < rowCounts[e]; ++k)
+            for (int p = 0; p < rows[k][e].GetCount(); ++p) {
+                int i = 0, j = 0;
+                NetIndex(e, k, p, nu, nv, i, j);
+                if (!displacement->SetCV(i, j, rows[k][e][p] - net(i, j))) return false;
+            }
+    const int start[2] = {rowCounts[3], rowCounts[0]}, end[2] = {rowCounts[1], rowCounts[2]};
+    bool relaxed = false;
+    if (clampedU && clampedV)
+        relaxed = RelaxInteriorControlNet(displacement, start[0], end[0], start[1], end[1]);
+    else if (clampedU)
+        relaxed = RelaxControlNetInDirection(0, displacement, start[0], end[0]);
+    else
+        relaxed = RelaxControlNetInDirection(1, displacement, start[1], end[1]);
+    KAM_Matrix<KAM_Point3d> moved;
+    if (!relaxed || !displacement->GetCVs(moved) || moved.Rows() != nu || moved.Columns() != nv) return false;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            if (!std::isfinite(moved(i, j).x) || !std::isfinite(moved(i, j).y) || !std::isfinite(moved(i, j).z))
+                return false;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const bool band = i < start[0] || i > nu - end[0] - 1 || j < start[1] || j > nv - end[1] - 1;
+            if (!band) net(i, j) += factor * moved(i, j);
+        }
+    // The rows land exactly where the step put them, also where the relaxation kept fewer of them.
+    WriteRows(rowCounts, rows, net);
+    return true;
 }
 
 bool EndKnotFactors(int end, const KAM_KnotVector& knots, int count, double* out) {

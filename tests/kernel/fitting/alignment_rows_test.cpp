@@ -205,6 +205,60 @@ TEST(AlignmentRows, ApplyEdgeRowsSpreadNeedsAClampedDirection) {
     EXPECT_TRUE(SameNet(net, IndexNet(ku.Count(), kv.Count())));
 }
 
+// A spread moves the given rows in full and the rest by the factor times the relaxed displacement:
+// factors 1 and 0.5 from one net differ by half inside, the far free edges stay, and a direction
+// that is not clamped is left to the other one.
+TEST(AlignmentRows, ApplyEdgeRowsSpreadsTheDisplacementByTheFactor) {
+    std::mt19937_64 rng(11);
+    const KAM_KnotVector clampedU = Knots(3, ClampedKnots(3, 3)), clampedV = Knots(3, ClampedKnots(3, 4));
+    const KAM_KnotVector openV = kam_test::JitteredKnots(3, 4, -1, false, 0.1, rng);
+    ASSERT_EQ(openV.Count(), clampedV.Count());
+    struct Case { const char* name; const KAM_KnotVector* v; int counts[4]; };
+    const Case cases[] = {{"both clamped, one row on edge 0", &clampedV, {1, 0, 0, 0}},
+                          {"both clamped, two rows on edge 0 and one on edge 1", &clampedV, {2, 1, 0, 0}},
+                          {"only u clamped, rows on edge 3", &openV, {0, 0, 0, 2}}};
+    const int nu = clampedU.Count(), nv = clampedV.Count();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Matrix<KAM_Point3d> base(nu, nv);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) base(i, j) = KAM_Point3d(i, j, 0.1 * i * j);
+        KAM_EdgeRowLevel rows[2];
+        for (int e = 0; e < 4; ++e)
+            for (int k = 0; k < c.counts[e]; ++k) {
+                ASSERT_TRUE(GetEdgeControlRow(e, k, base, rows[k][e]));
+                for (int p = 0; p < rows[k][e].GetCount(); ++p) rows[k][e][p] += KAM_Point3d(0.5, -1.0, 2.0 + k);
+            }
+        KAM_Matrix<KAM_Point3d> full = base, half = base;
+        ASSERT_TRUE(ApplyEdgeRows(c.counts, rows, full, clampedU, *c.v, 1.0));
+        ASSERT_TRUE(ApplyEdgeRows(c.counts, rows, half, clampedU, *c.v, 0.5));
+        KAM_Matrix<KAM_Point3d> exact = base;
+        ASSERT_TRUE(ApplyEdgeRows(c.counts, rows, exact, clampedU, *c.v, 0.0));
+        bool interiorMoved = false;
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                SCOPED_TRACE(testing::Message() << "(" << i << ", " << j << ")");
+                const bool band = i < c.counts[3] || i > nu - 1 - c.counts[1] || j < c.counts[0] || j > nv - 1 - c.counts[2];
+                if (band) {
+                    EXPECT_EQ(full(i, j), exact(i, j));
+                    EXPECT_EQ(half(i, j), exact(i, j));
+                    continue;
+                }
+                const KAM_Point3d moved = full(i, j) - base(i, j);
+                EXPECT_NEAR3D(half(i, j) - base(i, j), 0.5 * moved, 1e-14);
+                interiorMoved = interiorMoved || moved.Length() > 1e-3;
+            }
+        EXPECT_TRUE(interiorMoved);
+        // A free edge opposite the only given edge keeps its place: its corners have no displacement.
+        if (c.counts[0] > 0 && c.counts[1] + c.counts[2] + c.counts[3] == 0) {
+            for (int i = 0; i < nu; ++i) EXPECT_NEAR3D(full(i, nv - 1), base(i, nv - 1), 1e-14);
+        }
+        if (c.counts[3] > 0 && c.counts[0] + c.counts[1] + c.counts[2] == 0) {
+            for (int j = 0; j < nv; ++j) EXPECT_NEAR3D(full(nu - 1, j), base(nu - 1, j), 1e-14);
+        }
+    }
+}
+
 TEST(AlignmentRows, EndKnotFactorsReadTheEndSpans) {
     // Degree 3, 6 control points: knots k[0..7].
     const KAM_KnotVector kv = Knots(3, {0, 0, 0, 0.5, 1.25, 2.5, 2.5, 2.5});

@@ -1,0 +1,361 @@
+// Tests of KAM_Curve3dAlignOperator: end continuity 0 to 4 against records and planes, measured in
+// arc-length terms, the operator's preparation of the curve, and refused input.
+#include "kernel/fitting/curve3d_align_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/random_nurbs.h"
+
+namespace {
+
+KAM_NurbsCurve3d_ptr RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped = true) {
+    std::unique_ptr<KAM_NurbsCurveBase> engine = kam_test::RandomEngineCurve(rng, degree, count, rational, clamped, 1);
+    KAM_Array<KAM_Point3d> points;
+    KAM_Array<double> weights;
+    for (int i = 0; i < count; ++i) {
+        double xyz[3];
+        EXPECT_TRUE(engine->GetCV(i, xyz));
+        points.Append(KAM_Point3d(xyz[0], xyz[1], xyz[2]));
+        weights.Append(engine->Weight(i));
+    }
+    return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(engine->Knots(), &points, rational ? &weights : nullptr));
+}
+
+KAM_Point3d RandomPoint(std::mt19937& rng, double size) {
+    std::uniform_real_distribution<double> c(-size, size);
+    const double x = c(rng);
+    const double y = c(rng);
+    const double z = c(rng);
+    return KAM_Point3d(x, y, z);
+}
+
+double EndParameter(const KAM_Curve3d& curve, int end) {
+    return end == 0 ? curve.Domain().Min() : curve.Domain().Max();
+}
+
+// The record at unit speed, its tangent turned to follow `direction`: d1 the unit tangent, d2 the
+// curvature vector, d3 and d4 its first two derivatives by arc length.
+KAM_CurveDerivatives ArcLengthRecord(KAM_CurveDerivatives r, const KAM_Point3d& direction) {
+    if (DotProduct3d(r.d1, direction) < 0) r.Reverse();
+    r.ToArcLength();
+    return r;
+}
+
+double Distance(const KAM_Point3d& a, const KAM_Point3d& b) { return (a - b).Length(); }
+
+// Continuity of `result` at `end` with the record: position, unit tangent (angle), curvature vector
+// and its derivatives, each as far as `order` reaches. The unit-speed derivatives are compared
+// relative to the largest term of their conversion, |d_j| / |d1|^j of the curve's own parameter,
+// which a slow end with large higher derivatives makes much larger than the result.
+void ExpectMeetsRecord(const KAM_Curve3d& result, int end, const KAM_CurveDerivatives& target, int order) {
+    const KAM_CurveDerivatives own = result.DerivativesAt(EndParameter(result, end), 4, 0);
+    ASSERT_EQ(own.order, 4);
+    EXPECT_LE(Distance(own.point, target.point), 1e-12) << "G0";
+    if (order < 1) return;
+    const KAM_CurveDerivatives a = ArcLengthRecord(own, target.d1), b = ArcLengthRecord(target, target.d1);
+    EXPECT_LE(AngleBetween3d(a.d1, b.d1), 1e-9) << "G1";
+    const KAM_Point3d ownDerivatives[4] = {own.d1, own.d2, own.d3, own.d4};
+    const KAM_Point3d unitA[4] = {a.d1, a.d2, a.d3, a.d4}, unitB[4] = {b.d1, b.d2, b.d3, b.d4};
+    const double speed = own.d1.Length();
+    double scale = 1.0;
+    for (int k = 2; k <= order; ++k) {
+        scale = std::max({scale, unitB[k - 1].Length(), ownDerivatives[k - 1].Length() / std::pow(speed, k)});
+        const double tolerance = (k == 2 ? 1e-9 : 1e-7) * scale;
+        EXPECT_LE(Distance(unitA[k - 1], unitB[k - 1]), tolerance) << "G" << k;
+    }
+}
+
+// A curve meeting its mirror image in the plane: the end lies on it, the tangent is along the
+// normal, and from order 3 on the curvature does not change there.
+void ExpectMeetsPlane(const KAM_Curve3d& result, int end, const KAM_Plane& plane, int order) {
+    const KAM_CurveDerivatives own = result.DerivativesAt(EndParameter(result, end), 4, 0);
+    ASSERT_EQ(own.order, 4);
+    EXPECT_LE(std::fabs(plane.DistanceTo(own.point)), 1e-12) << "on the plane";
+    if (order < 1) return;
+    const KAM_CurveDerivatives a = ArcLengthRecord(own, plane.zAxis);
+    EXPECT_LE(AngleBetween3d(a.d1, plane.zAxis), 1e-9) << "along the normal";
+    if (order >= 3) {
+        EXPECT_LE(std::fabs(DotProduct3d(a.d2, a.d3)), 1e-7 * (1 + a.d2.Length() * a.d3.Length())) << "curvature rate";
+    }
+}
+
+bool SameControlPoints(const KAM_NurbsCurve3d& a, const KAM_NurbsCurve3d& b, double tolerance) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        KAM_Point3d p, q;
+        if (!a.GetCV(i, p) || !b.GetCV(i, q) || Distance(p, q) > tolerance * (1 + q.Length())) return false;
+        if (a.Engine().Weight(i) != b.Engine().Weight(i)) return false;
+    }
+    return true;
+}
+
+// The table of the issue: every order, blend 0 and 0.5, records and planes, at the start, the end or
+// both, with and without length factors, on random rational and polynomial curves of degree up to 6.
+TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
+    std::mt19937 rng(61020);
+    const char* endNames[3] = {"start", "end", "both"};
+    for (int order = 0; order <= 4; ++order)
+        for (double blend : {0.0, 0.5})
+            for (int plane = 0; plane < 2; ++plane)
+                for (int ends = 0; ends < 3; ++ends)
+                    for (int factors = 0; factors < 2; ++factors)
+                        for (int trial = 0; trial < 12; ++trial) {
+                            SCOPED_TRACE(testing::Message() << "order " << order << " blend " << blend
+                                                            << (plane ? " plane " : " record ") << endNames[ends]
+                                                            << (factors ? " factors" : "") << " trial " << trial);
+                            std::uniform_int_distribution<int> degreeDraw(std::max(3, order), 6);
+                            const int degree = degreeDraw(rng);
+                            const int least = std::max(degree + 1, ends == 2 ? 2 * order + 2 : order + 1);
+                            std::uniform_int_distribution<int> countDraw(least, least + 4);
+                            const int count = countDraw(rng);
+                            std::bernoulli_distribution rationalDraw(0.5);
+                            const bool rational = rationalDraw(rng);
+                            KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, count, rational);
+                            const KAM_NurbsCurve3d_ptr before = CopyNurbsCurve3d(*curve);
+                            KAM_Curve3dAlignOperator op;
+                            op.m_curve = curve;
+                            op.m_blendFactor = blend;
+                            KAM_Plane planes[2];
+                            for (int e = 0; e < 2; ++e) {
+                                if (ends != 2 && ends != e) continue;
+                                op.m_continuity[e] = order;
+                                const KAM_Point3d nearEnd = curve->PointAt(EndParameter(*curve, e), 0) + RandomPoint(rng, 0.3);
+                                if (plane) {
+                                    ASSERT_TRUE(planes[e].CreateFromNormal(nearEnd, RandomPoint(rng, 1.0)));
+                                    op.SetTargetPlane(e, planes[e]);
+                                } else {
+                                    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, rational);
+                                    std::uniform_real_distribution<double> at(0.1, 0.9);
+                                    const double fraction = at(rng);
+                                    const KAM_Interval d = neighbour->Domain();
+                                    op.m_targetDerivatives[e] = neighbour->DerivativesAt(d.Min() + fraction * d.Length(), 4, 0);
+                                    op.m_targetDerivatives[e].point = nearEnd;
+                                }
+                                if (factors) {
+                                    std::uniform_real_distribution<double> f(0.5, 2.0);
+                                    for (auto& row : op.m_scaleFactors) {
+                                        const double value = f(rng);
+                                        row[e] = value;
+                                    }
+                                }
+                            }
+                            const KAM_CurveDerivatives targets[2] = {op.m_targetDerivatives[0], op.m_targetDerivatives[1]};
+                            ASSERT_TRUE(op.Align());
+                            KAM_Curve3d_ptr result = op.ResultCurve();
+                            ASSERT_TRUE(result);
+                            EXPECT_TRUE(SameControlPoints(*curve, *before, 0.0)) << "the input stays";
+                            for (int e = 0; e < 2; ++e) {
+                                if (ends != 2 && ends != e) continue;
+                                SCOPED_TRACE(e == 0 ? "at the start" : "at the end");
+                                if (plane)
+                                    ExpectMeetsPlane(*result, e, planes[e], order);
+                                else
+                                    ExpectMeetsRecord(*result, e, targets[e], order);
+                            }
+                            if (ends != 2 && count > order + 1) {
+                                // The free end keeps its point unless the constrained rows reach it.
+                                const int free = 1 - ends;
+                                EXPECT_LE(Distance(result->PointAt(EndParameter(*result, free), 0),
+                                                   before->PointAt(EndParameter(*before, free), 0)), 1e-12);
+                            }
+                        }
+}
+
+// The curve's own end derivatives, in either sense, are met already: nothing moves, at any order and
+// blend factor.
+TEST(Curve3dAlignOperator, OwnEndDerivativesLeaveTheControlPoints) {
+    std::mt19937 rng(4242);
+    for (int order = 0; order <= 4; ++order)
+        for (double blend : {0.0, 0.5})
+            for (int reversed = 0; reversed < 2; ++reversed)
+                for (int trial = 0; trial < 10; ++trial) {
+                    SCOPED_TRACE(testing::Message() << "order " << order << " blend " << blend
+                                                    << (reversed ? " reversed" : "") << " trial " << trial);
+                    std::uniform_int_distribution<int> degreeDraw(std::max(3, order), 6);
+                    const int degree = degreeDraw(rng);
+                    KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, std::max(degree + 1, 2 * order + 3), trial % 2 == 1);
+                    KAM_Curve3dAlignOperator op;
+                    op.m_curve = curve;
+                    op.m_blendFactor = blend;
+                    for (int e = 0; e < 2; ++e) {
+                        op.m_continuity[e] = order;
+                        op.m_targetDerivatives[e] = curve->DerivativesAt(EndParameter(*curve, e), 4, 0);
+                        if (reversed) op.m_targetDerivatives[e].Reverse();
+                    }
+                    ASSERT_TRUE(op.Align());
+                    const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+                    ASSERT_TRUE(result);
+                    EXPECT_TRUE(SameControlPoints(*result, *curve, 1e-9));
+                }
+}
+
+// The preparation: orders of records against continuities, pinned ends with a blend factor, the
+// degree raise, planes replacing records.
+TEST(Curve3dAlignOperator, PreparationFollowsContinuityAndRecords) {
+    std::mt19937 rng(7);
+    KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 4, 9, false);
+    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
+    KAM_CurveDerivatives target = neighbour->DerivativesAt(0.5 * (neighbour->Domain().Min() + neighbour->Domain().Max()), 4, 0);
+    target.point = curve->PointAt(curve->Domain().Min(), 0) + KAM_Point3d(0.1, 0.2, -0.1);
+    struct Case { const char* name; int continuity; int recordOrder; int metOrder; };
+    const Case cases[] = {{"continuity 3, record of order 1", 3, 1, 1}, {"continuity 1, record of order 4", 1, 4, 1},
+                          {"continuity 2, record of order 2", 2, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = curve;
+        op.m_continuity[0] = c.continuity;
+        op.m_targetDerivatives[0] = target;
+        op.m_targetDerivatives[0].order = c.recordOrder;
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+        ASSERT_TRUE(result);
+        ExpectMeetsRecord(*result, 0, target, c.metOrder);
+        // Rows above the order met stay where they were.
+        for (int i = c.metOrder + 1; i < result->Count(); ++i) {
+            KAM_Point3d p, q;
+            ASSERT_TRUE(result->GetCV(i, p));
+            ASSERT_TRUE(curve->GetCV(i, q));
+            EXPECT_EQ(p, q) << "control point " << i;
+        }
+        EXPECT_EQ(op.m_targetDerivatives[0].order, c.recordOrder) << "the operator's record stays";
+    }
+    {
+        SCOPED_TRACE("blend 0.5 pins an end with a continuity but no target");
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = curve;
+        op.m_blendFactor = 0.5;
+        op.m_continuity[0] = 2;
+        op.m_targetDerivatives[0] = target;
+        op.m_continuity[1] = 0;
+        ASSERT_TRUE(op.Align());
+        ExpectMeetsRecord(*op.ResultCurve(), 0, target, 2);
+        EXPECT_LE(Distance(op.ResultCurve()->PointAt(curve->Domain().Max(), 0), curve->PointAt(curve->Domain().Max(), 0)), 1e-12);
+        // The interior moved: the spread reached it.
+        KAM_Point3d p, q;
+        ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve())->GetCV(5, p));
+        ASSERT_TRUE(curve->GetCV(5, q));
+        EXPECT_GT(Distance(p, q), 1e-6);
+    }
+    struct DegreeCase { const char* name; int continuity; int degree; };
+    const DegreeCase degreeCases[] = {{"G1 at both ends fits a cubic of 4 points", 1, 3},
+                                      {"G2 at both ends raises it to degree 5", 2, 5}};
+    for (const DegreeCase& c : degreeCases) {
+        SCOPED_TRACE(c.name);
+        KAM_NurbsCurve3d_ptr cubic = RandomCurve(rng, 3, 4, false);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = cubic;
+        op.m_adaptDegree = true;
+        for (int e = 0; e < 2; ++e) {
+            op.m_continuity[e] = c.continuity;
+            op.m_targetDerivatives[e] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.3 + 0.4 * e, 4, 0);
+            op.m_targetDerivatives[e].point = cubic->PointAt(EndParameter(*cubic, e), 0);
+        }
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Degree(), c.degree);
+        EXPECT_EQ(cubic->Degree(), 3) << "the input keeps its degree";
+        for (int e = 0; e < 2; ++e) ExpectMeetsRecord(*result, e, op.m_targetDerivatives[e], c.continuity);
+    }
+    {
+        SCOPED_TRACE("a plane replaces the record");
+        KAM_Curve3dAlignOperator op;
+        op.m_targetDerivatives[1] = target;
+        KAM_Plane plane;
+        ASSERT_TRUE(plane.CreateFromNormal(KAM_Point3d(0, 0, 1), KAM_Point3d(0, 1, 1)));
+        op.SetTargetPlane(1, plane);
+        EXPECT_EQ(op.m_targetDerivatives[1].order, -1);
+        ASSERT_TRUE(op.m_targetPlanes[1]);
+        EXPECT_EQ(*op.m_targetPlanes[1], plane);
+        op.SetTargetPlane(2, plane);
+        EXPECT_FALSE(op.m_targetPlanes[0]);
+    }
+}
+
+// A plane end asked for less than the other end's order keeps its own order only.
+TEST(Curve3dAlignOperator, PlaneEndTakesPartUpToItsContinuity) {
+    std::mt19937 rng(99);
+    KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 4, 10, false);
+    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
+    KAM_Curve3dAlignOperator op;
+    op.m_curve = curve;
+    KAM_Plane plane;
+    ASSERT_TRUE(plane.CreateFromNormal(curve->PointAt(curve->Domain().Min(), 0) + KAM_Point3d(0.1, 0, 0), KAM_Point3d(1, 0.2, 0)));
+    op.SetTargetPlane(0, plane);
+    op.m_continuity[0] = 0;
+    op.m_continuity[1] = 4;
+    op.m_targetDerivatives[1] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.5, 4, 0);
+    ASSERT_TRUE(op.Align());
+    const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+    ASSERT_TRUE(result);
+    ExpectMeetsPlane(*result, 0, plane, 0);
+    ExpectMeetsRecord(*result, 1, op.m_targetDerivatives[1], 4);
+    KAM_Point3d p, q;
+    ASSERT_TRUE(result->GetCV(1, p));
+    ASSERT_TRUE(curve->GetCV(1, q));
+    EXPECT_EQ(p, q) << "the tangent row of the plane end stays";
+}
+
+TEST(Curve3dAlignOperator, RefusedInputChangesNothing) {
+    std::mt19937 rng(13);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
+    const KAM_CurveDerivatives good = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.5, 4, 0);
+    struct Case {
+        const char* name;
+        int kind;  // 0 NURBS, 1 ellipse, 2 empty, 3 unclamped NURBS
+        int continuity;
+        double blend;
+        KAM_CurveDerivatives target;
+    };
+    KAM_CurveDerivatives zeroTangent = good;
+    zeroTangent.d1 = KAM_Point3d(0, 0, 0);
+    KAM_CurveDerivatives nanPoint = good;
+    nanPoint.point.y = nan;
+    KAM_CurveDerivatives nanCurvature = good;
+    nanCurvature.d2.x = nan;
+    const Case cases[] = {
+        {"not a NURBS curve", 1, 2, 0.0, good},
+        {"no curve", 2, 2, 0.0, good},
+        {"continuity above 4", 0, 5, 0.0, good},
+        {"continuity below -1", 0, -2, 0.0, good},
+        {"target with a zero first derivative at order 1", 0, 1, 0.0, zeroTangent},
+        {"target with a zero first derivative at order 3", 0, 3, 0.0, zeroTangent},
+        {"NaN target point", 0, 0, 0.0, nanPoint},
+        {"NaN curvature", 0, 2, 0.0, nanCurvature},
+        {"NaN blend factor", 0, 2, nan, good},
+        {"blend factor with an unclamped free end", 3, 2, 0.5, good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3d_ptr curve;
+        if (c.kind == 0 || c.kind == 3) curve = RandomCurve(rng, 4, 8, false, c.kind == 0);
+        if (c.kind == 1)
+            curve = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(KAM_Point3d(0, 0, 0), KAM_Point3d(2, 0, 0), KAM_Point3d(0, 1, 0), KAM_Interval(0, 1), KAM_Interval(0, 1)));
+        KAM_NurbsCurve3d_ptr before;
+        if (const KAM_NurbsCurve3d* n = KAM_KindCast<KAM_NurbsCurve3d>(curve)) before = CopyNurbsCurve3d(*n);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = curve;
+        op.m_continuity[0] = c.continuity;
+        op.m_targetDerivatives[0] = c.target;
+        op.m_blendFactor = c.blend;
+        op.m_result = neighbour;  // an earlier result does not survive a failed run
+        EXPECT_FALSE(op.Align());
+        EXPECT_FALSE(op.ResultCurve());
+        if (before) {
+            const KAM_NurbsCurve3d* n = KAM_KindCast<KAM_NurbsCurve3d>(curve);
+            EXPECT_TRUE(SameControlPoints(*n, *before, 0.0));
+            EXPECT_TRUE(n->Engine().Knots().Compare(before->Engine().Knots()));
+        }
+    }
+}
+
+}  // namespace
