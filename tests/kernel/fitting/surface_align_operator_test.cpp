@@ -261,12 +261,13 @@ Jet NeighbourJet(const KAM_NurbsSurface& n, int side, const KAM_Point3d& p) {
         return along == 0 ? n.PointAt(t, c, 0, 0) : n.PointAt(c, t, 0, 0);
     };
     double best = 1e300, bestT = d.t0;
-    for (int i = 0; i <= 400; ++i) {
-        const double t = d.ParameterAt(i / 400.0);
+    constexpr int kScan = 60;
+    for (int i = 0; i <= kScan; ++i) {
+        const double t = d.ParameterAt(double(i) / kScan);
         if (Dist(at(t), p) < best) best = Dist(at(t), p), bestT = t;
     }
     double t = bestT;
-    const double h = d.Length() / 400.0;
+    const double h = d.Length() / kScan;
     query_test::GoldenMinimum([&](double s) { return Dist(at(s), p); }, std::max(d.Min(), bestT - h),
                               std::min(d.Max(), bestT + h), t);
     return EdgeJet(n, side, t);
@@ -641,6 +642,47 @@ TEST(SurfaceAlignOperator, BadInputFailsAndChangesNothing) {
             EXPECT_TRUE(SameNet(*input, *before));
         }
     }
+}
+
+// With a blend factor the change spreads into the interior; an edge with a continuity but no
+// target keeps its form, and the aligned edge still meets its neighbour. Without one the rows
+// beyond the aligned ones stay exactly.
+TEST(SurfaceAlignOperator, BlendFactorSpreadsTheChangeAndPinsFreeEdges) {
+    for (double blend : {0.0, 0.5})
+        for (int order = 0; order <= 2; ++order) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << " order " << order);
+            Disturbance disturbance;
+            disturbance.z = 0.005;
+            disturbance.xy = 0.002;
+            KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 4);
+            const KAM_NurbsSurface_ptr before = Copy(*input);
+            Aligned a;
+            a.neighbour = NeighbourPatch(0, false, kDegree, 4);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            op.TargetStrips[0] = SideStrip(a.neighbour, 0);
+            op.Continuity[0] = order;
+            op.Continuity[2] = 0;  // no target: pinned when the change spreads
+            op.BlendFactor = blend;
+            ASSERT_TRUE(op.Align());
+            const KAM_Surface_ptr result = op.ResultSurface();
+            ExpectContinuity(MeasureEdge(*result, 0, a, Target::kStrip), order, Target::kStrip, Tolerances());
+            const KAM_Interval du = before->Domain(0), dv = before->Domain(1);
+            double pinned = 0;
+            for (int k = 0; k <= 20; ++k) {
+                const double u = du.ParameterAt(k / 20.0);
+                pinned = std::max(pinned, Dist(result->PointAt(u, dv.t1, 0, 0), before->PointAt(u, dv.t1, 0, 0)));
+            }
+            EXPECT_LT(pinned, 1e-9);
+            const KAM_ObjectArray<KAM_Point3d> inner = Row(*result, 0, order + 1), was = Row(*before, 0, order + 1);
+            double innerMove = 0;
+            for (int i = 0; i < inner.GetCount(); ++i) innerMove = std::max(innerMove, Dist(inner[i], was[i]));
+            if (blend == 0.0) {
+                EXPECT_EQ(innerMove, 0.0);
+            } else {
+                EXPECT_GT(innerMove, 1e-4);
+            }
+        }
 }
 
 }  // namespace
