@@ -306,6 +306,7 @@ struct Case {
     bool rational = false;  // weights varying across the edge
     Disturbance disturbance;
     int degree = kDegree, spans = kSpans;
+    int transferOrder = 0;  // orders up to this take the target's derivatives with their magnitudes
 };
 
 struct Aligned {
@@ -321,6 +322,7 @@ Aligned AlignOneEdge(const Case& c) {
     KAM_SurfaceAlignOperator op;
     op.Surface = KAM_Surface_ptr(out.input);
     op.Continuity[c.edge] = c.order;
+    op.TransferOrder[c.edge] = c.transferOrder;
     if (c.target == Target::kPlane) {
         out.plane = SidePlane(c.edge);
         op.SetTargetPlane(c.edge, out.plane);
@@ -362,25 +364,29 @@ void ExpectContinuity(const Continuity& m, int order, Target target, const Toler
     }
 }
 
+// Direction mode (transfer order 0: the target's directions, the surface's own magnitudes) and
+// derivative mode (transfer order 4: the target's derivatives with their magnitudes).
 TEST(SurfaceAlignOperator, EdgesMeetTheirTargetsToTheOrderAsked) {
     const Target targets[] = {Target::kStrip, Target::kPlane, Target::kReversedStrip};
-    for (bool rational : {false, true})
-        for (Target target : targets)
-            for (int edge = 0; edge < 4; ++edge)
-                for (int order = 0; order <= 4; ++order) {
-                    SCOPED_TRACE(testing::Message() << TargetName(target) << (rational ? " rational" : "") << " edge "
-                                                    << edge << " order " << order);
-                    Case c;
-                    c.edge = edge;
-                    c.order = order;
-                    c.target = target;
-                    c.rational = rational;
-                    const Aligned a = AlignOneEdge(c);
-                    ASSERT_TRUE(a.ok);
-                    ASSERT_TRUE(a.result);
-                    const Continuity m = MeasureEdge(*a.result, edge, a, target);
-                    ExpectContinuity(m, order, target, Tolerances());
-                }
+    for (int transfer : {0, 4})
+        for (bool rational : {false, true})
+            for (Target target : targets)
+                for (int edge = 0; edge < 4; ++edge)
+                    for (int order = 0; order <= 4; ++order) {
+                        if (transfer > 0 && target == Target::kPlane) continue;
+                        SCOPED_TRACE(testing::Message() << TargetName(target) << (rational ? " rational" : "") << " edge "
+                                                        << edge << " order " << order << " transfer " << transfer);
+                        Case c;
+                        c.edge = edge;
+                        c.order = order;
+                        c.target = target;
+                        c.rational = rational;
+                        c.transferOrder = transfer;
+                        const Aligned a = AlignOneEdge(c);
+                        ASSERT_TRUE(a.ok);
+                        ASSERT_TRUE(a.result);
+                        ExpectContinuity(MeasureEdge(*a.result, edge, a, target), order, target, Tolerances());
+                    }
 }
 
 // Seeded random cases: disturbances of every size and frequency in range, degrees 4 and 5, one to
@@ -403,6 +409,7 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
         c.rational = unit(rng) < 0.3;
         c.degree = unit(rng) < 0.5 ? 4 : 5;
         c.spans = 1 + int(3 * unit(rng)) % 3;
+        c.transferOrder = unit(rng) < 0.3 ? 4 : 0;
         // A single quartic span cannot follow the targets' variation to these tolerances.
         if (c.spans == 1) c.degree = 5;
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge << " order "
@@ -613,6 +620,12 @@ TEST(SurfaceAlignOperator, BadInputFailsAndChangesNothing) {
         {"continuity above 4", [](KAM_SurfaceAlignOperator& op) { op.Continuity[0] = 5; }},
         {"continuity below -1", [](KAM_SurfaceAlignOperator& op) { op.Continuity[1] = -2; }},
         {"blend factor NaN", [nan](KAM_SurfaceAlignOperator& op) { op.BlendFactor = nan; }},
+        {"plane with a NaN normal",
+         [nan](KAM_SurfaceAlignOperator& op) {
+             KAM_Plane plane = SidePlane(0);
+             plane.zAxis.x = nan;
+             op.SetTargetPlane(0, plane);
+         }},
         // Neither direction is clamped at both ends, so the change cannot be spread: a failed step.
         {"blend factor on a surface unclamped both ways",
          [](KAM_SurfaceAlignOperator& op) {
