@@ -103,6 +103,17 @@ bool KAM_SurfaceAlignOperator::Align() {
     }
     if (!work->IsValid()) return false;
 
+    // F. Degrees across: where asked, high enough that the constrained rows of two opposite edges
+    // fit side by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
+    for (int dir = 0; dir < 2; ++dir) {
+        if (!AdaptDegree[dir]) continue;
+        const int a = dir == 0 ? 1 : 0, b = a + 2;
+        int need = std::max(c[a], c[b]);
+        if (BlendFactor != 0.0 && (c[a] >= 0 || c[b] >= 0)) ++need;
+        const int raise = std::max({c[a] + c[b] + 2 - work->Count(dir), need - work->Degree(dir), 0});
+        if (raise > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + raise)) return false;
+    }
+
     // C, D. Frame of the edges and the range on each target.
     const bool closed[2] = {work->IsClosed(0, kClosureTolerance), work->IsClosed(1, kClosureTolerance)};
     const KAM_Interval domain[2] = {work->Domain(0), work->Domain(1)};

@@ -698,4 +698,37 @@ TEST(SurfaceAlignOperator, BlendFactorSpreadsTheChangeAndPinsFreeEdges) {
         }
 }
 
+// Five control rows across and both opposite edges at order 2: 3 + 3 rows do not fit, so only
+// tangency is reached, unless the degree across may rise.
+TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
+    for (bool adapt : {false, true}) {
+        SCOPED_TRACE(adapt ? "adapting" : "fixed");
+        Disturbance disturbance;
+        disturbance.z = 0.005;
+        disturbance.xy = 0.0;
+        KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, 4, 1);
+        ASSERT_EQ(input->Count(1), 5);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.AdaptDegree[1] = adapt;
+        KAM_NurbsSurface_ptr neighbours[4];
+        for (int e : {0, 2}) {
+            neighbours[e] = NeighbourPatch(e, false, 4, 1);
+            op.TargetStrips[e] = SideStrip(neighbours[e], e);
+            op.Continuity[e] = 2;
+        }
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Degree(1) > 4, adapt);
+        for (int e : {0, 2}) {
+            Aligned a;
+            a.neighbour = neighbours[e];
+            const Continuity m = MeasureEdge(*result, e, a, Target::kStrip);
+            EXPECT_LT(m.normalAngle, 1e-4);
+            EXPECT_EQ(m.curvature < 1e-3, adapt);
+        }
+    }
+}
+
 }  // namespace
