@@ -731,4 +731,32 @@ TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
     }
 }
 
+// A constrained side whose knots are not clamped is clamped first (the shape kept), then aligned.
+TEST(SurfaceAlignOperator, UnclampedSideIsClampedAndAligned) {
+    const std::vector<double> k = {0, 1, 2, 3, 4, 5, 6, 7};
+    KAM_NurbsSurface_ptr input = MakeSurface(3, 3, k, k, [](int i, int j) {
+        return KAM_Point3d(0.2 * i, 0.2 * j - 0.3, 0.05 * std::sin(i + 0.5 * j));
+    });
+    ASSERT_FALSE(input->IsClamped(1, 0));
+    const KAM_NurbsSurface_ptr before = Copy(*input);
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    Aligned a;
+    a.plane = SidePlane(0);
+    op.SetTargetPlane(0, a.plane);
+    op.Continuity[0] = 2;
+    ASSERT_TRUE(op.Align());
+    EXPECT_TRUE(SameNet(*input, *before));
+    const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->IsClamped(1, 0));
+    EXPECT_FALSE(result->IsClamped(1, 1));
+    const Continuity m = MeasureEdge(*result, 0, a, Target::kPlane);
+    EXPECT_LT(m.gap, 1e-12);
+    EXPECT_LT(m.normalAngle, 1e-9);
+    // Away from the constrained side the surface keeps its shape.
+    const KAM_Interval du = result->Domain(0), dv = result->Domain(1);
+    EXPECT_LT(Dist(result->PointAt(du.Mid(), dv.t1, 0, 0), before->PointAt(du.Mid(), dv.t1, 0, 0)), 1e-12);
+}
+
 }  // namespace
