@@ -759,4 +759,54 @@ TEST(SurfaceAlignOperator, UnclampedSideIsClampedAndAligned) {
     EXPECT_LT(Dist(result->PointAt(du.Mid(), dv.t1, 0, 0), before->PointAt(du.Mid(), dv.t1, 0, 0)), 1e-12);
 }
 
+// A tube closed around v, cut across u: the upper half, disturbed, is aligned along its closed edge
+// to the lower half, the rows fitted around the seam.
+TEST(SurfaceAlignOperator, ClosedEdgeMeetsItsNeighbourAroundTheSeam) {
+    // Enough spans around for the fits of the turning cross directions (interpolation error ~h^5).
+    std::vector<double> breaks;
+    for (int i = 0; i <= 32; ++i) breaks.push_back(i);
+    const KAM_KnotVector kv(4, List(breaks), true);
+    const KAM_KnotVector ku(4, List({0, 1, 2, 3, 4, 5, 6}), false);
+    const int around = kv.Count() - 4;
+    KAM_Array<double> gu;
+    ASSERT_TRUE(ku.GetGrevilleAbscissae(gu));
+    KAM_Matrix<KAM_Point3d> net(ku.Count(), kv.Count());
+    for (int i = 0; i < ku.Count(); ++i)
+        for (int j = 0; j < kv.Count(); ++j) {
+            const double a = 2 * KAM_PI * (j % around) / around, h = gu[i] / 3.0;
+            const double r = 1.0 + 0.2 * std::sin(1.3 * h) + 0.1 * std::cos(a) * h;
+            net(i, j) = KAM_Point3d(r * std::cos(a), r * std::sin(a), h);
+        }
+    const KAM_NurbsSurface tube(ku, kv, &net, nullptr);
+    ASSERT_TRUE(tube.IsValid());
+    KAM_NurbsSurface lowerPart, upperPart;
+    ASSERT_TRUE(tube.Split(0, 3.0, lowerPart, upperPart, KAM_PARAMETER_TOLERANCE));
+    KAM_NurbsSurface_ptr lower(new KAM_NurbsSurface(lowerPart));
+    KAM_NurbsSurface_ptr upper(new KAM_NurbsSurface(upperPart));
+    ASSERT_GE(upper->PeriodicContinuity(1), 0);
+    KAM_Matrix<KAM_Point3d> cvs;
+    ASSERT_TRUE(upper->GetCVs(cvs));
+    for (int i = 0; i < cvs.Rows(); ++i)
+        for (int j = 0; j < cvs.Columns(); ++j) {
+            const double a = 2 * KAM_PI * (j % around) / around;
+            cvs(i, j) += KAM_Point3d(0.005 * std::cos(2 * a), 0.005 * std::sin(a), 0.003 * std::sin(3 * a));
+        }
+    ASSERT_TRUE(upper->SetCVs(cvs));
+    ASSERT_GE(upper->PeriodicContinuity(1), 0);
+    for (int order = 0; order <= 4; ++order) {
+        SCOPED_TRACE(testing::Message() << "order " << order);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(upper);
+        op.TargetStrips[3] = KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(1, KAM_Surface_ptr(lower)));
+        op.Continuity[3] = order;
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        ASSERT_TRUE(result);
+        EXPECT_GE(result->PeriodicContinuity(1), 0);
+        Aligned a;
+        a.neighbour = lower;
+        ExpectContinuity(MeasureEdge(*result, 3, a, Target::kStrip), order, Target::kStrip, Tolerances());
+    }
+}
+
 }  // namespace
