@@ -67,7 +67,7 @@ bool KAM_SurfaceAlignOperator::Align() {
         if (Continuity[i] < -1 || Continuity[i] > kMaxContinuity) return false;
     for (int i = 0; i < 4; ++i)
         if (TargetPlanes[i] && !TargetPlanes[i]->IsValid()) return false;
-    KAM_NurbsSurface_ptr work(new KAM_NurbsSurface(*input));
+    KAM_NurbsSurface_ptr work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
     if (!work->IsValid()) return false;
 
     // B. Targets and orders.
@@ -85,7 +85,7 @@ bool KAM_SurfaceAlignOperator::Align() {
             strips[i] = TargetStrips[i];
             if (c[i] >= 0 && !strips[i] && BlendFactor != 0.0) {
                 // Pinned to its present form while the other edges' changes spread through the net.
-                strips[i] = KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(i, KAM_Surface_ptr(work)));
+                strips[i] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(i, KAM_Surface_ptr(work)));
                 own[i] = true;
             }
             if (strips[i]) {

@@ -27,7 +27,7 @@ KAM_NurbsSurface_ptr Patch(int n, int x0, int y0) {
             if (x0 == 0 && y0 == 0) z += 0.02 * std::sin(3.0 * x + 2.0 * y);
             net(i, j) = KAM_Point3d(x, y, z);
         }
-    return KAM_NurbsSurface_ptr(new KAM_NurbsSurface(u, v, &net, nullptr));
+    return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(u, v, &net, nullptr));
 }
 
 void BM_AlignFourEdgesG2(benchmark::State& state) {
@@ -36,7 +36,7 @@ void BM_AlignFourEdgesG2(benchmark::State& state) {
     const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     KAM_Strip_ptr strips[4];
     for (int e = 0; e < 4; ++e)
-        strips[e] = KAM_Strip_ptr(
+        strips[e] = KAM_Strip_ptr::Adopt(
             new KAM_CurveOnSurfaceStrip((e + 2) % 4, KAM_Surface_ptr(Patch(n, offsets[e][0], offsets[e][1]))));
     for (auto _ : state) {
         KAM_SurfaceAlignOperator op;

@@ -70,7 +70,7 @@ KAM_NurbsSurface SquarePatch(int ix, int iy, int degree, int spans) {
 // direction only, so that its rows along the other direction stay polynomial curves.
 KAM_NurbsSurface_ptr GraphPatch(int x0, int y0, const Disturbance* disturbance, int weightsAcross = -1,
                                 int degree = kDegree, int spans = kSpans) {
-    KAM_NurbsSurface_ptr s(new KAM_NurbsSurface(SquarePatch(x0, y0, degree, spans)));
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(SquarePatch(x0, y0, degree, spans)));
     if (disturbance) {
         KAM_Matrix<KAM_Point3d> net;
         EXPECT_TRUE(s->GetCVs(net));
@@ -297,7 +297,7 @@ KAM_NurbsSurface_ptr NeighbourPatch(int edge, bool reversed, int degree = kDegre
 }
 
 KAM_Strip_ptr SideStrip(const KAM_NurbsSurface_ptr& n, int edge) {
-    return KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(OppositeSide(edge), KAM_Surface_ptr(n)));
+    return KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(OppositeSide(edge), KAM_Surface_ptr(n)));
 }
 
 struct Case {
@@ -421,7 +421,7 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
     }
 }
 
-KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr(new KAM_NurbsSurface(s)); }
+KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
 // still meets its neighbour.
@@ -520,7 +520,7 @@ TEST(SurfaceAlignOperator, KeepsItsInputAndCapsTheOrderByTheStrip) {
     ASSERT_TRUE(neighbour->BoundaryCurve(2, boundary));
     KAM_SurfaceAlignOperator op;
     op.Surface = KAM_Surface_ptr(input);
-    op.TargetStrips[0] = KAM_Strip_ptr(new KAM_CurveStrip(boundary));
+    op.TargetStrips[0] = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(boundary));
     op.Continuity[0] = 2;
     ASSERT_TRUE(op.Align());
     EXPECT_TRUE(SameNet(*input, *before));
@@ -581,7 +581,7 @@ KAM_NurbsSurface_ptr PeriodicInV(bool periodicU) {
                 net(i, j) = KAM_Point3d(std::cos(a), std::sin(a), 0.5 * i + 0.05 * std::sin(i + a));
             }
         }
-    KAM_NurbsSurface_ptr s(new KAM_NurbsSurface(ku, kv, &net, nullptr));
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, &net, nullptr));
     EXPECT_TRUE(s->IsValid());
     return s;
 }
@@ -616,7 +616,7 @@ TEST(SurfaceAlignOperator, BadInputFailsAndChangesNothing) {
     const BadCase cases[] = {
         {"no surface", [](KAM_SurfaceAlignOperator& op) { op.Surface = KAM_Surface_ptr(); }},
         {"not a NURBS surface",
-         [](KAM_SurfaceAlignOperator& op) { op.Surface = KAM_Surface_ptr(new KAM_SumSurface()); }},
+         [](KAM_SurfaceAlignOperator& op) { op.Surface = KAM_Surface_ptr::Adopt(new KAM_SumSurface()); }},
         {"continuity above 4", [](KAM_SurfaceAlignOperator& op) { op.Continuity[0] = 5; }},
         {"continuity below -1", [](KAM_SurfaceAlignOperator& op) { op.Continuity[1] = -2; }},
         {"blend factor NaN", [nan](KAM_SurfaceAlignOperator& op) { op.BlendFactor = nan; }},
@@ -781,8 +781,8 @@ TEST(SurfaceAlignOperator, ClosedEdgeMeetsItsNeighbourAroundTheSeam) {
     ASSERT_TRUE(tube.IsValid());
     KAM_NurbsSurface lowerPart, upperPart;
     ASSERT_TRUE(tube.Split(0, 3.0, lowerPart, upperPart, KAM_PARAMETER_TOLERANCE));
-    KAM_NurbsSurface_ptr lower(new KAM_NurbsSurface(lowerPart));
-    KAM_NurbsSurface_ptr upper(new KAM_NurbsSurface(upperPart));
+    KAM_NurbsSurface_ptr lower = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(lowerPart));
+    KAM_NurbsSurface_ptr upper = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(upperPart));
     ASSERT_GE(upper->PeriodicContinuity(1), 0);
     KAM_Matrix<KAM_Point3d> cvs;
     ASSERT_TRUE(upper->GetCVs(cvs));
@@ -797,7 +797,7 @@ TEST(SurfaceAlignOperator, ClosedEdgeMeetsItsNeighbourAroundTheSeam) {
         SCOPED_TRACE(testing::Message() << "order " << order);
         KAM_SurfaceAlignOperator op;
         op.Surface = KAM_Surface_ptr(upper);
-        op.TargetStrips[3] = KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(1, KAM_Surface_ptr(lower)));
+        op.TargetStrips[3] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(1, KAM_Surface_ptr(lower)));
         op.Continuity[3] = order;
         ASSERT_TRUE(op.Align());
         const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
