@@ -414,7 +414,7 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
         if (c.spans == 1) c.degree = 5;
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge << " order "
                                         << c.order << " degree " << c.degree << " spans " << c.spans
-                                        << (c.rational ? " rational" : ""));
+                                        << (c.rational ? " rational" : "") << " transfer " << c.transferOrder);
         const Aligned a = AlignOneEdge(c);
         ASSERT_TRUE(a.ok);
         ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target), c.order, c.target, Tolerances());
