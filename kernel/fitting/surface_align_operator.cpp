@@ -67,7 +67,7 @@ bool KAM_SurfaceAlignOperator::Align() {
         if (Continuity[i] < -1 || Continuity[i] > kMaxContinuity) return false;
     for (int i = 0; i < 4; ++i)
         if (TargetPlanes[i] && !TargetPlanes[i]->IsValid()) return false;
-    KAM_NurbsSurface_ptr work(new KAM_NurbsSurface(*input));
+    KAM_NurbsSurface_ptr work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
     if (!work->IsValid()) return false;
 
     // B. Targets and orders.
@@ -77,13 +77,15 @@ bool KAM_SurfaceAlignOperator::Align() {
     bool own[4] = {false, false, false, false};
     for (int i = 0; i < 4; ++i) {
         c[i] = Continuity[i];
+        // An edge on the seam of a closed direction is no edge: clamping it would open the surface.
+        if (work->IsClosed(1 - i % 2, kClosureTolerance)) c[i] = -1;
         if (TargetPlanes[i]) {
             maxOrder = std::max(maxOrder, c[i]);
         } else {
             strips[i] = TargetStrips[i];
             if (c[i] >= 0 && !strips[i] && BlendFactor != 0.0) {
                 // Pinned to its present form while the other edges' changes spread through the net.
-                strips[i] = KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(i, KAM_Surface_ptr(work)));
+                strips[i] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(i, KAM_Surface_ptr(work)));
                 own[i] = true;
             }
             if (strips[i]) {
@@ -100,6 +102,17 @@ bool KAM_SurfaceAlignOperator::Align() {
         }
     }
     if (!work->IsValid()) return false;
+
+    // F. Degrees across: where asked, high enough that the constrained rows of two opposite edges
+    // fit side by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
+    for (int dir = 0; dir < 2; ++dir) {
+        if (!AdaptDegree[dir]) continue;
+        const int a = dir == 0 ? 1 : 0, b = a + 2;
+        int need = std::max(c[a], c[b]);
+        if (BlendFactor != 0.0 && (c[a] >= 0 || c[b] >= 0)) ++need;
+        const int raise = std::max({c[a] + c[b] + 2 - work->Count(dir), need - work->Degree(dir), 0});
+        if (raise > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + raise)) return false;
+    }
 
     // C, D. Frame of the edges and the range on each target.
     const bool closed[2] = {work->IsClosed(0, kClosureTolerance), work->IsClosed(1, kClosureTolerance)};

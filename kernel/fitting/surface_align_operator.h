@@ -10,7 +10,8 @@
 
 // Edges are numbered 0 (v-min), 1 (u-max), 2 (v-max), 3 (u-min). Fill the fields, call Align, take
 // ResultSurface. Align works on a copy: Surface and its control points are never changed. It does
-// set the working (usable) order of each target strip to min(strip order, continuity).
+// set the working (usable) order of each target strip to min(strip order, continuity). An edge on
+// the seam of a direction in which the surface is closed is left free whatever is asked for it.
 //
 // Align prepares the copy (clamped constrained ends), maps the surface's sample parameters along
 // each constrained edge onto its target, runs the alignment steps of orders 0 up to the largest

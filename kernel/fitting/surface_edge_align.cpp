@@ -234,7 +234,8 @@ void EdgeStep::FitRow(int e, const KAM_ArrayHolder<KAM_Point3d>& targets, double
     const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
     KAM_ArrayHolder<KAM_Point3d> points(targets.GetCount());
     KAM_Array<double> params(targets.GetCount());
-    for (int j = 0; j < targets.GetCount(); ++j) {
+    const int n = targets.GetCount();
+    for (int j = 0; j < n; ++j) {
         const KAM_Point3d& p = targets[j];
         if (!IsUsable(p.x) || !IsUsable(p.y) || !IsUsable(p.z) || !IsUsable(t[j])) continue;
         points.Append(p);

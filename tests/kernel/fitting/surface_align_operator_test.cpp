@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "kernel/base/sum_surface.h"
+#include "kernel/fitting/alignment_rows.h"
 #include "kernel/fitting/surface_edge_align.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -29,20 +31,61 @@ constexpr int kStations = 50;
 
 double Height(double x, double y) { return 0.3 * std::sin(1.7 * x + 0.3) * std::cos(1.2 * y - 0.4) + 0.15 * x * y; }
 
-// The spline whose control points sit on the graph of Height over the unit square at (x0, y0),
-// parameters (u, v) in [0, 3]^2 mapping linearly onto x and y; bump adds a smooth disturbance.
-KAM_NurbsSurface_ptr GraphPatch(double x0, double y0, double bump, bool rational = false) {
-    const std::vector<double> k = ClampedKnots(kDegree, kSpans);
-    const KAM_KnotVector kv = Knots(kDegree, k);
+// A smooth disturbance of a patch: amplitudes, frequencies and phases of a few waves in x and y.
+struct Disturbance {
+    double z = 0.02, xy = 0.01, fx = 1.9, fy = 0.7, phase = 0.5, fxy = 1.1;
+    KAM_Point3d At(double x, double y) const {
+        return {xy * std::sin(2.1 * x + y + phase), xy * std::cos(1.3 * y - x),
+                z * std::sin(fx * x + fy * y + phase) + 0.6 * z * std::cos(fxy * x * y)};
+    }
+};
+
+// One smooth spline over three by three unit squares with its control points on the graph of
+// Height (parameters (u, v) in [-spans, 2 spans]^2 mapping linearly onto x and y), cut into its nine
+// patches along the knots at the squares' sides: the patches meet one another with the spline's
+// own continuity, so that every side and corner of the middle patch has a consistent neighbour.
+KAM_NurbsSurface SquarePatch(int ix, int iy, int degree, int spans) {
+    std::vector<double> k = ClampedKnots(degree, 3 * spans);
+    for (double& t : k) t -= spans;
+    const KAM_KnotVector kv = Knots(degree, k);
     KAM_Array<double> g;
     EXPECT_TRUE(kv.GetGrevilleAbscissae(g));
-    auto net = [&, x0, y0, bump](int i, int j) {
-        const double x = x0 + g[i] / kSpans, y = y0 + g[j] / kSpans;
-        return KAM_Point3d(x + 0.02 * bump * std::sin(2.1 * x + y), y + 0.02 * bump * std::cos(1.3 * y - x),
-                           Height(x, y) + bump * (0.05 * std::sin(1.9 * x + 0.7 * y + 0.5) + 0.03 * std::cos(1.1 * x * y)));
-    };
-    if (!rational) return MakeSurface(kDegree, kDegree, k, k, net);
-    return MakeSurface(kDegree, kDegree, k, k, net, [](int i, int j) { return 1.0 + 0.15 * std::sin(1.1 * i - 0.6 * j); });
+    const KAM_NurbsSurface_ptr big = MakeSurface(degree, degree, k, k, [&](int i, int j) {
+        const double x = g[i] / spans, y = g[j] / spans;
+        return KAM_Point3d(x, y, Height(x, y));
+    });
+    KAM_NurbsSurface piece(*big);
+    const int index[2] = {ix, iy};
+    for (int dir = 0; dir < 2; ++dir) {
+        KAM_NurbsSurface low, high, middle, top;
+        EXPECT_TRUE(piece.Split(dir, 0.0, low, high, KAM_PARAMETER_TOLERANCE));
+        EXPECT_TRUE(high.Split(dir, spans, middle, top, KAM_PARAMETER_TOLERANCE));
+        piece = index[dir] < 0 ? low : index[dir] == 0 ? middle : top;
+    }
+    return piece;
+}
+
+// The patch of the unit square at (x0, y0) (each -1, 0 or 1), its control points moved by the
+// disturbance. With weightsAcross 0 or 1 the patch is made rational with weights that vary in that
+// direction only, so that its rows along the other direction stay polynomial curves.
+KAM_NurbsSurface_ptr GraphPatch(int x0, int y0, const Disturbance* disturbance, int weightsAcross = -1,
+                                int degree = kDegree, int spans = kSpans) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(SquarePatch(x0, y0, degree, spans)));
+    if (disturbance) {
+        KAM_Matrix<KAM_Point3d> net;
+        EXPECT_TRUE(s->GetCVs(net));
+        for (int i = 0; i < net.Count(); ++i) net.Data()[i] += disturbance->At(net.Data()[i].x, net.Data()[i].y);
+        EXPECT_TRUE(s->SetCVs(net));
+    }
+    if (weightsAcross >= 0) {
+        EXPECT_TRUE(s->SetRational(true));
+        for (int i = 0; i < s->Count(0); ++i)
+            for (int j = 0; j < s->Count(1); ++j) {
+                EXPECT_TRUE(s->SetWeight(i, j, 1.0 + 0.3 * std::sin(1.1 * (weightsAcross == 0 ? i : j) - 0.3)));
+            }
+    }
+    EXPECT_TRUE(s->IsValid());
+    return s;
 }
 
 // Partial derivative d^i/du^i d^j/dv^j of a record, i + j <= 4.
@@ -160,9 +203,11 @@ struct Continuity {
 // and for orders 2 to 4 the contact residual of the cross curve of the aligned surface on the
 // neighbour, scaled by |c1|^m and taken relative to the level of the same quantity (for order 2
 // the difference of the normal curvatures II/I across the edge).
-Continuity Measure(const KAM_Surface& s, int edge, const std::function<Jet(double t, const Jet& own)>& neighbour) {
+Continuity Measure(const KAM_Surface& s, int edge, const std::function<Jet(double t, const Jet& own)>& neighbour,
+                   double margin = 0.0) {
     Continuity worst;
-    const KAM_Interval d = s.Domain(edge % 2);
+    const KAM_Interval full = s.Domain(edge % 2);
+    const KAM_Interval d(full.ParameterAt(margin), full.ParameterAt(1 - margin));
     double level[5] = {0, 0, 1e-3, 1e-3, 1e-3};
     double defect[5] = {0, 0, 0, 0, 0};
     for (int k = 0; k < kStations; ++k) {
@@ -199,8 +244,8 @@ Continuity Measure(const KAM_Surface& s, int edge, const std::function<Jet(doubl
 }
 
 // Squares next to edge e of the unit square: its lower-left corner.
-void NeighbourCorner(int edge, double& x0, double& y0) {
-    const double offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+void NeighbourCorner(int edge, int& x0, int& y0) {
+    const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     x0 = offsets[edge][0];
     y0 = offsets[edge][1];
 }
@@ -216,18 +261,53 @@ Jet NeighbourJet(const KAM_NurbsSurface& n, int side, const KAM_Point3d& p) {
         return along == 0 ? n.PointAt(t, c, 0, 0) : n.PointAt(c, t, 0, 0);
     };
     double best = 1e300, bestT = d.t0;
-    for (int i = 0; i <= 400; ++i) {
-        const double t = d.ParameterAt(i / 400.0);
+    constexpr int kScan = 60;
+    for (int i = 0; i <= kScan; ++i) {
+        const double t = d.ParameterAt(double(i) / kScan);
         if (Dist(at(t), p) < best) best = Dist(at(t), p), bestT = t;
     }
     double t = bestT;
-    const double h = d.Length() / 400.0;
+    const double h = d.Length() / kScan;
     query_test::GoldenMinimum([&](double s) { return Dist(at(s), p); }, std::max(d.Min(), bestT - h),
                               std::min(d.Max(), bestT + h), t);
     return EdgeJet(n, side, t);
 }
 
 enum class Target { kStrip, kPlane, kReversedStrip };
+const char* TargetName(Target t) { return t == Target::kStrip ? "strip" : t == Target::kPlane ? "plane" : "reversed strip"; }
+
+// The plane of the unit square's side, with its normal pointing out of the square.
+KAM_Plane SidePlane(int edge) {
+    const KAM_Point3d normals[4] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+    const KAM_Point3d origins[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    KAM_Plane plane;
+    EXPECT_TRUE(plane.CreateFromNormal(origins[edge], normals[edge]));
+    return plane;
+}
+
+// The undisturbed graph patch beyond the edge, its side on the edge.
+KAM_NurbsSurface_ptr NeighbourPatch(int edge, bool reversed, int degree = kDegree, int spans = kSpans) {
+    int x0, y0;
+    NeighbourCorner(edge, x0, y0);
+    KAM_NurbsSurface_ptr n = GraphPatch(x0, y0, nullptr, -1, degree, spans);
+    if (reversed) {
+        EXPECT_TRUE(n->Reverse(edge % 2));
+    }
+    return n;
+}
+
+KAM_Strip_ptr SideStrip(const KAM_NurbsSurface_ptr& n, int edge) {
+    return KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(OppositeSide(edge), KAM_Surface_ptr(n)));
+}
+
+struct Case {
+    int edge = 0, order = 0;
+    Target target = Target::kStrip;
+    bool rational = false;  // weights varying across the edge
+    Disturbance disturbance;
+    int degree = kDegree, spans = kSpans;
+    int transferOrder = 0;  // orders up to this take the target's derivatives with their magnitudes
+};
 
 struct Aligned {
     KAM_NurbsSurface_ptr input, neighbour;
@@ -236,72 +316,497 @@ struct Aligned {
     bool ok = false;
 };
 
-Aligned AlignOneEdge(int edge, int order, Target target, bool rational = false) {
+Aligned AlignOneEdge(const Case& c) {
     Aligned out;
-    out.input = GraphPatch(0, 0, 1.0, rational);
+    out.input = GraphPatch(0, 0, &c.disturbance, c.rational ? 1 - c.edge % 2 : -1, c.degree, c.spans);
     KAM_SurfaceAlignOperator op;
     op.Surface = KAM_Surface_ptr(out.input);
-    op.Continuity[edge] = order;
-    if (target == Target::kPlane) {
-        // The plane of the unit square's side, with its normal pointing out of the square.
-        const KAM_Point3d normals[4] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
-        const KAM_Point3d origins[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
-        EXPECT_TRUE(out.plane.CreateFromNormal(origins[edge], normals[edge]));
-        op.SetTargetPlane(edge, out.plane);
+    op.Continuity[c.edge] = c.order;
+    op.TransferOrder[c.edge] = c.transferOrder;
+    if (c.target == Target::kPlane) {
+        out.plane = SidePlane(c.edge);
+        op.SetTargetPlane(c.edge, out.plane);
     } else {
-        double x0, y0;
-        NeighbourCorner(edge, x0, y0);
-        out.neighbour = GraphPatch(x0, y0, 0.0);
-        if (target == Target::kReversedStrip) {
-            EXPECT_TRUE(out.neighbour->Reverse(edge % 2));
-        }
-        op.TargetStrips[edge] =
-            KAM_Strip_ptr(new KAM_CurveOnSurfaceStrip(OppositeSide(edge), KAM_Surface_ptr(out.neighbour)));
+        out.neighbour = NeighbourPatch(c.edge, c.target == Target::kReversedStrip, c.degree, c.spans);
+        op.TargetStrips[c.edge] = SideStrip(out.neighbour, c.edge);
     }
     out.ok = op.Align();
     out.result = op.ResultSurface();
     return out;
 }
 
+Continuity MeasureEdge(const KAM_Surface& s, int edge, const Aligned& a, Target target, double margin = 0.0) {
+    if (target == Target::kPlane)
+        return Measure(s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin);
+    const KAM_NurbsSurface& n = *a.neighbour;
+    return Measure(
+        s, edge, [&](double, const Jet& own) { return NeighbourJet(n, OppositeSide(edge), own.D[0][0]); }, margin);
+}
+
+struct Tolerances {
+    double gap = 1e-6, angle = 1e-4, curvature = 1e-3, third = 2e-3, fourth = 2e-3;
+};
+
+void ExpectContinuity(const Continuity& m, int order, Target target, const Tolerances& tol) {
+    EXPECT_LT(m.gap, tol.gap);
+    if (order >= 1) {
+        EXPECT_LT(m.normalAngle, tol.angle);
+    }
+    if (order >= 2) {
+        EXPECT_LT(m.curvature, tol.curvature);
+    }
+    if (order >= 3) {
+        EXPECT_LT(m.third, tol.third);
+    }
+    // A plane target stops at order 3: the order-4 step leaves such an edge alone.
+    if (order >= 4 && target != Target::kPlane) {
+        EXPECT_LT(m.fourth, tol.fourth);
+    }
+}
+
+// Direction mode (transfer order 0: the target's directions, the surface's own magnitudes) and
+// derivative mode (transfer order 4: the target's derivatives with their magnitudes).
 TEST(SurfaceAlignOperator, EdgesMeetTheirTargetsToTheOrderAsked) {
-    struct Tol {
-        double gap, angle, curvature, third, fourth;
-    };
-    const Tol tol{1e-6, 1e-4, 1e-3, 1e-2, 1e-2};
     const Target targets[] = {Target::kStrip, Target::kPlane, Target::kReversedStrip};
-    const char* names[] = {"strip", "plane", "reversed strip"};
-    for (int ti = 0; ti < 3; ++ti)
-        for (int edge = 0; edge < 4; ++edge)
-            for (int order = 0; order <= 4; ++order) {
-                SCOPED_TRACE(testing::Message() << names[ti] << " edge " << edge << " order " << order);
-                const Aligned a = AlignOneEdge(edge, order, targets[ti]);
-                ASSERT_TRUE(a.ok);
-                ASSERT_TRUE(a.result);
-                const KAM_Surface& s = *a.result;
-                Continuity m;
-                if (targets[ti] == Target::kPlane) {
-                    m = Measure(s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); });
-                } else {
-                    const KAM_NurbsSurface& n = *a.neighbour;
-                    m = Measure(s, edge, [&](double, const Jet& own) {
-                        return NeighbourJet(n, OppositeSide(edge), own.D[0][0]);
-                    });
-                }
-                EXPECT_LT(m.gap, tol.gap);
-                if (order >= 1) {
-                    EXPECT_LT(m.normalAngle, tol.angle);
-                }
-                if (order >= 2) {
-                    EXPECT_LT(m.curvature, tol.curvature);
-                }
-                if (order >= 3) {
-                    EXPECT_LT(m.third, tol.third);
-                }
-                // A plane target stops at order 3: the order-4 step leaves such an edge alone.
-                if (order >= 4 && targets[ti] != Target::kPlane) {
-                    EXPECT_LT(m.fourth, tol.fourth);
-                }
+    for (int transfer : {0, 4})
+        for (bool rational : {false, true})
+            for (Target target : targets)
+                for (int edge = 0; edge < 4; ++edge)
+                    for (int order = 0; order <= 4; ++order) {
+                        if (transfer > 0 && target == Target::kPlane) continue;
+                        SCOPED_TRACE(testing::Message() << TargetName(target) << (rational ? " rational" : "") << " edge "
+                                                        << edge << " order " << order << " transfer " << transfer);
+                        Case c;
+                        c.edge = edge;
+                        c.order = order;
+                        c.target = target;
+                        c.rational = rational;
+                        c.transferOrder = transfer;
+                        const Aligned a = AlignOneEdge(c);
+                        ASSERT_TRUE(a.ok);
+                        ASSERT_TRUE(a.result);
+                        ExpectContinuity(MeasureEdge(*a.result, edge, a, target), order, target, Tolerances());
+                    }
+}
+
+// Seeded random cases: disturbances of every size and frequency in range, degrees 4 and 5, one to
+// three spans (a single span is fitted by least squares, more are interpolated), rational rows,
+// all targets, edges and orders.
+TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 150; ++n) {
+        Case c;
+        c.disturbance.z = 0.002 + 0.02 * unit(rng);
+        c.disturbance.xy = 0.01 * unit(rng);
+        c.disturbance.fx = 0.5 + 1.5 * unit(rng);
+        c.disturbance.fy = 0.5 + 1.5 * unit(rng);
+        c.disturbance.phase = 6.28 * unit(rng);
+        c.disturbance.fxy = 0.3 + 1.2 * unit(rng);
+        c.edge = int(4 * unit(rng)) % 4;
+        c.order = int(5 * unit(rng)) % 5;
+        c.target = Target(int(3 * unit(rng)) % 3);
+        c.rational = unit(rng) < 0.3;
+        c.degree = unit(rng) < 0.5 ? 4 : 5;
+        c.spans = 1 + int(3 * unit(rng)) % 3;
+        c.transferOrder = unit(rng) < 0.3 ? 4 : 0;
+        // A single quartic span cannot follow the targets' variation to these tolerances.
+        if (c.spans == 1) c.degree = 5;
+        SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge << " order "
+                                        << c.order << " degree " << c.degree << " spans " << c.spans
+                                        << (c.rational ? " rational" : "") << " transfer " << c.transferOrder);
+        const Aligned a = AlignOneEdge(c);
+        ASSERT_TRUE(a.ok);
+        ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target), c.order, c.target, Tolerances());
+    }
+}
+
+KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
+
+// All four edges at once: the rows of neighbouring edges share their corner points, and each edge
+// still meets its neighbour.
+TEST(SurfaceAlignOperator, FourEdgesAtOnceMeetTheirNeighbours) {
+    for (int order = 0; order <= 2; ++order) {
+        SCOPED_TRACE(testing::Message() << "order " << order);
+        Disturbance disturbance;
+        disturbance.z = 0.002;
+        disturbance.xy = 0.001;
+        KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 8);
+        KAM_NurbsSurface_ptr neighbours[4];
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        for (int e = 0; e < 4; ++e) {
+            neighbours[e] = NeighbourPatch(e, e == 2, kDegree, 8);
+            op.TargetStrips[e] = SideStrip(neighbours[e], e);
+            op.Continuity[e] = order;
+        }
+        ASSERT_TRUE(op.Align());
+        for (int e = 0; e < 4; ++e) {
+            SCOPED_TRACE(testing::Message() << "edge " << e);
+            Aligned a;
+            a.neighbour = neighbours[e];
+            // Near the corners the rows of two edges are reconciled by copying and averaging, which
+            // costs curvature accuracy there: measured 4e-2 at the worst corner, 2e-3 mid-edge.
+            Tolerances tol;
+            tol.curvature = 5e-2;
+            ExpectContinuity(MeasureEdge(*op.ResultSurface(), e, a, Target::kStrip), order, Target::kStrip, tol);
+        }
+    }
+}
+
+// Where two constrained edges disagree at their corner, the corner is the mean of both targets.
+TEST(SurfaceAlignOperator, SharedCornerIsTheMeanOfBothTargets) {
+    const Disturbance disturbance;
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(GraphPatch(0, 0, &disturbance));
+    KAM_NurbsSurface_ptr below = NeighbourPatch(0, false), right = NeighbourPatch(1, false);
+    KAM_Matrix<KAM_Point3d> net;
+    ASSERT_TRUE(right->GetCVs(net));
+    for (int i = 0; i < net.Count(); ++i) net.Data()[i] += KAM_Point3d(0, 0, 0.01);
+    ASSERT_TRUE(right->SetCVs(net));
+    op.TargetStrips[0] = SideStrip(below, 0);
+    op.TargetStrips[1] = SideStrip(right, 1);
+    op.Continuity[0] = op.Continuity[1] = 0;
+    ASSERT_TRUE(op.Align());
+    const KAM_Point3d corner = op.ResultSurface()->PointAt(kSpans, 0, 0, 0);
+    const KAM_Point3d a = below->PointAt(below->Domain(0).t1, below->Domain(1).t1, 0, 0);
+    const KAM_Point3d b = right->PointAt(right->Domain(0).t0, right->Domain(1).t0, 0, 0);
+    EXPECT_LT(Dist(corner, 0.5 * (a + b)), 1e-12);
+}
+
+// Reads the control row k of edge e of a surface.
+KAM_ObjectArray<KAM_Point3d> Row(const KAM_Surface& s, int e, int k) {
+    KAM_Matrix<KAM_Point3d> net;
+    EXPECT_TRUE(KAM_KindCast<KAM_NurbsSurface>(&s)->GetCVs(net));
+    KAM_ObjectArray<KAM_Point3d> row;
+    EXPECT_TRUE(GetEdgeControlRow(e, k, net, row));
+    return row;
+}
+
+// At order 1 against a plane the second row lies on the plane's normal lines through the boundary
+// points, on the side of the surface, or on the other side with the cross direction flipped.
+TEST(SurfaceAlignOperator, PlaneAtOrderOneSetsSecondRowOnNormals) {
+    for (int e = 0; e < 4; ++e)
+        for (bool flip : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "edge " << e << (flip ? " flipped" : ""));
+            const Disturbance disturbance;
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(GraphPatch(0, 0, &disturbance));
+            const KAM_Plane plane = SidePlane(e);
+            op.SetTargetPlane(e, plane);
+            op.Continuity[e] = 1;
+            op.FlipCrossDirection[e] = flip;
+            ASSERT_TRUE(op.Align());
+            const KAM_ObjectArray<KAM_Point3d> row0 = Row(*op.ResultSurface(), e, 0), row1 = Row(*op.ResultSurface(), e, 1);
+            for (int i = 0; i < row0.GetCount(); ++i) {
+                const KAM_Point3d d = row1[i] - row0[i];
+                EXPECT_LT(CrossProduct3d(d, plane.zAxis).Length(), 1e-12);
+                // The plane's normal points away from the surface.
+                EXPECT_EQ(DotProduct3d(d, plane.zAxis) < 0, !flip);
+                EXPECT_LT(std::fabs(plane.DistanceTo(row0[i])), 1e-12);
             }
+        }
+}
+
+bool SameNet(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b) { return a.IsEqual(b, 0.0); }
+
+// Align works on a copy; a target strip of lower order than asked lowers the edge's order.
+TEST(SurfaceAlignOperator, KeepsItsInputAndCapsTheOrderByTheStrip) {
+    const Disturbance disturbance;
+    KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance);
+    const KAM_NurbsSurface_ptr before = Copy(*input);
+    KAM_NurbsSurface_ptr neighbour = NeighbourPatch(0, false);
+    KAM_Curve3d_ptr boundary;
+    ASSERT_TRUE(neighbour->BoundaryCurve(2, boundary));
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    op.TargetStrips[0] = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(boundary));
+    op.Continuity[0] = 2;
+    ASSERT_TRUE(op.Align());
+    EXPECT_TRUE(SameNet(*input, *before));
+    EXPECT_EQ(op.TargetStrips[0]->ActiveOrder(), 0);
+    const KAM_Surface_ptr result = op.ResultSurface();
+    ASSERT_TRUE(result);
+    EXPECT_NE(result.RawObject(), input.RawObject());
+    Aligned a;
+    a.neighbour = neighbour;
+    const Continuity m = MeasureEdge(*result, 0, a, Target::kStrip);
+    EXPECT_LT(m.gap, 1e-6);
+    // Only the boundary row moved.
+    for (int k = 1; k < 3; ++k) {
+        const KAM_ObjectArray<KAM_Point3d> was = Row(*before, 0, k), now = Row(*result, 0, k);
+        for (int i = 0; i < was.GetCount(); ++i) EXPECT_EQ(was[i], now[i]);
+    }
+}
+
+// A surface of three control rows across with both opposite edges at order 1 keeps its middle row.
+TEST(SurfaceAlignOperator, OppositeEdgesShareTooFewRows) {
+    const std::vector<double> ku = ClampedKnots(3, 2), kv = ClampedKnots(2, 1);
+    KAM_NurbsSurface_ptr input = MakeSurface(3, 2, ku, kv, [](int i, int j) {
+        return KAM_Point3d(0.4 * i, 0.5 * j + 0.05 * std::sin(i + 0.3), 0.1 * std::cos(1.3 * i + j));
+    });
+    const KAM_NurbsSurface_ptr before = Copy(*input);
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    KAM_Plane low, high;
+    ASSERT_TRUE(low.CreateFromNormal(KAM_Point3d(0, 0, 0), KAM_Point3d(0, -1, 0)));
+    ASSERT_TRUE(high.CreateFromNormal(KAM_Point3d(0, 1, 0), KAM_Point3d(0, 1, 0)));
+    op.SetTargetPlane(0, low);
+    op.SetTargetPlane(2, high);
+    op.Continuity[0] = op.Continuity[2] = 1;
+    ASSERT_TRUE(op.Align());
+    const KAM_ObjectArray<KAM_Point3d> middle = Row(*op.ResultSurface(), 0, 1), was = Row(*before, 0, 1);
+    for (int i = 0; i < middle.GetCount(); ++i) EXPECT_EQ(middle[i], was[i]);
+    const KAM_ObjectArray<KAM_Point3d> first = Row(*op.ResultSurface(), 0, 0), last = Row(*op.ResultSurface(), 2, 0);
+    for (int i = 0; i < first.GetCount(); ++i) {
+        EXPECT_LT(std::fabs(low.DistanceTo(first[i])), 1e-12);
+        EXPECT_LT(std::fabs(high.DistanceTo(last[i])), 1e-12);
+    }
+}
+
+// A cylinder-like surface periodic in v: 6 distinct columns around, 4 rows along u.
+KAM_NurbsSurface_ptr PeriodicInV(bool periodicU) {
+    const KAM_KnotVector kv(3, List({0, 1, 2, 3, 4, 5, 6}), true);
+    const KAM_KnotVector ku = periodicU ? KAM_KnotVector(3, List({0, 1, 2, 3, 4, 5, 6}), true)
+                                        : KAM_KnotVector(3, List({0, 1}), false);
+    KAM_Matrix<KAM_Point3d> net(ku.Count(), kv.Count());
+    const int around = kv.Count() - 3, aroundU = ku.Count() - 3;
+    for (int i = 0; i < ku.Count(); ++i)
+        for (int j = 0; j < kv.Count(); ++j) {
+            const double a = 2 * KAM_PI * (j % around) / around;
+            if (periodicU) {
+                const double b = 2 * KAM_PI * (i % aroundU) / aroundU;
+                net(i, j) = KAM_Point3d((2 + std::cos(a)) * std::cos(b), (2 + std::cos(a)) * std::sin(b), std::sin(a));
+            } else {
+                net(i, j) = KAM_Point3d(std::cos(a), std::sin(a), 0.5 * i + 0.05 * std::sin(i + a));
+            }
+        }
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, &net, nullptr));
+    EXPECT_TRUE(s->IsValid());
+    return s;
+}
+
+TEST(SurfaceAlignOperator, EdgeOnASeamStaysFree) {
+    KAM_NurbsSurface_ptr input = PeriodicInV(false);
+    ASSERT_TRUE(input->IsClosed(1, KAM_ZERO_TOLERANCE));
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    KAM_Plane plane;
+    ASSERT_TRUE(plane.CreateFromNormal(KAM_Point3d(0, 0, -0.2), KAM_Point3d(0, 0, -1)));
+    op.SetTargetPlane(0, plane);
+    op.SetTargetPlane(3, plane);
+    op.Continuity[0] = 2;
+    op.Continuity[3] = 0;
+    ASSERT_TRUE(op.Align());
+    const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+    ASSERT_TRUE(result);
+    // Edge 0 lies on the seam of v: the surface stays closed there; edge 3 (u-min) is on the plane.
+    EXPECT_TRUE(result->IsClosed(1, KAM_ZERO_TOLERANCE));
+    const KAM_ObjectArray<KAM_Point3d> boundary = Row(*result, 3, 0);
+    for (int i = 0; i < boundary.GetCount(); ++i) EXPECT_LT(std::fabs(plane.DistanceTo(boundary[i])), 1e-12);
+}
+
+// Bad input: false, no result, the input as it was.
+TEST(SurfaceAlignOperator, BadInputFailsAndChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct BadCase {
+        const char* name;
+        std::function<void(KAM_SurfaceAlignOperator&)> set;
+    };
+    const BadCase cases[] = {
+        {"no surface", [](KAM_SurfaceAlignOperator& op) { op.Surface = KAM_Surface_ptr(); }},
+        {"not a NURBS surface",
+         [](KAM_SurfaceAlignOperator& op) { op.Surface = KAM_Surface_ptr::Adopt(new KAM_SumSurface()); }},
+        {"continuity above 4", [](KAM_SurfaceAlignOperator& op) { op.Continuity[0] = 5; }},
+        {"continuity below -1", [](KAM_SurfaceAlignOperator& op) { op.Continuity[1] = -2; }},
+        {"blend factor NaN", [nan](KAM_SurfaceAlignOperator& op) { op.BlendFactor = nan; }},
+        {"plane with a NaN normal",
+         [nan](KAM_SurfaceAlignOperator& op) {
+             KAM_Plane plane = SidePlane(0);
+             plane.zAxis.x = nan;
+             op.SetTargetPlane(0, plane);
+         }},
+        // Neither direction is clamped at both ends, so the change cannot be spread: a failed step.
+        {"blend factor on a surface unclamped both ways",
+         [](KAM_SurfaceAlignOperator& op) {
+             const std::vector<double> k = {0, 1, 2, 3, 4, 5, 6, 7};
+             op.Surface = KAM_Surface_ptr(MakeSurface(3, 3, k, k, [](int i, int j) {
+                 return KAM_Point3d(0.2 * i, 0.2 * j, 0.05 * std::sin(i + 0.5 * j));
+             }));
+             op.TargetStrips[0] = KAM_Strip_ptr();
+             op.SetTargetPlane(0, SidePlane(0));
+             op.BlendFactor = 0.5;
+         }},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Disturbance disturbance;
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(GraphPatch(0, 0, &disturbance));
+        KAM_NurbsSurface_ptr neighbour = NeighbourPatch(0, false);
+        op.TargetStrips[0] = SideStrip(neighbour, 0);
+        op.Continuity[0] = 1;
+        c.set(op);
+        const KAM_NurbsSurface* input = KAM_KindCast<KAM_NurbsSurface>(op.Surface);
+        const KAM_NurbsSurface_ptr before = input ? Copy(*input) : KAM_NurbsSurface_ptr();
+        EXPECT_FALSE(op.Align());
+        EXPECT_FALSE(op.ResultSurface());
+        if (input) {
+            EXPECT_TRUE(SameNet(*input, *before));
+        }
+    }
+}
+
+// With a blend factor the change spreads into the interior; an edge with a continuity but no
+// target keeps its form, and the aligned edge still meets its neighbour. Without one the rows
+// beyond the aligned ones stay exactly.
+TEST(SurfaceAlignOperator, BlendFactorSpreadsTheChangeAndPinsFreeEdges) {
+    for (double blend : {0.0, 0.5})
+        for (int order = 0; order <= 2; ++order) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << " order " << order);
+            Disturbance disturbance;
+            disturbance.z = 0.005;
+            disturbance.xy = 0.002;
+            KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 4);
+            const KAM_NurbsSurface_ptr before = Copy(*input);
+            Aligned a;
+            a.neighbour = NeighbourPatch(0, false, kDegree, 4);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            op.TargetStrips[0] = SideStrip(a.neighbour, 0);
+            op.Continuity[0] = order;
+            op.Continuity[2] = 0;  // no target: pinned when the change spreads
+            op.BlendFactor = blend;
+            ASSERT_TRUE(op.Align());
+            const KAM_Surface_ptr result = op.ResultSurface();
+            ExpectContinuity(MeasureEdge(*result, 0, a, Target::kStrip), order, Target::kStrip, Tolerances());
+            const KAM_Interval du = before->Domain(0), dv = before->Domain(1);
+            double pinned = 0;
+            for (int k = 0; k <= 20; ++k) {
+                const double u = du.ParameterAt(k / 20.0);
+                pinned = std::max(pinned, Dist(result->PointAt(u, dv.t1, 0, 0), before->PointAt(u, dv.t1, 0, 0)));
+            }
+            EXPECT_LT(pinned, 1e-9);
+            const KAM_ObjectArray<KAM_Point3d> inner = Row(*result, 0, order + 1), was = Row(*before, 0, order + 1);
+            double innerMove = 0;
+            for (int i = 0; i < inner.GetCount(); ++i) innerMove = std::max(innerMove, Dist(inner[i], was[i]));
+            if (blend == 0.0) {
+                EXPECT_EQ(innerMove, 0.0);
+            } else {
+                EXPECT_GT(innerMove, 1e-4);
+            }
+        }
+}
+
+// Five control rows across and both opposite edges at order 2: 3 + 3 rows do not fit, so only
+// tangency is reached, unless the degree across may rise.
+TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
+    for (bool adapt : {false, true}) {
+        SCOPED_TRACE(adapt ? "adapting" : "fixed");
+        Disturbance disturbance;
+        disturbance.z = 0.005;
+        disturbance.xy = 0.0;
+        KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, 4, 1);
+        ASSERT_EQ(input->Count(1), 5);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.AdaptDegree[1] = adapt;
+        KAM_NurbsSurface_ptr neighbours[4];
+        for (int e : {0, 2}) {
+            neighbours[e] = NeighbourPatch(e, false, 4, 1);
+            op.TargetStrips[e] = SideStrip(neighbours[e], e);
+            op.Continuity[e] = 2;
+        }
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Degree(1) > 4, adapt);
+        for (int e : {0, 2}) {
+            Aligned a;
+            a.neighbour = neighbours[e];
+            const Continuity m = MeasureEdge(*result, e, a, Target::kStrip);
+            EXPECT_LT(m.normalAngle, 1e-4);
+            EXPECT_EQ(m.curvature < 1e-3, adapt);
+        }
+    }
+}
+
+// A constrained side whose knots are not clamped is clamped first (the shape kept), then aligned.
+TEST(SurfaceAlignOperator, UnclampedSideIsClampedAndAligned) {
+    const std::vector<double> k = {0, 1, 2, 3, 4, 5, 6, 7};
+    KAM_NurbsSurface_ptr input = MakeSurface(3, 3, k, k, [](int i, int j) {
+        return KAM_Point3d(0.2 * i, 0.2 * j - 0.3, 0.05 * std::sin(i + 0.5 * j));
+    });
+    ASSERT_FALSE(input->IsClamped(1, 0));
+    const KAM_NurbsSurface_ptr before = Copy(*input);
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    Aligned a;
+    a.plane = SidePlane(0);
+    op.SetTargetPlane(0, a.plane);
+    op.Continuity[0] = 2;
+    ASSERT_TRUE(op.Align());
+    EXPECT_TRUE(SameNet(*input, *before));
+    const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->IsClamped(1, 0));
+    EXPECT_FALSE(result->IsClamped(1, 1));
+    const Continuity m = MeasureEdge(*result, 0, a, Target::kPlane);
+    EXPECT_LT(m.gap, 1e-12);
+    EXPECT_LT(m.normalAngle, 1e-9);
+    // Away from the constrained side the surface keeps its shape.
+    const KAM_Interval du = result->Domain(0), dv = result->Domain(1);
+    EXPECT_LT(Dist(result->PointAt(du.Mid(), dv.t1, 0, 0), before->PointAt(du.Mid(), dv.t1, 0, 0)), 1e-12);
+}
+
+// A tube closed around v, cut across u: the upper half, disturbed, is aligned along its closed edge
+// to the lower half, the rows fitted around the seam.
+TEST(SurfaceAlignOperator, ClosedEdgeMeetsItsNeighbourAroundTheSeam) {
+    // Enough spans around for the fits of the turning cross directions (interpolation error ~h^5).
+    std::vector<double> breaks;
+    for (int i = 0; i <= 32; ++i) breaks.push_back(i);
+    const KAM_KnotVector kv(4, List(breaks), true);
+    const KAM_KnotVector ku(4, List({0, 1, 2, 3, 4, 5, 6}), false);
+    const int around = kv.Count() - 4;
+    KAM_Array<double> gu;
+    ASSERT_TRUE(ku.GetGrevilleAbscissae(gu));
+    KAM_Matrix<KAM_Point3d> net(ku.Count(), kv.Count());
+    for (int i = 0; i < ku.Count(); ++i)
+        for (int j = 0; j < kv.Count(); ++j) {
+            const double a = 2 * KAM_PI * (j % around) / around, h = gu[i] / 3.0;
+            const double r = 1.0 + 0.2 * std::sin(1.3 * h) + 0.1 * std::cos(a) * h;
+            net(i, j) = KAM_Point3d(r * std::cos(a), r * std::sin(a), h);
+        }
+    const KAM_NurbsSurface tube(ku, kv, &net, nullptr);
+    ASSERT_TRUE(tube.IsValid());
+    KAM_NurbsSurface lowerPart, upperPart;
+    ASSERT_TRUE(tube.Split(0, 3.0, lowerPart, upperPart, KAM_PARAMETER_TOLERANCE));
+    KAM_NurbsSurface_ptr lower = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(lowerPart));
+    KAM_NurbsSurface_ptr upper = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(upperPart));
+    ASSERT_GE(upper->PeriodicContinuity(1), 0);
+    KAM_Matrix<KAM_Point3d> cvs;
+    ASSERT_TRUE(upper->GetCVs(cvs));
+    for (int i = 0; i < cvs.Rows(); ++i)
+        for (int j = 0; j < cvs.Columns(); ++j) {
+            const double a = 2 * KAM_PI * (j % around) / around;
+            cvs(i, j) += KAM_Point3d(0.005 * std::cos(2 * a), 0.005 * std::sin(a), 0.003 * std::sin(3 * a));
+        }
+    ASSERT_TRUE(upper->SetCVs(cvs));
+    ASSERT_GE(upper->PeriodicContinuity(1), 0);
+    for (int order = 0; order <= 4; ++order) {
+        SCOPED_TRACE(testing::Message() << "order " << order);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(upper);
+        op.TargetStrips[3] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(1, KAM_Surface_ptr(lower)));
+        op.Continuity[3] = order;
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        ASSERT_TRUE(result);
+        EXPECT_GE(result->PeriodicContinuity(1), 0);
+        Aligned a;
+        a.neighbour = lower;
+        ExpectContinuity(MeasureEdge(*result, 3, a, Target::kStrip), order, Target::kStrip, Tolerances());
+    }
 }
 
 }  // namespace
