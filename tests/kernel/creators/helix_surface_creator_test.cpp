@@ -121,7 +121,7 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         const KAM_Surface_ptr result = creator.m_resultSurfaces[0];
         const KAM_Surface_ptr exact =
             KAM_Surface_ptr::Adopt(new KAM_HelixSurface(Profile(), c.axis, c.lift, c.from, c.to));
-        const double brute = BruteForceDeviation(result, exact, 30);
+        const double brute = BruteForceDeviation(result, exact, 40);
         if (c.exact) {
             EXPECT_LE(brute, 1e-9);
             EXPECT_LE(creator.m_deviation, 1e-9);
