@@ -165,7 +165,8 @@ double FitBendingWeight(const KAM_KnotVector& knots) {
 }  // namespace
 
 void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr& strip) {
-    if (!strip) return;
+    // A length or angle that is not a number gives no defined offset.
+    if (!strip || !std::isfinite(creator.m_length) || !std::isfinite(creator.m_angle)) return;
     const KAM_NurbsCurve3d_ptr base = MakeBaseCurve(creator, strip);
     if (!base || !base->IsValid()) return;
     const KAM_NurbsCurve3d& curve = *base;

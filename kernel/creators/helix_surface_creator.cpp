@@ -105,7 +105,9 @@ KAM_ArrayHolder<KAM_Surface_ptr> KAM_HelixSurfaceCreator::ResultSurfaces() const
 bool KAM_HelixSurfaceCreator::Create() {
     m_resultSurfaces.Clear();
     m_deviation = 0.0;
-    if (!m_profile || !m_profile->IsValid() || !m_axis.IsValid()) return false;
+    if (!m_profile || !m_profile->IsValid() || !m_axis.IsValid() || !std::isfinite(m_axis.origin.x) ||
+        !std::isfinite(m_axis.origin.y) || !std::isfinite(m_axis.origin.z))
+        return false;
     if (!KAM_IsSet(m_angleFrom) || !KAM_IsSet(m_angleTo) || !std::isfinite(m_angleFrom) ||
         !std::isfinite(m_angleTo) || !(m_angleFrom < m_angleTo) || !std::isfinite(m_lift))
         return false;

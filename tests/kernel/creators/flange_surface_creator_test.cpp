@@ -246,6 +246,24 @@ TEST(FlangeSurfaceCreator, NothingToBuild) {
     EXPECT_TRUE(creator.m_resultSurfaces.IsEmpty());
 }
 
+TEST(FlangeSurfaceCreator, NotANumberMakesNothing) {
+    struct Case {
+        const char* name;
+        double length, angle;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {{"length", nan, 0.0}, {"angle", 5.0, nan}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_FlangeSurfaceCreator creator;
+        creator.m_strips.Append(PlainStrip(StraightCubic()));
+        creator.m_length = c.length;
+        creator.m_angle = c.angle;
+        EXPECT_FALSE(creator.Create());
+        EXPECT_TRUE(creator.m_resultSurfaces.IsEmpty());
+    }
+}
+
 TEST(FlangeSurfaceCreator, CallersEdgeCurveIsNotChanged) {
     const KAM_Curve3d_ptr edge = StraightCubic();
     KAM_Array<KAM_Point3d> before, after;

@@ -147,6 +147,7 @@ TEST(HelixSurfaceCreator, BadInputMakesNothing) {
         bool profile;
         KAM_Point3d axisDirection;
         double from, to, lift;
+        KAM_Point3d axisOrigin = {0, 0, 0};
     };
     const double nan = std::nan("");
     const Case cases[] = {
@@ -158,6 +159,8 @@ TEST(HelixSurfaceCreator, BadInputMakesNothing) {
         {"empty range", true, {0, 0, 1}, 1, 1, 0},
         {"NaN angle", true, {0, 0, 1}, nan, 1, 0},
         {"NaN lift", true, {0, 0, 1}, 0, 1, nan},
+        {"NaN axis origin", true, {0, 0, 1}, 0, 1, 0, {nan, 0, 0}},
+        {"NaN axis direction", true, {nan, 0, 1}, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +172,7 @@ TEST(HelixSurfaceCreator, BadInputMakesNothing) {
         ASSERT_TRUE(creator.Create());
         creator.m_profile = c.profile ? Profile() : KAM_Curve3d_ptr();
         creator.m_axis.direction = c.axisDirection;
+        creator.m_axis.origin = c.axisOrigin;
         creator.m_angleFrom = c.from;
         creator.m_angleTo = c.to;
         creator.m_lift = c.lift;
