@@ -19,7 +19,9 @@ KAM_FlangeSurfaceCreator::~KAM_FlangeSurfaceCreator() = default;
 bool KAM_FlangeSurfaceCreator::Create() {
     KAM_CurveConnectOperator connect;
     connect.m_inputCurves.Clear();
-    connect.m_inputStrips = m_strips;
+    // Chaining prepares its input strips in place: hand it copies, the strips are the caller's.
+    for (int i = 0; i < m_strips.GetCount(); ++i)
+        if (m_strips[i]) connect.m_inputStrips.Append(KAM_Strip_ptr(KAM_KindCast<KAM_Strip>(m_strips[i]->Duplicate())));
     connect.m_gapTolerance = m_gapTolerance;
     connect.m_chainAngleTolerance = m_angleTolerance;
     if (connect.Connect()) {

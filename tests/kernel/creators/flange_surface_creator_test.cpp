@@ -264,17 +264,33 @@ TEST(FlangeSurfaceCreator, NotANumberMakesNothing) {
     }
 }
 
+// The edges belong to the caller: neither chaining (which evens the speed at kinks) nor the
+// flange changes them. The L's legs run at different speeds.
 TEST(FlangeSurfaceCreator, CallersEdgeCurveIsNotChanged) {
-    const KAM_Curve3d_ptr edge = StraightCubic();
-    KAM_Array<KAM_Point3d> before, after;
-    ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(edge)->GetCVs(before));
-    KAM_FlangeSurfaceCreator creator;
-    creator.m_strips.Append(PlainStrip(edge));
-    creator.m_bothSides = 1.0;
-    ASSERT_TRUE(creator.Create());
-    ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(edge)->GetCVs(after));
-    ASSERT_EQ(before.GetCount(), after.GetCount());
-    for (int i = 0; i < before.GetCount(); ++i) EXPECT_EQ(before[i], after[i]);
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr edge;
+    };
+    const Case cases[] = {
+        {"smooth cubic", StraightCubic()},
+        {"kinked line", MakeCurve3d(1, {0, 1, 2}, {{0, 0, 0}, {10, 0, 0}, {10, 3, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_NurbsCurve3d before(*KAM_KindCast<KAM_NurbsCurve3d>(c.edge));
+        KAM_FlangeSurfaceCreator creator;
+        creator.m_strips.Append(PlainStrip(c.edge));
+        creator.m_bothSides = 1.0;
+        ASSERT_TRUE(creator.Create());
+        const KAM_NurbsCurve3d& after = *KAM_KindCast<KAM_NurbsCurve3d>(c.edge);
+        ASSERT_EQ(before.Count(), after.Count());
+        for (int i = 0; i < before.Engine().Knots().KnotCount(); ++i)
+            EXPECT_EQ(before.Engine().Knots().Knot(i), after.Engine().Knots().Knot(i)) << i;
+        KAM_Array<KAM_Point3d> p, q;
+        ASSERT_TRUE(before.GetCVs(p));
+        ASSERT_TRUE(after.GetCVs(q));
+        for (int i = 0; i < p.GetCount(); ++i) EXPECT_EQ(p[i], q[i]);
+    }
 }
 
 }  // namespace
