@@ -54,6 +54,34 @@ void MeasureParameters(const KAM_KnotVector& k, KAM_Array<double>& out) {
     out.Append(values[spans]);
 }
 
+// Gauss-Newton steps on the foot point of r: the refinement stops at the parameter tolerance, far
+// above the distances an exact conversion leaves. Keeps q, uv and the distance when a step gains.
+constexpr int kFootPolishSteps = 3;
+
+double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double distance) {
+    const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+    for (int step = 0; step < kFootPolishSteps; ++step) {
+        double values[9];
+        if (!surface.Evaluate(uv.x, uv.y, values, 1, 0, 0)) break;
+        const KAM_Point3d p{values[0], values[1], values[2]};
+        const KAM_Point3d su{values[3], values[4], values[5]}, sv{values[6], values[7], values[8]};
+        const KAM_Point3d e = r - p;
+        const double a = DotProduct3d(su, su), b = DotProduct3d(su, sv), c = DotProduct3d(sv, sv);
+        const double det = a * c - b * b;
+        if (!(det > 0.0)) break;
+        const double eu = DotProduct3d(e, su), ev = DotProduct3d(e, sv);
+        const KAM_Point2d next(std::clamp(uv.x + (c * eu - b * ev) / det, du.Min(), du.Max()),
+                               std::clamp(uv.y + (a * ev - b * eu) / det, dv.Min(), dv.Max()));
+        const KAM_Point3d foot = surface.PointAt(next.x, next.y, 0, 0);
+        const double d = (foot - r).Length();
+        if (!(d < distance)) break;
+        distance = d;
+        q = foot;
+        uv = next;
+    }
+    return distance;
+}
+
 }  // namespace
 
 double MapFitParameterToInput(int mode, double t, const KAM_Interval& pieceDomain, const KAM_Interval& inputInterval) {
@@ -220,12 +248,15 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         int flags[2];
         const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
         RefineClosestPointOnSurface(r, Surface, u0, v0, box, q, &uv, &distance, flags);
-        // The mapped point bounds the distance too; it wins where the projection stops short.
-        const KAM_Point3d mapped = Surface->PointAt(u0, v0, 0, 0);
-        const double direct = (mapped - r).Length();
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, r, q, uv, distance);
+        // The mapped point, polished, bounds the distance too: it wins where the projection stops
+        // short or leaves for another sheet of a self-overlapping input.
+        KAM_Point3d mapped = Surface->PointAt(u0, v0, 0, 0);
+        KAM_Point2d mappedUV(u0, v0);
+        const double direct = PolishFoot(*Surface, r, mapped, mappedUV, (mapped - r).Length());
         if (!KAM_IsSet(distance) || direct <= distance) {
             q = mapped;
-            uv = KAM_Point2d(u0, v0);
+            uv = mappedUV;
             return direct;
         }
         return distance;

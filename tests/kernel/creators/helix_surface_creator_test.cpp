@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
@@ -138,6 +139,59 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         int flags[2];
         ClosestPointOnSurface(creator.m_deviationExactPosition, exact, q, nullptr, &onExact, flags);
         EXPECT_LE(onExact, 1e-7);
+    }
+}
+
+// Seeded random sweeps without lift, over short ranges, every arc layout, periodic wraps and
+// tilted axes: every result point lies on the circle of its profile point (same height along the
+// axis, same distance from it), and the range ends are the profile rotated by the end angles.
+TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), width(1e-3, 3.5 * KAM_PI);
+    for (int trial = 0; trial < 80; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<KAM_Point3d> points;
+        for (int i = 0; i < 5; ++i) {
+            const double x = unit(rng);
+            const double y = unit(rng);
+            const double z = unit(rng);
+            points.push_back({3.0 + x, y, 2.0 * i + z});
+        }
+        const KAM_Curve3d_ptr profile = MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, points);
+        const double ox = unit(rng), oy = unit(rng), dx = unit(rng), dy = unit(rng);
+        const KAM_Line axis({0.3 * ox, 0.3 * oy, 0}, {0.2 * dx, 0.2 * dy, 1});
+        const double from = 2.0 * KAM_PI * unit(rng);
+        const double w = trial % 10 == 0 ? 2.0943951023931957 * (1 + trial % 3) : width(rng);
+        KAM_HelixSurfaceCreator creator;
+        creator.m_profile = profile;
+        creator.m_axis = axis;
+        creator.m_angleFrom = from;
+        creator.m_angleTo = from + w;
+        ASSERT_TRUE(creator.Create());
+        const KAM_Surface_ptr result = creator.m_resultSurfaces[0];
+        const KAM_HelixSurface exact(profile, axis, 0.0, from, from + w);
+        double worst = 0.0;
+        for (int j = 0; j <= 8; ++j) {
+            const double t = 2.0 * j / 8;
+            const KAM_Point3d c = profile->PointAt(t, 0);
+            KAM_Point3d foot;
+            ASSERT_TRUE(axis.ClosestPointTo(c, foot));
+            const double radius = Dist(c, foot);
+            for (int i = 0; i <= 8; ++i) {
+                const KAM_Point3d p = result->PointAt(from + w * i / 8, t, 0, 0);
+                worst = std::max(worst, std::fabs(DotProduct3d(p - c, axis.direction)));
+                KAM_Point3d f;
+                ASSERT_TRUE(axis.ClosestPointTo(p, f));
+                worst = std::max(worst, std::fabs(Dist(p, f) - radius));
+            }
+            worst = std::max(worst, Dist(result->PointAt(from, t, 0, 0), exact.PointAt(from, t, 0, 0)));
+            worst = std::max(worst, Dist(result->PointAt(from + w, t, 0, 0), exact.PointAt(from + w, t, 0, 0)));
+        }
+        // One arc is reproduced to rounding; several arcs or the quartic to the least-squares
+        // kernel's accuracy.
+        const double allowed = w < 2.0943951023931957 ? 1e-9 : 1e-7;
+        EXPECT_LE(worst, allowed);
+        EXPECT_LE(creator.m_deviation, allowed) << from << " " << w;
     }
 }
 
