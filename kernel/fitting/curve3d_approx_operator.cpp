@@ -1,0 +1,450 @@
+// KAM_Curve3dApproxOperator: exact conversion, the piecewise least-squares fit and its deviation.
+#include "kernel/fitting/curve3d_approx_operator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/base/arc_length.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
+#include "kernel/base/polyline_curve3d.h"
+#include "kernel/fitting/bezier_interpolation.h"
+#include "kernel/fitting/curve_fit.h"
+#include "kernel/fitting/fitting_parameters.h"
+#include "kernel/nurbs/batch_evaluation.h"
+#include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/curve_deviation.h"
+#include "kernel/strips/curve_on_curve.h"
+#include "kernel/strips/curve_on_strip.h"
+
+namespace {
+
+// Knot comparisons of a run are relative to the length of the approximated interval.
+constexpr double kKnotToleranceFactor = KAM_ZERO_TOLERANCE;
+// End derivatives and kink legs that turn by less than half a degree count as tangent continuous.
+constexpr double kTangentAngle = 0.008726646259971648;
+// Accuracies of the placement of the piece boundaries along the input.
+constexpr double kLengthAccuracy = 0.001;
+constexpr double kAngleAccuracy = 0.0017453292519943296;
+// Weights of the fit rows: end points, interior points, end derivatives, interior derivatives.
+constexpr double kEndPointWeight = 10.0;
+constexpr double kInteriorPointWeight = 1.0;
+constexpr double kEndDerivativeWeight = 1.0;
+constexpr double kInteriorDerivativeWeight = 0.1;
+// A two-point result whose ends lie this close is no curve.
+constexpr double kDegenerateLength = KAM_ZERO_TOLERANCE;
+// Deviation sampling: at least this many input samples per piece; the result's Greville gaps cut
+// into four, at most 400 values.
+constexpr int kInputSampleMinimum = 30;
+constexpr int kResultValuesPerGap = 3;
+constexpr int kResultSampleMaximum = 400;
+// The Bezier interpolation serves single spans up to this degree.
+constexpr int kBezierModeMaxDegree = 5;
+
+bool Usable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
+
+double Length(const KAM_Point3d& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+
+bool SameInterval(const KAM_Interval& a, const KAM_Interval& b) {
+    return KAM_IsExactly(a.t0, b.t0) && KAM_IsExactly(a.t1, b.t1);
+}
+
+// Both end legs of a closed result become collinear and keep the ratio of their lengths; below
+// degree 3 the shared end point moves onto the line between its neighbours instead.
+void SmoothClosure(KAM_ObjectArray<KAM_Point3d>& p, int degree) {
+    const int n = p.GetCount();
+    const double a = Length(p[n - 1] - p[n - 2]), b = Length(p[0] - p[1]), s = a + b;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        const KAM_Point3d q = (p[n - 2] * b + p[1] * a) * (1.0 / s);
+        p[0] = p[n - 1] = q;
+    } else {
+        const KAM_Point3d w = p[1] - p[n - 2];
+        p[n - 2] = p[n - 1] - w * (a / s);
+        p[1] = p[0] + w * (b / s);
+    }
+}
+
+// Makes the legs around control point j collinear again.
+void RestoreKink(KAM_ObjectArray<KAM_Point3d>& v, int j, int degree) {
+    const double e = Length(v[j] - v[j - 1]), f = Length(v[j] - v[j + 1]), s = e + f;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        v[j] = (v[j - 1] * f + v[j + 1] * e) * (1.0 / s);
+    } else {
+        const KAM_Point3d w = v[j + 1] - v[j - 1];
+        v[j - 1] = v[j] - w * (e / s);
+        v[j + 1] = v[j] + w * (f / s);
+    }
+}
+
+// Golden-section steps of the polish below: the bracket shrinks to 0.618^30 (about 1e-6) of its width.
+constexpr int kPolishSteps = 30;
+constexpr double kGoldenRatio = 0.6180339887498949;
+
+// The gap from curve `from` at x to curve `to`, its foot refined from `foot` (updated) inside the
+// window around it.
+double GapFrom(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& toRange, double x, double& foot) {
+    KAM_Interval window = toRange;
+    KAM_Point3d q;
+    double t = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
+    RefineClosestPointOnCurve(from.PointAt(x, 0), to, foot, window, q, &t, &d, nullptr);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
+}
+
+// The sampled measure refines its best sample to a facing pair, which can stop short of the largest
+// gap where a curve is only C1; a golden-section search of the one-sided gap around the reported
+// parameter, within a sample step on either side, finishes it. Answers the larger gap found and
+// moves x and foot there.
+double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& fromRange,
+                 const KAM_Interval& toRange, double step, double& x, double& foot) {
+    double lo = std::max(fromRange.Min(), x - step), hi = std::min(fromRange.Max(), x + step);
+    double f1 = foot, f2 = foot;
+    double x1 = hi - kGoldenRatio * (hi - lo), x2 = lo + kGoldenRatio * (hi - lo);
+    double g1 = GapFrom(from, to, toRange, x1, f1), g2 = GapFrom(from, to, toRange, x2, f2);
+    for (int i = 0; i < kPolishSteps; ++i) {
+        if (g1 > g2) {
+            hi = x2;
+            x2 = x1, g2 = g1, f2 = f1;
+            x1 = hi - kGoldenRatio * (hi - lo);
+            g1 = GapFrom(from, to, toRange, x1, f1 = f2);
+        } else {
+            lo = x1;
+            x1 = x2, g1 = g2, f1 = f2;
+            x2 = lo + kGoldenRatio * (hi - lo);
+            g2 = GapFrom(from, to, toRange, x2, f2 = f1);
+        }
+    }
+    x = g1 > g2 ? x1 : x2;
+    // A local foot may be a nearer point's rival: the gap at the end point is the global one.
+    KAM_Point3d q;
+    double d = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(from.PointAt(x, 0), to, q, &t, &d);
+    if (!KAM_IsNumber(d) || !KAM_IsNumber(t)) return -1.0;
+    foot = t;
+    return d;
+}
+
+}  // namespace
+
+KAM_Curve3dApproxOperator::KAM_Curve3dApproxOperator()
+    : KnotVector(1, KAM_Interval(0.0, 1.0)),
+      InputSampleParameters(10),
+      ResultSampleParameters(10),
+      InputSamplePoints(10),
+      SampledIntervals(10),
+      ResultSamplePoints(10) {}
+
+void KAM_Curve3dApproxOperator::SetCurve(const KAM_Curve3d_ptr& curve) {
+    const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve.Get());
+    if (strip && strip->HasNurbsForm()) {
+        Curve = strip->GetNurbsCurve();
+    } else {
+        Curve = curve;
+    }
+    for (int i = 0; i < InputSamplePoints.GetCount(); ++i) InputSamplePoints[i]->SetCount(0);
+    for (int i = 0; i < SampledIntervals.GetCount(); ++i) SampledIntervals[i] = KAM_Interval();
+}
+
+bool KAM_Curve3dApproxOperator::Approximate() {
+    if (Run()) return true;
+    Result.Reset();
+    MaxDeviation = KAM_UNSET_VALUE;
+    InputParameterAtMax = ResultParameterAtMax = KAM_UNSET_VALUE;
+    InputPointAtMax = ResultPointAtMax = KAM_UNSET_POINT;
+    return false;
+}
+
+void KAM_Curve3dApproxOperator::MeasureAtMidpoint() {
+    const KAM_Interval d = Result->Domain();
+    const double t = 0.5 * (d.t0 + d.t1);
+    MaxDeviation = 0.0;
+    InputParameterAtMax = ResultParameterAtMax = t;
+    InputPointAtMax = ResultPointAtMax = Result->PointAt(t, 0);
+}
+
+bool KAM_Curve3dApproxOperator::ConvertExactly(const KAM_NurbsCurve3d& input, const KAM_KnotVector& knots,
+                                               const KAM_Interval& interval, double tolerance, int closure) {
+    const KAM_KnotVector& own = input.Engine().Knots();
+    KAM_KnotVector n(own);
+    const bool trim = !SameInterval(n.Domain(), interval);
+    if (trim && !n.Trim(interval, tolerance)) return false;
+    if (n.Degree() < knots.Degree() && !n.IncreaseDegree(knots.Degree())) return false;
+    if (closure < n.PeriodicContinuity() && !n.MakePeriodic(closure)) return false;
+    KAM_Array<double> missing;
+    if (!knots.IsEqual(n, tolerance) && !knots.GetMissingKnots(n, missing, tolerance)) return false;
+
+    if (own.IsEqual(knots, tolerance)) {
+        Result = Curve;
+    } else {
+        KAM_NurbsCurve3d_ptr copy = CopyNurbsCurve3d(input);
+        KAM_NurbsCurveBase& e = copy->Engine();
+        if (trim && !e.Trim(interval, tolerance)) return false;
+        if (e.Degree() < knots.Degree() && !e.IncreaseDegree(knots.Degree())) return false;
+        if (e.PeriodicContinuity() > closure && !e.SetPeriodicContinuity(closure)) return false;
+        if (!InsertKnotsAt(e, missing, tolerance)) return false;
+        if (e.Count() != knots.Count() || !copy->IsValid()) return false;
+        Result = copy;
+    }
+    if (MeasureDeviation) MeasureAtMidpoint();
+    return true;
+}
+
+bool KAM_Curve3dApproxOperator::Run() {
+    if (!Curve) return false;
+    const KAM_Interval domain = Curve->Domain();
+    const KAM_Interval interval = Interval.IsSet() ? Interval : domain;
+    if (!interval.IsSet() || !KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1)
+        return false;
+    const KAM_Interval increasing(interval.Min(), interval.Max());
+    KAM_KnotVector k(KnotVector);
+    if (k.Degree() >= 1 && !k.SetDomain(increasing.t0, increasing.t1)) return false;
+    const int closure = k.PeriodicContinuity();
+    const double tolerance = std::fabs(interval.t1 - interval.t0) * kKnotToleranceFactor;
+
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(Curve.Get());
+    if (nurbs && !AlwaysFit && ConvertExactly(*nurbs, k, increasing, tolerance, closure)) return true;
+
+    if (k.SpanCount() == 0 || !k.IsValid(false)) return false;
+    const int degree = k.Degree(), count = k.Count();
+    const bool weighted = Weights.GetCount() == count;
+    bool smoothClose = Closed && count > 3 && closure == 0 && SameInterval(interval, domain) && !KeepStartPoint &&
+                       !KeepEndPoint;
+    if (smoothClose) {
+        const KAM_Point3d d0 = Curve->DerivativeAt(interval.t0, 1), d1 = Curve->DerivativeAt(interval.t1, 0);
+        smoothClose = Usable(d0) && Usable(d1) && AngleBetween3d(d1, d0) < kTangentAngle;
+    }
+    const int closureOrder = Closed && count > 3 ? closure : KAM_KnotVector::kNotPeriodic;
+    const bool bezierMode = k.SpanCount() == 1 && degree <= kBezierModeMaxDegree && !weighted && !smoothClose &&
+                            closureOrder < 0 && !AlwaysFit && !KeepStartTangent && !KeepEndTangent;
+
+    KAM_ObjectArray<KAM_KnotVector> pieces;
+    if (!k.SplitAtBreakpoints(pieces) || pieces.GetCount() == 0) return false;
+    const int pieceCount = pieces.GetCount();
+    const int pieceOrder = pieceCount == 1 ? closureOrder : KAM_KnotVector::kNotPeriodic;
+
+    KAM_ObjectArray<KAM_Interval> inputIntervals(pieceCount);
+    const bool byLength = ParameterMode == kByArcLength || ParameterMode == kByAngle;
+    if (byLength && pieceCount == 1) {
+        inputIntervals.Append(increasing);
+    } else if (byLength) {
+        KAM_Array<double> ends(pieceCount + 1), fractions, parameters;
+        for (int i = 0; i < pieceCount; ++i) ends.Append(pieces[i].Domain().t0);
+        ends.Append(pieces[pieceCount - 1].Domain().t1);
+        NormalizeParameters(ends, fractions);
+        const int measure = ParameterMode == kByArcLength ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
+        if (!ArcLengthParameters3d(measure, Curve, fractions, parameters, &increasing,
+                                   ParameterMode == kByArcLength ? kLengthAccuracy : kAngleAccuracy) ||
+            parameters.GetCount() != pieceCount + 1)
+            return false;
+        for (int i = 0; i < pieceCount; ++i) inputIntervals.Append(KAM_Interval(parameters[i], parameters[i + 1]));
+    } else {
+        for (int i = 0; i < pieceCount; ++i) inputIntervals.Append(pieces[i].Domain());
+    }
+
+    KAM_ObjectArray<KAM_Point3d> controlPoints(count);
+    controlPoints.SetCount(count);
+    int offset = 0;
+    const KAM_ArrayHolder<KAM_Point3d> noTangents;
+    const KAM_Array<double> noParameters;
+    for (int p = 0; p < pieceCount; ++p) {
+        const KAM_KnotVector& piece = pieces[p];
+        const KAM_Interval d = piece.Domain();
+        const int pieceCountPoints = piece.Count();
+        if (offset + pieceCountPoints > count) return false;
+
+        KAM_Array<double> tangentAt;
+        if (KeepStartTangent && p == 0) tangentAt.Append(d.t0);
+        for (const double t : TangentParameters)
+            if (KAM_IsSet(t) && d.t0 <= t && t <= d.t1) tangentAt.Append(t);
+        if (KeepEndTangent && p == pieceCount - 1) tangentAt.Append(d.t1);
+
+        KAM_Array<double> pieceWeights;
+        const KAM_Array<double>* rational = nullptr;
+        if (weighted) {
+            for (int i = 0; i < pieceCountPoints; ++i) pieceWeights.Append(Weights[offset + i]);
+            rational = &pieceWeights;
+        }
+
+        KAM_Array<double> u, at;
+        piece.GetSpanParameters(u, pieceOrder, bezierMode ? 0 : 2);
+        if (ParameterMode != kFollowInputParameter)
+            ReparameterizeSamples3d(ParameterMode, Curve, inputIntervals[p], u, d, at);
+        else
+            at = u;
+        KAM_ArrayHolder<KAM_Point3d> samples;
+        EvaluateCurvePoints(Curve, at, *samples);
+        if (samples.GetCount() != u.GetCount()) return false;
+        for (int i = 0; i < samples.GetCount(); ++i)
+            if (!Usable(samples[i])) return false;
+
+        KAM_ArrayHolder<KAM_Point3d> fitted;
+        fitted.SetCount(pieceCountPoints);
+        for (int i = 0; i < pieceCountPoints; ++i) fitted[i] = KAM_Point3d(0, 0, 0);
+        bool ok = false;
+        const int dimension = samples.GetCount() > 0 ? 3 : 0;
+        if (bezierMode) {
+            ok = BezierFromInterpolationPoints(samples, fitted);
+        } else {
+            ok = SolveCurveFit(dimension, samples, u, noTangents, noParameters, piece, pieceOrder, rational, fitted,
+                               FairingWeights[0], FairingWeights[1], FairingWeights[2], kEndPointWeight,
+                               kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
+        }
+        if (ok && closureOrder < 1 && count >= 4 && degree >= 2 && tangentAt.GetCount() > 0) {
+            // Again with the input's tangents, at the speed the first fit has there.
+            KAM_Array<KAM_Point3d> first;
+            for (int i = 0; i < fitted.GetCount(); ++i) first.Append(fitted[i]);
+            const KAM_NurbsCurve3d trial(piece, &first, rational);
+            KAM_ArrayHolder<KAM_Point3d> tangents;
+            for (const double t : tangentAt) {
+                const int side = t < d.t1 ? 1 : 0;
+                KAM_Point3d v = Curve->DerivativeAt(t, side);
+                if (!Usable(v)) return false;
+                const double length = Length(v);
+                if (length > 0.0) v = v * (Length(trial.DerivativeAt(t, side)) / length);
+                tangents.Append(v);
+            }
+            ok = SolveCurveFit(dimension, samples, u, tangents, tangentAt, piece, pieceOrder, rational, fitted,
+                               FairingWeights[0], FairingWeights[1], FairingWeights[2], kEndPointWeight,
+                               kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
+        }
+        if (!ok || fitted.GetCount() != pieceCountPoints) return false;
+        for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = fitted[i];
+        offset += pieceCountPoints - 1;
+    }
+
+    if (smoothClose) SmoothClosure(controlPoints, degree);
+
+    if (nurbs && AlwaysFit && degree > 1 && k.IsEqual(nurbs->Engine().Knots(), tolerance)) {
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        if (k.GetDistinctKnots(values, multiplicities)) {
+            for (int v = 1; v + 1 < values.GetCount(); ++v) {
+                if (multiplicities[v] != degree) continue;
+                const int span = k.FindSpanFromAbove(values[v]);
+                if (span == KAM_KnotVector::kOutside) continue;
+                const int j = span - degree;
+                KAM_Point3d before, joint, after;
+                if (j < 1 || j + 1 >= count || !nurbs->GetCV(j - 1, before) || !nurbs->GetCV(j, joint) ||
+                    !nurbs->GetCV(j + 1, after))
+                    continue;
+                if (AngleBetween3d(joint - before, after - joint) < kTangentAngle) RestoreKink(controlPoints, j, degree);
+            }
+        }
+    }
+
+    KAM_Array<KAM_Point3d> points;
+    for (int i = 0; i < count; ++i) points.Append(controlPoints[i]);
+    KAM_NurbsCurve3d_ptr result =
+        KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(k, &points, weighted ? &Weights : nullptr));
+    if (!result->IsValid()) return false;
+    if (count == 2 && result->IsClosed(kDegenerateLength)) return false;
+    Result = result;
+    if (MeasureDeviation) Measure(pieces, inputIntervals);
+    return true;
+}
+
+void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& pieces,
+                                        const KAM_ObjectArray<KAM_Interval>& inputIntervals) {
+    const int p = pieces.GetCount();
+    MaxDeviation = 0.0;
+    bool stale = false;
+    if (SampledIntervals.GetCount() != p || InputSamplePoints.GetCount() != p) {
+        InputSampleParameters.SetCount(p);
+        ResultSampleParameters.SetCount(p);
+        InputSamplePoints.SetCount(p);
+        SampledIntervals.SetCount(p);
+        for (int i = 0; i < p; ++i) SampledIntervals[i] = KAM_Interval();
+        stale = true;
+    } else {
+        InputSampleParameters.SetCount(p);
+        ResultSampleParameters.SetCount(p);
+    }
+    const KAM_Curve3d& input = *Curve;
+    const KAM_Curve3d& result = *Result;
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(Curve.Get());
+    const bool separate = ParameterMode != kFollowInputParameter || KAM_KindCast<KAM_PolylineCurve3d>(Curve.Get()) ||
+                          (nurbs && nurbs->Degree() == 1) || pieces[0].Degree() == 1;
+    const bool onBase = KAM_KindCast<KAM_CurveOnCurve3d>(Curve.Get()) || KAM_KindCast<KAM_CurveOnStrip>(Curve.Get());
+    for (int i = 0; i < p; ++i) {
+        const KAM_Interval range = inputIntervals[i];
+        GetCurve3dSampleParameters(Curve, InputSampleParameters[i], &range, kInputSampleMinimum, 0, 0);
+        pieces[i].GetSampleParameters(ResultSampleParameters[i], nullptr, 0, kResultValuesPerGap, kResultSampleMaximum);
+        KAM_ObjectArray<KAM_Point3d>& inputPoints = *InputSamplePoints[i];
+        const bool changed = stale || !SameInterval(SampledIntervals[i], range);
+        KAM_Point3d a, b;
+        double ta = KAM_UNSET_VALUE, tb = KAM_UNSET_VALUE, deviation = KAM_UNSET_VALUE;
+        if (separate) {
+            if (changed || inputPoints.GetCount() != InputSampleParameters[i].GetCount()) {
+                EvaluateCurvePoints(Curve, InputSampleParameters[i], inputPoints);
+                ++m_inputEvaluations;
+                SampledIntervals[i] = range;
+            }
+            EvaluateCurvePoints(Result, ResultSampleParameters[i], ResultSamplePoints);
+            if (ParameterMode != kFollowInputParameter)
+                deviation = MaxDeviationBetweenCurves3d(input, result, InputSampleParameters[i],
+                                                        ResultSampleParameters[i], inputPoints, ResultSamplePoints, &a,
+                                                        &b, &ta, &tb);
+            else
+                deviation = MaxDeviationBetweenCurvesByDomainMap3d(input, result, InputSampleParameters[i],
+                                                                   ResultSampleParameters[i], inputPoints,
+                                                                   ResultSamplePoints, &a, &b, &ta, &tb);
+        } else {
+            const bool useResult = ResultSampleParameters[i].GetCount() > InputSampleParameters[i].GetCount();
+            const KAM_Array<double>& common = useResult ? ResultSampleParameters[i] : InputSampleParameters[i];
+            if (changed || useResult || inputPoints.GetCount() != common.GetCount()) {
+                EvaluateCurvePoints(Curve, common, inputPoints);
+                ++m_inputEvaluations;
+                SampledIntervals[i] = useResult ? KAM_Interval() : range;
+            }
+            if (onBase)
+                ResultSamplePoints.SetCount(0);
+            else
+                EvaluateCurvePoints(Result, common, ResultSamplePoints);
+            deviation = MaxDeviationBetweenCurvesOnCommonParameters3d(input, result, common, inputPoints,
+                                                                      ResultSamplePoints, &a, &b, &ta, &tb);
+        }
+        if (KAM_IsNumber(deviation) && KAM_IsNumber(ta) && KAM_IsNumber(tb)) {
+            const KAM_Interval resultRange = pieces[i].Domain();
+            const int samples = std::max(InputSampleParameters[i].GetCount(), ResultSampleParameters[i].GetCount());
+            const double inputStep = range.Length() / std::max(samples - 1, 1);
+            const double resultStep = resultRange.Length() / std::max(samples - 1, 1);
+            double x = ta, foot = tb;
+            const double forward = PolishGap(input, result, range, resultRange, inputStep, x, foot);
+            double y = tb, back = ta;
+            const double backward = onBase ? -1.0 : PolishGap(result, input, resultRange, range, resultStep, y, back);
+            if (forward > deviation && forward >= backward) {
+                deviation = forward, ta = x, tb = foot;
+            } else if (backward > deviation) {
+                deviation = backward, ta = back, tb = y;
+            }
+            a = input.PointAt(ta, 0);
+            b = result.PointAt(tb, 0);
+        }
+        if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
+            MaxDeviation = deviation;
+            InputPointAtMax = a;
+            ResultPointAtMax = b;
+            InputParameterAtMax = ta;
+            ResultParameterAtMax = tb;
+        }
+    }
+}
+
+int MinPeriodicContinuity(const KAM_ObjectArray<KAM_NurbsCurve3d_ptr>& curves) {
+    if (curves.GetCount() == 0) return -1;
+    int m = 31;
+    for (int i = 0; i < curves.GetCount() && m >= 0; ++i)
+        m = curves[i] ? std::min(m, curves[i]->Engine().PeriodicContinuity()) : -1;
+    return m;
+}
+
+int MinStripClosedContinuity(const KAM_ObjectArray<KAM_Strip_ptr>& strips) {
+    if (strips.GetCount() == 0) return -1;
+    int m = 31;
+    for (int i = 0; i < strips.GetCount() && m >= 0; ++i) m = strips[i] ? std::min(m, strips[i]->ClosedContinuity()) : -1;
+    return m;
+}

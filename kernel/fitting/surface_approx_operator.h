@@ -1,0 +1,61 @@
+// KAM_SurfaceApproxOperator: any surface fitted as a NURBS surface on prescribed knot vectors.
+#pragma once
+
+#include "core/array.h"
+#include "core/base_unknown.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/matrix.h"
+#include "kernel/base/point3d.h"
+#include "kernel/base/surface.h"
+#include "kernel/fitting/surface_fit.h"
+#include "kernel/nurbs/knot_vector.h"
+
+// One fit per call on the caller's two knot vectors (direction 0 = u, 1 = v); a NURBS input whose
+// knots fit into them is converted exactly, on a copy. Edges: 0 v-min, 1 u-max, 2 v-max, 3 u-min.
+// The caller writes the fields, calls Approximate and takes ResultSurface.
+class KAM_SurfaceApproxOperator : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(KAM_SurfaceApproxOperator)
+public:
+    // Parameter modes: the result follows the input's parameter, or the angle of a rational arc of
+    // degree 2 (weights 1, cos(w/2), 1) or of degree 4 (that of half the angle, squared).
+    static constexpr int kFollowInput = 0;
+    static constexpr int kQuadraticArcAngle = 3;
+    static constexpr int kQuarticArcAngle = 4;
+
+    KAM_SurfaceApproxOperator();
+    ~KAM_SurfaceApproxOperator() override;
+
+    // True when this run made a result; a run that makes none empties Result and answers false.
+    [[nodiscard]] bool Approximate();
+    KAM_Surface_ptr ResultSurface() const { return Result; }
+
+    // Input and settings
+    KAM_Surface_ptr Surface;
+    KAM_Interval Intervals[2];        // an unset end: the input's whole domain in that direction
+    KAM_KnotVector KnotVectors[2];    // mapped onto the approximated intervals for each run
+    bool Closed[2] = {false, false};
+    KAM_Matrix<double> Weights;       // used when it is u count x v count
+    int ParameterModes[2] = {kFollowInput, kFollowInput};
+    KAM_WeightPair FairingWeights[3];
+    bool AlwaysFit = false;           // fit a NURBS input too
+    bool KeepEdgePoints[4] = {false, false, false, false};
+    bool MeasureDeviation = false;
+
+    // Results
+    KAM_Surface_ptr Result;
+    double MaxDeviation = 0.0;
+    KAM_Point3d InputPointAtMax{0, 0, 0};
+    KAM_Point3d ResultPointAtMax{0, 0, 0};
+    double InputParametersAtMax[2] = {0.0, 0.0};
+    double ResultParametersAtMax[2] = {0.0, 0.0};
+
+private:
+    bool ConvertExactly(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
+    bool Fit(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
+    void Measure(const KAM_Interval intervals[2]);
+};
+KAM_DECLARE_PTR(KAM_SurfaceApproxOperator);
+
+// The input parameter at a result parameter t of a piece with domain [d0, d1] whose input interval
+// is [i0, i1], for the angle modes (any other mode maps linearly).
+double MapFitParameterToInput(int mode, double t, const KAM_Interval& pieceDomain, const KAM_Interval& inputInterval);

@@ -1,0 +1,276 @@
+// Tests of KAM_HelixSurfaceCreator and the helix axis proposals: arc knots and weights, exactness
+// without lift, the reported deviation against brute force, bad input, and the axis constructions.
+#include "kernel/creators/helix_surface_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/helix_surface.h"
+#include "tests/support/query_test_util.h"
+
+namespace {
+
+using query_test::Dist;
+using query_test::MakeCurve3d;
+
+// A wavy cubic profile off the z axis, two spans.
+KAM_Curve3d_ptr Profile() {
+    return MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{3, 0, 0}, {4, 0, 1}, {3.5, 0, 2}, {5, 0, 3}, {4, 0, 4}});
+}
+
+const KAM_NurbsSurface& Nurbs(const KAM_Surface_ptr& s) { return *KAM_KindCast<KAM_NurbsSurface>(s); }
+
+// The largest distance from a grid of result points to the exact sweep: each point's nearest point
+// of a dense grid of the sweep, refined there.
+double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr& exact, int n) {
+    const int m = 80;
+    const KAM_Interval eu = exact->Domain(0), ev = exact->Domain(1);
+    std::vector<KAM_Point3d> grid;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) grid.push_back(exact->PointAt(eu.ParameterAt(double(i) / m), ev.ParameterAt(double(j) / m), 0, 0));
+    const KAM_Interval du = result->Domain(0), dv = result->Domain(1);
+    double worst = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
+            int nearest = 0;
+            for (int k = 1; k < int(grid.size()); ++k)
+                if ((grid[k] - p).SquaredLength() < (grid[nearest] - p).SquaredLength()) nearest = k;
+            KAM_Interval box[2];
+            KAM_Point3d q;
+            double distance = 0.0;
+            int flags[2];
+            RefineClosestPointOnSurface(p, exact, eu.ParameterAt(double(nearest / (m + 1)) / m),
+                                        ev.ParameterAt(double(nearest % (m + 1)) / m), box, q, nullptr, &distance, flags);
+            worst = std::max(worst, distance);
+        }
+    }
+    return worst;
+}
+
+TEST(HelixSurfaceCreator, AngleDirectionArcsAndWeights) {
+    struct Case {
+        const char* name;
+        double from, to, lift;
+        int degree, count;
+        std::vector<double> weights;
+    };
+    const double w25 = 2.5 * KAM_PI;
+    const Case cases[] = {
+        {"one radian, no lift: one quadratic arc", 0, 1, 0, 2, 3, {1, std::cos(0.5), 1}},
+        {"one radian with lift: quartic", 0, 1, 0.2, 4, 5,
+         {1, std::cos(0.25), (std::cos(0.5) + 2) / 3, std::cos(0.25), 1}},
+        {"full turn: three arcs", 0, KAM_TWO_PI, 0, 2, 7, {1, 0.5, 1, 0.5, 1, 0.5, 1}},
+        {"two and a half half-turns: four arcs", -1, w25 - 1, 0.1, 2, 9,
+         {1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_HelixSurfaceCreator creator;
+        creator.m_profile = Profile();
+        creator.m_angleFrom = c.from;
+        creator.m_angleTo = c.to;
+        creator.m_lift = c.lift;
+        ASSERT_TRUE(creator.Create());
+        ASSERT_EQ(creator.ResultSurfaces().GetCount(), 1);
+        const KAM_NurbsSurface& s = Nurbs(creator.m_resultSurfaces[0]);
+        EXPECT_EQ(s.Degree(0), c.degree);
+        ASSERT_EQ(s.Count(0), c.count);
+        EXPECT_EQ(s.Degree(1), 3);
+        EXPECT_EQ(s.Count(1), 5);
+        EXPECT_DOUBLE_EQ(s.Domain(0).Min(), c.from);
+        EXPECT_DOUBLE_EQ(s.Domain(0).Max(), c.to);
+        for (int i = 0; i < c.count; ++i)
+            for (int j = 0; j < s.Count(1); ++j) EXPECT_NEAR(s.Weight(i, j), c.weights[i], 1e-15) << i << " " << j;
+    }
+}
+
+// Without lift the rational arcs reproduce the rotation: every result point lies on the exact
+// sweep, and the reported deviation says so. With lift the reported deviation is the true one.
+TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
+    struct Case {
+        const char* name;
+        double from, to, lift;
+        KAM_Line axis;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"one radian, no lift", 0, 1, 0, KAM_Line(), true},
+        {"just under a third of a turn, tilted axis", -0.3, 1.7, 0, KAM_Line({1, 0.5, 0}, {0.2, 0.1, 1}), true},
+        {"full turn, no lift", 0, KAM_TWO_PI, 0, KAM_Line(), true},
+        {"one radian with lift", 0, 1, 0.5, KAM_Line(), false},
+        {"full turn with lift", 0, KAM_TWO_PI, 0.5, KAM_Line(), false},
+        {"half a turn, steep lift", 0, KAM_PI, 3.0, KAM_Line({0, 1, 0}, {0, 0, 1}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_HelixSurfaceCreator creator;
+        creator.m_profile = Profile();
+        creator.m_axis = c.axis;
+        creator.m_angleFrom = c.from;
+        creator.m_angleTo = c.to;
+        creator.m_lift = c.lift;
+        ASSERT_TRUE(creator.Create());
+        const KAM_Surface_ptr result = creator.m_resultSurfaces[0];
+        const KAM_Surface_ptr exact =
+            KAM_Surface_ptr::Adopt(new KAM_HelixSurface(Profile(), c.axis, c.lift, c.from, c.to));
+        const double brute = BruteForceDeviation(result, exact, 40);
+        if (c.exact) {
+            EXPECT_LE(brute, 1e-9);
+            EXPECT_LE(creator.m_deviation, 1e-9);
+        } else {
+            EXPECT_GT(creator.m_deviation, 0.0);
+            // Never below the brute force, and the grid maximum is the true one within a hair.
+            EXPECT_GE(creator.m_deviation, brute - 1e-9);
+            EXPECT_LE(creator.m_deviation, brute * 1.02 + 1e-9);
+        }
+        // The reported points are a pair at that distance, on the result and on the exact sweep.
+        EXPECT_NEAR(Dist(creator.m_deviationResultPosition, creator.m_deviationExactPosition), creator.m_deviation, 1e-9);
+        KAM_Point3d q;
+        double onExact = 0.0;
+        int flags[2];
+        ClosestPointOnSurface(creator.m_deviationExactPosition, exact, q, nullptr, &onExact, flags);
+        EXPECT_LE(onExact, 1e-7);
+    }
+}
+
+TEST(HelixSurfaceCreator, BadInputMakesNothing) {
+    struct Case {
+        const char* name;
+        bool profile;
+        KAM_Point3d axisDirection;
+        double from, to, lift;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"no profile", false, {0, 0, 1}, 0, 1, 0},
+        {"zero axis direction", true, {0, 0, 0}, 0, 1, 0},
+        {"unset start angle", true, {0, 0, 1}, KAM_UNSET_VALUE, 1, 0},
+        {"unset end angle", true, {0, 0, 1}, 0, KAM_UNSET_VALUE, 0},
+        {"reversed range", true, {0, 0, 1}, 1, 0, 0},
+        {"empty range", true, {0, 0, 1}, 1, 1, 0},
+        {"NaN angle", true, {0, 0, 1}, nan, 1, 0},
+        {"NaN lift", true, {0, 0, 1}, 0, 1, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_HelixSurfaceCreator creator;
+        // A good run first: its result must not survive the bad one.
+        creator.m_profile = Profile();
+        creator.m_angleFrom = 0;
+        creator.m_angleTo = 1;
+        ASSERT_TRUE(creator.Create());
+        creator.m_profile = c.profile ? Profile() : KAM_Curve3d_ptr();
+        creator.m_axis.direction = c.axisDirection;
+        creator.m_angleFrom = c.from;
+        creator.m_angleTo = c.to;
+        creator.m_lift = c.lift;
+        EXPECT_FALSE(creator.Create());
+        EXPECT_EQ(creator.ResultSurfaces().GetCount(), 0);
+        EXPECT_EQ(creator.m_deviation, 0.0);
+    }
+}
+
+TEST(HelixSurfaceCreator, ProfileLimitsSweepAPartOfACopy) {
+    struct Case {
+        const char* name;
+        KAM_Point3d start, end;
+        double t0, t1;  // the profile part swept
+    };
+    const KAM_Curve3d_ptr reference = Profile();
+    const KAM_Point3d a = reference->PointAt(0.5, 0), b = reference->PointAt(1.5, 0);
+    const Case cases[] = {
+        {"limits in order", a, b, 0.5, 1.5},
+        {"limits reversed", b, a, 0.5, 1.5},
+        {"equal limits sweep the whole profile", a, a, 0, 2},
+        {"one limit unset", a, KAM_UNSET_POINT, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_Curve3d_ptr profile = Profile();
+        KAM_Array<KAM_Point3d> before, after;
+        ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(profile)->GetCVs(before));
+        KAM_HelixSurfaceCreator creator;
+        creator.m_profile = profile;
+        creator.m_profileStartLimit = c.start;
+        creator.m_profileEndLimit = c.end;
+        creator.m_angleFrom = 0;
+        creator.m_angleTo = 1;
+        ASSERT_TRUE(creator.Create());
+        const KAM_Surface_ptr result = creator.m_resultSurfaces[0];
+        EXPECT_NEAR(result->Domain(1).Min(), c.t0, 1e-9);
+        EXPECT_NEAR(result->Domain(1).Max(), c.t1, 1e-9);
+        // At angle 0 the result's profile line is the (part of the) profile itself.
+        for (int k = 0; k <= 10; ++k) {
+            const double t = c.t0 + (c.t1 - c.t0) * k / 10;
+            EXPECT_LE(Dist(result->PointAt(0.0, t, 0, 0), reference->PointAt(t, 0)), 1e-9);
+        }
+        // The caller's profile is untouched.
+        EXPECT_EQ(profile->Domain().Min(), 0.0);
+        EXPECT_EQ(profile->Domain().Max(), 2.0);
+        ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(profile)->GetCVs(after));
+        ASSERT_EQ(before.GetCount(), after.GetCount());
+        for (int i = 0; i < before.GetCount(); ++i) EXPECT_EQ(before[i], after[i]);
+    }
+}
+
+TEST(SuggestHelixAxis, ArcStraightAndTinyProfiles) {
+    // A quarter circle of radius 2 about (1, 1, 0) in the plane z = 0, as a rational arc.
+    const double c = std::sqrt(0.5);
+    const std::vector<double> w = {1, c, 1};
+    const KAM_Curve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, &w);
+    KAM_Point3d p, d;
+    SuggestHelixAxis(arc, p, d);
+    EXPECT_LE(Dist(p, {1, 1, 0}), 1e-9);
+    EXPECT_LE(Dist(d, KAM_Point3d(-c, c, 0)), 1e-12);
+
+    const KAM_Curve3d_ptr straight = MakeCurve3d(1, {0, 1}, {{1, 2, 3}, {1, 2, 7}});
+    SuggestHelixAxis(straight, p, d);
+    EXPECT_LE(Dist(d, {0, 0, 1}), 1e-12);
+    // Parallel to the profile, half its length away from its start, in the plane through the start.
+    EXPECT_NEAR(Dist(p, {1, 2, 3}), 2.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+
+    const KAM_Curve3d_ptr tiny = MakeCurve3d(1, {0, 1}, {{5, 5, 5}, {5, 5, 5 + 1e-6}});
+    SuggestHelixAxis(tiny, p, d);
+    EXPECT_EQ(p, KAM_Point3d(0, 0, 0));
+    EXPECT_LE(Dist(d, {0, 0, 1}), 1e-9);
+}
+
+// The proposed helix, swept from the profile end nearer to the stop point, reaches the stop point.
+TEST(ComputeHelixAxisFromPoints, SweepCarriesTheNearEndOntoTheStopPoint) {
+    struct Case {
+        const char* name;
+        KAM_Point3d A, B, S, O, D;
+    };
+    const Case cases[] = {
+        {"level stop point", {4, 0, 0}, {4, 0, 5}, {0, 4, 0}, {0, 0, 0}, {0, 0, 1}},
+        {"stop point above", {4, 0, 0}, {4, 0, 5}, {0, 4, 2}, {0, 0, 0}, {0, 0, 1}},
+        {"stop point below, off-centre axis", {4, 1, 3}, {5, 1, 8}, {1, 5, 1}, {0.5, 0.5, 0}, {0, 0, 1}},
+        {"the other way round", {4, 0, 0}, {4, 0, 5}, {0, -4, 1}, {0, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Point3d P, C;
+        double lift = 0.0, from = 0.0, to = 0.0;
+        ComputeHelixAxisFromPoints(c.A, c.B, c.S, c.O, c.D, P, C, lift, from, to);
+        ASSERT_LT(from, to);
+        const KAM_Point3d N = Dist(c.A, c.S) < Dist(c.B, c.S) ? c.A : c.B;
+        const KAM_Line axis(P, C - P);
+        const KAM_Curve3d_ptr point = MakeCurve3d(1, {0, 1}, {N, N + KAM_Point3d(0, 0, 1)});
+        const KAM_HelixSurface helix(point, axis, lift, from, to);
+        const double reached = from == 0.0 ? to : from;
+        const double other = from == 0.0 ? from : to;
+        EXPECT_LE(Dist(helix.PointAt(other, 0.0, 0, 0), N), 1e-9);
+        EXPECT_LE(Dist(helix.PointAt(reached, 0.0, 0, 0), c.S), 1e-9);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,518 @@
+// Tests of the space curve approximation operator and of the tolerance loop around it.
+#include "kernel/fitting/curve3d_approx_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/base/ellipse3d.h"
+#include "kernel/fitting/approximate_curve_on_knots.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/random_nurbs.h"
+
+namespace {
+
+KAM_Curve3d_ptr Ellipse(double a, double b, double angle, double length = 1.0) {
+    return KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0.5, -0.25, 1.0}, {a, 0, 0}, {0, b, 0.2 * b},
+                                                    KAM_Interval(0, angle), KAM_Interval(0, length)));
+}
+
+KAM_KnotVector UniformKnots(int degree, int spans, const KAM_Interval& domain, int interiorMultiplicity = 1) {
+    std::vector<double> k = ClampedKnots(degree, spans, interiorMultiplicity);
+    for (double& x : k) x = domain.t0 + (domain.t1 - domain.t0) * x / spans;
+    return Knots(degree, k);
+}
+
+double DistanceToSegment(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_Point3d& b) {
+    const KAM_Point3d ab = b - a, ap = p - a;
+    const double l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+    double s = l2 > 0 ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / l2 : 0.0;
+    s = std::clamp(s, 0.0, 1.0);
+    return (p - (a + ab * s)).Length();
+}
+
+// The largest distance from a dense sample of `from` to a fine polyline of `to`: the nearest of a
+// coarse sample of `to` first, then the fine segments around it.
+double OneSided(const KAM_Curve3d& from, const KAM_Curve3d& to) {
+    constexpr int kCoarse = 400, kFine = 50, kSamples = 3000;
+    const KAM_Interval df = from.Domain(), dt = to.Domain();
+    std::vector<KAM_Point3d> fine;
+    for (int i = 0; i <= kCoarse * kFine; ++i) fine.push_back(to.PointAt(dt.ParameterAt(double(i) / (kCoarse * kFine)), 0));
+    double worst = 0;
+    for (int s = 0; s <= kSamples; ++s) {
+        const KAM_Point3d p = from.PointAt(df.ParameterAt(double(s) / kSamples), 0);
+        int best = 0;
+        double bestDistance = 1e300;
+        for (int c = 0; c <= kCoarse; ++c) {
+            const double d = (p - fine[std::size_t(c * kFine)]).Length();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+        double nearest = 1e300;
+        const int lo = std::max(0, (best - 2) * kFine), hi = std::min(kCoarse * kFine, (best + 2) * kFine);
+        for (int i = lo; i < hi; ++i) nearest = std::min(nearest, DistanceToSegment(p, fine[std::size_t(i)], fine[std::size_t(i + 1)]));
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+double Hausdorff(const KAM_Curve3d& a, const KAM_Curve3d& b) { return std::max(OneSided(a, b), OneSided(b, a)); }
+
+KAM_NurbsCurve3d_ptr RandomCubic(std::mt19937& rng, int count) {
+    std::vector<KAM_Point3d> p;
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    for (int i = 0; i < count; ++i) {
+        const double y = jitter(rng);
+        const double z = jitter(rng);
+        p.push_back({double(i), std::sin(0.8 * i) + y, z});
+    }
+    return Nurbs(3, ClampedKnots(3, count - 3), p);
+}
+
+TEST(Curve3dApproxOperator, ExactConversionRefinesTheInput) {
+    std::mt19937 rng(1);
+    struct Case {
+        const char* name;
+        int inputDegree;
+        std::vector<double> inputKnots;
+        KAM_KnotVector target;
+        bool sameObject;
+    };
+    const std::vector<double> quadratic = {0, 0, 1, 2, 2};
+    const Case cases[] = {
+        {"degree 2 into a refined cubic", 2, quadratic, Knots(3, {0, 0, 0, 0.5, 1, 1, 1.5, 2, 2, 2}), false},
+        {"cubic into itself", 3, ClampedKnots(3, 3), Knots(3, ClampedKnots(3, 3)), true},
+        {"cubic into a refined copy", 3, ClampedKnots(3, 3), Knots(3, {0, 0, 0, 0.5, 1, 2, 2, 2.5, 3, 3, 3}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = int(c.inputKnots.size()) - c.inputDegree + 1;
+        std::vector<KAM_Point3d> p;
+        for (int i = 0; i < count; ++i) p.push_back({double(i), std::cos(1.3 * i), 0.2 * i * i});
+        KAM_NurbsCurve3d_ptr input = Nurbs(c.inputDegree, c.inputKnots, p);
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(input);
+        op.KnotVector = c.target;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        EXPECT_EQ(op.Result.Get() == input.Get(), c.sameObject);
+        EXPECT_EQ(op.MaxDeviation, 0.0);
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->Engine().Knots().IsEqual(c.target, 1e-12));
+        // The same refinement done here by the engine's own edits.
+        KAM_NurbsCurve3d_ptr refined = CopyNurbsCurve3d(*input);
+        if (refined->Degree() < 3) {
+            ASSERT_TRUE(refined->Engine().IncreaseDegree(3));
+        }
+        KAM_Array<double> missing;
+        if (!c.sameObject) {
+            ASSERT_TRUE(c.target.GetMissingKnots(refined->Engine().Knots(), missing, 1e-12));
+            ASSERT_TRUE(InsertKnotsAt(refined->Engine(), missing, 1e-12));
+        }
+        ASSERT_EQ(r->Count(), refined->Count());
+        for (int i = 0; i < r->Count(); ++i) {
+            KAM_Point3d a, b;
+            ASSERT_TRUE(r->GetCV(i, a));
+            ASSERT_TRUE(refined->GetCV(i, b));
+            EXPECT_LE((a - b).Length(), 1e-12) << i;
+        }
+        for (int i = 0; i <= 20; ++i) {
+            const double t = input->Domain().ParameterAt(i / 20.0);
+            EXPECT_LE((r->PointAt(t, 0) - input->PointAt(t, 0)).Length(), 1e-12);
+        }
+    }
+    // A default operator on a line segment answers the segment itself.
+    KAM_NurbsCurve3d_ptr line = Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 2, 3}});
+    KAM_Curve3dApproxOperator op;
+    op.SetCurve(line);
+    ASSERT_TRUE(op.Approximate());
+    EXPECT_EQ(op.Result.Get(), line.Get());
+}
+
+// The reported deviation against a brute-force two-sided distance, on inputs of several kinds.
+TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
+    std::mt19937 rng(3);
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr input;
+        KAM_KnotVector knots;
+        bool alwaysFit;
+    };
+    const Case cases[] = {
+        {"ellipse quadrant, one cubic span", Ellipse(2, 1, KAM_HALF_PI), UniformKnots(3, 1, {0, 1}), false},
+        {"ellipse half, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false},
+        {"ellipse, three quintic spans", Ellipse(1, 3, 4.0, 2.0), UniformKnots(5, 3, {0, 2}), false},
+        {"ellipse, a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false},
+        {"random cubic refitted on fewer spans", RandomCubic(rng, 14), UniformKnots(3, 4, {0, 11}), true},
+        {"random cubic, quadratic result", RandomCubic(rng, 10), UniformKnots(2, 5, {0, 7}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(c.input);
+        op.KnotVector = c.knots;
+        op.AlwaysFit = c.alwaysFit;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const double reference = Hausdorff(*c.input, *op.Result);
+        EXPECT_NEAR(op.MaxDeviation, reference, 1e-6);
+        EXPECT_GT(reference, 1e-7);
+        // The reported points lie on their curves at the reported parameters, that far apart.
+        EXPECT_LE((op.InputPointAtMax - c.input->PointAt(op.InputParameterAtMax, 0)).Length(), 1e-9);
+        EXPECT_LE((op.ResultPointAtMax - op.Result->PointAt(op.ResultParameterAtMax, 0)).Length(), 1e-9);
+        EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
+    }
+}
+
+// Distance from the point of `from` at t to the curve `to` by the global closest point.
+double GapAt(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to, double t) {
+    KAM_Point3d q;
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(from->PointAt(t, 0), to, q, nullptr, &d);
+    return d;
+}
+
+// The largest gap from `from` to `to`: samples, then a golden-section refinement around each of the
+// three largest sampled local maxima.
+double RefinedOneSided(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to) {
+    constexpr int kSamples = 400;
+    const KAM_Interval d = from->Domain();
+    std::vector<double> g(kSamples + 1);
+    for (int i = 0; i <= kSamples; ++i) g[std::size_t(i)] = GapAt(from, to, d.ParameterAt(double(i) / kSamples));
+    std::vector<int> peaks;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double left = i > 0 ? g[std::size_t(i - 1)] : -1, right = i < kSamples ? g[std::size_t(i + 1)] : -1;
+        if (g[std::size_t(i)] >= left && g[std::size_t(i)] >= right) peaks.push_back(i);
+    }
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) { return g[std::size_t(a)] > g[std::size_t(b)]; });
+    double worst = 0;
+    for (std::size_t k = 0; k < peaks.size() && k < 3; ++k) {
+        const int i = peaks[k];
+        double a = d.ParameterAt(std::max(i - 1, 0) / double(kSamples)), b = d.ParameterAt(std::min(i + 1, kSamples) / double(kSamples));
+        const double r = 0.5 * (std::sqrt(5.0) - 1);
+        for (int it = 0; it < 40; ++it) {
+            const double x1 = b - r * (b - a), x2 = a + r * (b - a);
+            if (GapAt(from, to, x1) > GapAt(from, to, x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        worst = std::max({worst, g[std::size_t(i)], GapAt(from, to, 0.5 * (a + b))});
+    }
+    return worst;
+}
+
+// Seeded random inputs: wavy cubic NURBS curves on uneven knots (short spans and double knots
+// among them), control points over their Greville abscissae, refitted on coarser uniform vectors of
+// degree 2 to 4; the reported deviation against the largest gap found by global closest points in
+// both directions. Before the measure was polished, 8 of these 30 came out up to 5 % low.
+TEST(Curve3dApproxOperator, DeviationAgreesOnRandomCurves) {
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> jitter(-0.15, 0.15), weight(0.7, 1.4);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::uniform_int_distribution<int> countDraw(8, 16), degreeDraw(2, 4), extraDraw(0, 2);
+        const int n = countDraw(rng);
+        const bool rational = trial % 4 == 0;
+        KAM_NurbsCurve3d_ptr input =
+            KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(kam_test::RandomKnotVector(rng, 3, n, true, 2), rational));
+        for (int i = 0; i < n; ++i) {
+            const double g = input->Engine().Knots().GrevilleAbscissa(i);
+            const double y = jitter(rng);
+            const double z = jitter(rng);
+            ASSERT_TRUE(input->SetCV(i, {g, std::sin(0.9 * g) + y, z}));
+            if (rational) {
+                const double w = weight(rng);
+                ASSERT_TRUE(input->Engine().SetWeight(i, w));
+            }
+        }
+        ASSERT_TRUE(input->IsValid());
+        const int degree = degreeDraw(rng);
+        const int spans = std::max(2, (n - 3) / 2 + extraDraw(rng));
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << n << " points, degree " << degree << ", "
+                                        << spans << " spans");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(input);
+        op.KnotVector = UniformKnots(degree, spans, input->Domain());
+        op.AlwaysFit = true;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const double reference = std::max(RefinedOneSided(input, op.Result), RefinedOneSided(op.Result, input));
+        // Never more than the true gap; less only where the sampled measure picks the lower of two
+        // nearly equal peaks.
+        EXPECT_LE(op.MaxDeviation, reference + 1e-9);
+        EXPECT_GE(op.MaxDeviation, 0.99 * reference);
+    }
+}
+
+// With a C0 break and arc-length placement the pieces meet the input where half its length is
+// reached; a periodic vector on a closed input gives a result closed as smoothly as its knots allow.
+TEST(Curve3dApproxOperator, ArcLengthPiecesAndPeriodicClosure) {
+    const KAM_Curve3d_ptr half = Ellipse(3, 1, KAM_PI);
+    {
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(half);
+        op.KnotVector = UniformKnots(3, 2, {0, 1}, 3);
+        op.ParameterMode = KAM_Curve3dApproxOperator::kByArcLength;
+        ASSERT_TRUE(op.Approximate());
+        // Half of the arc length by a fine polyline.
+        std::vector<double> length(1, 0.0);
+        constexpr int kSteps = 200000;
+        for (int i = 1; i <= kSteps; ++i)
+            length.push_back(length.back() + (half->PointAt(double(i) / kSteps, 0) - half->PointAt(double(i - 1) / kSteps, 0)).Length());
+        const int middle = int(std::lower_bound(length.begin(), length.end(), 0.5 * length.back()) - length.begin());
+        EXPECT_LE((op.Result->PointAt(0.5, 0) - half->PointAt(double(middle) / kSteps, 0)).Length(), 1e-4);
+    }
+    {
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(Ellipse(2, 1, KAM_TWO_PI));
+        KAM_Array<double> breaks;
+        for (int i = 0; i <= 8; ++i) breaks.Append(i / 8.0);
+        op.KnotVector = KAM_KnotVector(3, breaks, true);
+        op.Closed = true;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Engine().PeriodicContinuity(), 2);
+        EXPECT_LT(op.MaxDeviation, 1e-2);
+        for (int k = 0; k <= 2; ++k) {
+            double a[9], b[9];
+            KAM_NurbsCurveBase copy(r->Engine());
+            ASSERT_TRUE(copy.Evaluate(0.0, a, 2, 1));
+            ASSERT_TRUE(copy.Evaluate(1.0, b, 2, 0));
+            EXPECT_NEAR(a[3 * k], b[3 * k], 1e-9 * std::pow(8.0, k));
+        }
+    }
+}
+
+TEST(Curve3dApproxOperator, FitModesAndConstraints) {
+    const KAM_Curve3d_ptr quadrant = Ellipse(2, 1, KAM_HALF_PI);
+    {
+        SCOPED_TRACE("one cubic span interpolates four equally spaced samples");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(quadrant);
+        op.KnotVector = UniformKnots(3, 1, {0, 1});
+        ASSERT_TRUE(op.Approximate());
+        for (double t : {0.0, 1.0 / 3, 2.0 / 3, 1.0}) EXPECT_LE((op.Result->PointAt(t, 0) - quadrant->PointAt(t, 0)).Length(), 1e-12);
+    }
+    {
+        SCOPED_TRACE("kept tangents point along the input's");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(Ellipse(2, 1, KAM_PI));
+        op.KnotVector = UniformKnots(3, 3, {0, 1});
+        op.KeepStartTangent = op.KeepEndTangent = true;
+        ASSERT_TRUE(op.Approximate());
+        for (double t : {0.0, 1.0}) {
+            const int side = t < 1 ? 1 : 0;
+            EXPECT_LE(AngleBetween3d(op.Result->DerivativeAt(t, side), op.Curve->DerivativeAt(t, side)), 1e-9) << t;
+        }
+    }
+    {
+        SCOPED_TRACE("pieces between C0 breaks share their boundary point, on the input");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(Ellipse(2, 1, KAM_PI));
+        op.KnotVector = UniformKnots(3, 3, {0, 1}, 3);
+        ASSERT_TRUE(op.Approximate());
+        for (double t : {1.0 / 3, 2.0 / 3}) {
+            EXPECT_LE((op.Result->PointAt(t, 0) - op.Curve->PointAt(t, 0)).Length(), 1e-12);
+            EXPECT_LE((op.Result->PointAt(t, 1) - op.Result->PointAt(t, 0)).Length(), 1e-12);
+        }
+    }
+    {
+        SCOPED_TRACE("rational result with the given weights");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(quadrant);
+        op.KnotVector = UniformKnots(2, 1, {0, 1});
+        op.Weights = List({1.0, std::sqrt(0.5), 1.0});
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->IsRational());
+        EXPECT_NEAR(r->Engine().Weight(1), std::sqrt(0.5), 1e-15);
+        EXPECT_LT(op.MaxDeviation, 0.2);
+    }
+}
+
+// A full closed ellipse declared closed: with a clamped vector the ends meet and the end legs are
+// collinear; keeping the start point switches that off.
+TEST(Curve3dApproxOperator, ClosureSmoothing) {
+    const KAM_Curve3d_ptr loop = Ellipse(2, 1, KAM_TWO_PI);
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "start point kept" : "smoothed");
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(loop);
+        op.KnotVector = UniformKnots(3, 6, {0, 1});
+        op.Closed = true;
+        op.KeepStartPoint = keep;
+        op.FairingWeights[0] = 0.01;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        const int n = r->Count();
+        KAM_Point3d p0, p1, q1, q0;
+        ASSERT_TRUE(r->GetCV(0, p0) && r->GetCV(1, p1) && r->GetCV(n - 2, q1) && r->GetCV(n - 1, q0));
+        EXPECT_LE((p0 - q0).Length(), 1e-12);
+        const double angle = AngleBetween3d(p1 - p0, q0 - q1);
+        if (keep) {
+            EXPECT_GT(angle, 1e-6);
+        } else {
+            EXPECT_LE(angle, 1e-9);
+        }
+    }
+}
+
+// A run that makes no result must not answer with the last run's: the two-point vector on a closed
+// input gives a degenerate line, which is refused after a good fit.
+TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
+    KAM_Curve3dApproxOperator op;
+    op.SetCurve(Ellipse(2, 1, KAM_TWO_PI));
+    op.KnotVector = UniformKnots(3, 4, {0, 1});
+    op.MeasureDeviation = true;
+    ASSERT_TRUE(op.Approximate());
+    ASSERT_TRUE(op.Result);
+    op.KnotVector = KAM_KnotVector(1, KAM_Interval(0, 1));
+    EXPECT_FALSE(op.Approximate());
+    EXPECT_FALSE(op.Result);
+    EXPECT_FALSE(op.ResultCurve());
+    EXPECT_FALSE(KAM_IsSet(op.MaxDeviation));
+
+    struct Case {
+        const char* name;
+        bool noCurve;
+        bool noSpan;
+    };
+    for (const Case& c : {Case{"no input", true, false}, Case{"no span", false, true}}) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3dApproxOperator again;
+        again.SetCurve(Ellipse(2, 1, 1.0));
+        again.KnotVector = UniformKnots(3, 2, {0, 1});
+        ASSERT_TRUE(again.Approximate());
+        if (c.noCurve) again.SetCurve(KAM_Curve3d_ptr());
+        if (c.noSpan) again.KnotVector = KAM_KnotVector();
+        EXPECT_FALSE(again.Approximate());
+        EXPECT_FALSE(again.Result);
+    }
+}
+
+// The input is sampled once for the deviation while the pieces stay; SetCurve forces a new sample.
+TEST(Curve3dApproxOperator, InputSamplesAreCachedPerPiece) {
+    KAM_Curve3dApproxOperator op;
+    const KAM_Curve3d_ptr input = Ellipse(2, 1, KAM_PI);
+    op.SetCurve(input);
+    op.KnotVector = UniformKnots(3, 3, {0, 1}, 3);
+    op.MeasureDeviation = true;
+    op.AlwaysFit = true;
+    ASSERT_TRUE(op.Approximate());
+    const int first = op.InputEvaluations();
+    EXPECT_EQ(first, 3);
+    const double deviation = op.MaxDeviation;
+    op.FairingWeights[0] = 0.001;
+    ASSERT_TRUE(op.Approximate());
+    EXPECT_EQ(op.InputEvaluations(), first);
+    op.FairingWeights[0] = 0;
+    ASSERT_TRUE(op.Approximate());
+    EXPECT_EQ(op.MaxDeviation, deviation);
+    op.SetCurve(input);
+    ASSERT_TRUE(op.Approximate());
+    EXPECT_EQ(op.InputEvaluations(), 2 * first);
+}
+
+// A tangent-continuous kink of the input (full multiplicity, collinear legs) stays tangent
+// continuous in a fit on the input's knots.
+TEST(Curve3dApproxOperator, AlwaysFitRestoresTangentContinuousKinks) {
+    const std::vector<KAM_Point3d> p = {{0, 0, 0}, {1, 1, 0}, {2, 1.5, 0}, {3, 2, 0}, {4, 2.5, 0}, {5, 1, 0}, {6, 0, 1}};
+    KAM_NurbsCurve3d_ptr input = Nurbs(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, p);
+    KAM_Curve3dApproxOperator op;
+    op.SetCurve(input);
+    op.KnotVector = input->Engine().Knots();
+    op.AlwaysFit = true;
+    op.FairingWeights[0] = 0.5;
+    ASSERT_TRUE(op.Approximate());
+    EXPECT_NE(op.Result.Get(), input.Get());
+    EXPECT_LE(AngleBetween3d(op.Result->DerivativeAt(1, 0), op.Result->DerivativeAt(1, 1)), 1e-12);
+}
+
+TEST(ApproximateCurveOnKnots, ReachesTheTolerance) {
+    struct Case {
+        const char* name;
+        double tolerance;
+        double weight;
+    };
+    for (const Case& c : {Case{"1e-3 on an ellipse quadrant", 1e-3, 0.0}, Case{"1e-5", 1e-5, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        const KAM_Curve3d_ptr quadrant = Ellipse(3, 1, KAM_HALF_PI);
+        KAM_KnotVector knots = UniformKnots(3, 1, {0, 1});
+        KAM_Curve3d_ptr result;
+        double deviation = 0, w1 = c.weight, w2 = c.weight;
+        ApproximateCurveOnKnots(quadrant, knots, result, deviation, 5, 100, 3, false, false, c.tolerance, 0.25, w1, w2);
+        ASSERT_TRUE(result);
+        EXPECT_LE(deviation, c.tolerance);
+        EXPECT_LE(Hausdorff(*quadrant, *result), c.tolerance * 1.001);
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->Engine().Knots().IsEqual(knots, 0));
+    }
+}
+
+// Fairing weights are relaxed before knots are added, and the best fit is kept even when later
+// ones are worse.
+TEST(ApproximateCurveOnKnots, RelaxesTheWeightsAndKeepsTheBestFit) {
+    const KAM_Curve3d_ptr quadrant = Ellipse(3, 1, KAM_HALF_PI);
+    KAM_Curve3dApproxOperator single;
+    single.SetCurve(quadrant);
+    single.KnotVector = UniformKnots(3, 1, {0, 1});
+    single.FairingWeights[0] = single.FairingWeights[1] = 0.1;
+    single.MeasureDeviation = true;
+    ASSERT_TRUE(single.Approximate());
+
+    KAM_KnotVector knots = UniformKnots(3, 1, {0, 1});
+    KAM_Curve3d_ptr result;
+    double deviation = 0, w1 = 0.1, w2 = 0.1;
+    ApproximateCurveOnKnots(quadrant, knots, result, deviation, 5, 100, 3, false, false, 1e-3, 0.25, w1, w2);
+    ASSERT_TRUE(result);
+    EXPECT_LT(w2, 0.1);
+    EXPECT_LE(deviation, single.MaxDeviation);
+    EXPECT_NEAR(deviation, Hausdorff(*quadrant, *result), 1e-6);
+}
+
+TEST(ApproximateCurveOnKnots, OneFitAtToleranceZeroAndNoneWithoutInput) {
+    const KAM_Curve3d_ptr quadrant = Ellipse(3, 1, KAM_HALF_PI);
+    KAM_KnotVector knots = UniformKnots(3, 2, {0, 1});
+    const KAM_KnotVector before(knots);
+    KAM_Curve3d_ptr result;
+    double deviation = 0, w1 = 0.5, w2 = 0.5;
+    ApproximateCurveOnKnots(quadrant, knots, result, deviation, 5, 100, 3, false, false, 0.0, 0.25, w1, w2);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(knots.Compare(before));
+    EXPECT_EQ(w1, 0.5);
+    EXPECT_EQ(w2, 0.5);
+    EXPECT_GT(deviation, 0.0);
+
+    KAM_Curve3d_ptr none;
+    ApproximateCurveOnKnots(KAM_Curve3d_ptr(), knots, none, deviation, 5, 100, 3, false, false, 1e-3, 0.25, w1, w2);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(deviation, KAM_NO_APPROXIMATION);
+    EXPECT_TRUE(knots.Compare(before));
+}
+
+TEST(MinPeriodicContinuity, SmallestOverTheList) {
+    KAM_ObjectArray<KAM_NurbsCurve3d_ptr> curves;
+    EXPECT_EQ(MinPeriodicContinuity(curves), -1);
+    std::vector<KAM_Point3d> p;
+    for (int i = 0; i < 6; ++i) p.push_back({std::cos(i * 1.0), std::sin(i * 1.0), 0});
+    KAM_NurbsCurve3d_ptr open = Nurbs(3, ClampedKnots(3, 3), p);
+    curves.Append(open);
+    EXPECT_EQ(MinPeriodicContinuity(curves), open->Engine().PeriodicContinuity());
+    curves.Append(KAM_NurbsCurve3d_ptr());
+    EXPECT_EQ(MinPeriodicContinuity(curves), -1);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Tests of KAM_SurfaceApproxOperator: exact conversion on a copy, reproduction by the fit, the
+// reported deviation against brute force, runs that fail, and the arc-angle parameter mapping.
+#include "kernel/fitting/surface_approx_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "tests/support/query_geometry_util.h"
+#include "tests/support/query_test_util.h"
+
+namespace {
+
+using query_test::Dist;
+
+// Clamped ends (multiplicity degree) and interior knots of the given multiplicity.
+KAM_KnotVector Knots(int degree, int spans, double a, double b, int interior = 1) {
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    for (int i = 0; i <= spans; ++i) {
+        values.Append(a + (b - a) * i / spans);
+        multiplicities.Append(i == 0 || i == spans ? degree : interior);
+    }
+    return KAM_KnotVector(degree, values, multiplicities);
+}
+
+double MaxPointGap(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, int n) {
+    const KAM_Interval du = a->Domain(0), dv = a->Domain(1);
+    double worst = 0.0;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double u = du.ParameterAt(double(i) / n), v = dv.ParameterAt(double(j) / n);
+            worst = std::max(worst, Dist(a->PointAt(u, v, 0, 0), b->PointAt(u, v, 0, 0)));
+        }
+    return worst;
+}
+
+// A NURBS input whose knots fit into the target knots is converted exactly; the operator never
+// hands back (or edits) the caller's surface. With AlwaysFit a bicubic is reproduced by the fit.
+TEST(SurfaceApproxOperator, ExactConversionAndReproductionOnACopy) {
+    struct Case {
+        const char* name;
+        int degree, spans, interior;  // target knots per direction over [0, 3]
+        bool alwaysFit;
+        bool refined;  // the result has more control points than the input
+    };
+    const Case cases[] = {
+        {"same knots", 3, 3, 1, false, false},
+        {"refined knots", 3, 6, 1, false, true},
+        {"raised degree (double interior knots keep C2)", 4, 3, 2, false, true},
+        {"same knots, fitted", 3, 3, 1, true, false},
+        {"refined knots, fitted", 3, 6, 1, true, true},
+        {"raised degree, fitted", 4, 3, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(3);
+        const KAM_NurbsSurface before(*input);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.KnotVectors[0] = op.KnotVectors[1] = Knots(c.degree, c.spans, 0, 3, c.interior);
+        op.AlwaysFit = c.alwaysFit;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_Surface_ptr result = op.ResultSurface();
+        ASSERT_TRUE(result);
+        EXPECT_NE(result.Get(), static_cast<const KAM_Surface*>(input.Get()));
+        const KAM_NurbsSurface& r = *KAM_KindCast<KAM_NurbsSurface>(result);
+        EXPECT_EQ(r.Degree(0), c.degree);
+        EXPECT_EQ(r.Count(0) > input->Count(0), c.refined);
+        EXPECT_LE(MaxPointGap(KAM_Surface_ptr(input), result, 25), 1e-9);
+        EXPECT_LE(op.MaxDeviation, 1e-9);
+        EXPECT_TRUE(input->IsEqual(before, 0.0));
+    }
+}
+
+// A fit that cannot reproduce its input reports the largest distance from the result to the input.
+TEST(SurfaceApproxOperator, ReportedDeviationMatchesBruteForce) {
+    struct Case {
+        const char* name;
+        int degreeU, spansU, degreeV, spansV;
+        bool rationalInput;
+    };
+    const Case cases[] = {
+        {"one bicubic span", 3, 1, 3, 1, false},
+        {"quadratic by cubic", 2, 2, 3, 2, false},
+        {"rational input, cubic spans", 3, 2, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Surface_ptr input;
+        if (c.rationalInput) {
+            input = query_geometry::MakeSurface(
+                3, 3, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1, 2, 3, 3, 3},
+                [](int i, int j) { return KAM_Point3d(0.6 * i, 0.6 * j, 0.5 * std::sin(1.7 * i + 0.9 * j)); },
+                [](int i, int j) { return 1.0 + 0.3 * std::cos(1.3 * i - 0.8 * j); });
+        } else {
+            input = query_geometry::WavyBicubic(4);
+        }
+        const KAM_Interval du = input->Domain(0), dv = input->Domain(1);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = input;
+        op.KnotVectors[0] = Knots(c.degreeU, c.spansU, du.Min(), du.Max());
+        op.KnotVectors[1] = Knots(c.degreeV, c.spansV, dv.Min(), dv.Max());
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_Surface_ptr result = op.ResultSurface();
+        double brute = 0.0;
+        KAM_SurfaceSampleCache cache;
+        const int n = 40;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
+                KAM_Point3d q;
+                double distance = 0.0;
+                int flags[2];
+                ClosestPointOnSurface(p, input, q, nullptr, &distance, flags, &cache);
+                brute = std::max(brute, distance);
+            }
+        EXPECT_GT(brute, 1e-4);
+        EXPECT_GE(op.MaxDeviation, brute - 1e-9);
+        EXPECT_LE(op.MaxDeviation, brute * 1.02);
+        EXPECT_NEAR(Dist(op.InputPointAtMax, op.ResultPointAtMax), op.MaxDeviation, 1e-12);
+        EXPECT_LE(Dist(result->PointAt(op.ResultParametersAtMax[0], op.ResultParametersAtMax[1], 0, 0),
+                       op.ResultPointAtMax), 1e-12);
+    }
+}
+
+// A run that makes no result answers false and holds none, whatever an earlier run made.
+TEST(SurfaceApproxOperator, FailingRunClearsTheEarlierResult) {
+    struct Case {
+        const char* name;
+        bool noInput;
+        bool spanless;
+    };
+    const Case cases[] = {{"no input", true, false}, {"knot vector without a span", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = query_geometry::WavyBicubic(3);
+        op.KnotVectors[0] = op.KnotVectors[1] = Knots(3, 2, 0, 3);
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        ASSERT_TRUE(op.ResultSurface());
+        if (c.noInput) op.Surface = KAM_Surface_ptr();
+        if (c.spanless) {
+            op.KnotVectors[1] = KAM_KnotVector();
+            op.AlwaysFit = true;
+        }
+        EXPECT_FALSE(op.Approximate());
+        EXPECT_FALSE(op.ResultSurface());
+        EXPECT_EQ(op.MaxDeviation, 0.0);
+    }
+}
+
+// The angle modes follow rational arcs: the quadratic with weights 1, cos(w/2), 1 and the quartic
+// with 1, cos(w/4), (cos(w/2) + 2)/3, cos(w/4), 1, both built here on the unit circle.
+TEST(SurfaceApproxOperator, ArcAngleMappingFollowsTheRationalArcs) {
+    const double w = 2.0;
+    const KAM_Interval piece(1.0, 3.0), angles(0.5, 0.5 + w);
+    const double h = w / 2, q = w / 4;
+    // Quadratic arc from angle 0.5 to 0.5 + w.
+    const std::vector<double> w2 = {1, std::cos(h), 1};
+    const KAM_Point3d m2 = (1.0 / std::cos(h)) * KAM_Point3d(std::cos(0.5 + h), std::sin(0.5 + h), 0);
+    const KAM_Curve3d_ptr quadratic = query_test::MakeCurve3d(
+        2, {1, 1, 3, 3}, {{std::cos(0.5), std::sin(0.5), 0}, m2, {std::cos(0.5 + w), std::sin(0.5 + w), 0}}, &w2);
+    // Quartic: the square of the half-angle arc, as complex numbers (a + ib)^2 in homogeneous form.
+    const double c = std::cos(q), s = std::sin(q);
+    // Half-angle arc from -q to q about angle 0, homogeneous control points (x w, y w, w).
+    const double hx[3] = {c, 1.0, c}, hy[3] = {-s, 0.0, s}, hw[3] = {1.0, c, 1.0};
+    double px[5] = {0}, py[5] = {0}, pw[5] = {0};
+    const double binom2[3] = {1, 2, 1}, binom4[5] = {1, 4, 6, 4, 1};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            const double f = binom2[a] * binom2[b] / binom4[a + b];
+            px[a + b] += f * (hx[a] * hx[b] - hy[a] * hy[b]);
+            py[a + b] += f * (hx[a] * hy[b] + hy[a] * hx[b]);
+            pw[a + b] += f * hw[a] * hw[b];
+        }
+    std::vector<KAM_Point3d> p4;
+    std::vector<double> w4;
+    const double mid = 0.5 + h;  // rotate the quartic, centred on angle 0, onto the range
+    for (int k = 0; k < 5; ++k) {
+        const double x = px[k] / pw[k], y = py[k] / pw[k];
+        p4.push_back({x * std::cos(mid) - y * std::sin(mid), x * std::sin(mid) + y * std::cos(mid), 0});
+        w4.push_back(pw[k]);
+    }
+    EXPECT_NEAR(w4[1], std::cos(q), 1e-15);
+    EXPECT_NEAR(w4[2], (std::cos(h) + 2) / 3, 1e-15);
+    const KAM_Curve3d_ptr quartic = query_test::MakeCurve3d(4, {1, 1, 1, 1, 3, 3, 3, 3}, p4, &w4);
+    for (int k = 0; k <= 20; ++k) {
+        const double t = piece.ParameterAt(k / 20.0);
+        const KAM_Point3d a = quadratic->PointAt(t, 0), b = quartic->PointAt(t, 0);
+        EXPECT_NEAR(std::hypot(b.x, b.y), 1.0, 1e-12);
+        const double ta = MapFitParameterToInput(KAM_SurfaceApproxOperator::kQuadraticArcAngle, t, piece, angles);
+        const double tb = MapFitParameterToInput(KAM_SurfaceApproxOperator::kQuarticArcAngle, t, piece, angles);
+        EXPECT_LE(Dist(a, {std::cos(ta), std::sin(ta), 0}), 1e-12) << t;
+        EXPECT_LE(Dist(b, {std::cos(tb), std::sin(tb), 0}), 1e-12) << t;
+        EXPECT_NEAR(MapFitParameterToInput(KAM_SurfaceApproxOperator::kFollowInput, t, piece, angles),
+                    0.5 + w * (t - 1.0) / 2.0, 1e-15);
+    }
+}
+
+}  // namespace
