@@ -626,7 +626,21 @@ int KAM_SampleGridIndex::NearestSample(const KAM_Point3d& p) const {
     double best = 1e300;
     int bestIndex = -1;
     const int columns = m_grid.Columns();
+    // A point far inside an empty stretch of the box would visit many empty buckets: past one
+    // bucket per sample the plain scan is cheaper.
+    size_t visits = 0;
+    auto scan = [&]() {
+        const int n = m_grid.Rows() * columns;
+        int nearest = 0;
+        double least = (p - m_grid(0, 0)).SquaredLength();
+        for (int index = 1; index < n; ++index) {
+            const double d = (p - m_grid(index / columns, index % columns)).SquaredLength();
+            if (d < least) least = d, nearest = index;
+        }
+        return nearest;
+    };
     auto visit = [&](int64_t x, int64_t y, int64_t z) {
+        ++visits;
         const uint64_t key = uint64_t((x * m_dims[1] + y) * m_dims[2] + z);
         auto it = std::lower_bound(m_buckets.begin(), m_buckets.end(), std::make_pair(key, -1));
         for (; it != m_buckets.end() && it->first == key; ++it) {
@@ -645,6 +659,7 @@ int KAM_SampleGridIndex::NearestSample(const KAM_Point3d& p) const {
                     if (shellXY || z == lo[2] || z == hi[2]) visit(x, y, z);
                     else z = hi[2] - 1;
             }
+        if (visits > m_buckets.size()) return scan();
         // Every bucket not yet visited lies beyond one face of the block: below lo or above hi in
         // some axis; the nearest such face bounds the distance of any point not yet seen.
         double bound = 1e300;

@@ -320,8 +320,10 @@ TEST(SampleGridIndex, AgreesWithTheScan) {
             const double y = unit(rng);
             const double z = unit(rng);
             KAM_Point3d p(0.5 + scale * x, 0.5 + scale * y, scale * z);
-            // Some exactly on samples, where ties between neighbours are likeliest.
+            // Some exactly on samples, where ties between neighbours are likeliest, and some deep in
+            // the empty middle of the ring, far from every bucket with samples.
             if (k % 7 == 0) p = grid(k % s.rows, k % s.columns);
+            if (k % 11 == 0) p = KAM_Point3d(0.01 * x, 0.01 * y, 0.5);
             KAM_Point3d q1, q2;
             double pos1[2], pos2[2], d1 = 0, d2 = 0;
             ClosestPointOnSampleGrid(p, grid, q1, pos1, &d1);
