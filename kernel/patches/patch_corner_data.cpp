@@ -27,7 +27,88 @@ void PointAndNormal(const KAM_Surface& surface, const KAM_Point2d& uv, KAM_Point
     normal = d.normal;
 }
 
+KAM_Point3d CurveDerivative(const KAM_CurveDerivatives& d, int j) {
+    switch (j) {
+        case 1: return d.d1;
+        case 2: return d.d2;
+        case 3: return d.d3;
+        case 4: return d.d4;
+        default: return d.point;
+    }
+}
+
+// The strip's record at t to the sampling order; below the strip's own order the partials above it
+// are zero but for the pure ones along the strip, which come from its curve.
+KAM_SurfaceDerivatives SampleEnd(const KAM_Strip& strip, double t, int own, int order) {
+    if (own >= order) return strip.SurfaceDerivatives(t, order, 0);
+    KAM_SurfaceDerivatives r = strip.SurfaceDerivatives(t, own, 0);
+    r.order = order < 4 ? order : 4;
+    const KAM_CurveDerivatives along = strip.DerivativesAt(t, order, 0);
+    for (int j = own + 1; j <= order; ++j) {
+        for (int i = 0; i < j; ++i) *r.Partial(j - i, i) = KAM_Point3d();
+        *r.Partial(0, j) = CurveDerivative(along, j);
+    }
+    return r;
+}
+
+// Fills the pure cross partials S(j, 0) of a record of own order `own` below `order`: from the
+// neighbour's curve leaving the corner at unit speed when the record has none (reversed when the
+// neighbour's curve arrives), else from the record's own cross curve mapped onto the neighbour.
+void CompleteCross(KAM_SurfaceDerivatives& r, int own, int order, KAM_SurfaceDerivatives& neighbour,
+                   bool neighbourArrives) {
+    if (own >= order) return;
+    KAM_CurveDerivatives cross;
+    int first = own + 1;
+    if (own == 0) {
+        cross = neighbour.IsoCurveDerivatives(1);
+        if (neighbourArrives) cross.Reverse();
+        cross.ToArcLength();
+        first = 1;
+    } else {
+        cross = neighbour.ProjectCurveDerivatives(r.IsoCurveDerivatives(0));
+    }
+    for (int j = first; j <= order; ++j) *r.Partial(j, 0) = CurveDerivative(cross, j);
+}
+
+int SamplingOrder(int c) { return c * c < 4 ? c * c : 4; }
+
 }  // namespace
+
+void SampleQuadBoundaryDerivatives(int c, const KAM_ArrayHolder<KAM_Strip_ptr>& strips,
+                                   const KAM_ArrayHolder<KAM_Interval>& intervals, const KAM_Array<int>& stripOrders,
+                                   KAM_Matrix<KAM_SurfaceDerivatives>& table) {
+    const int n = strips.GetCount();
+    if (!table.SetSize(n, 2)) return;
+    if (intervals.GetCount() < n || stripOrders.GetCount() < n) return;
+    for (int i = 0; i < n; ++i)
+        if (!strips[i]) return;
+    const int order = SamplingOrder(c < 0 ? 0 : c);
+    for (int k = 0; k < n; ++k) {
+        const int prev = k == 0 ? n - 1 : k - 1, next = k;
+        const int N = stripOrders[prev] < 0 ? 0 : stripOrders[prev];
+        const int K = stripOrders[next] < 0 ? 0 : stripOrders[next];
+        KAM_SurfaceDerivatives upper = SampleEnd(*strips[prev], intervals[prev].Max(), N, order);
+        KAM_SurfaceDerivatives lower = SampleEnd(*strips[next], intervals[next].Min(), K, order);
+        CompleteCross(upper, N, order, lower, false);
+        CompleteCross(lower, K, order, upper, true);
+        table(prev, 1) = upper;
+        table(next, 0) = lower;
+    }
+}
+
+void SampleTriangleBoundaryDerivatives(int c, const KAM_Strip_ptr& strip, const KAM_Interval& interval, int stripOrder,
+                                       KAM_ArrayHolder<KAM_SurfaceDerivatives>& ends) {
+    ends->SetCount(2);
+    if (!strip) return;
+    const int order = SamplingOrder(c < 0 ? 0 : c);
+    const int N = stripOrder < 0 ? 0 : stripOrder;
+    KAM_SurfaceDerivatives lower = SampleEnd(*strip, interval.Min(), N, order);
+    KAM_SurfaceDerivatives upper = SampleEnd(*strip, interval.Max(), N, order);
+    CompleteCross(lower, N, order, upper, true);
+    CompleteCross(upper, N, order, lower, false);
+    (*ends)[0] = lower;
+    (*ends)[1] = upper;
+}
 
 void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A,
                                          const KAM_Point2d& B, const KAM_Point2d& B1, const KAM_Point2d& B2,

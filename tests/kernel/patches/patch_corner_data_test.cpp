@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "kernel/base/face.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/cylinder_strip.h"
+#include "tests/support/query_test_util.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/test_util.h"
 
@@ -127,6 +130,106 @@ TEST(PatchCornerData, StarPointTakesTheNearestReferenceAndTheFirstOnTies) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     KAM_Point3d q, n;
     EXPECT_FALSE(ProjectStarPoint({nan, 0.5, 0.5}, refs, q, n));
+}
+
+// Four cubic sides of a hole in z = 0, each bowed outwards, as strips with vertical cross
+// derivatives; side k runs from corner k to corner k + 1.
+KAM_ArrayHolder<KAM_Strip_ptr> SquareHole() {
+    const KAM_Point3d corners[] = {{0, 0, 0}, {2, 0, 0}, {2, 1.5, 0}, {0, 1.5, 0}};
+    KAM_ArrayHolder<KAM_Strip_ptr> strips;
+    for (int k = 0; k < 4; ++k) {
+        const KAM_Point3d a = corners[k], b = corners[(k + 1) % 4];
+        const KAM_Point3d out(b.y - a.y, a.x - b.x, 0.0);
+        const KAM_Curve3d_ptr curve = query_test::MakeCurve3d(
+            3, {0, 0, 0, 1, 1, 1}, {a, (2.0 / 3.0) * a + (1.0 / 3.0) * b + 0.3 * out, (1.0 / 3.0) * a + (2.0 / 3.0) * b, b});
+        strips->Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, {0, 0, 1})));
+    }
+    return strips;
+}
+
+bool IsZero(const KAM_Point3d& p) { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
+
+TEST(PatchCornerData, CornerTableCompletionRules) {
+    const KAM_ArrayHolder<KAM_Strip_ptr> strips = SquareHole();
+    KAM_ArrayHolder<KAM_Interval> intervals;
+    for (int k = 0; k < 4; ++k) intervals->Append(KAM_Interval(0.0, 1.0));
+    for (int c = 0; c <= 2; ++c) {
+        for (int own = 0; own <= 4; ++own) {
+            SCOPED_TRACE(::testing::Message() << "c " << c << " own order " << own);
+            const int order = c * c;
+            KAM_Array<int> orders;
+            for (int k = 0; k < 4; ++k) orders.Append(own);
+            KAM_Matrix<KAM_SurfaceDerivatives> table;
+            SampleQuadBoundaryDerivatives(c, strips, intervals, orders, table);
+            ASSERT_EQ(table.Rows(), 4);
+            ASSERT_EQ(table.Columns(), 2);
+            for (int k = 0; k < 4; ++k) {
+                for (int end = 0; end < 2; ++end) {
+                    SCOPED_TRACE(::testing::Message() << "strip " << k << " end " << end);
+                    KAM_SurfaceDerivatives r = table(k, end);
+                    const double t = end == 0 ? 0.0 : 1.0;
+                    const KAM_Strip& strip = *strips[k];
+                    EXPECT_EQ(r.order, order);
+                    EXPECT_NEAR3D(r.point, strip.PointAt(t, 0), 1e-12);
+                    if (own >= order) {
+                        EXPECT_TRUE(r == strip.SurfaceDerivatives(t, order, 0));
+                        continue;
+                    }
+                    const KAM_CurveDerivatives along = strip.DerivativesAt(t, order, 0);
+                    const KAM_Point3d alongD[] = {along.d1, along.d2, along.d3, along.d4};
+                    for (int j = 1; j <= order; ++j) EXPECT_NEAR3D(*r.Partial(0, j), alongD[j - 1], 1e-12) << j;
+                    for (int i = 1; i <= order; ++i) {
+                        for (int j = 1; i + j <= order; ++j) {
+                            if (i + j > own) {
+                                EXPECT_TRUE(IsZero(*r.Partial(i, j))) << i << " " << j;
+                            }
+                        }
+                    }
+                    if (own == 0) {
+                        // The neighbour's curve away from the corner, at unit speed.
+                        const KAM_Strip& neighbour = *strips[end == 0 ? (k + 3) % 4 : (k + 1) % 4];
+                        KAM_Point3d want = neighbour.DerivativeAt(end == 0 ? 1.0 : 0.0, 0);
+                        want.Normalize();
+                        if (end == 0) want = -want;
+                        EXPECT_NEAR3D(r.su, want, 1e-12);
+                    } else {
+                        EXPECT_NEAR3D(r.su, KAM_Point3d(0, 0, 1), 1e-12);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PatchCornerData, CornerTableRefusesShortInputs) {
+    const KAM_ArrayHolder<KAM_Strip_ptr> strips = SquareHole();
+    KAM_ArrayHolder<KAM_Interval> intervals;
+    for (int k = 0; k < 3; ++k) intervals->Append(KAM_Interval(0.0, 1.0));
+    KAM_Array<int> orders;
+    for (int k = 0; k < 4; ++k) orders.Append(1);
+    KAM_Matrix<KAM_SurfaceDerivatives> table;
+    SampleQuadBoundaryDerivatives(1, strips, intervals, orders, table);
+    ASSERT_EQ(table.Rows(), 4);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(table(k, 0).order, -1);
+    KAM_ArrayHolder<KAM_Strip_ptr> none;
+    SampleQuadBoundaryDerivatives(1, none, intervals, orders, table);
+    EXPECT_EQ(table.Rows(), 0);
+}
+
+TEST(PatchCornerData, TriangleEndsCompleteEachOther) {
+    // One strip closing on itself at a corner: a loop of three bowed sides as one cubic spline.
+    const KAM_Curve3d_ptr curve = query_test::MakeCurve3d(
+        1, {0, 1, 2, 3}, {{0, 0, 0}, {2, 0, 0}, {1, 1.5, 0}, {0, 0, 0}});
+    const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, {0, 0, 1}));
+    KAM_ArrayHolder<KAM_SurfaceDerivatives> ends;
+    SampleTriangleBoundaryDerivatives(1, strip, KAM_Interval(0.0, 3.0), 0, ends);
+    ASSERT_EQ(ends.GetCount(), 2);
+    KAM_Point3d arriving = curve->DerivativeAt(3.0, 0), leaving = curve->DerivativeAt(0.0, 0);
+    arriving.Normalize();
+    leaving.Normalize();
+    EXPECT_NEAR3D((*ends)[0].su, -arriving, 1e-12);
+    EXPECT_NEAR3D((*ends)[1].su, leaving, 1e-12);
+    EXPECT_NEAR3D((*ends)[0].sv, curve->DerivativeAt(0.0, 0), 1e-12);
 }
 
 }  // namespace
