@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/cylinder_strip.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
 
@@ -189,6 +190,42 @@ TEST(CurveNetworkLoops, ClosedCurveWithSmoothSeamMovesItsSeamToTheCorners) {
     }
     EXPECT_EQ(op.ConnectedCurve()->Domain(), KAM_Interval(0.0, 5.0));
     EXPECT_NEAR3D(op.ConnectedCurve()->PointAtStart(), KAM_Point3d(0.5, 0, 0), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurveNetworkLoops, StripLoopsSplitCopiesAtCorners) {
+    struct Case {
+        const char* name;
+        std::vector<double> knots;
+        std::vector<KAM_Point3d> points;
+        int members;
+    };
+    const Case cases[] = {
+        {"open, one sharp corner", {0, 1, 2}, {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 2},
+        {"open, slight bend", {0, 1, 2}, {{-1, 0, 0}, {0, 0, 0}, {1, 0.02, 0}}, 1},
+        {"closed square, smooth seam", {0, 1, 2, 3, 4, 5},
+         {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5, 0, 0}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_CurveConnectOperator op;
+        const KAM_Curve3d_ptr curve = MakeCurve3d(1, c.knots, c.points);
+        op.m_connectedStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, {0, 0, 1})));
+        const KAM_Interval before = op.m_connectedStrips[0]->Domain();
+        FindStripLoops(op);
+        ASSERT_EQ(op.m_stripLoops.GetCount(), 1);
+        const KAM_ObjectArray<KAM_Strip_ptr>& loop = *op.m_stripLoops[0];
+        ASSERT_EQ(loop.GetCount(), c.members);
+        for (int i = 0; i + 1 < loop.GetCount(); ++i) {
+            ASSERT_TRUE(loop[i]);
+            EXPECT_NEAR3D(loop[i]->PointAtEnd(), loop[i + 1]->PointAtStart(), 1e-9);
+        }
+        // The connected strip keeps its whole domain.
+        EXPECT_EQ(op.m_connectedStrips[0]->Domain(), before);
+    }
 }
 
 }  // namespace
