@@ -1,0 +1,60 @@
+// Bezier control row operations: degree elevation and reduction to the end data.
+#include "kernel/patches/bezier_rows.h"
+
+#include <cmath>
+
+namespace {
+
+// The most end conditions the reduction keeps at one end: position and three derivatives.
+constexpr int kMaxEndConditions = 4;
+
+bool IsFinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Writes the points 1 .. count - 1 of the start of the reduced curve Q (degree e) so that its
+// derivatives at the start match those of P (degree d); mirrored through the index maps.
+template <class PointAt, class QAt>
+void MatchEndDerivatives(int count, int d, int e, PointAt P, QAt Q) {
+    const double dd = d, ee = e;
+    if (count > 1) Q(1) = Q(0) + (dd / ee) * (P(1) - P(0));
+    if (count > 2) Q(2) = 2.0 * Q(1) - Q(0) + (dd * (dd - 1.0)) / (ee * (ee - 1.0)) * (P(0) - 2.0 * P(1) + P(2));
+    if (count > 3)
+        Q(3) = Q(0) + 3.0 * Q(2) - 3.0 * Q(1) +
+               (dd * (dd - 1.0) * (dd - 2.0)) / (ee * (ee - 1.0) * (ee - 2.0)) * (P(3) - 3.0 * P(2) + 3.0 * P(1) - P(0));
+}
+
+}  // namespace
+
+bool ElevateBezierDegree(KAM_ObjectArray<KAM_Point3d>& row) {
+    const int n = row.GetCount();
+    if (n < 1) return false;
+    row.SetCount(n + 1);
+    row[n] = row[n - 1];
+    // From the last point downwards, so that P(i-1) is still the old point when Qi is formed.
+    for (int i = n - 1; i >= 1; --i) {
+        const double s = static_cast<double>(i) / n;
+        row[i] = s * row[i - 1] + (1.0 - s) * row[i];
+    }
+    return true;
+}
+
+bool ReduceToHermiteRow(KAM_ObjectArray<KAM_Point3d>& row, int a, int b) {
+    if (a < 1 || a > kMaxEndConditions || b < 1 || b > kMaxEndConditions) return false;
+    const int n = row.GetCount();
+    const int m = a + b;
+    if (m >= n) return true;
+    for (const KAM_Point3d& p : row)
+        if (!IsFinitePoint(p)) return false;
+    const int d = n - 1, e = m - 1;
+    KAM_ObjectArray<KAM_Point3d> q(n);
+    q.SetCount(m);
+    q[0] = row[0];
+    q[e] = row[d];
+    MatchEndDerivatives(
+        a, d, e, [&](int i) -> const KAM_Point3d& { return row[i]; }, [&](int i) -> KAM_Point3d& { return q[i]; });
+    MatchEndDerivatives(
+        b, d, e, [&](int i) -> const KAM_Point3d& { return row[d - i]; },
+        [&](int i) -> KAM_Point3d& { return q[e - i]; });
+    for (int k = m; k < n; ++k) (void)ElevateBezierDegree(q);  // q is never empty here
+    for (int i = a; i <= n - b - 1; ++i) row[i] = q[i];
+    return true;
+}
