@@ -706,6 +706,15 @@ KAM_Curve3d_ptr ArcSection(double r) {
     return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1}, {{r, 0, 0}, {r + 1, 0, 0}, {r + 1, 0, 1}}, &w));
 }
 
+// The full circle of radius 2 about the z axis, four rational quarters: closed with smooth ends.
+KAM_Curve3d_ptr FullCircleRail() {
+    const std::vector<double> w = {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1};
+    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+                                       {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0},
+                                        {0, -2, 0}, {2, -2, 0}, {2, 0, 0}},
+                                       &w));
+}
+
 struct SkinCase {
     const char* name;
     KAM_Curve3d_ptr rail;
@@ -727,6 +736,9 @@ std::vector<SkinCase> SkinCases() {
          KAM_ProfileSurface::kFrenetFrame},
         {"up vector, spatial rail", SpatialRail(),
          {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 0.9}, {KnottedSection(0.6), 1.4}, {Section(0.4, 0.1), 2.0}},
+         KAM_ProfileSurface::kUpVectorFrame},
+        {"up vector, closed rail", FullCircleRail(),
+         {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 1.3}, {KnottedSection(0.6), 2.6}},
          KAM_ProfileSurface::kUpVectorFrame},
         {"fixed direction, spatial rail", SpatialRail(), {{Section(0.5, 0.2), 0.2}, {Section(0.8, -0.2), 1.6}},
          KAM_ProfileSurface::kFixedDirectionFrenetFrame},
@@ -781,6 +793,13 @@ TEST(ProfileSurface, SkinThroughProfiles) {
         // by copies at the ends.
         const bool atEnds = c.stations.front().second == du.Min() && c.stations.back().second == du.Max();
         EXPECT_EQ(skin->Knots(0).Degree() == 1, c.stations.size() == 2 && atEnds);
+        // A rail closed with smooth ends gives a skin periodic in u.
+        if (c.rail->IsClosed(0.01)) {
+            EXPECT_GE(skin->Knots(0).PeriodicContinuity(), 1);
+            for (int j = 0; j <= 10; ++j)
+                EXPECT_NEAR3D(s->PointAt(du.Min(), dv.ParameterAt(j / 10.0), 0, 0),
+                              s->PointAt(du.Max(), dv.ParameterAt(j / 10.0), 0, 0), 1e-12);
+        }
         // Partials against central differences, away from the knots of rail and skin along u.
         std::vector<double> knotsU;
         const KAM_KnotVector& railKnots = KAM_KindCast<KAM_NurbsCurve3d>(c.rail.Get())->Engine().Knots();
@@ -835,6 +854,7 @@ TEST(ProfileSurface, SkinThroughProfiles) {
         const KAM_KnotVector ku = s->KnotVector(0), kv = s->KnotVector(1);
         ASSERT_TRUE(ku.IsValid(false));
         for (double k : knotsU) {
+            if (k < du.Min() || k > du.Max()) continue;  // periodic knots wrap beyond the domain
             double nearest = 1e300;
             for (int j = 0; j < ku.KnotCount(); ++j) nearest = std::min(nearest, std::fabs(ku.Knots()[j] - k));
             EXPECT_LE(nearest, 1e-3 * du.Length()) << "u knot " << k;
