@@ -76,6 +76,8 @@ void KAM_ProfileSurface::InvalidateCaches() {
     m_localProfilesKnown = false;
     m_skin.Reset();
     m_revolved.Reset();
+    m_seedGuide.SetCount(0);
+    m_seedPairs.SetCount(0);
     ComputeStationFrames();
     ComputeLocalProfiles();
     BuildSkinSurface();

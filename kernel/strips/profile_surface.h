@@ -136,6 +136,9 @@ public:
     // False, with the outputs unset, when the guide is not met or in another mode.
     [[nodiscard]] bool TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                     KAM_Point2d* parameters) const;
+    // The seed of the guide meeting at u (modes 8 and 12): the stored meetings of the rail samples,
+    // interpolated by position between two, or the one that is set; unset when there is none.
+    void InterpolateGuideSeed(double u, double& guideParameter, KAM_Point2d& parameters) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
@@ -161,6 +164,9 @@ private:
         return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
     }
     bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
+    // TrackGuideAt, also giving the meeting's parameters on the revolved profile.
+    [[nodiscard]] bool TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                  KAM_Point2d* parameters, KAM_Point2d* revolvedParameters) const;
     [[nodiscard]] bool EvaluateSkin(double u, double v, double* values, int n, int sideU, int sideV) const;
     [[nodiscard]] bool EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const;
 
@@ -202,6 +208,9 @@ private:
     mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
     mutable KAM_Point3d m_trackedPoint{0, 0, 0};
     mutable double m_trackedAngle = 0.0;
+    // Per rail sample: the guide parameter and revolved-profile parameters of the meeting.
+    mutable KAM_Array<double> m_seedGuide;
+    mutable KAM_ObjectArray<KAM_Point2d> m_seedPairs;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);
 

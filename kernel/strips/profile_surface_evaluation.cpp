@@ -301,13 +301,34 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         if (m_revolved)
             SampleSurface(KAM_Surface_ptr(m_revolved), m_revolvedUs, m_revolvedVs, m_revolvedGrid, nullptr, nullptr,
                           kRevolvedSamples, kRevolvedSamples, 0, 0, 0, 0);
+        // A meeting per rail sample from the grid search, the seed of the evaluations between.
+        m_seedGuide.SetCount(0);
+        m_seedPairs.SetCount(0);
+        if (m_revolved && m_guide) {
+            for (int j = 0; j < m_railParameters.GetCount(); ++j) {
+                const double t = m_railParameters[j];
+                double w = KAM_UNSET_VALUE;
+                KAM_Point2d uv = KAM_UNSET_POINT2D;
+                KAM_Xform placement;
+                if (!(t >= m_uDomain.Min() && t <= m_uDomain.Max()) ||
+                    !TrackGuide(t, FrameAt(t, 0), placement, &w, nullptr, &uv))
+                    w = KAM_UNSET_VALUE, uv = KAM_UNSET_POINT2D;
+                m_seedGuide.Append(w);
+                m_seedPairs.Append(uv);
+            }
+        }
     }
 }
 
 bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                       KAM_Point2d* parameters) const {
-    (void)u;  // no per-sample seeds are kept: every solve starts on the grid
+    return TrackGuide(u, frame, placement, guideParameter, parameters, nullptr);
+}
+
+bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                    KAM_Point2d* parameters, KAM_Point2d* revolvedParameters) const {
     placement.SetIdentity();
+    if (revolvedParameters) *revolvedParameters = KAM_UNSET_POINT2D;
     if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
     if (parameters) *parameters = KAM_UNSET_POINT2D;
     if (!TracksGuide() || !m_guide || !frame.IsValid()) return false;
@@ -316,10 +337,10 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     toLocal.ChangeOfFrame(KAM_Frame(), frame);
     toWorld.ChangeOfFrame(frame, KAM_Frame());
     if (!guide || !guide->Transform(toLocal)) return false;
-    KAM_Array<double> gp;
-    KAM_ObjectArray<KAM_Point3d> gpoints;
-    SampleCurve3d(guide, gp, gpoints);
     if (ScalesToGuide()) {
+        KAM_Array<double> gp;
+        KAM_ObjectArray<KAM_Point3d> gpoints;
+        SampleCurve3d(guide, gp, gpoints);
         // The tracked point sweeps the plane z = 0 or the cone about z through it.
         const double length = std::sqrt(m_trackedPoint.SquaredLength());
         if (!(length > 0.0)) return false;
@@ -356,9 +377,27 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     KAM_Point3d meeting;
     double w = KAM_UNSET_VALUE;
     KAM_Point2d uv = KAM_UNSET_POINT2D;
-    if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
-                                          m_revolvedGrid, meeting, &w, &uv))
-        return false;
+    // From the seed of the neighbouring rail samples first; the grid search when that fails.
+    bool met = false;
+    double seedW;
+    KAM_Point2d seedUV;
+    InterpolateGuideSeed(u, seedW, seedUV);
+    if (KAM_IsSet(seedW) && seedUV.IsSet()) {
+        KAM_Interval window = guide->Domain();
+        KAM_Interval box[2] = {m_revolved->Domain(0), m_revolved->Domain(1)};
+        met = RefineCurveSurfaceIntersection(guide, KAM_Surface_ptr(m_revolved), seedW, seedUV.x, seedUV.y, window, box,
+                                             meeting, &w, &uv) &&
+              KAM_IsSet(w) && uv.IsSet();
+    }
+    if (!met) {
+        KAM_Array<double> gp;
+        KAM_ObjectArray<KAM_Point3d> gpoints;
+        SampleCurve3d(guide, gp, gpoints);
+        if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
+                                              m_revolvedGrid, meeting, &w, &uv))
+            return false;
+    }
+    if (revolvedParameters) *revolvedParameters = uv;
     // The turn that takes the profile point of the meeting onto the guide point.
     const KAM_Point3d g = guide->PointAt(w, 0), p = m_localProfiles[0]->PointAt(uv.y, 0);
     if (!g.IsSet() || !p.IsSet()) return false;
@@ -880,4 +919,36 @@ bool KAM_ProfileSurface::EvaluateSkin(double u, double v, double* values, int n,
     if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
     ComposeSkinSweep(rail, skin, frame, n, values);
     return true;
+}
+
+void KAM_ProfileSurface::InterpolateGuideSeed(double u, double& guideParameter, KAM_Point2d& parameters) const {
+    guideParameter = KAM_UNSET_VALUE;
+    parameters = KAM_UNSET_POINT2D;
+    const int n = m_railParameters.GetCount();
+    if (n < 2 || m_seedGuide.GetCount() != n || m_seedPairs.GetCount() != n) return;
+    auto usable = [&](int j) { return KAM_IsSet(m_seedGuide[j]) && m_seedPairs[j].IsSet(); };
+    auto take = [&](int j) {
+        guideParameter = m_seedGuide[j];
+        parameters = m_seedPairs[j];
+    };
+    // The first sample above u; the samples ascend.
+    int hi = 0;
+    while (hi < n && m_railParameters[hi] < u) ++hi;
+    for (int j : {hi - 1, hi})
+        if (j >= 0 && j < n && std::fabs(u - m_railParameters[j]) <= KAM_ZERO_TOLERANCE) {
+            if (usable(j)) take(j);
+            return;
+        }
+    if (hi == 0 || hi == n) return;
+    const int lo = hi - 1;
+    if (usable(lo) && usable(hi)) {
+        const double f = (u - m_railParameters[lo]) / (m_railParameters[hi] - m_railParameters[lo]);
+        guideParameter = (1 - f) * m_seedGuide[lo] + f * m_seedGuide[hi];
+        parameters = KAM_Point2d((1 - f) * m_seedPairs[lo].x + f * m_seedPairs[hi].x,
+                                 (1 - f) * m_seedPairs[lo].y + f * m_seedPairs[hi].y);
+    } else if (usable(lo)) {
+        take(lo);
+    } else if (usable(hi)) {
+        take(hi);
+    }
 }

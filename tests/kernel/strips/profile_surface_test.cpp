@@ -889,3 +889,26 @@ TEST(ProfileSurface, SkinOfTwoProfilesIsTheirBlend) {
             EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), expected, 1e-12);
         }
 }
+
+// Tracked sections start from the meetings stored at the rail samples: at every u, on a sample or
+// between two, the section still passes through the guide's point at that height.
+TEST(ProfileSurface, SeededTrackingMeetsTheGuideEverywhere) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    KAM_ProfileSurface s;
+    s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+    s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), 0.0);
+    s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+    s.SetUpVector(KAM_Point3d(1, 0, 0));
+    s.SetGuide(guide);
+    s.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+    ASSERT_TRUE(s.IsValid());
+    std::mt19937 rng(4132);
+    std::uniform_real_distribution<double> unit(0.0, 4.0);
+    const KAM_Array<double>& samples = s.RailSampleParameters();
+    for (int i = 0; i < 600; ++i) {
+        const double u = i < samples.GetCount() ? samples[i] : unit(rng);
+        const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, u), 0);
+        const double v = std::hypot(g.x, g.y) - 0.5;
+        EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), g, 1e-6) << "u " << u;
+    }
+}
