@@ -311,8 +311,10 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
                 KAM_Point2d uv = KAM_UNSET_POINT2D;
                 KAM_Xform placement;
                 if (!(t >= m_uDomain.Min() && t <= m_uDomain.Max()) ||
-                    !TrackGuide(t, FrameAt(t, 0), placement, &w, nullptr, &uv))
-                    w = KAM_UNSET_VALUE, uv = KAM_UNSET_POINT2D;
+                    !TrackGuide(t, FrameAt(t, 0), placement, &w, nullptr, &uv)) {
+                    w = KAM_UNSET_VALUE;
+                    uv = KAM_UNSET_POINT2D;
+                }
                 m_seedGuide.Append(w);
                 m_seedPairs.Append(uv);
             }
