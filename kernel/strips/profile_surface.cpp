@@ -76,8 +76,11 @@ void KAM_ProfileSurface::InvalidateCaches() {
     m_localProfilesKnown = false;
     m_skin.Reset();
     m_revolved.Reset();
+    m_seedGuide.SetCount(0);
+    m_seedPairs.SetCount(0);
     ComputeStationFrames();
     ComputeLocalProfiles();
+    BuildSkinSurface();
 }
 
 void KAM_ProfileSurface::SetRail(const KAM_Curve3d_ptr& rail) {
@@ -241,12 +244,14 @@ bool KAM_ProfileSurface::IsClosed(int direction, double tolerance) const {
     if (direction == 0)
         return m_rail && m_rail->IsValid() && m_uDomain == m_rail->Domain() && m_rail->IsClosed(tolerance);
     if (direction == 1 && m_profiles.GetCount() == 1) return m_profiles[0]->IsClosed(tolerance);
+    if (direction == 1 && m_skin) return m_skin->IsClosed(1, tolerance);
     return false;
 }
 
 bool KAM_ProfileSurface::IsPeriodic(int direction) const {
     if (direction == 0) return m_rail && m_rail->IsValid() && m_uDomain == m_rail->Domain() && m_rail->IsPeriodic();
     if (direction == 1 && m_profiles.GetCount() == 1) return m_profiles[0]->IsPeriodic();
+    if (direction == 1 && m_skin) return m_skin->IsPeriodic(1);
     return false;
 }
 

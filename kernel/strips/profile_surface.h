@@ -95,15 +95,16 @@ public:
     [[nodiscard]] bool Transform(const KAM_Xform& xform) override;
     bool IsClosed(int direction, double tolerance) const override;
     bool IsPeriodic(int direction) const override;
-    // u: the u domain; v: the single profile's domain, (0, 1) without profiles, unset with several
-    // (their skin is not built).
+    // u: the u domain; v: the single profile's domain, (0, 1) without profiles, the skin's with
+    // several (unset when it cannot be built).
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
     // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8, 10, 12 and 14 the point, the v partials
     // and Su (the other partials with u derivatives are zero). False in other modes (4, 7, the
-    // other tracking modes), with several profiles, outside the domains and for an invalid surface.
+    // other tracking modes), for several profiles in the tracking modes or without a skin, outside
+    // the domains and for an invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
@@ -113,12 +114,13 @@ public:
     bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
 
     // Queries
-    // One profile: its rational flag as a NURBS curve; otherwise false.
+    // One profile: its rational flag as a NURBS curve; several: the skin's; otherwise false.
     bool IsRational() const;
     // The curve of constant u as a NURBS curve (the station's profile when u is unset); empty on
     // failure.
     KAM_NurbsCurve3d_ptr IsoCurve(double u, int side) const;
-    // u: the rail's knots cut to the u domain; v: the single profile's knots; empty otherwise.
+    // u: the rail's knots, merged with the skin's with several profiles, cut to the u domain; v: the
+    // single profile's or the skin's knots; empty otherwise.
     KAM_KnotVector KnotVector(int direction) const;
     // The frame at u without derivatives; the world axes at R(u) for a degenerate rail.
     KAM_Frame FrameAt(double u, int side) const;
@@ -134,12 +136,20 @@ public:
     // False, with the outputs unset, when the guide is not met or in another mode.
     [[nodiscard]] bool TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                     KAM_Point2d* parameters) const;
+    // The seed of the guide meeting at u (modes 8 and 12): the stored meetings of the rail samples,
+    // interpolated by position between two, or the one that is set; unset when there is none.
+    void InterpolateGuideSeed(double u, double& guideParameter, KAM_Point2d& parameters) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
     // coordinates; each does nothing when filled.
     void ComputeStationFrames() const;
     void ComputeLocalProfiles() const;
+    // Two or more profiles: the local profiles on one v knot vector, interpolated across the
+    // stations (completed at open rail ends) into the skin of local coordinates; nothing when built.
+    void BuildSkinSurface() const;
+    // The skin of local coordinates; empty with fewer than two profiles or when it cannot be built.
+    KAM_NurbsSurface_ptr SkinSurface() const { return m_skin; }
     // The nearest reference surface per rail sample, with the foot point and the normal flips.
     void PrepareReferenceSurfaces();
     // The nearest reference surface of the rail point at u and its (u, v): kNoIndex and the unset
@@ -154,6 +164,10 @@ private:
         return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
     }
     bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
+    // TrackGuideAt, also giving the meeting's parameters on the revolved profile.
+    [[nodiscard]] bool TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                  KAM_Point2d* parameters, KAM_Point2d* revolvedParameters) const;
+    [[nodiscard]] bool EvaluateSkin(double u, double v, double* values, int n, int sideU, int sideV) const;
     [[nodiscard]] bool EvaluateTracking(double u, double v, double* values, int n, int sideU, int sideV) const;
 
     KAM_Curve3d_ptr m_rail;
@@ -194,5 +208,15 @@ private:
     mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
     mutable KAM_Point3d m_trackedPoint{0, 0, 0};
     mutable double m_trackedAngle = 0.0;
+    // Per rail sample: the guide parameter and revolved-profile parameters of the meeting.
+    mutable KAM_Array<double> m_seedGuide;
+    mutable KAM_ObjectArray<KAM_Point2d> m_seedPairs;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);
+
+// Partials of S = R + X Lx + Y Ly + Z Lz to total order n, laid out as KAM_NurbsSurface::Evaluate:
+// rail derivatives (point first), the skin's partials and either fixed axes or the frame's axes and
+// their u-derivatives (9 doubles per order, X, Y, Z).
+void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n,
+                                double* values);
+void ComposeSkinSweep(const double* rail, const double* skin, const double* frame, int n, double* values);

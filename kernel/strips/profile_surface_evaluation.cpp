@@ -1,5 +1,6 @@
 // KAM_ProfileSurface: the moving frame and its derivatives, the local profiles, evaluation, iso
 // curves and knot vectors.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
+#include "kernel/fitting/curve3d_approx_operator.h"
+#include "kernel/fitting/curve_end_matching.h"
+#include "kernel/fitting/surface_fit.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
@@ -297,13 +301,36 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         if (m_revolved)
             SampleSurface(KAM_Surface_ptr(m_revolved), m_revolvedUs, m_revolvedVs, m_revolvedGrid, nullptr, nullptr,
                           kRevolvedSamples, kRevolvedSamples, 0, 0, 0, 0);
+        // A meeting per rail sample from the grid search, the seed of the evaluations between.
+        m_seedGuide.SetCount(0);
+        m_seedPairs.SetCount(0);
+        if (m_revolved && m_guide) {
+            for (int j = 0; j < m_railParameters.GetCount(); ++j) {
+                const double t = m_railParameters[j];
+                double w = KAM_UNSET_VALUE;
+                KAM_Point2d uv = KAM_UNSET_POINT2D;
+                KAM_Xform placement;
+                if (!(t >= m_uDomain.Min() && t <= m_uDomain.Max()) ||
+                    !TrackGuide(t, FrameAt(t, 0), placement, &w, nullptr, &uv)) {
+                    w = KAM_UNSET_VALUE;
+                    uv = KAM_UNSET_POINT2D;
+                }
+                m_seedGuide.Append(w);
+                m_seedPairs.Append(uv);
+            }
+        }
     }
 }
 
 bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                       KAM_Point2d* parameters) const {
-    (void)u;  // no per-sample seeds are kept: every solve starts on the grid
+    return TrackGuide(u, frame, placement, guideParameter, parameters, nullptr);
+}
+
+bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                    KAM_Point2d* parameters, KAM_Point2d* revolvedParameters) const {
     placement.SetIdentity();
+    if (revolvedParameters) *revolvedParameters = KAM_UNSET_POINT2D;
     if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
     if (parameters) *parameters = KAM_UNSET_POINT2D;
     if (!TracksGuide() || !m_guide || !frame.IsValid()) return false;
@@ -312,10 +339,10 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     toLocal.ChangeOfFrame(KAM_Frame(), frame);
     toWorld.ChangeOfFrame(frame, KAM_Frame());
     if (!guide || !guide->Transform(toLocal)) return false;
-    KAM_Array<double> gp;
-    KAM_ObjectArray<KAM_Point3d> gpoints;
-    SampleCurve3d(guide, gp, gpoints);
     if (ScalesToGuide()) {
+        KAM_Array<double> gp;
+        KAM_ObjectArray<KAM_Point3d> gpoints;
+        SampleCurve3d(guide, gp, gpoints);
         // The tracked point sweeps the plane z = 0 or the cone about z through it.
         const double length = std::sqrt(m_trackedPoint.SquaredLength());
         if (!(length > 0.0)) return false;
@@ -352,9 +379,27 @@ bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xfor
     KAM_Point3d meeting;
     double w = KAM_UNSET_VALUE;
     KAM_Point2d uv = KAM_UNSET_POINT2D;
-    if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
-                                          m_revolvedGrid, meeting, &w, &uv))
-        return false;
+    // From the seed of the neighbouring rail samples first; the grid search when that fails.
+    bool met = false;
+    double seedW;
+    KAM_Point2d seedUV;
+    InterpolateGuideSeed(u, seedW, seedUV);
+    if (KAM_IsSet(seedW) && seedUV.IsSet()) {
+        KAM_Interval window = guide->Domain();
+        KAM_Interval box[2] = {m_revolved->Domain(0), m_revolved->Domain(1)};
+        met = RefineCurveSurfaceIntersection(guide, KAM_Surface_ptr(m_revolved), seedW, seedUV.x, seedUV.y, window, box,
+                                             meeting, &w, &uv) &&
+              KAM_IsSet(w) && uv.IsSet();
+    }
+    if (!met) {
+        KAM_Array<double> gp;
+        KAM_ObjectArray<KAM_Point3d> gpoints;
+        SampleCurve3d(guide, gp, gpoints);
+        if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
+                                              m_revolvedGrid, meeting, &w, &uv))
+            return false;
+    }
+    if (revolvedParameters) *revolvedParameters = uv;
     // The turn that takes the profile point of the meeting onto the guide point.
     const KAM_Point3d g = guide->PointAt(w, 0), p = m_localProfiles[0]->PointAt(uv.y, 0);
     if (!g.IsSet() || !p.IsSet()) return false;
@@ -455,7 +500,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     const KAM_Interval du = Domain(0), dv = Domain(1);
     if (!du.IsSet() || !dv.IsSet() || KAM_IsUnset(u) || KAM_IsUnset(v)) return false;
     if (!(u >= du.Min() && u <= du.Max() && v >= dv.Min() && v <= dv.Max())) return false;
-    // Several profiles need their skin, which this kernel does not build.
+    if (m_profiles.GetCount() > 1) return EvaluateSkin(u, v, values, n, sideU, sideV);
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
     if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
     // The contact and reference-surface tracking modes are not built: no untracked answer.
@@ -502,6 +547,15 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
 
 KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (!m_rail || (KAM_IsSet(u) && !m_uDomain.IsSet())) return KAM_NurbsCurve3d_ptr();
+    if (m_profiles.GetCount() > 1) {
+        KAM_NurbsCurve3d_ptr iso;
+        if (!m_skin || m_frameMode > 7 || KAM_IsUnset(u) || !m_skin->IsoCurveAsNurbs(0, u, iso) || !iso)
+            return KAM_NurbsCurve3d_ptr();
+        KAM_Xform place;
+        place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
+        if (!iso->Transform(place)) return KAM_NurbsCurve3d_ptr();
+        return iso;
+    }
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
     const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
     // Exact on purpose: at the station the curve is the profile as given.
@@ -558,6 +612,7 @@ bool KAM_ProfileSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_p
 }
 
 bool KAM_ProfileSurface::IsRational() const {
+    if (m_profiles.GetCount() > 1) return m_skin && m_skin->IsRational();
     if (m_profiles.GetCount() != 1) return false;
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get());
     return nurbs && nurbs->IsRational();
@@ -565,14 +620,31 @@ bool KAM_ProfileSurface::IsRational() const {
 
 KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
     if (direction == 1) {
+        if (m_profiles.GetCount() > 1) return m_skin ? m_skin->Knots(1) : KAM_KnotVector();
         if (m_profiles.GetCount() != 1) return KAM_KnotVector();
         const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get());
         return nurbs ? nurbs->Engine().Knots() : KAM_KnotVector();
     }
-    if (direction != 0 || !m_rail || !m_rail->IsValid() || m_profiles.GetCount() != 1) return KAM_KnotVector();
+    if (direction != 0 || !m_rail || !m_rail->IsValid() || m_profiles.GetCount() < 1) return KAM_KnotVector();
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_rail.Get());
     if (!nurbs) return KAM_KnotVector();
     KAM_KnotVector knots = nurbs->Engine().Knots();
+    if (m_profiles.GetCount() > 1) {
+        // The rail's knots and the skin's stations in one vector on the rail's domain.
+        if (!m_skin) return KAM_KnotVector();
+        int closure = nurbs->Engine().PeriodicContinuity();
+        closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
+        KAM_ObjectArray<KAM_KnotVector> vectors;
+        vectors.Append(knots);
+        vectors.Append(m_skin->Knots(0));
+        KAM_ObjectArray<KAM_Array<double>> lengths, maps;
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        KAM_KnotVector merged(vectors, lengths, closure, values, multiplicities, maps, nullptr, 0.001, 0.0, 0);
+        const KAM_Interval rail = m_rail->Domain();
+        if (!merged.IsValid(false) || !merged.SetDomain(rail.Min(), rail.Max())) return KAM_KnotVector();
+        knots = merged;
+    }
     if (m_uDomain != m_rail->Domain() && !knots.Trim(m_uDomain, KAM_PARAMETER_TOLERANCE)) return KAM_KnotVector();
     return knots;
 }
@@ -640,4 +712,245 @@ KAM_SurfaceDerivatives KAM_ProfileSurface::ReferenceSurfaceDerivativesAt(double 
     KAM_SurfaceDerivatives r = m_referenceSurfaces[index]->DerivativesAt(uv.x, uv.y, order, 0, 0);
     if (m_referenceFlips.GetCount() > index && m_referenceFlips[index]) r.Transpose();
     return r;
+}
+
+namespace {
+
+// A copy of a local profile that can be put in the skin's working list as a further station.
+KAM_NurbsCurve3d_ptr CopyOf(const KAM_NurbsCurve3d_ptr& curve) {
+    return curve ? KAM_NurbsCurve3d_ptr(curve->Duplicate()) : KAM_NurbsCurve3d_ptr();
+}
+
+}  // namespace
+
+void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n,
+                                double* values) {
+    const KAM_Point3d* axes[3] = {&frame.xAxis, &frame.yAxis, &frame.zAxis};
+    for (int total = 0; total <= n; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int index = PartialIndex(total, k);
+            const double* l = skin + index;
+            for (int c = 0; c < 3; ++c) {
+                double value = k == 0 ? rail[3 * (total - k) + c] : 0.0;
+                for (int a = 0; a < 3; ++a) value += (&axes[a]->x)[c] * l[a];
+                values[index + c] = value;
+            }
+        }
+}
+
+void ComposeSkinSweep(const double* rail, const double* skin, const double* frame, int n, double* values) {
+    for (int total = 0; total <= n; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int i = total - k;  // u derivatives
+            double* out = values + PartialIndex(total, k);
+            for (int c = 0; c < 3; ++c) out[c] = k == 0 ? rail[3 * i + c] : 0.0;
+            double binomial = 1.0;  // C(i, m)
+            for (int m = 0; m <= i; ++m) {
+                const double* axes = frame + 9 * m;
+                const double* l = skin + PartialIndex(total - m, k);
+                for (int c = 0; c < 3; ++c)
+                    out[c] += binomial * (axes[c] * l[0] + axes[3 + c] * l[1] + axes[6 + c] * l[2]);
+                binomial = binomial * double(i - m) / double(m + 1);
+            }
+        }
+}
+
+// The local profiles are brought onto one v knot vector and their control points interpolated
+// across the stations; the skin then holds the profiles exactly at their stations.
+void KAM_ProfileSurface::BuildSkinSurface() const {
+    if (m_skin && m_skin->IsValid()) return;
+    m_skin.Reset();
+    if (m_profiles.GetCount() < 2 || !m_rail || !m_rail->IsValid()) return;
+    ComputeLocalProfiles();
+    const int count = m_localProfiles.GetCount();
+    if (count != m_stations.GetCount()) return;
+    KAM_ObjectArray<KAM_Geometry_ptr> matched;
+    for (int i = 0; i < count; ++i) {
+        if (!m_localProfiles[i]) return;
+        matched.Append(KAM_Geometry_ptr(m_localProfiles[i]));
+    }
+    KAM_Array<char> reversed, seamMoved;
+    MatchCurveEndsOfCurves(matched, reversed, seamMoved, 0.1, m_profileMatchingAngle);
+    KAM_ObjectArray<KAM_NurbsCurve3d_ptr> locals;
+    for (int i = 0; i < count; ++i) {
+        KAM_NurbsCurve3d_ptr c(KAM_KindCast<KAM_NurbsCurve3d>(matched[i].Get()));
+        if (!c) return;
+        locals.Append(c);
+    }
+    int closure = MinPeriodicContinuity(locals);
+    const double tolerance = m_useOwnFitTolerance && m_fitTolerance > 0.001 ? m_fitTolerance : 0.001;
+    KAM_Array<double> mergedValues;
+    KAM_Array<int> mergedMultiplicities;
+    KAM_ObjectArray<KAM_Array<double>> maps;
+    double mergeDistance = 0.0;
+    const KAM_KnotVector common(locals, closure, mergedValues, mergedMultiplicities, maps, &mergeDistance, tolerance,
+                                m_knotFitting);
+    if (!common.IsValid(false)) return;
+    if (closure >= common.PeriodicContinuity()) closure = common.PeriodicContinuity();
+    // Every profile on the common v knots: exact where the common knots hold the profile's own.
+    KAM_ObjectArray<KAM_NurbsCurve3d_ptr> fitted;
+    for (int i = 0; i < count; ++i) {
+        KAM_Curve3dApproxOperator_ptr approx = KAM_Curve3dApproxOperator_ptr::Adopt(new KAM_Curve3dApproxOperator());
+        approx->SetCurve(KAM_Curve3d_ptr(locals[i]));
+        approx->KnotVector = common;
+        approx->Closed = closure >= 0;
+        if (!approx->Approximate()) return;
+        KAM_NurbsCurve3d_ptr c(KAM_KindCast<KAM_NurbsCurve3d>(approx->ResultCurve().Get()));
+        if (!c || (i > 0 && c->Count() != fitted[0]->Count())) return;
+        fitted.Append(c);
+    }
+    for (int i = 0; i < count; ++i) m_localProfiles[i] = fitted[i];
+
+    // Stations across u, completed at the rail's ends.
+    const KAM_Interval domain = m_rail->Domain();
+    const double a = domain.Min(), b = domain.Max(), tol = (b - a) * 1e-4;
+    KAM_Array<double> stations;
+    KAM_Array<char> flags;
+    KAM_ObjectArray<KAM_NurbsCurve3d_ptr> rows;
+    for (int i = 0; i < count; ++i) {
+        stations.Append(m_stations[i]);
+        flags.Append(m_stationFlags.GetCount() > i ? m_stationFlags[i] : char(0));
+        rows.Append(fitted[i]);
+    }
+    const bool closed = RailClosed();
+    bool smoothEnds = false;
+    if (closed) {
+        KAM_Point3d p0, d0, p1, d1;
+        if (m_rail->Ev1Der(a, p0, d0, 1) && m_rail->Ev1Der(b, p1, d1, -1)) {
+            const double s0 = d0.Length(), s1 = d1.Length();
+            smoothEnds = s0 > 0 && s1 > 0 && AngleBetween3d(d0, d1) <= m_endAngleTolerance &&
+                         s0 <= m_endSpeedRatio * s1 && s1 <= m_endSpeedRatio * s0;
+        }
+    }
+    int uClosure = -1;
+    const bool periodicCase = closed && m_uSkinType != 0 && smoothEnds;
+    if (!closed || (m_uSkinType != 0 && !smoothEnds)) {
+        if (stations[0] - a <= tol) stations[0] = a;
+        else {
+            stations.Insert(0, a);
+            flags.Insert(0, char(0));
+            rows.Insert(0, CopyOf(rows[0]));
+        }
+        const int last = stations.GetCount() - 1;
+        if (b - stations[last] <= tol) stations[last] = b;
+        else {
+            stations.Append(b);
+            flags.Append(char(0));
+            rows.Append(CopyOf(rows[last]));
+        }
+    } else if (periodicCase) {
+        uClosure = m_uSkinType;
+    } else if (stations[0] - a > tol || b - stations[stations.GetCount() - 1] > tol) {
+        stations.Append(b);
+        flags.Append(char(0));
+        rows.Append(CopyOf(rows[0]));
+    }
+    const int stationCount = stations.GetCount();
+    for (int i = 0; i < stationCount; ++i)
+        if (!rows[i]) return;
+    KAM_Array<double> required;
+    for (int i = 0; i < stationCount; ++i)
+        if (flags[i] && stations[i] > a && stations[i] < b) required.Append(stations[i]);
+    KAM_KnotVector uKnots;
+    if (m_uSkinType == 0 || stationCount == 2) {
+        uKnots = KAM_KnotVector(1, stations, false);
+    } else if (m_uSkinType == 1) {
+        uKnots = KAM_KnotVector(KAM_KnotVector::QuadraticFit{}, domain, stations, uClosure);
+    } else if (m_uSkinType == 2) {
+        uKnots = KAM_KnotVector(KAM_KnotVector::CubicFit{}, domain, stations, required, uClosure);
+    } else {
+        uKnots = KAM_KnotVector(KAM_KnotVector::BezierFit{}, domain, stationCount);
+    }
+    if (!uKnots.IsValid(false)) return;
+    if (m_uSkinType == 0 || stationCount == 2) uClosure = -1;
+
+    // The net of control points, stations by control points.
+    const int points = rows[0]->Count();
+    bool rational = false;
+    for (int i = 0; i < stationCount; ++i) rational = rational || rows[i]->IsRational();
+    KAM_Matrix<KAM_Point3d> grid(stationCount, points), net;
+    KAM_Matrix<double> gridWeights(stationCount, points), netWeights;
+    for (int i = 0; i < stationCount; ++i) {
+        KAM_NurbsCurve3d_ptr row = rows[i];
+        if (rational && uClosure < 0 && row->IsRational()) {
+            row = CopyOf(row);
+            double factor = 1.0;
+            if (!row || !row->Engine().ChangeEndWeights(1.0, 1.0, factor)) return;
+        }
+        for (int j = 0; j < points; ++j) {
+            double p[3];
+            if (!row->Engine().GetCV(j, p)) return;
+            grid(i, j) = KAM_Point3d(p[0], p[1], p[2]);
+            gridWeights(i, j) = row->IsRational() ? row->Engine().Weight(j) : 1.0;
+        }
+    }
+    const KAM_Matrix<KAM_Point3d> noDerivatives;
+    const KAM_Matrix<double> noDerivativeWeights;
+    const KAM_Array<double> noParameters;
+    bool ok;
+    if (rational)
+        ok = SolveSurfaceFitWeighted(grid, gridWeights, stations, noDerivatives, noDerivativeWeights, noParameters,
+                                     uKnots, uClosure, net, netWeights, 0.0, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1);
+    else
+        ok = FitGridCurves(0, grid, stations, noDerivatives, noParameters, uKnots, uClosure, nullptr, net, 0.0, 0.0,
+                           0.0, 10.0, 1.0, 1.0, 0.1);
+    if (!ok) return;
+    KAM_NurbsSurface_ptr skin = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(uKnots, rows[0]->Engine().Knots(), &net,
+                                                   rational ? &netWeights : nullptr));
+    if (skin && skin->IsValid()) m_skin = skin;
+}
+
+bool KAM_ProfileSurface::EvaluateSkin(double u, double v, double* values, int n, int sideU, int sideV) const {
+    // Only the single profile is tracked.
+    if (!m_skin || m_frameMode > 7) return false;
+    if (n > kMaxFrameOrder || (m_frameMode != kWorldFrame && RailOrdersNeeded() + n >= kJetSize)) return false;
+    const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
+    const std::size_t railSize = std::size_t(3 * (n + extra + 1));
+    const std::size_t skinSize = std::size_t(3 * (n + 1) * (n + 2) / 2), frameSize = std::size_t(9 * (n + 1));
+    Scratch scratch(railSize + skinSize + frameSize);
+    double* rail = scratch.Data();
+    double* skin = rail + railSize;
+    double* frame = skin + skinSize;
+    if (!m_rail->Evaluate(u, rail, n + extra, sideU) || !m_skin->Evaluate(u, v, skin, n, sideU, sideV)) return false;
+    KAM_Frame at;
+    if (m_frameMode == kWorldFrame) {
+        at.origin = KAM_Point3d(rail[0], rail[1], rail[2]);
+        ComposeSkinSweepFixedFrame(rail, skin, at, n, values);
+        return true;
+    }
+    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
+    ComposeSkinSweep(rail, skin, frame, n, values);
+    return true;
+}
+
+void KAM_ProfileSurface::InterpolateGuideSeed(double u, double& guideParameter, KAM_Point2d& parameters) const {
+    guideParameter = KAM_UNSET_VALUE;
+    parameters = KAM_UNSET_POINT2D;
+    const int n = m_railParameters.GetCount();
+    if (n < 2 || m_seedGuide.GetCount() != n || m_seedPairs.GetCount() != n) return;
+    auto usable = [&](int j) { return KAM_IsSet(m_seedGuide[j]) && m_seedPairs[j].IsSet(); };
+    auto take = [&](int j) {
+        guideParameter = m_seedGuide[j];
+        parameters = m_seedPairs[j];
+    };
+    // The first sample above u; the samples ascend.
+    int hi = 0;
+    while (hi < n && m_railParameters[hi] < u) ++hi;
+    for (int j : {hi - 1, hi})
+        if (j >= 0 && j < n && std::fabs(u - m_railParameters[j]) <= KAM_ZERO_TOLERANCE) {
+            if (usable(j)) take(j);
+            return;
+        }
+    if (hi == 0 || hi == n) return;
+    const int lo = hi - 1;
+    if (usable(lo) && usable(hi)) {
+        const double f = (u - m_railParameters[lo]) / (m_railParameters[hi] - m_railParameters[lo]);
+        guideParameter = (1 - f) * m_seedGuide[lo] + f * m_seedGuide[hi];
+        parameters = KAM_Point2d((1 - f) * m_seedPairs[lo].x + f * m_seedPairs[hi].x,
+                                 (1 - f) * m_seedPairs[lo].y + f * m_seedPairs[hi].y);
+    } else if (usable(lo)) {
+        take(lo);
+    } else if (usable(hi)) {
+        take(hi);
+    }
 }

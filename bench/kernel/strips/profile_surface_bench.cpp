@@ -1,6 +1,8 @@
 // Benchmark of KAM_ProfileSurface evaluation: one profile on a 10-span rail, point and partials.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/profile_surface.h"
 
@@ -34,5 +36,39 @@ void BM_ProfileSurfaceEvaluate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_ProfileSurfaceEvaluate)->Args({0, 0})->Args({2, 0})->Args({2, 1})->Args({2, 2});
+
+// Guide tracking about a fixed direction: the radial segment turned along a straight rail up z to
+// meet a winding guide, point and Su.
+void BM_ProfileSurfaceTrackedEvaluate(benchmark::State& state) {
+    KAM_ProfileSurface surface;
+    KAM_NurbsCurve3d_ptr rail, segment, guide;
+    rail = new KAM_NurbsCurve3d(1, 2, false);
+    (void)rail->Engine().Knots().SetUniformKnots(KAM_Interval(0, 4));  // fixture data the benchmark builds itself
+    (void)rail->SetCV(0, KAM_Point3d(0, 0, 0));
+    (void)rail->SetCV(1, KAM_Point3d(0, 0, 4));
+    segment = new KAM_NurbsCurve3d(1, 2, false);
+    (void)segment->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)segment->SetCV(0, KAM_Point3d(0.5, 0, 0));
+    (void)segment->SetCV(1, KAM_Point3d(1.5, 0, 0));
+    guide = new KAM_NurbsCurve3d(3, 8, false);
+    (void)guide->Engine().Knots().SetUniformKnots(KAM_Interval(0, 5));
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.9 * i, r = 1.0 + 0.2 * std::sin(1.3 * i);
+        (void)guide->SetCV(i, KAM_Point3d(r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0));
+    }
+    surface.SetRail(KAM_Curve3d_ptr(rail));
+    surface.AddProfile(KAM_Curve3d_ptr(segment), 0.0);
+    surface.SetFixedDirection(KAM_Point3d(0, 0, 1));
+    surface.SetUpVector(KAM_Point3d(1, 0, 0));
+    surface.SetGuide(KAM_Curve3d_ptr(guide));
+    surface.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+    double values[3 * 3];
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i) benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_ProfileSurfaceTrackedEvaluate);
 
 }  // namespace

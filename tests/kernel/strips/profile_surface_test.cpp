@@ -688,3 +688,227 @@ TEST(ProfileSurface, TrackedPointLiesOnTheGuide) {
         }
     }
 }
+
+namespace {
+
+// Sections for a skin: one family of cubic profiles of one knot vector, and one with an extra knot
+// and one rational arc, so that the common v knots and the weighted fit are needed.
+KAM_Curve3d_ptr Section(double r, double lift) {
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
+                                       {{r, 0, 0}, {r + 0.4, lift, 0.6}, {r + 0.1, -lift, 1.2}, {r - 0.2, 0, 1.8}}));
+}
+KAM_Curve3d_ptr KnottedSection(double r) {
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 0.4, 1, 1, 1},
+                                       {{r, 0, 0}, {r + 0.3, 0.2, 0.4}, {r + 0.5, 0, 0.9}, {r, -0.1, 1.4}, {r - 0.3, 0, 1.8}}));
+}
+KAM_Curve3d_ptr ArcSection(double r) {
+    const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
+    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1}, {{r, 0, 0}, {r + 1, 0, 0}, {r + 1, 0, 1}}, &w));
+}
+
+// The full circle of radius 2 about the z axis, four rational quarters: closed with smooth ends.
+KAM_Curve3d_ptr FullCircleRail() {
+    const std::vector<double> w = {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1};
+    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+                                       {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0},
+                                        {0, -2, 0}, {2, -2, 0}, {2, 0, 0}},
+                                       &w));
+}
+
+struct SkinCase {
+    const char* name;
+    KAM_Curve3d_ptr rail;
+    std::vector<std::pair<KAM_Curve3d_ptr, double>> stations;
+    int mode;
+};
+
+std::vector<SkinCase> SkinCases() {
+    return {
+        {"world axes, two profiles at the ends", StraightRail(), {{Section(2.0, 0.2), 0.0}, {Section(3.0, 0.5), 1.0}},
+         KAM_ProfileSurface::kWorldFrame},
+        {"world axes, three inner profiles", SpatialRail(),
+         {{Section(2.0, 0.2), 0.3}, {Section(2.5, -0.3), 1.1}, {Section(1.5, 0.4), 1.7}},
+         KAM_ProfileSurface::kWorldFrame},
+        {"up vector, circle, other knots", CircleRail(),
+         {{Section(0.5, 0.2), 0.0}, {KnottedSection(0.8), 0.5}, {Section(0.3, 0.1), 1.0}},
+         KAM_ProfileSurface::kUpVectorFrame},
+        {"Frenet, circle, rational arcs", CircleRail(), {{ArcSection(0.5), 0.2}, {ArcSection(0.9), 0.6}, {ArcSection(0.4), 0.9}},
+         KAM_ProfileSurface::kFrenetFrame},
+        {"up vector, spatial rail", SpatialRail(),
+         {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 0.9}, {KnottedSection(0.6), 1.4}, {Section(0.4, 0.1), 2.0}},
+         KAM_ProfileSurface::kUpVectorFrame},
+        {"up vector, closed rail", FullCircleRail(),
+         {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 1.3}, {KnottedSection(0.6), 2.6}},
+         KAM_ProfileSurface::kUpVectorFrame},
+        {"fixed direction, spatial rail", SpatialRail(), {{Section(0.5, 0.2), 0.2}, {Section(0.8, -0.2), 1.6}},
+         KAM_ProfileSurface::kFixedDirectionFrenetFrame},
+    };
+}
+
+// The sections are given in the coordinates of their station frames and placed there, so that
+// they run alike and the end matching keeps them; the placed profiles are returned.
+KAM_ProfileSurface_ptr Skin(const SkinCase& c, std::vector<KAM_Curve3d_ptr>& placed) {
+    KAM_ProfileSurface_ptr s;
+    s = new KAM_ProfileSurface;
+    s->SetRail(c.rail);
+    s->SetFixedDirection(KAM_Point3d(0.2, 0.3, 1.0));
+    s->SetFrameMode(c.mode);
+    placed.clear();
+    for (const auto& [section, t] : c.stations) {
+        KAM_Curve3d_ptr profile(section->Duplicate());
+        KAM_Xform toWorld;
+        toWorld.ChangeOfFrame(s->FrameAt(t, 0), KAM_Frame());
+        EXPECT_TRUE(profile->Transform(toWorld));
+        s->AddProfile(profile, t);
+        placed.push_back(profile);
+    }
+    return s;
+}
+
+}  // namespace
+
+// The skin holds every profile at its station, and the surface's partials, iso curves and knots
+// agree with its points.
+TEST(ProfileSurface, SkinThroughProfiles) {
+    std::mt19937 rng(4137);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int kOrder = 3;
+    const size_t size = size_t(3 * (kOrder + 1) * (kOrder + 2) / 2);
+    for (const SkinCase& c : SkinCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<KAM_Curve3d_ptr> placed;
+        const KAM_ProfileSurface_ptr s = Skin(c, placed);
+        ASSERT_EQ(s->ProfileCount(), int(c.stations.size()));
+        ASSERT_TRUE(s->IsValid());
+        const KAM_NurbsSurface_ptr skin = s->SkinSurface();
+        ASSERT_TRUE(skin);
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        ASSERT_TRUE(dv.IsSet());
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (int j = 0; j <= 20; ++j) {
+                const double t = c.stations[i].second, v = dv.ParameterAt(j / 20.0);
+                EXPECT_NEAR3D(s->PointAt(t, v, 0, 0), placed[i]->PointAt(v, 0), 1e-9) << "station " << t;
+            }
+        // Two stations at the rail's ends make a skin of degree 1 in u; inner ones are completed
+        // by copies at the ends.
+        const bool atEnds = c.stations.front().second == du.Min() && c.stations.back().second == du.Max();
+        EXPECT_EQ(skin->Knots(0).Degree() == 1, c.stations.size() == 2 && atEnds);
+        // A rail closed with smooth ends gives a skin periodic in u.
+        if (c.rail->IsClosed(0.01)) {
+            EXPECT_GE(skin->Knots(0).PeriodicContinuity(), 1);
+            for (int j = 0; j <= 10; ++j)
+                EXPECT_NEAR3D(s->PointAt(du.Min(), dv.ParameterAt(j / 10.0), 0, 0),
+                              s->PointAt(du.Max(), dv.ParameterAt(j / 10.0), 0, 0), 1e-12);
+        }
+        // Partials against central differences, away from the knots of rail and skin along u.
+        std::vector<double> knotsU;
+        const KAM_KnotVector& railKnots = KAM_KindCast<KAM_NurbsCurve3d>(c.rail.Get())->Engine().Knots();
+        for (int k = 0; k < railKnots.KnotCount(); ++k) knotsU.push_back(railKnots.Knots()[k]);
+        for (int k = 0; k < skin->Knots(0).KnotCount(); ++k) knotsU.push_back(skin->Knots(0).Knots()[k]);
+        const KAM_KnotVector& knotsV = skin->Knots(1);
+        const double hu = 1e-3 * du.Length(), hv = 1e-3 * dv.Length();
+        std::vector<double> at(size), a(size), b(size);
+        for (int trial = 0; trial < 150; ++trial) {
+            const double su = unit(rng);
+            const double sv = unit(rng);
+            const double u = du.ParameterAt(0.01 + 0.98 * su);
+            const double v = dv.ParameterAt(0.01 + 0.98 * sv);
+            bool nearKnot = false;
+            for (double k : knotsU) nearKnot = nearKnot || std::fabs(k - u) < 2 * hu;
+            for (int k = 0; k < knotsV.KnotCount(); ++k) nearKnot = nearKnot || std::fabs(knotsV.Knots()[k] - v) < 2 * hv;
+            if (nearKnot) continue;
+            ASSERT_TRUE(s->Evaluate(u, v, at.data(), kOrder, 0, 0));
+            EXPECT_NEAR3D(Partial(at, 0, 0), s->PointAt(u, v, 0, 0), 0.0);
+            for (int total = 1; total <= kOrder; ++total)
+                for (int k = 0; k <= total; ++k) {
+                    const int i = total - k;
+                    const bool alongU = i > 0;
+                    const double h = alongU ? hu : hv;
+                    const int li = alongU ? i - 1 : i, lk = alongU ? k : k - 1;
+                    KAM_Point3d central[2];
+                    for (int r = 0; r < 2; ++r) {
+                        const double step = r == 0 ? h : 0.5 * h;
+                        ASSERT_TRUE(s->Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
+                        ASSERT_TRUE(s->Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
+                        central[r] = (Partial(a, li, lk) - Partial(b, li, lk)) * (0.5 / step);
+                    }
+                    const KAM_Point3d fd = (4.0 * central[1] - central[0]) * (1.0 / 3.0);
+                    const KAM_Point3d exact = Partial(at, i, k);
+                    EXPECT_LE(Length(fd - exact), 2e-5 * (1.0 + Length(exact)))
+                        << "u " << u << " v " << v << " partial u^" << i << " v^" << k;
+                }
+        }
+        // Iso curves of constant u are the surface's sections.
+        for (int i = 0; i <= 12; ++i) {
+            const double u = i < 12 ? du.ParameterAt(i / 11.0) : c.stations[1].second;
+            KAM_Curve3d_ptr iso;
+            ASSERT_TRUE(s->IsoCurve(0, u, iso));
+            for (int j = 0; j <= 10; ++j) {
+                const double v = dv.ParameterAt(j / 10.0);
+                EXPECT_NEAR3D(iso->PointAt(v, 0), s->PointAt(u, v, 0, 0), 1e-10);
+            }
+        }
+        KAM_Curve3d_ptr along;
+        EXPECT_FALSE(s->IsoCurve(1, dv.ParameterAt(0.5), along));
+        // The u knots hold the rail's and the skin's; the v knots are the skin's.
+        const KAM_KnotVector ku = s->KnotVector(0), kv = s->KnotVector(1);
+        ASSERT_TRUE(ku.IsValid(false));
+        for (double k : knotsU) {
+            if (k < du.Min() || k > du.Max()) continue;  // periodic knots wrap beyond the domain
+            double nearest = 1e300;
+            for (int j = 0; j < ku.KnotCount(); ++j) nearest = std::min(nearest, std::fabs(ku.Knots()[j] - k));
+            EXPECT_LE(nearest, 1e-3 * du.Length()) << "u knot " << k;
+        }
+        ASSERT_EQ(kv.KnotCount(), knotsV.KnotCount());
+        for (int j = 0; j < kv.KnotCount(); ++j) EXPECT_EQ(kv.Knots()[j], knotsV.Knots()[j]);
+        EXPECT_EQ(s->IsRational(), skin->IsRational());
+        // A copy rebuilds the same skin.
+        KAM_ProfileSurface_ptr copy(s->Duplicate());
+        ASSERT_TRUE(copy && copy->IsValid());
+        EXPECT_NEAR3D(copy->PointAt(du.ParameterAt(0.37), dv.ParameterAt(0.61), 0, 0),
+                      s->PointAt(du.ParameterAt(0.37), dv.ParameterAt(0.61), 0, 0), 0.0);
+    }
+}
+
+// Two profiles at the ends of a straight rail in world axes: the skin is the straight blend of the
+// profiles, S = (1 - w) P0(v) + w P1(v) with w the rail parameter's share.
+TEST(ProfileSurface, SkinOfTwoProfilesIsTheirBlend) {
+    const KAM_Curve3d_ptr rail(MakeCurve3d(1, {0, 2}, {{0, 0, 0}, {3, 1, -1}}));
+    const KAM_Curve3d_ptr p0 = Section(2.0, 0.2);
+    const KAM_Curve3d_ptr p1 = KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
+                                                           {{4, 1, -1}, {4.2, 1.5, 0}, {4.1, 0.4, 0.8}, {3.5, 1, 1}}));
+    KAM_ProfileSurface s;
+    s.SetRail(rail);
+    s.AddProfile(p0, 0.0);
+    s.AddProfile(p1, 2.0);
+    ASSERT_TRUE(s.IsValid());
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            const double u = 0.25 * i, v = j / 8.0, w = u / 2.0;
+            const KAM_Point3d expected = (1 - w) * p0->PointAt(v, 0) + w * p1->PointAt(v, 0);
+            EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), expected, 1e-12);
+        }
+}
+
+// Tracked sections start from the meetings stored at the rail samples: at every u, on a sample or
+// between two, the section still passes through the guide's point at that height.
+TEST(ProfileSurface, SeededTrackingMeetsTheGuideEverywhere) {
+    const KAM_Curve3d_ptr guide = WindingGuide();
+    KAM_ProfileSurface s;
+    s.SetRail(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}})));
+    s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0.5, 0, 0}, {1.5, 0, 0}})), 0.0);
+    s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+    s.SetUpVector(KAM_Point3d(1, 0, 0));
+    s.SetGuide(guide);
+    s.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
+    ASSERT_TRUE(s.IsValid());
+    std::mt19937 rng(4132);
+    std::uniform_real_distribution<double> unit(0.0, 4.0);
+    const KAM_Array<double>& samples = s.RailSampleParameters();
+    for (int i = 0; i < 600; ++i) {
+        const double u = i < samples.GetCount() ? samples[i] : unit(rng);
+        const KAM_Point3d g = guide->PointAt(GuideAtHeight(*guide, u), 0);
+        const double v = std::hypot(g.x, g.y) - 0.5;
+        EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), g, 1e-6) << "u " << u;
+    }
+}
