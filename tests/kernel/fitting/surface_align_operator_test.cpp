@@ -421,6 +421,49 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
     }
 }
 
+// Weights that vary along the edge: with the target's knots and weights adopted along the edge the
+// boundary row takes the target's weights and lies on the target. Both patches rational (a shared
+// rational boundary) or only the surface rational: the boundary row meets the target to 1e-6, and
+// row 1, a fit of the target's cross derivative with weights varying along it, comes close to
+// the target's tangent plane but not onto it.
+TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
+    struct Row {
+        bool neighbourWeights;
+        int transfer;
+        double angle;
+    };
+    const Row rows[] = {{true, 4, 5e-4}, {true, 0, 5e-4}, {false, 4, 2e-3}, {false, 0, 2e-3}};
+    for (const Row& row : rows)
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 0; order <= 1; ++order) {
+                    SCOPED_TRACE(testing::Message() << "neighbour rational " << row.neighbourWeights << " transfer "
+                                                    << row.transfer << (against ? " against" : "") << " edge " << edge
+                                                    << " order " << order);
+                    Aligned a;
+                    Case c;
+                    a.input = GraphPatch(0, 0, &c.disturbance, edge % 2);
+                    int x0, y0;
+                    NeighbourCorner(edge, x0, y0);
+                    a.neighbour = GraphPatch(x0, y0, nullptr, row.neighbourWeights ? edge % 2 : -1);
+                    if (against) {
+                        ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                    }
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.TransferOrder[edge] = row.transfer;
+                    op.Adapt[edge] = true;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    tol.angle = row.angle;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                }
+}
+
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
