@@ -7,6 +7,8 @@
 
 #include "core/array.h"
 #include "core/object_array.h"
+#include "kernel/base/arc_length.h"
+#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
 #include "kernel/fitting/surface_edge_align.h"
@@ -47,6 +49,8 @@ double FootParameter(const KAM_Point3d& p, const KAM_Curve3d& curve, double* dis
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 // Snapping distance, as a fraction of the neighbouring span, when the edge's and the target's knots merge.
 constexpr double kKnotMergeFraction = 0.001;
+// Accuracy of the arc-length parameters of the target.
+constexpr double kArcLengthTolerance = 0.001;
 
 double KnotTolerance(const KAM_KnotVector& k) {
     const KAM_Interval d = k.Domain();
@@ -154,6 +158,71 @@ KAM_Interval PositionRange(const KAM_Strip& strip, const KAM_Point3d positions[2
         ends[e] = t;
     }
     return KAM_Interval(ends[0], ends[1]);
+}
+
+// Target parameters at the same fractions of arc length along the edge and along the range of the
+// target (counted from the other end when the edge runs against it).
+bool ArcLengthMap(const KAM_NurbsSurface& work, int edge, const KAM_Array<double>& samples, const KAM_Strip_ptr& strip,
+                  const KAM_Interval& range, bool reversed, KAM_Array<double>& out) {
+    const int n = samples.GetCount();
+    const KAM_Interval d = work.Domain(edge % 2);
+    if (n < 2 || !range.IsSet() || !d.IsSet()) return false;
+    KAM_Array<double> at;
+    const bool head = samples[0] != d.t0, tail = samples[n - 1] != d.t1;
+    if (head) at.Append(d.t0);
+    for (int j = 0; j < n; ++j) at.Append(samples[j]);
+    if (tail) at.Append(d.t1);
+    const KAM_Curve3d_ptr edgeCurve =
+        KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(edge, KAM_Surface_ptr(new KAM_NurbsSurface(work))));
+    KAM_Array<double> lengths;
+    if (!CurveLengthsAtParameters(edgeCurve, at, lengths) || lengths.GetCount() != at.GetCount()) return false;
+    const double total = lengths[lengths.GetCount() - 1];
+    if (!(total > 0.0)) return false;
+    KAM_Array<double> fractions;
+    for (int j = 0; j < n; ++j) {
+        const double f = lengths[j + (head ? 1 : 0)] / total;
+        fractions.Append(reversed ? 1.0 - f : f);
+    }
+    const KAM_Interval sub(range.Min(), range.Max());
+    KAM_Array<double> params;
+    if (!ArcLengthParameters3d(KAM_ARC_LENGTH, KAM_Curve3d_ptr(strip), fractions, params, &sub, kArcLengthTolerance) ||
+        params.GetCount() != n)
+        return false;
+    out = params;
+    return true;
+}
+
+// Pulls the first and last target parameters onto the range ends: n = 1 sets them, n > 1 blends
+// the n samples at each end quadratically towards the end, else the whole list is mapped linearly
+// from its old ends onto the range.
+void BlendEnds(KAM_Array<double>& p, const KAM_Interval& range, int n) {
+    const int count = p.GetCount();
+    if (count < 2) return;
+    if (n == 1) {
+        p[0] = range.t0;
+        p[count - 1] = range.t1;
+        return;
+    }
+    if (n > 1 && 2 * n < count) {
+        const KAM_Array<double> old = p;
+        if (old[0] != range.t0 && old[0] != old[n]) {
+            for (int j = 0; j < n; ++j) {
+                const double w = (old[j] - old[n]) / (old[0] - old[n]);
+                p[j] = old[j] + (range.t0 - old[0]) * w * w;
+            }
+        }
+        const int last = count - 1, inner = count - 1 - n;
+        if (old[last] != range.t1 && old[last] != old[inner]) {
+            for (int j = last; j > inner; --j) {
+                const double w = (old[j] - old[inner]) / (old[last] - old[inner]);
+                p[j] = old[j] + (range.t1 - old[last]) * w * w;
+            }
+        }
+        return;
+    }
+    const double a = p[0], b = p[count - 1];
+    if ((a == range.t0 && b == range.t1) || a == b) return;
+    for (int j = 0; j < count; ++j) p[j] = range.t0 + (p[j] - a) * (range.t1 - range.t0) / (b - a);
 }
 
 }  // namespace
@@ -391,19 +460,22 @@ bool KAM_SurfaceAlignOperator::Align() {
             }
         }
         bool mapped = false;
-        if (!Adopt[i] && !ArcLengthMapping[i]) {
-            // Foot points of the edge's samples; a sample too far away falls back to the linear map.
-            mapped = true;
-            for (int j = 0; j < n && mapped; ++j) {
+        if (!Adopt[i]) {
+            // Foot points of the edge's samples; a sample too far away switches to arc lengths.
+            bool byLength = ArcLengthMapping[i];
+            for (int j = 0; j < n && !byLength; ++j) {
                 double dist = 0;
                 P[i][j] = FootParameter(EdgePoint(*work, i, S[t][j]), *strips[i], &dist);
-                if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) mapped = false;
+                if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) byLength = true;
             }
+            mapped = !byLength;
             if (mapped && !strips[i]->IsClosed(kClosureTolerance) && range[i].IsSet()) {
                 const double snap = std::fabs(range[i].t1 - range[i].t0) * KAM_ZERO_TOLERANCE;
                 if (std::fabs(P[i][0] - range[i].t0) < snap) P[i][0] = range[i].t0;
                 if (std::fabs(P[i][n - 1] - range[i].t1) < snap) P[i][n - 1] = range[i].t1;
             }
+            if (byLength) mapped = ArcLengthMap(*work, i, S[t], strips[i], range[i], reversed[i], P[i]);
+            else if (pc[t] < 0 && range[i].IsSet()) BlendEnds(P[i], range[i], EndBlendSamples);
         }
         if (!mapped) {
             for (int j = 0; j < n; ++j) {

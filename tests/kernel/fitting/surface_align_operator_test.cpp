@@ -464,6 +464,71 @@ TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
                 }
 }
 
+// The point of boundary side `side` of a surface at parameter t along it.
+KAM_Point3d EdgePoint(const KAM_Surface& s, int side, double t) {
+    const KAM_Interval across = s.Domain(1 - side % 2);
+    const double c = side == 1 || side == 2 ? across.t1 : across.t0;
+    return side % 2 == 0 ? s.PointAt(t, c, 0, 0) : s.PointAt(c, t, 0, 0);
+}
+
+// Without adoption the samples of the edge are mapped onto the target by foot points, by arc length,
+// or by arc length because a sample lies farther from the target than the foot-point tolerance,
+// with or without blending of the end samples. The edge's ends land on the target's ends. The map
+// from edge to target parameter is no polynomial here (the disturbance moves points along the
+// edge), so the rows are fits of the reparameterized target and meet it to a fit's accuracy; arc
+// lengths follow the target more closely than foot points of the disturbed edge.
+TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
+    enum class Mapping { kFootPoints, kArcLength, kFarTarget, kBlendedEnds };
+    struct Row {
+        Mapping mapping;
+        double gap, angle, curvature;
+    };
+    const Row rows[] = {{Mapping::kFootPoints, 1e-4, 3e-3, 3e-2},
+                        {Mapping::kArcLength, 2e-5, 5e-4, 2e-2},
+                        {Mapping::kFarTarget, 2e-5, 5e-4, 2e-2},
+                        {Mapping::kBlendedEnds, 1e-4, 3e-3, 5e-2}};
+    for (const Row& row : rows)
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 0; order <= 2; ++order) {
+                    const Mapping mapping = row.mapping;
+                    SCOPED_TRACE(testing::Message() << "mapping " << int(mapping) << (against ? " against" : "")
+                                                    << " edge " << edge << " order " << order);
+                    Case c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.disturbance.z = 0.01;
+                    c.disturbance.xy = 0.01;
+                    Aligned a;
+                    a.input = GraphPatch(0, 0, &c.disturbance);
+                    a.neighbour = NeighbourPatch(edge, against);
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.Adopt[edge] = false;
+                    op.ArcLengthMapping[edge] = mapping == Mapping::kArcLength;
+                    if (mapping == Mapping::kFarTarget) op.FootPointTolerance = 1e-9;
+                    if (mapping == Mapping::kBlendedEnds) op.EndBlendSamples = 2;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    tol.gap = row.gap;
+                    tol.angle = row.angle;
+                    tol.curvature = row.curvature;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                    // The ends of the edge land on the ends of the target's side.
+                    const KAM_Interval d = a.result->Domain(edge % 2);
+                    for (double t : {d.t0, d.t1}) {
+                        const KAM_Point3d p = EdgePoint(*a.result, edge, t);
+                        const KAM_Point3d q0 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
+                        const KAM_Point3d q1 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
+                        EXPECT_LT(std::min(Dist(p, q0), Dist(p, q1)), 1e-9);
+                    }
+                }
+}
+
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
