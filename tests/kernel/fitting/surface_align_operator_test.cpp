@@ -529,6 +529,58 @@ TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
                 }
 }
 
+// End positions delimit the part of the target that the edge is aligned to: the middle half of the
+// target for an edge as long, positions near the target's ends that snap onto them, and positions
+// given in the other order, which turn the range: the edge then runs against the target and is turned
+// end for end, a large change whose cross rows are fitted less closely.
+TEST(SurfaceAlignOperator, EndPositionsDelimitTheTargetRange) {
+    enum class Positions { kMiddleHalf, kNearEnds, kSwappedNearEnds };
+    for (Positions positions : {Positions::kMiddleHalf, Positions::kNearEnds, Positions::kSwappedNearEnds})
+        for (int edge = 0; edge < 4; ++edge)
+            for (int order = 0; order <= 1; ++order) {
+                SCOPED_TRACE(testing::Message() << "positions " << int(positions) << " edge " << edge << " order " << order);
+                Case c;
+                Aligned a;
+                a.input = GraphPatch(0, 0, &c.disturbance);
+                a.neighbour = NeighbourPatch(edge, false);
+                const int side = OppositeSide(edge), along = edge % 2;
+                const KAM_Interval d = a.neighbour->Domain(along);
+                KAM_Point3d ends[2];
+                if (positions == Positions::kMiddleHalf) {
+                    ends[0] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.25));
+                    ends[1] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.75));
+                } else {
+                    // 0.004 inside the ends along the side: within the gap tolerance, so they snap.
+                    ends[0] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.004 / 3));
+                    ends[1] = EdgePoint(*a.neighbour, side, d.ParameterAt(1 - 0.004 / 3));
+                    if (positions == Positions::kSwappedNearEnds) std::swap(ends[0], ends[1]);
+                }
+                KAM_SurfaceAlignOperator op;
+                op.Surface = KAM_Surface_ptr(a.input);
+                op.Continuity[edge] = order;
+                op.UseEndPositions[edge] = true;
+                op.EndPositions[edge][0] = ends[0];
+                op.EndPositions[edge][1] = ends[1];
+                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                ASSERT_TRUE(op.Align());
+                a.result = op.ResultSurface();
+                ASSERT_TRUE(a.result);
+                Tolerances tol;
+                if (positions == Positions::kSwappedNearEnds) tol.angle = 1e-3;
+                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                const KAM_Interval own = a.result->Domain(along);
+                const KAM_Point3d first = EdgePoint(*a.result, edge, own.t0), last = EdgePoint(*a.result, edge, own.t1);
+                if (positions == Positions::kMiddleHalf) {
+                    EXPECT_LT(Dist(first, ends[0]), 1e-9);
+                    EXPECT_LT(Dist(last, ends[1]), 1e-9);
+                } else {
+                    const bool swapped = positions == Positions::kSwappedNearEnds;
+                    EXPECT_LT(Dist(swapped ? last : first, EdgePoint(*a.neighbour, side, d.t0)), 1e-9);
+                    EXPECT_LT(Dist(swapped ? first : last, EdgePoint(*a.neighbour, side, d.t1)), 1e-9);
+                }
+            }
+}
+
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
