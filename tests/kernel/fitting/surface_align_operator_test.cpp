@@ -581,6 +581,37 @@ TEST(SurfaceAlignOperator, EndPositionsDelimitTheTargetRange) {
             }
 }
 
+// One extra degree along an adopted edge is granted only when an order is transferred with both
+// end continuities and both scale factors of that order given; the edge still meets its target.
+TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
+    for (int edge = 0; edge < 4; ++edge)
+        for (bool scaled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "edge " << edge << (scaled ? " scaled" : ""));
+            Case c;
+            Aligned a;
+            a.input = GraphPatch(0, 0, &c.disturbance);
+            a.neighbour = NeighbourPatch(edge, false);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(a.input);
+            op.Continuity[edge] = 1;
+            op.TransferOrder[edge] = 1;
+            op.Adapt[edge] = true;
+            op.RaiseDegree[edge] = true;
+            op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 1;
+            op.ScaleFactors[0][edge][0] = scaled ? 1.0 : 0.0;
+            op.ScaleFactors[0][edge][1] = 1.0;
+            op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+            ASSERT_TRUE(op.Align());
+            a.result = op.ResultSurface();
+            const KAM_NurbsSurface* r = KAM_KindCast<KAM_NurbsSurface>(a.result);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->Degree(edge % 2), a.input->Degree(edge % 2) + (scaled ? 1 : 0));
+            EXPECT_EQ(r->Degree(1 - edge % 2), a.input->Degree(1 - edge % 2));
+            Tolerances tol;
+            ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 0, Target::kStrip, tol);
+        }
+}
+
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
