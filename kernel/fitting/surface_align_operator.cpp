@@ -6,12 +6,17 @@
 #include <cmath>
 
 #include "core/array.h"
+#include "core/object_array.h"
+#include "kernel/base/arc_length.h"
+#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
 #include "kernel/fitting/surface_edge_align.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 
 namespace {
 
@@ -38,6 +43,186 @@ double FootParameter(const KAM_Point3d& p, const KAM_Curve3d& curve, double* dis
     ClosestPointOnCurve(p, curve, q, &t, &dist);
     if (distance) *distance = dist;
     return t;
+}
+
+// Trim and cut tolerance of target copies.
+constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
+// Snapping distance, as a fraction of the neighbouring span, when the edge's and the target's knots merge.
+constexpr double kKnotMergeFraction = 0.001;
+// Accuracy of the arc-length parameters of the target.
+constexpr double kArcLengthTolerance = 0.001;
+
+double KnotTolerance(const KAM_KnotVector& k) {
+    const KAM_Interval d = k.Domain();
+    return d.IsSet() ? std::fabs(d.Length()) * KAM_ZERO_TOLERANCE : KAM_ZERO_TOLERANCE;
+}
+
+// Index (i, j) of control point k of the boundary row of side `side` in a net of count u x v.
+void BoundaryIndex(int side, int k, int countU, int countV, int& i, int& j) {
+    i = side == 1 ? countU - 1 : side == 3 ? 0 : k;
+    j = side == 0 ? 0 : side == 2 ? countV - 1 : k;
+}
+
+int BoundaryCount(const KAM_NurbsSurface& s, int side) { return s.Count(side % 2); }
+
+// A copy of the target cut to the range of the edge and running with it on the edge's domain.
+bool FitCurveToEdge(KAM_NurbsCurve3d& curve, const KAM_Interval& range, bool reversed, const KAM_Interval& domain) {
+    const KAM_Interval cut(range.Min(), range.Max());
+    if (curve.Domain() != cut && !curve.Trim(cut, kTrimTolerance)) return false;
+    if (reversed && !curve.Reverse()) return false;
+    return curve.Domain() == domain || curve.SetDomain(domain);
+}
+
+bool FitSurfaceToEdge(KAM_NurbsSurface& s, int along, const KAM_Interval& range, bool reversed,
+                      const KAM_Interval& domain) {
+    const KAM_Interval cut(range.Min(), range.Max());
+    if (s.Domain(along) != cut && !s.Trim(along, cut, kTrimTolerance)) return false;
+    if (reversed && !s.Reverse(along)) return false;
+    return s.Domain(along) == domain || s.SetDomain(along, domain);
+}
+
+// Phase of adoption along edge direction t: the surface gets the union of its own knots and the
+// target's (and the target's degree when higher), and the target's NURBS data are cut, turned and
+// re-parameterized to run with the edge on its domain. False only when the surface cannot take
+// the knots; a target that cannot be prepared simply gives no NURBS data.
+bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, const KAM_Interval& range, bool reversed,
+                      int order, int transferOrder, KAM_NurbsCurve3d_ptr& curve, KAM_NurbsSurface_ptr& surface,
+                      int& side) {
+    const KAM_KnotVector K = work.Knots(t);
+    const KAM_Interval d = work.Domain(t);
+    if (!K.IsValid(false) || !range.IsSet() || !d.IsSet()) return true;
+    KAM_KnotVector T = strip.GetKnotVector();
+    const KAM_Interval cut(range.Min(), range.Max());
+    if (T.Degree() < 1 || !T.IsValid(false)) return true;
+    if (T.Domain() != cut && !T.Trim(cut, kTrimTolerance)) return true;
+    if (reversed && !T.Reverse()) return true;
+    KAM_ObjectArray<KAM_KnotVector> inputs;
+    inputs.Append(K);
+    inputs.Append(T);
+    KAM_ObjectArray<KAM_Array<double>> lengths, maps;
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    KAM_KnotVector V(inputs, lengths, work.PeriodicContinuity(t), values, multiplicities, maps, nullptr,
+                     kKnotMergeFraction, 0.0, 0);
+    if (!V.IsValid(false)) return true;
+    if (V.Domain() != d && !V.SetDomainInterval(d)) return true;
+    if (V.Degree() > work.Degree(t) && !work.IncreaseDegree(t, V.Degree())) return false;
+    KAM_Array<double> missing;
+    const double tol = KnotTolerance(V);
+    if (!V.GetMissingKnots(work.Knots(t), missing, tol)) return true;
+    if (missing.GetCount() > 0 && !work.InsertKnotsAt(t, missing, tol)) return false;
+    if (!strip.HasNurbsForm()) return true;
+    const KAM_CurveOnSurfaceStrip* onSurface = KAM_KindCast<KAM_CurveOnSurfaceStrip>(&strip);
+    side = onSurface ? onSurface->BoundarySide() : -1;
+    if (side < 0 || strip.SampleCount() > 0 || order < 1 || transferOrder < order) {
+        side = -1;
+        const KAM_NurbsCurve3d_ptr source = strip.GetNurbsCurve();
+        if (source) curve = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(*source));
+        if (curve && !FitCurveToEdge(*curve, range, reversed, d)) curve = KAM_NurbsCurve3d_ptr();
+    } else {
+        surface = onSurface->NurbsSurface();
+        if (surface && !FitSurfaceToEdge(*surface, side % 2, range, reversed, d)) surface = KAM_NurbsSurface_ptr();
+        if (!surface) side = -1;
+    }
+    return true;
+}
+
+// The strip's parameters at the two end positions: a kink (a knot of full degree multiplicity)
+// or an end of the strip within the gap distance wins over the foot point.
+KAM_Interval PositionRange(const KAM_Strip& strip, const KAM_Point3d positions[2], double gap2) {
+    const KAM_Interval r = strip.Domain();
+    KAM_Array<double> kinks;
+    const KAM_KnotVector k = strip.GetKnotVector();
+    if (k.Degree() > 0 && k.IsValid(false)) {
+        const double* u = k.Knots();
+        const int n = k.KnotCount();
+        for (int a = 0; a < n;) {
+            int b = a;
+            while (b < n && u[b] == u[a]) ++b;
+            if (u[a] > r.Min() && u[a] < r.Max() && b - a >= k.Degree()) kinks.Append(u[a]);
+            a = b;
+        }
+    }
+    const KAM_Point3d start = strip.PointAt(r.t0, 0), end = strip.PointAt(r.t1, 0);
+    double ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const KAM_Point3d& p = positions[e];
+        double t = KAM_UNSET_VALUE;
+        for (int j = 0; j < kinks.GetCount() && KAM_IsUnset(t); ++j) {
+            const KAM_Point3d q = strip.PointAt(kinks[j], 0);
+            if ((q - p).SquaredLength() < gap2) t = kinks[j];
+        }
+        if (KAM_IsUnset(t) && (start - p).SquaredLength() < gap2) t = r.Min();
+        if (KAM_IsUnset(t) && (end - p).SquaredLength() < gap2) t = r.Max();
+        if (KAM_IsUnset(t)) t = FootParameter(p, strip, nullptr);
+        ends[e] = t;
+    }
+    return KAM_Interval(ends[0], ends[1]);
+}
+
+// Target parameters at the same fractions of arc length along the edge and along the range of the
+// target (counted from the other end when the edge runs against it).
+bool ArcLengthMap(const KAM_NurbsSurface& work, int edge, const KAM_Array<double>& samples, const KAM_Strip_ptr& strip,
+                  const KAM_Interval& range, bool reversed, KAM_Array<double>& out) {
+    const int n = samples.GetCount();
+    const KAM_Interval d = work.Domain(edge % 2);
+    if (n < 2 || !range.IsSet() || !d.IsSet()) return false;
+    KAM_Array<double> at;
+    const bool head = samples[0] != d.t0, tail = samples[n - 1] != d.t1;
+    if (head) at.Append(d.t0);
+    for (int j = 0; j < n; ++j) at.Append(samples[j]);
+    if (tail) at.Append(d.t1);
+    const KAM_Curve3d_ptr edgeCurve =
+        KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(edge, KAM_Surface_ptr(new KAM_NurbsSurface(work))));
+    KAM_Array<double> lengths;
+    if (!CurveLengthsAtParameters(edgeCurve, at, lengths) || lengths.GetCount() != at.GetCount()) return false;
+    const double total = lengths[lengths.GetCount() - 1];
+    if (!(total > 0.0)) return false;
+    KAM_Array<double> fractions;
+    for (int j = 0; j < n; ++j) {
+        const double f = lengths[j + (head ? 1 : 0)] / total;
+        fractions.Append(reversed ? 1.0 - f : f);
+    }
+    const KAM_Interval sub(range.Min(), range.Max());
+    KAM_Array<double> params;
+    if (!ArcLengthParameters3d(KAM_ARC_LENGTH, KAM_Curve3d_ptr(strip), fractions, params, &sub, kArcLengthTolerance) ||
+        params.GetCount() != n)
+        return false;
+    out = params;
+    return true;
+}
+
+// Pulls the first and last target parameters onto the range ends: n = 1 sets them, n > 1 blends
+// the n samples at each end quadratically towards the end, else the whole list is mapped linearly
+// from its old ends onto the range.
+void BlendEnds(KAM_Array<double>& p, const KAM_Interval& range, int n) {
+    const int count = p.GetCount();
+    if (count < 2) return;
+    if (n == 1) {
+        p[0] = range.t0;
+        p[count - 1] = range.t1;
+        return;
+    }
+    if (n > 1 && 2 * n < count) {
+        const KAM_Array<double> old = p;
+        if (old[0] != range.t0 && old[0] != old[n]) {
+            for (int j = 0; j < n; ++j) {
+                const double w = (old[j] - old[n]) / (old[0] - old[n]);
+                p[j] = old[j] + (range.t0 - old[0]) * w * w;
+            }
+        }
+        const int last = count - 1, inner = count - 1 - n;
+        if (old[last] != range.t1 && old[last] != old[inner]) {
+            for (int j = last; j > inner; --j) {
+                const double w = (old[j] - old[inner]) / (old[last] - old[inner]);
+                p[j] = old[j] + (range.t1 - old[last]) * w * w;
+            }
+        }
+        return;
+    }
+    const double a = p[0], b = p[count - 1];
+    if ((a == range.t0 && b == range.t1) || a == b) return;
+    for (int j = 0; j < count; ++j) p[j] = range.t0 + (p[j] - a) * (range.t1 - range.t0) / (b - a);
 }
 
 }  // namespace
@@ -103,21 +288,14 @@ bool KAM_SurfaceAlignOperator::Align() {
     }
     if (!work->IsValid()) return false;
 
-    // F. Degrees across: where asked, high enough that the constrained rows of two opposite edges
-    // fit side by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
-    for (int dir = 0; dir < 2; ++dir) {
-        if (!AdaptDegree[dir]) continue;
-        const int a = dir == 0 ? 1 : 0, b = a + 2;
-        int need = std::max(c[a], c[b]);
-        if (BlendFactor != 0.0 && (c[a] >= 0 || c[b] >= 0)) ++need;
-        const int raise = std::max({c[a] + c[b] + 2 - work->Count(dir), need - work->Degree(dir), 0});
-        if (raise > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + raise)) return false;
-    }
-
     // C, D. Frame of the edges and the range on each target.
     const bool closed[2] = {work->IsClosed(0, kClosureTolerance), work->IsClosed(1, kClosureTolerance)};
     const KAM_Interval domain[2] = {work->Domain(0), work->Domain(1)};
     KAM_Interval range[4];
+    bool reversed[4] = {false, false, false, false};
+    KAM_NurbsCurve3d_ptr targetCurve[4];
+    KAM_NurbsSurface_ptr targetSurface[4];
+    int targetSide[4] = {-1, -1, -1, -1};
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i]) continue;
         const KAM_Strip& strip = *strips[i];
@@ -131,14 +309,87 @@ bool KAM_SurfaceAlignOperator::Align() {
         const KAM_Point3d Q0 = EdgePoint(*work, i, a), Q1 = EdgePoint(*work, i, b);
         if (byFootPoints) {
             range[i] = KAM_Interval(FootParameter(Q0, strip, nullptr), FootParameter(Q1, strip, nullptr));
-            continue;
+            reversed[i] = range[i].IsDecreasing();
+        } else {
+            const KAM_Interval r = strip.Domain();
+            range[i] = r;
+            const KAM_Point3d R0 = strip.PointAt(0.8 * r.t0 + 0.2 * r.t1, 0);
+            const KAM_Point3d R1 = strip.PointAt(0.2 * r.t0 + 0.8 * r.t1, 0);
+            const bool flip = Distance3d(Q0, R0) + Distance3d(Q1, R1) > Distance3d(Q0, R1) + Distance3d(Q1, R0);
+            reversed[i] = flip;
+            const bool usable = !(EndPositions[i][0] == KAM_UNSET_POINT || EndPositions[i][1] == KAM_UNSET_POINT ||
+                                  EndPositions[i][0] == EndPositions[i][1]);
+            if (UseEndPositions[i] && usable && !closed[t]) {
+                range[i] = PositionRange(strip, EndPositions[i], GapTolerance * GapTolerance);
+                if (strip.IsClosed(kClosureTolerance) && range[i].IsSet()) {
+                    // The range must hold the foot point of the edge's middle: across the seam when not.
+                    const double m = FootParameter(EdgePoint(*work, i, d.Mid()), strip, nullptr);
+                    if (KAM_IsSet(m) && (m < range[i].Min() || m > range[i].Max())) {
+                        if (range[i].t0 < range[i].t1) {
+                            if (m < range[i].t0) range[i].t1 = r.t0;
+                            else range[i].t0 = r.t1;
+                        } else if (m > range[i].t0) {
+                            range[i].t1 = r.t1;
+                        } else {
+                            range[i].t0 = r.t0;
+                        }
+                    }
+                }
+                if (PositionsGiveDirection) reversed[i] = range[i].IsDecreasing();
+                else if (range[i].IsDecreasing() != flip) range[i] = KAM_Interval(range[i].t1, range[i].t0);
+            } else if (flip) {
+                range[i] = KAM_Interval(r.t1, r.t0);
+            }
         }
-        const KAM_Interval r = strip.Domain();
-        range[i] = r;
-        const KAM_Point3d R0 = strip.PointAt(0.8 * r.t0 + 0.2 * r.t1, 0);
-        const KAM_Point3d R1 = strip.PointAt(0.2 * r.t0 + 0.8 * r.t1, 0);
-        const bool flip = Distance3d(Q0, R0) + Distance3d(Q1, R1) > Distance3d(Q0, R1) + Distance3d(Q1, R0);
-        if (flip) range[i] = KAM_Interval(r.t1, r.t0);
+        if (Adapt[i] && Adopt[i] && !AdoptTargetKnots(*work, t, strip, range[i], reversed[i], c[i], TransferOrder[i],
+                                                      targetCurve[i], targetSurface[i], targetSide[i]))
+            return false;
+    }
+
+    // F. Degrees: one more along adopted edges that transfer an order with both scale factors given,
+    // then, where asked, high enough across that the constrained rows of two opposite edges fit side
+    // by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
+    int extra[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        if (!strips[i] || own[i] || TargetPlanes[i] || !RaiseDegree[i] || !Adopt[i] || !Adapt[i]) continue;
+        for (int k = 1; k <= kMaxContinuity && !extra[i]; ++k)
+            if (c[i] >= k && TransferOrder[i] >= k && EndContinuity[i][0] >= k && EndContinuity[i][1] >= k &&
+                ScaleFactors[k - 1][i][0] != 0.0 && ScaleFactors[k - 1][i][1] != 0.0)
+                extra[i] = 1;
+    }
+    for (int dir = 0; dir < 2; ++dir) {
+        const int more = std::max(extra[dir], extra[dir + 2]);
+        if (more > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + more)) return false;
+    }
+    for (int dir = 0; dir < 2; ++dir) {
+        if (!AdaptDegree[dir]) continue;
+        const int a = dir == 0 ? 1 : 0, b = a + 2;
+        int need = std::max(c[a], c[b]);
+        if (BlendFactor != 0.0 && (c[a] >= 0 || c[b] >= 0)) ++need;
+        const int raise = std::max({c[a] + c[b] + 2 - work->Count(dir), need - work->Degree(dir), 0});
+        if (raise > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + raise)) return false;
+    }
+
+
+    // G. Target NURBS data on the surface's knots along the edge; data that cannot take them is dropped.
+    for (int i = 0; i < 4; ++i) {
+        const KAM_KnotVector& K = work->Knots(i % 2);
+        const double tol = KnotTolerance(K);
+        KAM_Array<double> missing;
+        if (targetCurve[i]) {
+            KAM_NurbsCurveBase& engine = targetCurve[i]->Engine();
+            if ((engine.Degree() < K.Degree() && !engine.IncreaseDegree(K.Degree())) ||
+                !K.GetMissingKnots(engine.Knots(), missing, tol) ||
+                (missing.GetCount() > 0 && !InsertKnotsAt(engine, missing, tol)))
+                targetCurve[i] = KAM_NurbsCurve3d_ptr();
+        } else if (targetSurface[i]) {
+            KAM_NurbsSurface& ts = *targetSurface[i];
+            const int along = targetSide[i] % 2;
+            if ((ts.Degree(along) < K.Degree() && !ts.IncreaseDegree(along, K.Degree())) ||
+                !K.GetMissingKnots(ts.Knots(along), missing, tol) ||
+                (missing.GetCount() > 0 && !ts.InsertKnotsAt(along, missing, tol)))
+                targetSurface[i] = KAM_NurbsSurface_ptr();
+        }
     }
 
     // H. Sample parameters on the surface and the matching target parameters.
@@ -156,20 +407,75 @@ bool KAM_SurfaceAlignOperator::Align() {
         }
         const int n = S[t].GetCount();
         P[i].SetCount(n);
+        if (Adopt[i] && (targetCurve[i] || targetSurface[i])) {
+            // The target's weights along the edge become the surface's, its end weights the
+            // surface's corner weights (a change of parameter with factor q).
+            const int side = i, cu = work->Count(0), cv = work->Count(1), m = BoundaryCount(*work, side);
+            int i0, j0, i1, j1;
+            BoundaryIndex(side, 0, cu, cv, i0, j0);
+            BoundaryIndex(side, m - 1, cu, cv, i1, j1);
+            const double w0 = work->Weight(i0, j0), w1 = work->Weight(i1, j1);
+            double q = 1.0;
+            if (targetCurve[i] && (work->IsRational() || targetCurve[i]->IsRational())) {
+                KAM_NurbsCurveBase& engine = targetCurve[i]->Engine();
+                if (!engine.IsRational()) (void)engine.SetRational(true);  // a polynomial curve always can
+                if (!engine.ChangeEndWeights(w0, w1, q) || engine.Count() != m || !work->SetRational(true)) return false;
+                for (int k = 1; k + 1 < m; ++k) {
+                    int a, b;
+                    BoundaryIndex(side, k, cu, cv, a, b);
+                    if (!work->SetWeight(a, b, engine.Weight(k))) return false;
+                }
+            } else if (!targetCurve[i] && targetSurface[i] && (work->IsRational() || targetSurface[i]->IsRational())) {
+                KAM_NurbsSurface& ts = *targetSurface[i];
+                const int tside = targetSide[i], tu = ts.Count(0), tv = ts.Count(1);
+                if (!ts.SetRational(true) || !ts.ChangeEndWeights(tside, w0, w1, &q) || BoundaryCount(ts, tside) != m ||
+                    !work->SetRational(true))
+                    return false;
+                for (int k = 1; k + 1 < m; ++k) {
+                    int a, b, ta, tb;
+                    BoundaryIndex(side, k, cu, cv, a, b);
+                    BoundaryIndex(tside, k, tu, tv, ta, tb);
+                    if (!work->SetWeight(a, b, ts.Weight(ta, tb))) return false;
+                }
+            }
+            if (!targetCurve[i] || c[i] != 0) {
+                if (targetSurface[i]) {
+                    strips[i] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(targetSide[i], KAM_Surface_ptr(targetSurface[i])));
+                    strips[i]->SetActiveOrder(std::min(strips[i]->Order(), c[i]));
+                    range[i] = d;
+                } else if (q != 1.0) {
+                    for (int j = 0; j < n; ++j) {
+                        const double s = d.NormalizedParameterAt(S[t][j]);
+                        const double h = KAM_IsUnset(s) ? KAM_UNSET_VALUE : s * q / (1.0 - s * (1.0 - q));
+                        P[i][j] = KAM_IsUnset(h) || !std::isfinite(h) || !range[i].IsSet()
+                                      ? KAM_UNSET_VALUE
+                                      : range[i].t0 + (range[i].t1 - range[i].t0) * h;
+                    }
+                    continue;
+                }
+            } else {
+                strips[i] = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(KAM_Curve3d_ptr(targetCurve[i])));
+                strips[i]->SetActiveOrder(std::min(0, strips[i]->Order()));
+                range[i] = d;
+            }
+        }
         bool mapped = false;
-        if (!Adopt[i] && !ArcLengthMapping[i]) {
-            // Foot points of the edge's samples; a sample too far away falls back to the linear map.
-            mapped = true;
-            for (int j = 0; j < n && mapped; ++j) {
+        if (!Adopt[i]) {
+            // Foot points of the edge's samples; a sample too far away switches to arc lengths.
+            bool byLength = ArcLengthMapping[i];
+            for (int j = 0; j < n && !byLength; ++j) {
                 double dist = 0;
                 P[i][j] = FootParameter(EdgePoint(*work, i, S[t][j]), *strips[i], &dist);
-                if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) mapped = false;
+                if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) byLength = true;
             }
+            mapped = !byLength;
             if (mapped && !strips[i]->IsClosed(kClosureTolerance) && range[i].IsSet()) {
                 const double snap = std::fabs(range[i].t1 - range[i].t0) * KAM_ZERO_TOLERANCE;
                 if (std::fabs(P[i][0] - range[i].t0) < snap) P[i][0] = range[i].t0;
                 if (std::fabs(P[i][n - 1] - range[i].t1) < snap) P[i][n - 1] = range[i].t1;
             }
+            if (byLength) mapped = ArcLengthMap(*work, i, S[t], strips[i], range[i], reversed[i], P[i]);
+            else if (pc[t] < 0 && range[i].IsSet()) BlendEnds(P[i], range[i], EndBlendSamples);
         }
         if (!mapped) {
             for (int j = 0; j < n; ++j) {

@@ -19,6 +19,14 @@
 // when Surface is not a NURBS surface or is invalid, a continuity lies outside -1 .. 4, the blend
 // factor is not finite, a constrained end cannot be clamped, or any step fails (a non-zero blend
 // factor on a surface not clamped at both ends of either direction is such a failure).
+//
+// With Adapt and Adopt on an edge the copy takes the union of its own knots and the target's along
+// the edge (and the target's degree when higher); when either is rational its boundary row takes
+// the target's weights, the target's end weights being changed to the copy's corner weights. Such
+// adopted targets, like the strips of pinned edges, are local to the run: the caller's strips are
+// never replaced. Without Adopt the edge's samples map onto the target by foot points, or by arc
+// length (ArcLengthMapping, or a foot point farther than FootPointTolerance); usable EndPositions
+// delimit the target's range, snapping within GapTolerance to its kinks and ends.
 class KAM_SurfaceAlignOperator : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_SurfaceAlignOperator)
 public:

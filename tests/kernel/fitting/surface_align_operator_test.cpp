@@ -421,6 +421,197 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
     }
 }
 
+// Weights that vary along the edge: with the target's knots and weights adopted along the edge the
+// boundary row takes the target's weights and lies on the target. Both patches rational (a shared
+// rational boundary) or only the surface rational: the boundary row meets the target to 1e-6, and
+// row 1, a fit of the target's cross derivative with weights varying along it, comes close to
+// the target's tangent plane but not onto it.
+TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
+    struct Row {
+        bool neighbourWeights;
+        int transfer;
+        double angle;
+    };
+    const Row rows[] = {{true, 4, 5e-4}, {true, 0, 5e-4}, {false, 4, 2e-3}, {false, 0, 2e-3}};
+    for (const Row& row : rows)
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 0; order <= 1; ++order) {
+                    SCOPED_TRACE(testing::Message() << "neighbour rational " << row.neighbourWeights << " transfer "
+                                                    << row.transfer << (against ? " against" : "") << " edge " << edge
+                                                    << " order " << order);
+                    Aligned a;
+                    Case c;
+                    a.input = GraphPatch(0, 0, &c.disturbance, edge % 2);
+                    int x0, y0;
+                    NeighbourCorner(edge, x0, y0);
+                    a.neighbour = GraphPatch(x0, y0, nullptr, row.neighbourWeights ? edge % 2 : -1);
+                    if (against) {
+                        ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                    }
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.TransferOrder[edge] = row.transfer;
+                    op.Adapt[edge] = true;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    tol.angle = row.angle;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                }
+}
+
+// The point of boundary side `side` of a surface at parameter t along it.
+KAM_Point3d EdgePoint(const KAM_Surface& s, int side, double t) {
+    const KAM_Interval across = s.Domain(1 - side % 2);
+    const double c = side == 1 || side == 2 ? across.t1 : across.t0;
+    return side % 2 == 0 ? s.PointAt(t, c, 0, 0) : s.PointAt(c, t, 0, 0);
+}
+
+// Without adoption the samples of the edge are mapped onto the target by foot points, by arc length,
+// or by arc length because a sample lies farther from the target than the foot-point tolerance,
+// with or without blending of the end samples. The edge's ends land on the target's ends. The map
+// from edge to target parameter is no polynomial here (the disturbance moves points along the
+// edge), so the rows are fits of the reparameterized target and meet it to a fit's accuracy; arc
+// lengths follow the target more closely than foot points of the disturbed edge.
+TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
+    enum class Mapping { kFootPoints, kArcLength, kFarTarget, kBlendedEnds };
+    struct Row {
+        Mapping mapping;
+        double gap, angle, curvature;
+    };
+    const Row rows[] = {{Mapping::kFootPoints, 1e-4, 3e-3, 3e-2},
+                        {Mapping::kArcLength, 2e-5, 5e-4, 2e-2},
+                        {Mapping::kFarTarget, 2e-5, 5e-4, 2e-2},
+                        {Mapping::kBlendedEnds, 1e-4, 3e-3, 5e-2}};
+    for (const Row& row : rows)
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 0; order <= 2; ++order) {
+                    const Mapping mapping = row.mapping;
+                    SCOPED_TRACE(testing::Message() << "mapping " << int(mapping) << (against ? " against" : "")
+                                                    << " edge " << edge << " order " << order);
+                    Case c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.disturbance.z = 0.01;
+                    c.disturbance.xy = 0.01;
+                    Aligned a;
+                    a.input = GraphPatch(0, 0, &c.disturbance);
+                    a.neighbour = NeighbourPatch(edge, against);
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.Adopt[edge] = false;
+                    op.ArcLengthMapping[edge] = mapping == Mapping::kArcLength;
+                    if (mapping == Mapping::kFarTarget) op.FootPointTolerance = 1e-9;
+                    if (mapping == Mapping::kBlendedEnds) op.EndBlendSamples = 2;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    tol.gap = row.gap;
+                    tol.angle = row.angle;
+                    tol.curvature = row.curvature;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                    // The ends of the edge land on the ends of the target's side.
+                    const KAM_Interval d = a.result->Domain(edge % 2);
+                    for (double t : {d.t0, d.t1}) {
+                        const KAM_Point3d p = EdgePoint(*a.result, edge, t);
+                        const KAM_Point3d q0 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
+                        const KAM_Point3d q1 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
+                        EXPECT_LT(std::min(Dist(p, q0), Dist(p, q1)), 1e-9);
+                    }
+                }
+}
+
+// End positions delimit the part of the target that the edge is aligned to: the middle half of the
+// target for an edge as long, positions near the target's ends that snap onto them, and positions
+// given in the other order, which turn the range: the edge then runs against the target and is turned
+// end for end, a large change whose cross rows are fitted less closely.
+TEST(SurfaceAlignOperator, EndPositionsDelimitTheTargetRange) {
+    enum class Positions { kMiddleHalf, kNearEnds, kSwappedNearEnds };
+    for (Positions positions : {Positions::kMiddleHalf, Positions::kNearEnds, Positions::kSwappedNearEnds})
+        for (int edge = 0; edge < 4; ++edge)
+            for (int order = 0; order <= 1; ++order) {
+                SCOPED_TRACE(testing::Message() << "positions " << int(positions) << " edge " << edge << " order " << order);
+                Case c;
+                Aligned a;
+                a.input = GraphPatch(0, 0, &c.disturbance);
+                a.neighbour = NeighbourPatch(edge, false);
+                const int side = OppositeSide(edge), along = edge % 2;
+                const KAM_Interval d = a.neighbour->Domain(along);
+                KAM_Point3d ends[2];
+                if (positions == Positions::kMiddleHalf) {
+                    ends[0] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.25));
+                    ends[1] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.75));
+                } else {
+                    // 0.004 inside the ends along the side: within the gap tolerance, so they snap.
+                    ends[0] = EdgePoint(*a.neighbour, side, d.ParameterAt(0.004 / 3));
+                    ends[1] = EdgePoint(*a.neighbour, side, d.ParameterAt(1 - 0.004 / 3));
+                    if (positions == Positions::kSwappedNearEnds) std::swap(ends[0], ends[1]);
+                }
+                KAM_SurfaceAlignOperator op;
+                op.Surface = KAM_Surface_ptr(a.input);
+                op.Continuity[edge] = order;
+                op.UseEndPositions[edge] = true;
+                op.EndPositions[edge][0] = ends[0];
+                op.EndPositions[edge][1] = ends[1];
+                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                ASSERT_TRUE(op.Align());
+                a.result = op.ResultSurface();
+                ASSERT_TRUE(a.result);
+                Tolerances tol;
+                if (positions == Positions::kSwappedNearEnds) tol.angle = 1e-3;
+                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                const KAM_Interval own = a.result->Domain(along);
+                const KAM_Point3d first = EdgePoint(*a.result, edge, own.t0), last = EdgePoint(*a.result, edge, own.t1);
+                if (positions == Positions::kMiddleHalf) {
+                    EXPECT_LT(Dist(first, ends[0]), 1e-9);
+                    EXPECT_LT(Dist(last, ends[1]), 1e-9);
+                } else {
+                    const bool swapped = positions == Positions::kSwappedNearEnds;
+                    EXPECT_LT(Dist(swapped ? last : first, EdgePoint(*a.neighbour, side, d.t0)), 1e-9);
+                    EXPECT_LT(Dist(swapped ? first : last, EdgePoint(*a.neighbour, side, d.t1)), 1e-9);
+                }
+            }
+}
+
+// One extra degree along an adopted edge is granted only when an order is transferred with both
+// end continuities and both scale factors of that order given; the edge still meets its target.
+TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
+    for (int edge = 0; edge < 4; ++edge)
+        for (bool scaled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "edge " << edge << (scaled ? " scaled" : ""));
+            Case c;
+            Aligned a;
+            a.input = GraphPatch(0, 0, &c.disturbance);
+            a.neighbour = NeighbourPatch(edge, false);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(a.input);
+            op.Continuity[edge] = 1;
+            op.TransferOrder[edge] = 1;
+            op.Adapt[edge] = true;
+            op.RaiseDegree[edge] = true;
+            op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 1;
+            op.ScaleFactors[0][edge][0] = scaled ? 1.0 : 0.0;
+            op.ScaleFactors[0][edge][1] = 1.0;
+            op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+            ASSERT_TRUE(op.Align());
+            a.result = op.ResultSurface();
+            const KAM_NurbsSurface* r = KAM_KindCast<KAM_NurbsSurface>(a.result);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->Degree(edge % 2), a.input->Degree(edge % 2) + (scaled ? 1 : 0));
+            EXPECT_EQ(r->Degree(1 - edge % 2), a.input->Degree(1 - edge % 2));
+            Tolerances tol;
+            ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 0, Target::kStrip, tol);
+        }
+}
+
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
