@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class KAM_NurbsSurface;
 
@@ -35,17 +36,21 @@ public:
 
 private:
     static constexpr int kWidth = kMaxDegree + 1;
-    // One direction's kept state: the parameter as given and as snapped, its span, the span's knot
-    // reciprocals and the basis rows (derivative r of function c at r kWidth + c) up to `order`.
+    // One direction's kept state: the parameter as given and as snapped, its span and the basis rows
+    // (derivative r of function c at r kWidth + c) up to `order`.
     struct Direction {
         double given = 0.0;
         int side = -1;
+        // The kept span's knots moved in by the tolerance: a parameter strictly between them needs
+        // neither snapping nor a span search, from either side.
+        double innerLow = 0.0, innerHigh = -1.0;
         double t = 0.0;
         int span = -1;
         int order = -1;
-        int reciprocalSpan = -1;
-        double reciprocal[kMaxDegree * (kMaxDegree + 1) / 2];
         double basis[(kMaxOrder + 1) * kWidth];
+        // The knot reciprocals of every span (kam_bspline::BasisReciprocals), taken once an edit:
+        // random parameters change span nearly every time, and the divisions cost more than the sums.
+        std::vector<double> reciprocals;
     };
     void Forget();
     // Brings direction d to parameter t (side, order); false outside the domain.
@@ -57,6 +62,12 @@ private:
     int m_degree[2] = {0, 0};
     int m_stride = 0;
     Direction m_direction[2];
+    // The u of the last call and whether it differed from the one before: a u that changes on two
+    // calls running (random parameters) goes to the surface's own evaluation, which forms both
+    // bases together and keeps nothing.
+    double m_lastU = 0.0;
+    int m_lastSideU = -1;
+    bool m_uMoved = true;
     // Incremented whenever the u basis changes, so that the contraction knows what it was made from.
     uint64_t m_uState = 0;
     // The net contracted with u basis rows 0 .. m_contractedOrder over v span m_contractedSpan:
