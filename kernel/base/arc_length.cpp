@@ -20,6 +20,14 @@ constexpr double kNodes[3] = {-0.7745966692414833, 0.0, 0.7745966692414833};
 constexpr double kWeights[3] = {0.5555555555555556, 0.8888888888888888, 0.5555555555555556};
 // The rule is exact to degree 5: halving an interval divides its error by about 2^6.
 constexpr double kRichardsonDivisor = 63.0;
+// Five-point Gauss-Legendre rule on [-1, 1], for the arc length: exact to degree 9, so that the
+// smooth speed of a span mostly meets the tolerance at the first halving instead of after three or
+// four, at fewer evaluations (halving divides its error by about 2^10).
+constexpr double kNodes5[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                               0.9061798459386640};
+constexpr double kWeights5[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                 0.2369268850561891};
+constexpr double kRichardsonDivisor5 = 1023.0;
 // Bisections of one smooth piece; reached only near a kink or a failing evaluation.
 constexpr int kMaxBisections = 24;
 
@@ -156,7 +164,8 @@ bool SampleParameters(const typename T::Curve& c, KAM_Array<double>& out, const 
 template <class T>
 class Integrator {
 public:
-    Integrator(const typename T::Curve& c, int measure) : m_curve(c), m_measure(measure) {
+    Integrator(const typename T::Curve& c, int measure)
+        : m_curve(c), m_measure(measure), m_fivePoint(measure == KAM_ARC_LENGTH) {
         if (KAM_KnotVector knots; KnotsOf<T>(c, knots)) knots.GetBreakpoints(m_breaks);
         // The quadrature visits parameters mostly in order, where the span's polynomial serves.
         if (const typename T::Nurbs* nurbs = AsNurbs<T>(c); nurbs && measure == KAM_ARC_LENGTH)
@@ -188,7 +197,11 @@ private:
     double Rule(double a, double b) const {
         const double h = 0.5 * (b - a), c = 0.5 * (a + b);
         double sum = 0.0;
-        for (int k = 0; k < 3; ++k) sum += kWeights[k] * Integrand(c + h * kNodes[k]);
+        if (m_fivePoint) {
+            for (int k = 0; k < 5; ++k) sum += kWeights5[k] * Integrand(c + h * kNodes5[k]);
+        } else {
+            for (int k = 0; k < 3; ++k) sum += kWeights[k] * Integrand(c + h * kNodes[k]);
+        }
         return h * sum;
     }
 
@@ -202,7 +215,7 @@ private:
         const double m = 0.5 * (a + b);
         const double left = Rule(a, m), right = Rule(m, b);
         const double sum = left + right;
-        const double error = (sum - whole) / kRichardsonDivisor;
+        const double error = (sum - whole) / (m_fivePoint ? kRichardsonDivisor5 : kRichardsonDivisor);
         if (!std::isfinite(sum)) return sum;
         if (std::fabs(error) <= tolerance || depth >= kMaxBisections || !(m > a && m < b)) return sum + error;
         return Refine(a, m, left, 0.5 * tolerance, depth + 1) + Refine(m, b, right, 0.5 * tolerance, depth + 1);
@@ -210,6 +223,7 @@ private:
 
     const typename T::Curve& m_curve;
     int m_measure;
+    bool m_fivePoint;
     KAM_Array<double> m_breaks;
     mutable KAM_CurveSpanEvaluator m_spans;
 };

@@ -11,8 +11,8 @@
 // Lengths of curves and the parameters at which given fractions of a length are reached. Every
 // operation works through the curve interfaces, so it serves every curve kind. Piecewise-linear
 // curves (polyline curves, degree-1 NURBS curves) are measured exactly by their vertices; all other
-// curves by adaptive three-point Gauss-Legendre quadrature of the speed between the sample
-// parameters, split further at NURBS breakpoints.
+// curves by adaptive Gauss-Legendre quadrature of the speed between the sample parameters, split
+// further at NURBS breakpoints: five-point for the arc length, three-point for the weighted measure.
 //
 // Sub-domains: a null pointer, or an interval equal to the domain, measures the whole domain.
 // Measures: 0 arc length, 1 curvature-weighted length (the integral of sqrt(max(|k|, 1e-4)) ds).

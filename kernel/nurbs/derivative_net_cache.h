@@ -33,6 +33,11 @@ public:
     // degree (degree + 1) / 2 a span, so that evaluation multiplies instead of dividing. False when
     // the engine has no usable knots or memory runs out.
     [[nodiscard]] bool BuildReciprocals();
+    bool HasReciprocals() const { return m_hasReciprocals; }
+    // Those of span s of a degree p engine without the checks of Reciprocals: p <= s < count.
+    const double* ReciprocalsOfSpan(int p, int s) const {
+        return m_hasReciprocals ? m_reciprocals.get() + int64_t(p) * (p + 1) / 2 * (s - p) : nullptr;
+    }
     // Those of span s (degree <= s < count), or null when not built.
     const double* Reciprocals(int s) const;
     // Point 0 of block k, or null when that order is not built.

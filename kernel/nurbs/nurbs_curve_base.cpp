@@ -408,7 +408,7 @@ void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, co
     const int w = d + 1;
     constexpr int kTable = D > 0 ? (D + 1) * (D + 1) : (kMaxDegree + 1) * (kMaxDegree + 1);
     double table[kTable];
-    kam_bspline::BasisTriangle<D>(k, s, t, table, d, cache ? cache->Reciprocals(s) : nullptr);
+    kam_bspline::BasisTriangle<D>(k, s, t, table, d, cache ? cache->ReciprocalsOfSpan(d, s) : nullptr);
     const int first = s - d;
     CombinePoints<S>(table, w, cv + int64_t(first) * stride, stride, out);
     double factor = 1.0;
@@ -450,7 +450,7 @@ bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out,
     }
     if (n > 0 && m_cache->Order() < std::min(n, p) && !m_cache->Build(n)) return false;
     // Without the reciprocals the triangle divides as it goes, with the same results.
-    (void)m_cache->BuildReciprocals();
+    if (!m_cache->HasReciprocals()) (void)m_cache->BuildReciprocals();
     // Space cubics, the commonest curves, are called directly so that the evaluator inlines here.
     if (p == 3 && m_stride == 3) {
         EvaluateSpan<3, 3>(m_knots.Knots(), s, t, p, m_stride, m_values.get(), m_cache.get(), n, out);
@@ -503,16 +503,17 @@ bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n)
     return true;
 }
 
-int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
-    if (!HasEvaluationData()) return kOutsideDomain;
-    const int p = m_degree, c = m_count, nk = p + c - 1;
-    const double* k = m_knots.Knots();
+namespace {
+
+// The span of t among knots k of degree p and count c, t snapped within tol to the domain end or
+// knot it lies at; side 1 takes the span above a knot. kOutsideDomain where evaluation fails.
+inline int LocateSpanIn(const double* k, int p, int c, double tol, double& t, int side) {
+    const int nk = p + c - 1;
     const double a = k[p - 1], b = k[c - 1];
-    const double tol = m_tolerance;
     // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
     // outside the domain by more than the tolerance all answer kOutsideDomain.
     if (!(a < b) || b == KAM_UNSET_VALUE || t == KAM_UNSET_VALUE || !(t >= a - tol && t <= b + tol))
-        return kOutsideDomain;
+        return KAM_NurbsCurveBase::kOutsideDomain;
     if (std::fabs(t - a) <= tol) {
         t = a;
         return p;
@@ -532,17 +533,34 @@ int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
             int next = h;
             while (next + 1 < nk && k[next + 1] == g) ++next;
             ++next;
-            return next > c - 1 ? kOutsideDomain : next;  // only disordered knots pass c - 1
+            return next > c - 1 ? KAM_NurbsCurveBase::kOutsideDomain : next;  // only disordered knots pass c - 1
         }
     }
     // The span below g: knot h-1 < t <= knot h.
     return h;
 }
 
+}  // namespace
+
+int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
+    if (!HasEvaluationData()) return kOutsideDomain;
+    return LocateSpanIn(m_knots.Knots(), m_degree, m_count, m_tolerance, t, side);
+}
+
 // Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
 // is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
+    // Polynomial space cubics, the commonest curves, in one body once their reciprocals and
+    // derivative nets are built: the same span and arithmetic as the general path, fewer calls.
+    if (m_degree == 3 && m_stride == 3 && !m_rational && n <= 2 && m_cache && m_cache->HasReciprocals() &&
+        m_cache->Order() >= n && HasEvaluationData()) {
+        const double* k = m_knots.Knots();
+        const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
+        if (span == kOutsideDomain) return false;
+        EvaluateSpan<3, 3>(k, span, t, 3, 3, m_values.get(), m_cache.get(), n, out);
+        return true;
+    }
     const int span = LocateSpan(t, side);
     if (span == kOutsideDomain) return false;
     return EvaluateGeneral(t, span, out, n);

@@ -283,6 +283,7 @@ KAM_NurbsSurface::KAM_NurbsSurface(const KAM_NurbsSurface& other) : KAM_Surface(
 }
 
 KAM_NurbsSurface& KAM_NurbsSurface::operator=(const KAM_NurbsSurface& other) {
+    Edited();
     if (this == &other) return *this;
     for (int d = 0; d < 2; ++d) {
         m_degree[d] = other.m_degree[d];
@@ -303,6 +304,7 @@ KAM_NurbsSurface::~KAM_NurbsSurface() { FreeStorage(); }
 KAM_Geometry_ptr KAM_NurbsSurface::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_NurbsSurface(*this)); }
 
 bool KAM_NurbsSurface::SetDegreesAndCounts(int degreeU, int degreeV, int countU, int countV) {
+    Edited();
     if (!DegreeAndCountOk(degreeU, countU) || !DegreeAndCountOk(degreeV, countV)) return false;
     m_degree[0] = degreeU;
     m_degree[1] = degreeV;
@@ -312,6 +314,7 @@ bool KAM_NurbsSurface::SetDegreesAndCounts(int degreeU, int degreeV, int countU,
 }
 
 bool KAM_NurbsSurface::AllocateStorage() {
+    Edited();
     bool ok = DegreeAndCountOk(m_degree[0], m_count[0]) && DegreeAndCountOk(m_degree[1], m_count[1]);
     if (ok) {
         m_stride = Dimension() + (m_rational ? 1 : 0);
@@ -330,7 +333,10 @@ bool KAM_NurbsSurface::AllocateStorage() {
     return ok;
 }
 
-bool KAM_NurbsSurface::ReserveCVs(int n) { return Grow(m_net, m_capacity, n, m_rational); }
+bool KAM_NurbsSurface::ReserveCVs(int n) {
+    Edited();
+    return Grow(m_net, m_capacity, n, m_rational);
+}
 
 bool KAM_NurbsSurface::ReserveCache(int k, int n) { return GrowCache(k, n); }
 
@@ -341,6 +347,7 @@ bool KAM_NurbsSurface::GrowCache(int k, int n) const {
 }
 
 void KAM_NurbsSurface::FreeStorage() {
+    Edited();
     m_net.reset();
     m_capacity = 0;
     for (int k = 0; k < 3; ++k) {
@@ -350,6 +357,7 @@ void KAM_NurbsSurface::FreeStorage() {
 }
 
 void KAM_NurbsSurface::SetTolerance(int direction, double t) {
+    Edited();
     double& slot = m_tolerance[Dir(direction)];
     if (std::isnan(t)) return;  // no meaningful window; keep the current one
     slot = KAM_DEFAULT_TOLERANCE_RULE.Apply(t);
@@ -369,6 +377,7 @@ bool KAM_NurbsSurface::GetCV(int i, int j, KAM_Point3d& p) const {
 }
 
 bool KAM_NurbsSurface::SetCV(int i, int j, const KAM_Point3d& p) {
+    Edited();
     if (!IndexOk(i, j) || !Finite(p)) return false;
     double* c = CV(i, j);
     const double w = m_rational ? c[3] : 1.0;
@@ -385,6 +394,7 @@ double KAM_NurbsSurface::Weight(int i, int j) const {
 }
 
 bool KAM_NurbsSurface::SetWeight(int i, int j, double w) {
+    Edited();
     if (!(w > 0) || !std::isfinite(w) || !m_rational || !IndexOk(i, j)) return false;
     double* c = CV(i, j);
     if (c[3] == 0 || !std::isfinite(c[3])) return false;
@@ -397,6 +407,7 @@ bool KAM_NurbsSurface::SetWeight(int i, int j, double w) {
 }
 
 bool KAM_NurbsSurface::SetRational(bool rational) {
+    Edited();
     if (rational == m_rational) return true;
     const int64_t points = int64_t(m_count[0]) * m_count[1];
     const bool sized = DegreeAndCountOk(m_degree[0], m_count[0]) && DegreeAndCountOk(m_degree[1], m_count[1]) &&
@@ -445,6 +456,7 @@ bool KAM_NurbsSurface::GetCVs(KAM_Matrix<KAM_Point3d>& points) const {
 }
 
 bool KAM_NurbsSurface::SetCVs(const KAM_Matrix<KAM_Point3d>& points) {
+    Edited();
     if (points.Rows() != m_count[0] || points.Columns() != m_count[1]) return false;
     for (int i = 0; i < m_count[0]; ++i)
         for (int j = 0; j < m_count[1]; ++j)
@@ -495,6 +507,7 @@ bool KAM_NurbsSurface::GetBoundingBox(KAM_BoundingBox& box) const {
 }
 
 bool KAM_NurbsSurface::Transform(const KAM_Xform& xform) {
+    Edited();
     if (!IsValid()) return false;
     const int n = m_count[0] * m_count[1] * m_stride;
     std::unique_ptr<double[]> net(new (std::nothrow) double[static_cast<std::size_t>(n)]);
@@ -526,6 +539,7 @@ bool KAM_NurbsSurface::IsEqual(const KAM_NurbsSurface& other, double tolerance) 
 KAM_Interval KAM_NurbsSurface::Domain(int direction) const { return m_knots[Dir(direction)].Domain(); }
 
 bool KAM_NurbsSurface::SetDomain(int direction, const KAM_Interval& domain) {
+    Edited();
     return m_knots[Dir(direction)].SetDomainInterval(domain);
 }
 

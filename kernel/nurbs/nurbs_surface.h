@@ -1,6 +1,7 @@
 // KAM_NurbsSurface: the tensor-product NURBS surface (code in nurbs_surface*.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -67,8 +68,14 @@ public:
     // Negative: the default; positive: clamped to [2^-52, 0.001]; 0 stays 0.
     void SetTolerance(int direction, double t);
     const KAM_KnotVector& Knots(int direction) const { return m_knots[Dir(direction)]; }
-    // Whoever edits the knots keeps their degree and count as they are.
-    KAM_KnotVector& Knots(int direction) { return m_knots[Dir(direction)]; }
+    // Whoever edits the knots keeps their degree and count as they are. Taking the knots for editing
+    // counts as an edit.
+    KAM_KnotVector& Knots(int direction) {
+        Edited();
+        return m_knots[Dir(direction)];
+    }
+    // Grows with every edit, so that caller-side evaluators know when what they keep is stale.
+    uint64_t Generation() const { return m_generation.load(std::memory_order_relaxed); }
     const double* Net() const { return m_net.get(); }
 
     // Control net. Indices are checked; false without change for a bad index, no net, a needed
@@ -210,7 +217,11 @@ public:
     [[nodiscard]] bool ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor);
 
 private:
+    friend class KAM_SurfaceSpanEvaluator;  // shares the snapping and the data check
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }
+    // Atomic: readers of a shared surface may take the knots through the non-const accessor, which
+    // counts as an edit, while others compare the counter.
+    void Edited() { m_generation.fetch_add(1, std::memory_order_relaxed); }
     // Stored values of row k along direction d: its first point and the step between points.
     const double* RowStart(int d, int k) const { return d == 0 ? CV(0, k) : CV(k, 0); }
     int64_t RowStep(int d) const { return d == 0 ? int64_t(m_count[1]) * m_stride : m_stride; }
@@ -233,6 +244,7 @@ private:
                (int64_t(i) * m_count[1] + j + 1) * m_stride <= m_capacity;
     }
 
+    std::atomic<uint64_t> m_generation{0};
     double m_tolerance[2] = {kDefaultTolerance, kDefaultTolerance};
     int m_degree[2] = {0, 0};
     int m_count[2] = {0, 0};

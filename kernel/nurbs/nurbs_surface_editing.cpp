@@ -95,6 +95,7 @@ bool KAM_NurbsSurface::ToDirectionCurve(int direction, KAM_NurbsCurveBase& curve
 }
 
 bool KAM_NurbsSurface::FromDirectionCurve(int direction, const KAM_NurbsCurveBase& curve) {
+    Edited();
     if (!DirectionOk(direction) || !curve.IsValid() || curve.IsRational()) return false;
     const int o = 1 - direction;
     if (!SizesOk(m_degree[o], m_count[o]) || m_stride != 3 + (m_rational ? 1 : 0)) return false;
@@ -132,6 +133,7 @@ bool KAM_NurbsSurface::FromDirectionCurve(int direction, const KAM_NurbsCurveBas
 }
 
 bool KAM_NurbsSurface::ClampEnds(int direction, int side) {
+    Edited();
     if (direction == -1) return ClampEnds(0, side) && ClampEnds(1, side);
     if (!DirectionOk(direction) || !IsValid()) return false;
     // Already clamped ends (and sides the engine ignores) need no copy of the net.
@@ -140,11 +142,13 @@ bool KAM_NurbsSurface::ClampEnds(int direction, int side) {
 }
 
 bool KAM_NurbsSurface::IncreaseDegreeByOne(int direction) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || m_degree[direction] >= KAM_KnotVector::kMaxDegree) return false;
     return EditDirection(*this, direction, [](KAM_NurbsCurveBase& c) { return c.IncreaseDegreeByOne(); });
 }
 
 bool KAM_NurbsSurface::IncreaseDegree(int direction, int newDegree) {
+    Edited();
     // Compared unsigned so that a negative degree fails too.
     if (!DirectionOk(direction) || !IsValid() || unsigned(newDegree) > unsigned(KAM_KnotVector::kMaxDegree))
         return false;
@@ -154,6 +158,7 @@ bool KAM_NurbsSurface::IncreaseDegree(int direction, int newDegree) {
 
 bool KAM_NurbsSurface::Refit(int direction, int newDegree, double bendingWeight, double jerkWeight,
                              double globalWeight) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || newDegree <= 0 || newDegree > m_degree[direction]) return false;
     if (newDegree == m_degree[direction]) return true;
     return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) {
@@ -162,6 +167,7 @@ bool KAM_NurbsSurface::Refit(int direction, int newDegree, double bendingWeight,
 }
 
 bool KAM_NurbsSurface::InsertKnotAt(int direction, double& t, double tolerance) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(tolerance))
         return false;
     // The caller's t changes only when the insertion succeeded.
@@ -173,6 +179,7 @@ bool KAM_NurbsSurface::InsertKnotAt(int direction, double& t, double tolerance) 
 }
 
 bool KAM_NurbsSurface::InsertKnotsAt(int direction, const KAM_Array<double>& values, double tolerance) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
     for (int i = 0; i < values.GetCount(); ++i)
         if (!InClosedDomain(m_knots[direction], values[i])) return false;
@@ -183,6 +190,7 @@ bool KAM_NurbsSurface::InsertKnotsAt(int direction, const KAM_Array<double>& val
 }
 
 bool KAM_NurbsSurface::SetPeriodicContinuity(int direction, int order) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || order < 0) return false;
     DirectionCurve d(*this, direction);
     if (!ToDirectionCurve(direction, d.curve)) return false;
@@ -194,6 +202,7 @@ bool KAM_NurbsSurface::SetPeriodicContinuity(int direction, int order) {
 }
 
 bool KAM_NurbsSurface::Reverse(int direction) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid()) return false;
     if (!m_knots[direction].Reverse()) return false;
     const int s = m_stride, cu = m_count[0], cv = m_count[1];
@@ -210,6 +219,7 @@ bool KAM_NurbsSurface::Reverse(int direction) {
 }
 
 bool KAM_NurbsSurface::Transpose() {
+    Edited();
     if (!IsValid()) return false;
     const int s = m_stride, cu = m_count[0], cv = m_count[1];
     const int64_t n = int64_t(cu) * cv * s;
@@ -232,6 +242,7 @@ bool KAM_NurbsSurface::Transpose() {
 }
 
 bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double lastWeight, double* factor) {
+    Edited();
     if (factor) *factor = 1.0;
     if (side < 0 || side > 3 || !m_rational || !IsValid() || !(firstWeight > 0) || !(lastWeight > 0) ||
         !KAM_IsNumber(firstWeight) || !KAM_IsNumber(lastWeight))
@@ -292,6 +303,7 @@ bool KAM_NurbsSurface::ChangeEndWeights(int side, double firstWeight, double las
 }
 
 bool KAM_NurbsSurface::RotateSeam(int direction, int shift) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid()) return false;
     if (shift == 0) return true;
     DirectionCurve d(*this, direction);
@@ -301,6 +313,7 @@ bool KAM_NurbsSurface::RotateSeam(int direction, int shift) {
 }
 
 bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, double fraction) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || !InClosedDomain(m_knots[direction], t) || std::isnan(fraction))
         return false;
     const KAM_Interval domain = Domain(direction);
@@ -332,6 +345,7 @@ bool KAM_NurbsSurface::ChangeSeam(int direction, double t, bool toNearestKnot, d
 }
 
 bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tolerance) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid() || std::isnan(tolerance)) return false;
     if (!KAM_IsNumber(range.t0) || !KAM_IsNumber(range.t1) || range.t0 == range.t1) return false;
     const KAM_Interval domain = Domain(direction);
@@ -342,6 +356,7 @@ bool KAM_NurbsSurface::Trim(int direction, const KAM_Interval& range, double tol
 }
 
 bool KAM_NurbsSurface::Extend(int direction, const KAM_Interval& range) {
+    Edited();
     if (!DirectionOk(direction) || !IsValid()) return false;
     if (!KAM_IsNumber(range.t0) || !KAM_IsNumber(range.t1) || range.t0 == range.t1) return false;
     const KAM_Interval domain = Domain(direction);

@@ -74,6 +74,7 @@ int KAM_NurbsSurface::Write(KAM_BinaryWriter& writer) const {
 }
 
 int KAM_NurbsSurface::Read(KAM_BinaryReader& reader) {
+    Edited();
     if (!EnsureRegistered()) return kNotRegistered;
     // Everything is read into locals first, so that a failure leaves the surface as it was.
     KAM_KnotVector u, v;
@@ -121,6 +122,7 @@ bool KAM_NurbsSurface::WriteArchive(KAM_TypedArchive& archive) const {
 }
 
 bool KAM_NurbsSurface::ReadArchive(KAM_TypedArchive& archive) {
+    Edited();
     KAM_KnotVector u, v;
     bool rational = false;
     int n = 0;

@@ -190,6 +190,7 @@ double KAM_NurbsSurface::NeighbourDiscontinuity(int direction, double t, bool up
 
 bool KAM_NurbsSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,
                                          KAM_Array<double>* newParameters) {
+    Edited();
     if (oldParameters) oldParameters->SetCount(0);
     if (newParameters) newParameters->SetCount(0);
     const bool lists = oldParameters && newParameters;

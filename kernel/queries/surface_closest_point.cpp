@@ -235,56 +235,97 @@ float FloatUp(double x) { return float(x + (std::fabs(x) * 0x1p-20 + 0x1p-126));
 
 }  // namespace
 
+namespace {
+
+// The length of a + c - 2 b, the second difference of three samples.
+inline double SecondDifference(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c) {
+    const double x = a.x + c.x - 2.0 * b.x, y = a.y + c.y - 2.0 * b.y, z = a.z + c.z - 2.0 * b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+inline void Include(KAM_SurfaceSampleCache::CellBounds& box, const KAM_SurfaceSampleCache::CellBounds& cell) {
+    for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], cell.low[k]);
+        box.high[k] = std::max(box.high[k], cell.high[k]);
+    }
+}
+
+}  // namespace
+
+// Every uncached query pays for this pass, so it works on local pointers into storage sized
+// beforehand (stores into the member vectors would otherwise make the compiler reload the grid),
+// and takes the reach and the sample rows' boxes from the cells' corners as it goes.
 void KAM_SurfaceSampleCache::MeasureCells() {
     const int rows = m_grid.Rows(), columns = m_grid.Columns();
-    double reachSquared = 0.0;
-    for (int i = 0; i < rows; ++i) {
-        KAM_Point3d low = m_grid(i, 0), high = low;
-        for (int j = 0; j < columns; ++j) {
-            const KAM_Point3d& at = m_grid(i, j);
-            Widen(low, high, at);
-            // The neighbours to the right and in the next row, each pair once.
-            auto reachTo = [&](int ii, int jj) {
-                reachSquared = std::max(reachSquared, (m_grid(ii, jj) - at).SquaredLength());
-            };
-            if (j + 1 < columns) reachTo(i, j + 1);
-            if (i + 1 < rows) {
-                if (j > 0) reachTo(i + 1, j - 1);
-                reachTo(i + 1, j);
-                if (j + 1 < columns) reachTo(i + 1, j + 1);
-            }
+    const KAM_Point3d* const g = m_grid.Row(0);
+    const size_t nc = size_t(columns);
+    m_sampleRowBoxes.resize(2 * size_t(rows));
+    KAM_Point3d* const rowBoxes = m_sampleRowBoxes.data();
+    if (rows < 2 || columns < 2) {
+        // A single row or column: its samples in sequence.
+        const int n = rows * columns;
+        KAM_Point3d low = g[0], high = low;
+        double reachSquared = 0.0;
+        for (int k = 0; k < n; ++k) {
+            Widen(low, high, g[k]);
+            if (k + 1 < n) reachSquared = std::max(reachSquared, (g[k + 1] - g[k]).SquaredLength());
+            if (columns == 1) rowBoxes[2 * size_t(k)] = rowBoxes[2 * size_t(k) + 1] = g[k];
         }
-        m_sampleRowBoxes.push_back(low);
-        m_sampleRowBoxes.push_back(high);
+        if (rows == 1) rowBoxes[0] = low, rowBoxes[1] = high;
+        m_reach = std::sqrt(reachSquared);
+        return;
     }
-    m_reach = std::sqrt(reachSquared);
-    if (rows < 2 || columns < 2) return;
     // The second differences at each sample, taken at the nearest sample that has both neighbours.
-    std::vector<double> bends(size_t(rows) * size_t(columns), 0.0);
-    for (int i = 0; i < rows; ++i)
+    auto at = [g, nc](int i, int j) -> const KAM_Point3d& { return g[size_t(i) * nc + size_t(j)]; };
+    m_bends.resize(size_t(rows) * nc);
+    double* const bends = m_bends.data();
+    for (int i = 0; i < rows; ++i) {
+        const int ci = std::clamp(i, 1, std::max(rows - 2, 1));
         for (int j = 0; j < columns; ++j) {
-            const int ci = std::clamp(i, 1, std::max(rows - 2, 1)), cj = std::clamp(j, 1, std::max(columns - 2, 1));
-            double along = 0.0, across = 0.0;
-            if (rows >= 3) along = std::sqrt((m_grid(ci - 1, j) - 2.0 * m_grid(ci, j) + m_grid(ci + 1, j)).SquaredLength());
-            if (columns >= 3)
-                across = std::sqrt((m_grid(i, cj - 1) - 2.0 * m_grid(i, cj) + m_grid(i, cj + 1)).SquaredLength());
-            bends[size_t(i) * size_t(columns) + size_t(j)] = along + across;
+            const int cj = std::clamp(j, 1, std::max(columns - 2, 1));
+            const double along = rows >= 3 ? SecondDifference(at(ci - 1, j), at(ci, j), at(ci + 1, j)) : 0.0;
+            const double across = columns >= 3 ? SecondDifference(at(i, cj - 1), at(i, cj), at(i, cj + 1)) : 0.0;
+            bends[size_t(i) * nc + size_t(j)] = along + across;
         }
-    auto bend = [&](int i, int j) { return bends[size_t(i) * size_t(columns) + size_t(j)]; };
-    m_cells.reserve(size_t(rows - 1) * size_t(columns - 1));
-    m_cellBlocks.reserve(size_t(rows - 1) * (size_t(columns - 2) / kCellBlock + 1));
-    m_cellRows.reserve(size_t(rows - 1));
+    }
+    const int cellColumns = columns - 1;
+    const int blocksPerRow = (cellColumns + kCellBlock - 1) / kCellBlock;
+    m_cells.resize(size_t(rows - 1) * size_t(cellColumns));
+    m_cellBlocks.resize(size_t(rows - 1) * size_t(blocksPerRow));
+    m_cellRows.resize(size_t(rows - 1));
+    CellBounds* const cells = m_cells.data();
+    CellBounds* const blocks = m_cellBlocks.data();
+    CellBounds* const cellRows = m_cellRows.data();
+    // Each neighbouring pair of samples once: along the row (c00, c01), down (c00, c10), both
+    // diagonals (c00, c11) and (c01, c10); the last column's down pairs and the last row's pairs
+    // along it close the count.
+    double reachSquared = 0.0;
     for (int i = 0; i + 1 < rows; ++i) {
         CellBounds row{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}, 0.0f};
-        for (int j = 0; j + 1 < columns; ++j) {
-            const KAM_Point3d& c00 = m_grid(i, j);
-            const KAM_Point3d& c01 = m_grid(i, j + 1);
-            const KAM_Point3d& c10 = m_grid(i + 1, j);
-            const KAM_Point3d& c11 = m_grid(i + 1, j + 1);
+        const KAM_Point3d* r0 = g + size_t(i) * nc;
+        const KAM_Point3d* r1 = r0 + nc;
+        const double* b0 = bends + size_t(i) * nc;
+        const double* b1 = b0 + nc;
+        CellBounds* cellRow = cells + size_t(i) * size_t(cellColumns);
+        CellBounds* blockRow = blocks + size_t(i) * size_t(blocksPerRow);
+        const bool lastRow = i + 2 == rows;
+        KAM_Point3d topLow = r0[0], topHigh = topLow, bottomLow = r1[0], bottomHigh = bottomLow;
+        for (int j = 0; j < cellColumns; ++j) {
+            const KAM_Point3d& c00 = r0[j];
+            const KAM_Point3d& c01 = r0[j + 1];
+            const KAM_Point3d& c10 = r1[j];
+            const KAM_Point3d& c11 = r1[j + 1];
+            reachSquared = std::max(std::max(reachSquared, (c01 - c00).SquaredLength()),
+                                    std::max((c10 - c00).SquaredLength(),
+                                             std::max((c11 - c00).SquaredLength(), (c10 - c01).SquaredLength())));
+            Widen(topLow, topHigh, c01);
+            if (lastRow) {
+                reachSquared = std::max(reachSquared, (c11 - c10).SquaredLength());
+                Widen(bottomLow, bottomHigh, c11);
+            }
             // A bilinear patch strays from the surface by about an eighth of the second differences,
             // and the four triangles from the bilinear patch by a quarter of the twist.
-            const double bending =
-                std::max(std::max(bend(i, j), bend(i, j + 1)), std::max(bend(i + 1, j), bend(i + 1, j + 1)));
+            const double bending = std::max(std::max(b0[j], b0[j + 1]), std::max(b1[j], b1[j + 1]));
             const double twist = std::sqrt((c11 - c10 - c01 + c00).SquaredLength());
             const double slack = kSlackFactor * (0.125 * bending + 0.25 * twist);
             KAM_Point3d low = c00, high = c00;
@@ -294,21 +335,27 @@ void KAM_SurfaceSampleCache::MeasureCells() {
             const KAM_Point3d widen(slack, slack, slack);
             low = low - widen;
             high = high + widen;
-            CellBounds cell{{FloatDown(low.x), FloatDown(low.y), FloatDown(low.z)},
-                            {FloatUp(high.x), FloatUp(high.y), FloatUp(high.z)},
-                            FloatUp(slack)};
-            m_cells.push_back(cell);
-            if (j % kCellBlock == 0) m_cellBlocks.push_back(cell);
-            CellBounds& block = m_cellBlocks.back();
-            for (int k = 0; k < 3; ++k) {
-                block.low[k] = std::min(block.low[k], cell.low[k]);
-                block.high[k] = std::max(block.high[k], cell.high[k]);
-                row.low[k] = std::min(row.low[k], cell.low[k]);
-                row.high[k] = std::max(row.high[k], cell.high[k]);
-            }
+            const CellBounds cell{{FloatDown(low.x), FloatDown(low.y), FloatDown(low.z)},
+                                  {FloatUp(high.x), FloatUp(high.y), FloatUp(high.z)},
+                                  FloatUp(slack)};
+            cellRow[j] = cell;
+            CellBounds& block = blockRow[j / kCellBlock];
+            if (j % kCellBlock == 0)
+                block = cell;
+            else
+                Include(block, cell);
+            Include(row, cell);
         }
-        m_cellRows.push_back(row);
+        reachSquared = std::max(reachSquared, (r1[cellColumns] - r0[cellColumns]).SquaredLength());
+        cellRows[i] = row;
+        rowBoxes[2 * size_t(i)] = topLow;
+        rowBoxes[2 * size_t(i) + 1] = topHigh;
+        if (lastRow) {
+            rowBoxes[2 * size_t(i) + 2] = bottomLow;
+            rowBoxes[2 * size_t(i) + 3] = bottomHigh;
+        }
     }
+    m_reach = std::sqrt(reachSquared);
 }
 
 namespace {

@@ -69,6 +69,7 @@ private:
     double m_reach = 0.0;
     std::vector<KAM_Point3d> m_sampleRowBoxes;
     std::vector<CellBounds> m_cells, m_cellRows, m_cellBlocks;
+    std::vector<double> m_bends;  // scratch of MeasureCells
 };
 
 // What ClosestPointOnFace works from, kept for one face between calls: the surface's sample grid,

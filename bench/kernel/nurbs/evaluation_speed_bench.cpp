@@ -10,6 +10,7 @@
 #include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/surface_span_evaluator.h"
 
 namespace {
 
@@ -113,6 +114,36 @@ void SurfacePoints(benchmark::State& state, bool sorted) {
         benchmark::DoNotOptimize(out);
     }
 }
+
+// The same through a caller-side evaluator that keeps each direction's basis and the net
+// contracted with the u basis.
+void SurfacePointsKept(benchmark::State& state, bool sorted, int derivatives) {
+    KAM_NurbsSurface surface;
+    TwelveByTwelveBicubic(surface);
+    KAM_SurfaceSpanEvaluator evaluator(&surface);
+    std::vector<double> u = Parameters(11, false), v = Parameters(12, false);
+    if (sorted) {
+        for (int i = 0; i < kParameters; ++i) {
+            u[i] = (i / 181) / 181.0;
+            v[i] = (i % 181) / 181.0;
+        }
+    }
+    double out[18];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kParameters - 1);
+        const bool ok = evaluator.Evaluate(u[k], v[k], out, derivatives, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_BicubicPointRandomKeptSpan(benchmark::State& s) { SurfacePointsKept(s, false, 0); }
+void BM_BicubicPointSortedKeptSpan(benchmark::State& s) { SurfacePointsKept(s, true, 0); }
+void BM_Bicubic2DerSortedKeptSpan(benchmark::State& s) { SurfacePointsKept(s, true, 2); }
+BENCHMARK(BM_BicubicPointRandomKeptSpan);
+BENCHMARK(BM_BicubicPointSortedKeptSpan);
+BENCHMARK(BM_Bicubic2DerSortedKeptSpan);
 
 void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
 void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }

@@ -71,6 +71,20 @@ void BM_ClosestPointOnSurfaceUncached(benchmark::State& state) {
 }
 BENCHMARK(BM_ClosestPointOnSurfaceUncached);
 
+// The cache build alone: sampling the grid and measuring its cells, as every uncached query does.
+void BM_SurfaceSampleCacheBuild(benchmark::State& state) {
+    const KAM_NurbsSurface_ptr s = Bicubic12();
+    const KAM_Surface_ptr surface(s.Get());
+    KAM_SurfaceSampleCache cache;
+    for (auto _ : state) {
+        cache.Clear();
+        const bool ok = cache.Update(surface);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["samples"] = double(cache.Grid().Rows()) * double(cache.Grid().Columns());
+}
+BENCHMARK(BM_SurfaceSampleCacheBuild);
+
 // The straight side from a to b as a trim.
 KAM_FaceTrim_ptr Side(const KAM_Point2d& a, const KAM_Point2d& b) {
     KAM_ObjectArray<KAM_Point2d> points;

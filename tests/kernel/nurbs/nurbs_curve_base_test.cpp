@@ -128,6 +128,93 @@ TEST(NurbsCurveBase, EvaluationMatchesTheOracle) {
     }
 }
 
+// Space cubics evaluate through their own body once the derivative nets are built. It must give
+// the span, snapping and arithmetic of the general path (reached here by asking for a third
+// derivative, whose first three vectors are the same sums) bit for bit, and the textbook values:
+// thousands of parameters drawn at random and the same sorted, on every knot from both sides,
+// within the tolerance of knots and ends, and beyond the ends. Knot lists long enough to be
+// halved rather than counted are included, as are runs up to full multiplicity.
+TEST(NurbsCurveBase, SpaceCubicBodyMatchesTheGeneralPathAndTheOracle) {
+    std::mt19937 rng(29);
+    struct Shape { int count; int maxRun; bool clamped; };
+    const Shape shapes[] = {{4, 1, true}, {13, 1, true}, {13, 3, true}, {20, 2, false}, {40, 3, true}, {60, 1, false}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << "count " << shape.count << " run " << shape.maxRun);
+        const CurveData data = RandomCurve(rng, 3, 3, shape.count, false, shape.clamped, shape.maxRun);
+        auto curve = Build(data);
+        const KAM_Interval domain = curve->Domain();
+        const double tol = curve->Tolerance();
+        std::vector<double> params;
+        std::uniform_real_distribution<double> s(0, 1), offset(-2, 2);
+        for (int i = 0; i < 1500; ++i) params.push_back(domain.ParameterAt(s(rng)));
+        std::vector<double> sorted = params;
+        std::sort(sorted.begin(), sorted.end());
+        params.insert(params.end(), sorted.begin(), sorted.end());
+        for (int i = 2; i <= data.Count() - 1; ++i) {
+            const double knot = data.knots[size_t(i)];
+            params.push_back(knot);
+            for (int k = 0; k < 4; ++k) {
+                const double nudge = offset(rng);
+                params.push_back(knot + nudge * tol);
+            }
+            params.push_back(std::nextafter(knot, HUGE_VAL));
+            params.push_back(std::nextafter(knot, -HUGE_VAL));
+        }
+        params.push_back(domain.Min() - 2 * tol);
+        params.push_back(domain.Max() + 2 * tol);
+        params.push_back(domain.Min() - 0.5);
+        params.push_back(kNaN);
+        params.push_back(U);
+        double general[12], fast[9];
+        ASSERT_TRUE(curve->Evaluate(domain.Mid(), general, 3, 0));  // builds the nets for the cubic body
+        int mismatches = 0, oracleMisses = 0;
+        for (double t : params) {
+            for (int side : {0, 1}) {
+                for (int n = 0; n <= 2; ++n) {
+                    const bool okGeneral = curve->Evaluate(t, general, 3, side);
+                    const bool ok = curve->Evaluate(t, fast, n, side);
+                    ASSERT_EQ(ok, okGeneral) << "t " << t << " side " << side;
+                    if (!ok) continue;
+                    for (int x = 0; x < 3 * (n + 1); ++x)
+                        if (fast[x] != general[x]) ++mismatches;
+                    double snapped = t;
+                    (void)curve->LocateSpan(snapped, side);  // t was accepted, so it has a span
+                    const auto expected = OracleCurve(data, snapped, n, side == 1);
+                    for (int k = 0; k <= n; ++k) {
+                        const double scale = std::max(1.0, Norm(expected[size_t(k)]));
+                        for (int x = 0; x < 3; ++x)
+                            if (!(std::fabs(fast[3 * k + x] - expected[size_t(k)][size_t(x)]) <= 1e-11 * scale))
+                                ++oracleMisses;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(oracleMisses, 0);
+    }
+}
+
+// An edit between evaluations reaches the cubic body: it must not keep using the old nets.
+TEST(NurbsCurveBase, SpaceCubicBodySeesEdits) {
+    std::mt19937 rng(31);
+    CurveData data = RandomCurve(rng, 3, 3, 9, false, true, 1);
+    auto curve = Build(data);
+    double before[9], after[9];
+    ASSERT_TRUE(curve->Evaluate(0.4 * curve->Domain().Max() + 0.6 * curve->Domain().Min(), before, 2, 0));
+    const double moved[3] = {5, -3, 7};
+    ASSERT_TRUE(curve->SetCV(4, moved));
+    data.points[12] = moved[0];
+    data.points[13] = moved[1];
+    data.points[14] = moved[2];
+    const double t = 0.4 * curve->Domain().Max() + 0.6 * curve->Domain().Min();
+    ASSERT_TRUE(curve->Evaluate(t, after, 2, 0));
+    ASSERT_NE(std::vector<double>(before, before + 3), std::vector<double>(after, after + 3)) << "t outside the support";
+    const auto expected = OracleCurve(data, t, 2, false);
+    for (int k = 0; k <= 2; ++k)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_NEAR(after[3 * k + x], expected[size_t(k)][size_t(x)], 1e-10 * std::max(1.0, Norm(expected[size_t(k)])));
+}
+
 TEST(NurbsCurveBase, DerivativesMatchFiniteDifferences) {
     std::mt19937 rng(11);
     for (bool rational : {false, true}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/surface_span_evaluator.h"
 #include "kernel/queries/surface_closest_point.h"
 
 namespace {
@@ -33,15 +34,18 @@ KAM_NurbsSurface_ptr WavyBicubic(bool rational) {
 // Partials to order 2 at (u, v) and the foot point of a point above the surface, per sample.
 struct Result {
     double partials[18];
+    double kept[18];  // the same through the thread's own span evaluator, along a row
     KAM_Point3d foot;
     KAM_Point2d uv;
 };
 
 void Work(const KAM_Surface_ptr& surface, const std::vector<KAM_Point3d>& samples, std::vector<Result>& out) {
     out.resize(samples.size());
+    KAM_SurfaceSpanEvaluator evaluator(KAM_KindCast<KAM_NurbsSurface>(surface.Get()));
     for (size_t i = 0; i < samples.size(); ++i) {
         const KAM_Point3d& s = samples[i];
         if (!surface->Evaluate(s.x, s.y, out[i].partials, 2, 0, 0)) out[i].partials[0] = KAM_UNSET_VALUE;
+        if (!evaluator.Evaluate(samples[0].x, s.y, out[i].kept, 2, 0, 0)) out[i].kept[0] = KAM_UNSET_VALUE;
         ProjectPointOnSurface(KAM_Point3d(7 * s.x, 7 * s.y, s.z), surface, out[i].foot, &out[i].uv);
     }
 }
@@ -69,6 +73,7 @@ TEST(SurfaceThreads, SharedSurfaceEvaluatesAndProjectsAsAlone) {
             for (int i = 0; i < kPoints; ++i) {
                 SCOPED_TRACE(testing::Message() << "thread " << k << " sample " << i);
                 for (int x = 0; x < 18; ++x) ASSERT_EQ(shared[k][i].partials[x], alone[i].partials[x]);
+                for (int x = 0; x < 18; ++x) ASSERT_EQ(shared[k][i].kept[x], alone[i].kept[x]);
                 ASSERT_EQ(shared[k][i].foot.x, alone[i].foot.x);
                 ASSERT_EQ(shared[k][i].foot.y, alone[i].foot.y);
                 ASSERT_EQ(shared[k][i].foot.z, alone[i].foot.z);

@@ -403,6 +403,87 @@ TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
     EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
 }
 
+// The cache's bounds against their definitions, recomputed by brute force: the reach is the longest
+// distance between neighbouring samples (diagonals included), each sample row's box is the least
+// one holding the row, each cell's box holds its corners and the surface over the cell (densely
+// sampled) and lies within the corners' box widened by the slack, and each block and cell row
+// holds its cells. Plain, rational and folded nets.
+TEST(SurfaceClosestPoint, CacheBoundsHoldWhatTheyBound) {
+    std::mt19937 rng(53);
+    const struct { const char* name; bool rational, folded; } cases[] = {
+        {"waved", false, false}, {"rational", true, false}, {"folded", false, true}, {"folded rational", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KAM_Surface_ptr s(RandomBicubic(rng, c.rational, c.folded).Get());
+        KAM_SurfaceSampleCache cache;
+        ASSERT_TRUE(cache.Update(s));
+        const KAM_Matrix<KAM_Point3d>& g = cache.Grid();
+        const int rows = g.Rows(), columns = g.Columns();
+        ASSERT_GE(rows, 30);
+        ASSERT_GE(columns, 30);
+        double reach = 0.0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j)
+                for (int di = -1; di <= 1; ++di)
+                    for (int dj = -1; dj <= 1; ++dj) {
+                        const int ii = i + di, jj = j + dj;
+                        if (ii < 0 || jj < 0 || ii >= rows || jj >= columns) continue;
+                        reach = std::max(reach, (g(ii, jj) - g(i, j)).Length());
+                    }
+        EXPECT_NEAR(cache.Reach(), reach, 1e-14 * reach);
+        for (int i = 0; i < rows; ++i) {
+            KAM_Point3d low = g(i, 0), high = low;
+            for (int j = 0; j < columns; ++j)
+                for (int x = 0; x < 3; ++x) {
+                    low[x] = std::min(low[x], g(i, j)[x]);
+                    high[x] = std::max(high[x], g(i, j)[x]);
+                }
+            ASSERT_EQ(cache.RowLow(i), low) << "row " << i;
+            ASSERT_EQ(cache.RowHigh(i), high) << "row " << i;
+        }
+        const KAM_Array<double>& us = cache.Us();
+        const KAM_Array<double>& vs = cache.Vs();
+        auto holds = [](const KAM_SurfaceSampleCache::CellBounds& b, const KAM_Point3d& p) {
+            for (int x = 0; x < 3; ++x)
+                if (!(double(b.low[x]) <= p[x] && p[x] <= double(b.high[x]))) return false;
+            return true;
+        };
+        auto inside = [](const KAM_SurfaceSampleCache::CellBounds& inner, const KAM_SurfaceSampleCache::CellBounds& outer) {
+            for (int x = 0; x < 3; ++x)
+                if (!(outer.low[x] <= inner.low[x] && inner.high[x] <= outer.high[x])) return false;
+            return true;
+        };
+        int surfaceOutside = 0;
+        for (int i = 0; i + 1 < rows; ++i)
+            for (int j = 0; j + 1 < columns; ++j) {
+                const KAM_SurfaceSampleCache::CellBounds& cell = cache.Cell(i, j);
+                ASSERT_TRUE(inside(cell, cache.CellRow(i))) << i << ", " << j;
+                ASSERT_TRUE(inside(cell, cache.CellBlock(i, j))) << i << ", " << j;
+                KAM_Point3d low = g(i, j), high = low;
+                for (const KAM_Point3d& corner : {g(i, j), g(i, j + 1), g(i + 1, j), g(i + 1, j + 1)}) {
+                    ASSERT_TRUE(holds(cell, corner)) << i << ", " << j;
+                    for (int x = 0; x < 3; ++x) {
+                        low[x] = std::min(low[x], corner[x]);
+                        high[x] = std::max(high[x], corner[x]);
+                    }
+                }
+                const double slack = double(cell.slack);
+                EXPECT_GE(slack, 0.0);
+                for (int x = 0; x < 3; ++x) {
+                    EXPECT_NEAR(double(cell.low[x]), low[x] - slack, 1e-5 * (1.0 + std::fabs(low[x]) + slack));
+                    EXPECT_NEAR(double(cell.high[x]), high[x] + slack, 1e-5 * (1.0 + std::fabs(high[x]) + slack));
+                }
+                for (int a = 0; a <= 4; ++a)
+                    for (int b = 0; b <= 4; ++b) {
+                        const double u = us[i] + 0.25 * a * (us[i + 1] - us[i]);
+                        const double v = vs[j] + 0.25 * b * (vs[j + 1] - vs[j]);
+                        if (!holds(cell, s->PointAt(u, v, 0, 0))) ++surfaceOutside;
+                    }
+            }
+        EXPECT_EQ(surfaceOutside, 0);
+    }
+}
+
 // Cases that longer random runs (50,000 points a seed) found wrong once, replayed from their draws:
 // each time the seeds missed the basin of the true minimum.
 TEST(SurfaceClosestPoint, FormerMissesOfTheRandomRuns) {

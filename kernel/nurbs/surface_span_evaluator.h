@@ -1,0 +1,79 @@
+// KAM_SurfaceSpanEvaluator: a caller-owned evaluator of one NURBS surface that keeps the basis of
+// the parameters it evaluated last.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class KAM_NurbsSurface;
+
+// Evaluates a surface as KAM_NurbsSurface::Evaluate does, equal to rounding. Per direction it keeps
+// the span, its knot reciprocals and the basis rows of the last parameter, and it keeps the net
+// contracted with the u basis over the current v span: while u stays the same (grids walked row by
+// row, tessellation, iso-curves) a point costs the v basis and one row of sums. It only reads the
+// surface, which may therefore be shared by several threads each with its own evaluator; one
+// evaluator serves one thread. Every edit of the surface (its Generation) drops what it keeps; a
+// knot vector taken for editing before an evaluation is to be taken again after it. Degrees above
+// 5, orders above 2 and unusable data go to the surface's own Evaluate. The surface must outlive
+// the evaluator or be unbound first.
+class KAM_SurfaceSpanEvaluator {
+public:
+    static constexpr int kMaxDegree = 5;
+    static constexpr int kMaxOrder = 2;
+
+    KAM_SurfaceSpanEvaluator() = default;
+    explicit KAM_SurfaceSpanEvaluator(const KAM_NurbsSurface* surface) { Bind(surface); }
+    KAM_SurfaceSpanEvaluator(const KAM_SurfaceSpanEvaluator&) = delete;
+    KAM_SurfaceSpanEvaluator& operator=(const KAM_SurfaceSpanEvaluator&) = delete;
+
+    // A null surface leaves an evaluator that answers false.
+    void Bind(const KAM_NurbsSurface* surface);
+    const KAM_NurbsSurface* Surface() const { return m_surface; }
+
+    // Partials of total order up to n in the surface layout, as the surface's Evaluate; false where
+    // it fails.
+    [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV);
+
+private:
+    static constexpr int kWidth = kMaxDegree + 1;
+    // One direction's kept state: the parameter as given and as snapped, its span and the basis rows
+    // (derivative r of function c at r kWidth + c) up to `order`.
+    struct Direction {
+        double given = 0.0;
+        int side = -1;
+        // The kept span's knots moved in by the tolerance: a parameter strictly between them needs
+        // neither snapping nor a span search, from either side.
+        double innerLow = 0.0, innerHigh = -1.0;
+        double t = 0.0;
+        int span = -1;
+        int order = -1;
+        double basis[(kMaxOrder + 1) * kWidth];
+        // The knot reciprocals of every span (kam_bspline::BasisReciprocals), taken once an edit:
+        // random parameters change span nearly every time, and the divisions cost more than the sums.
+        std::vector<double> reciprocals;
+    };
+    void Forget();
+    // Brings direction d to parameter t (side, order); false outside the domain.
+    bool Locate(int d, double t, int side, int order);
+
+    const KAM_NurbsSurface* m_surface = nullptr;
+    uint64_t m_generation = 0;
+    bool m_fast = false;
+    int m_degree[2] = {0, 0};
+    int m_stride = 0;
+    Direction m_direction[2];
+    // The u of the last call and whether it differed from the one before: a u that changes on two
+    // calls running (random parameters) goes to the surface's own evaluation, which forms both
+    // bases together and keeps nothing.
+    double m_lastU = 0.0;
+    int m_lastSideU = -1;
+    bool m_uMoved = true;
+    // Incremented whenever the u basis changes, so that the contraction knows what it was made from.
+    uint64_t m_uState = 0;
+    // The net contracted with u basis rows 0 .. m_contractedOrder over v span m_contractedSpan:
+    // row j, column b at (j kWidth + b) stride.
+    uint64_t m_contractedState = ~uint64_t(0);
+    int m_contractedSpan = -1;
+    int m_contractedOrder = -1;
+    double m_contracted[(kMaxOrder + 1) * kWidth * 4];
+};

@@ -1,0 +1,264 @@
+// Tests of KAM_SurfaceSpanEvaluator against the surface's general evaluation, and of edits reaching it.
+#include "kernel/nurbs/surface_span_evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/array.h"
+#include "kernel/base/xform.h"
+#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/nurbs/nurbs_curve_base.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/random_nurbs.h"
+
+namespace {
+
+struct Query {
+    double u, v;
+    int sideU, sideV;
+};
+
+KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv, bool rational, bool clamped,
+                               int maxRun) {
+    KAM_NurbsSurface s(kam_test::RandomKnotVector(rng, du, cu, clamped, maxRun),
+                       kam_test::RandomKnotVector(rng, dv, cv, clamped, maxRun), rational);
+    std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < cv; ++j) {
+            const double x = coordinate(rng);
+            const double y = coordinate(rng);
+            const double z = coordinate(rng);
+            EXPECT_TRUE(s.SetCV(i, j, KAM_Point3d(x, y, z)));
+            if (rational) {
+                EXPECT_TRUE(s.SetWeight(i, j, weight(rng)));
+            }
+        }
+    return s;
+}
+
+// Knot values of a direction, each exactly and moved by less and more than the tolerance.
+std::vector<double> KnotProbes(const KAM_NurbsSurface& s, int d) {
+    const double* k = s.Knots(d).Knots();
+    const double tol = s.Tolerance(d);
+    std::vector<double> p;
+    for (int i = s.Degree(d) - 1; i <= s.Count(d) - 1; ++i)
+        for (double shift : {0.0, 0.5 * tol, -0.5 * tol, 4.0 * tol, -4.0 * tol}) p.push_back(k[i] + shift);
+    p.push_back(k[s.Degree(d) - 1] - 2.0 * tol);  // just outside
+    p.push_back(k[s.Count(d) - 1] + 2.0 * tol);
+    return p;
+}
+
+// Random (u, v) anywhere, random u on the knot probes of v and the reverse, then the same points
+// walked in order (u outer, v inner) as grids visit them.
+std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsSurface& s, int randomCount) {
+    const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+    std::uniform_real_distribution<double> ru(du.Min(), du.Max()), rv(dv.Min(), dv.Max());
+    std::uniform_int_distribution<int> side(0, 1);
+    std::vector<Query> q;
+    for (int i = 0; i < randomCount; ++i) {
+        const double u = ru(rng);
+        const double v = rv(rng);
+        const int su = side(rng);
+        const int sv = side(rng);
+        q.push_back({u, v, su, sv});
+    }
+    const std::vector<double> pu = KnotProbes(s, 0), pv = KnotProbes(s, 1);
+    for (double u : pu)
+        for (int su = 0; su <= 1; ++su) {
+            const double v = rv(rng);
+            const int sv = side(rng);
+            q.push_back({u, v, su, sv});
+        }
+    for (double v : pv)
+        for (int sv = 0; sv <= 1; ++sv) {
+            const double u = ru(rng);
+            const int su = side(rng);
+            q.push_back({u, v, su, sv});
+        }
+    // Corners of patches: the exact knots of both directions together (every fifth probe).
+    for (size_t i = 0; i < pu.size(); i += 5)
+        for (size_t j = 0; j < pv.size(); j += 5) q.push_back({pu[i], pv[j], int(i / 5) % 2, int(j / 5) % 2});
+    std::vector<Query> sorted = q;
+    std::sort(sorted.begin(), sorted.end(), [](const Query& a, const Query& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
+    q.insert(q.end(), sorted.begin(), sorted.end());
+    return q;
+}
+
+// Partials of each total order measured against the largest value of that order.
+void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& queries, int n) {
+    KAM_SurfaceSpanEvaluator fast(&s);
+    const int size = kam_bspline::PartialCount(n) * 3;
+    std::vector<double> want(queries.size() * size), got(queries.size() * size);
+    std::vector<char> okWant(queries.size()), okGot(queries.size());
+    std::vector<double> scale(n + 1, 1.0);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const Query& q = queries[i];
+        okWant[i] = s.Evaluate(q.u, q.v, &want[i * size], n, q.sideU, q.sideV);
+        okGot[i] = fast.Evaluate(q.u, q.v, &got[i * size], n, q.sideU, q.sideV);
+        if (okWant[i])
+            for (int total = 0; total <= n; ++total)
+                for (int k = 0; k <= total; ++k)
+                    for (int x = 0; x < 3; ++x)
+                        scale[total] = std::max(scale[total], std::fabs(want[i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x]));
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const Query& q = queries[i];
+        SCOPED_TRACE(testing::Message() << "u " << q.u << " v " << q.v << " sides " << q.sideU << q.sideV);
+        ASSERT_EQ(okGot[i], okWant[i]);
+        if (!okWant[i]) continue;
+        for (int total = 0; total <= n; ++total)
+            for (int k = 0; k <= total; ++k)
+                for (int x = 0; x < 3; ++x) {
+                    const int at = i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x;
+                    ASSERT_NEAR(got[at], want[at], 1e-10 * scale[total]) << "partial " << total - k << ", " << k;
+                }
+    }
+}
+
+TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
+    struct Case { const char* name; bool rational; bool clamped; int maxRun; };
+    const Case cases[] = {{"clamped", false, true, 1},         {"clamped rational", true, true, 1},
+                          {"multiple knots", false, true, 3},  {"rational with kinks", true, true, 3},
+                          {"unclamped", false, false, 2},      {"unclamped rational", true, false, 2}};
+    std::mt19937 rng(31);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int du = 1; du <= 5; ++du)
+            for (int dv : {1, 2, 3, 5}) {
+                SCOPED_TRACE(testing::Message() << "degrees " << du << " " << dv);
+                std::uniform_int_distribution<int> extra(1, 6);
+                const int cu = du + extra(rng);
+                const int cv = dv + extra(rng);
+                const KAM_NurbsSurface s =
+                    RandomSurface(rng, du, dv, cu, cv, c.rational, c.clamped, std::min(c.maxRun, std::min(du, dv) + 1));
+                const std::vector<Query> q = Queries(rng, s, 200);
+                ExpectSameAsSurface(s, q, 0);
+                ExpectSameAsSurface(s, q, 2);
+            }
+    }
+}
+
+// Orders asked for in turn at one point and along a grid row (as Newton steps and tessellation
+// mix them) reuse and extend what is kept without mixing rows of different orders.
+TEST(SurfaceSpanEvaluator, MixedOrdersAlongARow) {
+    std::mt19937 rng(43);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational ? "rational" : "polynomial");
+        const KAM_NurbsSurface s = RandomSurface(rng, 3, 3, 12, 12, rational, true, 1);
+        KAM_SurfaceSpanEvaluator fast(&s);
+        const double u = s.Domain(0).ParameterAt(0.37);
+        for (int i = 0; i <= 200; ++i) {
+            const double v = s.Domain(1).ParameterAt(i / 200.0);
+            for (int n : {0, 2, 1, 0, 2}) {
+                double got[18], want[18];
+                ASSERT_TRUE(fast.Evaluate(u, v, got, n, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u, v, want, n, 0, 0));
+                for (int x = 0; x < 3 * kam_bspline::PartialCount(n); ++x)
+                    ASSERT_NEAR(got[x], want[x], 1e-10 * (1.0 + std::fabs(want[x]))) << "v " << v << " n " << n << " at " << x;
+            }
+        }
+    }
+}
+
+TEST(SurfaceSpanEvaluator, HighOrdersAndUnusableInput) {
+    std::mt19937 rng(37);
+    const KAM_NurbsSurface s = RandomSurface(rng, 3, 4, 7, 8, true, true, 2);
+    ExpectSameAsSurface(s, Queries(rng, s, 100), 7);  // beyond the stack's homogeneous partials
+    KAM_SurfaceSpanEvaluator none;
+    double out[3];
+    EXPECT_FALSE(none.Evaluate(0.5, 0.5, out, 0, 0, 0));
+    KAM_NurbsSurface empty(3, 3, 5, 5, false);  // knots and points unset
+    KAM_SurfaceSpanEvaluator unset(&empty);
+    EXPECT_FALSE(unset.Evaluate(0.5, 0.5, out, 0, 0, 0));
+    KAM_SurfaceSpanEvaluator fast(&s);
+    EXPECT_TRUE(fast.Evaluate(s.Domain(0).Mid(), s.Domain(1).Mid(), out, 0, 0, 0));
+    EXPECT_FALSE(fast.Evaluate(std::nan(""), s.Domain(1).Mid(), out, 0, 0, 0));
+    EXPECT_FALSE(fast.Evaluate(s.Domain(0).Mid(), s.Domain(1).Mid(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(fast.Evaluate(s.Domain(0).Mid(), s.Domain(1).Mid(), out, -1, 0, 0));
+}
+
+// Every editing member raises the counter, and an evaluator that kept a patch before the edit
+// answers as the edited surface does.
+TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
+    using Edit = std::function<bool(KAM_NurbsSurface&)>;
+    struct Case { const char* name; Edit edit; };
+    const Case cases[] = {
+        {"SetCV", [](KAM_NurbsSurface& s) { return s.SetCV(2, 3, KAM_Point3d(5, -1, 2)); }},
+        {"SetWeight", [](KAM_NurbsSurface& s) { return s.SetWeight(2, 3, 2.5); }},
+        {"SetRational", [](KAM_NurbsSurface& s) { return s.SetRational(false); }},
+        {"SetCVs", [](KAM_NurbsSurface& s) {
+             KAM_Matrix<KAM_Point3d> p;
+             if (!s.GetCVs(p)) return false;
+             p(1, 1) = KAM_Point3d(3, 3, 3);
+             return s.SetCVs(p);
+         }},
+        {"Transform", [](KAM_NurbsSurface& s) {
+             KAM_Xform m;
+             for (int r = 0; r < 4; ++r)
+                 for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0 : 0.0;
+             m.m[0][3] = 0.5;
+             return s.Transform(m);
+         }},
+        {"SetDomain", [](KAM_NurbsSurface& s) { return s.SetDomain(1, KAM_Interval(-1, 3)); }},
+        {"SetTolerance", [](KAM_NurbsSurface& s) { s.SetTolerance(0, 1e-4); return true; }},
+        {"Knots for editing", [](KAM_NurbsSurface& s) { return s.Knots(0).SetKnot(4, s.Knots(0).Knot(4) + 0.05); }},
+        {"SetDegreesAndCounts", [](KAM_NurbsSurface& s) { return s.SetDegreesAndCounts(3, 3, 7, 7) && false; }},
+        {"AllocateStorage", [](KAM_NurbsSurface& s) { return s.AllocateStorage(); }},
+        {"ReserveCVs", [](KAM_NurbsSurface& s) { return s.ReserveCVs(s.Capacity() + 64); }},
+        {"FreeStorage", [](KAM_NurbsSurface& s) { s.FreeStorage(); return false; }},
+        {"assignment", [](KAM_NurbsSurface& s) {
+             std::mt19937 other(3);
+             s = RandomSurface(other, 3, 3, 7, 7, true, true, 1);
+             return true;
+         }},
+        {"FromDirectionCurve", [](KAM_NurbsSurface& s) {
+             KAM_NurbsCurveBase c(3, 1, 2, false);
+             return s.ToDirectionCurve(0, c) && s.FromDirectionCurve(0, c);
+         }},
+        {"ClampEnds", [](KAM_NurbsSurface& s) { return s.ClampEnds(-1, -1); }},
+        {"IncreaseDegreeByOne", [](KAM_NurbsSurface& s) { return s.IncreaseDegreeByOne(0); }},
+        {"IncreaseDegree", [](KAM_NurbsSurface& s) { return s.IncreaseDegree(1, 5); }},
+        {"Refit", [](KAM_NurbsSurface& s) { return s.Refit(0, 2, 0.0, 0.0, 0.0); }},
+        {"InsertKnotAt", [](KAM_NurbsSurface& s) { double t = s.Domain(0).ParameterAt(0.47); return s.InsertKnotAt(0, t, 0.0); }},
+        {"InsertKnotsAt", [](KAM_NurbsSurface& s) {
+             KAM_Array<double> t;
+             t.Append(s.Domain(1).ParameterAt(0.31));
+             t.Append(s.Domain(1).ParameterAt(0.62));
+             return s.InsertKnotsAt(1, t, 0.0);
+         }},
+        {"SetPeriodicContinuity", [](KAM_NurbsSurface& s) { return s.SetPeriodicContinuity(0, 0) && false; }},
+        {"Reverse", [](KAM_NurbsSurface& s) { return s.Reverse(0); }},
+        {"Transpose", [](KAM_NurbsSurface& s) { return s.Transpose(); }},
+        {"ChangeEndWeights", [](KAM_NurbsSurface& s) { return s.ChangeEndWeights(0, 2.0, 0.5, nullptr); }},
+        {"RotateSeam", [](KAM_NurbsSurface& s) { return s.RotateSeam(0, 1) && false; }},
+        {"ChangeSeam", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, s.Domain(0).Mid(), true, 0.1) && false; }},
+        {"Trim", [](KAM_NurbsSurface& s) { return s.Trim(0, KAM_Interval(s.Domain(0).ParameterAt(0.2), s.Domain(0).ParameterAt(0.9)), 0.0); }},
+        {"Extend", [](KAM_NurbsSurface& s) { return s.Extend(1, KAM_Interval(s.Domain(1).Min() - 0.5, s.Domain(1).Max() + 0.5)); }},
+        {"MatchSpeedAtKinks", [](KAM_NurbsSurface& s) { return s.MatchSpeedAtKinks(0, nullptr, nullptr) && false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(41);
+        KAM_NurbsSurface s = RandomSurface(rng, 3, 3, 7, 7, true, true, 2);
+        KAM_SurfaceSpanEvaluator fast(&s);
+        const double u = s.Domain(0).ParameterAt(0.55), v = s.Domain(1).ParameterAt(0.45);
+        double before[18], after[18], want[18];
+        ASSERT_TRUE(fast.Evaluate(u, v, before, 2, 0, 0));
+        const uint64_t generation = s.Generation();
+        // false: the edit need not apply to this surface, or leaves nothing to compare.
+        const bool compare = c.edit(s);
+        EXPECT_GT(s.Generation(), generation);
+        if (!compare) continue;
+        const bool ok = s.Evaluate(u, v, want, 2, 0, 0);
+        ASSERT_EQ(fast.Evaluate(u, v, after, 2, 0, 0), ok);
+        if (!ok) continue;
+        for (int i = 0; i < 18; ++i) EXPECT_NEAR(after[i], want[i], 1e-9 * (1.0 + std::fabs(want[i]))) << i;
+    }
+}
+
+}  // namespace
