@@ -343,7 +343,8 @@ void SplitStripLoopAtKinks(const KAM_CurveConnectOperator& op, KAM_ArrayHolder<K
             removed = 0;
         }
     } else {
-        KAM_CompositeStrip_ptr composite(new KAM_CompositeStrip(KAM_Strip_ptr(members[lastIndex]->Duplicate())));
+        KAM_CompositeStrip_ptr composite =
+            KAM_CompositeStrip_ptr::Adopt(new KAM_CompositeStrip(KAM_Strip_ptr(members[lastIndex]->Duplicate())));
         if (composite->IsValid() && composite->AddStrips(members[0], false, g)) {
             merged = KAM_Strip_ptr(composite);
             kept = 0;

@@ -173,7 +173,7 @@ bool ArcLengthMap(const KAM_NurbsSurface& work, int edge, const KAM_Array<double
     for (int j = 0; j < n; ++j) at.Append(samples[j]);
     if (tail) at.Append(d.t1);
     const KAM_Curve3d_ptr edgeCurve =
-        KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(edge, KAM_Surface_ptr(new KAM_NurbsSurface(work))));
+        KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(edge, KAM_Surface_ptr::Adopt(new KAM_NurbsSurface(work))));
     KAM_Array<double> lengths;
     if (!CurveLengthsAtParameters(edgeCurve, at, lengths) || lengths.GetCount() != at.GetCount()) return false;
     const double total = lengths[lengths.GetCount() - 1];
