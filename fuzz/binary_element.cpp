@@ -10,19 +10,10 @@
 
 #include "core/binary_reader.h"
 #include "core/span_stream_buf.h"
+#include "fuzz/pipe_buf.h"
 #include "fuzz/binary_element_readers.h"
 
 namespace {
-
-// A stream that cannot seek, so that the reader cannot know what remains.
-class PipeBuf : public KAM_SpanStreamBuf {
-public:
-    using KAM_SpanStreamBuf::KAM_SpanStreamBuf;
-protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-    std::streamsize showmanyc() override { return 0; }
-};
 
 constexpr int kMaxElementsPerInput = 8;
 

@@ -53,16 +53,23 @@ CRhinoObject* CRhinoDoc::ObjectSlot(int i) const {
     return i >= 0 && i < ObjectSlotCount() ? m_objects[static_cast<size_t>(i)].get() : nullptr;
 }
 
+bool CRhinoDoc::AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhinoObjectAttributes& admitted) const {
+    CRhinoObjectAttributes a = attributes ? CRhinoObjectAttributes(*attributes) : CRhinoObjectAttributes();
+    if (a.m_layer_index < 0 || a.m_layer_index >= m_layer_table.LayerCount()) return false;
+    if (ON_UuidIsNil(a.m_uuid) && !ON_CreateUuid(a.m_uuid)) return false;
+    // Ids are checked against every object held, so that undo never brings back a twin.
+    for (const auto& held : m_objects)
+        if (held->m_attributes.m_uuid == a.m_uuid) return false;
+    admitted = a;
+    return true;
+}
+
 template <class Kind>
 Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference) {
     CheckThread("adding an object");
     if (!geometry || !geometry->IsValid()) return nullptr;
-    CRhinoObjectAttributes a = attributes ? CRhinoObjectAttributes(*attributes) : CRhinoObjectAttributes();
-    if (a.m_layer_index < 0 || a.m_layer_index >= m_layer_table.LayerCount()) return nullptr;
-    if (ON_UuidIsNil(a.m_uuid) && !ON_CreateUuid(a.m_uuid)) return nullptr;
-    // Ids are checked against every object held, so that undo never brings back a twin.
-    for (const auto& held : m_objects)
-        if (held->m_attributes.m_uuid == a.m_uuid) return nullptr;
+    CRhinoObjectAttributes a;
+    if (!AdmitAttributes(attributes, a)) return nullptr;
     auto object = std::make_unique<Kind>();
     object->m_doc = this;
     object->m_serial = m_next_serial++;
@@ -112,11 +119,8 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
         part->m_geometry = std::move(geometry);
         made.push_back(std::move(part));
     }
-    CRhinoObjectAttributes a = attributes ? CRhinoObjectAttributes(*attributes) : CRhinoObjectAttributes();
-    if (a.m_layer_index < 0 || a.m_layer_index >= m_layer_table.LayerCount()) return nullptr;
-    if (ON_UuidIsNil(a.m_uuid) && !ON_CreateUuid(a.m_uuid)) return nullptr;
-    for (const auto& held : m_objects)
-        if (held->m_attributes.m_uuid == a.m_uuid) return nullptr;
+    CRhinoObjectAttributes a;
+    if (!AdmitAttributes(attributes, a)) return nullptr;
     auto instance = std::make_unique<CRhinoInstanceObject>();
     instance->m_doc = this;
     instance->m_serial = m_next_serial++;

@@ -103,6 +103,9 @@ private:
     struct UndoRecord;
     template <class Kind>
     Kind* AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference);
+    // The attributes a new object gets: false when the layer is missing, no id can be made, or the id
+    // is held already.
+    bool AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhinoObjectAttributes& admitted) const;
     CRhinoObject* Replace(const CRhinoObjRef& objref, std::unique_ptr<CRhinoObject> fresh);
     bool SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes& attributes);
     bool IsLive(const CRhinoObject* object) const;
