@@ -2,6 +2,7 @@
 #include "kernel/fitting/curve_connect_operator.h"
 
 #include "kernel/base/point3d.h"
+#include "kernel/fitting/curve_network_loops.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 KAM_CurveConnectOperator::KAM_CurveConnectOperator() = default;
@@ -35,6 +36,7 @@ bool KAM_CurveConnectOperator::Connect() {
             KAM_ArrayHolder<KAM_Curve3d_ptr> loop;
             *loop = m_connectedCurves;
             m_curveLoops.Append(loop);
+            SplitCurveLoopAtKinks(*this, m_curveLoops[m_curveLoops.GetCount() - 1]);
         }
     } else if (m_inputCurves.IsEmpty()) {
         if (m_inputStrips.GetCount() == 1) {
@@ -53,12 +55,15 @@ bool KAM_CurveConnectOperator::Connect() {
                 KAM_ArrayHolder<KAM_Strip_ptr> loop;
                 *loop = m_connectedStrips;
                 m_stripLoops.Append(loop);
+                SplitStripLoopAtKinks(*this, m_stripLoops[m_stripLoops.GetCount() - 1]);
             }
         } else if (m_inputStrips.GetCount() > 1) {
             ConnectStrips();
+            if (m_findLoops && !m_connectedStrips.IsEmpty()) FindStripLoops(*this);
         }
     } else {
         ConnectCurves();
+        if (m_findLoops && !m_connectedCurves.IsEmpty()) FindCurveLoops(*this);
     }
     return !m_curveChains.IsEmpty() || !m_stripChains.IsEmpty();
 }

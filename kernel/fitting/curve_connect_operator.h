@@ -42,7 +42,8 @@ public:
     double m_chainAngleTolerance = 0.08726646259971647;    // 5 degrees between tangents at a joint
     double m_kinkAngleTolerance = 0.017453292519943295;    // 1 degree: a C0 knot that counts as a kink
     bool m_joinChains = true;
-    // Loops of the connected curves are cut elsewhere; here a single input only becomes one loop.
+    // After joining, cut the connected curves or strips into closed loops at their crossings, each
+    // loop split at its corners (curve_network_loops.h).
     bool m_findLoops = false;
     bool m_unitizeKinkSpans = false;
     bool m_convertCurveEnds = false;

@@ -367,3 +367,170 @@ TEST(CurveConnect, AnInvalidStripNeitherVanishesNorJoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two rails along x crossed by two rungs along y, all straight and jittered in the xy plane.
+struct HashPattern {
+    KAM_Point3d from[4], to[4];  // rails 0 and 1, rungs 2 and 3
+    KAM_Point3d crossings[4];
+};
+
+KAM_Point3d CrossingXY(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& d) {
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - c.x, vy = d.y - c.y;
+    const double s = ((c.x - a.x) * vy - (c.y - a.y) * vx) / (ux * vy - uy * vx);
+    return {a.x + s * ux, a.y + s * uy, 0.0};
+}
+
+HashPattern RandomHash(std::mt19937& rng) {
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+    double j[8];
+    for (double& v : j) v = jitter(rng);
+    HashPattern h;
+    h.from[0] = {-1.0, j[0], 0.0};
+    h.to[0] = {3.0, j[1], 0.0};
+    h.from[1] = {3.0, 1.0 + j[2], 0.0};  // against the first rail
+    h.to[1] = {-1.0, 1.0 + j[3], 0.0};
+    h.from[2] = {j[4], -1.0, 0.0};
+    h.to[2] = {j[5], 2.0, 0.0};
+    h.from[3] = {2.0 + j[6], 2.0, 0.0};
+    h.to[3] = {2.0 + j[7], -1.0, 0.0};
+    int k = 0;
+    for (int rail = 0; rail < 2; ++rail)
+        for (int rung = 2; rung < 4; ++rung)
+            h.crossings[k++] = CrossingXY(h.from[rail], h.to[rail], h.from[rung], h.to[rung]);
+    return h;
+}
+
+// The loop runs round the middle cell: every member goes from one crossing to a neighbouring one
+// along a straight side, each member starting where the one before ends, every crossing visited once.
+template <class T>
+void ExpectMiddleCell(const KAM_ObjectArray<T>& loop, const HashPattern& h) {
+    ASSERT_EQ(loop.GetCount(), 4);
+    bool visited[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loop[i]);
+        const KAM_Point3d s = loop[i]->PointAtStart(), e = loop[i]->PointAtEnd();
+        EXPECT_LE(Dist(e, loop[(i + 1) % 4]->PointAtStart()), 1e-7);
+        int at = -1;
+        for (int k = 0; k < 4; ++k)
+            if (Dist(s, h.crossings[k]) <= 1e-7) at = k;
+        ASSERT_GE(at, 0);
+        EXPECT_FALSE(visited[at]);
+        visited[at] = true;
+        // Straight: the middle lies halfway between the ends.
+        const KAM_Interval d = loop[i]->Domain();
+        EXPECT_LE(Dist(loop[i]->PointAt(d.ParameterAt(0.5), 0), 0.5 * (s + e)), 1e-9);
+        EXPECT_GT(Dist(s, e), 0.5);
+    }
+}
+
+TEST(CurveConnect, LoopModeCutsCrossingChainsIntoTheMiddleCell) {
+    std::mt19937 rng(1801);
+    for (bool strips : {false, true}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            SCOPED_TRACE(::testing::Message() << (strips ? "strips" : "curves") << " trial " << trial);
+            const HashPattern h = RandomHash(rng);
+            KAM_CurveConnectOperator op;
+            for (int i = 0; i < 4; ++i) {
+                const KAM_Curve3d_ptr side = Segment(h.from[i], h.to[i]);
+                if (strips)
+                    op.m_inputStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(side, {0, 0, 1})));
+                else
+                    op.m_inputCurves.Append(side);
+            }
+            // Without the loop mode: four chains of one member each and no loops.
+            ASSERT_TRUE(op.Connect());
+            EXPECT_TRUE(op.m_curveLoops.IsEmpty());
+            EXPECT_TRUE(op.m_stripLoops.IsEmpty());
+            const int connected = strips ? op.m_connectedStrips.GetCount() : op.m_connectedCurves.GetCount();
+            ASSERT_EQ(connected, 4);
+
+            op.m_findLoops = true;
+            ASSERT_TRUE(op.Connect());
+            ASSERT_EQ(strips ? op.m_connectedStrips.GetCount() : op.m_connectedCurves.GetCount(), 4);
+            if (strips) {
+                EXPECT_TRUE(op.m_curveLoops.IsEmpty());
+                ASSERT_EQ(op.m_stripLoops.GetCount(), 1);
+                ExpectMiddleCell(*op.m_stripLoops[0], h);
+            } else {
+                EXPECT_TRUE(op.m_stripLoops.IsEmpty());
+                ASSERT_EQ(op.m_curveLoops.GetCount(), 1);
+                ExpectMiddleCell(*op.m_curveLoops[0], h);
+            }
+            // The connected results keep their whole sides (in chain order, not input order): the
+            // loop pieces are trimmed copies.
+            std::vector<double> sides, whole;
+            for (int i = 0; i < 4; ++i) {
+                sides.push_back(Dist(h.from[i], h.to[i]));
+                const KAM_Point3d s = strips ? op.m_connectedStrips[i]->PointAtStart()
+                                             : op.m_connectedCurves[i]->PointAtStart();
+                const KAM_Point3d e = strips ? op.m_connectedStrips[i]->PointAtEnd()
+                                             : op.m_connectedCurves[i]->PointAtEnd();
+                whole.push_back(Dist(s, e));
+            }
+            std::sort(sides.begin(), sides.end());
+            std::sort(whole.begin(), whole.end());
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(whole[i], sides[i], 1e-9);
+        }
+    }
+}
+
+TEST(CurveConnect, LoopModeSplitsASingleInputAtItsCorners) {
+    struct Case {
+        const char* name;
+        bool strip;
+        double bendDegrees;
+        int members;
+    };
+    const Case cases[] = {{"curve, sharp corner", false, 30.0, 2},
+                          {"curve, slight bend", false, 2.0, 1},
+                          {"strip, sharp corner", true, 30.0, 2},
+                          {"strip, slight bend", true, 2.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.bendDegrees * KAM_PI / 180.0;
+        const KAM_Point3d corner(0, 0, 0), start(-1, 0, 0), end(std::cos(a), std::sin(a), 0);
+        for (bool findLoops : {false, true}) {
+            KAM_CurveConnectOperator op;
+            op.m_findLoops = findLoops;
+            const KAM_Curve3d_ptr bent = MakeCurve3d(1, {0, 1, 2}, {start, corner, end});
+            if (c.strip)
+                op.m_inputStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(bent, {0, 0, 1})));
+            else
+                op.m_inputCurves.Append(bent);
+            ASSERT_TRUE(op.Connect());
+            if (!findLoops) {
+                EXPECT_TRUE(op.m_curveLoops.IsEmpty());
+                EXPECT_TRUE(op.m_stripLoops.IsEmpty());
+                continue;
+            }
+            std::vector<KAM_Point3d> starts, ends;
+            if (c.strip) {
+                ASSERT_EQ(op.m_stripLoops.GetCount(), 1);
+                for (const KAM_Strip_ptr& m : *op.m_stripLoops[0]) {
+                    ASSERT_TRUE(m);
+                    starts.push_back(m->PointAtStart());
+                    ends.push_back(m->PointAtEnd());
+                }
+            } else {
+                ASSERT_EQ(op.m_curveLoops.GetCount(), 1);
+                for (const KAM_Curve3d_ptr& m : *op.m_curveLoops[0]) {
+                    ASSERT_TRUE(m);
+                    starts.push_back(m->PointAtStart());
+                    ends.push_back(m->PointAtEnd());
+                }
+            }
+            ASSERT_EQ(int(starts.size()), c.members);
+            EXPECT_LE(Dist(starts.front(), start), 1e-9);
+            EXPECT_LE(Dist(ends.back(), end), 1e-9);
+            if (c.members == 2) {
+                EXPECT_LE(Dist(ends[0], corner), 1e-9);
+                EXPECT_LE(Dist(starts[1], corner), 1e-9);
+            }
+        }
+    }
+}
+
+}  // namespace
