@@ -64,6 +64,17 @@ bool CRhinoDoc::AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhino
     return true;
 }
 
+CRhinoObject* CRhinoDoc::InsertNew(std::unique_ptr<CRhinoObject> object) {
+    CRhinoObject* added = object.get();
+    m_objects.push_back(std::move(object));
+    UndoStep step;
+    step.kind = UndoStep::Kind::add;
+    step.object = added;
+    Record(step);
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, *added); });
+    return added;
+}
+
 template <class Kind>
 Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference) {
     CheckThread("adding an object");
@@ -76,14 +87,7 @@ Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmOb
     object->m_attributes = a;
     object->m_geometry = std::move(geometry);
     object->m_reference = reference;
-    Kind* added = object.get();
-    m_objects.push_back(std::move(object));
-    UndoStep step;
-    step.kind = UndoStep::Kind::add;
-    step.object = added;
-    Record(step);
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, *added); });
-    return added;
+    return static_cast<Kind*>(InsertNew(std::move(object)));
 }
 
 CRhinoPointObject* CRhinoDoc::AddPointObject(const ON_3dPoint& point, const ON_3dmObjectAttributes* attributes,
@@ -133,14 +137,7 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
         (void)ON_CreateUuid(part->m_attributes.m_uuid);   // a part without its own id still works
         instance->m_parts.push_back(std::move(part));
     }
-    CRhinoInstanceObject* added = instance.get();
-    m_objects.push_back(std::move(instance));
-    UndoStep step;
-    step.kind = UndoStep::Kind::add;
-    step.object = added;
-    Record(step);
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, *added); });
-    return added;
+    return static_cast<CRhinoInstanceObject*>(InsertNew(std::move(instance)));
 }
 
 CRhinoObject* CRhinoDoc::Replace(const CRhinoObjRef& objref, std::unique_ptr<CRhinoObject> fresh) {

@@ -106,6 +106,8 @@ private:
     // The attributes a new object gets: false when the layer is missing, no id can be made, or the id
     // is held already.
     bool AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhinoObjectAttributes& admitted) const;
+    // Takes a new object into the table as an undoable add and tells the watchers.
+    CRhinoObject* InsertNew(std::unique_ptr<CRhinoObject> object);
     CRhinoObject* Replace(const CRhinoObjRef& objref, std::unique_ptr<CRhinoObject> fresh);
     bool SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes& attributes);
     bool IsLive(const CRhinoObject* object) const;
