@@ -195,31 +195,35 @@ void ContinueAlongSides(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, cons
     };
     // The free parameter of an iso-curve of direction fixed (0 fixes u, so v runs).
     auto freeOf = [](int fixed, double u, double v) { return fixed == 0 ? v : u; };
-    if (stA == 0 && (stB == 1 || stB == 2)) {
-        const int fixed = stB == 1 ? 0 : 1;
-        const KAM_CurveOnSurface_ptr curve = iso(b, fixed, fixed == 0 ? best.ub : best.vb);
-        KAM_Interval window = boxB[1 - fixed], box[2] = {boxA[0], boxA[1]};
-        Pair c = best;
+    // The candidate along the iso-curve of the second surface's side, against the first surface's
+    // interior (state 0) or its corner point (state 3); the mirrored case swaps the pair's roles.
+    auto alongSecond = [&](const KAM_Surface_ptr& first, const KAM_Interval firstBox[2], int firstState,
+                           const KAM_Surface_ptr& second, const KAM_Interval secondBox[2], int secondState,
+                           const Pair& p) {
+        const int fixed = secondState == 1 ? 0 : 1;
+        const KAM_CurveOnSurface_ptr curve = iso(second, fixed, fixed == 0 ? p.ub : p.vb);
+        KAM_Interval window = secondBox[1 - fixed];
+        Pair c = p;
         double t = KAM_UNSET_VALUE;
-        KAM_Point2d uv = kUnset2d;
-        c.d = RefineCurveSurfaceClosestPoints2(curve, a, freeOf(fixed, best.ub, best.vb), best.ua, best.va, window,
-                                               box, &c.pb, &c.pa, &t, &uv);
+        if (firstState == 0) {
+            KAM_Interval box[2] = {firstBox[0], firstBox[1]};
+            KAM_Point2d uv = kUnset2d;
+            c.d = RefineCurveSurfaceClosestPoints2(curve, first, freeOf(fixed, p.ub, p.vb), p.ua, p.va, window, box,
+                                                   &c.pb, &c.pa, &t, &uv);
+            c.ua = uv.x, c.va = uv.y;
+        } else {
+            RefineClosestPointOnCurve(p.pa, *curve, freeOf(fixed, p.ub, p.vb), window, c.pb, &t, &c.d, nullptr);
+        }
         (fixed == 0 ? c.vb : c.ub) = t;
-        c.ua = uv.x, c.va = uv.y;
-        keep(c);
-    } else if ((stA == 1 || stA == 2) && stB == 0) {
-        const int fixed = stA == 1 ? 0 : 1;
-        const KAM_CurveOnSurface_ptr curve = iso(a, fixed, fixed == 0 ? best.ua : best.va);
-        KAM_Interval window = boxA[1 - fixed], box[2] = {boxB[0], boxB[1]};
-        Pair c = best;
-        double t = KAM_UNSET_VALUE;
-        KAM_Point2d uv = kUnset2d;
-        c.d = RefineCurveSurfaceClosestPoints2(curve, b, freeOf(fixed, best.ua, best.va), best.ub, best.vb, window,
-                                               box, &c.pa, &c.pb, &t, &uv);
-        (fixed == 0 ? c.va : c.ua) = t;
-        c.ub = uv.x, c.vb = uv.y;
-        keep(c);
-    } else if ((stA == 1 || stA == 2) && (stB == 1 || stB == 2)) {
+        return c;
+    };
+    auto swapped = [](const Pair& p) { return Pair{p.pb, p.pa, p.ub, p.vb, p.ua, p.va, p.d}; };
+    const bool sideA = stA == 1 || stA == 2, sideB = stB == 1 || stB == 2;
+    if (sideB && (stA == 0 || stA == 3)) {
+        keep(alongSecond(a, boxA, stA, b, boxB, stB, best));
+    } else if (sideA && (stB == 0 || stB == 3)) {
+        keep(swapped(alongSecond(b, boxB, stB, a, boxA, stA, swapped(best))));
+    } else if (sideA && sideB) {
         const int fa = stA == 1 ? 0 : 1, fb = stB == 1 ? 0 : 1;
         const KAM_CurveOnSurface_ptr ca = iso(a, fa, fa == 0 ? best.ua : best.va);
         const KAM_CurveOnSurface_ptr cb = iso(b, fb, fb == 0 ? best.ub : best.vb);
@@ -230,24 +234,6 @@ void ContinueAlongSides(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, cons
                                           wb, &c.pa, &c.pb, &ta, &tb);
         (fa == 0 ? c.va : c.ua) = ta;
         (fb == 0 ? c.vb : c.ub) = tb;
-        keep(c);
-    } else if ((stA == 1 || stA == 2) && stB == 3) {
-        const int fixed = stA == 1 ? 0 : 1;
-        const KAM_CurveOnSurface_ptr curve = iso(a, fixed, fixed == 0 ? best.ua : best.va);
-        KAM_Interval window = boxA[1 - fixed];
-        Pair c = best;
-        double t = KAM_UNSET_VALUE;
-        RefineClosestPointOnCurve(best.pb, *curve, freeOf(fixed, best.ua, best.va), window, c.pa, &t, &c.d, nullptr);
-        (fixed == 0 ? c.va : c.ua) = t;
-        keep(c);
-    } else if (stA == 3 && (stB == 1 || stB == 2)) {
-        const int fixed = stB == 1 ? 0 : 1;
-        const KAM_CurveOnSurface_ptr curve = iso(b, fixed, fixed == 0 ? best.ub : best.vb);
-        KAM_Interval window = boxB[1 - fixed];
-        Pair c = best;
-        double t = KAM_UNSET_VALUE;
-        RefineClosestPointOnCurve(best.pa, *curve, freeOf(fixed, best.ub, best.vb), window, c.pb, &t, &c.d, nullptr);
-        (fixed == 0 ? c.vb : c.ub) = t;
         keep(c);
     }
 }
