@@ -1,0 +1,178 @@
+// The split-triangle patch of a strip closing with a corner: its seven surfaces meet the
+// surrounding surface and each other, the centre and refused input.
+#include "kernel/patches/split_triangle_patch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/hole_fixtures.h"
+
+namespace {
+
+using namespace hole_fixtures;
+
+KAM_Point3d Unit(const KAM_Point3d& v) { return (1.0 / Length(v)) * v; }
+
+// A drop whose corner K is convex: the strip turns towards the hole there.
+KAM_StripChain Drop(const KAM_Surface_ptr& s, const KAM_Point2d& c, double a, int continuity) {
+    KAM_StripChain chain;
+    chain.Append(DropHole(s, c, a, -60.0));
+    chain[0]->SetActiveOrder(continuity);
+    return chain;
+}
+
+struct Surrounding {
+    const char* name;
+    KAM_Surface_ptr surface;
+    KAM_Point2d centre;
+    double radius;
+};
+
+std::vector<Surrounding> Surroundings() {
+    return {{"bicubic", KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.3},
+            {"sphere", KAM_Surface_ptr(Sphere(1.5)), {0.45, 0.5}, 0.08},
+            {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.45, 0.5}, 0.08}};
+}
+
+struct Worst {
+    double gap = 0, angle = 0;
+};
+
+// The edges on the hole boundary: the corner surface's sides 1 and 2, and of each triangle the
+// half-edges of its first piece (u = 1) and third piece (v = 1) on the strip side.
+Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surface& surrounding) {
+    Worst w;
+    const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {1, 1}, {3, 2}, {4, 1}, {6, 2}};
+    for (const auto& [piece, edge] : edges) {
+        const SeamMeasure m = MeasureSeam(*s[piece], edge, surrounding, 50);
+        w.gap = std::max(w.gap, m.maxGap);
+        w.angle = std::max(w.angle, m.maxAngleDegrees);
+    }
+    return w;
+}
+
+// Degree 5 over quarters that each hold more than one span of the strip's cubic spline: the bounds
+// are those fits' accuracy, and the corner surface's tangent error (largest, falling only in
+// proportion to the hole's size); positional patches leave the tangent planes far off.
+TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
+    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+    for (const Surrounding& s : Surroundings()) {
+        double angle[2] = {0, 0};
+        for (int continuity = 0; continuity <= 1; ++continuity) {
+            for (bool cv : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << s.name << " G" << continuity << (cv ? " cross variation" : ""));
+                const KAM_StripChain chain = Drop(s.surface, s.centre, s.radius, continuity);
+                KAM_ObjectArray<KAM_Surface_ptr> result;
+                ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 5, cv,
+                                                     1.0));
+                ASSERT_EQ(result.GetCount(), 7);
+                for (int i = 0; i < 7; ++i) ASSERT_TRUE(result[i]) << i;
+                const Worst w = MeasureBoundary(result, *s.surface);
+                EXPECT_LT(w.gap, 5e-5);
+                if (!cv) angle[continuity] = w.angle;
+                if (continuity == 1) {
+                    EXPECT_LT(w.angle, 1.0);
+                }
+
+                // The three pieces of each triangle meet at its centroid image; the centre Z is the
+                // corner surface's first corner and each triangle's corner e1 (second piece (1, 1)).
+                const KAM_Point3d z = result[0]->PointAt(0, 0, 0, 0);
+                for (int t = 0; t < 2; ++t) {
+                    const KAM_Point3d centroid = result[1 + 3 * t]->PointAt(0, 0, 0, 0);
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_NEAR(Length(result[1 + 3 * t + i]->PointAt(0, 0, 0, 0) - centroid), 0.0, 1e-12);
+                    }
+                    EXPECT_NEAR(Length(result[2 + 3 * t]->PointAt(1, 1, 0, 0) - z), 0.0, 1e-10) << t;
+                }
+                // Spokes shared: the corner surface's side 0 (Z to J3) and side 3 (J1 to Z) pass
+                // through the midpoints of the second and first triangle's spokes there (the corners (0, 1) of
+                // their first and second pieces).
+                EXPECT_NEAR(Length(result[0]->PointAt(0.5, 0, 0, 0) - result[4]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(Length(result[0]->PointAt(0, 0.5, 0, 0) - result[2]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
+            }
+        }
+        EXPECT_GT(angle[0], 10.0 * angle[1]) << s.name;
+    }
+}
+
+// A given centre is met exactly, and a given normal is the tangent plane there: the spokes leave
+// the centre at right angles to it.
+TEST(SplitTrianglePatch, GivenCentreAndNormalAreKept) {
+    const KAM_Surface_ptr s(Sphere(1.5));
+    const KAM_StripChain chain = Drop(s, {0.45, 0.5}, 0.2, 1);
+    const KAM_Point3d inside = s->PointAt(0.45, 0.5, 0, 0);
+    const KAM_Point3d normal = Unit(inside);
+    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+    KAM_ObjectArray<KAM_Surface_ptr> result;
+    ASSERT_TRUE(CreateSplitTrianglePatch(chain, inside, normal, noReferences, result, 0, false, 1.0));
+    ASSERT_EQ(result.GetCount(), 7);
+    EXPECT_NEAR(Length(result[0]->PointAt(0, 0, 0, 0) - inside), 0.0, 1e-10);
+    Partials p;
+    ASSERT_TRUE(EvaluatePartials(*result[0], 0, 0, p));
+    EXPECT_NEAR(DotProduct3d(Unit(p.su), normal), 0.0, 1e-9);
+    EXPECT_NEAR(DotProduct3d(Unit(p.sv), normal), 0.0, 1e-9);
+
+    // Without a centre the estimate is moved onto the references.
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> references;
+    references.Append(KAM_Geometry3d_ptr(s));
+    ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, references, result, 0, false, 1.0));
+    EXPECT_NEAR(Length(result[0]->PointAt(0, 0, 0, 0)), 1.5, 1e-9);
+}
+
+TEST(SplitTrianglePatch, RefusedInputGivesNoPatch) {
+    const KAM_Surface_ptr s(Sphere(1.5));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+    const KAM_StripChain good = Drop(s, {0.45, 0.5}, 0.2, 1);
+    KAM_StripChain two = good;
+    two.Append(good[0]);
+    KAM_StripChain smooth;
+    smooth.Append(EllipseHole(s, {0.5, 0.5}, 0.2, 0.15));
+    KAM_StripChain empty;
+    empty.Append(KAM_Strip_ptr());
+    KAM_StripChain reflex;
+    reflex.Append(DropHole(s, {0.45, 0.5}, 0.2, 60.0));
+    reflex[0]->SetActiveOrder(1);
+    struct Case {
+        const char* name;
+        KAM_StripChain chain;
+        int degree;
+        double factor;
+        KAM_Point3d position;
+    };
+    const Case cases[] = {
+        {"two strips", two, 0, 1.0, KAM_UNSET_POINT},
+        {"no strip", KAM_StripChain(), 0, 1.0, KAM_UNSET_POINT},
+        {"an empty strip", empty, 0, 1.0, KAM_UNSET_POINT},
+        {"negative continuity", Drop(s, {0.45, 0.5}, 0.2, -1), 0, 1.0, KAM_UNSET_POINT},
+        {"closing smoothly", smooth, 0, 1.0, KAM_UNSET_POINT},
+        {"a reflex corner", reflex, 0, 1.0, KAM_UNSET_POINT},
+        {"factor 0", good, 0, 0.0, KAM_UNSET_POINT},
+        {"factor 2", good, 0, 2.0, KAM_UNSET_POINT},
+        {"factor NaN", good, 0, nan, KAM_UNSET_POINT},
+        {"degree above 32", good, 33, 1.0, KAM_UNSET_POINT},
+        {"NaN centre", good, 0, 1.0, KAM_Point3d(nan, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_ObjectArray<KAM_Surface_ptr> result;
+        result.Append(KAM_Surface_ptr(s));
+        EXPECT_FALSE(CreateSplitTrianglePatch(c.chain, c.position, KAM_UNSET_POINT, noReferences, result, c.degree, false,
+                                              c.factor));
+        EXPECT_EQ(result.GetCount(), 0);
+        KAM_Surface_ptr corner;
+        KAM_TriangleSurface_ptr a, b;
+        EXPECT_FALSE(CreateTriangularBezierPatch(c.chain, c.position, KAM_UNSET_POINT, noReferences, corner, a, b,
+                                                 c.degree, false, c.factor));
+        EXPECT_FALSE(corner);
+        EXPECT_FALSE(a);
+        EXPECT_FALSE(b);
+    }
+}
+
+}  // namespace
