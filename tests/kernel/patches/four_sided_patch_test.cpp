@@ -257,4 +257,29 @@ TEST(FourSidedPatch, RefusedInputGivesNoPatch) {
     EXPECT_TRUE(result[0]);
 }
 
+// Fairing of the side fits: none below degree 6, always from degree 8, and between them only for
+// a strip that is not one NURBS span of at most the patch degree.
+TEST(FourSidedPatch, FairingWeightTable) {
+    const KAM_Strip_ptr oneSpan = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(
+        query_test::MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}})));
+    const KAM_Strip_ptr twoSpans = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(
+        query_test::MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}})));
+    const KAM_Strip_ptr notNurbs = PolygonHole(KAM_Surface_ptr(Torus(2.0, 0.75)), {{0.4, 0.4}, {0.6, 0.45}, {0.5, 0.6}})[0];
+    ASSERT_FALSE(notNurbs->HasNurbsForm());
+    struct Case {
+        const KAM_Strip_ptr* strip;
+        int p;
+        double want;
+    };
+    const Case cases[] = {{&twoSpans, 5, 0.0}, {&oneSpan, 6, 0.0}, {&oneSpan, 7, 0.0},  {&twoSpans, 6, 0.01},
+                          {&notNurbs, 7, 0.01}, {&oneSpan, 8, 0.01}, {&notNurbs, 3, 0.0}};
+    for (const Case& c : cases) EXPECT_EQ(hole_patch::FairingWeight(**c.strip, c.p), c.want) << c.p;
+    // A single span of a degree above the patch's is faired.
+    const KAM_Strip_ptr septic = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(query_test::MakeCurve3d(
+        7, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}, {5, 1, 0}, {6, 0, 0}, {7, 0, 0}})));
+    EXPECT_EQ(hole_patch::FairingWeight(*septic, 6), 0.01);
+    EXPECT_EQ(hole_patch::FairingWeight(*septic, 7), 0.0);
+}
+
 }  // namespace
