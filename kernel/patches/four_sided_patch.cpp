@@ -229,8 +229,6 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
     const int c = f.c;
     const KAM_Strip& strip = *strips[k];
     const int cont = f.cont[std::size_t(k)];
-    const bool cv = f.crossVariation;
-    (void)cv;  // the end data already carry the choice of free component
 
     // The side's scalar functions a, b, a2, b2 from their end data.
     KAM_NurbsCurve1d functions[4];
