@@ -227,6 +227,16 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
         intervals.Append(KAM_Interval(a[k], b[k]));
         orders.Append(e[k]);
     }
+    // A loop whose strips continue each other smoothly (or turn back) at a corner has no corner
+    // there for a corner patch to fill.
+    for (int k = 0; k < 2; ++k) {
+        const KAM_Point3d arriving = strip[1 - k]->DerivativeAt(b[1 - k], 0);
+        const KAM_Point3d leaving = strip[k]->DerivativeAt(a[k], 0);
+        if (!IsNumberPoint(arriving) || !IsNumberPoint(leaving) ||
+            AreParallel3d(arriving, leaving, KAM_ANGLE_TOLERANCE) || !(arriving.SquaredLength() > 0.0) ||
+            !(leaving.SquaredLength() > 0.0))
+            return false;
+    }
     const KAM_Point2d P[2] = {{0.0, -L[0] / 3.0}, {0.0, -L[1] / 3.0}};
     const KAM_Point2d Q[2] = {{0.0, L[0] / 3.0}, {0.0, L[1] / 3.0}};
     KAM_Matrix<KAM_SurfaceDerivatives> R;
