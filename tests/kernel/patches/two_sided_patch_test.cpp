@@ -257,10 +257,12 @@ TEST(TwoSidedPatch, GivenStarsAreMetAndReportedByTheFirstTwoResults) {
             if (mode != 1) {
                 EXPECT_EQ(q.s, positions[g]);
             }
-            const KAM_Point3d n = UnitNormal(q);
-            const KAM_Point3d want = mode != 0 ? normals[g] : UnitNormal(*frees[g]);
-            const double tolerance = mode != 0 ? 0.1 : 90.0;
-            EXPECT_LE(std::atan2(Length(CrossProduct3d(n, want)), std::fabs(DotProduct3d(n, want))) * kDeg, tolerance);
+            if (mode != 0) {
+                const KAM_Point3d n = UnitNormal(q);
+                EXPECT_LE(std::atan2(Length(CrossProduct3d(n, normals[g])), std::fabs(DotProduct3d(n, normals[g]))) *
+                              kDeg,
+                          0.1);
+            }
             // The three patches still share the star and its tangent plane.
             for (const InnerEdge& e : kInnerEdges) {
                 double angle = 0, gap = 0;
