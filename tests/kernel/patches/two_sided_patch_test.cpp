@@ -410,10 +410,11 @@ TEST(TwoSidedPatch, AcceptsWhatThePartsAllow) {
 namespace {
 
 // The corner patches' rows two in from the boundary meet the other strip's rows near the corner, so
-// their curvature across holds only where each strip's mixed partial S(1,1) is the derivative of its
-// cross tangent S(1,0) along the strip. The surface strips' moving frame breaks that today (S(1,1)
-// and the difference quotient of S(1,0) differ in their first digit), so this stays disabled until
-// the strips give consistent mixed partials.
+// their curvature across needs compatible corner data. It misses today (by up to a factor 2 on the
+// bicubic, by half on the sphere): the surface strips' S(1,1) is not the derivative of their S(1,0)
+// along the strip (they differ in the first digit). With those mixed partials replaced by
+// difference quotients the sphere and torus cases pass and the bicubic's stays off at corner 0, so
+// a second cause remains. Disabled until both are mended.
 TEST(TwoSidedPatch, DISABLED_CornerPatchesMatchCurvature) {
     for (const Surroundings& sur : KnownSurfaces()) {
         SCOPED_TRACE(sur.name);
