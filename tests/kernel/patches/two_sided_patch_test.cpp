@@ -56,9 +56,10 @@ struct Surroundings {
 };
 
 // Lenses whose corners turn by about 60 degrees in space (the torus's v runs about three times
-// faster than its u).
+// faster than its u); the bicubic's lies inside one knot span, where the surface is smooth to all
+// orders.
 std::vector<Surroundings> KnownSurfaces() {
-    return {{"bicubic", Bicubic(), {1.5, 1.4}, 0.9, 0.55, 0.7},
+    return {{"bicubic", Bicubic(), {1.5, 1.45}, 0.42, 0.3, 0.35},
             {"sphere", Sphere(), {0.5, 0.5}, 0.3, 0.2, 0.25},
             {"torus", Torus(), {0.45, 0.55}, 0.35, 0.08, 0.07}};
 }
@@ -161,7 +162,7 @@ TEST(TwoSidedPatch, MeetsTheSurroundingSurfaceAndItselfOnKnownSurfaces) {
                 // Curvature on the middle thirds; the corner patches' twists rest on the strips'
                 // mixed partials (see CornerPatchesMatchCurvature).
                 if (k.c >= 2 && e[0] >= 2) {
-                    EXPECT_LE(m.maxCurvatureRelative, 0.05);
+                    EXPECT_LE(m.maxCurvatureRelative, 0.02);
                 }
                 // The thirds' ends are fitted exactly.
                 const SeamMeasure ends = MeasureSeam(*results[e[0]], e[1], *sur.surface, 2);
@@ -410,11 +411,10 @@ TEST(TwoSidedPatch, AcceptsWhatThePartsAllow) {
 namespace {
 
 // The corner patches' rows two in from the boundary meet the other strip's rows near the corner, so
-// their curvature across needs compatible corner data. It misses today (by up to a factor 2 on the
-// bicubic, by half on the sphere): the surface strips' S(1,1) is not the derivative of their S(1,0)
-// along the strip (they differ in the first digit). With those mixed partials replaced by
-// difference quotients the sphere and torus cases pass and the bicubic's stays off at corner 0, so
-// a second cause remains. Disabled until both are mended.
+// their curvature across needs compatible corner data. It misses today (by half on the sphere): the
+// surface strips' mixed partials S(1,1), S(2,1), S(1,2), S(2,2) are not the derivatives of S(1,0)
+// and S(2,0) along the strip (S(1,1) differs in the first digit). With those replaced by difference
+// quotients all three cases keep within 3 %. Disabled until the strips give consistent partials.
 TEST(TwoSidedPatch, DISABLED_CornerPatchesMatchCurvature) {
     for (const Surroundings& sur : KnownSurfaces()) {
         SCOPED_TRACE(sur.name);
