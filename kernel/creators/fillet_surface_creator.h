@@ -49,6 +49,24 @@ public:
                                       KAM_Point3d points[2], KAM_Point3d normals[2], bool flip[2], bool onBoundary[2],
                                       KAM_Point3d& centre, KAM_Point3d& direction, int edgeSide, int edgeIndex);
 
+    // The march (fillet_computation.cpp)
+    // The march stops at this many stations whatever else it finds.
+    static constexpr int kMaxStations = 20000;
+    // Rolls the ball along both sides and fills the station lists; empty lists when no ball could be
+    // placed at the start (an unset, non-positive or NaN radius included).
+    void ComputeFillet();
+    // The ball at parameter s of the station list, interpolated and solved again; surfaces are those
+    // of the faces holding the contacts. False with fewer than two stations or when the solve does
+    // not converge (the outputs then hold the ball as the solver left it).
+    [[nodiscard]] bool StationAt(double s, KAM_Point3d& centre, KAM_Point3d& direction, KAM_Point2d uv[2],
+                                 KAM_Point3d points[2], KAM_Point3d normals[2], KAM_Surface_ptr surfaces[2]);
+    // The cross-section of m_filletType for one ball at the section parameters: the points (resized
+    // to the parameter count) and, for types 3 and 8, the weights. A type outside 0 .. 8 writes none.
+    void BuildCrossSection(const KAM_Point3d& centre, const KAM_Point3d& direction, const KAM_Point2d uv[2],
+                           const KAM_Point3d points[2], const KAM_Surface_ptr surfaces[2],
+                           const KAM_Array<double>& params, KAM_ArrayHolder<KAM_Point3d>& outPoints,
+                           KAM_Array<double>& outWeights) const;
+
     // Results: copies, and a new reference to the spine (empty when none).
     KAM_ArrayHolder<KAM_Surface_ptr> ResultSurfaces() const { return m_resultSurfaces; }
     KAM_ArrayHolder<KAM_Point3d> ResultPoints() const { return m_spinePoints; }
