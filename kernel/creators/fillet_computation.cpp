@@ -309,7 +309,12 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
         const bool lastStation = b == int(st.size()) - 1;
         if (dA * dA < kReplaceShare2 * pair2 && !A.onBoundary[other]) {
             st[a] = ball;
-            if (closed && a == 0) st.back() = ball, st.back().s = st[st.size() - 2].s + std::sqrt(Distance2(st[st.size() - 2].centre, ball.centre));
+            // The closing station repeats station 0 at its own parameter.
+            if (closed && a == 0) {
+                const double closing = st.back().s;
+                st.back() = ball;
+                st.back().s = closing;
+            }
         } else if (dB * dB < kReplaceShare2 * pair2 && !B.onBoundary[other] &&
                    (lastStation || st[b + 1].face[e] == B.face[e])) {
             st[b] = ball;

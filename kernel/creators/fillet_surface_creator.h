@@ -67,6 +67,12 @@ public:
                            const KAM_Array<double>& params, KAM_ArrayHolder<KAM_Point3d>& outPoints,
                            KAM_Array<double>& outWeights) const;
 
+    // Creation (fillet_creation.cpp): marches when fewer than two stations are held, fits the fillet
+    // surface, measures its edges and trims the faces of the sides asked for; true when a surface
+    // was made. Fails at once for an unset, non-positive or NaN radius, a fillet type outside
+    // 0 .. 8 or a continuity outside 0 .. 4.
+    [[nodiscard]] bool Create();
+
     // Results: copies, and a new reference to the spine (empty when none).
     KAM_ArrayHolder<KAM_Surface_ptr> ResultSurfaces() const { return m_resultSurfaces; }
     KAM_ArrayHolder<KAM_Point3d> ResultPoints() const { return m_spinePoints; }

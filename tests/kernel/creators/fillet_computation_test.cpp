@@ -182,6 +182,44 @@ TEST(FilletComputation, CylinderOnAPlaneGivesAClosedSpine) {
     EXPECT_NEAR(creator.m_stationParams[n - 1] - creator.m_stationParams[0], 2 * KAM_PI * (R + r), 0.05 * (R + r));
 }
 
+TEST(FilletComputation, BallRollsAlongACurvedWall) {
+    // A wall waving in x along 40 units of y on the floor z = 0: every station, and every ball
+    // between stations, touches both.
+    const double r = 2.0;
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= 8; ++i) breaks.Append(5.0 * i);
+    const KAM_KnotVector along(3, breaks, false), up(1, KAM_Interval(0.0, 1.0));
+    KAM_NurbsSurface_ptr wall = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(along, up, false));
+    for (int i = 0; i < along.Count(); ++i) {
+        const double y = along.GrevilleAbscissa(i);
+        for (int j = 0; j < 2; ++j) ASSERT_TRUE(wall->SetCV(i, j, KAM_Point3d(1.5 * std::sin(y / 4.0), y, 12.0 * j)));
+    }
+    KAM_FilletSurfaceCreator creator;
+    creator.SetFaces(0, One(Parallelogram({-10, 0, 0}, {25, 0, 0}, {0, 40, 0})));
+    creator.SetFaces(1, One(KAM_Surface_ptr(wall)));
+    KAM_Point3d points[2] = {{5, 20, 0}, {0, 20, 5}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+    creator.ComputeFillet();
+    const int n = creator.m_stationParams.GetCount();
+    ASSERT_GE(n, 5);
+    EXPECT_FALSE(creator.m_closed);
+    ExpectStationsTouch(creator);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(creator.m_spinePoints[k].z, r, 1e-3);
+    const double s0 = creator.m_stationParams[0], s1 = creator.m_stationParams[n - 1];
+    for (int i = 0; i <= 50; ++i) {
+        KAM_Point3d C, D, P[2], N[2];
+        KAM_Point2d uv[2];
+        KAM_Surface_ptr surfaces[2];
+        ASSERT_TRUE(creator.StationAt(s0 + (s1 - s0) * i / 50.0, C, D, uv, P, N, surfaces));
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_NEAR(Distance3d(C, P[side]), r, 1e-3);
+            EXPECT_LE(CrossProduct3d(C - P[side], surfaces[side]->NormalAt(uv[side].x, uv[side].y, 0, 0)).Length(),
+                      1e-3 * r);
+        }
+    }
+}
+
 TEST(FilletComputation, BadRadiusMakesNoStation) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case { const char* name; double r; };
