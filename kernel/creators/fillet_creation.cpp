@@ -9,7 +9,9 @@
 #include "kernel/base/matrix.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/creators/blend_curve.h"
 #include "kernel/creators/fillet_surface_creator.h"
+#include "kernel/fitting/surface_align_operator.h"
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/surface_curve_approx_operator.h"
 #include "kernel/fitting/surface_fit.h"
@@ -18,7 +20,10 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/composite_strip.h"
 #include "kernel/strips/curve_over_surface.h"
+#include "kernel/strips/curve_over_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 #include "kernel/strips/face_cutting.h"
 
 namespace {
@@ -46,6 +51,8 @@ constexpr double kReferenceStep = 0.1;
 // this share of their end spans.
 constexpr double kShortSpanShare = 0.01;
 constexpr double kEndExtension = 0.4;
+// A closed matched fillet whose strips end farther apart than this gets a bridge.
+constexpr double kCloseGap = 0.001;
 // The temporary face of an untrimmed surface.
 constexpr double kFaceTolerance = 1e-6;
 
@@ -92,6 +99,168 @@ KAM_Curve3d_ptr EdgePiece(const KAM_Surface& F, int i, double t0, double t1) {
     return edge;
 }
 
+// The control net of the fillet surface by type: both directions for type 2, rational columns for
+// types 3 and 8, polynomial columns otherwise.
+bool FitNet(int type, const KAM_Matrix<KAM_Point3d>& G, const KAM_Matrix<double>& W, const KAM_Array<double>& rows,
+            const KAM_Array<double>& V, const KAM_KnotVector& Ku, const KAM_KnotVector& Kv, int sc, double w,
+            KAM_Matrix<KAM_Point3d>& net, KAM_Matrix<double>& netWeights) {
+    const KAM_Matrix<KAM_Point3d> noGrid;
+    const KAM_Array<double> noParameters;
+    if (!net.SetSize(Ku.Count(), Kv.Count())) return false;
+    if (type == 2)
+        return SolveSurfaceFit(G, rows, V, noGrid, noGrid, noParameters, noParameters, noGrid, Ku, Kv, sc,
+                               KAM_KnotVector::kNotPeriodic, nullptr, net, {w, 0.0}, {0.0, 0.0}, {0.0, 0.0}, false,
+                               {kEndPointWeight, kEndPointWeight}, {kInteriorPointWeight, kInteriorPointWeight},
+                               {kEndDerivativeWeight, kEndDerivativeWeight},
+                               {kInteriorDerivativeWeight, kInteriorDerivativeWeight});
+    if (type == 3 || type == 8) {
+        const KAM_Matrix<double> noWeights;
+        if (!netWeights.SetSize(Ku.Count(), Kv.Count())) return false;
+        for (int a = 0; a < Ku.Count(); ++a)
+            for (int b = 0; b < Kv.Count(); ++b) netWeights(a, b) = 1.0;
+        return SolveSurfaceFitWeighted(G, W, rows, noGrid, noWeights, noParameters, Ku, sc, net, netWeights, w, 0.0,
+                                       0.0, kEndPointWeight, kInteriorPointWeight, kEndDerivativeWeight,
+                                       kInteriorDerivativeWeight);
+    }
+    return FitGridCurves(0, G, rows, noGrid, noParameters, Ku, sc, nullptr, net, w, 0.0, 0.0, kEndPointWeight,
+                         kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
+}
+
+// The extend flags (start, end) of a segment's contact curve.
+void ExtendFlags(const KAM_FilletSurfaceCreator& c, int i, size_t k, size_t count, char flags[2]) {
+    flags[0] = !c.m_closed && k == 0 && c.m_enlargeMin[i] ? 1 : 0;
+    flags[1] = !c.m_closed && k + 1 == count && c.m_enlargeMax[i] ? 1 : 0;
+}
+
+// A blend curve strip from the end of one strip to the start of the next.
+KAM_Strip_ptr Bridge(const KAM_Curve3d& from, const KAM_Curve3d& to) {
+    const KAM_CurveDerivatives R1 = from.DerivativesAt(from.Domain().Max(), 1, 0);
+    KAM_CurveDerivatives R0 = to.DerivativesAt(to.Domain().Min(), 1, 1);
+    R0.Reverse();
+    KAM_Array<double> factors;
+    factors.Append(1.0);
+    KAM_Curve3d_ptr blend;
+    if (!CreateBlendCurve(R1, R0, factors, factors, blend, false) || !blend) return KAM_Strip_ptr();
+    return KAM_Strip_ptr::Adopt(new KAM_CurveStrip(blend));
+}
+
+// The matching target of side i: the fillet edge projected onto each face segment, the pieces
+// chained into one strip, gaps bridged by blend curves.
+KAM_Strip_ptr MatchTarget(const KAM_FilletSurfaceCreator& c, const KAM_Surface& F, int i,
+                          const std::vector<Segment>& segments) {
+    const double r = c.m_radius;
+    std::vector<KAM_Strip_ptr> strips;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment& seg = segments[k];
+        const KAM_Curve3d_ptr piece = EdgePiece(F, i, seg.t0, seg.t1);
+        if (!piece || seg.face < 0 || seg.face >= c.m_surfaces[i].GetCount()) continue;
+        char flags[2];
+        ExtendFlags(c, i, k, segments.size(), flags);
+        KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(
+            piece, c.m_surfaces[i][seg.face], c.m_boundaryCurves[i][seg.face], c.m_trimPolygons[i][seg.face], flags,
+            kExtensionShare * r, kDistanceShare * r));
+        if (strip->IsValid()) strips.push_back(strip);
+    }
+    if (strips.empty()) return KAM_Strip_ptr();
+    if (c.m_closed) {
+        const KAM_Strip_ptr& first = strips.front();
+        const KAM_Strip_ptr& last = strips.back();
+        if (Distance3d(first->PointAt(first->Domain().Min(), 1), last->PointAt(last->Domain().Max(), 0)) > kCloseGap) {
+            const KAM_Strip_ptr bridge = Bridge(*last, *first);
+            const double s0 = c.m_stationParams[0], s1 = c.m_stationParams[c.m_stationParams.GetCount() - 1];
+            if (bridge) {
+                if (first->Domain().Min() - s0 <= s1 - last->Domain().Max())
+                    strips.push_back(bridge);
+                else
+                    strips.insert(strips.begin(), bridge);
+            }
+        }
+    }
+    if (strips.size() == 1) return strips[0];
+    KAM_CompositeStrip_ptr chain = KAM_CompositeStrip_ptr::Adopt(new KAM_CompositeStrip(strips[0]));
+    for (size_t k = 1; k < strips.size() && chain->IsValid(); ++k) {
+        if (chain->AddStrips(strips[k], false, kTrimTolerance)) continue;
+        const KAM_Strip_ptr bridge = Bridge(*chain, *strips[k]);
+        if (bridge && chain->AddStrips(bridge, false, kTrimTolerance)) (void)chain->AddStrips(strips[k], false, kTrimTolerance);
+    }
+    // Kinks and caches of the chain: a chain that refuses either is still a target.
+    (void)chain->MatchSpeedAtKinks(nullptr, nullptr);
+    (void)chain->Prepare();
+    if (chain->MemberCount() == 1) return chain->FirstStrip();
+    return KAM_Strip_ptr(chain);
+}
+
+// The largest distance of each fillet edge from its side's faces: midway between stations on an
+// unmatched side, between the spine's span parameters on a matched one.
+void MeasureEdges(KAM_FilletSurfaceCreator& c, const KAM_Surface& F, const KAM_KnotVector& Ku, int sc) {
+    const int n = c.m_stationParams.GetCount();
+    for (int i = 0; i < 2; ++i) {
+        c.m_maxDeviation[i] = 0.0;
+        KAM_Curve3d_ptr E;
+        if (!F.IsoCurve(1, double(i), E) || !E) continue;
+        KAM_Array<double> pairs;
+        if (c.m_match[i])
+            Ku.GetSpanParameters(pairs, sc, 0);
+        else
+            for (int k = 0; k < n; ++k) pairs.Append(c.m_stationParams[k]);
+        int j = 1;
+        for (int k = 1; k < pairs.GetCount(); ++k) {
+            const double a = pairs[k - 1], b = pairs[k];
+            double t = 0.5 * (a + b);
+            int station = k;
+            if (c.m_match[i]) {
+                while (j < n - 1 && c.m_stationParams[j] < t) ++j;
+                station = j;
+            }
+            if (station >= n) break;
+            const int f = c.m_contactFace[i][station];
+            const KAM_Surface_ptr& H = c.m_surfaces[i][f];
+            KAM_Interval box[2] = {H->Domain(0), H->Domain(1)};
+            KAM_Point3d X = E->PointAt(t, 0), Y;
+            KAM_Point2d uv;
+            RefineClosestPointOnSurface(X, H, c.m_contactUV[i][station].x, c.m_contactUV[i][station].y, box, Y, &uv,
+                                        nullptr, nullptr);
+            if (!IsNumberPoint(Y)) continue;
+            KAM_Interval window(a, b);
+            const double d = RefineCurveSurfaceClosestPoints(E, H, t, uv.x, uv.y, window, box, &X, &Y, &t, &uv);
+            // An unset distance (a query that failed) is no measurement.
+            if (!KAM_IsNumber(d) || !(d > c.m_maxDeviation[i])) continue;
+            c.m_maxDeviation[i] = d;
+            c.m_deviationParam[i] = t;
+            c.m_deviationResultPoint[i] = X;
+            c.m_deviationExactPoint[i] = Y;
+        }
+    }
+}
+
+// Break points one radius apart near an end that is to be enlarged: upward from the start list
+// position `at` (the mirror image works on the reversed list).
+void EnlargementBreaks(KAM_Array<double>& B, double r, int c) {
+    const double d = B[1] - B[0];
+    if (d >= 4 * r && c >= 2) {
+        B.Insert(1, B[0] + 3 * r);
+        B.Insert(1, B[0] + 2 * r);
+        B.Insert(1, B[0] + r);
+    } else if (d >= 3 * r) {
+        B.Insert(1, B[0] + 2 * r);
+        B.Insert(1, B[0] + r);
+    } else if (d >= 2 * r) {
+        B.Insert(1, B[0] + r);
+    } else if (B.GetCount() > 2) {
+        const double d2 = B[2] - B[1];
+        if (d2 >= 3 * r && c >= 2) {
+            B.Insert(2, B[1] + 2 * r);
+            B.Insert(2, B[1] + r);
+        } else if (d2 >= 2 * r) {
+            B.Insert(2, B[1] + r);
+        }
+    }
+}
+
+void ReverseList(KAM_Array<double>& B) {
+    for (int a = 0, b = B.GetCount() - 1; a < b; ++a, --b) std::swap(B[a], B[b]);
+}
+
 }  // namespace
 
 bool KAM_FilletSurfaceCreator::Create() {
@@ -118,7 +287,21 @@ bool KAM_FilletSurfaceCreator::Create() {
 
     KAM_Array<double> B;
     for (int k = 0; k < n; ++k) B.Append(m_stationParams[k]);
-    const KAM_KnotVector Ku(c + 1, B, m_closed);
+    const bool matchingCall = m_match[0] || m_match[1];
+    if (matchingCall && !m_closed && B.GetCount() >= 2) {
+        if ((m_enlargeMin[0] || m_enlargeMin[1]) && !(m_contactOnBoundary[0][0] && m_contactOnBoundary[1][0]))
+            EnlargementBreaks(B, r, c);
+        if ((m_enlargeMax[0] || m_enlargeMax[1]) &&
+            !(m_contactOnBoundary[0][n - 1] && m_contactOnBoundary[1][n - 1])) {
+            // The mirror image: the same rule on the negated, reversed list.
+            for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
+            ReverseList(B);
+            EnlargementBreaks(B, r, c);
+            ReverseList(B);
+            for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
+        }
+    }
+    KAM_KnotVector Ku(c + 1, B, m_closed);
     if (!Ku.IsValid(false)) return false;
     const int sc = m_closed ? c : KAM_KnotVector::kNotPeriodic;
 
@@ -192,79 +375,96 @@ bool KAM_FilletSurfaceCreator::Create() {
         }
     }
 
-    KAM_Matrix<KAM_Point3d> net;
-    KAM_Matrix<double> netWeights;
-    bool fitted = false;
-    const KAM_Matrix<KAM_Point3d> noGrid;
-    const KAM_Array<double> noParameters;
-    if (m_filletType == 2) {
-        fitted = net.SetSize(Ku.Count(), Kv.Count()) &&
-                 SolveSurfaceFit(G, rows, V, noGrid, noGrid, noParameters, noParameters, noGrid, Ku, Kv, sc,
-                                 KAM_KnotVector::kNotPeriodic, nullptr, net, {w, 0.0}, {0.0, 0.0}, {0.0, 0.0}, false,
-                                 {kEndPointWeight, kEndPointWeight}, {kInteriorPointWeight, kInteriorPointWeight},
-                                 {kEndDerivativeWeight, kEndDerivativeWeight},
-                                 {kInteriorDerivativeWeight, kInteriorDerivativeWeight});
-    } else if (rational) {
-        const KAM_Matrix<double> noWeights;
-        fitted = net.SetSize(Ku.Count(), Kv.Count()) && netWeights.SetSize(Ku.Count(), Kv.Count());
-        if (fitted) {
-            for (int a = 0; a < Ku.Count(); ++a)
-                for (int b = 0; b < Kv.Count(); ++b) netWeights(a, b) = 1.0;
-            fitted = SolveSurfaceFitWeighted(G, W, rows, noGrid, noWeights, noParameters, Ku, sc, net, netWeights, w,
-                                             0.0, 0.0, kEndPointWeight, kInteriorPointWeight, kEndDerivativeWeight,
-                                             kInteriorDerivativeWeight);
-        }
-    } else {
-        fitted = net.SetSize(Ku.Count(), Kv.Count()) &&
-                 FitGridCurves(0, G, rows, noGrid, noParameters, Ku, sc, nullptr, net, w, 0.0, 0.0, kEndPointWeight,
-                               kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
-    }
-    if (!fitted) return false;
-    KAM_NurbsSurface_ptr surface =
-        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Ku, Kv, &net, rational ? &netWeights : nullptr));
-    if (!surface->IsValid()) return false;
-    const KAM_Surface_ptr F(surface);
+    const bool matching = m_match[0] || m_match[1];
+    const bool enlarging = m_enlargeMin[0] || m_enlargeMax[0] || m_enlargeMin[1] || m_enlargeMax[1];
+    std::vector<Segment> segments[2];
+    for (int i = 0; i < 2; ++i)
+        if (m_match[i] || m_trim[i]) FaceSegments(*this, i, segments[i]);
+    KAM_SurfaceAlignOperator align;
+    align.BlendFactor = !m_closed && enlarging ? 1.0 : 0.0;
+    align.EndBlendSamples = c + 1;
+    align.Continuity[0] = align.Continuity[2] = 0;
+    align.Adopt[0] = align.Adopt[2] = false;
+    int spans = Ku.SpanCount();
+    const double margin = 0.005 * r;
 
-    // Deviation of each edge from its side's faces, sampled midway between stations.
-    for (int i = 0; i < 2; ++i) {
-        m_maxDeviation[i] = 0.0;
-        KAM_Curve3d_ptr E;
-        if (!F->IsoCurve(1, double(i), E) || !E) continue;
-        for (int k = 1; k < n; ++k) {
-            const double a = m_stationParams[k - 1], b = m_stationParams[k];
-            double t = 0.5 * (a + b);
-            const int f = m_contactFace[i][k];
-            const KAM_Surface_ptr& H = m_surfaces[i][f];
-            KAM_Interval box[2] = {H->Domain(0), H->Domain(1)};
-            KAM_Point3d X = E->PointAt(t, 0), Y;
-            KAM_Point2d uv;
-            RefineClosestPointOnSurface(X, H, m_contactUV[i][k].x, m_contactUV[i][k].y, box, Y, &uv, nullptr, nullptr);
-            if (!IsNumberPoint(Y)) continue;
-            KAM_Interval window(a, b);
-            const double d = RefineCurveSurfaceClosestPoints(E, H, t, uv.x, uv.y, window, box, &X, &Y, &t, &uv);
-            // An unset distance (a query that failed) is no measurement.
-            if (!KAM_IsNumber(d) || !(d > m_maxDeviation[i])) continue;
-            m_maxDeviation[i] = d;
-            m_deviationParam[i] = t;
-            m_deviationResultPoint[i] = X;
-            m_deviationExactPoint[i] = Y;
+    KAM_Surface_ptr F;
+    for (int pass = 0;; ++pass) {
+        KAM_Matrix<KAM_Point3d> net;
+        KAM_Matrix<double> netWeights;
+        if (!FitNet(m_filletType, G, W, rows, V, Ku, Kv, sc, w, net, netWeights)) {
+            // A failed fit in any pass stores nothing and trims nothing.
+            return false;
         }
+        KAM_NurbsSurface_ptr fittedSurface =
+            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Ku, Kv, &net, rational ? &netWeights : nullptr));
+        if (!fittedSurface->IsValid()) return false;
+        F = KAM_Surface_ptr(fittedSurface);
+
+        if (matching) {
+            for (int i = 0; i < 2; ++i) {
+                align.TargetStrips[2 * i] = m_match[i] ? MatchTarget(*this, *F, i, segments[i]) : KAM_Strip_ptr();
+            }
+            align.Surface = F;
+            // A failed alignment leaves the pass with the fitted surface.
+            if (align.Align() && align.ResultSurface()) F = align.ResultSurface();
+        }
+
+        MeasureEdges(*this, *F, Ku, sc);
+        if (!matching || !(m_joinTolerance > 0.0)) break;
+
+        bool inserted = false;
+        for (int i = 0; i < 2 && spans < m_maxSpineSpans; ++i) {
+            if (!m_match[i] || !(m_maxDeviation[i] > m_joinTolerance)) continue;
+            const double x = m_deviationParam[i];
+            double t = Ku.KnotForGrevilleAbscissa(x);
+            if (!KAM_IsNumber(t)) t = x;
+            const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
+            if (below < 0 || above != below + 1) continue;
+            const double ka = Ku.Knot(below), kb = Ku.Knot(above);
+            if (!(kb - ka >= 2.0 * margin)) continue;
+            if (t - ka < margin)
+                t = ka + margin;
+            else if (kb - t < margin)
+                t = kb - margin;
+            // The ball and its section first: a knot without a converged ball adds nothing.
+            KAM_Point3d C, D, P[2], N[2];
+            KAM_Point2d uv[2];
+            KAM_Surface_ptr surfaces[2];
+            if (!StationAt(t, C, D, uv, P, N, surfaces)) continue;
+            KAM_ArrayHolder<KAM_Point3d> points;
+            KAM_Array<double> weights;
+            BuildCrossSection(C, D, uv, P, surfaces, V, points, weights);
+            bool usable = points.GetCount() == cols;
+            for (int q = 0; q < points.GetCount() && usable; ++q) usable = IsNumberPoint(points[q]);
+            if (!usable || !Ku.InsertKnot(t, 1)) continue;
+            ++spans;
+            int at = 0;
+            while (at < rows.GetCount() && !(rows[at] > t)) ++at;
+            rows.Insert(at, t);
+            if (!G.InsertRow(at, points->GetData(), cols) ||
+                (rational && !W.InsertRow(at, weights.GetData(), cols)))
+                return false;
+            inserted = true;
+        }
+        if (!inserted) break;
     }
     m_resultSurfaces.Append(F);
 
     for (int i = 0; i < 2; ++i) {
         if (!m_trim[i]) continue;
         m_trimmedFaces[i] = m_inputs[i];
-        std::vector<Segment> segments;
-        FaceSegments(*this, i, segments);
-        const bool closedCurve = segments.size() == 1 && m_closed;
-        for (const Segment& seg : segments) {
+        const bool closedCurve = segments[i].size() == 1 && m_closed;
+        for (const Segment& seg : segments[i]) {
             const KAM_Curve3d_ptr piece = EdgePiece(*F, i, seg.t0, seg.t1);
             if (!piece || seg.face < 0 || seg.face >= m_surfaces[i].GetCount()) continue;
             const KAM_Surface_ptr& base = m_surfaces[i][seg.face];
+            char flags[2];
+            ExtendFlags(*this, i, size_t(&seg - segments[i].data()), segments[i].size(), flags);
+            if (!m_match[i]) flags[0] = flags[1] = 0;
             const KAM_Curve3d_ptr over = KAM_Curve3d_ptr::Adopt(
                 new KAM_CurveOverSurface(piece, base, m_boundaryCurves[i][seg.face], m_trimPolygons[i][seg.face],
-                                         nullptr, kExtensionShare * r, kDistanceShare * r));
+                                         flags, kExtensionShare * r, kDistanceShare * r));
             const KAM_CurveOverSurface* foot = KAM_KindCast<KAM_CurveOverSurface>(over);
             const KAM_NurbsCurve3d* spaceCurve = foot ? KAM_KindCast<KAM_NurbsCurve3d>(foot->Curve()) : nullptr;
             if (!spaceCurve || !over->IsValid()) continue;

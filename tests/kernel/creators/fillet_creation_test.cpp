@@ -142,6 +142,74 @@ TEST(FilletCreation, CylinderOnAPlaneGivesAClosedFillet) {
     EXPECT_LE(creator.m_maxDeviation[1], 1e-2);
 }
 
+// The floor and a wall that waves in x along 40 units of y.
+KAM_FilletSurfaceCreator_ptr WavyWall(double r) {
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= 8; ++i) breaks.Append(5.0 * i);
+    const KAM_KnotVector along(3, breaks, false), up(1, KAM_Interval(0.0, 1.0));
+    KAM_NurbsSurface_ptr wall = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(along, up, false));
+    for (int i = 0; i < along.Count(); ++i) {
+        const double y = along.GrevilleAbscissa(i);
+        for (int j = 0; j < 2; ++j) EXPECT_TRUE(wall->SetCV(i, j, KAM_Point3d(1.5 * std::sin(y / 4.0), y, 12.0 * j)));
+    }
+    KAM_FilletSurfaceCreator_ptr c = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator());
+    c->SetFaces(0, One(KAM_Geometry3d_ptr(Parallelogram({-10, 0, 0}, {25, 0, 0}, {0, 40, 0}))));
+    c->SetFaces(1, One(KAM_Geometry3d_ptr(wall)));
+    KAM_Point3d points[2] = {{5, 20, 0}, {0, 20, 5}}, vectors[2];
+    c->ComputeStartPoints(points, vectors);
+    c->m_radius = r;
+    c->m_filletType = 3;
+    return c;
+}
+
+TEST(FilletCreation, MatchingBringsTheEdgesOntoTheFaces) {
+    KAM_FilletSurfaceCreator_ptr plain = WavyWall(2.0);
+    ASSERT_TRUE(plain->Create());
+    const double before = std::max(plain->m_maxDeviation[0], plain->m_maxDeviation[1]);
+    struct Case { const char* name; double join; };
+    const Case cases[] = {{"one aligned pass", 0.0}, {"refined to the join tolerance", 1e-4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KAM_FilletSurfaceCreator_ptr c = WavyWall(2.0);
+        c->m_match[0] = c->m_match[1] = true;
+        c->m_joinTolerance = k.join;
+        c->m_maxSpineSpans = 41;  // a few refinement passes keep the test quick
+        ASSERT_TRUE(c->Create());
+        const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(c->ResultSurfaces()[0]);
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(c->m_maxDeviation[i], std::max(before, 1e-9));
+            if (k.join > 0.0) {
+                EXPECT_TRUE(c->m_maxDeviation[i] <= k.join || s->Knots(0).SpanCount() >= c->m_maxSpineSpans);
+                EXPECT_LE(s->Knots(0).SpanCount(), c->m_maxSpineSpans);
+            }
+        }
+    }
+}
+
+TEST(FilletCreation, EnlargementAddsBreakPointsOneRadiusApart) {
+    const double L = 20.0, r = 2.0;
+    KAM_FilletSurfaceCreator_ptr c = RightAngle(L, r);
+    c->m_continuity = 2;
+    c->m_match[0] = true;
+    c->m_enlargeMin[0] = true;
+    c->m_joinTolerance = 0.0;
+    // The march ends on the faces' ends, where no enlargement applies: start from stations inside.
+    c->ComputeFillet();
+    ASSERT_EQ(c->m_stationParams.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) c->m_contactOnBoundary[i][0] = c->m_contactOnBoundary[i][1] = 0;
+    ASSERT_TRUE(c->Create());
+    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(c->ResultSurfaces()[0]);
+    ASSERT_NE(s, nullptr);
+    const KAM_KnotVector& k = s->Knots(0);
+    const double s0 = c->m_stationParams[0];
+    for (double expected : {s0 + r, s0 + 2 * r, s0 + 3 * r}) {
+        bool found = false;
+        for (int i = 0; i < k.KnotCount(); ++i) found = found || std::fabs(k.Knot(i) - expected) < 1e-9;
+        EXPECT_TRUE(found) << expected;
+    }
+}
+
 TEST(FilletCreation, RefusedSettingsMakeNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case { const char* name; double r; int type, continuity; };
