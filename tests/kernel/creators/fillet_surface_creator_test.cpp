@@ -12,6 +12,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
@@ -237,6 +238,54 @@ TEST(FilletSurfaceCreator, StartPointsScaleWithTheModel) {
     EXPECT_GT(unit.vectors[1].x, 0.0);
     const double trial = Distance3d(unit.points[0], unit.points[1]) / std::sqrt(2.0);
     EXPECT_NEAR(unit.vectors[0].Length(), 4.0 / 3.0 * trial, 1e-6);
+}
+
+TEST(FilletSurfaceCreator, TrimmedFaceClampsTheContactAndTheBallSwitchesFace) {
+    // Side 0: the floor over x in [0, 20] trimmed along the slanted line x = 10 - 0.4 y, and a plain
+    // floor piece over x in [8, 14]; side 1: a wall at x = 12 facing -x. A ball of radius 2 touches
+    // the floor at x = 10, outside the trimmed face but on the plain piece.
+    const KAM_Surface_ptr big = Parallelogram({0, 0, 0}, {20, 0, 0}, {0, 10, 0});
+    KAM_Face_ptr trimmed = KAM_Face_ptr::Adopt(new KAM_Face(big, 1e-6));
+    ASSERT_TRUE(trimmed->SetOuterLoop(face_fixtures::PolygonTrims({{0, 0}, {0.5, 0}, {0.3, 1}, {0, 1}})));
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+    floor.Append(KAM_Geometry3d_ptr(trimmed));
+    floor.Append(KAM_Geometry3d_ptr(Parallelogram({8, 0, 0}, {6, 0, 0}, {0, 10, 0})));
+    KAM_FilletSurfaceCreator creator;
+    creator.SetFaces(0, floor);
+    creator.SetFaces(1, One(Parallelogram({12, 0, 0}, {0, 0, 10}, {0, 10, 0})));
+    ASSERT_FALSE(creator.m_trimPolygons[0][0].IsEmpty());
+    ASSERT_FALSE(creator.m_boundaryCurves[0][0].IsEmpty());
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Ball b;
+        const KAM_Point3d near[2] = {{5, 5, 0}, {12, 5, 3}};
+        for (int i = 0; i < 2; ++i) {
+            double distance = 0.0;
+            int flags[2];
+            ClosestPointOnSurface(near[i], creator.m_surfaces[i][0], b.points[i], &b.uv[i], &distance, flags);
+            b.normals[i] = creator.m_surfaces[i][0]->NormalAt(b.uv[i].x, b.uv[i].y, 0, 0);
+        }
+        b.keep[0] = keep;
+        const bool converged = Solve(creator, b, 2.0);
+        if (!keep) {
+            ASSERT_TRUE(converged);
+            EXPECT_EQ(b.face[0], 1);
+            ExpectBallTouches(creator, b, 2.0);
+            EXPECT_NEAR(b.points[0].x, 10.0, 1e-3);
+            EXPECT_NEAR(b.centre.z, 2.0, 1e-3);
+        } else {
+            // Held on the trimmed face: the contact stays on its trim line.
+            EXPECT_FALSE(converged);
+            EXPECT_EQ(b.face[0], 0);
+            EXPECT_TRUE(b.onBoundary[0]);
+            EXPECT_NEAR(b.points[0].x, 10.0 - 0.4 * b.points[0].y, 1e-6);
+        }
+    }
+    // A reference point on the trim line itself is projected like any other.
+    KAM_Point3d point(8.0, 5.0, 0.0), vector;
+    creator.GetReferencePoint(0, point, vector);
+    EXPECT_LE(Distance3d(point, {8, 5, 0}), 1e-9);
+    EXPECT_TRUE(vector.IsSet());
 }
 
 TEST(FilletSurfaceCreator, FaceInputKeepsTheSideListsParallel) {
