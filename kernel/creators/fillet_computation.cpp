@@ -170,7 +170,12 @@ bool March(KAM_FilletSurfaceCreator& creator, Stations& st, bool forward) {
         }
         const double step2 = Distance2(b.centre, last.centre);
         b.s = forward ? last.s + std::sqrt(step2) : last.s - std::sqrt(step2);
-        const bool atBoundary = b.onBoundary[0] || b.onBoundary[1];
+        // A contact on the boundary of its face ends the march, unless its side has further faces:
+        // a ball that lands exactly on an inner edge goes on, and the next step either moves onto the
+        // neighbouring face or is refused.
+        bool atBoundary = false;
+        for (int i = 0; i < 2; ++i)
+            if (b.onBoundary[i] && creator.m_surfaces[i].GetCount() < 2) atBoundary = true;
         if (forward)
             st.push_back(b);
         else

@@ -221,32 +221,36 @@ TEST(FilletComputation, BallRollsAlongACurvedWall) {
 }
 
 TEST(FilletComputation, EdgeStationWhereAContactChangesFace) {
-    // The floor in two faces meeting at y = 4.3, the wall x = 0 in one.
-    const double r = 1.0;
-    KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
-    floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, 4.3, 0})));
-    floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 4.3, 0}, {6, 0, 0}, {0, 5.7, 0})));
-    KAM_FilletSurfaceCreator creator;
-    creator.SetFaces(0, floor);
-    creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
-    KAM_Point3d points[2] = {{2, 2, 0}, {0, 2, 2}}, vectors[2];
-    creator.ComputeStartPoints(points, vectors);
-    creator.m_radius = r;
-    creator.ComputeFillet();
-    const int n = creator.m_stationParams.GetCount();
-    ASSERT_GE(n, 3);
-    ExpectStationsTouch(creator);
-    int edges = 0;
-    for (int k = 1; k + 1 < n; ++k) {
-        if (!creator.m_contactOnBoundary[0][k]) continue;
-        ++edges;
-        EXPECT_NEAR(creator.m_contactPoints[0][k].y, 4.3, 1e-3);
-        EXPECT_GT(creator.m_stationParams[k], creator.m_stationParams[k - 1]);
-        EXPECT_LT(creator.m_stationParams[k], creator.m_stationParams[k + 1]);
+    // The floor in two faces meeting at y = edge, the wall x = 0 in one; at 4 a march step lands
+    // exactly on the edge.
+    for (double edge : {4.3, 4.0}) {
+        SCOPED_TRACE(edge);
+        const double r = 1.0;
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, 10 - edge, 0})));
+        KAM_FilletSurfaceCreator creator;
+        creator.SetFaces(0, floor);
+        creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+        KAM_Point3d points[2] = {{2, 2, 0}, {0, 2, 2}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.m_radius = r;
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 3);
+        ExpectStationsTouch(creator);
+        int edges = 0;
+        for (int k = 1; k + 1 < n; ++k) {
+            if (!creator.m_contactOnBoundary[0][k]) continue;
+            ++edges;
+            EXPECT_NEAR(creator.m_contactPoints[0][k].y, edge, 1e-3);
+            EXPECT_GT(creator.m_stationParams[k], creator.m_stationParams[k - 1]);
+            EXPECT_LT(creator.m_stationParams[k], creator.m_stationParams[k + 1]);
+        }
+        EXPECT_EQ(edges, 1);
+        EXPECT_NE(creator.m_contactFace[0][0], creator.m_contactFace[0][n - 1]);
+        EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
     }
-    EXPECT_EQ(edges, 1);
-    EXPECT_NE(creator.m_contactFace[0][0], creator.m_contactFace[0][n - 1]);
-    EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
 }
 
 TEST(FilletComputation, BadRadiusMakesNoStation) {
