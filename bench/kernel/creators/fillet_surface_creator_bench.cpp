@@ -2,6 +2,7 @@
 // between a floor and a wall, the march alone and the whole creation.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/base/face.h"
@@ -67,5 +68,23 @@ void BM_FilletCreate(benchmark::State& state) {
     state.counters["stations"] = creator->m_stationParams.GetCount();
 }
 BENCHMARK(BM_FilletCreate)->Args({3, 0})->Args({2, 0})->Args({6, 0})->Args({3, 1})->Unit(benchmark::kMillisecond);
+
+// Both edges matched, with a join tolerance (range 0, in micro-units) that the refinement passes
+// chase up to the span budget of 100.
+void BM_FilletCreateMatched(benchmark::State& state) {
+    KAM_FilletSurfaceCreator_ptr creator = WavyEdge();
+    creator->m_filletType = 3;
+    creator->m_match[0] = creator->m_match[1] = true;
+    creator->m_joinTolerance = double(state.range(0)) * 1e-6;
+    for (auto _ : state) {
+        creator->m_spinePoints->Empty();
+        benchmark::DoNotOptimize(creator->Create());
+    }
+    state.counters["deviation"] = std::max(creator->m_maxDeviation[0], creator->m_maxDeviation[1]);
+    const KAM_ArrayHolder<KAM_Surface_ptr> results = creator->ResultSurfaces();
+    const KAM_NurbsSurface* surface = results.GetCount() ? KAM_KindCast<KAM_NurbsSurface>(results[0]) : nullptr;
+    state.counters["spans"] = surface ? surface->Knots(0).SpanCount() : 0;
+}
+BENCHMARK(BM_FilletCreateMatched)->Arg(0)->Arg(1000)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
