@@ -35,6 +35,11 @@ constexpr double kThinShare = 0.01;
 constexpr double kRateRatio = 1.075;
 constexpr double kLongInterval = 2.5;
 constexpr double kOneDegree = 0.017453292519943295;
+// The march step and the shortest step it accepts, as shares of the radius.
+constexpr double kStepShare = 0.5;
+constexpr double kMinimumStepShare = 0.005;
+// Section curves flatter than this curvature count as straight (type 7).
+constexpr double kFlatCurvature = 1e-4;
 // Each refinement interval is split at most this many times.
 constexpr int kMaxRefinements = 16;
 
@@ -116,7 +121,7 @@ bool Interpolate(KAM_FilletSurfaceCreator& creator, const Stations& st, double s
 // Marches from the end station of the list (forward) or its start (backward) until a step is
 // refused, a contact reaches its face boundary, the march closes or the cap is reached.
 bool March(KAM_FilletSurfaceCreator& creator, Stations& st, bool forward) {
-    const double r = creator.m_radius, h = 0.5 * r, e = 0.005 * r;
+    const double r = creator.m_radius, h = kStepShare * r, e = kMinimumStepShare * r;
     double J = KAM_UNSET_VALUE;
     if (!forward && st.size() >= 2) J = Distance2(st[1].centre, st[0].centre);
     bool near = false;
@@ -246,7 +251,7 @@ int OppositeSide(int side) { return (side + 2) % 4; }
 
 // Inserts the stations where side e's contact crosses from one face to the next or across a seam.
 void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, bool closed) {
-    const double r = creator.m_radius, eps = 0.005 * r;
+    const double r = creator.m_radius, eps = kMinimumStepShare * r;
     const int other = 1 - e;
     for (int a = 0; a + 1 < int(st.size()) && int(st.size()) < KAM_FilletSurfaceCreator::kMaxStations; ++a) {
         const int b = a + 1;
@@ -427,7 +432,7 @@ bool UniformRates(double a, double b, double w) { return (a <= w && b <= w) || (
 
 // Removes interior stations that their neighbours predict within a hundredth of the radius.
 void Thin(KAM_FilletSurfaceCreator& creator, Stations& st) {
-    const double r = creator.m_radius, h = 0.5 * r, t2 = (kThinShare * r) * (kThinShare * r);
+    const double r = creator.m_radius, h = kStepShare * r, t2 = (kThinShare * r) * (kThinShare * r);
     const double w = KAM_TENTH_DEGREE / h;
     for (int M = 1; M + 1 < int(st.size());) {
         const KAM_FilletStation& p = st[M - 1];
@@ -768,13 +773,13 @@ void KAM_FilletSurfaceCreator::BuildCrossSection(const KAM_Point3d& C, const KAM
             R[i].ToArcLength();
             T[i] = R[i].d1;
             k[i] = R[i].d2.Length();
-            Q[i] = k[i] > 1e-4 ? P[i] + (hgt / k[i]) * R[i].d2 : P[i];
+            Q[i] = k[i] > kFlatCurvature ? P[i] + (hgt / k[i]) * R[i].d2 : P[i];
         }
         const double denominator = DotProduct3d(T[0], b);
         const double t = std::fabs(denominator) > 0.0 ? DotProduct3d(Q[1] - Q[0], b) / denominator : 0.0;
         const KAM_Point3d X = Q[0] + t * T[0];
         double m[2];
-        for (int i = 0; i < 2; ++i) m[i] = k[i] > 1e-4 ? std::sqrt(0.75 * hgt / k[i]) : 0.5 * (P[i] - X).Length();
+        for (int i = 0; i < 2; ++i) m[i] = k[i] > kFlatCurvature ? std::sqrt(0.75 * hgt / k[i]) : 0.5 * (P[i] - X).Length();
         put(0, P[0]);
         put(1, P[0] + m[0] * T[0]);
         put(2, X);

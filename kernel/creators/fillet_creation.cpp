@@ -51,6 +51,8 @@ constexpr double kReferenceStep = 0.1;
 // this share of their end spans.
 constexpr double kShortSpanShare = 0.01;
 constexpr double kEndExtension = 0.4;
+// The knot margin of the refinement as a share of the radius.
+constexpr double kKnotMarginShare = 0.005;
 // A closed matched fillet whose strips end farther apart than this gets a bridge.
 constexpr double kCloseGap = 0.001;
 // The temporary face of an untrimmed surface.
@@ -386,7 +388,8 @@ bool KAM_FilletSurfaceCreator::Create() {
     align.Continuity[0] = align.Continuity[2] = 0;
     align.Adopt[0] = align.Adopt[2] = false;
     int spans = Ku.SpanCount();
-    const double margin = 0.005 * r;
+    // Knots inserted by the refinement keep this share of the radius from their neighbours.
+    const double margin = kKnotMarginShare * r;
 
     KAM_Surface_ptr F;
     for (int pass = 0;; ++pass) {

@@ -540,6 +540,7 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
 
             if (i != edgeSide && contact.onBoundary && !keepFace[i] &&
                 std::fabs(contact.distance - r) > KAM_ZERO_TOLERANCE) {
+                // Another face is taken only when its gap is below half the radius.
                 double bestGap = 0.5 * r;
                 for (int j = 0; j < m_surfaces[i].GetCount(); ++j) {
                     if (j == faceIndex[i]) continue;
