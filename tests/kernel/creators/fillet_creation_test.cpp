@@ -2,6 +2,7 @@
 // closed fillet around a cylinder, trimmed faces that stop at the fillet, and refused settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +141,12 @@ TEST(FilletCreation, CylinderOnAPlaneGivesAClosedFillet) {
     }
     EXPECT_LE(creator.m_maxDeviation[0], 1e-2);
     EXPECT_LE(creator.m_maxDeviation[1], 1e-2);
+    // Matched, the closed edges are aligned to strips over their faces: no farther from them.
+    const double before = std::max(creator.m_maxDeviation[0], creator.m_maxDeviation[1]);
+    creator.m_match[0] = creator.m_match[1] = true;
+    creator.m_joinTolerance = 0.0;
+    ASSERT_TRUE(creator.Create());
+    EXPECT_LE(std::max(creator.m_maxDeviation[0], creator.m_maxDeviation[1]), before + 1e-9);
 }
 
 // The floor and a wall that waves in x along 40 units of y.
