@@ -71,7 +71,7 @@ bool Solve(KAM_FilletSurfaceCreator& creator, KAM_FilletStation& b, const bool k
 
 double Distance2(const KAM_Point3d& a, const KAM_Point3d& b) { return (a - b).SquaredLength(); }
 
-// The ball at parameter s between the stations (Part of the station interpolation): the bool says
+// The ball at parameter s between the stations, interpolated and solved again: the bool says
 // whether its solve converged; with fewer than two stations false and b untouched.
 bool Interpolate(KAM_FilletSurfaceCreator& creator, const Stations& st, double s, KAM_FilletStation& b) {
     const int n = int(st.size());
