@@ -1,0 +1,280 @@
+// Tests of the fillet march and cross-sections: a quarter cylinder between perpendicular planes, a
+// closed spine around a cylinder on a plane, exact arcs, and bad radii.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kernel/base/line.h"
+#include "kernel/base/revolution_surface.h"
+#include "kernel/creators/fillet_surface_creator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/nurbs_builders.h"
+
+namespace {
+
+KAM_Surface_ptr Parallelogram(const KAM_Point3d& origin, const KAM_Point3d& e1, const KAM_Point3d& e2) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(1, 1, 2, 2, false));
+    const double k[] = {0.0, 1.0};
+    EXPECT_TRUE(s->Knots(0).SetKnots(k, 2));
+    EXPECT_TRUE(s->Knots(1).SetKnots(k, 2));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s->SetCV(i, j, origin + double(i) * e1 + double(j) * e2));
+    return KAM_Surface_ptr(s);
+}
+
+KAM_ArrayHolder<KAM_Geometry3d_ptr> One(const KAM_Surface_ptr& s) {
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> list;
+    list.Append(KAM_Geometry3d_ptr(s));
+    return list;
+}
+
+// Side 0 the floor z = 0, side 1 the wall x = 0, both of length L along y; start points near the
+// common edge at mid length.
+KAM_FilletSurfaceCreator_ptr RightAngle(double L, double r) {
+    KAM_FilletSurfaceCreator_ptr c = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator());
+    c->SetFaces(0, One(Parallelogram({0, 0, 0}, {L, 0, 0}, {0, L, 0})));
+    c->SetFaces(1, One(Parallelogram({0, 0, 0}, {0, L, 0}, {0, 0, L})));
+    KAM_Point3d points[2] = {{0.3 * L, 0.5 * L, 0}, {0, 0.5 * L, 0.3 * L}}, vectors[2];
+    c->ComputeStartPoints(points, vectors);
+    c->m_radius = r;
+    return c;
+}
+
+// Every station meets the rolling-ball conditions, measured from the lists alone.
+void ExpectStationsTouch(const KAM_FilletSurfaceCreator& c) {
+    const double r = c.m_radius;
+    const int n = c.m_stationParams.GetCount();
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        for (int i = 0; i < 2; ++i) {
+            const KAM_Surface_ptr& s = c.m_surfaces[i][c.m_contactFace[i][k]];
+            const KAM_Point2d uv = c.m_contactUV[i][k];
+            EXPECT_LE(Distance3d(s->PointAt(uv.x, uv.y, 0, 0), c.m_contactPoints[i][k]), 1e-6 * r);
+            const KAM_Point3d radius = c.m_spinePoints[k] - c.m_contactPoints[i][k];
+            EXPECT_NEAR(radius.Length(), r, 1e-3);
+            EXPECT_LE(CrossProduct3d(radius, s->NormalAt(uv.x, uv.y, 0, 0)).Length(), 1e-3 * r);
+        }
+        if (k > 0) {
+            EXPECT_GT(c.m_stationParams[k], c.m_stationParams[k - 1]);
+        }
+    }
+}
+
+// The rational quadratic of a type 3 or 8 section at t.
+KAM_Point3d RationalQuadratic(const KAM_ArrayHolder<KAM_Point3d>& p, const KAM_Array<double>& w, double t) {
+    const double b0 = (1 - t) * (1 - t) * w[0], b1 = 2 * t * (1 - t) * w[1], b2 = t * t * w[2];
+    return (1.0 / (b0 + b1 + b2)) * (b0 * p[0] + b1 * p[1] + b2 * p[2]);
+}
+
+TEST(FilletComputation, PerpendicularPlanesGiveAQuarterCylinder) {
+    const double L = 10.0, r = 2.0;
+    KAM_FilletSurfaceCreator_ptr c = RightAngle(L, r);
+    c->ComputeFillet();
+    // The interior stations are predicted exactly by their neighbours: only the two ends stay,
+    // where a contact reaches the end of its face.
+    ASSERT_EQ(c->m_stationParams.GetCount(), 2);
+    EXPECT_FALSE(c->m_closed);
+    ExpectStationsTouch(*c);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(c->m_spinePoints[k].x, r, 1e-3);
+        EXPECT_NEAR(c->m_spinePoints[k].z, r, 1e-3);
+    }
+    EXPECT_NEAR(std::fabs(c->m_spinePoints[1].y - c->m_spinePoints[0].y), L, 1e-3);
+    EXPECT_NEAR(c->m_stationParams[1] - c->m_stationParams[0], Distance3d(c->m_spinePoints[0], c->m_spinePoints[1]),
+                1e-9);
+
+    // Sections along the spine: type 3 is the exact circular arc about the centre, type 2 puts
+    // every inner point on the circle.
+    for (double s : {0.0, 2.5, 5.0, 10.0}) {
+        SCOPED_TRACE(s);
+        KAM_Point3d C, D, P[2], N[2];
+        KAM_Point2d uv[2];
+        KAM_Surface_ptr surfaces[2];
+        ASSERT_TRUE(c->StationAt(s, C, D, uv, P, N, surfaces));
+        c->m_filletType = 3;
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        c->BuildCrossSection(C, D, uv, P, surfaces, List({0.0, 0.5, 1.0}), points, weights);
+        ASSERT_EQ(points.GetCount(), 3);
+        ASSERT_EQ(weights.GetCount(), 3);
+        EXPECT_NEAR(weights[1], 0.7071067811865476, 1e-12);
+        // The middle point is the corner of the two contact tangents: here on the edge line.
+        EXPECT_NEAR(points[1].x, 0.0, 1e-6);
+        EXPECT_NEAR(points[1].z, 0.0, 1e-6);
+        for (int i = 0; i <= 100; ++i) EXPECT_NEAR(Distance3d(RationalQuadratic(points, weights, i / 100.0), C), r, 1e-9);
+        c->m_filletType = 2;
+        KAM_Array<double> params;
+        for (int i = 0; i <= 7; ++i) params.Append(i / 7.0);
+        c->BuildCrossSection(C, D, uv, P, surfaces, params, points, weights);
+        ASSERT_EQ(points.GetCount(), 8);
+        EXPECT_LE(Distance3d(points[0], P[0]), 1e-12);
+        EXPECT_LE(Distance3d(points[7], P[1]), 1e-12);
+        for (int i = 1; i < 7; ++i) EXPECT_NEAR(Distance3d(points[i], C), r, 1e-9);
+        c->BuildCrossSection(C, D, uv, P, surfaces, List({0.0, 0.5, 1.0}), points, weights);
+        const KAM_Point3d bisector = (P[0] - C) + (P[1] - C);
+        EXPECT_LE(CrossProduct3d(points[1] - C, bisector).Length(), 1e-9);
+    }
+}
+
+TEST(FilletComputation, EveryTypeEndsAtTheContacts) {
+    KAM_FilletSurfaceCreator_ptr c = RightAngle(10.0, 2.0);
+    c->ComputeFillet();
+    ASSERT_GE(c->m_stationParams.GetCount(), 2);
+    KAM_Point3d C, D, P[2], N[2];
+    KAM_Point2d uv[2];
+    KAM_Surface_ptr surfaces[2];
+    ASSERT_TRUE(c->StationAt(4.0, C, D, uv, P, N, surfaces));
+    struct Case { int type; int count; };
+    const Case cases[] = {{0, 2}, {1, 3}, {3, 3}, {4, 4}, {5, 4}, {6, 6}, {7, 5}, {8, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        c->m_filletType = k.type;
+        KAM_Array<double> params;
+        for (int i = 0; i < k.count; ++i) params.Append(double(i) / (k.count - 1));
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        c->BuildCrossSection(C, D, uv, P, surfaces, params, points, weights);
+        ASSERT_EQ(points.GetCount(), k.count);
+        EXPECT_LE(Distance3d(points[0], P[0]), 1e-9);
+        EXPECT_LE(Distance3d(points[k.count - 1], P[1]), 1e-9);
+        // The end legs lie in the faces: tangent to the fillet's neighbours.
+        if (k.type >= 3) {
+            EXPECT_NEAR(DotProduct3d(points[1] - points[0], N[0]), 0.0, 1e-9);
+            EXPECT_NEAR(DotProduct3d(points[k.count - 2] - points[k.count - 1], N[1]), 0.0, 1e-9);
+        }
+    }
+    // A type outside 0 .. 8 writes no point.
+    for (int type : {-1, 9}) {
+        c->m_filletType = type;
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        weights.Append(5.0);
+        c->BuildCrossSection(C, D, uv, P, surfaces, List({0.0, 1.0}), points, weights);
+        EXPECT_EQ(weights.GetCount(), 1);
+    }
+}
+
+TEST(FilletComputation, CylinderOnAPlaneGivesAClosedSpine) {
+    const double R = 3.0, r = 1.0;
+    const KAM_NurbsCurve3d_ptr profile = Nurbs(1, {0, 4}, {{R, 0, 0}, {R, 0, 4}});
+    const KAM_Surface_ptr cylinder = KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), KAM_Line({0, 0, 0}, {0, 0, 1}), 0.0, 2 * KAM_PI));
+    KAM_FilletSurfaceCreator creator;
+    creator.SetFaces(0, One(Parallelogram({-10, -10, 0}, {20, 0, 0}, {0, 20, 0})));
+    creator.SetFaces(1, One(cylinder));
+    KAM_Point3d points[2] = {{0, R + 1, 0}, {0, R, 1}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+    creator.ComputeFillet();
+    const int n = creator.m_stationParams.GetCount();
+    ASSERT_GE(n, 4);
+    EXPECT_TRUE(creator.m_closed);
+    ExpectStationsTouch(creator);
+    EXPECT_LE(Distance3d(creator.m_spinePoints[0], creator.m_spinePoints[n - 1]), 1e-9);
+    for (int k = 0; k < n; ++k) {
+        const KAM_Point3d& C = creator.m_spinePoints[k];
+        EXPECT_NEAR(std::hypot(C.x, C.y), R + r, 1e-3);
+        EXPECT_NEAR(C.z, r, 1e-3);
+    }
+    // The spine goes once around.
+    EXPECT_NEAR(creator.m_stationParams[n - 1] - creator.m_stationParams[0], 2 * KAM_PI * (R + r), 0.05 * (R + r));
+}
+
+TEST(FilletComputation, BallRollsAlongACurvedWall) {
+    // A wall waving in x along 40 units of y on the floor z = 0: every station, and every ball
+    // between stations, touches both.
+    const double r = 2.0;
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= 8; ++i) breaks.Append(5.0 * i);
+    const KAM_KnotVector along(3, breaks, false), up(1, KAM_Interval(0.0, 1.0));
+    KAM_NurbsSurface_ptr wall = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(along, up, false));
+    for (int i = 0; i < along.Count(); ++i) {
+        const double y = along.GrevilleAbscissa(i);
+        for (int j = 0; j < 2; ++j) ASSERT_TRUE(wall->SetCV(i, j, KAM_Point3d(1.5 * std::sin(y / 4.0), y, 12.0 * j)));
+    }
+    KAM_FilletSurfaceCreator creator;
+    creator.SetFaces(0, One(Parallelogram({-10, 0, 0}, {25, 0, 0}, {0, 40, 0})));
+    creator.SetFaces(1, One(KAM_Surface_ptr(wall)));
+    KAM_Point3d points[2] = {{5, 20, 0}, {0, 20, 5}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+    creator.ComputeFillet();
+    const int n = creator.m_stationParams.GetCount();
+    ASSERT_GE(n, 5);
+    EXPECT_FALSE(creator.m_closed);
+    ExpectStationsTouch(creator);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(creator.m_spinePoints[k].z, r, 1e-3);
+    const double s0 = creator.m_stationParams[0], s1 = creator.m_stationParams[n - 1];
+    for (int i = 0; i <= 50; ++i) {
+        KAM_Point3d C, D, P[2], N[2];
+        KAM_Point2d uv[2];
+        KAM_Surface_ptr surfaces[2];
+        ASSERT_TRUE(creator.StationAt(s0 + (s1 - s0) * i / 50.0, C, D, uv, P, N, surfaces));
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_NEAR(Distance3d(C, P[side]), r, 1e-3);
+            EXPECT_LE(CrossProduct3d(C - P[side], surfaces[side]->NormalAt(uv[side].x, uv[side].y, 0, 0)).Length(),
+                      1e-3 * r);
+        }
+    }
+}
+
+TEST(FilletComputation, EdgeStationWhereAContactChangesFace) {
+    // The floor in two faces meeting at y = edge, the wall x = 0 in one; at 4 a march step lands
+    // exactly on the edge.
+    for (double edge : {4.3, 4.0}) {
+        SCOPED_TRACE(edge);
+        const double r = 1.0;
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, 10 - edge, 0})));
+        KAM_FilletSurfaceCreator creator;
+        creator.SetFaces(0, floor);
+        creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+        KAM_Point3d points[2] = {{2, 2, 0}, {0, 2, 2}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.m_radius = r;
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 3);
+        ExpectStationsTouch(creator);
+        int edges = 0;
+        for (int k = 1; k + 1 < n; ++k) {
+            if (!creator.m_contactOnBoundary[0][k]) continue;
+            ++edges;
+            EXPECT_NEAR(creator.m_contactPoints[0][k].y, edge, 1e-3);
+            EXPECT_GT(creator.m_stationParams[k], creator.m_stationParams[k - 1]);
+            EXPECT_LT(creator.m_stationParams[k], creator.m_stationParams[k + 1]);
+        }
+        EXPECT_EQ(edges, 1);
+        EXPECT_NE(creator.m_contactFace[0][0], creator.m_contactFace[0][n - 1]);
+        EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
+    }
+}
+
+TEST(FilletComputation, BadRadiusMakesNoStation) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { const char* name; double r; };
+    const Case cases[] = {{"unset", KAM_UNSET_VALUE}, {"zero", 0.0}, {"negative", -2.0}, {"NaN", nan},
+                          {"wider than the slot", 3.0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A slot of width 4 between two facing planes.
+        KAM_FilletSurfaceCreator creator;
+        creator.SetFaces(0, One(Parallelogram({0, 0, 0}, {10, 0, 0}, {0, 10, 0})));
+        creator.SetFaces(1, One(Parallelogram({0, 0, 4}, {0, 10, 0}, {10, 0, 0})));
+        KAM_Point3d points[2] = {{5, 5, 0}, {5, 5, 4}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.m_radius = k.r;
+        creator.ComputeFillet();
+        EXPECT_EQ(creator.m_stationParams.GetCount(), 0);
+        EXPECT_EQ(creator.m_spinePoints.GetCount(), 0);
+        KAM_Point3d C, D, P[2], N[2];
+        KAM_Point2d uv[2];
+        KAM_Surface_ptr surfaces[2];
+        EXPECT_FALSE(creator.StationAt(1.0, C, D, uv, P, N, surfaces));
+    }
+}
+
+}  // namespace
