@@ -17,6 +17,7 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/bezier_rows.h"
+#include "kernel/patches/corner_twists.h"
 #include "kernel/patches/patch_corner_data.h"
 
 namespace {
@@ -29,8 +30,12 @@ constexpr double kDerivativeWeight2 = 0.1;
 // Gaps between consecutive strips above this share of the chain's chord length mean an open chain.
 constexpr double kClosureTolerance = 1e-4;
 
-bool IsFinite(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool IsNumberPoint(const KAM_Point3d& p) { return p.IsSet() && IsFinite(p); }
+bool IsFinite(const KAM_Point3d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+bool IsNumberPoint(const KAM_Point3d& p) {
+    return p.IsSet() && IsFinite(p);
+}
 
 // Pair values (a, b) standing for a Su + b Sv; index 0 the first-order, 1 the second-order family.
 struct SideData {
@@ -195,28 +200,34 @@ struct BlendFunction {
         degree = deg;
         if (deg <= 0) return true;
         KAM_NurbsCurve1d f(KAM_KnotVector(deg, KAM_Interval(0.0, 1.0)), false);
-        SetBezierFunctionFromEndDerivatives(component, f, f0, f1, d1, d2, d3);
+        ComputeQuadCornerTwists(component, f, f0, f1, d1, d2, d3);
         KAM_Array<double> v;
         if (!f.GetValues(v) || v.GetCount() != deg + 1) return false;
-        for (int i = 0; i <= deg; ++i) values[i] = v[i];
+        for (int i = 0; i <= deg; ++i)
+            values[i] = v[i];
         return true;
     }
     double At(double s) const {
         if (degree <= 0) return 0.0;
         double b[5];
-        for (int i = 0; i <= degree; ++i) b[i] = values[i];
+        for (int i = 0; i <= degree; ++i)
+            b[i] = values[i];
         for (int r = 1; r <= degree; ++r)
-            for (int i = 0; i <= degree - r; ++i) b[i] = (1 - s) * b[i] + s * b[i + 1];
+            for (int i = 0; i <= degree - r; ++i)
+                b[i] = (1 - s) * b[i] + s * b[i + 1];
         return b[0];
     }
 };
 
-int Mod(int k, int n) { return ((k % n) + n) % n; }
+int Mod(int k, int n) {
+    return ((k % n) + n) % n;
+}
 
-}  // namespace
+} // namespace
 
 bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
-                           const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                           const KAM_Point3d& starNormal,
+                           const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                            KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
                            int seamContinuity, bool starCurvature, double shapeFactor) {
     result.SetCount(0);
@@ -272,7 +283,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     const BlendDegrees bd = ChooseBlendDegrees(c, seam, crossVariation, n);
     int p = degree;
     if (p == 0) {
-        for (int i = 0; i < n; ++i) p = std::max(p, strips[i]->GetKnotVector().Degree());
+        for (int i = 0; i < n; ++i)
+            p = std::max(p, strips[i]->GetKnotVector().Degree());
         if (c == 1) p += std::max(bd.b1 - 1, bd.a1);
         if (c == 2) p += std::max(std::max(bd.b2, bd.b1) - 1, std::max(bd.a2, bd.a1));
     }
@@ -288,7 +300,7 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     knots.SetCount(p + 1);
     if (!knots.Allocate() || !knots.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
     KAM_Array<double> sampleParameters;
-    (void)knots.GetSpanParameters(sampleParameters, -1, 2);  // counts parameters before a clamped domain: none
+    (void)knots.GetSpanParameters(sampleParameters, -1, 2); // counts parameters before a clamped domain: none
     if (sampleParameters.GetCount() != p + 3) return false;
 
     std::vector<double> fairing(n, 0.0);
@@ -303,7 +315,7 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     }
 
     // Corner data.
-    KAM_Matrix<KAM_SurfaceDerivatives> table;
+    KAM_SurfaceDerivativesTable table(n);
     SampleQuadBoundaryDerivatives(c, strips, intervals, orders, table);
     if (table.Rows() != n || table.Columns() != 2) return false;
     const double k1 = 2 * std::cos(KAM_TWO_PI / n);
@@ -326,7 +338,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     // Blend function data: the selected family by the star rule, the corner twists, the other family.
     const int sc = crossVariation ? 1 : 0;
     const int oc = 1 - sc;
-    for (SideData& d : sides) ApplySelectedStarRule(d, sc, c, seam, n, k1);
+    for (SideData& d : sides)
+        ApplySelectedStarRule(d, sc, c, seam, n, k1);
     if (c >= 1) {
         const KAM_Point2d zero;
         for (int k = 0; k < n; ++k) {
@@ -345,20 +358,23 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
             project(Known(de.fe1[0], e, sc) + Second(e, de.fe[0], de.he),
                     Known(db.fs1[0], b, sc) + Second(b, db.fs[0], db.hs), de.fe1[0], db.fs1[0]);
             if (c < 2) continue;
-            project(Known(de.fe1[1], e, sc) + e.MixedChainTerm3(2, 1, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                    Known(db.fs2[0], b, sc) + b.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
-                    de.fe1[1], db.fs2[0]);
-            project(Known(de.fe2[0], e, sc) + e.MixedChainTerm3(1, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                    Known(db.fs1[1], b, sc) + b.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
-                    de.fe2[0], db.fs1[1]);
-            project(Known(de.fe2[1], e, sc) + e.MixedChainTerm4(2, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero,
-                                                                zero, de.fe1[1], de.fe2[0], zero),
-                    Known(db.fs2[1], b, sc) + b.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero,
-                                                                zero, db.fs1[1], db.fs2[0], zero),
+            project(
+                Known(de.fe1[1], e, sc) + e.MixedChainTerm3(2, 1, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
+                Known(db.fs2[0], b, sc) + b.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                de.fe1[1], db.fs2[0]);
+            project(
+                Known(de.fe2[0], e, sc) + e.MixedChainTerm3(1, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
+                Known(db.fs1[1], b, sc) + b.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                de.fe2[0], db.fs1[1]);
+            project(Known(de.fe2[1], e, sc) + e.MixedChainTerm4(2, 2, de.fe[0], de.he, de.fe[1], de.fe1[0],
+                                                                zero, zero, de.fe1[1], de.fe2[0], zero),
+                    Known(db.fs2[1], b, sc) + b.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0],
+                                                                zero, zero, db.fs1[1], db.fs2[0], zero),
                     de.fe2[1], db.fs2[1]);
         }
     }
-    for (SideData& d : sides) ApplyOtherStarRule(d, oc, c, seam, n, k1);
+    for (SideData& d : sides)
+        ApplyOtherStarRule(d, oc, c, seam, n, k1);
 
     // Side rows, fitted per half and written into the nets: net_k[i][j], i toward strip k - 1.
     const int w = p + 1;
@@ -368,7 +384,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     };
     // The corner points of row r as each half fitted them: strip i's end half for patch i + 1, its
     // start half for patch i.
-    std::vector<KAM_Point3d> diagonalEnd(static_cast<size_t>(n) * 3), diagonalStart(static_cast<size_t>(n) * 3);
+    std::vector<KAM_Point3d> diagonalEnd(static_cast<size_t>(n) * 3),
+        diagonalStart(static_cast<size_t>(n) * 3);
     {
         KAM_ArrayHolder<KAM_Point3d> samples[3], fitted[3][2];
         const KAM_ArrayHolder<KAM_Point3d> noDerivatives;
@@ -378,7 +395,7 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
             const KAM_Strip& strip = *strips[i];
             const int own = orders[i];
             const int ownOrder = std::max(own, 0);
-            for (int half = 0; half < 2; ++half) {  // 0 the end half (patch i + 1), 1 the start half (patch i)
+            for (int half = 0; half < 2; ++half) { // 0 the end half (patch i + 1), 1 the start half (patch i)
                 const bool endHalf = half == 0;
                 const double tCorner = endHalf ? d.t1 : d.t0;
                 const KAM_Point2d* f1 = endHalf ? d.fe : d.fs;
@@ -391,7 +408,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                     !a2.Set(bd.a2, 0, d.fm[1], f1[1], d1[1], d2[1], d3[1]) ||
                     !b2.Set(bd.b2, 1, d.fm[1], f1[1], d1[1], d2[1], d3[1]))
                     return false;
-                for (int r = 0; r <= c; ++r) samples[r].SetCount(0);
+                for (int r = 0; r <= c; ++r)
+                    samples[r].SetCount(0);
                 for (int q = 0; q < sampleParameters.GetCount(); ++q) {
                     const double s = sampleParameters[q];
                     const double t = (1 - s) * d.tm + s * tCorner;
@@ -402,7 +420,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                         rec = strip.SurfaceDerivatives(t, ownOrder, 0);
                         rec.order = c;
                         const double theta = endHalf ? (1 + s) * KAM_PI / 4 : (1 - s) * KAM_PI / 4;
-                        const double cs = std::cos(theta) * std::cos(theta), sn = std::sin(theta) * std::sin(theta);
+                        const double cs = std::cos(theta) * std::cos(theta),
+                                     sn = std::sin(theta) * std::sin(theta);
                         const KAM_SurfaceDerivatives& r0 = table(i, 0);
                         const KAM_SurfaceDerivatives& r1 = table(i, 1);
                         if (own < 1 && c >= 1) {
@@ -422,8 +441,9 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                         const KAM_Point3d x1 = va1 * rec.su + vb1 * rec.sv;
                         samples[1].Append(S - (1.0 / p) * x1);
                         if (c >= 2) {
-                            const KAM_Point3d x2 = a2.At(s) * rec.su + b2.At(s) * rec.sv + va1 * va1 * rec.suu +
-                                                   2 * va1 * vb1 * rec.suv + vb1 * vb1 * rec.svv;
+                            const KAM_Point3d x2 = a2.At(s) * rec.su + b2.At(s) * rec.sv +
+                                                   va1 * va1 * rec.suu + 2 * va1 * vb1 * rec.suv +
+                                                   vb1 * vb1 * rec.svv;
                             samples[2].Append(S - (2.0 / p) * x1 + (1.0 / (p * (p - 1.0))) * x2);
                         }
                     }
@@ -432,17 +452,19 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                     for (int q = 0; q < samples[r].GetCount(); ++q)
                         if (!IsNumberPoint(samples[r][q])) return false;
                     KAM_ArrayHolder<KAM_Point3d>& out = fitted[r][half];
-                    if (!FitCurvePoints(samples[r], sampleParameters, noDerivatives, noDerivativeParameters, knots, -1,
-                                        nullptr, out, fairing[i], 0.0, 0.0, kEndSampleWeight, kInteriorSampleWeight,
-                                        kDerivativeWeight1, kDerivativeWeight2) ||
+                    if (!FitCurvePoints(samples[r], sampleParameters, noDerivatives, noDerivativeParameters,
+                                        knots, -1, nullptr, out, fairing[i], 0.0, 0.0, kEndSampleWeight,
+                                        kInteriorSampleWeight, kDerivativeWeight1, kDerivativeWeight2) ||
                         out.GetCount() != w)
                         return false;
                 }
             }
             // The end half goes to patch i + 1 along its i direction, the start half to patch i along j.
             for (int r = 0; r <= c; ++r) {
-                for (int j = 0; j < p - r; ++j) P(i + 1, p - r, j) = fitted[r][0][j];
-                for (int q = 0; q < p - r; ++q) P(i, q, p - r) = fitted[r][1][q];
+                for (int j = 0; j < p - r; ++j)
+                    P(i + 1, p - r, j) = fitted[r][0][j];
+                for (int q = 0; q < p - r; ++q)
+                    P(i, q, p - r) = fitted[r][1][q];
                 diagonalEnd[i * 3 + r] = fitted[r][0][p - r];
                 diagonalStart[i * 3 + r] = fitted[r][1][p - r];
             }
@@ -465,7 +487,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     // A spoke's midpoint end is written by both halves of its strip; one copy makes the neighbours
     // share it exactly.
     for (int k = 0; k < n; ++k)
-        for (int i = p - c; i <= p; ++i) P(k - 1, 0, i) = P(k, i, 0);
+        for (int i = p - c; i <= p; ++i)
+            P(k - 1, 0, i) = P(k, i, 0);
 
     // Star point estimate and spoke tangents. Spoke k is column 0 of patch k and row 0 of patch k - 1.
     const double h = shapeFactor / 2;
@@ -476,9 +499,11 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         if (c >= 1) D[k] = p * (P(k, p, 0) - P(k, p - 1, 0));
     }
     if (c == 0) {
-        for (int k = 0; k < n; ++k) C += M[k];
+        for (int k = 0; k < n; ++k)
+            C += M[k];
         C *= 1.0 / n;
-        for (int k = 0; k < n; ++k) E[k] = (1 - h) * M[k] + h * C;
+        for (int k = 0; k < n; ++k)
+            E[k] = (1 - h) * M[k] + h * C;
     } else {
         for (int k = 0; k < n; ++k) {
             E[k] = M[k] - h * D[k];
@@ -486,10 +511,12 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         }
         C *= 1.0 / n;
     }
-    for (int k = 0; k < n; ++k) R[k] = (E[k] - C) * (1.0 / (1 - h));
+    for (int k = 0; k < n; ++k)
+        R[k] = (E[k] - C) * (1.0 / (1 - h));
     for (int k = 0; k < n; ++k) {
         KAM_Point3d sum;
-        for (int j = 0; j < n; ++j) sum += std::cos(KAM_TWO_PI * (j - k) / n) * R[j];
+        for (int j = 0; j < n; ++j)
+            sum += std::cos(KAM_TWO_PI * (j - k) / n) * R[j];
         T[k] = (2.0 / n) * sum;
     }
 
@@ -512,7 +539,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
             if (DotProduct3d(m, normal) < 0) m = -m;
             KAM_Xform rotation;
             rotation.Rotation(C, CrossProduct3d(m, normal), AngleBetween3d(m, normal));
-            for (KAM_Point3d& t : T) t = rotation.TransformVector(t);
+            for (KAM_Point3d& t : T)
+                t = rotation.TransformVector(t);
         }
     }
 
@@ -527,40 +555,57 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     // Twists at the star point.
     auto at = [n](std::vector<KAM_Point3d>& v, int k) -> KAM_Point3d& { return v[Mod(k, n)]; };
     if (!x) {
+        // The twists close around an even star only when the spoke second derivatives have no
+        // alternating part; it is removed before the twist data are formed from them, so that the
+        // spokes as built and the twists agree.
+        if (n % 2 == 0 && n >= 6) {
+            KAM_Point3d alternating;
+            for (int j = 0; j < n; ++j)
+                alternating += (j % 2 == 0 ? 1.0 : -1.0) * K[j];
+            alternating *= 1.0 / n;
+            for (int j = 0; j < n; ++j)
+                K[j] -= (j % 2 == 0 ? 1.0 : -1.0) * alternating;
+        }
         std::vector<KAM_Point3d> U(n);
-        for (int k = 0; k < n; ++k) U[k] = k1 * (K[k] - T[k]);
+        for (int k = 0; k < n; ++k)
+            U[k] = k1 * (K[k] - T[k]);
         KAM_Point3d w0;
         if (n % 2 == 1) {
-            for (int i = 1; i <= n; ++i) w0 += (i % 2 == 1 ? 0.5 : -0.5) * U[i % n];
+            for (int i = 1; i <= n; ++i)
+                w0 += (i % 2 == 1 ? 0.5 : -0.5) * U[i % n];
         } else if (n >= 6) {
-            KAM_Point3d alternating;
-            for (int j = 0; j < n; ++j) alternating += (j % 2 == 0 ? 1.0 : -1.0) * K[j];
-            alternating *= 1.0 / n;
-            for (int j = 0; j < n; ++j) K[j] -= (j % 2 == 0 ? 1.0 : -1.0) * alternating;
-            for (int i = 1; i < n; ++i) w0 += (i % 2 == 0 ? 1.0 : -1.0) * (static_cast<double>(i) / n) * U[i];
+            for (int i = 1; i < n; ++i)
+                w0 += (i % 2 == 0 ? 1.0 : -1.0) * (static_cast<double>(i) / n) * U[i];
         }
         W[0] = w0;
-        for (int k = 1; k < n; ++k) W[k] = U[k] - W[k - 1];
+        for (int k = 1; k < n; ++k)
+            W[k] = U[k] - W[k - 1];
     } else if (n == 3) {
-        for (int k = 0; k < n; ++k) W[k] = 0.5 * (at(K, k - 1) - K[k] - at(K, k + 1)) - at(T, k - 1);
+        for (int k = 0; k < n; ++k)
+            W[k] = 0.5 * (at(K, k - 1) - K[k] - at(K, k + 1)) - at(T, k - 1);
     } else if (n == 4) {
         const KAM_Point3d even = 0.5 * (K[0] + K[2]), odd = 0.5 * (K[1] + K[3]);
         K[0] = K[2] = even;
         K[1] = K[3] = odd;
-        for (KAM_Point3d& t : W) t = KAM_Point3d();
+        for (KAM_Point3d& t : W)
+            t = KAM_Point3d();
     } else {
         KAM_Point3d mean;
-        for (const KAM_Point3d& k : K) mean += k;
+        for (const KAM_Point3d& k : K)
+            mean += k;
         mean *= 1.0 / n;
         const double g = k1 * k1 / (k2 - k1);
         std::vector<KAM_Point3d> V(n);
-        for (int j = 0; j < n; ++j) V[j] = K[j] - g * T[j] - mean;
+        for (int j = 0; j < n; ++j)
+            V[j] = K[j] - g * T[j] - mean;
         for (int k = 0; k < n; ++k) {
             KAM_Point3d sum;
-            for (int j = 0; j < n; ++j) sum += std::cos(2 * KAM_TWO_PI * (j - k) / n) * V[j];
+            for (int j = 0; j < n; ++j)
+                sum += std::cos(2 * KAM_TWO_PI * (j - k) / n) * V[j];
             K[k] = (2.0 / n) * sum + g * T[k] + mean;
         }
-        for (int k = 0; k < n; ++k) W[k] = (K[k] + at(K, k + 1) - ((2 - k2) / 2) * mean) * (1.0 / k1);
+        for (int k = 0; k < n; ++k)
+            W[k] = (K[k] + at(K, k + 1) - ((2 - k2) / 2) * mean) * (1.0 / k1);
     }
 
     // Control points at the star point.
@@ -578,9 +623,11 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     KAM_ObjectArray<KAM_Point3d> row, rowA, rowB, rowS;
     row.SetCount(w);
     for (int k = 0; k < n; ++k) {
-        for (int i = 0; i <= p; ++i) row[i] = P(k, i, 0);
+        for (int i = 0; i <= p; ++i)
+            row[i] = P(k, i, 0);
         if (!ReduceToHermiteRow(row, 3, c + 1)) return false;
-        for (int i = 0; i <= p; ++i) P(k, i, 0) = P(k - 1, 0, i) = row[i];
+        for (int i = 0; i <= p; ++i)
+            P(k, i, 0) = P(k - 1, 0, i) = row[i];
     }
 
     // Mixed third derivatives at the star point.
@@ -593,7 +640,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         }
         if (n == 3) {
             for (int k = 0; k < n; ++k)
-                Z[k] = (2.0 / 3.0) * (at(K, k - 1) - K[k]) + 0.5 * at(Q, k + 1) + (1.0 / 6) * (at(Q, k - 1) - Q[k]);
+                Z[k] = (2.0 / 3.0) * (at(K, k - 1) - K[k]) + 0.5 * at(Q, k + 1) +
+                       (1.0 / 6) * (at(Q, k - 1) - Q[k]);
         } else if (n >= 5) {
             // The inverse of the cyclic matrix (2 k1 on the diagonal, 1 beside it) by its eigenvalues;
             // for six sides one eigenvalue is 0 and its mode is left out (least-squares solution).
@@ -607,15 +655,18 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                 G[d] = sum / (2.0 * n);
             }
             std::vector<KAM_Point3d> rhs(n);
-            for (int j = 0; j < n; ++j) rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
+            for (int j = 0; j < n; ++j)
+                rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
             for (int k = 0; k < n; ++k) {
                 KAM_Point3d sum;
-                for (int j = 0; j < n; ++j) sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
+                for (int j = 0; j < n; ++j)
+                    sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
                 Z[k] = sum;
             }
         }
         if (n != 4)
-            for (int k = 0; k < n; ++k) at(Y, k + 1) = at(Q, k + 1) - Z[k];
+            for (int k = 0; k < n; ++k)
+                at(Y, k + 1) = at(Q, k + 1) - Z[k];
         const double scale = 1.0 / (pp * pp * (pp - 1));
         for (int k = 0; k < n; ++k) {
             P(k, 2, 1) = P(k, 2, 0) + 2 * (P(k, 1, 1) - P(k, 1, 0)) - (P(k, 0, 1) - C) + Y[k] * scale;
@@ -637,7 +688,8 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         if (!ReduceToHermiteRow(rowA, star, c + 1) || !ReduceToHermiteRow(rowB, star, c + 1)) return false;
         for (int i = star; i <= p - c - 1; ++i) {
             const double lambda = k1 * (p - i) / pp;
-            const KAM_Point3d delta = 0.5 * ((rowA[i] - rowS[i]) + (rowB[i] - rowS[i]) - lambda * (rowS[i + 1] - rowS[i]));
+            const KAM_Point3d delta =
+                0.5 * ((rowA[i] - rowS[i]) + (rowB[i] - rowS[i]) - lambda * (rowS[i + 1] - rowS[i]));
             rowA[i] -= delta;
             rowB[i] -= delta;
         }
@@ -658,23 +710,28 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
             for (int k = 0; k < n; ++k) {
                 const KAM_Point3d spoke3 = P(k, 3, 0) - 3 * P(k, 2, 0) + 3 * P(k, 1, 0) - C;
                 const KAM_Point3d other3 = P(k, 0, 3) - 3 * P(k, 0, 2) + 3 * P(k, 0, 1) - C;
-                const KAM_Point3d d4 = p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
-                                                    (P(k, 4, 0) - 4 * P(k, 3, 0) + 6 * P(k, 2, 0) - 4 * P(k, 1, 0) + C)
-                                              : KAM_Point3d();
+                const KAM_Point3d d4 =
+                    p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
+                                 (P(k, 4, 0) - 4 * P(k, 3, 0) + 6 * P(k, 2, 0) - 4 * P(k, 1, 0) + C)
+                           : KAM_Point3d();
                 M31[k] = f3 * ((P(k, 3, 1) - 3 * P(k, 2, 1) + 3 * P(k, 1, 1) - P(k, 0, 1)) - spoke3);
                 M13[k] = f3 * ((P(k, 1, 3) - 3 * P(k, 1, 2) + 3 * P(k, 1, 1) - P(k, 1, 0)) - other3);
                 Gk[k] = k1 * (d4 - 3 * J[k]);
             }
             KAM_Point3d e;
-            for (int k = 0; k < n; ++k) e += 0.5 * Gk[k] - M13[k];
+            for (int k = 0; k < n; ++k)
+                e += 0.5 * Gk[k] - M13[k];
             e *= 1.0 / n;
             for (int k = 0; k < n; ++k) {
                 M13[k] += e;
                 M31[k] -= e;
             }
-            for (int k = 0; k < n; ++k) T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (Y[k] - at(Z, k - 1)));
-            for (int i = 1; i < n; ++i) W22[0] += (static_cast<double>(i) / n) * T22[i];
-            for (int k = 1; k < n; ++k) W22[k] = W22[k - 1] + T22[k];
+            for (int k = 0; k < n; ++k)
+                T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (Y[k] - at(Z, k - 1)));
+            for (int i = 1; i < n; ++i)
+                W22[0] += (static_cast<double>(i) / n) * T22[i];
+            for (int k = 1; k < n; ++k)
+                W22[k] = W22[k - 1] + T22[k];
             if (free31) {
                 for (int k = 0; k < n; ++k) {
                     const KAM_Point3d spoke3 = P(k, 3, 0) - 3 * P(k, 2, 0) + 3 * P(k, 1, 0) - C;
@@ -698,11 +755,13 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                 rowA2[i] = P(k - 1, 2, i);
                 rowB2[i] = P(k, i, 2);
             }
-            if (!ReduceToHermiteRow(rowA2, star, c + 1) || !ReduceToHermiteRow(rowB2, star, c + 1)) return false;
+            if (!ReduceToHermiteRow(rowA2, star, c + 1) || !ReduceToHermiteRow(rowB2, star, c + 1))
+                return false;
             for (int i = star; i <= p - c - 1; ++i) {
                 const double lambda = k1 * (p - i) / (pp - 1);
-                const KAM_Point3d delta = 0.5 * ((rowB2[i] - 2 * rowB[i]) - (rowA2[i] - 2 * rowA[i]) -
-                                                 lambda * ((rowB[i + 1] - rowB[i]) - (rowA[i + 1] - rowA[i])));
+                const KAM_Point3d delta =
+                    0.5 * ((rowB2[i] - 2 * rowB[i]) - (rowA2[i] - 2 * rowA[i]) -
+                           lambda * ((rowB[i + 1] - rowB[i]) - (rowA[i + 1] - rowA[i])));
                 rowA2[i] += delta;
                 rowB2[i] -= delta;
             }
@@ -721,13 +780,16 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     if (table3.Rows() != w) return false;
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i <= p; ++i)
-            for (int j = 0; j <= p; ++j) table3(i, j) = P(k, i, j);
-        const KAM_NurbsSurface_ptr surface = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(knots, knots, false));
+            for (int j = 0; j <= p; ++j)
+                table3(i, j) = P(k, i, j);
+        const KAM_NurbsSurface_ptr surface =
+            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(knots, knots, false));
         if (!surface || !surface->SetCVs(table3)) return false;
         if (!RelaxInteriorControlNet(surface, seam + 1, c + 1, seam + 1, c + 1)) return false;
         made.Append(KAM_Surface_ptr(surface));
     }
     result.SetCount(0);
-    for (int k = 0; k < n; ++k) result.Append(made[k]);
+    for (int k = 0; k < n; ++k)
+        result.Append(made[k]);
     return true;
 }
