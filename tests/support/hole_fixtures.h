@@ -195,7 +195,7 @@ inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     KAM_Point2d best(du.Min(), dv.Min());
     double bestD = 1e300;
-    const int grid = 24;
+    const int grid = 16;
     for (int i = 0; i <= grid; ++i)
         for (int j = 0; j <= grid; ++j) {
             const double u = du.ParameterAt(double(i) / grid), v = dv.ParameterAt(double(j) / grid);
