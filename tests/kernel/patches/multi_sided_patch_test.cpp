@@ -14,6 +14,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "tests/support/hole_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
@@ -180,6 +181,74 @@ TEST(MultiSidedPatch, SeamsMeetTheSurroundingSurfaceAndEachOther) {
                         if (seam == 2) {
                             EXPECT_LT(e.spokeCurvature, 0.15);
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Holes cut from a sphere, a torus and a bicubic, measured with the fixtures' own projection onto
+// the surrounding surface: each patch meets it along its two boundary edges with the strips'
+// order, and its neighbours across the spokes with the seam's.
+TEST(MultiSidedPatch, HolesInKnownSurfaces) {
+    struct Surface {
+        const char* name;
+        KAM_NurbsSurface_ptr surface;
+        KAM_Point2d centre;
+        double radius;
+        bool curvatureChecked; // the wavy bicubic bends more than a least-degree patch follows
+    };
+    const Surface surfaces[] = {
+        {"sphere", hole_fixtures::Sphere(), {0.5, 0.5}, 0.3, true},
+        {"torus", hole_fixtures::Torus(), {0.5, 0.5}, 0.3, true},
+        {"bicubic", hole_fixtures::Bicubic(), {1.5, 1.5}, 0.8, false},
+    };
+    for (const Surface& sf : surfaces) {
+        for (int n : {3, 5, 6, 7}) {
+            for (int c = 1; c <= 2; ++c) {
+                for (int seam = 1; seam <= 2; ++seam) {
+                    if (seam == 2 && n == 3) continue;
+                    SCOPED_TRACE(::testing::Message()
+                                 << sf.name << " N " << n << " c " << c << " seam " << seam);
+                    std::vector<KAM_Point2d> polygon;
+                    for (const KAM_Point2d& q : RegularPolygon(n, sf.radius, 0.4))
+                        polygon.push_back(sf.centre + q);
+                    KAM_StripChain strips = hole_fixtures::PolygonHole(KAM_Surface_ptr(sf.surface), polygon);
+                    for (int k = 0; k < n; ++k)
+                        strips[k]->SetActiveOrder(c);
+                    KAM_ObjectArray<KAM_Surface_ptr> patches;
+                    const KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
+                    ASSERT_TRUE(CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, patches,
+                                                      0, false, seam, false, 1.0));
+                    double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
+                    for (int k = 0; k < n; ++k) {
+                        for (int edge : {1, 2}) {
+                            const hole_fixtures::SeamMeasure m =
+                                hole_fixtures::MeasureSeam(*patches[k], edge, *sf.surface, 12);
+                            gap = std::max(gap, m.maxGap);
+                            angle = std::max(angle, m.maxAngleDegrees);
+                            curvature = std::max(curvature, m.maxCurvatureRelative);
+                        }
+                        for (int q = 1; q <= 20; ++q) {
+                            const double s = q / 20.0;
+                            KAM_SurfaceDerivatives a = patches[k]->DerivativesAt(s, 0, 2, 0, 0);
+                            KAM_SurfaceDerivatives b = patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
+                            a.ComputeNormal();
+                            b.ComputeNormal();
+                            spokeAngle = std::max(spokeAngle, NormalAngle(a.normal, b.normal));
+                            spokeCurvature = std::max(
+                                spokeCurvature, std::fabs(CurvatureAlong(a, a.sv) - CurvatureAlong(b, a.sv)));
+                        }
+                    }
+                    EXPECT_LT(gap, 1e-4);
+                    EXPECT_LT(angle, c == 2 ? 0.12 : 0.3); // degrees
+                    if (c == 2 && sf.curvatureChecked) {
+                        EXPECT_LT(curvature, 0.15);
+                    }
+                    EXPECT_LT(spokeAngle, 0.03); // radians
+                    if (seam == 2) {
+                        EXPECT_LT(spokeCurvature, 0.1);
                     }
                 }
             }
