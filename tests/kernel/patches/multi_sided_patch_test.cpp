@@ -256,6 +256,44 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
     }
 }
 
+// Seeded irregular holes (corners moved in radius and angle) with random orders, seams and options:
+// every one is filled, and the seams stay within the bounds of the regular holes.
+TEST(MultiSidedPatch, RandomHoles) {
+    std::mt19937 rng(2705);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> sides(3, 7), order(0, 2), coin(0, 1);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int n = sides(rng);
+        const int c = order(rng);
+        int seam = 1 + coin(rng);
+        if (n == 3) seam = 1;
+        const bool cv = coin(rng) == 1;
+        const bool starCurvature = coin(rng) == 1;
+        const double phase = unit(rng) * 2 * KAM_PI;
+        std::vector<KAM_Point2d> corners;
+        for (int k = 0; k < n; ++k) {
+            const double radius = 0.55 + 0.3 * unit(rng);
+            const double jitter = (unit(rng) - 0.5) * 0.6 * KAM_PI / n;
+            const double a = phase + 2 * KAM_PI * k / n + jitter;
+            corners.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << n << " c " << c << " seam " << seam
+                                          << " cv " << cv << " star curvature " << starCurvature);
+        const Filled r = Fill(Wavy(), corners, c, seam, cv, 0, starCurvature);
+        ASSERT_TRUE(r.ok);
+        const SeamErrors e = Measure(r.hole, r.patches, 20);
+        EXPECT_LT(e.gap, 5e-5);
+        if (c >= 1) {
+            EXPECT_LT(e.angle, 5e-3);
+        }
+        EXPECT_LT(e.spokeGap, 1e-12);
+        EXPECT_LT(e.spokeAngle, 0.03);
+        if (seam == 2) {
+            EXPECT_LT(e.spokeCurvature, 0.1);
+        }
+    }
+}
+
 // G2 across the boundary is what a curvature strip buys: position-only strips leave the tangent
 // plane free, curvature strips hold it and the curvature.
 TEST(MultiSidedPatch, BoundaryOrderSetsTheBoundaryContinuity) {
@@ -355,6 +393,51 @@ TEST(MultiSidedPatch, UserStarPointAndNormal) {
             const KAM_SurfaceDerivatives d = r.patches[k]->DerivativesAt(0, 0, 1, 0, 0);
             EXPECT_NEAR3D(d.point, star, 1e-12);
             EXPECT_NEAR(DotProduct3d(d.su, normal), 0.0, 1e-9 * d.su.Length()) << k;
+        }
+    }
+}
+
+// The spokes' plane turns only for a normal more than 0.1 degree away from its own normal, either
+// way round; an antiparallel normal leaves the plane as it is.
+TEST(MultiSidedPatch, NormalsNearThePlaneNormalLeaveTheSpokes) {
+    const KAM_Point3d star(0.02, 0.01, 0.2);
+    const Filled plain = Fill(Wavy(), RegularPolygon(5, 0.8), 1, 1, false, 0, false, star);
+    ASSERT_TRUE(plain.ok);
+    KAM_SurfaceDerivatives s0 = plain.patches[0]->DerivativesAt(0, 0, 1, 0, 0);
+    KAM_Point3d m = CrossProduct3d(s0.su, s0.sv);
+    m.Normalize();
+    KAM_Point3d side = CrossProduct3d(m, KAM_Point3d(1, 0, 0));
+    side.Normalize();
+    struct Case {
+        const char* name;
+        double degrees;
+        double sign;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"0.05 degrees", 0.05, 1, false},
+        {"antiparallel", 0.0, -1, false},
+        {"antiparallel and 0.05 degrees", 0.05, -1, false},
+        {"5 degrees", 5.0, 1, true},
+        {"antiparallel and 5 degrees", 5.0, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.degrees * KAM_PI / 180;
+        KAM_Point3d normal = c.sign * (std::cos(a) * m + std::sin(a) * side);
+        const Filled r = Fill(Wavy(), RegularPolygon(5, 0.8), 1, 1, false, 0, false, star, normal);
+        ASSERT_TRUE(r.ok);
+        for (int k = 0; k < 5; ++k) {
+            const KAM_Point3d before = plain.patches[k]->DerivativesAt(0, 0, 1, 0, 0).su;
+            const KAM_Point3d after = r.patches[k]->DerivativesAt(0, 0, 1, 0, 0).su;
+            if (c.turns) {
+                EXPECT_GT(Distance3d(before, after), 1e-3) << k;
+                EXPECT_LT(AngleBetween3d(before, after), a + 1e-9) << k; // the short way round
+                EXPECT_NEAR(DotProduct3d(after, normal), 0.0, 1e-9) << k;
+                EXPECT_NEAR(after.Length(), before.Length(), 1e-9) << k;
+            } else {
+                EXPECT_NEAR3D(after, before, 1e-12);
+            }
         }
     }
 }
