@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -176,6 +177,54 @@ TEST(ClosedLoopPatch, StarPointsTakeGivenPositionsNormalsOrTheReference) {
         const KAM_Point3d e = CV(projected[k], 0, 0);
         EXPECT_NEAR(Length(e), 1.0, 1e-9) << k;
         EXPECT_LT(AngleDegrees(projected[k]->NormalAt(0, 0, 0, 0), e), 0.1) << k;
+    }
+}
+
+// The orientation vote makes both loop directions fill the hole; the invert flag turns the patches
+// out of the hole, over the surrounding surface, with the same tangent plane along the boundary.
+TEST(ClosedLoopPatch, InvertFlagTurnsThePatchesOutOfTheHole) {
+    const KAM_NurbsSurface_ptr surface = Bicubic();
+    const KAM_Point3d centre = surface->PointAt(1.5, 1.4, 0, 0);
+    for (const bool reversed : {false, true})
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "reversed " << reversed << " invert " << invert);
+            KAM_ArrayHolder<KAM_Surface_ptr> r;
+            ASSERT_TRUE(Fill(EllipseHole(KAM_Surface_ptr(surface), {1.5, 1.4}, 0.7, 0.5, reversed), r, Stars(),
+                             KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7, 1.0, invert));
+            for (int k = 0; k < 4; ++k) {
+                const int p = Nurbs(r[k]).Degree(0);
+                const KAM_Point3d boundary = CV(r[k], p, p / 2), inner = CV(r[k], p - 1, p / 2);
+                const double inwards = DotProduct3d(inner - boundary, centre - boundary);
+                EXPECT_TRUE(invert ? inwards < 0 : inwards > 0) << k;
+                EXPECT_LT(MeasureSeam(Nurbs(r[k]), 1, *surface, 30).maxAngleDegrees, 0.5) << k;
+            }
+        }
+}
+
+// Seeded elliptic holes of moderate aspect in the bicubic and the sphere: every fill succeeds, is
+// finite, meets the boundary within 0.5 degree at degree 9 and shares its seams.
+TEST(ClosedLoopPatch, SeededHolesAreFilledSmoothly) {
+    std::mt19937 rng(26102);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Sphere()};
+    for (int trial = 0; trial < 24; ++trial) {
+        const int which = trial % 2;
+        const double span = which == 0 ? 3.0 : 1.0;
+        const double a = span * (0.08 + 0.12 * unit(rng));
+        const double aspect = 0.65 + 0.35 * unit(rng);
+        const double b = a * aspect;
+        const double cu = a + (span - 2 * a) * unit(rng);
+        const double cv = b + (span - 2 * b) * unit(rng);
+        const int order = 1 + (trial / 2) % 2 * 3;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " axes " << a
+                                          << " " << b);
+        const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, b), order);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_LT(MeasureSeam(Nurbs(r[k]), 1, *surfaces[which], 30).maxAngleDegrees, 0.5) << k;
+            for (int i = 0; i <= 9; ++i) EXPECT_EQ(CV(r[k], i, 0), CV(r[(k + 3) % 4], i, 9));
+        }
     }
 }
 

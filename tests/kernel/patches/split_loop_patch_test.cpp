@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/split_loop_patch.h"
@@ -197,6 +198,36 @@ TEST(SplitLoopPatches, CentreTakesGivenPositionAndNormalOrTheReference) {
     const KAM_Point3d z = CV(projected.corner, 0, 0);
     EXPECT_NEAR(Length(z), 1.0, 1e-9);
     EXPECT_LT(AngleDegrees(projected.corner->NormalAt(0, 0, 0, 0), z), 0.1);
+}
+
+// Seeded drop-shaped holes with corners from 30 to 120 degrees in the bicubic and the torus: every
+// fill succeeds, the triangles meet the strip within 0.5 degree at degree 9 and the spokes are
+// shared.
+TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
+    std::mt19937 rng(26103);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Torus()};
+    for (int trial = 0; trial < 20; ++trial) {
+        const int which = trial % 2;
+        const double span = which == 0 ? 3.0 : 1.0;
+        const double a = span * (0.1 + 0.1 * unit(rng));
+        const double angle = 30.0 + 90.0 * unit(rng);
+        const double cu = 1.4 * a + (span - 2.8 * a) * unit(rng);
+        const double cv = 1.4 * a + (span - 2.8 * a) * unit(rng);
+        const bool variation = unit(rng) < 0.5;
+        const int order = 1 + (trial / 2) % 2 * 3;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " radius " << a
+                                          << " corner " << angle);
+        const KAM_Strip_ptr strip =
+            WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, angle), order);
+        Result r;
+        ASSERT_TRUE(Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 9, variation));
+        EXPECT_LT(Measure(r, *surfaces[which]).triangles.maxAngleDegrees, 0.5);
+        for (int i = 0; i <= 9; ++i) {
+            EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
+            EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
+        }
+    }
 }
 
 TEST(SplitLoopPatches, DegreeFollowsTheRequestAndTheContinuity) {
