@@ -1,0 +1,354 @@
+// Tests of KAM_BlendSurfaceCreator: continuity with both sides along the whole edge, the reported
+// deviation against brute force, partial ranges, chaining of the sides, a failing side, the
+// unaligned fallback and bad input.
+#include "kernel/creators/blend_surface_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/curve_on_surface_strip.h"
+
+namespace {
+
+// A bicubic patch over x in [0, 10] with `spans` spans along x, curved both ways. Side 0's face lies
+// at y >= 0 with its blend edge at v = 0 (y = 0); side 1's face lies at y <= -2, running the other
+// way across, so that both edges run along +x and both strips' cross directions point into the gap.
+KAM_Surface_ptr Face(int side, int spans) {
+    const int du = 3, dv = 3, cu = spans + 3, cv = 4;
+    KAM_NurbsSurface* s = new KAM_NurbsSurface(du, dv, cu, cv, false);
+    std::vector<double> ku, kv = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < du; ++i) ku.push_back(0);
+    for (int i = 1; i < spans; ++i) ku.push_back(i);
+    for (int i = 0; i < du; ++i) ku.push_back(spans);
+    EXPECT_TRUE(s->Knots(0).SetKnots(ku.data(), int(ku.size())));
+    EXPECT_TRUE(s->Knots(1).SetKnots(kv.data(), int(kv.size())));
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < cv; ++j) {
+            const double x = 10.0 * i / (cu - 1), a = double(j) / (cv - 1);
+            const double y = side == 0 ? 3.0 * a : -2.0 - 3.0 * a;
+            const double z = 0.4 * std::sin(0.6 * x + side) + (side == 0 ? 0.5 : -0.3) * a * a + 0.3 * a;
+            EXPECT_TRUE(s->SetCV(i, j, {x, y, z}));
+        }
+    EXPECT_TRUE(s->IsValid());
+    return KAM_Surface_ptr::Adopt(s);
+}
+
+KAM_Strip_ptr EdgeStrip(const KAM_Surface_ptr& face) {
+    return KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, face));
+}
+
+KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> Sides(const KAM_Strip_ptr& a, const KAM_Strip_ptr& b) {
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> sides;
+    KAM_ArrayHolder<KAM_Strip_ptr> s0, s1;
+    if (a) s0->Append(a);
+    if (b) s1->Append(b);
+    sides.Append(s0);
+    sides.Append(s1);
+    return sides;
+}
+
+struct Fixture {
+    KAM_Surface_ptr face[2];
+    KAM_Strip_ptr strip[2];
+    explicit Fixture(int spans0 = 10, int spans1 = 10) {
+        face[0] = Face(0, spans0);
+        face[1] = Face(1, spans1);
+        strip[0] = EdgeStrip(face[0]);
+        strip[1] = EdgeStrip(face[1]);
+    }
+};
+
+// Normal curvature of the face in the direction of the space vector w tangent to it at (u, v).
+double NormalCurvature(const KAM_Surface_ptr& face, const KAM_Point2d& uv, const KAM_Point3d& w, KAM_Point3d& normal) {
+    KAM_SurfaceDerivatives d = face->DerivativesAt(uv.x, uv.y, 2, 1, 1);
+    normal = CrossProduct3d(d.su, d.sv).Normalize();
+    // w = a Su + b Sv by the normal equations of the tangent basis.
+    const double e = DotProduct3d(d.su, d.su), f = DotProduct3d(d.su, d.sv), g = DotProduct3d(d.sv, d.sv);
+    const double p = DotProduct3d(w, d.su), q = DotProduct3d(w, d.sv), det = e * g - f * f;
+    const double a = (p * g - q * f) / det, b = (q * e - p * f) / det;
+    const KAM_Point3d second = (a * a) * d.suu + (2 * a * b) * d.suv + (b * b) * d.svv;
+    return DotProduct3d(second, normal) / w.SquaredLength();
+}
+
+struct Continuity {
+    double position = 0, angle = 0, curvature = 0;  // curvature: relative
+};
+
+// Along side i (v = i) of the blend at 50 stations: distance to the face, angle between the
+// normals, and the relative mismatch of the normal curvature across the edge.
+Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, int i, double from = 0.0, double to = 1.0) {
+    Continuity out;
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    const double v = i == 0 ? vd.t0 : vd.t1;
+    for (int k = 0; k < 50; ++k) {
+        const double u = ud.ParameterAt(from + (to - from) * (k + 0.5) / 50);
+        KAM_SurfaceDerivatives d = blend->DerivativesAt(u, v, 2, 1, i == 0 ? 1 : 0);
+        KAM_Point3d foot;
+        KAM_Point2d uv;
+        double distance = 0;
+        int flags[2];
+        ClosestPointOnSurface(d.point, face, foot, &uv, &distance, flags);
+        out.position = std::max(out.position, distance);
+        KAM_Point3d faceNormal;
+        const double kFace = NormalCurvature(face, uv, d.sv, faceNormal);
+        const KAM_Point3d blendNormal = CrossProduct3d(d.su, d.sv).Normalize();
+        const double c = std::fabs(DotProduct3d(blendNormal, faceNormal));
+        out.angle = std::max(out.angle, std::acos(std::min(1.0, c)));
+        const double kBlend = DotProduct3d(d.svv, faceNormal) / d.sv.SquaredLength();
+        out.curvature = std::max(out.curvature, std::fabs(kBlend - kFace) / std::max(std::fabs(kFace), 1e-3));
+    }
+    return out;
+}
+
+KAM_Surface_ptr Blend(KAM_BlendSurfaceCreator& creator, const Fixture& f) {
+    creator.SetBoundaries(Sides(f.strip[0], f.strip[1]));
+    if (!creator.Create()) return KAM_Surface_ptr();
+    KAM_ArrayHolder<KAM_Surface_ptr> results = creator.ResultSurfaces();
+    EXPECT_EQ(results.GetCount(), 1);
+    return results.GetCount() > 0 ? results[0] : KAM_Surface_ptr();
+}
+
+TEST(BlendSurfaceCreator, ContinuityWithBothSidesAlongTheEdge) {
+    const Fixture f;
+    for (int c = 0; c <= 2; ++c) {
+        SCOPED_TRACE(testing::Message() << "continuity " << c);
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = c;
+        creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = c;
+        creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = c;
+        creator.m_endAngle[0][0] = creator.m_endAngle[0][1] = KAM_UNSET_VALUE;
+        creator.m_endAngle[1][0] = creator.m_endAngle[1][1] = KAM_UNSET_VALUE;
+        const KAM_Surface_ptr blend = Blend(creator, f);
+        ASSERT_TRUE(blend);
+        EXPECT_EQ(creator.m_crossDegree, 2 * c + 1);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "side " << i);
+            const Continuity m = Measure(blend, f.face[i], i);
+            EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
+            if (c == 0) {
+                // A ruled blend meets the faces at a visible angle: the measure sees it.
+                EXPECT_GT(m.angle, KAM_PI / 180);
+            }
+            if (c >= 1) {
+                EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+            }
+            if (c >= 2) {
+                EXPECT_LE(m.curvature, 1e-2);
+            }
+        }
+    }
+}
+
+TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
+    // Sides of 10 and 7 spans on a common vector cut to 4 spans: the boundaries are approximated.
+    const Fixture f(10, 7);
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_segments = 4;
+    creator.m_matching = false;
+    const KAM_Surface_ptr blend = Blend(creator, f);
+    ASSERT_TRUE(blend);
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "side " << i);
+        double worst = 0;
+        const int n = 4000;
+        for (int k = 0; k <= n; ++k) {
+            const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
+            KAM_Point3d foot;
+            double t = 0, d = 0;
+            ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
+            worst = std::max(worst, d);
+        }
+        const KAM_Interval sd = f.strip[i]->Domain();
+        KAM_Curve3d_ptr boundary;
+        for (int k = 0; k <= n; ++k) {
+            const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
+            KAM_Point3d foot;
+            KAM_Point2d uv;
+            double d = 0;
+            int flags[2];
+            KAM_Interval box[2] = {ud, KAM_Interval(i == 0 ? vd.t0 : vd.t1, i == 0 ? vd.t0 : vd.t1)};
+            RefineClosestPointOnSurface(p, blend, ud.ParameterAt(double(k) / n), box[1].t0, box, foot, &uv, &d, flags);
+            worst = std::max(worst, d);
+        }
+        EXPECT_GT(creator.m_maxDeviation[i], 0.0);
+        EXPECT_NEAR(creator.m_maxDeviation[i], worst, 1e-6);
+        EXPECT_TRUE(creator.m_deviationPointOnSide[i].IsSet());
+    }
+}
+
+TEST(BlendSurfaceCreator, PartialRangeEndsAtItsLimitPoints) {
+    const Fixture f;
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    // Given backwards on side 1: the open strip is reversed there and the range negated, so the
+    // blend still starts at each side's first limit point.
+    const double from[2] = {2.0, 8.5}, to[2] = {7.0, 3.0};
+    for (int i = 0; i < 2; ++i) {
+        creator.m_partial[i] = true;
+        creator.m_limitPoints[i][0] = f.strip[i]->PointAt(from[i], 0);
+        creator.m_limitPoints[i][1] = f.strip[i]->PointAt(to[i], 0);
+    }
+    const KAM_Surface_ptr blend = Blend(creator, f);
+    ASSERT_TRUE(blend);
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    for (int i = 0; i < 2; ++i) {
+        const double v = i == 0 ? vd.t0 : vd.t1;
+        EXPECT_LE(Distance3d(blend->PointAt(ud.t0, v, 1, 0), creator.m_limitPoints[i][0]), 1e-6);
+        EXPECT_LE(Distance3d(blend->PointAt(ud.t1, v, 0, 0), creator.m_limitPoints[i][1]), 1e-6);
+    }
+}
+
+TEST(BlendSurfaceCreator, CallersStripsAreNotChanged) {
+    const Fixture f;
+    const KAM_Interval before = f.strip[0]->Domain();
+    const KAM_Point3d start = f.strip[0]->PointAtStart();
+    KAM_BlendSurfaceCreator creator;
+    creator.m_partial[0] = true;
+    creator.m_limitPoints[0][0] = f.strip[0]->PointAt(6.0, 0);
+    creator.m_limitPoints[0][1] = f.strip[0]->PointAt(2.0, 0);
+    ASSERT_TRUE(Blend(creator, f));
+    EXPECT_EQ(f.strip[0]->Domain().t0, before.t0);
+    EXPECT_EQ(f.strip[0]->Domain().t1, before.t1);
+    EXPECT_EQ(f.strip[0]->PointAtStart(), start);
+    EXPECT_EQ(f.strip[0]->SampleCount(), 0);
+}
+
+// A strip whose curve cannot be evaluated inside its domain: every fit of it fails.
+class UnevaluableStrip : public KAM_CurveOnSurfaceStrip {
+public:
+    explicit UnevaluableStrip(const KAM_Surface_ptr& face) : KAM_CurveOnSurfaceStrip(0, face) {}
+    bool Evaluate(double t, double* values, int n, int side) const override {
+        const KAM_Interval d = Domain();
+        if (t > d.t0 && t < d.t1) return false;
+        return KAM_CurveOnSurfaceStrip::Evaluate(t, values, n, side);
+    }
+    KAM_Point3d PointAt(double t, int side) const override {
+        const KAM_Interval d = Domain();
+        return t > d.t0 && t < d.t1 ? KAM_UNSET_POINT : KAM_CurveOnSurfaceStrip::PointAt(t, side);
+    }
+    KAM_CurveDerivatives DerivativesAt(double t, int n, int side) const override {
+        const KAM_Interval d = Domain();
+        return t > d.t0 && t < d.t1 ? KAM_CurveDerivatives() : KAM_CurveOnSurfaceStrip::DerivativesAt(t, n, side);
+    }
+    bool HasNurbsForm() const override { return false; }
+};
+
+TEST(BlendSurfaceCreator, FailedFitOfSideOneFailsSideOne) {
+    const Fixture f;
+    KAM_BlendSurfaceCreator creator;
+    creator.m_strips.Append(f.strip[0]);
+    creator.m_strips.Append(KAM_Strip_ptr::Adopt(new UnevaluableStrip(f.face[1])));
+    KAM_KnotVector k;
+    KAM_ObjectArray<KAM_Curve3d_ptr> boundaries;
+    CreateBlendKnotVector(creator, k, boundaries);
+    ASSERT_EQ(boundaries.GetCount(), 2);
+    ASSERT_TRUE(boundaries[0]);
+    EXPECT_TRUE(boundaries[1].IsEmpty());
+}
+
+TEST(BlendSurfaceCreator, FailedAlignmentGivesTheUnalignedSurface) {
+    const Fixture f;
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_strips.Append(f.strip[0]);
+    creator.m_strips.Append(f.strip[1]);
+    creator.m_crossDegree = 3;
+    KAM_NurbsCurve3d_ptr ends[2];
+    PrepareBlendBoundaries(creator, ends);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    KAM_KnotVector k;
+    KAM_ObjectArray<KAM_Curve3d_ptr> boundaries;
+    CreateBlendKnotVector(creator, k, boundaries);
+    ASSERT_TRUE(boundaries[0] && boundaries[1]);
+    KAM_Array<KAM_Point3d> before;
+    ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(boundaries[0])->GetCVs(before));
+
+    // Run 0 without alignment; run 1 aligned; run 2 with a continuity the alignment refuses.
+    creator.m_matching = false;
+    CreateBlendSurface(creator, k, boundaries, ends);
+    creator.m_matching = true;
+    CreateBlendSurface(creator, k, boundaries, ends);
+    creator.m_continuity[1] = -2;
+    CreateBlendSurface(creator, k, boundaries, ends);
+    ASSERT_EQ(creator.m_results.GetCount(), 3);
+    const KAM_NurbsSurface* plain = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+    const KAM_NurbsSurface* aligned = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[1]);
+    const KAM_NurbsSurface* fallback = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[2]);
+    ASSERT_TRUE(plain && aligned && fallback);
+    ASSERT_EQ(plain->Count(0), fallback->Count(0));
+    ASSERT_EQ(plain->Count(1), fallback->Count(1));
+    double moved = 0;
+    for (int i = 0; i < plain->Count(0); ++i)
+        for (int j = 0; j < plain->Count(1); ++j) {
+            KAM_Point3d a, b, c;
+            ASSERT_TRUE(plain->GetCV(i, j, a));
+            ASSERT_TRUE(fallback->GetCV(i, j, b));
+            EXPECT_EQ(a, b);
+            if (aligned->Count(0) == plain->Count(0) && aligned->Count(1) == plain->Count(1) && aligned->GetCV(i, j, c))
+                moved = std::max(moved, Distance3d(a, c));
+        }
+    // The alignment does change the surface when it runs, so equality means it was not applied.
+    EXPECT_TRUE(moved > 0 || aligned->Count(0) != plain->Count(0) || aligned->Count(1) != plain->Count(1));
+    // The boundary curves it was built from are untouched.
+    KAM_Array<KAM_Point3d> after;
+    ASSERT_TRUE(KAM_KindCast<KAM_NurbsCurve3d>(boundaries[0])->GetCVs(after));
+    ASSERT_EQ(after.GetCount(), before.GetCount());
+    for (int i = 0; i < after.GetCount(); ++i) EXPECT_EQ(after[i], before[i]);
+}
+
+TEST(BlendSurfaceCreator, BadInput) {
+    const Fixture f;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int kind;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"one side without strips", 0, false},
+        {"corner points closer than 0.001", 1, false},
+        {"deviation tolerance 0: the first approximation", 2, true},
+        {"deviation tolerance NaN", 3, false},
+        {"segments below the boundary span count", 4, true},
+        {"limit point NaN", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        KAM_Strip_ptr second = f.strip[1];
+        if (c.kind == 0) second.Reset();
+        if (c.kind == 1) {
+            // Side 1 starts where side 0 starts.
+            KAM_Surface_ptr touching = Face(1, 10);
+            KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(touching);
+            for (int j = 0; j < s->Count(1); ++j) (void)s->SetCV(0, j, f.strip[0]->PointAtStart());
+            second = EdgeStrip(touching);
+        }
+        if (c.kind == 2) creator.m_deviationTolerance = 0.0;
+        if (c.kind == 3) creator.m_deviationTolerance = nan;
+        if (c.kind == 4) creator.m_segments = 3;
+        if (c.kind == 5) {
+            creator.m_partial[0] = true;
+            creator.m_limitPoints[0][0] = {nan, 0, 0};
+        }
+        creator.SetBoundaries(Sides(f.strip[0], second));
+        EXPECT_EQ(creator.Create(), c.ok);
+        EXPECT_EQ(creator.m_results.GetCount(), c.ok ? 1 : 0);
+        if (c.kind == 4 && c.ok) {
+            const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+            ASSERT_TRUE(s);
+        }
+    }
+}
+
+}  // namespace
