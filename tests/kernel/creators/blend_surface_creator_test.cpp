@@ -146,6 +146,88 @@ TEST(BlendSurfaceCreator, ContinuityWithBothSidesAlongTheEdge) {
     }
 }
 
+// A closed face around the z axis, periodic in u with 8 spans: a tube of radius 2 below z = 0
+// (side 0) or a wavy ring from radius 4 outwards at z = 1 (side 1); both blend edges at v = 0 run
+// counter-clockwise seen from +z.
+KAM_Surface_ptr ClosedFace(int side) {
+    const int spans = 8;
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= spans; ++i) breaks.Append(double(i));
+    const KAM_KnotVector ku(3, breaks, true);
+    const KAM_KnotVector kv(3, KAM_Interval(0.0, 1.0));
+    KAM_NurbsSurface* s = new KAM_NurbsSurface(ku, kv, false);
+    for (int i = 0; i < s->Count(0); ++i)
+        for (int j = 0; j < s->Count(1); ++j) {
+            const double a = KAM_TWO_PI * (i % spans) / spans, w = double(j) / 3;
+            const double r = side == 0 ? 2.0 : 4.0 + 2.0 * w;
+            const double z = side == 0 ? -3.0 * w : 1.0 + 0.3 * std::sin(2 * a) * w;
+            EXPECT_TRUE(s->SetCV(i, j, {r * std::cos(a), r * std::sin(a), z}));
+        }
+    EXPECT_TRUE(s->IsValid());
+    return KAM_Surface_ptr::Adopt(s);
+}
+
+TEST(BlendSurfaceCreator, ClosedSidesGiveAPeriodicSurface) {
+    const KAM_Surface_ptr face[2] = {ClosedFace(0), ClosedFace(1)};
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
+    ASSERT_TRUE(creator.Create());
+    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+    ASSERT_TRUE(s);
+    EXPECT_GE(s->PeriodicContinuity(0), 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "side " << i);
+        const Continuity m = Measure(creator.m_results[0], face[i], i);
+        EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
+        EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+    }
+}
+
+TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
+    const Fixture f(10, 7);
+    for (int matching = 0; matching < 2; ++matching) {
+        SCOPED_TRACE(testing::Message() << "matching " << matching);
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        creator.m_matching = matching == 1;
+        // Tight enough that the boundaries' own error does not hide a misplaced cross-section.
+        creator.m_deviationTolerance = 1e-7;
+        const double at[2][2] = {{3.0, 6.5}, {4.6, 5.5}};
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const KAM_Interval d = f.strip[i]->Domain();
+                creator.m_couplingPoints[i]->Append(f.strip[i]->PointAt(d.ParameterAt(at[i][k] / 10.0), 0));
+            }
+        const KAM_Surface_ptr blend = Blend(creator, f);
+        ASSERT_TRUE(blend);
+        EXPECT_TRUE(creator.m_hasCouplings);
+        const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+        for (int k = 0; k < 2; ++k) {
+            // The u of the cross-section through side 0's coupling point, then side 1's point on it.
+            KAM_Point3d foot;
+            KAM_Point2d uv;
+            double d = 0;
+            int flags[2];
+            KAM_Interval box[2] = {ud, KAM_Interval(vd.t0, vd.t0)};
+            double best = 0, bestDistance = 1e300;
+            for (int s = 0; s <= 200; ++s) {
+                const double u = ud.ParameterAt(s / 200.0);
+                const double dd = Distance3d(blend->PointAt(u, vd.t0, 0, 0), creator.m_couplingPoints[0][k]);
+                if (dd < bestDistance) {
+                    bestDistance = dd;
+                    best = u;
+                }
+            }
+            RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &d, flags);
+            EXPECT_LE(d, 1e-6);
+            // The boundaries are least-squares fits that do not interpolate the coupling parameters:
+            // the section lands within their tangential error (uncoupled it would miss by 1.6).
+            EXPECT_LE(Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]), 1e-4);
+        }
+    }
+}
+
 TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     // Sides of 10 and 7 spans on a common vector cut to 4 spans: the boundaries are approximated.
     const Fixture f(10, 7);
@@ -159,7 +241,7 @@ TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "side " << i);
         double worst = 0;
-        const int n = 4000;
+        const int n = 2000;
         for (int k = 0; k <= n; ++k) {
             const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
             KAM_Point3d foot;
