@@ -228,6 +228,57 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
     }
 }
 
+TEST(BlendSurfaceCreator, ChainedSidesKeepTheirJunctions) {
+    // Each side in two pieces meeting at x = 4; side 1's pieces run backwards and come in reverse
+    // order, so its chain is turned to run like side 0's.
+    auto piece = [](const KAM_Surface_ptr& face, double t0, double t1) {
+        KAM_Strip_ptr strip;
+        strip = EdgeStrip(face)->Duplicate();
+        EXPECT_TRUE(strip->Trim(KAM_Interval(t0, t1), KAM_PARAMETER_TOLERANCE));
+        return strip;
+    };
+    const Fixture f;
+    KAM_Strip_ptr a0 = piece(f.face[0], 0.0, 4.0), a1 = piece(f.face[0], 4.0, 10.0);
+    KAM_Strip_ptr b0 = piece(f.face[1], 0.0, 4.0), b1 = piece(f.face[1], 4.0, 10.0);
+    ASSERT_TRUE(b0->Reverse());
+    ASSERT_TRUE(b1->Reverse());
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> sides;
+    KAM_ArrayHolder<KAM_Strip_ptr> s0, s1;
+    s0->Append(a0);
+    s0->Append(a1);
+    s1->Append(b1);
+    s1->Append(b0);
+    sides.Append(s0);
+    sides.Append(s1);
+    KAM_BlendSurfaceCreator creator;
+    creator.SetBoundaries(sides);
+    ASSERT_EQ(creator.m_strips.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "side " << i);
+        const KAM_Strip_ptr& strip = creator.m_strips[i];
+        // Both chains run along +x.
+        EXPECT_LT(strip->PointAtStart().x, strip->PointAtEnd().x);
+        ASSERT_EQ(creator.m_junctionParameters[i].GetCount(), 1);
+        ASSERT_EQ(creator.m_junctionPoints[i].GetCount(), 1);
+        const KAM_Point3d joint = creator.m_junctionPoints[i][0];
+        EXPECT_LE(Distance3d(joint, f.strip[i]->PointAt(4.0, 0)), 1e-9);
+        EXPECT_LE(Distance3d(strip->PointAt(creator.m_junctionParameters[i][0], 0), joint), 1e-9);
+    }
+    // The joints face each other: offered as the one link of both sides.
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Point3d>> points;
+    KAM_ObjectArray<KAM_Array<double>> parameters;
+    creator.m_forceLinkCoupling = true;
+    creator.SampleBoundaries(points, parameters);
+    ASSERT_EQ(points.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(points[i].GetCount(), 1);
+        EXPECT_LE(Distance3d(points[i][0], creator.m_junctionPoints[i][0]), 1e-9);
+    }
+    // The blend across the chained sides is smooth across the joints.
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    ASSERT_TRUE(creator.Create());
+}
+
 TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     // Sides of 10 and 7 spans on a common vector cut to 4 spans: the boundaries are approximated.
     const Fixture f(10, 7);
