@@ -54,6 +54,32 @@ KAM_NurbsCurve3d_ptr RaisedTo(const KAM_NurbsCurve3d& curve, int degree) {
     return copy;
 }
 
+// Inserts up to count knots in u, dividing the longest spans into equal parts: a span of length L
+// gets floor(L / f) - 1 knots for the smallest unit f that keeps the total within count.
+bool SubdivideLongestSpans(int count, KAM_NurbsSurface& surface) {
+    KAM_Array<double> breaks;
+    if (count <= 0 || !surface.Knots(0).GetBreakpoints(breaks) || breaks.GetCount() < 2) return false;
+    auto total = [&](double unit) {
+        int n = 0;
+        for (int j = 1; j < breaks.GetCount(); ++j) n += std::max(0, int(std::floor((breaks[j] - breaks[j - 1]) / unit)) - 1);
+        return n;
+    };
+    double unit = 0.0;
+    for (int j = 1; j < breaks.GetCount(); ++j)
+        for (int m = 2; m <= count + 1; ++m) {
+            const double f = (breaks[j] - breaks[j - 1]) / m;
+            if (f > 0.0 && total(f) <= count && (unit == 0.0 || f < unit)) unit = f;
+        }
+    if (!(unit > 0.0)) return false;
+    KAM_Array<double> values;
+    for (int j = 1; j < breaks.GetCount(); ++j) {
+        const double length = breaks[j] - breaks[j - 1];
+        const int pieces = std::max(1, int(std::floor(length / unit)));
+        for (int k = 1; k < pieces; ++k) values.Append(breaks[j - 1] + length * k / pieces);
+    }
+    return values.IsEmpty() || surface.InsertKnotsAt(0, values, KAM_PARAMETER_TOLERANCE);
+}
+
 }  // namespace
 
 void PrepareBlendBoundaries(KAM_BlendSurfaceCreator& creator, KAM_NurbsCurve3d_ptr (&endCurves)[2]) {
@@ -229,6 +255,11 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     if (!surface->IsValid()) return;
     const int closure = surface->PeriodicContinuity(0);
     if (creator.m_degree > surface->Degree(0) && !surface->IncreaseDegree(0, creator.m_degree)) return;
+    if (creator.m_segments > 0) {
+        const KAM_KnotVector& ku = surface->Knots(0);
+        const int spans = creator.m_avoidMultipleKnots ? ku.Count() - ku.Degree() : ku.SpanCount();
+        if (spans < creator.m_segments) (void)SubdivideLongestSpans(creator.m_segments - spans, *surface);  // refused: fewer spans
+    }
     const int q = creator.m_crossDegree;
     if (q > surface->Degree(1) && !surface->IncreaseDegree(1, q)) return;
     const int countU = surface->Count(0);

@@ -438,6 +438,25 @@ TEST(BlendSurfaceCreator, FailedAlignmentGivesTheUnalignedSurface) {
     for (int i = 0; i < after.GetCount(); ++i) EXPECT_EQ(after[i], before[i]);
 }
 
+TEST(BlendSurfaceCreator, SegmentsSetTheSpanCountAlongTheBlend) {
+    // 10-span sides: fewer segments cut the common knot vector (refinement then only raises
+    // multiplicities), more segments subdivide the surface's longest spans.
+    const Fixture f;
+    const int segments[] = {3, 10, 14};
+    for (int n : segments) {
+        SCOPED_TRACE(testing::Message() << n << " segments");
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        creator.m_segments = n;
+        creator.m_matching = false;
+        const KAM_Surface_ptr blend = Blend(creator, f);
+        ASSERT_TRUE(blend);
+        EXPECT_EQ(KAM_KindCast<KAM_NurbsSurface>(blend)->Knots(0).SpanCount(), n);
+        const Continuity m = Measure(blend, f.face[0], 0);
+        EXPECT_LE(m.position, std::max(creator.m_maxDeviation[0], creator.m_deviationTolerance) + 1e-9);
+    }
+}
+
 TEST(BlendSurfaceCreator, BadInput) {
     const Fixture f;
     const double nan = std::numeric_limits<double>::quiet_NaN();
