@@ -2,11 +2,14 @@
 // see blend_surface_creator.cpp).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/creators/blend_curve.h"
 #include "kernel/creators/blend_surface_creator.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/surface_align_operator.h"
+#include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 
@@ -78,6 +81,75 @@ bool SubdivideLongestSpans(int count, KAM_NurbsSurface& surface) {
         for (int k = 1; k < pieces; ++k) values.Append(breaks[j - 1] + length * k / pieces);
     }
     return values.IsEmpty() || surface.InsertKnotsAt(0, values, KAM_PARAMETER_TOLERANCE);
+}
+
+struct ScalingPoint {
+    double t, value;
+    bool limit;
+};
+
+// The scaling points of side i that project onto its strip more than 1 % of its domain inside the
+// ends, sorted, with neighbours closer than that merged into one at their mean.
+std::vector<ScalingPoint> KeptScalingPoints(const KAM_BlendSurfaceCreator& creator, int i) {
+    std::vector<ScalingPoint> kept;
+    const KAM_Strip_ptr& strip = creator.m_strips[i];
+    const KAM_Interval d = strip->Domain();
+    const double margin = 0.01 * std::fabs(d.t1 - d.t0);
+    const KAM_ObjectArray<KAM_Point3d>& points = *creator.m_scalePoints[i];
+    for (int k = 0; k < points.GetCount() && k < creator.m_scaleValues[i].GetCount(); ++k) {
+        const double value = creator.m_scaleValues[i][k];
+        if (!KAM_IsNumber(value) || !points[k].IsSet()) continue;
+        KAM_Point3d foot;
+        double t = KAM_UNSET_VALUE;
+        ClosestPointOnCurve(points[k], *strip, foot, &t, nullptr);
+        if (!KAM_IsNumber(t) || t < d.Min() + margin || t > d.Max() - margin) continue;
+        const bool limit = k < creator.m_scaleLimits[i].GetCount() && creator.m_scaleLimits[i][k] != 0;
+        kept.push_back({t, value, limit});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const ScalingPoint& a, const ScalingPoint& b) { return a.t < b.t; });
+    std::vector<ScalingPoint> merged;
+    for (const ScalingPoint& p : kept) {
+        if (!merged.empty() && p.t - merged.back().t < margin) {
+            merged.back().t = 0.5 * (merged.back().t + p.t);
+            merged.back().value = 0.5 * (merged.back().value + p.value);
+            continue;
+        }
+        merged.push_back(p);
+    }
+    return merged;
+}
+
+// The scale law of side i through the end scales and the kept scaling points, flat at each limit;
+// empty when the fit fails, so that the caller falls back to the linear law.
+KAM_Curve1d_ptr FitScaleLaw(const KAM_BlendSurfaceCreator& creator, int i, const std::vector<ScalingPoint>& kept,
+                            int closure) {
+    const KAM_Interval d = creator.m_strips[i]->Domain();
+    KAM_Array<double> parameters, values, slopes, slopeParameters;
+    parameters.Append(d.t0);
+    values.Append(creator.m_endScale[i][0]);
+    if (creator.m_limit[i][0]) slopeParameters.Append(d.t0);
+    for (const ScalingPoint& p : kept) {
+        parameters.Append(p.t);
+        values.Append(p.value);
+        if (p.limit) slopeParameters.Append(p.t);
+    }
+    if (closure <= 0) {
+        parameters.Append(d.t1);
+        values.Append(closure == 0 ? creator.m_endScale[i][0] : creator.m_endScale[i][1]);
+        if (creator.m_limit[i][1]) slopeParameters.Append(d.t1);
+    }
+    for (int k = 0; k < slopeParameters.GetCount(); ++k) slopes.Append(0.0);
+    int seam = closure;
+    const KAM_KnotVector knots(KAM_KnotVector::CubicFit{}, d, parameters, slopeParameters, seam);
+    KAM_Array<double> output;
+    output.SetCount(knots.Count());
+    if (!knots.IsValid(false) ||
+        !SolveCurveFit1d(1, values, parameters, slopes, slopeParameters, knots, seam, output, 0.0, 0.0, 0.0, 10.0, 1.0,
+                         1.0, 0.1))
+        return KAM_Curve1d_ptr();
+    KAM_Curve1d_ptr law = KAM_Curve1d_ptr::Adopt(new KAM_NurbsCurve1d(knots, output));
+    if (!law->IsValid()) law.Reset();
+    return law;
 }
 
 }  // namespace
@@ -286,10 +358,13 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     const bool refit = creator.m_refined || creator.m_hasCouplings || creator.m_arcLengthCorrelation ||
                        creator.m_degree >= 1 || creator.m_segments >= 1 || creator.m_maxSegments >= 1;
     bool nurbs[2], rebuild[2], angles[2];
+    KAM_Curve1d_ptr scaleLaw[2];
     for (int i = 0; i < 2; ++i) {
         nurbs[i] = creator.m_strips[i]->HasNurbsForm();
-        const bool constant = closure >= 0 || !(creator.m_limit[i][0] || creator.m_limit[i][1]) ||
-                              KAM_IsExactly(creator.m_endScale[i][0], creator.m_endScale[i][1]);
+        const std::vector<ScalingPoint> kept = KeptScalingPoints(creator, i);
+        const bool constant = kept.empty() && (closure >= 0 || !(creator.m_limit[i][0] || creator.m_limit[i][1]) ||
+                                               KAM_IsExactly(creator.m_endScale[i][0], creator.m_endScale[i][1]));
+        if (!constant && c[i] > 0) scaleLaw[i] = FitScaleLaw(creator, i, kept, closure);
         rebuild[i] = refit || !nurbs[i] || !constant;
         angles[i] = KAM_IsSet(creator.m_cornerAngles[i][0]) && KAM_IsSet(creator.m_cornerAngles[i][1]);
     }
@@ -323,9 +398,12 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
                                           nullptr, nullptr);
                 if (!KAM_IsNumber(ti)) ti = r;
                 previous[i] = ti;
-                // The scale runs linearly between the end scales (constant around a closed side).
-                const double scale = closure >= 0 ? creator.m_endScale[i][0]
-                                                  : (1.0 - frac) * creator.m_endScale[i][0] + frac * creator.m_endScale[i][1];
+                // The scale law: fitted through the scaling points, else linear between the end
+                // scales (constant around a closed side).
+                const double linear = closure >= 0 ? creator.m_endScale[i][0]
+                                                   : (1.0 - frac) * creator.m_endScale[i][0] + frac * creator.m_endScale[i][1];
+                const double fitted = scaleLaw[i] ? scaleLaw[i]->PointAt(r, 0) : KAM_UNSET_VALUE;
+                const double scale = KAM_IsNumber(fitted) ? fitted : linear;
                 factors[i] = CrossFactors(c[i] > 0 ? scale : 1.0, creator.m_lengthRatio[i]);
                 if (angles[i] && c[i] > 0) {
                     const double a = closure >= 0 ? creator.m_cornerAngles[i][0]

@@ -457,6 +457,58 @@ TEST(BlendSurfaceCreator, SegmentsSetTheSpanCountAlongTheBlend) {
     }
 }
 
+// |Sv| at v = 0 of the blend where side 0 passes closest to the point.
+double CrossSpeedAt(const KAM_Surface_ptr& blend, const KAM_Point3d& p) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    double best = ud.t0, bestDistance = 1e300;
+    for (int s = 0; s <= 400; ++s) {
+        const double u = ud.ParameterAt(s / 400.0);
+        const double d = Distance3d(blend->PointAt(u, vd.t0, 0, 0), p);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = u;
+        }
+    }
+    return std::sqrt(blend->DerivativesAt(best, vd.t0, 1, 0, 1).sv.SquaredLength());
+}
+
+TEST(BlendSurfaceCreator, ScalingPointsShapeTheCrossCurves) {
+    const Fixture f;
+    const KAM_Interval d = f.strip[0]->Domain();
+    const KAM_Point3d middle = f.strip[0]->PointAt(d.ParameterAt(0.5), 0);
+    const KAM_Point3d nearEnd = f.strip[0]->PointAt(d.ParameterAt(0.995), 0);
+    auto blend = [&](const KAM_Point3d* point, double value) {
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        creator.m_matching = false;
+        if (point) {
+            creator.m_scalePoints[0]->Append(*point);
+            creator.m_scaleValues[0].Append(value);
+            creator.m_scaleLimits[0].Append(1);
+        }
+        return Blend(creator, f);
+    };
+    const KAM_Surface_ptr plain = blend(nullptr, 1.0), doubled = blend(&middle, 2.0), ignored = blend(&nearEnd, 2.0);
+    ASSERT_TRUE(plain && doubled && ignored);
+    // The first cross leg grows with the scale: twice as fast across at the scaling point, as
+    // before at the ends where the law keeps the end scales.
+    EXPECT_NEAR(CrossSpeedAt(doubled, middle) / CrossSpeedAt(plain, middle), 2.0, 0.05);
+    EXPECT_NEAR(CrossSpeedAt(doubled, f.strip[0]->PointAtStart()) / CrossSpeedAt(plain, f.strip[0]->PointAtStart()),
+                1.0, 0.05);
+    // A point within 1 % of the end is ignored: the same surface as without it.
+    const KAM_NurbsSurface* a = KAM_KindCast<KAM_NurbsSurface>(plain);
+    const KAM_NurbsSurface* b = KAM_KindCast<KAM_NurbsSurface>(ignored);
+    ASSERT_EQ(a->Count(0), b->Count(0));
+    ASSERT_EQ(a->Count(1), b->Count(1));
+    for (int i = 0; i < a->Count(0); ++i)
+        for (int j = 0; j < a->Count(1); ++j) {
+            KAM_Point3d p, q;
+            ASSERT_TRUE(a->GetCV(i, j, p));
+            ASSERT_TRUE(b->GetCV(i, j, q));
+            EXPECT_EQ(p, q);
+        }
+}
+
 TEST(BlendSurfaceCreator, BadInput) {
     const Fixture f;
     const double nan = std::numeric_limits<double>::quiet_NaN();
