@@ -509,6 +509,40 @@ TEST(BlendSurfaceCreator, ScalingPointsShapeTheCrossCurves) {
         }
 }
 
+TEST(BlendSurfaceCreator, EndAnglesTurnTheCornerCrossDirections) {
+    // Side 0's cross direction at both corners turned to 60 degrees from the side's tangent pointing
+    // into the range, measured in the face's tangent plane towards the blend.
+    const Fixture f;
+    const double angle = KAM_PI / 3;
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = 1;
+    creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = 1;
+    creator.m_endAngle[0][0] = creator.m_endAngle[0][1] = angle;
+    creator.m_endAngle[1][0] = creator.m_endAngle[1][1] = KAM_UNSET_VALUE;
+    creator.m_crossDirection = false;
+    creator.m_matching = false;
+    const KAM_Surface_ptr blend = Blend(creator, f);
+    ASSERT_TRUE(blend);
+    EXPECT_NEAR(creator.m_cornerAngles[0][0], angle, 1e-9);
+    EXPECT_NEAR(creator.m_cornerAngles[0][1], KAM_PI - angle, 1e-9);
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1), sd = f.strip[0]->Domain();
+    for (int e = 0; e < 2; ++e) {
+        SCOPED_TRACE(testing::Message() << "end " << e);
+        const double u = e == 0 ? ud.t0 : ud.t1, t = e == 0 ? sd.t0 : sd.t1;
+        const KAM_Point3d d = blend->DerivativesAt(u, vd.t0, 1, e == 0 ? 1 : 0, 1).sv;
+        // The side's tangent into the range and the face's tangent direction across, away from it.
+        KAM_Point3d along = f.strip[0]->DerivativeAt(t, e == 0 ? 1 : 0).Normalize();
+        if (e == 1) along = -along;
+        const KAM_SurfaceDerivatives fd = f.face[0]->DerivativesAt(e == 0 ? 0.0 : 10.0, 0.0, 1, e == 0 ? 1 : 0, 1);
+        const KAM_Point3d normal = CrossProduct3d(fd.su, fd.sv).Normalize();
+        KAM_Point3d away = CrossProduct3d(normal, along).Normalize();
+        if (DotProduct3d(away, fd.sv) > 0) away = -away;
+        EXPECT_NEAR(std::atan2(DotProduct3d(d, away), DotProduct3d(d, along)), angle, 1e-6);
+        EXPECT_NEAR(DotProduct3d(d, normal), 0.0, 1e-9 * std::sqrt(d.SquaredLength()));
+    }
+}
+
 TEST(BlendSurfaceCreator, BadInput) {
     const Fixture f;
     const double nan = std::numeric_limits<double>::quiet_NaN();
