@@ -543,6 +543,42 @@ TEST(BlendSurfaceCreator, EndAnglesTurnTheCornerCrossDirections) {
     }
 }
 
+// A flat face with a straight blend edge along +x: z = height, y >= 0 for side 0, y <= -2 for side 1.
+KAM_Surface_ptr FlatFace(int side, double height) {
+    KAM_NurbsSurface* s = new KAM_NurbsSurface(3, 1, 6, 2, false);
+    const double ku[] = {0, 0, 0, 1, 2, 3, 3, 3}, kv[] = {0, 1};
+    EXPECT_TRUE(s->Knots(0).SetKnots(ku, 8));
+    EXPECT_TRUE(s->Knots(1).SetKnots(kv, 2));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s->SetCV(i, j, {2.0 * i, side == 0 ? 3.0 * j : -2.0 - 3.0 * j, height}));
+    return KAM_Surface_ptr::Adopt(s);
+}
+
+TEST(BlendSurfaceCreator, WithoutShapingTheColumnsFollowTheEndColumns) {
+    // Straight parallel sides at different heights: every cross-section is the end curve moved along x.
+    const KAM_Surface_ptr face[2] = {FlatFace(0, 0.0), FlatFace(1, -1.0)};
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_shaping = false;
+    creator.m_matching = false;
+    creator.m_segments = 5;
+    creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
+    ASSERT_TRUE(creator.Create());
+    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+    ASSERT_TRUE(s);
+    ASSERT_GE(s->Count(0), 3);
+    ASSERT_GE(s->Count(1), 3);
+    for (int i = 1; i + 1 < s->Count(0); ++i)
+        for (int j = 0; j < s->Count(1); ++j) {
+            KAM_Point3d p, p0, e, e0;
+            ASSERT_TRUE(s->GetCV(i, j, p));
+            ASSERT_TRUE(s->GetCV(i, 0, p0));
+            ASSERT_TRUE(s->GetCV(0, j, e));
+            ASSERT_TRUE(s->GetCV(0, 0, e0));
+            EXPECT_LE(Distance3d(p - p0, e - e0), 1e-9) << i << " " << j;
+        }
+}
+
 TEST(BlendSurfaceCreator, BadInput) {
     const Fixture f;
     const double nan = std::numeric_limits<double>::quiet_NaN();
