@@ -3,8 +3,10 @@
 #include "kernel/creators/blend_surface_creator.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kernel/base/arc_length.h"
+#include "kernel/base/plane.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/fitting/curve_end_matching.h"
@@ -33,6 +35,38 @@ void ReversePoints(KAM_ObjectArray<KAM_Point3d>& list, int count) {
         list[i] = list[j];
         list[j] = p;
     }
+}
+
+// A plane section links a point to a point of the other side within this fraction of a span.
+constexpr double kLinkSpanFraction = 0.02;
+// A section whose link leaves the other side more than this far from square is taken again
+// across the side's cross direction.
+constexpr double kSquareSection = 0.5235987755982988;
+
+// The plane section of the other strip at t of this strip: its parameter b and point x; false
+// when the plane misses it.
+bool SectionAt(const KAM_Strip_ptr& strip, const KAM_Strip_ptr& other, bool otherClosed, double t, double& b,
+               KAM_Point3d& x) {
+    const KAM_Point3d p = strip->PointAt(t, 1);
+    KAM_Point3d normal = strip->TangentAt(t, 0) + strip->TangentAt(t, 1);
+    KAM_Plane plane;
+    KAM_Curve3d_ptr target;
+    target = other;
+    if (!normal.IsSet() || !plane.CreateFromNormal(p, normal) || !plane.IntersectCurve(target, x, &b)) return false;
+    if (!otherClosed || strip->Order() < 1) return true;
+    const KAM_Point3d across = other->TangentAt(b, 0) + other->TangentAt(b, 1);
+    const double angle = AngleBetween3d(x - p, across);
+    if (std::fabs(angle - KAM_HALF_PI) <= kSquareSection) return true;
+    KAM_Point3d cross = strip->CrossDerivatives(t, 1, 1).d1;
+    if (!(cross.UnitizeAndGetLength() > 0.0)) return true;
+    normal -= DotProduct3d(normal, cross) * cross;
+    double b2 = KAM_UNSET_VALUE;
+    KAM_Point3d x2;
+    if (plane.CreateFromNormal(p, normal) && plane.IntersectCurve(target, x2, &b2)) {
+        b = b2;
+        x = x2;
+    }
+    return true;
 }
 
 }  // namespace
@@ -208,13 +242,74 @@ void KAM_BlendSurfaceCreator::SampleBoundaries(KAM_ObjectArray<KAM_ArrayHolder<K
             if (!LengthsMatch(spans[0][k], spans[1][k]) && !LengthsMatch(spans[0][previous], spans[1][previous]))
                 direct = false;
         }
-    // Links by plane sections are not built: without a direct correspondence no link is offered.
-    if (!direct) return;
-    for (int s = 0; s < 2; ++s)
-        for (int k = 0; k < inner[s].GetCount(); ++k) {
-            parameters[s].Append(inner[s][k]);
-            points[s]->Append(m_strips[s]->PointAt(inner[s][k], 1));
+    if (direct) {
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < inner[s].GetCount(); ++k) {
+                parameters[s].Append(inner[s][k]);
+                points[s]->Append(m_strips[s]->PointAt(inner[s][k], 1));
+            }
+    } else {
+        bool closed[2];
+        for (int s = 0; s < 2; ++s) closed[s] = m_strips[s]->IsClosed(m_gapTolerance);
+        auto link = [&](int side, double t, const KAM_Point3d& p, double b, const KAM_Point3d& x) {
+            parameters[side].Append(t);
+            points[side]->Append(p);
+            parameters[1 - side].Append(b);
+            points[1 - side]->Append(x);
+        };
+        // First pass: sections that land on a pending parameter of the other side pair the two.
+        for (int k = 0; k < 2; ++k) {
+            const int o = 1 - k;
+            for (int at0 = 0; at0 < inner[k].GetCount();) {
+                const double t = inner[k][at0];
+                double b = KAM_UNSET_VALUE;
+                KAM_Point3d x;
+                int nearest = -1;
+                if (SectionAt(m_strips[k], m_strips[o], closed[o], t, b, x))
+                    for (int m = 0; m < inner[o].GetCount(); ++m)
+                        if (nearest < 0 || std::fabs(inner[o][m] - b) < std::fabs(inner[o][nearest] - b)) nearest = m;
+                if (nearest < 0) {
+                    ++at0;
+                    continue;
+                }
+                const double tb = inner[o][nearest];
+                const double span = b >= tb ? spans[o][nearest + 1] : spans[o][nearest];
+                const KAM_Point3d q = m_strips[o]->PointAt(tb, 1);
+                if (Distance3d(x, q) > kLinkSpanFraction * span) {
+                    ++at0;
+                    continue;
+                }
+                link(k, t, m_strips[k]->PointAt(t, 1), tb, q);
+                for (int side = 0; side < 2; ++side) {
+                    const int at = side == k ? at0 : nearest;
+                    spans[side][at] += spans[side][at + 1];
+                    spans[side].Remove(at + 1);
+                    inner[side].Remove(at);
+                }
+            }
         }
+        // Second pass: the parameters still pending link to their sections away from the ends.
+        for (int k = 0; k < 2; ++k) {
+            const int o = 1 - k;
+            const KAM_Point3d start = m_strips[o]->PointAtStart(), end = m_strips[o]->PointAtEnd();
+            const double first = spans[o][0], last = spans[o][spans[o].GetCount() - 1];
+            for (int at0 = 0; at0 < inner[k].GetCount(); ++at0) {
+                const double t = inner[k][at0];
+                double b = KAM_UNSET_VALUE;
+                KAM_Point3d x;
+                if (!SectionAt(m_strips[k], m_strips[o], closed[o], t, b, x)) continue;
+                if (Distance3d(x, start) > kLinkSpanFraction * first && Distance3d(x, end) > kLinkSpanFraction * last)
+                    link(k, t, m_strips[k]->PointAt(t, 1), b, x);
+            }
+        }
+        // Links in the order of side 0's parameters.
+        for (int a = 1; a < parameters[0].GetCount(); ++a)
+            for (int j = a; j > 0 && parameters[0][j] < parameters[0][j - 1]; --j)
+                for (int side = 0; side < 2; ++side) {
+                    std::swap(parameters[side][j], parameters[side][j - 1]);
+                    std::swap((*points[side])[j], (*points[side])[j - 1]);
+                }
+    }
     // Crossing links are dropped so that both lists increase.
     for (int k = 1; k < parameters[0].GetCount();) {
         if (parameters[1][k] > parameters[1][k - 1]) {

@@ -279,6 +279,37 @@ TEST(BlendSurfaceCreator, ChainedSidesKeepTheirJunctions) {
     ASSERT_TRUE(creator.Create());
 }
 
+TEST(BlendSurfaceCreator, UnmatchedJunctionsLinkByPlaneSections) {
+    // Side 0 in two pieces, side 1 in one: the joint links to where the plane across side 0's
+    // tangent there cuts side 1.
+    const Fixture f;
+    KAM_Strip_ptr a0, a1;
+    a0 = f.strip[0]->Duplicate();
+    a1 = f.strip[0]->Duplicate();
+    ASSERT_TRUE(a0->Trim(KAM_Interval(0.0, 4.0), KAM_PARAMETER_TOLERANCE));
+    ASSERT_TRUE(a1->Trim(KAM_Interval(4.0, 10.0), KAM_PARAMETER_TOLERANCE));
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> sides;
+    KAM_ArrayHolder<KAM_Strip_ptr> s0, s1;
+    s0->Append(a0);
+    s0->Append(a1);
+    s1->Append(f.strip[1]);
+    sides.Append(s0);
+    sides.Append(s1);
+    KAM_BlendSurfaceCreator creator;
+    creator.SetBoundaries(sides);
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Point3d>> points;
+    KAM_ObjectArray<KAM_Array<double>> parameters;
+    creator.SampleBoundaries(points, parameters);
+    ASSERT_EQ(points.GetCount(), 2);
+    ASSERT_EQ(points[0].GetCount(), 1);
+    ASSERT_EQ(points[1].GetCount(), 1);
+    const KAM_Point3d joint = f.strip[0]->PointAt(4.0, 0);
+    EXPECT_LE(Distance3d(points[0][0], joint), 1e-9);
+    const KAM_Point3d tangent = f.strip[0]->TangentAt(4.0, 0);
+    EXPECT_NEAR(DotProduct3d(points[1][0] - joint, tangent), 0.0, 1e-6);
+    EXPECT_LE(Distance3d(creator.m_strips[1]->PointAt(parameters[1][0], 0), points[1][0]), 1e-6);
+}
+
 TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     // Sides of 10 and 7 spans on a common vector cut to 4 spans: the boundaries are approximated.
     const Fixture f(10, 7);
