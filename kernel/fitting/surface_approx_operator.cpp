@@ -5,7 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
+#include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
@@ -80,6 +83,84 @@ double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d&
         uv = next;
     }
     return distance;
+}
+
+// Weights of the fit rows per direction: end points, interior points, end derivatives, interior
+// derivatives.
+constexpr KAM_WeightPair kEndPointWeights{10.0, 10.0};
+constexpr KAM_WeightPair kInteriorPointWeights{1.0, 1.0};
+constexpr KAM_WeightPair kEndDerivativeWeights{1.0, 1.0};
+constexpr KAM_WeightPair kInteriorDerivativeWeights{0.1, 0.1};
+
+bool Usable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
+
+// How the fit parameters of one piece pair map onto the input's, per direction.
+struct PieceMaps {
+    const int* modes;
+    KAM_Interval domains[2];
+    KAM_Interval inputIntervals[2];
+    double Input(int d, double t) const {
+        return MapFitParameterToInput(modes[d], t, domains[d], inputIntervals[d]);
+    }
+    // Evaluate from above except at the piece's upper end.
+    int Side(int d, double t) const { return t < domains[d].Max() ? 1 : 0; }
+};
+
+// v scaled to the length of `to` (a zero v stays zero).
+KAM_Point3d ScaledTo(const KAM_Point3d& v, const KAM_Point3d& to) {
+    const double length = v.Length();
+    return length > 0.0 ? v * (to.Length() / length) : v;
+}
+
+// The input's cross derivatives along the tangent lines tu (u derivatives at the v samples) and tv
+// (v derivatives at the u samples), at the speed of the first fit `net`, and the twists where the
+// lines cross. False when the input does not evaluate there.
+bool CrossTangents(const KAM_Surface& input, const PieceMaps& maps, const KAM_KnotVector& ku,
+                   const KAM_KnotVector& kv, const KAM_Matrix<KAM_Point3d>& net, const KAM_Matrix<double>* weights,
+                   const KAM_Array<double>& us, const KAM_Array<double>& vs, const KAM_Array<double>& tu,
+                   const KAM_Array<double>& tv, KAM_Matrix<KAM_Point3d>& uTangents,
+                   KAM_Matrix<KAM_Point3d>& vTangents, KAM_Matrix<KAM_Point3d>& twists) {
+    const KAM_NurbsSurface trial(ku, kv, &net, weights);
+    if (!trial.IsValid()) return false;
+    if (!uTangents.SetSize(tu.GetCount(), tu.IsEmpty() ? 0 : vs.GetCount()) ||
+        !vTangents.SetSize(tv.IsEmpty() ? 0 : us.GetCount(), tv.GetCount()) ||
+        !twists.SetSize(tv.IsEmpty() ? 0 : tu.GetCount(), tu.IsEmpty() ? 0 : tv.GetCount()))
+        return false;
+    // One cross derivative: direction d at fit parameters (s, t) of the pair.
+    auto cross = [&](int d, double u, double v, KAM_Point3d& out) {
+        const int su = maps.Side(0, u), sv = maps.Side(1, v);
+        const KAM_SurfaceDerivatives in = input.DerivativesAt(maps.Input(0, u), maps.Input(1, v), 1, su, sv);
+        const KAM_SurfaceDerivatives fit = trial.DerivativesAt(u, v, 1, su, sv);
+        if (in.order < 1 || fit.order < 1) return false;
+        out = d == 0 ? ScaledTo(in.su, fit.su) : ScaledTo(in.sv, fit.sv);
+        return Usable(out);
+    };
+    for (int a = 0; a < tu.GetCount(); ++a)
+        for (int b = 0; b < uTangents.Columns(); ++b)
+            if (!cross(0, tu[a], vs[b], uTangents(a, b))) return false;
+    for (int a = 0; a < vTangents.Rows(); ++a)
+        for (int b = 0; b < tv.GetCount(); ++b)
+            if (!cross(1, us[a], tv[b], vTangents(a, b))) return false;
+    // The input's twist in its own frame, its tangential parts rescaled to the fit's speeds.
+    for (int a = 0; a < twists.Rows(); ++a)
+        for (int b = 0; b < twists.Columns(); ++b) {
+            const double u = tu[a], v = tv[b];
+            const int su = maps.Side(0, u), sv = maps.Side(1, v);
+            KAM_SurfaceDerivatives in = input.DerivativesAt(maps.Input(0, u), maps.Input(1, v), 2, su, sv);
+            const KAM_SurfaceDerivatives fit = trial.DerivativesAt(u, v, 1, su, sv);
+            if (in.order < 2 || fit.order < 1) return false;
+            in.ComputeNormal();
+            if (!Usable(in.normal)) return false;
+            const KAM_Frame frame{in.point, in.su, in.sv, in.normal};
+            KAM_Point3d c;
+            frame.Coordinates(in.suv, c);
+            if (!Usable(c)) return false;
+            const double lu = in.su.Length(), lv = in.sv.Length();
+            if (lu > 0.0) c.x *= fit.su.Length() / lu;
+            if (lv > 0.0) c.y *= fit.sv.Length() / lv;
+            twists(a, b) = in.su * c.x + in.sv * c.y + in.normal * c.z;
+        }
+    return true;
 }
 
 }  // namespace
@@ -179,6 +260,10 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
     KAM_Matrix<KAM_Point3d> net(counts[0], counts[1]);
     const KAM_Matrix<KAM_Point3d> noDerivatives;
     const KAM_Array<double> noParameters;
+    // The tangent pass serves open directions of degree 2 and more with at least 4 control points.
+    bool tangentsAllowed[2];
+    for (int d = 0; d < 2; ++d)
+        tangentsAllowed[d] = closureOrder[d] < 1 && counts[d] >= 4 && knots[d].Degree() >= 2;
     int uOffset = 0;
     for (int i = 0; i < pieces[0].knots.GetCount(); ++i) {
         const KAM_KnotVector& ku = pieces[0].knots[i];
@@ -186,6 +271,8 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         (void)ku.GetSpanParameters(us, pieceOrder[0], 2);  // an empty list makes the fit fail
         for (int a = 0; a < us.GetCount(); ++a)
             mappedU.Append(MapFitParameterToInput(ParameterModes[0], us[a], ku.Domain(), ku.Domain()));
+        KAM_Array<double> tu;
+        if (tangentsAllowed[0]) TangentLines(0, i, pieces[0].knots.GetCount(), ku.Domain(), tu);
         int vOffset = 0;
         for (int j = 0; j < pieces[1].knots.GetCount(); ++j) {
             const KAM_KnotVector& kv = pieces[1].knots[j];
@@ -193,6 +280,8 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
             (void)kv.GetSpanParameters(vs, pieceOrder[1], 2);  // as above
             for (int b = 0; b < vs.GetCount(); ++b)
                 mappedV.Append(MapFitParameterToInput(ParameterModes[1], vs[b], kv.Domain(), kv.Domain()));
+            KAM_Array<double> tv;
+            if (tangentsAllowed[1]) TangentLines(1, j, pieces[1].knots.GetCount(), kv.Domain(), tv);
             KAM_Matrix<KAM_Point3d> grid;
             EvaluateSurfacePoints(Surface, mappedU, mappedV, grid);
             KAM_Matrix<double> block;
@@ -201,12 +290,24 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
                 for (int a = 0; a < ku.Count(); ++a)
                     for (int b = 0; b < kv.Count(); ++b) block(a, b) = Weights(uOffset + a, vOffset + b);
             }
+            const KAM_Matrix<double>* pieceWeights = weighted ? &block : nullptr;
             KAM_Matrix<KAM_Point3d> out(ku.Count(), kv.Count());
             if (!SolveSurfaceFit(grid, us, vs, noDerivatives, noDerivatives, noParameters, noParameters, noDerivatives,
-                                 ku, kv, pieceOrder[0], pieceOrder[1], weighted ? &block : nullptr, out,
-                                 FairingWeights[0], FairingWeights[1], FairingWeights[2], corner, {10.0, 10.0},
-                                 {1.0, 1.0}, {1.0, 1.0}, {0.1, 0.1}))
+                                 ku, kv, pieceOrder[0], pieceOrder[1], pieceWeights, out, FairingWeights[0],
+                                 FairingWeights[1], FairingWeights[2], corner, kEndPointWeights, kInteriorPointWeights,
+                                 kEndDerivativeWeights, kInteriorDerivativeWeights))
                 return false;
+            if (!tu.IsEmpty() || !tv.IsEmpty()) {
+                const PieceMaps maps{ParameterModes, {ku.Domain(), kv.Domain()}, {ku.Domain(), kv.Domain()}};
+                KAM_Matrix<KAM_Point3d> uTangents, vTangents, twists;
+                if (!CrossTangents(*Surface, maps, ku, kv, out, pieceWeights, us, vs, tu, tv, uTangents, vTangents,
+                                   twists) ||
+                    !SolveSurfaceFit(grid, us, vs, uTangents, vTangents, tu, tv, twists, ku, kv, pieceOrder[0],
+                                     pieceOrder[1], pieceWeights, out, FairingWeights[0], FairingWeights[1],
+                                     FairingWeights[2], corner, kEndPointWeights, kInteriorPointWeights,
+                                     kEndDerivativeWeights, kInteriorDerivativeWeights))
+                    return false;
+            }
             if (out.Rows() != ku.Count() || out.Columns() != kv.Count() || uOffset + ku.Count() > counts[0] ||
                 vOffset + kv.Count() > counts[1])
                 return false;
@@ -224,6 +325,21 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         if (counts[d] == 2 && result->IsClosed(d, KAM_ZERO_TOLERANCE)) return false;
     Result = KAM_Surface_ptr(result);
     return true;
+}
+
+void KAM_SurfaceApproxOperator::TangentLines(int d, int piece, int pieces, const KAM_Interval& domain,
+                                             KAM_Array<double>& out) const {
+    const int startEdge = d == 0 ? 3 : 0, endEdge = d == 0 ? 1 : 2;
+    out.SetCount(0);
+    if (KeepEdgeTangents[startEdge] && piece == 0) out.Append(domain.Min());
+    for (int k = 0; k < TangentParameters[d].GetCount(); ++k) {
+        const double t = TangentParameters[d][k];
+        if (KAM_IsNumber(t) && domain.Min() <= t && t <= domain.Max()) out.Append(t);
+    }
+    if (KeepEdgeTangents[endEdge] && piece == pieces - 1) out.Append(domain.Max());
+    // The fit takes its derivative lines in increasing order, each once.
+    std::sort(out.begin(), out.end());
+    out.SetCount(int(std::unique(out.begin(), out.end()) - out.begin()));
 }
 
 void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {

@@ -39,6 +39,10 @@ public:
     KAM_WeightPair FairingWeights[3];
     bool AlwaysFit = false;           // fit a NURBS input too
     bool KeepEdgePoints[4] = {false, false, false, false};
+    // Impose the input's cross derivative along these edges, and along the further parameter lines
+    // (u values, v values); served in open directions of degree 2 or more with 4 control points.
+    bool KeepEdgeTangents[4] = {false, false, false, false};
+    KAM_Array<double> TangentParameters[2];
     bool MeasureDeviation = false;
 
     // Results
@@ -53,6 +57,8 @@ private:
     bool ConvertExactly(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     bool Fit(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     void Measure(const KAM_Interval intervals[2]);
+    // The tangent lines of piece `piece` of `pieces` in direction d, increasing.
+    void TangentLines(int d, int piece, int pieces, const KAM_Interval& domain, KAM_Array<double>& out) const;
 };
 KAM_DECLARE_PTR(KAM_SurfaceApproxOperator);
 

@@ -1,5 +1,5 @@
 // Tests of KAM_SurfaceApproxOperator: exact conversion on a copy, reproduction by the fit, the
-// reported deviation against brute force, runs that fail, and the arc-angle parameter mapping.
+// reported deviation against brute force, runs that fail, kept tangents and the parameter mappings.
 #include "kernel/fitting/surface_approx_operator.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +204,106 @@ TEST(SurfaceApproxOperator, ArcAngleMappingFollowsTheRationalArcs) {
         EXPECT_LE(Dist(b, {std::cos(tb), std::sin(tb), 0}), 1e-12) << t;
         EXPECT_NEAR(MapFitParameterToInput(KAM_SurfaceApproxOperator::kFollowInput, t, piece, angles),
                     0.5 + w * (t - 1.0) / 2.0, 1e-15);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Largest angle between the result's and the input's cross derivatives along the line of
+// direction d at parameter t (d = 0: d/du along u = t), from inside the domain.
+double CrossAngle(const KAM_Surface_ptr& input, const KAM_Surface_ptr& result, int d, double t, int n) {
+    const KAM_Interval range = input->Domain(1 - d);
+    double worst = 0.0;
+    for (int k = 0; k <= n; ++k) {
+        const double s = range.ParameterAt(double(k) / n);
+        const double u = d == 0 ? t : s, v = d == 0 ? s : t;
+        const int su = u < input->Domain(0).Max() ? 1 : 0, sv = v < input->Domain(1).Max() ? 1 : 0;
+        const KAM_SurfaceDerivatives a = input->DerivativesAt(u, v, 1, su, sv);
+        const KAM_SurfaceDerivatives b = result->DerivativesAt(u, v, 1, su, sv);
+        const KAM_Point3d x = d == 0 ? a.su : a.sv, y = d == 0 ? b.su : b.sv;
+        const double c = std::clamp(DotProduct3d(x, y) / (x.Length() * y.Length()), -1.0, 1.0);
+        worst = std::max(worst, std::acos(c));
+    }
+    return worst;
+}
+
+// The parameter of edge e (0 v-min, 1 u-max, 2 v-max, 3 u-min) and the direction across it.
+double EdgeParameter(const KAM_Surface& s, int e) {
+    return e == 0 ? s.Domain(1).Min() : e == 1 ? s.Domain(0).Max() : e == 2 ? s.Domain(1).Max() : s.Domain(0).Min();
+}
+int AcrossEdge(int e) { return e % 2 == 1 ? 0 : 1; }
+
+// A fit on coarse knots across a kept edge, and on the input's own knots along it, takes the input's
+// cross derivative along that edge: its direction, where the plain fit turns it away.
+TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
+    struct Case {
+        const char* name;
+        int edge;
+        bool asTangentLine;  // the edge given as a tangent parameter line instead
+    };
+    const Case cases[] = {{"v-min", 0, false}, {"u-max", 1, false}, {"v-max", 2, false},
+                          {"u-min", 3, false}, {"u-min as a line", 3, true}, {"v-max as a line", 2, true}};
+    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int across = AcrossEdge(c.edge);
+        const double at = EdgeParameter(*input, c.edge);
+        const KAM_Interval range = input->Domain(across);
+        KAM_SurfaceApproxOperator op, plain;
+        for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
+            o->Surface = KAM_Surface_ptr(input);
+            o->KnotVectors[across] = Knots(3, 2, range.Min(), range.Max());
+            o->KnotVectors[1 - across] = input->Knots(1 - across);
+        }
+        if (c.asTangentLine) {
+            op.TangentParameters[across].Append(at);
+        } else {
+            op.KeepEdgeTangents[c.edge] = true;
+        }
+        ASSERT_TRUE(op.Approximate());
+        ASSERT_TRUE(plain.Approximate());
+        const double kept = CrossAngle(KAM_Surface_ptr(input), op.ResultSurface(), across, at, 60);
+        const double free = CrossAngle(KAM_Surface_ptr(input), plain.ResultSurface(), across, at, 60);
+        EXPECT_GT(free, 5e-3);
+        EXPECT_LT(kept, 1e-3);
+        EXPECT_LT(kept, 0.1 * free);
+    }
+}
+
+// Tangent requests that cannot serve change nothing: the fit equals the plain one exactly.
+TEST(SurfaceApproxOperator, UnservedTangentRequestsLeaveThePlainFit) {
+    struct Case {
+        const char* name;
+        int degree, spans;  // Ku
+        double line;        // a u tangent line, or unset
+        bool keepUMin;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"NaN line", 3, 2, nan, false},
+        {"line outside the domain", 3, 2, 7.5, false},
+        {"unset line", 3, 2, KAM_UNSET_VALUE, false},
+        {"degree 1 across the edge", 1, 4, KAM_UNSET_VALUE, true},
+        {"three control points across the edge", 2, 1, KAM_UNSET_VALUE, true},
+    };
+    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+    const KAM_Interval du = input->Domain(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op, plain;
+        for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
+            o->Surface = KAM_Surface_ptr(input);
+            o->KnotVectors[0] = Knots(c.degree, c.spans, du.Min(), du.Max());
+            o->KnotVectors[1] = Knots(3, 3, 0, 5);
+        }
+        op.TangentParameters[0].Append(c.line);
+        op.KeepEdgeTangents[3] = c.keepUMin;
+        ASSERT_TRUE(op.Approximate());
+        ASSERT_TRUE(plain.Approximate());
+        EXPECT_TRUE(KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface())
+                        ->IsEqual(*KAM_KindCast<KAM_NurbsSurface>(plain.ResultSurface()), 0.0));
     }
 }
 
