@@ -163,6 +163,55 @@ bool CrossTangents(const KAM_Surface& input, const PieceMaps& maps, const KAM_Kn
     return true;
 }
 
+// Seam legs and kink legs that turn by less than half a degree count as tangent continuous.
+constexpr double kTangentAngle = 0.008726646259971648;
+
+// The control points of a net along direction d with the other index k.
+struct NetLine {
+    KAM_Matrix<KAM_Point3d>& net;
+    int d, k;
+    KAM_Point3d& operator[](int m) { return d == 0 ? net(m, k) : net(k, m); }
+};
+
+// Both seam legs of a closed line become collinear and keep the ratio of their lengths; below
+// degree 3 the shared end point moves onto the line between its neighbours instead.
+void SmoothClosure(NetLine p, int n, int degree) {
+    const double a = (p[n - 1] - p[n - 2]).Length(), b = (p[0] - p[1]).Length(), s = a + b;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        const KAM_Point3d q = (p[n - 2] * b + p[1] * a) * (1.0 / s);
+        p[0] = p[n - 1] = q;
+    } else {
+        const KAM_Point3d w = p[1] - p[n - 2];
+        p[n - 2] = p[n - 1] - w * (a / s);
+        p[1] = p[0] + w * (b / s);
+    }
+}
+
+// Makes the legs around control point j of a line collinear again.
+void RestoreKink(NetLine v, int j, int degree) {
+    const double e = (v[j] - v[j - 1]).Length(), f = (v[j] - v[j + 1]).Length(), s = e + f;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        v[j] = (v[j - 1] * f + v[j + 1] * e) * (1.0 / s);
+    } else {
+        const KAM_Point3d w = v[j + 1] - v[j - 1];
+        v[j - 1] = v[j] - w * (e / s);
+        v[j + 1] = v[j] + w * (f / s);
+    }
+}
+
+// Whether every line of the net in direction d turns by less than kTangentAngle from leg
+// (before, at) to leg (at, after).
+bool LinesTangent(KAM_Matrix<KAM_Point3d>& net, int d, int before, int at, int after) {
+    const int lines = d == 0 ? net.Columns() : net.Rows();
+    for (int k = 0; k < lines; ++k) {
+        NetLine q{net, d, k};
+        if (!(AngleBetween3d(q[at] - q[before], q[after] - q[at]) < kTangentAngle)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double MapFitParameterToInput(int mode, double t, const KAM_Interval& pieceDomain, const KAM_Interval& inputInterval) {
@@ -255,7 +304,20 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         const bool kept = d == 0 ? (KeepEdgePoints[1] || KeepEdgePoints[3]) : (KeepEdgePoints[0] || KeepEdgePoints[2]);
         corner = corner && !singleClosed && kept;
     }
-    (void)intervals;  // pieces sample over their own knot domains, which the knots were mapped onto
+    // The input's Euclidean net, for the closure and kink tests of a NURBS input.
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(Surface);
+    KAM_Matrix<KAM_Point3d> inputNet;
+    if (nurbs && !nurbs->GetCVs(inputNet)) nurbs = nullptr;
+    bool smoothClose[2] = {false, false};
+    for (int d = 0; d < 2 && nurbs; ++d) {
+        const bool kept = d == 0 ? (KeepEdgePoints[1] || KeepEdgePoints[3]) : (KeepEdgePoints[0] || KeepEdgePoints[2]);
+        const KAM_Interval domain = nurbs->Domain(d);
+        const int n = nurbs->Count(d);
+        // The same interval, exactly: the seam must be the input's own.
+        smoothClose[d] = closureOrder[d] == 0 && KAM_IsExactly(domain.t0, intervals[d].t0) &&
+                         KAM_IsExactly(domain.t1, intervals[d].t1) && !kept && n > 2 &&
+                         LinesTangent(inputNet, d, n - 2, 0, 1);
+    }
 
     KAM_Matrix<KAM_Point3d> net(counts[0], counts[1]);
     const KAM_Matrix<KAM_Point3d> noDerivatives;
@@ -316,6 +378,25 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
             vOffset += kv.Count() - 1;
         }
         uOffset += ku.Count() - 1;
+    }
+    for (int d = 0; d < 2 && nurbs && AlwaysFit; ++d) {
+        const KAM_KnotVector& k = knots[d];
+        const double tolerance = (intervals[d].Max() - intervals[d].Min()) * KAM_ZERO_TOLERANCE;
+        if (k.Degree() <= 1 || !k.IsEqual(nurbs->Knots(d), tolerance)) continue;
+        const int n = counts[d], lines = counts[1 - d];
+        if (smoothClose[d] && n > 3 && lines >= 1)
+            for (int line = 0; line < lines; ++line) SmoothClosure(NetLine{net, d, line}, n, k.Degree());
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        if (!k.GetDistinctKnots(values, multiplicities)) continue;
+        for (int m = 1; m + 1 < values.GetCount(); ++m) {
+            if (multiplicities[m] != k.Degree()) continue;
+            const int span = k.FindSpanFromAbove(values[m]);
+            if (span == KAM_KnotVector::kOutside) continue;
+            const int j = span - k.Degree();
+            if (j < 1 || j + 1 >= n || !LinesTangent(inputNet, d, j - 1, j, j + 1)) continue;
+            for (int line = 0; line < lines; ++line) RestoreKink(NetLine{net, d, line}, j, k.Degree());
+        }
     }
     KAM_Ptr<KAM_NurbsSurface> result =
         KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface(knots[0], knots[1], &net, weighted ? &Weights : nullptr));

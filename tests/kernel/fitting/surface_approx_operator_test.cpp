@@ -307,4 +307,99 @@ TEST(SurfaceApproxOperator, UnservedTangentRequestsLeaveThePlainFit) {
     }
 }
 
+// The largest angle between the legs (before, at) and (at, after) over the u lines of a net.
+double LegAngle(const KAM_NurbsSurface& s, int before, int at, int after) {
+    double worst = 0.0;
+    for (int j = 0; j < s.Count(1); ++j) {
+        KAM_Point3d a, b, c;
+        EXPECT_TRUE(s.GetCV(before, j, a) && s.GetCV(at, j, b) && s.GetCV(after, j, c));
+        worst = std::max(worst, AngleBetween3d(b - a, c - b));
+    }
+    return worst;
+}
+
+// A fit on the input's own knots with fairing keeps a tangent-continuous C0 row and a tangent
+// seam of a closed input tangent continuous; a real kink, or a seam whose points are kept, stays
+// as fitted.
+TEST(SurfaceApproxOperator, TangentKinksAndSeamsStayTangent) {
+    struct Case {
+        const char* name;
+        int degree;
+        bool closed;    // a closed tube in u, else an open sheet with a C0 row
+        double turn;    // how far the legs at the row or seam turn in the input
+        bool keepSeam;  // KeepEdgePoints at u-min
+        bool tangent;   // the fitted legs are expected collinear
+    };
+    const Case cases[] = {
+        {"cubic kink row, tangent", 3, false, 0.0, false, true},
+        {"quadratic kink row, tangent", 2, false, 0.0, false, true},
+        {"cubic kink row, kinked", 3, false, 0.1, false, false},
+        {"cubic seam, tangent", 3, true, 0.0, false, true},
+        {"quadratic seam, tangent", 2, true, 0.0, false, true},
+        {"cubic seam, kinked", 3, true, 0.1, false, false},
+        {"cubic seam, kept points", 3, true, 0.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int p = c.degree;
+        // Open: two Bezier pieces in u joined at control row p; closed: one clamped tube.
+        std::vector<double> ku;
+        for (int k = 0; k < p; ++k) ku.push_back(0);
+        if (c.closed) {
+            for (int k = 1; k < 5; ++k) ku.push_back(k);
+        } else {
+            for (int k = 0; k < p; ++k) ku.push_back(1);
+        }
+        for (int k = 0; k < p; ++k) ku.push_back(c.closed ? 5 : 2);
+        const int nu = int(ku.size()) - p + 1, joint = c.closed ? 0 : p;
+        const double turn = c.turn;
+        const KAM_NurbsSurface_ptr input = query_geometry::MakeSurface(
+            p, 3, ku, {0, 0, 0, 1, 2, 2, 2}, [=](int i, int j) {
+                const auto at = [=](int m) {
+                    if (c.closed) {
+                        const double a = 2 * M_PI * m / (nu - 1) + 0.3 * std::sin(1.7 * m);
+                        const double r = 1 + 0.2 * j + 0.15 * std::cos(2.1 * m + j);
+                        return KAM_Point3d(r * std::cos(a), r * std::sin(a), j);
+                    }
+                    return KAM_Point3d(m, j, 0.5 * std::sin(1.3 * m + 0.7 * j));
+                };
+                const int before = c.closed ? nu - 2 : joint - 1, after = joint + 1;
+                if (i == joint || (c.closed && i == nu - 1)) {
+                    // On the line between its neighbours, or lifted off it by `turn`.
+                    const KAM_Point3d mid = (at(before) + at(after)) * 0.5;
+                    return mid + KAM_Point3d(0, 0, turn);
+                }
+                return at(i);
+            });
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.KnotVectors[0] = input->Knots(0);
+        op.KnotVectors[1] = input->Knots(1);
+        op.AlwaysFit = true;
+        op.Closed[0] = c.closed;
+        op.KeepEdgePoints[3] = c.keepSeam;
+        op.FairingWeights[0] = {0.3, 0.3};
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsSurface& r = *KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        ASSERT_EQ(r.Count(0), nu);
+        double angle = 0.0;
+        if (c.closed) {
+            for (int j = 0; j < r.Count(1); ++j) {
+                KAM_Point3d first, second, last, beforeLast;
+                ASSERT_TRUE(r.GetCV(0, j, first) && r.GetCV(1, j, second) && r.GetCV(nu - 1, j, last) &&
+                            r.GetCV(nu - 2, j, beforeLast));
+                EXPECT_LE(Dist(first, last), 1e-12);
+                angle = std::max(angle, AngleBetween3d(last - beforeLast, second - first));
+            }
+        } else {
+            angle = LegAngle(r, joint - 1, joint, joint + 1);
+        }
+        if (c.tangent) {
+            EXPECT_LT(angle, 1e-9);
+        } else {
+            EXPECT_GT(angle, 1e-3);
+        }
+    }
+}
+
 }  // namespace
