@@ -11,7 +11,10 @@
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/sampling.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/queries/surface_surface_queries.h"
+#include "kernel/strips/profile_surface.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ struct Pieces {
 // Sample parameters of one direction of the result for the measurement: every span cut into at
 // least kCutsPerSpan, at least kMinSamples and at most kMaxSamples values in all.
 constexpr int kCutsPerSpan = 6;
+// Measurement samples: at least this many input values per piece; the result's Greville gaps cut
+// into four, at most 400 values.
+constexpr int kInputSampleMinimum = 30;
+constexpr int kResultValuesPerGap = 3;
+constexpr int kResultSampleMaximum = 400;
 constexpr int kMinSamples = 24;
 constexpr int kMaxSamples = 400;
 // The highest grid maxima that are climbed to the true local maximum.
@@ -261,7 +269,12 @@ bool KAM_SurfaceApproxOperator::Approximate() {
         Result = KAM_Surface_ptr();
         return false;
     }
-    if (MeasureDeviation) Measure(intervals);
+    if (MeasureDeviation) {
+        // The sampled searches can stop short of the largest gap where it lies between samples;
+        // the climb on the result's own samples finishes them, and the larger answer stands.
+        MeasureOnSamples();
+        Measure(intervals);
+    }
     return true;
 }
 
@@ -297,6 +310,10 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         if (closureOrder[d] < 0) closureOrder[d] = -1;
         if (!pieces[d].Split(knots[d])) return false;
         pieceOrder[d] = pieces[d].knots.GetCount() == 1 ? closureOrder[d] : -1;
+    }
+    for (int d = 0; d < 2; ++d) {
+        m_pieceInputs[d].SetCount(0);
+        for (int i = 0; i < pieces[d].knots.GetCount(); ++i) m_pieceInputs[d].Append(pieces[d].knots[i].Domain());
     }
     bool corner = true;
     for (int d = 0; d < 2; ++d) {
@@ -518,7 +535,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
             }
         }
     }
-    if (best < 0.0) return;
+    if (!(best > MaxDeviation)) return;
     (void)gap(bestS, bestT, r, q, uv);
     MaxDeviation = best;
     ResultPointAtMax = r;
@@ -527,4 +544,112 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     ResultParametersAtMax[1] = bestT;
     InputParametersAtMax[0] = uv.x;
     InputParametersAtMax[1] = uv.y;
+}
+
+void KAM_SurfaceApproxOperator::MeasureOnSamples() {
+    MaxDeviation = 0.0;
+    const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(Result);
+    if (!result) return;
+    Pieces pieces[2];
+    for (int d = 0; d < 2; ++d)
+        if (!pieces[d].Split(result->Knots(d)) || pieces[d].knots.GetCount() != m_pieceInputs[d].GetCount()) return;
+    const int pu = pieces[0].knots.GetCount(), pv = pieces[1].knots.GetCount();
+    bool stale = false;
+    if (SampledIntervals[0].GetCount() != pu || SampledIntervals[1].GetCount() != pv ||
+        InputSampleGrids.Rows() != pu || InputSampleGrids.Columns() != pv) {
+        if (!InputSampleGrids.SetSize(pu, pv)) return;
+        for (int d = 0; d < 2; ++d) {
+            SampledIntervals[d].SetCount(0);
+            for (int i = 0; i < (d == 0 ? pu : pv); ++i) SampledIntervals[d].Append(KAM_Interval());
+        }
+        stale = true;
+    }
+    for (int d = 0; d < 2; ++d) {
+        const int n = d == 0 ? pu : pv;
+        InputSampleParameters[d].SetCount(n);
+        ResultSampleParameters[d].SetCount(n);
+        for (int i = 0; i < n; ++i) {
+            GetSurfaceSampleParameters(d, Surface, InputSampleParameters[d][i], &m_pieceInputs[d][i],
+                                       kInputSampleMinimum, 0, 0);
+            pieces[d].knots[i].GetSampleParameters(ResultSampleParameters[d][i], nullptr, 0, kResultValuesPerGap,
+                                                   kResultSampleMaximum);
+        }
+    }
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(Surface);
+    const bool separate = ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput ||
+                          (nurbs && nurbs->Degree(0) == 1) || result->Degree(0) == 1 || result->Degree(1) == 1;
+    const bool profile = KAM_KindCast<KAM_ProfileSurface>(Surface) != nullptr;
+    // Which pieces' cached grids no longer hold: decided before any grid is refreshed, since a
+    // piece's interval is shared by all pairs that it belongs to.
+    std::vector<char> changed[2];
+    for (int d = 0; d < 2; ++d) {
+        const int n = d == 0 ? pu : pv;
+        changed[d].assign(n, 0);
+        for (int i = 0; i < n; ++i) {
+            const KAM_Interval& a = SampledIntervals[d][i];
+            const KAM_Interval& b = m_pieceInputs[d][i];
+            changed[d][i] = stale || !KAM_IsExactly(a.t0, b.t0) || !KAM_IsExactly(a.t1, b.t1);
+        }
+    }
+    // Shared parameters: the denser list serves both surfaces; a result list cannot be cached.
+    std::vector<char> resultList[2] = {std::vector<char>(pu, 0), std::vector<char>(pv, 0)};
+    for (int i = 0; i < pu; ++i) {
+        for (int j = 0; j < pv; ++j) {
+            KAM_Matrix<KAM_Point3d>& inputGrid = InputSampleGrids(i, j);
+            KAM_Point3d pa, pb;
+            KAM_Point2d uva, uvb;
+            double deviation = KAM_UNSET_VALUE;
+            if (separate) {
+                const KAM_Array<double>& ius = InputSampleParameters[0][i];
+                const KAM_Array<double>& ivs = InputSampleParameters[1][j];
+                if (changed[0][i] || changed[1][j] || inputGrid.Rows() != ius.GetCount() ||
+                    inputGrid.Columns() != ivs.GetCount())
+                    EvaluateSurfacePoints(Surface, ius, ivs, inputGrid);
+                const KAM_Array<double>& rus = ResultSampleParameters[0][i];
+                const KAM_Array<double>& rvs = ResultSampleParameters[1][j];
+                EvaluateSurfacePoints(Result, rus, rvs, ResultSampleGrid);
+                deviation = ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput
+                                ? MaxDeviationBetweenSurfaceGrids(Surface, Result, ius, ivs, rus, rvs, inputGrid,
+                                                                  ResultSampleGrid, &pa, &pb, &uva, &uvb)
+                                : MaxDeviationBetweenSurfacesByDomainMap(Surface, Result, ius, ivs, rus, rvs,
+                                                                         inputGrid, ResultSampleGrid, &pa, &pb, &uva,
+                                                                         &uvb);
+            } else {
+                const KAM_Array<double>* lists[2];
+                bool fromResult[2];
+                const int index[2] = {i, j};
+                for (int d = 0; d < 2; ++d) {
+                    const KAM_Array<double>& in = InputSampleParameters[d][index[d]];
+                    const KAM_Array<double>& out = ResultSampleParameters[d][index[d]];
+                    fromResult[d] = out.GetCount() > in.GetCount();
+                    lists[d] = fromResult[d] ? &out : &in;
+                }
+                if (changed[0][i] || changed[1][j] || fromResult[0] || fromResult[1] ||
+                    inputGrid.Rows() != lists[0]->GetCount() || inputGrid.Columns() != lists[1]->GetCount())
+                    EvaluateSurfacePoints(Surface, *lists[0], *lists[1], inputGrid);
+                if (fromResult[0]) resultList[0][i] = true;
+                if (fromResult[1]) resultList[1][j] = true;
+                if (profile) {
+                    (void)ResultSampleGrid.SetSize(0, 0);  // emptying cannot fail
+                } else {
+                    EvaluateSurfacePoints(Result, *lists[0], *lists[1], ResultSampleGrid);
+                }
+                deviation = MaxDeviationBetweenSurfacesOnCommonParameters(Surface, Result, *lists[0], *lists[1],
+                                                                          inputGrid, ResultSampleGrid, &pa, &pb,
+                                                                          &uva, &uvb);
+            }
+            if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
+                MaxDeviation = deviation;
+                InputPointAtMax = pa;
+                ResultPointAtMax = pb;
+                InputParametersAtMax[0] = uva.x;
+                InputParametersAtMax[1] = uva.y;
+                ResultParametersAtMax[0] = uvb.x;
+                ResultParametersAtMax[1] = uvb.y;
+            }
+        }
+    }
+    for (int d = 0; d < 2; ++d)
+        for (int i = 0; i < (d == 0 ? pu : pv); ++i)
+            SampledIntervals[d][i] = resultList[d][i] ? KAM_Interval() : m_pieceInputs[d][i];
 }

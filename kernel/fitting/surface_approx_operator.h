@@ -45,6 +45,15 @@ public:
     KAM_Array<double> TangentParameters[2];
     bool MeasureDeviation = false;
 
+    // Measurement caches, per knot piece of each direction (the knot vectors split at their C0
+    // break points). A caller that changes the input empties InputSampleGrids and sets every
+    // SampledIntervals entry unset (or empties the lists): the operator cannot see the change.
+    KAM_ObjectArray<KAM_Array<double>> InputSampleParameters[2];
+    KAM_ObjectArray<KAM_Array<double>> ResultSampleParameters[2];
+    KAM_Matrix<KAM_Matrix<KAM_Point3d>> InputSampleGrids;  // (u piece, v piece): the input's points
+    KAM_ObjectArray<KAM_Interval> SampledIntervals[2];     // the input interval each grid was taken over
+    KAM_Matrix<KAM_Point3d> ResultSampleGrid;              // the result's points of the pair measured last
+
     // Results
     KAM_Surface_ptr Result;
     double MaxDeviation = 0.0;
@@ -54,9 +63,12 @@ public:
     double ResultParametersAtMax[2] = {0.0, 0.0};
 
 private:
+    // The input interval of every knot piece of the last fit, per direction.
+    KAM_ObjectArray<KAM_Interval> m_pieceInputs[2];
     bool ConvertExactly(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     bool Fit(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     void Measure(const KAM_Interval intervals[2]);
+    void MeasureOnSamples();
     // The tangent lines of piece `piece` of `pieces` in direction d, increasing.
     void TangentLines(int d, int piece, int pieces, const KAM_Interval& domain, KAM_Array<double>& out) const;
 };

@@ -402,4 +402,59 @@ TEST(SurfaceApproxOperator, TangentKinksAndSeamsStayTangent) {
     }
 }
 
+// The input's sample grids are kept across runs: a run on other knots measures with the grid taken
+// before (shifted here to show which one it used), while a new interval, a new piece layout or a
+// caller that marks the grids stale brings a fresh grid of the input's points.
+TEST(SurfaceApproxOperator, InputSampleGridsAreKeptAcrossRuns) {
+    struct Case {
+        const char* name;
+        bool invalidate;  // the caller marks the grids stale
+        bool newInterval;
+        bool newPieces;   // a C0 knot splits u into two pieces
+        bool cached;      // the shifted grids are used
+    };
+    const Case cases[] = {
+        {"other knots", false, false, false, true},
+        {"caller marks them stale", true, false, false, false},
+        {"other interval", false, true, false, false},
+        {"other piece layout", false, false, true, false},
+    };
+    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(4);
+    const KAM_Interval du = input->Domain(0), dv = input->Domain(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.KnotVectors[0] = Knots(3, 2, du.Min(), du.Max());
+        op.KnotVectors[1] = Knots(3, 2, dv.Min(), dv.Max());
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const double first = op.MaxDeviation;
+        ASSERT_LT(first, 0.5);
+        ASSERT_EQ(op.InputSampleGrids.Rows(), 1);
+        ASSERT_EQ(op.InputSampleGrids.Columns(), 1);
+        KAM_Matrix<KAM_Point3d>& grid = op.InputSampleGrids(0, 0);
+        ASSERT_GT(grid.Count(), 0);
+        for (int a = 0; a < grid.Rows(); ++a)
+            for (int b = 0; b < grid.Columns(); ++b) grid(a, b).z += 1.0;
+        op.KnotVectors[1] = Knots(3, 3, dv.Min(), dv.Max());
+        if (c.invalidate) {
+            for (KAM_ObjectArray<KAM_Interval>& list : op.SampledIntervals)
+                for (int k = 0; k < list.GetCount(); ++k) list[k] = KAM_Interval();
+        }
+        if (c.newInterval) op.Intervals[0] = KAM_Interval(du.Min(), du.ParameterAt(0.9));
+        if (c.newPieces) op.KnotVectors[0] = Knots(3, 2, du.Min(), du.Max(), 3);
+        ASSERT_TRUE(op.Approximate());
+        EXPECT_LT(op.MaxDeviation, 0.5);  // the searches end on the surfaces themselves
+        const KAM_Matrix<KAM_Point3d>& now = op.InputSampleGrids(0, 0);
+        ASSERT_GT(now.Count(), 0);
+        const double u = op.InputSampleParameters[0][0][0], v = op.InputSampleParameters[1][0][0];
+        EXPECT_NEAR(now(0, 0).z - input->PointAt(u, v, 0, 0).z, c.cached ? 1.0 : 0.0, 1e-12);
+        const KAM_Interval firstPiece = c.newInterval ? op.Intervals[0]
+                                        : c.newPieces ? KAM_Interval(du.Min(), du.ParameterAt(0.5))
+                                                      : du;
+        EXPECT_EQ(op.SampledIntervals[0][0], firstPiece);
+    }
+}
+
 }  // namespace
