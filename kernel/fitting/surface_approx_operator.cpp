@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/arc_length.h"
 #include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
@@ -102,14 +104,28 @@ constexpr KAM_WeightPair kInteriorDerivativeWeights{0.1, 0.1};
 
 bool Usable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
 
+// A monotone table of fit parameters and the input parameters they map to.
+struct ParameterTable {
+    KAM_Array<double> fit, input;
+    // The input parameter at t, interpolated between the table's entries.
+    double At(double t) const {
+        const int n = fit.GetCount();
+        if (n == 0) return t;
+        const double* end = fit.begin() + n;
+        const double* hi = std::lower_bound(fit.begin(), end, t);
+        if (hi == end) return input[n - 1];
+        const int k = int(hi - fit.begin());
+        if (k == 0 || KAM_IsExactly(*hi, t)) return input[k];
+        const double f = (t - fit[k - 1]) / (fit[k] - fit[k - 1]);
+        return input[k - 1] + f * (input[k] - input[k - 1]);
+    }
+};
+
 // How the fit parameters of one piece pair map onto the input's, per direction.
 struct PieceMaps {
-    const int* modes;
+    const ParameterTable* tables[2];
     KAM_Interval domains[2];
-    KAM_Interval inputIntervals[2];
-    double Input(int d, double t) const {
-        return MapFitParameterToInput(modes[d], t, domains[d], inputIntervals[d]);
-    }
+    double Input(int d, double t) const { return tables[d]->At(t); }
     // Evaluate from above except at the piece's upper end.
     int Side(int d, double t) const { return t < domains[d].Max() ? 1 : 0; }
 };
@@ -313,7 +329,11 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
     }
     for (int d = 0; d < 2; ++d) {
         m_pieceInputs[d].SetCount(0);
-        for (int i = 0; i < pieces[d].knots.GetCount(); ++i) m_pieceInputs[d].Append(pieces[d].knots[i].Domain());
+        m_pieceDomains[d].SetCount(0);
+        for (int i = 0; i < pieces[d].knots.GetCount(); ++i) {
+            m_pieceInputs[d].Append(pieces[d].knots[i].Domain());
+            m_pieceDomains[d].Append(pieces[d].knots[i].Domain());
+        }
     }
     bool corner = true;
     for (int d = 0; d < 2; ++d) {
@@ -343,24 +363,57 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
     bool tangentsAllowed[2];
     for (int d = 0; d < 2; ++d)
         tangentsAllowed[d] = closureOrder[d] < 1 && counts[d] >= 4 && knots[d].Degree() >= 2;
+    // Iso-curves along which the arc-length modes measure, and the input interval of every piece.
+    for (int d = 0; d < 2; ++d) {
+        m_iso[d] = KAM_Curve3d_ptr();
+        if (ParameterModes[d] != kByArcLength && ParameterModes[d] != kByAngle) continue;
+        const double middle = intervals[1 - d].ParameterAt(0.5);
+        KAM_NurbsCurve3d_ptr nurbsIso;
+        if (nurbs && Surface->IsoCurveAsNurbs(1 - d, middle, nurbsIso) && nurbsIso) {
+            m_iso[d] = KAM_Curve3d_ptr(nurbsIso.Get());
+        } else if (!Surface->IsoCurve(1 - d, middle, m_iso[d])) {
+            m_iso[d] = KAM_Curve3d_ptr();
+        }
+        const int n = pieces[d].knots.GetCount();
+        if (!m_iso[d] || n == 1) {
+            if (m_iso[d]) m_pieceInputs[d][0] = intervals[d];
+            continue;
+        }
+        KAM_Array<double> ends, fractions, parameters;
+        for (int i = 0; i < n; ++i) ends.Append(pieces[d].knots[i].Domain().Min());
+        ends.Append(pieces[d].knots[n - 1].Domain().Max());
+        NormalizeParameters(ends, fractions);
+        const KAM_Interval over(intervals[d].Min(), intervals[d].Max());
+        const int measure = ParameterModes[d] == kByArcLength ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
+        const double accuracy = ParameterModes[d] == kByArcLength ? KAM_REPARAMETERIZE_LENGTH_ACCURACY
+                                                                  : KAM_REPARAMETERIZE_ANGLE_ACCURACY;
+        if (!ArcLengthParameters3d(measure, m_iso[d], fractions, parameters, &over, accuracy) ||
+            parameters.GetCount() != n + 1)
+            return false;
+        for (int i = 0; i < n; ++i) m_pieceInputs[d][i] = KAM_Interval(parameters[i], parameters[i + 1]);
+    }
     int uOffset = 0;
     for (int i = 0; i < pieces[0].knots.GetCount(); ++i) {
         const KAM_KnotVector& ku = pieces[0].knots[i];
-        KAM_Array<double> us, mappedU;
+        KAM_Array<double> us;
         (void)ku.GetSpanParameters(us, pieceOrder[0], 2);  // an empty list makes the fit fail
-        for (int a = 0; a < us.GetCount(); ++a)
-            mappedU.Append(MapFitParameterToInput(ParameterModes[0], us[a], ku.Domain(), ku.Domain()));
         KAM_Array<double> tu;
         if (tangentsAllowed[0]) TangentLines(0, i, pieces[0].knots.GetCount(), ku.Domain(), tu);
+        ParameterTable uTable;
+        if (!MapToInput(0, i, us, tu, uTable.fit, uTable.input)) return false;
+        KAM_Array<double> mappedU;
+        for (int a = 0; a < us.GetCount(); ++a) mappedU.Append(uTable.At(us[a]));
         int vOffset = 0;
         for (int j = 0; j < pieces[1].knots.GetCount(); ++j) {
             const KAM_KnotVector& kv = pieces[1].knots[j];
-            KAM_Array<double> vs, mappedV;
+            KAM_Array<double> vs;
             (void)kv.GetSpanParameters(vs, pieceOrder[1], 2);  // as above
-            for (int b = 0; b < vs.GetCount(); ++b)
-                mappedV.Append(MapFitParameterToInput(ParameterModes[1], vs[b], kv.Domain(), kv.Domain()));
             KAM_Array<double> tv;
             if (tangentsAllowed[1]) TangentLines(1, j, pieces[1].knots.GetCount(), kv.Domain(), tv);
+            ParameterTable vTable;
+            if (!MapToInput(1, j, vs, tv, vTable.fit, vTable.input)) return false;
+            KAM_Array<double> mappedV;
+            for (int b = 0; b < vs.GetCount(); ++b) mappedV.Append(vTable.At(vs[b]));
             KAM_Matrix<KAM_Point3d> grid;
             EvaluateSurfacePoints(Surface, mappedU, mappedV, grid);
             KAM_Matrix<double> block;
@@ -377,7 +430,7 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
                                  kEndDerivativeWeights, kInteriorDerivativeWeights))
                 return false;
             if (!tu.IsEmpty() || !tv.IsEmpty()) {
-                const PieceMaps maps{ParameterModes, {ku.Domain(), kv.Domain()}, {ku.Domain(), kv.Domain()}};
+                const PieceMaps maps{{&uTable, &vTable}, {ku.Domain(), kv.Domain()}};
                 KAM_Matrix<KAM_Point3d> uTangents, vTangents, twists;
                 if (!CrossTangents(*Surface, maps, ku, kv, out, pieceWeights, us, vs, tu, tv, uTangents, vTangents,
                                    twists) ||
@@ -425,6 +478,28 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
     return true;
 }
 
+bool KAM_SurfaceApproxOperator::MapToInput(int d, int piece, const KAM_Array<double>& samples,
+                                           const KAM_Array<double>& lines, KAM_Array<double>& fit,
+                                           KAM_Array<double>& inputs) const {
+    fit = samples;
+    for (int k = 0; k < lines.GetCount(); ++k) fit.Append(lines[k]);
+    std::sort(fit.begin(), fit.end());
+    fit.SetCount(int(std::unique(fit.begin(), fit.end()) - fit.begin()));
+    const KAM_Interval& input = m_pieceInputs[d][piece];
+    const KAM_Interval& domain = m_pieceDomains[d][piece];
+    const int mode = ParameterModes[d];
+    if ((mode == kByArcLength || mode == kByAngle) && m_iso[d]) {
+        ReparameterizeSamples3d(mode, m_iso[d], input, fit, domain, inputs);
+        if (inputs.GetCount() != fit.GetCount()) return false;
+        for (int k = 0; k < inputs.GetCount(); ++k)
+            if (!KAM_IsNumber(inputs[k])) return false;
+        return true;
+    }
+    inputs.SetCount(0);
+    for (int k = 0; k < fit.GetCount(); ++k) inputs.Append(MapFitParameterToInput(mode, fit[k], domain, input));
+    return true;
+}
+
 void KAM_SurfaceApproxOperator::TangentLines(int d, int piece, int pieces, const KAM_Interval& domain,
                                              KAM_Array<double>& out) const {
     const int startEdge = d == 0 ? 3 : 0, endEdge = d == 0 ? 1 : 2;
@@ -450,9 +525,33 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         if (!pieces[d].Split(result->Knots(d))) return;
         MeasureParameters(result->Knots(d), samples[d]);
     }
+    // The arc-length modes map through tables of the samples, piece by piece.
+    ParameterTable tables[2];
+    bool byLength[2];
+    for (int d = 0; d < 2; ++d) {
+        byLength[d] = (ParameterModes[d] == kByArcLength || ParameterModes[d] == kByAngle) && m_iso[d] &&
+                      pieces[d].knots.GetCount() == m_pieceInputs[d].GetCount();
+        for (int p = 0; byLength[d] && p < pieces[d].knots.GetCount(); ++p) {
+            const KAM_Interval domain = pieces[d].knots[p].Domain();
+            KAM_Array<double> values, fit, input;
+            for (int k = 0; k < samples[d].GetCount(); ++k)
+                if (domain.Min() <= samples[d][k] && samples[d][k] <= domain.Max()) values.Append(samples[d][k]);
+            if (!MapToInput(d, p, values, {}, fit, input)) {
+                byLength[d] = false;
+                break;
+            }
+            for (int k = tables[d].fit.GetCount() > 0 ? 1 : 0; k < fit.GetCount(); ++k) {
+                tables[d].fit.Append(fit[k]);
+                tables[d].input.Append(input[k]);
+            }
+        }
+    }
     auto inputParameter = [&](int d, double t) {
-        const KAM_Interval domain = pieces[d].knots[pieces[d].Find(t)].Domain();
-        return MapFitParameterToInput(ParameterModes[d], t, domain, domain);
+        if (byLength[d]) return tables[d].At(t);
+        const int p = pieces[d].Find(t);
+        const KAM_Interval domain = pieces[d].knots[p].Domain();
+        const KAM_Interval input = p < m_pieceInputs[d].GetCount() ? m_pieceInputs[d][p] : domain;
+        return MapFitParameterToInput(ParameterModes[d], t, domain, input);
     };
     // The distance from the result point at (s, t) to the input, found from the mapped parameters.
     auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv) {

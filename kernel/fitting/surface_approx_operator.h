@@ -19,6 +19,10 @@ public:
     // Parameter modes: the result follows the input's parameter, or the angle of a rational arc of
     // degree 2 (weights 1, cos(w/2), 1) or of degree 4 (that of half the angle, squared).
     static constexpr int kFollowInput = 0;
+    // Arc length along the iso-curve through the middle of the other direction, plain or weighted
+    // by curvature.
+    static constexpr int kByArcLength = 1;
+    static constexpr int kByAngle = 2;
     static constexpr int kQuadraticArcAngle = 3;
     static constexpr int kQuarticArcAngle = 4;
 
@@ -63,12 +67,18 @@ public:
     double ResultParametersAtMax[2] = {0.0, 0.0};
 
 private:
-    // The input interval of every knot piece of the last fit, per direction.
+    // The knot domain and the input interval of every knot piece of the last fit, per direction,
+    // and the iso-curves of the arc-length modes.
+    KAM_ObjectArray<KAM_Interval> m_pieceDomains[2];
     KAM_ObjectArray<KAM_Interval> m_pieceInputs[2];
+    KAM_Curve3d_ptr m_iso[2];
     bool ConvertExactly(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     bool Fit(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     void Measure(const KAM_Interval intervals[2]);
     void MeasureOnSamples();
+    // The piece's samples and tangent lines, increasing (fit), and their input parameters.
+    [[nodiscard]] bool MapToInput(int d, int piece, const KAM_Array<double>& samples, const KAM_Array<double>& lines,
+                                  KAM_Array<double>& fit, KAM_Array<double>& input) const;
     // The tangent lines of piece `piece` of `pieces` in direction d, increasing.
     void TangentLines(int d, int piece, int pieces, const KAM_Interval& domain, KAM_Array<double>& out) const;
 };

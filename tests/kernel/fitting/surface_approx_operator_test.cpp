@@ -86,11 +86,14 @@ TEST(SurfaceApproxOperator, ReportedDeviationMatchesBruteForce) {
         const char* name;
         int degreeU, spansU, degreeV, spansV;
         bool rationalInput;
+        int modeU = KAM_SurfaceApproxOperator::kFollowInput;
     };
     const Case cases[] = {
         {"one bicubic span", 3, 1, 3, 1, false},
         {"quadratic by cubic", 2, 2, 3, 2, false},
         {"rational input, cubic spans", 3, 2, 3, 1, true},
+        {"arc length in u", 3, 2, 3, 2, false, KAM_SurfaceApproxOperator::kByArcLength},
+        {"curvature-weighted length in u", 3, 2, 3, 2, false, KAM_SurfaceApproxOperator::kByAngle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +111,7 @@ TEST(SurfaceApproxOperator, ReportedDeviationMatchesBruteForce) {
         op.Surface = input;
         op.KnotVectors[0] = Knots(c.degreeU, c.spansU, du.Min(), du.Max());
         op.KnotVectors[1] = Knots(c.degreeV, c.spansV, dv.Min(), dv.Max());
+        op.ParameterModes[0] = c.modeU;
         op.MeasureDeviation = true;
         ASSERT_TRUE(op.Approximate());
         const KAM_Surface_ptr result = op.ResultSurface();
@@ -454,6 +458,70 @@ TEST(SurfaceApproxOperator, InputSampleGridsAreKeptAcrossRuns) {
                                         : c.newPieces ? KAM_Interval(du.Min(), du.ParameterAt(0.5))
                                                       : du;
         EXPECT_EQ(op.SampledIntervals[0][0], firstPiece);
+    }
+}
+
+// Cumulative chord lengths of a dense polyline along the u iso-curve v = const, as fractions.
+std::vector<double> LengthFractions(const KAM_Surface_ptr& s, double v, const std::vector<double>& us) {
+    std::vector<double> lengths(us.size(), 0.0);
+    for (size_t k = 1; k < us.size(); ++k)
+        lengths[k] = lengths[k - 1] + Dist(s->PointAt(us[k - 1], v, 0, 0), s->PointAt(us[k], v, 0, 0));
+    for (double& l : lengths) l /= lengths.back();
+    return lengths;
+}
+
+// Arc-length parameters: the result's u runs with the arc length of the input's u iso-curves (all
+// alike on this translational surface), over one piece and over two pieces split at a C0 knot
+// whose boundary lands at half the length; v keeps the input's parameter.
+TEST(SurfaceApproxOperator, ArcLengthModeFollowsMeasuredLength) {
+    struct Case {
+        const char* name;
+        int mode;
+        int interior;  // multiplicity of Ku's middle knot (3: C0, two pieces)
+        bool byLength;
+    };
+    const Case cases[] = {
+        {"one piece", KAM_SurfaceApproxOperator::kByArcLength, 1, true},
+        {"two pieces", KAM_SurfaceApproxOperator::kByArcLength, 3, true},
+        {"following the input", KAM_SurfaceApproxOperator::kFollowInput, 1, false},
+    };
+    // x grows with the square of u, so the input's u is far from its arc length.
+    const int n = 9;
+    const KAM_NurbsSurface_ptr input = query_geometry::MakeSurface(
+        3, 1, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, {0, 1}, [=](int i, int j) {
+            const double s = double(i) / (n - 1);
+            return KAM_Point3d(4 * s * s, 2.0 * j, 0.8 * std::sin(3 * s));
+        });
+    const KAM_Interval du = input->Domain(0);
+    std::vector<double> dense;
+    for (int k = 0; k <= 20000; ++k) dense.push_back(du.ParameterAt(k / 20000.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        for (int k = 0; k <= 8; ++k) {
+            values.Append(du.ParameterAt(k / 8.0));
+            multiplicities.Append(k == 0 || k == 8 ? 3 : k == 4 ? c.interior : 1);
+        }
+        op.KnotVectors[0] = KAM_KnotVector(3, values, multiplicities);
+        op.KnotVectors[1] = Knots(1, 1, 0, 1);
+        op.ParameterModes[0] = c.mode;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_Surface_ptr result = op.ResultSurface();
+        const std::vector<double> fractions = LengthFractions(result, 0.3, dense);
+        double worst = 0.0;
+        for (size_t k = 0; k < dense.size(); k += 500)
+            worst = std::max(worst, std::fabs(fractions[k] - du.NormalizedParameterAt(dense[k])));
+        if (c.byLength) {
+            EXPECT_LT(worst, 2e-3);
+        } else {
+            EXPECT_GT(worst, 0.1);
+        }
+        // The v samples are not mapped: the result's y is the input's, 2 v.
+        for (double v : {0.0, 0.25, 0.7, 1.0})
+            EXPECT_NEAR(result->PointAt(du.ParameterAt(0.4), v, 0, 0).y, 2.0 * v, 1e-9);
     }
 }
 
