@@ -525,4 +525,74 @@ TEST(SurfaceApproxOperator, ArcLengthModeFollowsMeasuredLength) {
     }
 }
 
+// Sum of squared second differences of the control points along u, around the period.
+double PeriodicBending(const KAM_NurbsSurface& s, int period) {
+    double sum = 0.0;
+    for (int j = 0; j < s.Count(1); ++j)
+        for (int i = 0; i < period; ++i) {
+            KAM_Point3d a, b, c;
+            EXPECT_TRUE(s.GetCV(i, j, a) && s.GetCV(i + 1, j, b) && s.GetCV(i + 2, j, c));
+            sum += (a - b * 2.0 + c).SquaredLength();
+        }
+    return sum;
+}
+
+// Smoothing a periodic tube on its own knots, as the surface smoothing operator asks for it (the
+// closure weight, or plain bending): the result stays periodic, closed and C2 across its seam,
+// and its bending energy drops.
+TEST(SurfaceApproxOperator, PeriodicFitStaysClosedAndSmoothAcrossTheSeam) {
+    struct Case {
+        const char* name;
+        KAM_WeightPair fairing[3];
+    };
+    const Case cases[] = {
+        {"closure weight", {{0, 0}, {0, 0}, {0.3, 0}}},
+        {"bending", {{0.3, 0}, {0, 0}, {0, 0}}},
+    };
+    KAM_Array<double> breaks;
+    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0})
+        breaks.Append(b);
+    const KAM_KnotVector ku(3, breaks, true), kv(3, KAM_Interval(0, 2));
+    const KAM_NurbsSurface_ptr input = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, false));
+    const int cu = input->Count(0), period = cu - 3;
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < input->Count(1); ++j) {
+            const int k = i % period;
+            const double a = 2 * M_PI * k / period, r = 1 + 0.3 * j + 0.2 * std::sin(2.3 * k + j);
+            ASSERT_TRUE(input->SetCV(i, j, KAM_Point3d(r * std::cos(a), r * std::sin(a), j + 0.1 * std::cos(3.1 * k))));
+        }
+    ASSERT_TRUE(input->IsValid());
+    ASSERT_EQ(input->PeriodicContinuity(0), 2);
+    const KAM_Interval du = input->Domain(0), dv = input->Domain(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.KnotVectors[0] = input->Knots(0);
+        op.KnotVectors[1] = input->Knots(1);
+        op.Closed[0] = true;
+        op.AlwaysFit = true;
+        for (int k = 0; k < 3; ++k) op.FairingWeights[k] = c.fairing[k];
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsSurface& r = *KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        EXPECT_EQ(r.PeriodicContinuity(0), 2);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < r.Count(1); ++j) {
+                KAM_Point3d a, b;
+                ASSERT_TRUE(r.GetCV(i, j, a) && r.GetCV(i + period, j, b));
+                EXPECT_LE(Dist(a, b), 1e-12);
+            }
+        for (int k = 0; k <= 10; ++k) {
+            const double v = dv.ParameterAt(k / 10.0);
+            const KAM_SurfaceDerivatives start = r.DerivativesAt(du.Min(), v, 2, 1, 0);
+            const KAM_SurfaceDerivatives end = r.DerivativesAt(du.Max(), v, 2, 0, 0);
+            EXPECT_LE(Dist(start.point, end.point), 1e-12);
+            EXPECT_LE(Dist(start.su, end.su), 1e-9);
+            EXPECT_LE(Dist(start.suu, end.suu), 1e-8);
+        }
+        EXPECT_GT(MaxPointGap(KAM_Surface_ptr(input), op.ResultSurface(), 20), 1e-3);
+        EXPECT_LT(PeriodicBending(r, period), PeriodicBending(*input, period));
+    }
+}
+
 }  // namespace
