@@ -595,4 +595,59 @@ TEST(SurfaceApproxOperator, PeriodicFitStaysClosedAndSmoothAcrossTheSeam) {
     }
 }
 
+// Unusable settings fail without a result; settings that mean the same as plain ones give the
+// plain fit exactly.
+TEST(SurfaceApproxOperator, BadSettings) {
+    enum Outcome { kFails, kPlain };
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        void (*edit)(KAM_SurfaceApproxOperator&);
+    };
+    const Case cases[] = {
+        {"NaN interval end", kFails, [](KAM_SurfaceApproxOperator& op) { op.Intervals[0] = {0.0, std::nan("")}; }},
+        {"empty interval", kFails, [](KAM_SurfaceApproxOperator& op) { op.Intervals[1] = {1.0, 1.0}; }},
+        {"reversed interval", kPlain, [](KAM_SurfaceApproxOperator& op) { op.Intervals[0] = {5.0, 0.0}; }},
+        {"NaN weight", kFails,
+         [](KAM_SurfaceApproxOperator& op) {
+             ASSERT_TRUE(op.Weights.SetSize(op.KnotVectors[0].Count(), op.KnotVectors[1].Count()));
+             for (int a = 0; a < op.Weights.Rows(); ++a)
+                 for (int b = 0; b < op.Weights.Columns(); ++b) op.Weights(a, b) = 1.0;
+             op.Weights(1, 1) = std::nan("");
+         }},
+        {"zero weight", kFails,
+         [](KAM_SurfaceApproxOperator& op) {
+             ASSERT_TRUE(op.Weights.SetSize(op.KnotVectors[0].Count(), op.KnotVectors[1].Count()));
+             for (int a = 0; a < op.Weights.Rows(); ++a)
+                 for (int b = 0; b < op.Weights.Columns(); ++b) op.Weights(a, b) = 1.0;
+             op.Weights(0, 2) = 0.0;
+         }},
+        {"weights of another size", kPlain,
+         [](KAM_SurfaceApproxOperator& op) { ASSERT_TRUE(op.Weights.SetSize(2, 2)); }},
+        {"unknown parameter mode", kPlain, [](KAM_SurfaceApproxOperator& op) { op.ParameterModes[0] = 7; }},
+        {"NaN fairing weight: no fairing", kPlain, [](KAM_SurfaceApproxOperator& op) { op.FairingWeights[0].u = std::nan(""); }},
+    };
+    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_SurfaceApproxOperator op, plain;
+        for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
+            o->Surface = KAM_Surface_ptr(input);
+            o->KnotVectors[0] = Knots(3, 2, 0, 5);
+            o->KnotVectors[1] = Knots(3, 3, 0, 5);
+            o->MeasureDeviation = true;
+        }
+        c.edit(op);
+        ASSERT_TRUE(plain.Approximate());
+        if (c.outcome == kFails) {
+            EXPECT_FALSE(op.Approximate());
+            EXPECT_FALSE(op.ResultSurface());
+        } else {
+            ASSERT_TRUE(op.Approximate());
+            EXPECT_LE(MaxPointGap(op.ResultSurface(), plain.ResultSurface(), 20), 1e-12);
+        }
+        EXPECT_TRUE(input->IsValid());
+    }
+}
+
 }  // namespace
