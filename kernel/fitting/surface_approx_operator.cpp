@@ -351,8 +351,8 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         const KAM_Interval domain = nurbs->Domain(d);
         const int n = nurbs->Count(d);
         // The same interval, exactly: the seam must be the input's own.
-        smoothClose[d] = closureOrder[d] == 0 && KAM_IsExactly(domain.t0, intervals[d].t0) &&
-                         KAM_IsExactly(domain.t1, intervals[d].t1) && !kept && n > 2 &&
+        smoothClose[d] = closureOrder[d] == 0 && KAM_IsExactly(domain.Min(), intervals[d].Min()) &&
+                         KAM_IsExactly(domain.Max(), intervals[d].Max()) && !kept && n > 2 &&
                          LinesTangent(inputNet, d, n - 2, 0, 1);
     }
 

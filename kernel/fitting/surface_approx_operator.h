@@ -67,13 +67,11 @@ public:
     double ResultParametersAtMax[2] = {0.0, 0.0};
 
 private:
-    // The knot domain and the input interval of every knot piece of the last fit, per direction,
-    // and the iso-curves of the arc-length modes.
-    KAM_ObjectArray<KAM_Interval> m_pieceDomains[2];
-    KAM_ObjectArray<KAM_Interval> m_pieceInputs[2];
-    KAM_Curve3d_ptr m_iso[2];
     bool ConvertExactly(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
     bool Fit(const KAM_Interval intervals[2], const KAM_KnotVector knots[2]);
+    // The deviation: the surface searches on the cached sample grids of every piece pair
+    // (MeasureOnSamples, which resets it), then a climb from the largest gaps of the result's own
+    // samples to the input (Measure), which replaces it only when larger.
     void Measure(const KAM_Interval intervals[2]);
     void MeasureOnSamples();
     // The piece's samples and tangent lines, increasing (fit), and their input parameters.
@@ -81,6 +79,12 @@ private:
                                   KAM_Array<double>& fit, KAM_Array<double>& input) const;
     // The tangent lines of piece `piece` of `pieces` in direction d, increasing.
     void TangentLines(int d, int piece, int pieces, const KAM_Interval& domain, KAM_Array<double>& out) const;
+
+    // The knot domain and the input interval of every knot piece of the last fit, per direction,
+    // and the iso-curves of the arc-length modes.
+    KAM_ObjectArray<KAM_Interval> m_pieceDomains[2];
+    KAM_ObjectArray<KAM_Interval> m_pieceInputs[2];
+    KAM_Curve3d_ptr m_iso[2];
 };
 KAM_DECLARE_PTR(KAM_SurfaceApproxOperator);
 
