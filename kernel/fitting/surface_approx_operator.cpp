@@ -5,10 +5,18 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/arc_length.h"
+#include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/numeric_functions.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/sampling.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/queries/surface_surface_queries.h"
+#include "kernel/strips/profile_surface.h"
 
 namespace {
 
@@ -36,6 +44,11 @@ struct Pieces {
 // Sample parameters of one direction of the result for the measurement: every span cut into at
 // least kCutsPerSpan, at least kMinSamples and at most kMaxSamples values in all.
 constexpr int kCutsPerSpan = 6;
+// Measurement samples: at least this many input values per piece; the result's Greville gaps cut
+// into four, at most 400 values.
+constexpr int kInputSampleMinimum = 30;
+constexpr int kResultValuesPerGap = 3;
+constexpr int kResultSampleMaximum = 400;
 constexpr int kMinSamples = 24;
 constexpr int kMaxSamples = 400;
 // The highest grid maxima that are climbed to the true local maximum.
@@ -80,6 +93,147 @@ double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d&
         uv = next;
     }
     return distance;
+}
+
+// Weights of the fit rows per direction: end points, interior points, end derivatives, interior
+// derivatives.
+constexpr KAM_WeightPair kEndPointWeights{10.0, 10.0};
+constexpr KAM_WeightPair kInteriorPointWeights{1.0, 1.0};
+constexpr KAM_WeightPair kEndDerivativeWeights{1.0, 1.0};
+constexpr KAM_WeightPair kInteriorDerivativeWeights{0.1, 0.1};
+
+bool Usable(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
+
+// A monotone table of fit parameters and the input parameters they map to.
+struct ParameterTable {
+    KAM_Array<double> fit, input;
+    // The input parameter at t, interpolated between the table's entries.
+    double At(double t) const {
+        const int n = fit.GetCount();
+        if (n == 0) return t;
+        const double* end = fit.begin() + n;
+        const double* hi = std::lower_bound(fit.begin(), end, t);
+        if (hi == end) return input[n - 1];
+        const int k = int(hi - fit.begin());
+        if (k == 0 || KAM_IsExactly(*hi, t)) return input[k];
+        const double f = (t - fit[k - 1]) / (fit[k] - fit[k - 1]);
+        return input[k - 1] + f * (input[k] - input[k - 1]);
+    }
+};
+
+// How the fit parameters of one piece pair map onto the input's, per direction.
+struct PieceMaps {
+    const ParameterTable* tables[2];
+    KAM_Interval domains[2];
+    double Input(int d, double t) const { return tables[d]->At(t); }
+    // Evaluate from above except at the piece's upper end.
+    int Side(int d, double t) const { return t < domains[d].Max() ? 1 : 0; }
+};
+
+// v scaled to the length of `to` (a zero v stays zero).
+KAM_Point3d ScaledTo(const KAM_Point3d& v, const KAM_Point3d& to) {
+    const double length = v.Length();
+    return length > 0.0 ? v * (to.Length() / length) : v;
+}
+
+// The input's cross derivatives along the tangent lines tu (u derivatives at the v samples) and tv
+// (v derivatives at the u samples), at the speed of the first fit `net`, and the twists where the
+// lines cross. False when the input does not evaluate there.
+bool CrossTangents(const KAM_Surface& input, const PieceMaps& maps, const KAM_KnotVector& ku,
+                   const KAM_KnotVector& kv, const KAM_Matrix<KAM_Point3d>& net, const KAM_Matrix<double>* weights,
+                   const KAM_Array<double>& us, const KAM_Array<double>& vs, const KAM_Array<double>& tu,
+                   const KAM_Array<double>& tv, KAM_Matrix<KAM_Point3d>& uTangents,
+                   KAM_Matrix<KAM_Point3d>& vTangents, KAM_Matrix<KAM_Point3d>& twists) {
+    const KAM_NurbsSurface trial(ku, kv, &net, weights);
+    if (!trial.IsValid()) return false;
+    if (!uTangents.SetSize(tu.GetCount(), tu.IsEmpty() ? 0 : vs.GetCount()) ||
+        !vTangents.SetSize(tv.IsEmpty() ? 0 : us.GetCount(), tv.GetCount()) ||
+        !twists.SetSize(tv.IsEmpty() ? 0 : tu.GetCount(), tu.IsEmpty() ? 0 : tv.GetCount()))
+        return false;
+    // One cross derivative: direction d at fit parameters (s, t) of the pair.
+    auto cross = [&](int d, double u, double v, KAM_Point3d& out) {
+        const int su = maps.Side(0, u), sv = maps.Side(1, v);
+        const KAM_SurfaceDerivatives in = input.DerivativesAt(maps.Input(0, u), maps.Input(1, v), 1, su, sv);
+        const KAM_SurfaceDerivatives fit = trial.DerivativesAt(u, v, 1, su, sv);
+        if (in.order < 1 || fit.order < 1) return false;
+        out = d == 0 ? ScaledTo(in.su, fit.su) : ScaledTo(in.sv, fit.sv);
+        return Usable(out);
+    };
+    for (int a = 0; a < tu.GetCount(); ++a)
+        for (int b = 0; b < uTangents.Columns(); ++b)
+            if (!cross(0, tu[a], vs[b], uTangents(a, b))) return false;
+    for (int a = 0; a < vTangents.Rows(); ++a)
+        for (int b = 0; b < tv.GetCount(); ++b)
+            if (!cross(1, us[a], tv[b], vTangents(a, b))) return false;
+    // The input's twist in its own frame, its tangential parts rescaled to the fit's speeds.
+    for (int a = 0; a < twists.Rows(); ++a)
+        for (int b = 0; b < twists.Columns(); ++b) {
+            const double u = tu[a], v = tv[b];
+            const int su = maps.Side(0, u), sv = maps.Side(1, v);
+            KAM_SurfaceDerivatives in = input.DerivativesAt(maps.Input(0, u), maps.Input(1, v), 2, su, sv);
+            const KAM_SurfaceDerivatives fit = trial.DerivativesAt(u, v, 1, su, sv);
+            if (in.order < 2 || fit.order < 1) return false;
+            in.ComputeNormal();
+            if (!Usable(in.normal)) return false;
+            const KAM_Frame frame{in.point, in.su, in.sv, in.normal};
+            KAM_Point3d c;
+            frame.Coordinates(in.suv, c);
+            if (!Usable(c)) return false;
+            const double lu = in.su.Length(), lv = in.sv.Length();
+            if (lu > 0.0) c.x *= fit.su.Length() / lu;
+            if (lv > 0.0) c.y *= fit.sv.Length() / lv;
+            twists(a, b) = in.su * c.x + in.sv * c.y + in.normal * c.z;
+        }
+    return true;
+}
+
+// Seam legs and kink legs that turn by less than half a degree count as tangent continuous.
+constexpr double kTangentAngle = 0.008726646259971648;
+
+// The control points of a net along direction d with the other index k.
+struct NetLine {
+    KAM_Matrix<KAM_Point3d>& net;
+    int d, k;
+    KAM_Point3d& operator[](int m) { return d == 0 ? net(m, k) : net(k, m); }
+};
+
+// Both seam legs of a closed line become collinear and keep the ratio of their lengths; below
+// degree 3 the shared end point moves onto the line between its neighbours instead.
+void SmoothClosure(NetLine p, int n, int degree) {
+    const double a = (p[n - 1] - p[n - 2]).Length(), b = (p[0] - p[1]).Length(), s = a + b;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        const KAM_Point3d q = (p[n - 2] * b + p[1] * a) * (1.0 / s);
+        p[0] = p[n - 1] = q;
+    } else {
+        const KAM_Point3d w = p[1] - p[n - 2];
+        p[n - 2] = p[n - 1] - w * (a / s);
+        p[1] = p[0] + w * (b / s);
+    }
+}
+
+// Makes the legs around control point j of a line collinear again.
+void RestoreKink(NetLine v, int j, int degree) {
+    const double e = (v[j] - v[j - 1]).Length(), f = (v[j] - v[j + 1]).Length(), s = e + f;
+    if (!(s > 0.0)) return;
+    if (degree < 3) {
+        v[j] = (v[j - 1] * f + v[j + 1] * e) * (1.0 / s);
+    } else {
+        const KAM_Point3d w = v[j + 1] - v[j - 1];
+        v[j - 1] = v[j] - w * (e / s);
+        v[j + 1] = v[j] + w * (f / s);
+    }
+}
+
+// Whether every line of the net in direction d turns by less than kTangentAngle from leg
+// (before, at) to leg (at, after).
+bool LinesTangent(KAM_Matrix<KAM_Point3d>& net, int d, int before, int at, int after) {
+    const int lines = d == 0 ? net.Columns() : net.Rows();
+    for (int k = 0; k < lines; ++k) {
+        NetLine q{net, d, k};
+        if (!(AngleBetween3d(q[at] - q[before], q[after] - q[at]) < kTangentAngle)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -131,7 +285,12 @@ bool KAM_SurfaceApproxOperator::Approximate() {
         Result = KAM_Surface_ptr();
         return false;
     }
-    if (MeasureDeviation) Measure(intervals);
+    if (MeasureDeviation) {
+        // The sampled searches can stop short of the largest gap where it lies between samples;
+        // the climb on the result's own samples finishes them, and the larger answer stands.
+        MeasureOnSamples();
+        Measure(intervals);
+    }
     return true;
 }
 
@@ -168,31 +327,93 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         if (!pieces[d].Split(knots[d])) return false;
         pieceOrder[d] = pieces[d].knots.GetCount() == 1 ? closureOrder[d] : -1;
     }
+    for (int d = 0; d < 2; ++d) {
+        m_pieceInputs[d].SetCount(0);
+        m_pieceDomains[d].SetCount(0);
+        for (int i = 0; i < pieces[d].knots.GetCount(); ++i) {
+            m_pieceInputs[d].Append(pieces[d].knots[i].Domain());
+            m_pieceDomains[d].Append(pieces[d].knots[i].Domain());
+        }
+    }
     bool corner = true;
     for (int d = 0; d < 2; ++d) {
         const bool singleClosed = pieces[d].knots.GetCount() == 1 && pieceOrder[d] >= 0;
         const bool kept = d == 0 ? (KeepEdgePoints[1] || KeepEdgePoints[3]) : (KeepEdgePoints[0] || KeepEdgePoints[2]);
         corner = corner && !singleClosed && kept;
     }
-    (void)intervals;  // pieces sample over their own knot domains, which the knots were mapped onto
+    // The input's Euclidean net, for the closure and kink tests of a NURBS input.
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(Surface);
+    KAM_Matrix<KAM_Point3d> inputNet;
+    if (nurbs && !nurbs->GetCVs(inputNet)) nurbs = nullptr;
+    bool smoothClose[2] = {false, false};
+    for (int d = 0; d < 2 && nurbs; ++d) {
+        const bool kept = d == 0 ? (KeepEdgePoints[1] || KeepEdgePoints[3]) : (KeepEdgePoints[0] || KeepEdgePoints[2]);
+        const KAM_Interval domain = nurbs->Domain(d);
+        const int n = nurbs->Count(d);
+        // The same interval, exactly: the seam must be the input's own.
+        smoothClose[d] = closureOrder[d] == 0 && KAM_IsExactly(domain.Min(), intervals[d].Min()) &&
+                         KAM_IsExactly(domain.Max(), intervals[d].Max()) && !kept && n > 2 &&
+                         LinesTangent(inputNet, d, n - 2, 0, 1);
+    }
 
     KAM_Matrix<KAM_Point3d> net(counts[0], counts[1]);
     const KAM_Matrix<KAM_Point3d> noDerivatives;
     const KAM_Array<double> noParameters;
+    // The tangent pass serves open directions of degree 2 and more with at least 4 control points.
+    bool tangentsAllowed[2];
+    for (int d = 0; d < 2; ++d)
+        tangentsAllowed[d] = closureOrder[d] < 1 && counts[d] >= 4 && knots[d].Degree() >= 2;
+    // Iso-curves along which the arc-length modes measure, and the input interval of every piece.
+    for (int d = 0; d < 2; ++d) {
+        m_iso[d] = KAM_Curve3d_ptr();
+        if (ParameterModes[d] != kByArcLength && ParameterModes[d] != kByAngle) continue;
+        const double middle = intervals[1 - d].ParameterAt(0.5);
+        KAM_NurbsCurve3d_ptr nurbsIso;
+        if (nurbs && Surface->IsoCurveAsNurbs(1 - d, middle, nurbsIso) && nurbsIso) {
+            m_iso[d] = KAM_Curve3d_ptr(nurbsIso.Get());
+        } else if (!Surface->IsoCurve(1 - d, middle, m_iso[d])) {
+            m_iso[d] = KAM_Curve3d_ptr();
+        }
+        const int n = pieces[d].knots.GetCount();
+        if (!m_iso[d] || n == 1) {
+            if (m_iso[d]) m_pieceInputs[d][0] = intervals[d];
+            continue;
+        }
+        KAM_Array<double> ends, fractions, parameters;
+        for (int i = 0; i < n; ++i) ends.Append(pieces[d].knots[i].Domain().Min());
+        ends.Append(pieces[d].knots[n - 1].Domain().Max());
+        NormalizeParameters(ends, fractions);
+        const KAM_Interval over(intervals[d].Min(), intervals[d].Max());
+        const int measure = ParameterModes[d] == kByArcLength ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
+        const double accuracy = ParameterModes[d] == kByArcLength ? KAM_REPARAMETERIZE_LENGTH_ACCURACY
+                                                                  : KAM_REPARAMETERIZE_ANGLE_ACCURACY;
+        if (!ArcLengthParameters3d(measure, m_iso[d], fractions, parameters, &over, accuracy) ||
+            parameters.GetCount() != n + 1)
+            return false;
+        for (int i = 0; i < n; ++i) m_pieceInputs[d][i] = KAM_Interval(parameters[i], parameters[i + 1]);
+    }
     int uOffset = 0;
     for (int i = 0; i < pieces[0].knots.GetCount(); ++i) {
         const KAM_KnotVector& ku = pieces[0].knots[i];
-        KAM_Array<double> us, mappedU;
+        KAM_Array<double> us;
         (void)ku.GetSpanParameters(us, pieceOrder[0], 2);  // an empty list makes the fit fail
-        for (int a = 0; a < us.GetCount(); ++a)
-            mappedU.Append(MapFitParameterToInput(ParameterModes[0], us[a], ku.Domain(), ku.Domain()));
+        KAM_Array<double> tu;
+        if (tangentsAllowed[0]) TangentLines(0, i, pieces[0].knots.GetCount(), ku.Domain(), tu);
+        ParameterTable uTable;
+        if (!MapToInput(0, i, us, tu, uTable.fit, uTable.input)) return false;
+        KAM_Array<double> mappedU;
+        for (int a = 0; a < us.GetCount(); ++a) mappedU.Append(uTable.At(us[a]));
         int vOffset = 0;
         for (int j = 0; j < pieces[1].knots.GetCount(); ++j) {
             const KAM_KnotVector& kv = pieces[1].knots[j];
-            KAM_Array<double> vs, mappedV;
+            KAM_Array<double> vs;
             (void)kv.GetSpanParameters(vs, pieceOrder[1], 2);  // as above
-            for (int b = 0; b < vs.GetCount(); ++b)
-                mappedV.Append(MapFitParameterToInput(ParameterModes[1], vs[b], kv.Domain(), kv.Domain()));
+            KAM_Array<double> tv;
+            if (tangentsAllowed[1]) TangentLines(1, j, pieces[1].knots.GetCount(), kv.Domain(), tv);
+            ParameterTable vTable;
+            if (!MapToInput(1, j, vs, tv, vTable.fit, vTable.input)) return false;
+            KAM_Array<double> mappedV;
+            for (int b = 0; b < vs.GetCount(); ++b) mappedV.Append(vTable.At(vs[b]));
             KAM_Matrix<KAM_Point3d> grid;
             EvaluateSurfacePoints(Surface, mappedU, mappedV, grid);
             KAM_Matrix<double> block;
@@ -201,12 +422,24 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
                 for (int a = 0; a < ku.Count(); ++a)
                     for (int b = 0; b < kv.Count(); ++b) block(a, b) = Weights(uOffset + a, vOffset + b);
             }
+            const KAM_Matrix<double>* pieceWeights = weighted ? &block : nullptr;
             KAM_Matrix<KAM_Point3d> out(ku.Count(), kv.Count());
             if (!SolveSurfaceFit(grid, us, vs, noDerivatives, noDerivatives, noParameters, noParameters, noDerivatives,
-                                 ku, kv, pieceOrder[0], pieceOrder[1], weighted ? &block : nullptr, out,
-                                 FairingWeights[0], FairingWeights[1], FairingWeights[2], corner, {10.0, 10.0},
-                                 {1.0, 1.0}, {1.0, 1.0}, {0.1, 0.1}))
+                                 ku, kv, pieceOrder[0], pieceOrder[1], pieceWeights, out, FairingWeights[0],
+                                 FairingWeights[1], FairingWeights[2], corner, kEndPointWeights, kInteriorPointWeights,
+                                 kEndDerivativeWeights, kInteriorDerivativeWeights))
                 return false;
+            if (!tu.IsEmpty() || !tv.IsEmpty()) {
+                const PieceMaps maps{{&uTable, &vTable}, {ku.Domain(), kv.Domain()}};
+                KAM_Matrix<KAM_Point3d> uTangents, vTangents, twists;
+                if (!CrossTangents(*Surface, maps, ku, kv, out, pieceWeights, us, vs, tu, tv, uTangents, vTangents,
+                                   twists) ||
+                    !SolveSurfaceFit(grid, us, vs, uTangents, vTangents, tu, tv, twists, ku, kv, pieceOrder[0],
+                                     pieceOrder[1], pieceWeights, out, FairingWeights[0], FairingWeights[1],
+                                     FairingWeights[2], corner, kEndPointWeights, kInteriorPointWeights,
+                                     kEndDerivativeWeights, kInteriorDerivativeWeights))
+                    return false;
+            }
             if (out.Rows() != ku.Count() || out.Columns() != kv.Count() || uOffset + ku.Count() > counts[0] ||
                 vOffset + kv.Count() > counts[1])
                 return false;
@@ -216,6 +449,25 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         }
         uOffset += ku.Count() - 1;
     }
+    for (int d = 0; d < 2 && nurbs && AlwaysFit; ++d) {
+        const KAM_KnotVector& k = knots[d];
+        const double tolerance = (intervals[d].Max() - intervals[d].Min()) * KAM_ZERO_TOLERANCE;
+        if (k.Degree() <= 1 || !k.IsEqual(nurbs->Knots(d), tolerance)) continue;
+        const int n = counts[d], lines = counts[1 - d];
+        if (smoothClose[d] && n > 3 && lines >= 1)
+            for (int line = 0; line < lines; ++line) SmoothClosure(NetLine{net, d, line}, n, k.Degree());
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        if (!k.GetDistinctKnots(values, multiplicities)) continue;
+        for (int m = 1; m + 1 < values.GetCount(); ++m) {
+            if (multiplicities[m] != k.Degree()) continue;
+            const int span = k.FindSpanFromAbove(values[m]);
+            if (span == KAM_KnotVector::kOutside) continue;
+            const int j = span - k.Degree();
+            if (j < 1 || j + 1 >= n || !LinesTangent(inputNet, d, j - 1, j, j + 1)) continue;
+            for (int line = 0; line < lines; ++line) RestoreKink(NetLine{net, d, line}, j, k.Degree());
+        }
+    }
     KAM_Ptr<KAM_NurbsSurface> result =
         KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface(knots[0], knots[1], &net, weighted ? &Weights : nullptr));
     if (!result->IsValid()) return false;
@@ -224,6 +476,43 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         if (counts[d] == 2 && result->IsClosed(d, KAM_ZERO_TOLERANCE)) return false;
     Result = KAM_Surface_ptr(result);
     return true;
+}
+
+bool KAM_SurfaceApproxOperator::MapToInput(int d, int piece, const KAM_Array<double>& samples,
+                                           const KAM_Array<double>& lines, KAM_Array<double>& fit,
+                                           KAM_Array<double>& inputs) const {
+    fit = samples;
+    for (int k = 0; k < lines.GetCount(); ++k) fit.Append(lines[k]);
+    std::sort(fit.begin(), fit.end());
+    fit.SetCount(int(std::unique(fit.begin(), fit.end()) - fit.begin()));
+    const KAM_Interval& input = m_pieceInputs[d][piece];
+    const KAM_Interval& domain = m_pieceDomains[d][piece];
+    const int mode = ParameterModes[d];
+    if ((mode == kByArcLength || mode == kByAngle) && m_iso[d]) {
+        ReparameterizeSamples3d(mode, m_iso[d], input, fit, domain, inputs);
+        if (inputs.GetCount() != fit.GetCount()) return false;
+        for (int k = 0; k < inputs.GetCount(); ++k)
+            if (!KAM_IsNumber(inputs[k])) return false;
+        return true;
+    }
+    inputs.SetCount(0);
+    for (int k = 0; k < fit.GetCount(); ++k) inputs.Append(MapFitParameterToInput(mode, fit[k], domain, input));
+    return true;
+}
+
+void KAM_SurfaceApproxOperator::TangentLines(int d, int piece, int pieces, const KAM_Interval& domain,
+                                             KAM_Array<double>& out) const {
+    const int startEdge = d == 0 ? 3 : 0, endEdge = d == 0 ? 1 : 2;
+    out.SetCount(0);
+    if (KeepEdgeTangents[startEdge] && piece == 0) out.Append(domain.Min());
+    for (int k = 0; k < TangentParameters[d].GetCount(); ++k) {
+        const double t = TangentParameters[d][k];
+        if (KAM_IsNumber(t) && domain.Min() <= t && t <= domain.Max()) out.Append(t);
+    }
+    if (KeepEdgeTangents[endEdge] && piece == pieces - 1) out.Append(domain.Max());
+    // The fit takes its derivative lines in increasing order, each once.
+    std::sort(out.begin(), out.end());
+    out.SetCount(int(std::unique(out.begin(), out.end()) - out.begin()));
 }
 
 void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
@@ -236,9 +525,33 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         if (!pieces[d].Split(result->Knots(d))) return;
         MeasureParameters(result->Knots(d), samples[d]);
     }
+    // The arc-length modes map through tables of the samples, piece by piece.
+    ParameterTable tables[2];
+    bool byLength[2];
+    for (int d = 0; d < 2; ++d) {
+        byLength[d] = (ParameterModes[d] == kByArcLength || ParameterModes[d] == kByAngle) && m_iso[d] &&
+                      pieces[d].knots.GetCount() == m_pieceInputs[d].GetCount();
+        for (int p = 0; byLength[d] && p < pieces[d].knots.GetCount(); ++p) {
+            const KAM_Interval domain = pieces[d].knots[p].Domain();
+            KAM_Array<double> values, fit, input;
+            for (int k = 0; k < samples[d].GetCount(); ++k)
+                if (domain.Min() <= samples[d][k] && samples[d][k] <= domain.Max()) values.Append(samples[d][k]);
+            if (!MapToInput(d, p, values, {}, fit, input)) {
+                byLength[d] = false;
+                break;
+            }
+            for (int k = tables[d].fit.GetCount() > 0 ? 1 : 0; k < fit.GetCount(); ++k) {
+                tables[d].fit.Append(fit[k]);
+                tables[d].input.Append(input[k]);
+            }
+        }
+    }
     auto inputParameter = [&](int d, double t) {
-        const KAM_Interval domain = pieces[d].knots[pieces[d].Find(t)].Domain();
-        return MapFitParameterToInput(ParameterModes[d], t, domain, domain);
+        if (byLength[d]) return tables[d].At(t);
+        const int p = pieces[d].Find(t);
+        const KAM_Interval domain = pieces[d].knots[p].Domain();
+        const KAM_Interval input = p < m_pieceInputs[d].GetCount() ? m_pieceInputs[d][p] : domain;
+        return MapFitParameterToInput(ParameterModes[d], t, domain, input);
     };
     // The distance from the result point at (s, t) to the input, found from the mapped parameters.
     auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv) {
@@ -321,7 +634,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
             }
         }
     }
-    if (best < 0.0) return;
+    if (!(best > MaxDeviation)) return;
     (void)gap(bestS, bestT, r, q, uv);
     MaxDeviation = best;
     ResultPointAtMax = r;
@@ -330,4 +643,112 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     ResultParametersAtMax[1] = bestT;
     InputParametersAtMax[0] = uv.x;
     InputParametersAtMax[1] = uv.y;
+}
+
+void KAM_SurfaceApproxOperator::MeasureOnSamples() {
+    MaxDeviation = 0.0;
+    const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(Result);
+    if (!result) return;
+    Pieces pieces[2];
+    for (int d = 0; d < 2; ++d)
+        if (!pieces[d].Split(result->Knots(d)) || pieces[d].knots.GetCount() != m_pieceInputs[d].GetCount()) return;
+    const int pu = pieces[0].knots.GetCount(), pv = pieces[1].knots.GetCount();
+    bool stale = false;
+    if (SampledIntervals[0].GetCount() != pu || SampledIntervals[1].GetCount() != pv ||
+        InputSampleGrids.Rows() != pu || InputSampleGrids.Columns() != pv) {
+        if (!InputSampleGrids.SetSize(pu, pv)) return;
+        for (int d = 0; d < 2; ++d) {
+            SampledIntervals[d].SetCount(0);
+            for (int i = 0; i < (d == 0 ? pu : pv); ++i) SampledIntervals[d].Append(KAM_Interval());
+        }
+        stale = true;
+    }
+    for (int d = 0; d < 2; ++d) {
+        const int n = d == 0 ? pu : pv;
+        InputSampleParameters[d].SetCount(n);
+        ResultSampleParameters[d].SetCount(n);
+        for (int i = 0; i < n; ++i) {
+            GetSurfaceSampleParameters(d, Surface, InputSampleParameters[d][i], &m_pieceInputs[d][i],
+                                       kInputSampleMinimum, 0, 0);
+            pieces[d].knots[i].GetSampleParameters(ResultSampleParameters[d][i], nullptr, 0, kResultValuesPerGap,
+                                                   kResultSampleMaximum);
+        }
+    }
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(Surface);
+    const bool separate = ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput ||
+                          (nurbs && nurbs->Degree(0) == 1) || result->Degree(0) == 1 || result->Degree(1) == 1;
+    const bool profile = KAM_KindCast<KAM_ProfileSurface>(Surface) != nullptr;
+    // Which pieces' cached grids no longer hold: decided before any grid is refreshed, since a
+    // piece's interval is shared by all pairs that it belongs to.
+    std::vector<char> changed[2];
+    for (int d = 0; d < 2; ++d) {
+        const int n = d == 0 ? pu : pv;
+        changed[d].assign(n, 0);
+        for (int i = 0; i < n; ++i) {
+            const KAM_Interval& a = SampledIntervals[d][i];
+            const KAM_Interval& b = m_pieceInputs[d][i];
+            changed[d][i] = stale || !KAM_IsExactly(a.t0, b.t0) || !KAM_IsExactly(a.t1, b.t1);
+        }
+    }
+    // Shared parameters: the denser list serves both surfaces; a result list cannot be cached.
+    std::vector<char> resultList[2] = {std::vector<char>(pu, 0), std::vector<char>(pv, 0)};
+    for (int i = 0; i < pu; ++i) {
+        for (int j = 0; j < pv; ++j) {
+            KAM_Matrix<KAM_Point3d>& inputGrid = InputSampleGrids(i, j);
+            KAM_Point3d pa, pb;
+            KAM_Point2d uva, uvb;
+            double deviation = KAM_UNSET_VALUE;
+            if (separate) {
+                const KAM_Array<double>& ius = InputSampleParameters[0][i];
+                const KAM_Array<double>& ivs = InputSampleParameters[1][j];
+                if (changed[0][i] || changed[1][j] || inputGrid.Rows() != ius.GetCount() ||
+                    inputGrid.Columns() != ivs.GetCount())
+                    EvaluateSurfacePoints(Surface, ius, ivs, inputGrid);
+                const KAM_Array<double>& rus = ResultSampleParameters[0][i];
+                const KAM_Array<double>& rvs = ResultSampleParameters[1][j];
+                EvaluateSurfacePoints(Result, rus, rvs, ResultSampleGrid);
+                deviation = ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput
+                                ? MaxDeviationBetweenSurfaceGrids(Surface, Result, ius, ivs, rus, rvs, inputGrid,
+                                                                  ResultSampleGrid, &pa, &pb, &uva, &uvb)
+                                : MaxDeviationBetweenSurfacesByDomainMap(Surface, Result, ius, ivs, rus, rvs,
+                                                                         inputGrid, ResultSampleGrid, &pa, &pb, &uva,
+                                                                         &uvb);
+            } else {
+                const KAM_Array<double>* lists[2];
+                bool fromResult[2];
+                const int index[2] = {i, j};
+                for (int d = 0; d < 2; ++d) {
+                    const KAM_Array<double>& in = InputSampleParameters[d][index[d]];
+                    const KAM_Array<double>& out = ResultSampleParameters[d][index[d]];
+                    fromResult[d] = out.GetCount() > in.GetCount();
+                    lists[d] = fromResult[d] ? &out : &in;
+                }
+                if (changed[0][i] || changed[1][j] || fromResult[0] || fromResult[1] ||
+                    inputGrid.Rows() != lists[0]->GetCount() || inputGrid.Columns() != lists[1]->GetCount())
+                    EvaluateSurfacePoints(Surface, *lists[0], *lists[1], inputGrid);
+                if (fromResult[0]) resultList[0][i] = true;
+                if (fromResult[1]) resultList[1][j] = true;
+                if (profile) {
+                    (void)ResultSampleGrid.SetSize(0, 0);  // emptying cannot fail
+                } else {
+                    EvaluateSurfacePoints(Result, *lists[0], *lists[1], ResultSampleGrid);
+                }
+                deviation = MaxDeviationBetweenSurfacesOnCommonParameters(Surface, Result, *lists[0], *lists[1],
+                                                                          inputGrid, ResultSampleGrid, &pa, &pb,
+                                                                          &uva, &uvb);
+            }
+            if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
+                MaxDeviation = deviation;
+                InputPointAtMax = pa;
+                ResultPointAtMax = pb;
+                InputParametersAtMax[0] = uva.x;
+                InputParametersAtMax[1] = uva.y;
+                ResultParametersAtMax[0] = uvb.x;
+                ResultParametersAtMax[1] = uvb.y;
+            }
+        }
+    }
+    for (int d = 0; d < 2; ++d)
+        for (int i = 0; i < (d == 0 ? pu : pv); ++i)
+            SampledIntervals[d][i] = resultList[d][i] ? KAM_Interval() : m_pieceInputs[d][i];
 }
