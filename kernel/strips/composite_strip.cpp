@@ -209,6 +209,26 @@ KAM_SurfaceDerivatives KAM_CompositeStrip::StripDerivativesAt(double t, int n, i
     return r;
 }
 
+bool KAM_CompositeStrip::FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame,
+                                     const KAM_CurveDerivatives2d& c, KAM_StripFrameTurn& turn) const {
+    const int i = IsValid() && n >= 0 ? FindMember(t, side) : -1;
+    if (i < 0) return false;
+    if (!m_flips[i]) return m_members[i]->FrameTurnAt(t, n, side, frame, c, turn);
+    // A flipped member's frame is this one with the across parameter negated, F = diag(-1, 1): the
+    // member sees F c and turns by F G F.
+    KAM_SurfaceDerivatives own = frame;
+    own.Reverse(0);
+    KAM_CurveDerivatives2d curve = c;
+    for (KAM_Point2d* p : {&curve.point, &curve.d1, &curve.d2, &curve.d3, &curve.d4}) p->x = -p->x;
+    KAM_StripFrameTurn memberTurn;
+    if (!m_members[i]->FrameTurnAt(t, n, side, own, curve, memberTurn)) return false;
+    for (int l = 0; l < 4; ++l) {
+        turn.across[l] = KAM_Point2d(memberTurn.across[l].x, -memberTurn.across[l].y);
+        turn.along[l] = KAM_Point2d(-memberTurn.along[l].x, memberTurn.along[l].y);
+    }
+    return true;
+}
+
 bool KAM_CompositeStrip::AddStrips(const KAM_Strip_ptr& strip, bool atStart, double tolerance) {
     if (!strip || strip.Get() == this) return false;
     ResetCache();

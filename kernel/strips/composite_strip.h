@@ -85,6 +85,9 @@ public:
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
+    // The turn of the member at t, seen through its flip.
+    bool FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c,
+                     KAM_StripFrameTurn& turn) const override;
 
 private:
     // The member holding t within the zero tolerance: side 0 the first such member, any other side

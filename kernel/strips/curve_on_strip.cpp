@@ -101,6 +101,32 @@ KAM_SurfaceDerivatives KAM_CurveOnStrip::StripDerivativesAt(double t, int n, int
     return BaseRecord(t, n, side, false);
 }
 
+bool KAM_CurveOnStrip::FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame,
+                                   const KAM_CurveDerivatives2d&, KAM_StripFrameTurn& turn) const {
+    n = std::min(n, kMaxOrder);
+    if (n < 2 || !IsValid()) return false;
+    double map[kMaxOrder + 1];
+    if (!m_map->Evaluate(t, map, n - 1, side)) return false;
+    const int baseSide = map[1] >= 0.0 ? side : OtherSide(side);
+    // The underlying strip's turn is in its own parameter: from its curve at s = m(t) in the frame.
+    const KAM_CurveDerivatives2d c = StripParameterCurve(frame, m_strip->DerivativesAt(map[0], n, baseSide));
+    KAM_StripFrameTurn baseTurn;
+    if (!m_strip->FrameTurnAt(map[0], n, baseSide, frame, c, baseTurn)) return false;
+    double outer[4 * kMaxOrder], out[4 * kMaxOrder];
+    for (int l = 0; l < n; ++l) {
+        outer[4 * l] = baseTurn.across[l].x;
+        outer[4 * l + 1] = baseTurn.across[l].y;
+        outer[4 * l + 2] = baseTurn.along[l].x;
+        outer[4 * l + 3] = baseTurn.along[l].y;
+    }
+    if (!ComposeThroughMap(4, n - 1, map, outer, out)) return false;
+    for (int l = 0; l < n; ++l) {
+        turn.across[l] = KAM_Point2d(out[4 * l], out[4 * l + 1]);
+        turn.along[l] = KAM_Point2d(out[4 * l + 2], out[4 * l + 3]);
+    }
+    return true;
+}
+
 double KAM_CurveOnStrip::CarryBack(double s) const {
     if (!IsValid() || !KAM_IsSet(s)) return KAM_UNSET_VALUE;
     if (m_inverse) return m_inverse->PointAt(s, 0);

@@ -65,6 +65,9 @@ public:
     // The underlying strip's records at s = m(t); order -1 when invalid or n < 0.
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
+    // The underlying strip's turn at m(t), carried through the map.
+    bool FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c,
+                     KAM_StripFrameTurn& turn) const override;
 
 private:
     // s = m(t) and the side to evaluate the underlying strip with; false when the map fails.

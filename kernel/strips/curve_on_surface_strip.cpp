@@ -413,6 +413,15 @@ KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::StripDerivativesAt(double t, int
     return r;
 }
 
+bool KAM_CurveOnSurfaceStrip::FrameTurnAt(double, int n, int, const KAM_SurfaceDerivatives& frame,
+                                          const KAM_CurveDerivatives2d& c, KAM_StripFrameTurn& turn) const {
+    if (!IsValid()) return false;
+    const int d = m_generalFrame ? KAM_CurveOnSurface::kNone : m_curve->IsoDirection();
+    if (d == 0 || d == 1) return false;
+    const int fixed = m_curve->NearIsoConstantDirection();
+    return StripUnitFrameTurn(frame, c, fixed == 0 || fixed == 1, n, turn);
+}
+
 bool KAM_CurveOnSurfaceStrip::Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) {
     if (!IsValid() || !other) return false;
     const KAM_CurveOnSurfaceStrip_ptr joined(other);

@@ -66,6 +66,9 @@ public:
     void ConvertToNurbs() override;
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
+    // The general frame turns with the tangent and the tangent plane; the iso frame only translates.
+    bool FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c,
+                     KAM_StripFrameTurn& turn) const override;
     // Joins another curve-on-surface strip on the same surface before the start or after the end.
     [[nodiscard]] bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance) override;
 

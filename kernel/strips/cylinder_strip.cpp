@@ -53,3 +53,8 @@ KAM_SurfaceDerivatives KAM_CylinderStrip::StripDerivativesAt(double t, int n, in
     r.LinearReparametrize(w, tau);
     return r;
 }
+
+bool KAM_CylinderStrip::FrameTurnAt(double, int n, int, const KAM_SurfaceDerivatives& frame,
+                                    const KAM_CurveDerivatives2d& c, KAM_StripFrameTurn& turn) const {
+    return m_perpendicularCross && StripUnitFrameTurn(frame, c, false, n, turn);
+}

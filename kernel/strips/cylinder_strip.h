@@ -34,6 +34,9 @@ public:
     // The cylinder's record, or with the flag (n >= 1) the same surface in the directions across
     // (unit T x N) and along (unit T).
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
+    // With the flag the frame turns with the tangent; without it, it only translates.
+    bool FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c,
+                     KAM_StripFrameTurn& turn) const override;
     // Cylinder strips are not joined.
     [[nodiscard]] bool Append(const KAM_Strip_ptr&, bool, double) override { return false; }
 

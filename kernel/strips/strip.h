@@ -10,6 +10,7 @@
 #include "kernel/nurbs/curve_derivatives2d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/strips/strip_calculus.h"
 
 class KAM_NurbsCurve3d;
 KAM_DECLARE_PTR(KAM_NurbsCurve3d);
@@ -130,6 +131,11 @@ public:
     virtual KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const = 0;
     // The strip frame record: first parameter across, second along.
     virtual KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const = 0;
+    // How the frame's parameter plane turns along the strip at t, up to derivative order n - 1, given
+    // the frame record at t and the strip curve c in its plane (both of order n). False, turn
+    // untouched, for a frame that moves by translation only (the base behaviour).
+    virtual bool FrameTurnAt(double t, int n, int side, const KAM_SurfaceDerivatives& frame,
+                             const KAM_CurveDerivatives2d& c, KAM_StripFrameTurn& turn) const;
     // Joins a strip of the same kind at the start or the end; the kinds that cannot be joined
     // answer false.
     [[nodiscard]] virtual bool Append(const KAM_Strip_ptr& other, bool atStart, double tolerance);

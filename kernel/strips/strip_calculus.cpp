@@ -2,6 +2,10 @@
 #include "kernel/strips/strip_calculus.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "kernel/base/numeric_functions.h"
+#include "kernel/strips/map_chain_rule.h"
 
 namespace {
 
@@ -74,4 +78,131 @@ void StripComposeWithMap(KAM_SurfaceDerivatives& s, const KAM_StripPlaneMap& map
     if (n < 3) s.suuu = s.suuv = s.suvv = s.svvv = zero;
     if (n < 4) s.suuuu = s.suuuv = s.suuvv = s.suvvv = s.svvvv = zero;
     s.order = std::min(n, old.order);
+}
+
+namespace {
+
+// A truncated Taylor record of a scalar function of s: its value and derivatives up to order 3.
+struct Jet {
+    double v[4] = {0, 0, 0, 0};
+};
+
+Jet operator+(const Jet& a, const Jet& b) {
+    Jet r;
+    for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] + b.v[k];
+    return r;
+}
+
+Jet operator-(const Jet& a, const Jet& b) {
+    Jet r;
+    for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] - b.v[k];
+    return r;
+}
+
+// Leibniz's rule.
+Jet operator*(const Jet& a, const Jet& b) {
+    Jet r;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= k; ++i) r.v[k] += BinomialCoefficient(k, i) * a.v[i] * b.v[k - i];
+    return r;
+}
+
+// 1 / sqrt(w) through Faa di Bruno; false where w is not positive.
+bool InverseSquareRoot(const Jet& w, int m, Jet& out) {
+    if (!(w.v[0] > 0.0)) return false;
+    double outer[4];
+    double factor = 1.0;
+    for (int k = 0; k <= m; ++k) {
+        outer[k] = factor * std::pow(w.v[0], -0.5 - k);
+        factor *= -0.5 - k;
+    }
+    return ComposeThroughMap(1, m, w.v, outer, out.v);
+}
+
+struct Jet3 {
+    Jet x, y, z;
+};
+
+Jet Dot(const Jet3& a, const Jet3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Jet3 SpaceJet(const KAM_CurveDerivatives& c, int m) {
+    const KAM_Point3d* d[4] = {&c.point, &c.d1, &c.d2, &c.d3};
+    Jet3 r;
+    for (int k = 0; k <= m && k <= c.order; ++k) {
+        r.x.v[k] = d[k]->x;
+        r.y.v[k] = d[k]->y;
+        r.z.v[k] = d[k]->z;
+    }
+    return r;
+}
+
+// The first partial (across or along) of s as a field along the parameter curve c, to order m.
+Jet3 PartialAlong(const KAM_SurfaceDerivatives& s, bool along, const KAM_CurveDerivatives2d& c, int m) {
+    KAM_SurfaceDerivatives shifted(m);
+    if (along) {
+        shifted.point = s.sv;
+        shifted.su = s.suv;
+        shifted.sv = s.svv;
+        shifted.suu = s.suuv;
+        shifted.suv = s.suvv;
+        shifted.svv = s.svvv;
+        shifted.suuu = s.suuuv;
+        shifted.suuv = s.suuvv;
+        shifted.suvv = s.suvvv;
+        shifted.svvv = s.svvvv;
+    } else {
+        shifted.point = s.su;
+        shifted.su = s.suu;
+        shifted.sv = s.suv;
+        shifted.suu = s.suuu;
+        shifted.suv = s.suuv;
+        shifted.svv = s.suvv;
+        shifted.suuu = s.suuuu;
+        shifted.suuv = s.suuuv;
+        shifted.suvv = s.suuvv;
+        shifted.svvv = s.suvvv;
+    }
+    KAM_CurveDerivatives2d pc = c;
+    pc.order = m;
+    return SpaceJet(shifted.CurveOnSurfaceDerivatives(pc), m);
+}
+
+}  // namespace
+
+bool StripUnitFrameTurn(const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c, bool fixedAcross, int n,
+                        KAM_StripFrameTurn& turn) {
+    n = std::min(n, 4);
+    const int m = n - 1;
+    if (m < 1 || frame.order < n || c.order < n) return false;
+    // y = c', the tangent in the frame's plane; its space length is sqrt(y^T g y) with g the metric
+    // of the frame along the curve.
+    const KAM_Point2d* cd[5] = {&c.point, &c.d1, &c.d2, &c.d3, &c.d4};
+    Jet y1, y2;
+    for (int k = 0; k <= m; ++k) {
+        y1.v[k] = cd[k + 1]->x;
+        y2.v[k] = cd[k + 1]->y;
+    }
+    const Jet3 qa = PartialAlong(frame, false, c, m), qb = PartialAlong(frame, true, c, m);
+    const Jet g11 = Dot(qa, qa), g12 = Dot(qa, qb), g22 = Dot(qb, qb);
+    const Jet speed2 = y1 * y1 * g11 + y1 * y2 * g12 + y1 * y2 * g12 + y2 * y2 * g22;
+    Jet inverseSpeed;
+    if (!InverseSquareRoot(speed2, m, inverseSpeed)) return false;
+    const Jet z1 = y1 * inverseSpeed, z2 = y2 * inverseSpeed;
+    // T x N in the frame's coordinates: the tangent turned a quarter in the plane's metric,
+    // adj(g) (y2, -y1) / sqrt(det g y^T g y); at t that is (1, 0).
+    Jet x1, x2;
+    if (!fixedAcross) {
+        const Jet det = g11 * g22 - g12 * g12;
+        Jet inverseNorm;
+        if (!InverseSquareRoot(det * speed2, m, inverseNorm)) return false;
+        x1 = (g22 * y2 + g12 * y1) * inverseNorm;
+        x2 = (Jet() - g12 * y2 - g11 * y1) * inverseNorm;
+    }
+    KAM_StripFrameTurn result;
+    for (int l = 1; l <= m; ++l) {
+        result.across[l] = fixedAcross ? KAM_Point2d(0, 0) : KAM_Point2d(x1.v[l], x2.v[l]);
+        result.along[l] = KAM_Point2d(z1.v[l], z2.v[l]);
+    }
+    turn = result;
+    return true;
 }

@@ -21,6 +21,22 @@ KAM_CurveDerivatives2d StripParameterCurve(const KAM_SurfaceDerivatives& s, cons
 // The surface curve t -> S(d t) for the parameter direction d = (v . Su*, v . Sv*) of a space vector.
 KAM_CurveDerivatives StripDirectionalCurve(const KAM_SurfaceDerivatives& s, const KAM_Point3d& v);
 
+// How a strip frame's parameter plane turns along the strip: the value (index 0, the identity) and
+// the derivatives (index l) at t of the 2 x 2 map G(s) that carries parameters of the frame at s into
+// those of the frame at t, by its columns: the image of the across and of the along direction.
+struct KAM_StripFrameTurn {
+    KAM_Point2d across[4] = {{1, 0}, {0, 0}, {0, 0}, {0, 0}};
+    KAM_Point2d along[4] = {{0, 1}, {0, 0}, {0, 0}, {0, 0}};
+};
+
+// The turn, up to derivative order n - 1 (at most 3), of a frame whose along partial is the unit
+// tangent T of the strip curve and whose across partial is the unit T x N (or, with fixedAcross, one
+// constant parameter direction), both in the tangent plane of the surface that `frame` re-expresses
+// linearly; c is the strip curve in the frame's plane, of order n. False, turn untouched, when an
+// order is too low or the metric along the curve degenerates.
+[[nodiscard]] bool StripUnitFrameTurn(const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c,
+                                      bool fixedAcross, int n, KAM_StripFrameTurn& turn);
+
 // Derivatives of a plane map phi(x, y) at a point: phi[i][j] has i derivatives in x and j in y
 // (1 <= i + j <= 4; the other entries are not read).
 struct KAM_StripPlaneMap {

@@ -328,6 +328,11 @@ KAM_CurveDerivatives KAM_Strip::CrossDerivatives(double t, int n, int side) cons
     return StripCurveOnFrame(frame, pc);
 }
 
+bool KAM_Strip::FrameTurnAt(double, int, int, const KAM_SurfaceDerivatives&, const KAM_CurveDerivatives2d&,
+                            KAM_StripFrameTurn&) const {
+    return false;
+}
+
 KAM_SurfaceDerivatives KAM_Strip::SurfaceDerivatives(double t, int n, int side) const {
     if (n < 0) n = m_order;
     if (n < 0) return KAM_SurfaceDerivatives();
@@ -341,8 +346,11 @@ KAM_SurfaceDerivatives KAM_Strip::SurfaceDerivatives(double t, int n, int side) 
     KAM_CurveDerivatives2d f[4];
     for (int k = 0; k < 4; ++k) f[k] = FunctionRecord(m_cross[k], k + 1, t, std::max(n - k - 1, 0), side);
 
-    // phi(r, s) = c(s) + r f1(s) + r^2/2 f2(s) + r^3/6 f3(s) + r^4/24 f4(s): the i-th r and j-th s
-    // derivative at r = 0 is the j-th derivative of f_i (of c for i = 0).
+    // The cross functions live in the frame at s, which the turn G(s) carries into the frame at t:
+    // phi(r, s) = c(s) + G(s) (r f1(s) + r^2/2 f2(s) + r^3/6 f3(s) + r^4/24 f4(s)). The i-th r and
+    // j-th s derivative at r = 0 is the j-th derivative of G f_i, by Leibniz (of c for i = 0).
+    KAM_StripFrameTurn turn;
+    const bool turns = FrameTurnAt(t, n, side, frame, c, turn);
     KAM_StripPlaneMap map;
     auto derivative = [](const KAM_CurveDerivatives2d& r, int j) -> KAM_Point2d {
         if (j > r.order) return KAM_Point2d(0, 0);
@@ -361,7 +369,16 @@ KAM_SurfaceDerivatives KAM_Strip::SurfaceDerivatives(double t, int n, int side) 
                 map.phi[i][j] = KAM_Point2d(0, 0);
                 continue;
             }
-            map.phi[i][j] = i == 0 ? derivative(c, j) : derivative(f[i - 1], j);
+            if (i == 0 || !turns) {
+                map.phi[i][j] = i == 0 ? derivative(c, j) : derivative(f[i - 1], j);
+                continue;
+            }
+            KAM_Point2d sum(0, 0);
+            for (int l = 0; l <= j; ++l) {
+                const KAM_Point2d v = derivative(f[i - 1], j - l);
+                sum = sum + BinomialCoefficient(j, l) * (v.x * turn.across[l] + v.y * turn.along[l]);
+            }
+            map.phi[i][j] = sum;
         }
     StripComposeWithMap(frame, map, n);
     return frame;
