@@ -188,13 +188,14 @@ inline double NormalCurvatureAlong(const Partials& p, const KAM_Point3d& d) {
     return NormalCurvature(p, (G * a - F * b) / det, (E * b - F * a) / det);
 }
 
-// Nearest point of the surface to q: the best of a grid of starts, then Newton steps on the
-// gradient of the squared distance, kept inside the domain.
+// Nearest point of the surface to q: the best of a grid of starts, then damped Newton steps on the
+// gradient of the squared distance, kept inside the domain; a step is taken only when it brings the
+// point nearer (halved otherwise), so an indefinite Hessian near a fold cannot throw it away.
 inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     KAM_Point2d best(du.Min(), dv.Min());
     double bestD = 1e300;
-    const int grid = 24;
+    const int grid = 16;
     for (int i = 0; i <= grid; ++i)
         for (int j = 0; j <= grid; ++j) {
             const double u = du.ParameterAt(double(i) / grid), v = dv.ParameterAt(double(j) / grid);
@@ -206,22 +207,46 @@ inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) {
             }
         }
     double u = best.x, v = best.y;
-    for (int it = 0; it < 50; ++it) {
+    for (int it = 0; it < 60; ++it) {
         Partials p;
         if (!EvaluatePartials(surface, u, v, p)) break;
         const KAM_Point3d r = p.s - q;
+        const double d0 = Length(r);
         const double gu = DotProduct3d(r, p.su), gv = DotProduct3d(r, p.sv);
-        const double huu = DotProduct3d(p.su, p.su) + DotProduct3d(r, p.suu);
+        double huu = DotProduct3d(p.su, p.su) + DotProduct3d(r, p.suu);
         const double huv = DotProduct3d(p.su, p.sv) + DotProduct3d(r, p.suv);
-        const double hvv = DotProduct3d(p.sv, p.sv) + DotProduct3d(r, p.svv);
-        const double det = huu * hvv - huv * huv;
-        if (!(std::fabs(det) > 0.0)) break;
-        const double su = -(hvv * gu - huv * gv) / det, sv = -(huu * gv - huv * gu) / det;
-        const double nu = std::clamp(u + su, du.Min(), du.Max()), nv = std::clamp(v + sv, dv.Min(), dv.Max());
-        const double step = std::fabs(nu - u) + std::fabs(nv - v);
+        double hvv = DotProduct3d(p.sv, p.sv) + DotProduct3d(r, p.svv);
+        double det = huu * hvv - huv * huv;
+        if (!(det > 0.0) || huu <= 0.0) {
+            // Not a minimum's neighbourhood: Gauss-Newton (first fundamental form) instead.
+            huu = DotProduct3d(p.su, p.su);
+            hvv = DotProduct3d(p.sv, p.sv);
+            det = huu * hvv - DotProduct3d(p.su, p.sv) * DotProduct3d(p.su, p.sv);
+            if (!(det > 0.0)) break;
+            const double f = DotProduct3d(p.su, p.sv);
+            const double su = -(hvv * gu - f * gv) / det, sv = -(huu * gv - f * gu) / det;
+            huu = su;  // reuse as the step
+            hvv = sv;
+        } else {
+            const double su = -(hvv * gu - huv * gv) / det, sv = -(huu * gv - huv * gu) / det;
+            huu = su;
+            hvv = sv;
+        }
+        double step = 1.0, nu = u, nv = v;
+        bool moved = false;
+        for (int half = 0; half < 30; ++half, step *= 0.5) {
+            nu = std::clamp(u + step * huu, du.Min(), du.Max());
+            nv = std::clamp(v + step * hvv, dv.Min(), dv.Max());
+            if (Length(surface.PointAt(nu, nv, 0, 0) - q) <= d0) {
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) break;
+        const double change = std::fabs(nu - u) + std::fabs(nv - v);
         u = nu;
         v = nv;
-        if (step < 1e-15 * (1.0 + std::fabs(u) + std::fabs(v))) break;
+        if (change < 1e-15 * (1.0 + std::fabs(u) + std::fabs(v))) break;
     }
     return KAM_Point2d(u, v);
 }

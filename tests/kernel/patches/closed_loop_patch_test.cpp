@@ -1,0 +1,290 @@
+// Tests of the closed-loop patch: holes cut from known surfaces are filled with G0, G1 and G2 where
+// asked, the five patches share their inner edges with one tangent plane, star points are placed and
+// oriented as given, and bad input fails with no patch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kernel/base/bounding_box.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/patches/closed_loop_patch.h"
+#include "tests/support/hole_fixtures.h"
+#include "tests/support/test_util.h"
+
+namespace {
+
+using namespace hole_fixtures;
+
+// A strip that reports a lower order than the strip it wraps and evaluates as that strip.
+class OrderedStrip : public KAM_Strip {
+    KAM_DECLARE_KIND(OrderedStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+public:
+    OrderedStrip(const KAM_Strip_ptr& inner, int order) : KAM_Strip(order), m_inner(inner) {}
+    OrderedStrip(const OrderedStrip& o) : KAM_Strip(o), m_inner(o.m_inner) {}
+    KAM_Geometry_ptr Duplicate() const override { return KAM_Geometry_ptr::Adopt(new OrderedStrip(*this)); }
+    bool GetBoundingBox(KAM_BoundingBox& box) const override { return m_inner->GetBoundingBox(box); }
+    KAM_Interval Domain() const override { return m_inner->Domain(); }
+    bool Evaluate(double t, double* out, int n, int side) const override { return m_inner->Evaluate(t, out, n, side); }
+    bool MatchSpeedAtKinks(KAM_Array<double>*, KAM_Array<double>*) override { return false; }
+    KAM_KnotVector GetKnotVector() const override { return m_inner->GetKnotVector(); }
+    KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override {
+        return m_inner->SurfaceDerivativesAt(t, n, side);
+    }
+    KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override {
+        return m_inner->StripDerivativesAt(t, n, side);
+    }
+
+private:
+    KAM_Strip_ptr m_inner;
+};
+
+KAM_Strip_ptr WithOrder(const KAM_Strip_ptr& strip, int order) {
+    if (order >= strip->Order()) return strip;
+    KAM_Strip_ptr s = KAM_Strip_ptr::Adopt(new OrderedStrip(strip, order));
+    EXPECT_TRUE(s->Prepare());
+    return s;
+}
+
+struct Stars {
+    KAM_Point3d positions[4] = {KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT};
+    KAM_Point3d normals[4] = {KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT};
+};
+
+bool Fill(const KAM_Strip_ptr& strip, KAM_ArrayHolder<KAM_Surface_ptr>& result, const Stars& stars = Stars(),
+          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(),
+          int degree = 0, double shape = 1.0, bool invert = false) {
+    return CreateClosedLoopPatch(strip, stars.positions, stars.normals, references, result, degree, shape, invert);
+}
+
+const KAM_NurbsSurface& Nurbs(const KAM_Surface_ptr& s) { return *KAM_NurbsSurface_ptr(s); }
+
+struct HoleCase {
+    const char* name;
+    KAM_NurbsSurface_ptr surface;
+    KAM_Point2d centre;
+    double a, b;
+};
+
+std::vector<HoleCase> Holes() {
+    return {
+        {"bicubic", Bicubic(), {1.5, 1.4}, 0.7, 0.5},
+        {"sphere", Sphere(), {0.5, 0.5}, 0.3, 0.25},
+        {"torus", Torus(), {0.45, 0.55}, 0.3, 0.09},
+        {"paraboloid", Paraboloid(), {0.0, 0.0}, 0.5, 0.5},
+    };
+}
+
+KAM_Point3d CV(const KAM_Surface_ptr& s, int i, int j) {
+    KAM_Point3d p;
+    EXPECT_TRUE(Nurbs(s).GetCV(i, j, p));
+    return p;
+}
+
+double AngleDegrees(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double d = std::fabs(DotProduct3d(a, b)) / (Length(a) * Length(b));
+    return std::atan2(Length(CrossProduct3d(a, b)) / (Length(a) * Length(b)), d) * 180.0 / 3.14159265358979323846;
+}
+
+// The boundary rows meet the surrounding surface: G0 within the boundary fit's accuracy (which
+// shrinks as the degree grows), G1 within 0.5 degree at 30 stations for c >= 1, and for c = 2 the
+// normal curvature across the boundary follows the surface where c = 1 leaves it free. Both
+// orientations of the boundary loop give the same quality.
+TEST(ClosedLoopPatch, MeetsTheSurroundingSurfaceToTheStripsOrder) {
+    for (const HoleCase& h : Holes()) {
+        for (const bool reversed : {false, true}) {
+            const KAM_Strip_ptr full = EllipseHole(KAM_Surface_ptr(h.surface), h.centre, h.a, h.b, reversed);
+            for (int c = reversed ? 1 : 0; c <= 2; ++c) {
+                SCOPED_TRACE(::testing::Message() << h.name << " c " << c << (reversed ? " reversed" : ""));
+                const KAM_Strip_ptr strip = WithOrder(full, c);
+                KAM_ArrayHolder<KAM_Surface_ptr> low, high;
+                ASSERT_TRUE(Fill(strip, low, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+                ASSERT_TRUE(Fill(strip, high, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 11));
+                ASSERT_EQ(low.GetCount(), 5);
+                for (int k = 0; k < 4; ++k) {
+                    const SeamMeasure m = MeasureSeam(Nurbs(low[k]), 1, *h.surface, 30);
+                    const SeamMeasure m2 = MeasureSeam(Nurbs(high[k]), 1, *h.surface, 30);
+                    EXPECT_LT(m.maxGap, 1e-4) << k;
+                    if (c >= 1) {
+                        EXPECT_LT(m2.maxGap, 0.5 * m.maxGap) << k;
+                        EXPECT_LT(m.maxAngleDegrees, 0.5) << k;
+                        EXPECT_LT(m2.maxAngleDegrees, 0.1) << k;
+                    } else {
+                        EXPECT_GT(m.maxAngleDegrees, 5.0) << k;  // position only: the patch is free to turn
+                    }
+                    if (c == 2) {
+                        EXPECT_LT(m2.maxCurvatureAbsolute, 0.03) << k;
+                    }
+                    if (c == 1) {
+                        EXPECT_GT(m2.maxCurvatureAbsolute, 0.05) << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The five patches share their inner edges exactly (one control polygon) with one tangent plane
+// across them, and the four star points are common corners of the patches meeting there.
+TEST(ClosedLoopPatch, InnerEdgesAndStarPointsAreShared) {
+    for (const HoleCase& h : Holes()) {
+        for (int c = 0; c <= 2; ++c) {
+            SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
+            const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(h.surface), h.centre, h.a, h.b), c);
+            KAM_ArrayHolder<KAM_Surface_ptr> r;
+            ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+            ASSERT_EQ(r.GetCount(), 5);
+            const int p = Nurbs(r[4]).Degree(0);
+            ASSERT_EQ(p, 7);
+            const KAM_Point3d centreCorner[4] = {CV(r[4], 0, 0), CV(r[4], p, 0), CV(r[4], p, p), CV(r[4], 0, p)};
+            for (int k = 0; k < 4; ++k) {
+                const KAM_Surface_ptr& side = r[k];
+                const KAM_Surface_ptr& prev = r[(k + 3) % 4];
+                for (int i = 0; i <= p; ++i) {
+                    EXPECT_EQ(CV(side, i, 0), CV(prev, i, p)) << k << " " << i;
+                    const KAM_Point3d centre = k == 0 ? CV(r[4], i, 0)
+                                               : k == 1 ? CV(r[4], p, i)
+                                               : k == 2 ? CV(r[4], p - i, p)
+                                                        : CV(r[4], 0, p - i);
+                    EXPECT_EQ(CV(side, 0, i), centre) << k << " " << i;
+                }
+                EXPECT_EQ(CV(side, 0, 0), centreCorner[k]);
+                // One tangent plane at the star point.
+                const KAM_Point3d n = side->NormalAt(0, 0, 0, 0);
+                EXPECT_LT(AngleDegrees(n, prev->NormalAt(0, 1, 0, 0)), 1e-6);
+                const double cu = k == 1 || k == 2 ? 1 : 0, cv = k >= 2 ? 1 : 0;
+                EXPECT_LT(AngleDegrees(n, r[4]->NormalAt(cu, cv, 0, 0)), 1e-6);
+                // Tangent continuity across the edges between side patches and with the centre.
+                double between = 0;
+                for (int i = 0; i < 30; ++i) {
+                    const double t = i / 29.0;
+                    EXPECT_NEAR3D(side->PointAt(t, 0, 0, 0), prev->PointAt(t, 1, 0, 0), 1e-12);
+                    between = std::max(between, AngleDegrees(side->NormalAt(t, 0, 0, 0), prev->NormalAt(t, 1, 0, 0)));
+                }
+                EXPECT_LT(between, 0.5) << k;
+                // No fold: the normal stays within a quarter turn of the patch's middle normal.
+                for (const KAM_Surface_ptr& patch : {side, r[4]}) {
+                    const KAM_Point3d mid = patch->NormalAt(0.5, 0.5, 0, 0);
+                    for (int i = 0; i <= 10; ++i)
+                        for (int j = 0; j <= 10; ++j)
+                            EXPECT_GT(DotProduct3d(mid, patch->NormalAt(i / 10.0, j / 10.0, 0, 0)), 0.0) << i << " " << j;
+                }
+                EXPECT_LT(MeasureSeam(Nurbs(side), 3, Nurbs(r[4]), 30).maxAngleDegrees, 1e-6);
+            }
+        }
+    }
+}
+
+// Given star positions are the star points exactly and no projection is made; given normals are
+// the normals of every patch at its star point within 0.1 degree (up to orientation). Without a
+// position the star points are projected onto the reference surface and take its normal.
+TEST(ClosedLoopPatch, StarPointsTakeGivenPositionsNormalsOrTheReference) {
+    const KAM_NurbsSurface_ptr surface = Sphere();
+    const KAM_Strip_ptr strip = EllipseHole(KAM_Surface_ptr(surface), {0.5, 0.5}, 0.3, 0.25);
+    KAM_ArrayHolder<KAM_Surface_ptr> free;
+    ASSERT_TRUE(Fill(strip, free, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+    Stars given;
+    for (int k = 0; k < 4; ++k) {
+        const KAM_Point3d e = CV(free[k], 0, 0);
+        given.positions[k] = e + KAM_Point3d(0.01 * k, -0.02, 0.03);
+        given.normals[k] = KAM_Point3d(0.1 * k, 0.2, 1.0);
+    }
+    KAM_ArrayHolder<KAM_Surface_ptr> r;
+    ASSERT_TRUE(Fill(strip, r, given, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(CV(r[k], 0, 0), given.positions[k]);
+        EXPECT_LT(AngleDegrees(r[k]->NormalAt(0, 0, 0, 0), given.normals[k]), 0.1) << k;
+        EXPECT_LT(AngleDegrees(r[(k + 3) % 4]->NormalAt(0, 1, 0, 0), given.normals[k]), 0.1) << k;
+    }
+    // Projected onto the sphere: on it, with its normal (the radius).
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> references;
+    references.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr(surface)));
+    KAM_ArrayHolder<KAM_Surface_ptr> projected;
+    ASSERT_TRUE(Fill(strip, projected, Stars(), references, 7));
+    for (int k = 0; k < 4; ++k) {
+        const KAM_Point3d e = CV(projected[k], 0, 0);
+        EXPECT_NEAR(Length(e), 1.0, 1e-9) << k;
+        EXPECT_LT(AngleDegrees(projected[k]->NormalAt(0, 0, 0, 0), e), 0.1) << k;
+    }
+}
+
+TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
+    const KAM_Strip_ptr full = EllipseHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, 0.5);
+    const int stripDegree = full->GetKnotVector().Degree();
+    struct Case {
+        int c, request, p;
+    };
+    const Case cases[] = {
+        {0, 0, std::max(3, stripDegree)}, {1, 0, std::max(3, stripDegree + 2)}, {2, 0, std::max(4, stripDegree + 2)},
+        {0, 2, 3}, {1, 2, 3}, {2, 2, 4}, {2, 6, 6}, {0, 5, 5},
+    };
+    for (const Case& t : cases) {
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        ASSERT_TRUE(Fill(WithOrder(full, t.c), r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), t.request));
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(Nurbs(r[k]).Degree(0), t.p) << t.c << " " << t.request;
+            EXPECT_EQ(Nurbs(r[k]).Degree(1), t.p) << t.c << " " << t.request;
+        }
+    }
+}
+
+// A strip that evaluates as another on a domain of its own, or with unset values.
+class BrokenStrip : public OrderedStrip {
+public:
+    BrokenStrip(const KAM_Strip_ptr& inner, int order, KAM_Interval domain, bool nan)
+        : OrderedStrip(inner, order), m_domain(domain), m_nan(nan) {}
+    KAM_Interval Domain() const override { return m_domain; }
+    bool Evaluate(double t, double* out, int n, int side) const override {
+        if (!OrderedStrip::Evaluate(t, out, n, side)) return false;
+        if (m_nan) out[0] = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override {
+        KAM_SurfaceDerivatives s = OrderedStrip::StripDerivativesAt(t, n, side);
+        if (m_nan) s.point.x = std::numeric_limits<double>::quiet_NaN();
+        return s;
+    }
+
+private:
+    KAM_Interval m_domain;
+    bool m_nan;
+};
+
+// Bad input fails with no patch and leaves no earlier result behind.
+TEST(ClosedLoopPatch, BadInputFailsWithNoPatch) {
+    const KAM_Strip_ptr good = EllipseHole(KAM_Surface_ptr(Bicubic()), {1.5, 1.4}, 0.7, 0.5);
+    const KAM_Interval d = good->Domain();
+    auto broken = [&](int order, KAM_Interval domain, bool nan) {
+        KAM_Strip_ptr s = KAM_Strip_ptr::Adopt(new BrokenStrip(good, order, domain, nan));
+        (void)s->Prepare();  // invalid strips refuse; the patch must refuse them as well
+        return s;
+    };
+    Stars nanStar;
+    nanStar.positions[2] = KAM_Point3d(std::numeric_limits<double>::quiet_NaN(), 0, 0);
+    struct Case {
+        const char* name;
+        KAM_Strip_ptr strip;
+        Stars stars;
+        int degree;
+        double shape;
+    };
+    const Case cases[] = {
+        {"no strip", KAM_Strip_ptr(), Stars(), 0, 1.0},
+        {"negative order", broken(-1, d, false), Stars(), 0, 1.0},
+        {"unset domain", broken(2, KAM_Interval(KAM_UNSET_VALUE, KAM_UNSET_VALUE), false), Stars(), 0, 1.0},
+        {"empty domain", broken(2, KAM_Interval(d.Min(), d.Min()), false), Stars(), 0, 1.0},
+        {"NaN strip", broken(2, d, true), Stars(), 0, 1.0},
+        {"NaN star position", good, nanStar, 0, 1.0},
+        {"NaN shape factor", good, Stars(), 0, std::numeric_limits<double>::quiet_NaN()},
+        {"degree beyond any knot vector", good, Stars(), 40, 1.0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        r.Append(KAM_Surface_ptr(Bicubic()));
+        EXPECT_FALSE(Fill(t.strip, r, t.stars, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), t.degree, t.shape));
+        EXPECT_EQ(r.GetCount(), 0);
+    }
+}
+
+}  // namespace
