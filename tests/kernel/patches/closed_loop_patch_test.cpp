@@ -5,46 +5,18 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/closed_loop_patch.h"
+#include "tests/kernel/patches/ordered_strip.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/test_util.h"
 
 namespace {
 
 using namespace hole_fixtures;
-
-// A strip that reports a lower order than the strip it wraps and evaluates as that strip.
-class OrderedStrip : public KAM_Strip {
-    KAM_DECLARE_KIND(OrderedStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
-public:
-    OrderedStrip(const KAM_Strip_ptr& inner, int order) : KAM_Strip(order), m_inner(inner) {}
-    OrderedStrip(const OrderedStrip& o) : KAM_Strip(o), m_inner(o.m_inner) {}
-    KAM_Geometry_ptr Duplicate() const override { return KAM_Geometry_ptr::Adopt(new OrderedStrip(*this)); }
-    bool GetBoundingBox(KAM_BoundingBox& box) const override { return m_inner->GetBoundingBox(box); }
-    KAM_Interval Domain() const override { return m_inner->Domain(); }
-    bool Evaluate(double t, double* out, int n, int side) const override { return m_inner->Evaluate(t, out, n, side); }
-    bool MatchSpeedAtKinks(KAM_Array<double>*, KAM_Array<double>*) override { return false; }
-    KAM_KnotVector GetKnotVector() const override { return m_inner->GetKnotVector(); }
-    KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override {
-        return m_inner->SurfaceDerivativesAt(t, n, side);
-    }
-    KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override {
-        return m_inner->StripDerivativesAt(t, n, side);
-    }
-
-private:
-    KAM_Strip_ptr m_inner;
-};
-
-KAM_Strip_ptr WithOrder(const KAM_Strip_ptr& strip, int order) {
-    if (order >= strip->Order()) return strip;
-    KAM_Strip_ptr s = KAM_Strip_ptr::Adopt(new OrderedStrip(strip, order));
-    EXPECT_TRUE(s->Prepare());
-    return s;
-}
 
 struct Stars {
     KAM_Point3d positions[4] = {KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT};
@@ -208,6 +180,54 @@ TEST(ClosedLoopPatch, StarPointsTakeGivenPositionsNormalsOrTheReference) {
     }
 }
 
+// The orientation vote makes both loop directions fill the hole; the invert flag turns the patches
+// out of the hole, over the surrounding surface, with the same tangent plane along the boundary.
+TEST(ClosedLoopPatch, InvertFlagTurnsThePatchesOutOfTheHole) {
+    const KAM_NurbsSurface_ptr surface = Bicubic();
+    const KAM_Point3d centre = surface->PointAt(1.5, 1.4, 0, 0);
+    for (const bool reversed : {false, true})
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "reversed " << reversed << " invert " << invert);
+            KAM_ArrayHolder<KAM_Surface_ptr> r;
+            ASSERT_TRUE(Fill(EllipseHole(KAM_Surface_ptr(surface), {1.5, 1.4}, 0.7, 0.5, reversed), r, Stars(),
+                             KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7, 1.0, invert));
+            for (int k = 0; k < 4; ++k) {
+                const int p = Nurbs(r[k]).Degree(0);
+                const KAM_Point3d boundary = CV(r[k], p, p / 2), inner = CV(r[k], p - 1, p / 2);
+                const double inwards = DotProduct3d(inner - boundary, centre - boundary);
+                EXPECT_TRUE(invert ? inwards < 0 : inwards > 0) << k;
+                EXPECT_LT(MeasureSeam(Nurbs(r[k]), 1, *surface, 30).maxAngleDegrees, 0.5) << k;
+            }
+        }
+}
+
+// Seeded elliptic holes of moderate aspect in the bicubic and the sphere: every fill succeeds, is
+// finite, meets the boundary within 0.5 degree at degree 9 and shares its seams.
+TEST(ClosedLoopPatch, SeededHolesAreFilledSmoothly) {
+    std::mt19937 rng(26102);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Sphere()};
+    for (int trial = 0; trial < 24; ++trial) {
+        const int which = trial % 2;
+        const double span = which == 0 ? 3.0 : 1.0;
+        const double a = span * (0.08 + 0.12 * unit(rng));
+        const double aspect = 0.65 + 0.35 * unit(rng);
+        const double b = a * aspect;
+        const double cu = a + (span - 2 * a) * unit(rng);
+        const double cv = b + (span - 2 * b) * unit(rng);
+        const int order = 1 + (trial / 2) % 2 * 3;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " axes " << a
+                                          << " " << b);
+        const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, b), order);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_LT(MeasureSeam(Nurbs(r[k]), 1, *surfaces[which], 30).maxAngleDegrees, 0.5) << k;
+            for (int i = 0; i <= 9; ++i) EXPECT_EQ(CV(r[k], i, 0), CV(r[(k + 3) % 4], i, 9));
+        }
+    }
+}
+
 TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
     const KAM_Strip_ptr full = EllipseHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, 0.5);
     const int stripDegree = full->GetKnotVector().Degree();
@@ -227,28 +247,6 @@ TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
         }
     }
 }
-
-// A strip that evaluates as another on a domain of its own, or with unset values.
-class BrokenStrip : public OrderedStrip {
-public:
-    BrokenStrip(const KAM_Strip_ptr& inner, int order, KAM_Interval domain, bool nan)
-        : OrderedStrip(inner, order), m_domain(domain), m_nan(nan) {}
-    KAM_Interval Domain() const override { return m_domain; }
-    bool Evaluate(double t, double* out, int n, int side) const override {
-        if (!OrderedStrip::Evaluate(t, out, n, side)) return false;
-        if (m_nan) out[0] = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override {
-        KAM_SurfaceDerivatives s = OrderedStrip::StripDerivativesAt(t, n, side);
-        if (m_nan) s.point.x = std::numeric_limits<double>::quiet_NaN();
-        return s;
-    }
-
-private:
-    KAM_Interval m_domain;
-    bool m_nan;
-};
 
 // Bad input fails with no patch and leaves no earlier result behind.
 TEST(ClosedLoopPatch, BadInputFailsWithNoPatch) {

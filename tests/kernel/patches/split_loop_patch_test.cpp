@@ -1,0 +1,300 @@
+// Tests of the split-loop patches: a hole bounded by one closed strip with a corner, cut from known
+// surfaces, is met to the strip's order; the three patches share their spokes and the centre; given
+// centre data are met; bad input fails with nothing written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/patches/split_loop_patch.h"
+#include "tests/kernel/patches/ordered_strip.h"
+#include "tests/support/hole_fixtures.h"
+#include "tests/support/test_util.h"
+
+namespace {
+
+using namespace hole_fixtures;
+
+struct Result {
+    KAM_Surface_ptr corner;
+    KAM_TriangleSurface_ptr first, second;
+};
+
+bool Fill(const KAM_Strip_ptr& strip, Result& r, const KAM_Point3d& position = KAM_UNSET_POINT,
+          const KAM_Point3d& normal = KAM_UNSET_POINT,
+          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(),
+          int degree = 0, bool crossVariation = false, double shape = 1.0) {
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    strips.Append(strip);
+    return CreateSplitLoopPatches(strips, position, normal, references, r.corner, r.first, r.second, degree,
+                                  crossVariation, shape);
+}
+
+KAM_ArrayHolder<KAM_Geometry3d_ptr> NoReferences() { return KAM_ArrayHolder<KAM_Geometry3d_ptr>(); }
+
+const KAM_NurbsSurface& Nurbs(const KAM_Surface_ptr& s) { return *KAM_NurbsSurface_ptr(s); }
+
+// The quads of a triangle split at its centroid; the second's v = 1 edge and the third's u = 1
+// edge lie on the strip side.
+struct Quads {
+    KAM_NurbsSurface_ptr q[3];
+};
+Quads Split(const KAM_TriangleSurface_ptr& t) {
+    Quads out;
+    const KAM_TriangleBezierSurface_ptr b(t);
+    EXPECT_TRUE(b && b->SplitIntoQuads(1.0 / 3, 1.0 / 3, 1.0 / 3, out.q[0], out.q[1], out.q[2]));
+    return out;
+}
+
+struct HoleCase {
+    const char* name;
+    KAM_NurbsSurface_ptr surface;
+    KAM_Point2d centre;
+    double a;
+};
+
+std::vector<HoleCase> Holes() {
+    return {
+        {"bicubic", Bicubic(), {1.5, 1.5}, 0.6},
+        {"sphere", Sphere(), {0.5, 0.5}, 0.25},
+        {"torus", Torus(), {0.5, 0.5}, 0.2},
+        {"paraboloid", Paraboloid(), {0.0, 0.0}, 0.5},
+    };
+}
+
+KAM_Point3d CV(const KAM_Surface_ptr& s, int i, int j) {
+    KAM_Point3d p;
+    EXPECT_TRUE(Nurbs(s).GetCV(i, j, p));
+    return p;
+}
+
+// Position p (0 .. r) of row r of a triangle's net.
+KAM_Point3d TriangleCV(const KAM_TriangleSurface_ptr& t, int r, int p) {
+    const KAM_TriangleBezierSurface_ptr b(t);
+    const int n = b->Degree();
+    const double* v = b->CV(r - p, p, n - r);
+    return v ? KAM_Point3d(v[0], v[1], v[2]) : KAM_UNSET_POINT;
+}
+
+double AngleDegrees(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double l = Length(a) * Length(b);
+    return std::atan2(Length(CrossProduct3d(a, b)) / l, std::fabs(DotProduct3d(a, b)) / l) * 180.0 / 3.14159265358979323846;
+}
+
+// How the three patches meet the surrounding surface along the strip, at 30 stations a side: the
+// corner patch along the first and last quarters, each triangle along its quarter.
+struct Boundary {
+    SeamMeasure corner, triangles;
+};
+Boundary Measure(const Result& r, const KAM_Surface& surface) {
+    Boundary b;
+    for (const int edge : {1, 2}) {
+        const SeamMeasure m = MeasureSeam(Nurbs(r.corner), edge, surface, 30);
+        b.corner.maxGap = std::max(b.corner.maxGap, m.maxGap);
+        b.corner.maxAngleDegrees = std::max(b.corner.maxAngleDegrees, m.maxAngleDegrees);
+        b.corner.maxCurvatureAbsolute = std::max(b.corner.maxCurvatureAbsolute, m.maxCurvatureAbsolute);
+    }
+    for (const KAM_TriangleSurface_ptr& t : {r.first, r.second}) {
+        const Quads q = Split(t);
+        for (const SeamMeasure& m : {MeasureSeam(*q.q[1], 2, surface, 15), MeasureSeam(*q.q[2], 1, surface, 15)}) {
+            b.triangles.maxGap = std::max(b.triangles.maxGap, m.maxGap);
+            b.triangles.maxAngleDegrees = std::max(b.triangles.maxAngleDegrees, m.maxAngleDegrees);
+            b.triangles.maxCurvatureAbsolute = std::max(b.triangles.maxCurvatureAbsolute, m.maxCurvatureAbsolute);
+        }
+    }
+    return b;
+}
+
+// Along the strip: G0 within the fits' accuracy, the triangles G1 within 0.5 degree for c >= 1 at
+// degree 7 and with the normal curvature followed for c = 2 (where c = 1 leaves it free); the
+// corner patch's tangent plane, which the unconstrained row fits leave off near the corner, turns
+// with them and comes within 0.5 degree as the degree grows. Both cross variations alike.
+TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
+    for (const HoleCase& h : Holes()) {
+        const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, 60.0);
+        for (int c = 0; c <= 2; ++c)
+            for (const bool variation : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << h.name << " c " << c << " variation " << variation);
+                const KAM_Strip_ptr strip = WithOrder(full, c);
+                Result low, high;
+                ASSERT_TRUE(Fill(strip, low, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 7, variation));
+                ASSERT_TRUE(Fill(strip, high, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 17, variation));
+                const Boundary m = Measure(low, *h.surface), m2 = Measure(high, *h.surface);
+                EXPECT_LT(m.corner.maxGap, 1e-3);
+                EXPECT_LT(m.triangles.maxGap, 2e-4);
+                EXPECT_LT(m2.corner.maxGap, 0.2 * m.corner.maxGap);
+                if (c == 0) {
+                    EXPECT_GT(m.triangles.maxAngleDegrees, 5.0);
+                    continue;
+                }
+                EXPECT_LT(m.triangles.maxAngleDegrees, 0.5);
+                EXPECT_LT(m2.corner.maxAngleDegrees, 0.5);
+                EXPECT_LT(m2.corner.maxAngleDegrees, 0.5 * m.corner.maxAngleDegrees + 1e-3);
+                if (c == 2) {
+                    EXPECT_LT(m.triangles.maxCurvatureAbsolute, 5.0);
+                } else {
+                    EXPECT_GT(m.triangles.maxCurvatureAbsolute, 8.0);
+                }
+            }
+    }
+}
+
+// The spokes are shared control polygons, the centre is the common corner with one tangent plane,
+// and the corner patch ends at the strip's corner and junction points.
+TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
+    for (const HoleCase& h : Holes()) {
+        for (int c = 0; c <= 2; ++c) {
+            SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
+            const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, 60.0), c);
+            Result r;
+            ASSERT_TRUE(Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 8));
+            const int n = Nurbs(r.corner).Degree(0);
+            ASSERT_EQ(n, 8);
+            for (int i = 0; i <= n; ++i) {
+                EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
+                EXPECT_EQ(TriangleCV(r.first, i, i), TriangleCV(r.second, i, 0)) << i;
+                EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
+            }
+            const KAM_Interval d = strip->Domain();
+            EXPECT_NEAR3D(CV(r.corner, n, n), strip->PointAt(d.Min(), 0), 1e-9);
+            EXPECT_NEAR3D(CV(r.corner, 0, n), strip->PointAt(d.ParameterAt(0.25), 0), 1e-12);
+            EXPECT_NEAR3D(TriangleCV(r.first, n, n), strip->PointAt(d.ParameterAt(0.5), 0), 1e-12);
+            EXPECT_NEAR3D(CV(r.corner, n, 0), strip->PointAt(d.ParameterAt(0.75), 0), 1e-12);
+            // One tangent plane at the centre: the triangles' apex is the (1, 1) corner of the
+            // first quad of their split.
+            const KAM_Point3d normal = r.corner->NormalAt(0, 0, 0, 0);
+            for (const KAM_TriangleSurface_ptr& t : {r.first, r.second}) {
+                const Quads q = Split(t);
+                EXPECT_EQ(q.q[0]->PointAt(1, 1, 0, 0), CV(r.corner, 0, 0));
+                EXPECT_LT(AngleDegrees(q.q[0]->NormalAt(1, 1, 0, 0), normal), 0.5);
+            }
+        }
+    }
+}
+
+// A given centre is met exactly and a given normal within 0.1 degree; without them the centre is
+// projected onto the references and takes their normal.
+TEST(SplitLoopPatches, CentreTakesGivenPositionAndNormalOrTheReference) {
+    const KAM_NurbsSurface_ptr sphere = Sphere();
+    const KAM_Strip_ptr strip = DropHole(KAM_Surface_ptr(sphere), {0.5, 0.5}, 0.25, 60.0);
+    Result free;
+    ASSERT_TRUE(Fill(strip, free, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 7));
+    const KAM_Point3d position = CV(free.corner, 0, 0) + KAM_Point3d(0.02, -0.01, 0.03);
+    const KAM_Point3d normal(0.3, 0.5, 1.0);
+    Result given;
+    ASSERT_TRUE(Fill(strip, given, position, normal, NoReferences(), 7));
+    EXPECT_EQ(CV(given.corner, 0, 0), position);
+    EXPECT_LT(AngleDegrees(given.corner->NormalAt(0, 0, 0, 0), normal), 0.1);
+    for (const KAM_TriangleSurface_ptr& t : {given.first, given.second}) {
+        EXPECT_EQ(TriangleCV(t, 0, 0), position);
+        EXPECT_LT(AngleDegrees(Split(t).q[0]->NormalAt(1, 1, 0, 0), normal), 0.1);
+    }
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> references;
+    references.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr(sphere)));
+    Result projected;
+    ASSERT_TRUE(Fill(strip, projected, KAM_UNSET_POINT, KAM_UNSET_POINT, references, 7));
+    const KAM_Point3d z = CV(projected.corner, 0, 0);
+    EXPECT_NEAR(Length(z), 1.0, 1e-9);
+    EXPECT_LT(AngleDegrees(projected.corner->NormalAt(0, 0, 0, 0), z), 0.1);
+}
+
+// Seeded drop-shaped holes with corners from 30 to 120 degrees in the bicubic and the torus: every
+// fill succeeds, the triangles meet the strip within 0.5 degree at degree 9 and the spokes are
+// shared.
+TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
+    std::mt19937 rng(26103);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Torus()};
+    for (int trial = 0; trial < 20; ++trial) {
+        const int which = trial % 2;
+        const double span = which == 0 ? 3.0 : 1.0;
+        const double a = span * (0.1 + 0.1 * unit(rng));
+        const double angle = 30.0 + 90.0 * unit(rng);
+        const double cu = 1.4 * a + (span - 2.8 * a) * unit(rng);
+        const double cv = 1.4 * a + (span - 2.8 * a) * unit(rng);
+        const bool variation = unit(rng) < 0.5;
+        const int order = 1 + (trial / 2) % 2 * 3;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " radius " << a
+                                          << " corner " << angle);
+        const KAM_Strip_ptr strip =
+            WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, angle), order);
+        Result r;
+        ASSERT_TRUE(Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 9, variation));
+        EXPECT_LT(Measure(r, *surfaces[which]).triangles.maxAngleDegrees, 0.5);
+        for (int i = 0; i <= 9; ++i) {
+            EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
+            EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
+        }
+    }
+}
+
+TEST(SplitLoopPatches, DegreeFollowsTheRequestAndTheContinuity) {
+    const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, 60.0);
+    const int sd = full->GetKnotVector().Degree();
+    struct Case {
+        int c, request, n;
+    };
+    const Case cases[] = {
+        {0, 0, std::max(3, sd)}, {1, 0, std::max(4, sd + 2)}, {2, 0, std::max(5, sd + 3)},
+        {2, 4, 5}, {0, 2, 3}, {1, 2, 4}, {1, 6, 6}, {2, 9, 9},
+    };
+    for (const Case& t : cases) {
+        Result r;
+        ASSERT_TRUE(Fill(WithOrder(full, t.c), r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), t.request));
+        EXPECT_EQ(Nurbs(r.corner).Degree(0), t.n) << t.c << " " << t.request;
+        EXPECT_EQ(KAM_TriangleBezierSurface_ptr(r.first)->Degree(), t.n) << t.c << " " << t.request;
+    }
+}
+
+// Bad input fails and writes nothing: the outputs keep what they held.
+TEST(SplitLoopPatches, BadInputFailsAndWritesNothing) {
+    const KAM_Strip_ptr good = DropHole(KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.6, 60.0);
+    const KAM_Interval d = good->Domain();
+    auto broken = [&](int order, KAM_Interval domain, bool nan) {
+        KAM_Strip_ptr s = KAM_Strip_ptr::Adopt(new BrokenStrip(good, order, domain, nan));
+        (void)s->Prepare();  // invalid strips refuse; the patches must refuse them as well
+        return s;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        KAM_Strip_ptr strip;
+        KAM_Point3d position;
+        int degree;
+        double shape;
+    };
+    const Case cases[] = {
+        {"no strip", KAM_Strip_ptr(), KAM_UNSET_POINT, 0, 1.0},
+        {"negative order", broken(-1, d, false), KAM_UNSET_POINT, 0, 1.0},
+        {"unset domain", broken(2, KAM_Interval(KAM_UNSET_VALUE, KAM_UNSET_VALUE), false), KAM_UNSET_POINT, 0, 1.0},
+        {"empty domain", broken(2, KAM_Interval(d.Max(), d.Max()), false), KAM_UNSET_POINT, 0, 1.0},
+        {"NaN strip", broken(2, d, true), KAM_UNSET_POINT, 0, 1.0},
+        {"NaN star position", good, KAM_Point3d(nan, 0, 0), 0, 1.0},
+        {"shape factor 0", good, KAM_UNSET_POINT, 0, 0.0},
+        {"shape factor 2", good, KAM_UNSET_POINT, 0, 2.0},
+        {"shape factor above 2", good, KAM_UNSET_POINT, 0, 2.5},
+        {"negative shape factor", good, KAM_UNSET_POINT, 0, -0.5},
+        {"NaN shape factor", good, KAM_UNSET_POINT, 0, nan},
+        {"degree beyond any knot vector", good, KAM_UNSET_POINT, 40, 1.0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        Result r;
+        r.corner = KAM_Surface_ptr(Bicubic());
+        const KAM_Surface_ptr before = r.corner;
+        KAM_ObjectArray<KAM_Strip_ptr> strips;
+        if (t.strip) strips.Append(t.strip);
+        EXPECT_FALSE(CreateSplitLoopPatches(strips, t.position, KAM_UNSET_POINT, NoReferences(), r.corner, r.first, r.second,
+                                            t.degree, false, t.shape));
+        EXPECT_TRUE(r.corner == before);
+        EXPECT_FALSE(r.first);
+        EXPECT_FALSE(r.second);
+    }
+    // A shape factor just inside the range still works.
+    Result r;
+    EXPECT_TRUE(Fill(good, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0, false, 1.9));
+}
+
+}  // namespace
