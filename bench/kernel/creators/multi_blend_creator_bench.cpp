@@ -57,7 +57,8 @@ void MultiBlendTenHoles(benchmark::State& state) {
         KAM_MultiBlendCreator creator;
         AddHoles(surface, order, creator.m_inputStrips);
         state.ResumeTiming();
-        if (!creator.Create() || creator.m_resultSurfaces.GetCount() < 10) state.SkipWithError("holes not filled");
+        // Every hole filled: one surface per side, one for a single four-sided patch.
+        if (!creator.Create() || creator.m_resultSurfaces.GetCount() != 36) state.SkipWithError("holes not filled");
         benchmark::DoNotOptimize(creator.m_resultSurfaces.GetCount());
     }
 }

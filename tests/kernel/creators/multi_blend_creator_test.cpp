@@ -515,4 +515,50 @@ TEST(MultiBlendCreator, LoopPreparationsMoveOnlyWhatIsGiven) {
     }
 }
 
+// The ellipse hole of the fixtures with its last arc given twice the parameter length, so that
+// the loop closes smoothly but its speed at the seam halves from one side to the other.
+KAM_Strip_ptr UnevenEllipseHole() {
+    const double h = std::sqrt(0.5);
+    const double px[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, py[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    KAM_Array<KAM_Point2d> cvs;
+    KAM_Array<double> w;
+    for (int i = 0; i < 9; ++i) {
+        cvs.Append(KAM_Point2d(0.5 + 0.3 * px[i], 0.5 + 0.2 * py[i]));
+        w.Append(i % 2 == 1 ? h : 1.0);
+    }
+    return StripOnSurface(KAM_Surface_ptr(TheSphere()),
+                          KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1, 2, 2, 3, 3, 5, 5}), &cvs, &w)));
+}
+
+TEST(MultiBlendCreator, ClosedLoopPreparationBalancesTheSeamSpeeds) {
+    for (bool movedHalf : {false, true}) {
+        SCOPED_TRACE(movedHalf ? "half point moved" : "no split points");
+        KAM_Strip_ptr strip = UnevenEllipseHole();
+        const KAM_Strip_ptr original = strip;
+        const KAM_Interval d = strip->Domain();
+        const double s0 = original->DerivativeAt(d.t0, 1).Length(), s1 = original->DerivativeAt(d.t1, 0).Length();
+        ASSERT_GT(s0, 1.5 * s1);
+        KAM_ArrayHolder<KAM_Point3d> positions;
+        const KAM_Point3d half = original->PointAt(d.ParameterAt(0.4), 0);
+        if (movedHalf) {
+            for (int k = 0; k < 4; ++k) positions.Append(KAM_UNSET_POINT);
+            positions[2] = half;
+        }
+        int splitIndex = 0, definitionIndex = 0;
+        PrepareClosedLoopStrips(strip, positions, splitIndex, KAM_Array<int>(), definitionIndex);
+        ASSERT_NE(strip.Get(), original.Get());
+        const KAM_Interval nd = strip->Domain();
+        const double n0 = strip->DerivativeAt(nd.t0, 1).Length(), n1 = strip->DerivativeAt(nd.t1, 0).Length();
+        // Both sides of the seam move at the mean speed; without split points exactly sqrt(s0 s1).
+        EXPECT_NEAR(n0, n1, 1e-9 * n0);
+        if (!movedHalf) {
+            EXPECT_NEAR(n0, std::sqrt(s0 * s1), 1e-9 * n0);
+        } else {
+            EXPECT_LT((strip->PointAt(nd.Mid(), 0) - half).Length(), 1e-7);
+        }
+        EXPECT_LT((strip->PointAtStart() - original->PointAtStart()).Length(), 1e-12);
+        EXPECT_LT((strip->PointAtEnd() - original->PointAtEnd()).Length(), 1e-12);
+    }
+}
+
 }  // namespace
