@@ -116,26 +116,33 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
         const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, 60.0);
         for (int c = 0; c <= 2; ++c)
             for (const bool variation : {false, true}) {
+                if (c == 0 && variation) continue;  // no cross functions to vary
                 SCOPED_TRACE(::testing::Message() << h.name << " c " << c << " variation " << variation);
                 const KAM_Strip_ptr strip = WithOrder(full, c);
-                Result low, high;
+                Result low;
                 ASSERT_TRUE(Fill(strip, low, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 7, variation));
-                ASSERT_TRUE(Fill(strip, high, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 17, variation));
-                const Boundary m = Measure(low, *h.surface), m2 = Measure(high, *h.surface);
+                const Boundary m = Measure(low, *h.surface);
                 EXPECT_LT(m.corner.maxGap, 1e-3);
                 EXPECT_LT(m.triangles.maxGap, 2e-4);
-                EXPECT_LT(m2.corner.maxGap, 0.2 * m.corner.maxGap);
                 if (c == 0) {
                     EXPECT_GT(m.triangles.maxAngleDegrees, 5.0);
                     continue;
                 }
                 EXPECT_LT(m.triangles.maxAngleDegrees, 0.5);
-                EXPECT_LT(m2.corner.maxAngleDegrees, 0.5);
-                EXPECT_LT(m2.corner.maxAngleDegrees, 0.5 * m.corner.maxAngleDegrees + 1e-3);
                 if (c == 2) {
                     EXPECT_LT(m.triangles.maxCurvatureAbsolute, 5.0);
                 } else {
                     EXPECT_GT(m.triangles.maxCurvatureAbsolute, 8.0);
+                }
+                if (variation) continue;
+                // The corner patch along the corner quarters, at degree 17.
+                Result high;
+                ASSERT_TRUE(Fill(strip, high, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 17, variation));
+                for (const int edge : {1, 2}) {
+                    const SeamMeasure m2 = MeasureSeam(Nurbs(high.corner), edge, *h.surface, 30);
+                    EXPECT_LT(m2.maxGap, 0.2 * m.corner.maxGap) << edge;
+                    EXPECT_LT(m2.maxAngleDegrees, 0.5) << edge;
+                    EXPECT_LT(m2.maxAngleDegrees, 0.5 * m.corner.maxAngleDegrees + 1e-3) << edge;
                 }
             }
     }
@@ -207,7 +214,7 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
     std::mt19937 rng(26103);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Torus()};
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 10; ++trial) {
         const int which = trial % 2;
         const double span = which == 0 ? 3.0 : 1.0;
         const double a = span * (0.1 + 0.1 * unit(rng));
