@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -559,6 +560,30 @@ TEST(MultiBlendCreator, ClosedLoopPreparationBalancesTheSeamSpeeds) {
         EXPECT_LT((strip->PointAtStart() - original->PointAtStart()).Length(), 1e-12);
         EXPECT_LT((strip->PointAtEnd() - original->PointAtEnd()).Length(), 1e-12);
     }
+}
+
+TEST(MultiBlendCreator, ArcLengthSplitHalvesTheStripLength) {
+    // Sides of a hole in the wavy bicubic, whose speed varies along them: with definition 1 the
+    // middle of each prepared strip halves its length; definition 0 leaves every strip.
+    const KAM_StripChain hole = PolygonHole(KAM_Surface_ptr(Bicubic()), Polygon(4, {1.5, 1.5}, 1.2, 0.2));
+    KAM_ArrayHolder<KAM_Strip_ptr> strips = hole;
+    int splitIndex = 0, definitionIndex = 0;
+    PrepareMultiSidedStrips(strips, KAM_ArrayHolder<KAM_Point3d>(), splitIndex, List<int>({1, 1, 1, 0}),
+                            definitionIndex);
+    int moved = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const KAM_Interval d = strips[i]->Domain();
+        const KAM_Interval first(d.t0, d.Mid()), second(d.Mid(), d.t1);
+        const double a = CurveLength3d(KAM_Curve3d_ptr(strips[i]), &first);
+        const double b = CurveLength3d(KAM_Curve3d_ptr(strips[i]), &second);
+        if (i < 3) {
+            EXPECT_NEAR(a, b, 2e-3);
+        }
+        if (strips[i].Get() != hole[i].Get()) ++moved;
+    }
+    EXPECT_EQ(strips[3].Get(), hole[3].Get());
+    EXPECT_GE(moved, 1);
 }
 
 }  // namespace
