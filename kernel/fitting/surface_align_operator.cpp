@@ -127,6 +127,34 @@ bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, con
     return true;
 }
 
+// The rows next to edge `edge` that the alignment steps recompute: up to its order, as far as the
+// degree and the control points across allow beside the rows the opposite edge takes.
+int OwnedRows(const KAM_NurbsSurface& s, int edge, const int* order) {
+    const int across = 1 - edge % 2, count = s.Count(across), opposite = order[(edge + 2) % 4];
+    int rows = 0;
+    for (int d = 1; d <= order[edge] && d <= s.Degree(across); ++d) {
+        const int others = opposite < 0 ? 0 : std::min(opposite, d) + 1;
+        if (d + 1 + others > count) break;
+        rows = d;
+    }
+    return rows;
+}
+
+// Control point k of the boundary row of `edge` takes weight w; the weights of the next `rows` rows
+// at k are scaled alike, so that the ratios across the edge, which the cross derivatives carry,
+// stay as they were and the steps can meet a target whose rows keep their own.
+bool AdoptRowWeight(KAM_NurbsSurface& s, int edge, int k, double w, int rows) {
+    const int cu = s.Count(0), cv = s.Count(1);
+    int a, b;
+    BoundaryIndex(edge, k, cu, cv, a, b);
+    const double old = s.Weight(a, b);
+    if (!(old > 0.0) || !s.SetWeight(a, b, w)) return false;
+    const int di = edge == 1 ? -1 : edge == 3 ? 1 : 0, dj = edge == 0 ? 1 : edge == 2 ? -1 : 0;
+    for (int d = 1; d <= rows; ++d)
+        if (!s.SetWeight(a + d * di, b + d * dj, s.Weight(a + d * di, b + d * dj) * w / old)) return false;
+    return true;
+}
+
 // The strip's parameters at the two end positions: a kink (a knot of full degree multiplicity)
 // or an end of the strip within the gap distance wins over the foot point.
 KAM_Interval PositionRange(const KAM_Strip& strip, const KAM_Point3d positions[2], double gap2) {
@@ -420,11 +448,8 @@ bool KAM_SurfaceAlignOperator::Align() {
                 KAM_NurbsCurveBase& engine = targetCurve[i]->Engine();
                 if (!engine.IsRational()) (void)engine.SetRational(true);  // a polynomial curve always can
                 if (!engine.ChangeEndWeights(w0, w1, q) || engine.Count() != m || !work->SetRational(true)) return false;
-                for (int k = 1; k + 1 < m; ++k) {
-                    int a, b;
-                    BoundaryIndex(side, k, cu, cv, a, b);
-                    if (!work->SetWeight(a, b, engine.Weight(k))) return false;
-                }
+                for (int k = 1; k + 1 < m; ++k)
+                    if (!AdoptRowWeight(*work, side, k, engine.Weight(k), OwnedRows(*work, i, c))) return false;
             } else if (!targetCurve[i] && targetSurface[i] && (work->IsRational() || targetSurface[i]->IsRational())) {
                 KAM_NurbsSurface& ts = *targetSurface[i];
                 const int tside = targetSide[i], tu = ts.Count(0), tv = ts.Count(1);
@@ -432,10 +457,9 @@ bool KAM_SurfaceAlignOperator::Align() {
                     !work->SetRational(true))
                     return false;
                 for (int k = 1; k + 1 < m; ++k) {
-                    int a, b, ta, tb;
-                    BoundaryIndex(side, k, cu, cv, a, b);
+                    int ta, tb;
                     BoundaryIndex(tside, k, tu, tv, ta, tb);
-                    if (!work->SetWeight(a, b, ts.Weight(ta, tb))) return false;
+                    if (!AdoptRowWeight(*work, side, k, ts.Weight(ta, tb), OwnedRows(*work, i, c))) return false;
                 }
             }
             if (!targetCurve[i] || c[i] != 0) {

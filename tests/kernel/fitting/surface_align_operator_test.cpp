@@ -424,15 +424,16 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
 // Weights that vary along the edge: with the target's knots and weights adopted along the edge the
 // boundary row takes the target's weights and lies on the target. Both patches rational (a shared
 // rational boundary) or only the surface rational: the boundary row meets the target to 1e-6, and
-// row 1, a fit of the target's cross derivative with weights varying along it, comes close to
-// the target's tangent plane but not onto it.
+// the tangent planes agree to 1e-4 rad, whether row 1 is built on the target's own rows (transfer
+// 4) or fitted to the target's cross directions (transfer 0). One fit stays looser: the surface's
+// own steep weights along both rows, with the cross direction sampled rather than transferred.
 TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
     struct Row {
         bool neighbourWeights;
         int transfer;
         double angle;
     };
-    const Row rows[] = {{true, 4, 5e-4}, {true, 0, 5e-4}, {false, 4, 2e-3}, {false, 0, 2e-3}};
+    const Row rows[] = {{true, 4, 1e-4}, {true, 0, 2e-4}, {false, 4, 1e-4}, {false, 0, 1e-4}};
     for (const Row& row : rows)
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
@@ -697,6 +698,46 @@ TEST(SurfaceAlignOperator, PlaneAtOrderOneSetsSecondRowOnNormals) {
                 EXPECT_LT(std::fabs(plane.DistanceTo(row0[i])), 1e-12);
             }
         }
+}
+
+// Target rows taken over without a fit, weights varying along the edge: with the target's knots
+// and weights adopted the boundary row is the target's own side row (to rounding), also when it runs
+// against the edge. Row 1 is built on the target's rows: with no slide along the edge kept (end
+// continuity 1) the tangent planes agree to the measurement's accuracy; with the slide kept its
+// part along the edge, which has no exact form on these rows, is fitted and they agree to 2e-5.
+TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
+    for (bool slide : {false, true})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge) {
+                SCOPED_TRACE(testing::Message() << (slide ? "slide" : "no slide") << (against ? " against" : "")
+                                                << " edge " << edge);
+                const Disturbance disturbance;
+                int x0, y0;
+                NeighbourCorner(edge, x0, y0);
+                Aligned a;
+                a.neighbour = GraphPatch(x0, y0, nullptr, edge % 2);
+                if (against) {
+                    ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                }
+                KAM_SurfaceAlignOperator op;
+                op.Surface = KAM_Surface_ptr(GraphPatch(0, 0, &disturbance, edge % 2));
+                op.Continuity[edge] = 1;
+                op.TransferOrder[edge] = 4;
+                op.Adapt[edge] = true;
+                op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = slide ? 0 : 1;
+                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                ASSERT_TRUE(op.Align());
+                a.result = op.ResultSurface();
+                ASSERT_TRUE(a.result);
+                const KAM_ObjectArray<KAM_Point3d> row = Row(*a.result, edge, 0);
+                const KAM_ObjectArray<KAM_Point3d> side = Row(*a.neighbour, OppositeSide(edge), 0);
+                ASSERT_EQ(row.GetCount(), side.GetCount());
+                const int m = row.GetCount();
+                for (int i = 0; i < m; ++i) EXPECT_LE(Dist(row[i], side[against ? m - 1 - i : i]), 1e-15);
+                Tolerances tol;
+                tol.angle = slide ? 2e-5 : 1e-7;
+                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 1, Target::kStrip, tol);
+            }
 }
 
 bool SameNet(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b) { return a.IsEqual(b, 0.0); }
