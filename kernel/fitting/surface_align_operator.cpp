@@ -11,11 +11,13 @@
 #include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
+#include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/fitting/surface_edge_align.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_over_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
 
 namespace {
@@ -81,13 +83,35 @@ bool FitSurfaceToEdge(KAM_NurbsSurface& s, int along, const KAM_Interval& range,
     return s.Domain(along) == domain || s.SetDomain(along, domain);
 }
 
+// Knot refinement of an adopted target without NURBS form: the fit's limits (degree, spans, fits
+// without progress) and where a new knot goes, as a fraction of its span from an existing one.
+constexpr int kRefineMaxDegree = 5;
+constexpr int kRefineMaxSpans = 100;
+constexpr int kRefineHistory = 4;
+constexpr double kRefineInsertFraction = 0.1;
+
+struct Refinement {
+    bool smoothKnots = false;
+    double tolerance = 0.0;
+};
+
+// A strip that lies on a surface, or over one, along a curve that is no iso line of it.
+bool FollowsNoIsoLine(const KAM_Strip& strip) {
+    if (const KAM_CurveOnSurfaceStrip* on = KAM_KindCast<KAM_CurveOnSurfaceStrip>(&strip))
+        return on->IsoDirection() == KAM_CurveOnSurface::kNone;
+    if (const KAM_CurveOverSurfaceStrip* over = KAM_KindCast<KAM_CurveOverSurfaceStrip>(&strip))
+        return over->IsoDirection() == -1;
+    return false;
+}
+
 // Phase of adoption along edge direction t: the surface gets the union of its own knots and the
 // target's (and the target's degree when higher), and the target's NURBS data are cut, turned and
 // re-parameterized to run with the edge on its domain. False only when the surface cannot take
 // the knots; a target that cannot be prepared simply gives no NURBS data.
-bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, const KAM_Interval& range, bool reversed,
-                      int order, int transferOrder, KAM_NurbsCurve3d_ptr& curve, KAM_NurbsSurface_ptr& surface,
-                      int& side) {
+bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip_ptr& target, const KAM_Interval& range,
+                      bool reversed, int order, int transferOrder, const Refinement& refinement,
+                      KAM_NurbsCurve3d_ptr& curve, KAM_NurbsSurface_ptr& surface, int& side) {
+    const KAM_Strip& strip = *target;
     const KAM_KnotVector K = work.Knots(t);
     const KAM_Interval d = work.Domain(t);
     if (!K.IsValid(false) || !range.IsSet() || !d.IsSet()) return true;
@@ -105,6 +129,19 @@ bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, con
     KAM_KnotVector V(inputs, lengths, work.PeriodicContinuity(t), values, multiplicities, maps, nullptr,
                      kKnotMergeFraction, 0.0, 0);
     if (!V.IsValid(false)) return true;
+    if (!strip.HasNurbsForm() && FollowsNoIsoLine(strip)) {
+        // The merged knots need not carry the target: they are refined by fitting it on them (the
+        // fit itself is not kept), over the range and running with the target.
+        if (reversed && !V.Reverse()) return true;
+        if (range.IsSet() && V.Degree() > 0 && !V.SetDomainInterval(cut)) return true;
+        if (refinement.smoothKnots && V.Degree() >= 2) (void)V.CapInteriorMultiplicity();  // kinks stay where they cannot go
+        KAM_Curve3d_ptr fitted;
+        double deviation = 0.0, bending = 0.0, jerk = 0.0;
+        ApproximateCurveOnKnots(KAM_Curve3d_ptr(target), V, fitted, deviation, kRefineMaxDegree, kRefineMaxSpans,
+                                kRefineHistory, work.PeriodicContinuity(t) >= 0, refinement.smoothKnots,
+                                refinement.tolerance, kRefineInsertFraction, bending, jerk);
+        if (reversed && !V.Reverse()) return true;
+    }
     if (V.Domain() != d && !V.SetDomainInterval(d)) return true;
     if (V.Degree() > work.Degree(t) && !work.IncreaseDegree(t, V.Degree())) return false;
     KAM_Array<double> missing;
@@ -369,8 +406,12 @@ bool KAM_SurfaceAlignOperator::Align() {
                 range[i] = KAM_Interval(r.t1, r.t0);
             }
         }
-        if (Adapt[i] && Adopt[i] && !AdoptTargetKnots(*work, t, strip, range[i], reversed[i], c[i], TransferOrder[i],
-                                                      targetCurve[i], targetSurface[i], targetSide[i]))
+        Refinement refinement;
+        refinement.smoothKnots = SmoothKnots[t];
+        refinement.tolerance = Tolerance;
+        if (Adapt[i] && Adopt[i] &&
+            !AdoptTargetKnots(*work, t, strips[i], range[i], reversed[i], c[i], TransferOrder[i], refinement,
+                              targetCurve[i], targetSurface[i], targetSide[i]))
             return false;
     }
 

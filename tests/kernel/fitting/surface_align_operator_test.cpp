@@ -13,6 +13,7 @@
 #include "kernel/base/sum_surface.h"
 #include "kernel/fitting/alignment_rows.h"
 #include "kernel/fitting/surface_edge_align.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
@@ -738,6 +739,74 @@ TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
                 tol.angle = slide ? 2e-5 : 1e-7;
                 ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 1, Target::kStrip, tol);
             }
+}
+
+// Distance from p to a curve, by a scan and a golden search.
+double DistanceToCurve(const KAM_Curve3d& curve, const KAM_Point3d& p) {
+    const KAM_Interval d = curve.Domain();
+    constexpr int kScan = 200;
+    double best = 1e300, bestT = d.t0;
+    for (int i = 0; i <= kScan; ++i) {
+        const double t = d.ParameterAt(double(i) / kScan);
+        const double dist = Dist(curve.PointAt(t, 0), p);
+        if (dist < best) best = dist, bestT = t;
+    }
+    const double h = d.Length() / kScan;
+    double t = bestT;
+    query_test::GoldenMinimum([&](double x) { return Dist(curve.PointAt(x, 0), p); }, std::max(d.Min(), bestT - h),
+                              std::min(d.Max(), bestT + h), t);
+    return Dist(curve.PointAt(t, 0), p);
+}
+
+// A target that follows no iso line of its surface has no NURBS form: an adapted edge takes knots
+// refined by fitting the target on the merged knots until the fit meets the tolerance, so that the
+// edge then meets the target as closely. Without Adapt, or with a tolerance that the merged knots
+// already meet, the edge keeps its three spans and meets the target to what they carry (6e-7).
+TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
+    struct Row {
+        bool adapt;
+        double tolerance, gap;
+        bool refined;
+    };
+    const Row rows[] = {{false, 1e-9, 1e-6, false}, {true, 1e-3, 1e-6, false}, {true, 1e-7, 1e-7, true},
+                        {true, 1e-9, 2e-9, true}};
+    for (const Row& row : rows)
+        for (int edge : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << (row.adapt ? "adapt" : "keep") << " tolerance " << row.tolerance
+                                            << " edge " << edge);
+            const KAM_NurbsSurface_ptr neighbour = NeighbourPatch(edge, false);
+            // Across the neighbour's side: from its first corner, bowing into it, to its last.
+            const int along = edge % 2, side = OppositeSide(edge);
+            const KAM_Interval d = neighbour->Domain(along), cross = neighbour->Domain(1 - along);
+            const double at = side == 1 || side == 2 ? cross.t1 : cross.t0;
+            const double into = side == 1 || side == 2 ? -0.15 : 0.15;
+            KAM_NurbsCurve2d_ptr path = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, ClampedKnots(3, 1))));
+            for (int i = 0; i < 4; ++i) {
+                const double a = d.ParameterAt(i / 3.0), b = at + (i == 1 || i == 2 ? into : 0.0);
+                ASSERT_TRUE(path->SetCV(i, along == 0 ? KAM_Point2d(a, b) : KAM_Point2d(b, a)));
+            }
+            const KAM_CurveOnSurface_ptr onSurface = KAM_CurveOnSurface_ptr::Adopt(
+                new KAM_CurveOnSurface(KAM_Curve2d_ptr(path), KAM_Surface_ptr(neighbour), false, false));
+            const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(onSurface));
+            ASSERT_FALSE(strip->HasNurbsForm());
+            const Disturbance disturbance;
+            const KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            op.Continuity[edge] = 0;
+            op.Adapt[edge] = row.adapt;
+            op.Tolerance = row.tolerance;
+            op.TargetStrips[edge] = strip;
+            ASSERT_TRUE(op.Align());
+            const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+            ASSERT_TRUE(result);
+            double gap = 0.0;
+            const KAM_Interval e = result->Domain(along);
+            for (int k = 0; k < kStations; ++k)
+                gap = std::max(gap, DistanceToCurve(*strip, EdgePoint(*result, edge, e.ParameterAt((k + 0.5) / kStations))));
+            EXPECT_LT(gap, row.gap);
+            EXPECT_EQ(result->Count(along) > input->Count(along), row.refined);
+        }
 }
 
 bool SameNet(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b) { return a.IsEqual(b, 0.0); }
