@@ -290,6 +290,62 @@ void BlendEnds(KAM_Array<double>& p, const KAM_Interval& range, int n) {
     for (int j = 0; j < count; ++j) p[j] = range.t0 + (p[j] - a) * (range.t1 - range.t0) / (b - a);
 }
 
+// A target turns at a corner when its one-sided tangents there differ by more than this.
+constexpr double kCornerAngle = 0.7853981633974483;  // pi / 4
+
+bool IsUsable(double v) { return KAM_IsSet(v) && std::isfinite(v); }
+
+// The strip is replaced by a copy first when it is the caller's (shared) and is to change.
+bool OwnCopy(KAM_Strip_ptr& strip, bool shared) {
+    if (!shared) return true;
+    const KAM_Strip_ptr copy(strip->Duplicate());
+    if (!copy) return false;
+    strip = copy;
+    return true;
+}
+
+// Records the corners at the ends of the used part [lo, hi] of the strip (on a closed strip its
+// domain ends meet, so the record beyond an end there comes from the other end) and cuts the strip
+// to that part; the first and last parameters of p then lie on the cut's ends. False only when a
+// copy for the corner records cannot be made.
+bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
+    const int n = p.GetCount();
+    if (n < 2 || !IsUsable(p[0]) || !IsUsable(p[n - 1])) return true;
+    const double lo = std::min(p[0], p[n - 1]), hi = std::max(p[0], p[n - 1]);
+    const KAM_Interval r = strip->Domain();
+    if (!r.IsSet() || !(lo < hi)) return true;
+    const bool closedStrip = strip->IsClosed(kClosureTolerance);
+    const int order = strip->Order();
+    for (int end = 0; end < 2; ++end) {
+        const double at = end == 0 ? lo : hi;
+        const bool inside = end == 0 ? lo > r.t0 : hi < r.t1;
+        if (!inside && !closedStrip) continue;
+        const double belowAt = end == 1 || inside ? at : r.t1, aboveAt = end == 0 || inside ? at : r.t0;
+        const KAM_CurveDerivatives below = strip->DerivativesAt(belowAt, order, -1);
+        const KAM_CurveDerivatives above = strip->DerivativesAt(aboveAt, order, 1);
+        if (below.order < 1 || above.order < 1) continue;
+        const double angle = AngleBetween3d(below.d1, above.d1);
+        if (!(angle > kCornerAngle)) continue;
+        if (!OwnCopy(strip, shared)) return false;
+        shared = false;
+        strip->AddCrossDerivatives(end == 0 ? below : above, at);
+    }
+    // Parts that differ from the domain by less than the trim tolerance are the whole strip.
+    const double snap = r.Length() * kTrimTolerance;
+    const KAM_Interval part(lo - r.t0 < snap ? r.t0 : lo, r.t1 - hi < snap ? r.t1 : hi);
+    if (part == r) return true;
+    // Cut on a fresh copy, so that a cut that fails leaves the target whole (with its corner
+    // records); only the cross data near the ends differ then.
+    KAM_Strip_ptr cutStrip = strip;
+    if (!OwnCopy(cutStrip, true) || !cutStrip->Trim(part, kTrimTolerance)) return true;
+    strip = cutStrip;
+    const KAM_Interval cut = strip->Domain();
+    const bool increasing = p[0] <= p[n - 1];
+    p[0] = increasing ? cut.t0 : cut.t1;
+    p[n - 1] = increasing ? cut.t1 : cut.t0;
+    return true;
+}
+
 }  // namespace
 
 KAM_SurfaceAlignOperator::KAM_SurfaceAlignOperator() = default;
@@ -549,6 +605,15 @@ bool KAM_SurfaceAlignOperator::Align() {
                                                              : (1 - s) * range[i].t0 + s * range[i].t1;
             }
         }
+    }
+
+    // H.3 Each open edge uses the part of its target between its first and last target parameters.
+    // At an end of that part where the target turns by more than the corner angle, the side left
+    // out gives the cross direction there; then the target is cut to the part. Both on a copy: the
+    // caller's strip stays as it was.
+    for (int i = 0; i < 4; ++i) {
+        if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i] || pc[i % 2] >= 0) continue;
+        if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
     }
 
     // I. Inputs of the steps.

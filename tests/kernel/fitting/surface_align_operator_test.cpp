@@ -809,6 +809,62 @@ TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
         }
 }
 
+// A target that turns at a corner, the edge aligned to the leg after it (end positions on the
+// corner and the leg's end): the leg before the corner is recorded there as the target's cross
+// data and the target is cut to the leg, so that with the start held to the target's cross
+// direction (end continuity 1) the surface leaves the corner as that record says; without, the
+// plane's own tangent plane holds. The caller's strip keeps its domain and gets no records.
+TEST(SurfaceAlignOperator, CornerOfTheTargetGivesTheCrossDirectionThere) {
+    // The plane z = 0 over [-2, 2]^2, and on it the path (1, -0.5) -> (0, 0) -> (0, 1).
+    const std::vector<double> unit = ClampedKnots(1, 1);
+    const KAM_NurbsSurface_ptr plane = MakeSurface(1, 1, unit, unit, [](int i, int j) {
+        return KAM_Point3d(-2.0 + 4.0 * i, -2.0 + 4.0 * j, 0.0);
+    });
+    auto uv = [](double x, double y) { return KAM_Point2d((x + 2.0) / 4.0, (y + 2.0) / 4.0); };
+    KAM_NurbsCurve2d_ptr path = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0.0, 1.0, 2.0})));
+    ASSERT_TRUE(path->SetCV(0, uv(1.0, -0.5)));
+    ASSERT_TRUE(path->SetCV(1, uv(0.0, 0.0)));
+    ASSERT_TRUE(path->SetCV(2, uv(0.0, 1.0)));
+    const KAM_CurveOnSurface_ptr onPlane = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(KAM_Curve2d_ptr(path), KAM_Surface_ptr(plane), false, false));
+    const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(onPlane));
+    const KAM_Interval before = strip->Domain();
+    // The cross direction at the corner of the leg after it: the leg before it recorded there,
+    // the strip cut to the leg.
+    KAM_Strip_ptr cut(strip->Duplicate());
+    ASSERT_TRUE(cut);
+    cut->AddCrossDerivatives(cut->DerivativesAt(1.0, cut->Order(), -1), 1.0);
+    ASSERT_TRUE(cut->Trim(KAM_Interval(1.0, 2.0), KAM_PARAMETER_TOLERANCE));
+    const KAM_Point3d recorded = cut->SurfaceDerivatives(1.0, 1, 1).su;
+    ASSERT_GT(AngleBetween3d(recorded, strip->SurfaceDerivatives(1.0, 1, 1).su), 0.1);
+    // A bicubic over the unit square, lifted off the plane; edge 3 lies on the leg x = 0.
+    const std::vector<double> cubic = ClampedKnots(3, 1);
+    const KAM_NurbsSurface_ptr input = MakeSurface(3, 3, cubic, cubic, [](int i, int j) {
+        return KAM_Point3d(i / 3.0, j / 3.0, 0.05 * std::sin(i + 2.0 * j + 0.5));
+    });
+    for (int startContinuity : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "start continuity " << startContinuity);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.Continuity[3] = 1;
+        op.EndContinuity[3][0] = startContinuity;
+        op.UseEndPositions[3] = true;
+        op.EndPositions[3][0] = KAM_Point3d(0, 0, 0);
+        op.EndPositions[3][1] = KAM_Point3d(0, 1, 0);
+        op.TargetStrips[3] = strip;
+        ASSERT_TRUE(op.Align());
+        const KAM_Surface_ptr result = op.ResultSurface();
+        ASSERT_TRUE(result);
+        const KAM_SurfaceDerivatives corner = result->DerivativesAt(0.0, 0.0, 1, 1, 1);
+        EXPECT_LT(Dist(corner.point, KAM_Point3d(0, 0, 0)), 1e-12);
+        // Held to the target's cross direction, or moved into the plane's own tangent plane.
+        const double angle = AngleBetween3d(corner.su, startContinuity ? recorded : KAM_Point3d(1, 0, 0));
+        EXPECT_LT(std::min(angle, KAM_PI - angle), 1e-9);
+    }
+    EXPECT_EQ(strip->SampleCount(), 0);
+    EXPECT_EQ(strip->Domain(), before);
+}
+
 bool SameNet(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b) { return a.IsEqual(b, 0.0); }
 
 // Align works on a copy; a target strip of lower order than asked lowers the edge's order.
