@@ -134,7 +134,8 @@ bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip_ptr& target
         // fit itself is not kept), over the range and running with the target.
         if (reversed && !V.Reverse()) return true;
         if (range.IsSet() && V.Degree() > 0 && !V.SetDomainInterval(cut)) return true;
-        if (refinement.smoothKnots && V.Degree() >= 2) (void)V.CapInteriorMultiplicity();  // kinks stay where they cannot go
+        // Kinks that cannot be thinned stay.
+        if (refinement.smoothKnots && V.Degree() >= 2) (void)V.CapInteriorMultiplicity();
         KAM_Curve3d_ptr fitted;
         double deviation = 0.0, bending = 0.0, jerk = 0.0;
         ApproximateCurveOnKnots(KAM_Curve3d_ptr(target), V, fitted, deviation, kRefineMaxDegree, kRefineMaxSpans,

@@ -367,11 +367,13 @@ bool TargetCut(const KAM_Array<double>& s, const KAM_Array<double>& t, KAM_Inter
 // with it, it has the edge's knots and, with its end weights moved onto the row's, the row's weights.
 bool EdgeStep::TransferRow0(int e) {
     const KAM_Strip& strip = *m_in.strips[e];
-    if (m_in.edgeTransferOrder[e] < 0 || !strip.HasNurbsForm()) return false;
-    const KAM_NurbsCurve3d_ptr source = strip.GetNurbsCurve();
     KAM_Interval cut;
     bool reversed = false;
-    if (!source || !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed)) return false;
+    if (m_in.edgeTransferOrder[e] < 0 ||
+        !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed) || !strip.HasNurbsForm())
+        return false;
+    const KAM_NurbsCurve3d_ptr source = strip.GetNurbsCurve();
+    if (!source) return false;
     KAM_NurbsCurve3d curve(*source);
     if (reversed && !curve.Reverse()) return false;
     if (curve.Domain() != cut && !curve.Trim(cut, kTrimTolerance)) return false;
@@ -398,7 +400,9 @@ bool EdgeStep::PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& targ
     const KAM_CurveOnSurfaceStrip* strip = KAM_KindCast<KAM_CurveOnSurfaceStrip>(m_in.strips[e]);
     KAM_Interval cut;
     bool reversed = false;
-    if (!strip || !strip->HasNurbsForm() || !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed)) return false;
+    if (!strip || !strip->HasNurbsForm() ||
+        !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed))
+        return false;
     side = strip->BoundarySide();
     if (side < 0 || side > 3) return false;
     target = strip->NurbsSurface();

@@ -802,8 +802,10 @@ TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
             ASSERT_TRUE(result);
             double gap = 0.0;
             const KAM_Interval e = result->Domain(along);
-            for (int k = 0; k < kStations; ++k)
-                gap = std::max(gap, DistanceToCurve(*strip, EdgePoint(*result, edge, e.ParameterAt((k + 0.5) / kStations))));
+            for (int k = 0; k < kStations; ++k) {
+                const KAM_Point3d p = EdgePoint(*result, edge, e.ParameterAt((k + 0.5) / kStations));
+                gap = std::max(gap, DistanceToCurve(*strip, p));
+            }
             EXPECT_LT(gap, row.gap);
             EXPECT_EQ(result->Count(along) > input->Count(along), row.refined);
         }
