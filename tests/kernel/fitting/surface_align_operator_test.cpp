@@ -617,34 +617,38 @@ TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
-// still meets its neighbour.
+// still meets its neighbour. With the neighbours' derivatives taken with their magnitudes (transfer
+// 4) the net comes out as one with theirs, to 1e-6 in curvature. With only their directions taken
+// (transfer 0) each edge keeps the surface's own cross magnitudes, which differ from edge to edge,
+// and the corner rules then hand the points next to a corner, shared by two edges, to the rows of
+// the other edge: near the corners curvature is met to some 4e-2 (2e-5 for one edge alone).
 TEST(SurfaceAlignOperator, FourEdgesAtOnceMeetTheirNeighbours) {
-    for (int order = 0; order <= 2; ++order) {
-        SCOPED_TRACE(testing::Message() << "order " << order);
-        Disturbance disturbance;
-        disturbance.z = 0.002;
-        disturbance.xy = 0.001;
-        KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 8);
-        KAM_NurbsSurface_ptr neighbours[4];
-        KAM_SurfaceAlignOperator op;
-        op.Surface = KAM_Surface_ptr(input);
-        for (int e = 0; e < 4; ++e) {
-            neighbours[e] = NeighbourPatch(e, e == 2, kDegree, 8);
-            op.TargetStrips[e] = SideStrip(neighbours[e], e);
-            op.Continuity[e] = order;
+    for (int transfer : {0, 4})
+        for (int order = 0; order <= 2; ++order) {
+            SCOPED_TRACE(testing::Message() << "transfer " << transfer << " order " << order);
+            Disturbance disturbance;
+            disturbance.z = 0.002;
+            disturbance.xy = 0.001;
+            KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 8);
+            KAM_NurbsSurface_ptr neighbours[4];
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            for (int e = 0; e < 4; ++e) {
+                neighbours[e] = NeighbourPatch(e, e == 2, kDegree, 8);
+                op.TargetStrips[e] = SideStrip(neighbours[e], e);
+                op.Continuity[e] = order;
+                op.TransferOrder[e] = transfer;
+            }
+            ASSERT_TRUE(op.Align());
+            for (int e = 0; e < 4; ++e) {
+                SCOPED_TRACE(testing::Message() << "edge " << e);
+                Aligned a;
+                a.neighbour = neighbours[e];
+                Tolerances tol;
+                tol.curvature = transfer > 0 ? 1e-6 : 5e-2;
+                ExpectContinuity(MeasureEdge(*op.ResultSurface(), e, a, Target::kStrip), order, Target::kStrip, tol);
+            }
         }
-        ASSERT_TRUE(op.Align());
-        for (int e = 0; e < 4; ++e) {
-            SCOPED_TRACE(testing::Message() << "edge " << e);
-            Aligned a;
-            a.neighbour = neighbours[e];
-            // Near the corners the rows of two edges are reconciled by copying and averaging, which
-            // costs curvature accuracy there: measured 4e-2 at the worst corner, 2e-3 mid-edge.
-            Tolerances tol;
-            tol.curvature = 5e-2;
-            ExpectContinuity(MeasureEdge(*op.ResultSurface(), e, a, Target::kStrip), order, Target::kStrip, tol);
-        }
-    }
 }
 
 // Where two constrained edges disagree at their corner, the corner is the mean of both targets.
