@@ -388,8 +388,11 @@ bool EdgeStep::TransferRow0(int e) {
     if (!engine.ChangeEndWeights(w[0], w[m - 1], q)) return false;
     for (int i = 0; i < m; ++i)
         if (engine.Weight(i) != w[i]) return false;  // exact: adoption gave the row these very weights
+    KAM_ObjectArray<KAM_Point3d> points(m);
+    points.SetCount(m);
     for (int i = 0; i < m; ++i)
-        if (!curve.GetCV(i, row[i])) return false;
+        if (!curve.GetCV(i, points[i])) return false;
+    row = points;
     return true;
 }
 
@@ -426,8 +429,10 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
         if (!target->EdgeRowCurve(side, d, R[d]) || !R[d]) return false;
     const Edge& edge = m_edge[e];
     const KAM_ObjectArray<KAM_Point3d>& row0 = m_rows[0][e];
-    KAM_ObjectArray<KAM_Point3d>& row1 = m_rows[1][e];
-    const int m = row1.GetCount();
+    // Built apart and taken only when complete: on failure the caller fits the row instead.
+    const int m = m_rows[1][e].GetCount();
+    KAM_ObjectArray<KAM_Point3d> row1(m);
+    row1.SetCount(m);
     if (R[0]->Count() != m || R[1]->Count() != m || row0.GetCount() != m) return false;
     const int across = 1 - side % 2;
     double ft = 0.0;
@@ -470,7 +475,10 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
         }
         row1[i] = row0[i] + (edge.w[0][i] / (edge.w[1][i] * edge.degree * edge.f[0])) * v;
     }
-    if (!alongFit) return true;
+    if (!alongFit) {
+        m_rows[1][e] = row1;
+        return true;
+    }
     // beta Sv has no exact form on the rows of a multi-span or rational edge (the Greville product
     // leaves the tangent plane by some 1e-3 rad): it is fitted densely, its part along the target's
     // normal weighted far above the rest, so that the error goes into the slide along the edge.
@@ -526,6 +534,7 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     }
     if (!kam_fit::SolveNormalEquations(normal, rhs)) return false;
     for (int i = 0; i < m; ++i) row1[i] += KAM_Point3d(rhs(3 * i, 0), rhs(3 * i + 1, 0), rhs(3 * i + 2, 0));
+    m_rows[1][e] = row1;
     return true;
 }
 
