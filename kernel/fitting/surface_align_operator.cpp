@@ -11,11 +11,13 @@
 #include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
+#include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/fitting/surface_edge_align.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_over_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
 
 namespace {
@@ -81,13 +83,35 @@ bool FitSurfaceToEdge(KAM_NurbsSurface& s, int along, const KAM_Interval& range,
     return s.Domain(along) == domain || s.SetDomain(along, domain);
 }
 
+// Knot refinement of an adopted target without NURBS form: the fit's limits (degree, spans, fits
+// without progress) and where a new knot goes, as a fraction of its span from an existing one.
+constexpr int kRefineMaxDegree = 5;
+constexpr int kRefineMaxSpans = 100;
+constexpr int kRefineHistory = 4;
+constexpr double kRefineInsertFraction = 0.1;
+
+struct Refinement {
+    bool smoothKnots = false;
+    double tolerance = 0.0;
+};
+
+// A strip that lies on a surface, or over one, along a curve that is no iso line of it.
+bool FollowsNoIsoLine(const KAM_Strip& strip) {
+    if (const KAM_CurveOnSurfaceStrip* on = KAM_KindCast<KAM_CurveOnSurfaceStrip>(&strip))
+        return on->IsoDirection() == KAM_CurveOnSurface::kNone;
+    if (const KAM_CurveOverSurfaceStrip* over = KAM_KindCast<KAM_CurveOverSurfaceStrip>(&strip))
+        return over->IsoDirection() == -1;
+    return false;
+}
+
 // Phase of adoption along edge direction t: the surface gets the union of its own knots and the
 // target's (and the target's degree when higher), and the target's NURBS data are cut, turned and
 // re-parameterized to run with the edge on its domain. False only when the surface cannot take
 // the knots; a target that cannot be prepared simply gives no NURBS data.
-bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, const KAM_Interval& range, bool reversed,
-                      int order, int transferOrder, KAM_NurbsCurve3d_ptr& curve, KAM_NurbsSurface_ptr& surface,
-                      int& side) {
+bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip_ptr& target, const KAM_Interval& range,
+                      bool reversed, int order, int transferOrder, const Refinement& refinement,
+                      KAM_NurbsCurve3d_ptr& curve, KAM_NurbsSurface_ptr& surface, int& side) {
+    const KAM_Strip& strip = *target;
     const KAM_KnotVector K = work.Knots(t);
     const KAM_Interval d = work.Domain(t);
     if (!K.IsValid(false) || !range.IsSet() || !d.IsSet()) return true;
@@ -105,6 +129,20 @@ bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, con
     KAM_KnotVector V(inputs, lengths, work.PeriodicContinuity(t), values, multiplicities, maps, nullptr,
                      kKnotMergeFraction, 0.0, 0);
     if (!V.IsValid(false)) return true;
+    if (!strip.HasNurbsForm() && FollowsNoIsoLine(strip)) {
+        // The merged knots need not carry the target: they are refined by fitting it on them (the
+        // fit itself is not kept), over the range and running with the target.
+        if (reversed && !V.Reverse()) return true;
+        if (range.IsSet() && V.Degree() > 0 && !V.SetDomainInterval(cut)) return true;
+        // Kinks that cannot be thinned stay.
+        if (refinement.smoothKnots && V.Degree() >= 2) (void)V.CapInteriorMultiplicity();
+        KAM_Curve3d_ptr fitted;
+        double deviation = 0.0, bending = 0.0, jerk = 0.0;
+        ApproximateCurveOnKnots(KAM_Curve3d_ptr(target), V, fitted, deviation, kRefineMaxDegree, kRefineMaxSpans,
+                                kRefineHistory, work.PeriodicContinuity(t) >= 0, refinement.smoothKnots,
+                                refinement.tolerance, kRefineInsertFraction, bending, jerk);
+        if (reversed && !V.Reverse()) return true;
+    }
     if (V.Domain() != d && !V.SetDomainInterval(d)) return true;
     if (V.Degree() > work.Degree(t) && !work.IncreaseDegree(t, V.Degree())) return false;
     KAM_Array<double> missing;
@@ -124,6 +162,34 @@ bool AdoptTargetKnots(KAM_NurbsSurface& work, int t, const KAM_Strip& strip, con
         if (surface && !FitSurfaceToEdge(*surface, side % 2, range, reversed, d)) surface = KAM_NurbsSurface_ptr();
         if (!surface) side = -1;
     }
+    return true;
+}
+
+// The rows next to edge `edge` that the alignment steps recompute: up to its order, as far as the
+// degree and the control points across allow beside the rows the opposite edge takes.
+int OwnedRows(const KAM_NurbsSurface& s, int edge, const int* order) {
+    const int across = 1 - edge % 2, count = s.Count(across), opposite = order[(edge + 2) % 4];
+    int rows = 0;
+    for (int d = 1; d <= order[edge] && d <= s.Degree(across); ++d) {
+        const int others = opposite < 0 ? 0 : std::min(opposite, d) + 1;
+        if (d + 1 + others > count) break;
+        rows = d;
+    }
+    return rows;
+}
+
+// Control point k of the boundary row of `edge` takes weight w; the weights of the next `rows` rows
+// at k are scaled alike, so that the ratios across the edge, which the cross derivatives carry,
+// stay as they were and the steps can meet a target whose rows keep their own.
+bool AdoptRowWeight(KAM_NurbsSurface& s, int edge, int k, double w, int rows) {
+    const int cu = s.Count(0), cv = s.Count(1);
+    int a, b;
+    BoundaryIndex(edge, k, cu, cv, a, b);
+    const double old = s.Weight(a, b);
+    if (!(old > 0.0) || !s.SetWeight(a, b, w)) return false;
+    const int di = edge == 1 ? -1 : edge == 3 ? 1 : 0, dj = edge == 0 ? 1 : edge == 2 ? -1 : 0;
+    for (int d = 1; d <= rows; ++d)
+        if (!s.SetWeight(a + d * di, b + d * dj, s.Weight(a + d * di, b + d * dj) * w / old)) return false;
     return true;
 }
 
@@ -223,6 +289,62 @@ void BlendEnds(KAM_Array<double>& p, const KAM_Interval& range, int n) {
     const double a = p[0], b = p[count - 1];
     if ((a == range.t0 && b == range.t1) || a == b) return;
     for (int j = 0; j < count; ++j) p[j] = range.t0 + (p[j] - a) * (range.t1 - range.t0) / (b - a);
+}
+
+// A target turns at a corner when its one-sided tangents there differ by more than this.
+constexpr double kCornerAngle = 0.7853981633974483;  // pi / 4
+
+bool IsUsable(double v) { return KAM_IsSet(v) && std::isfinite(v); }
+
+// The strip is replaced by a copy first when it is the caller's (shared) and is to change.
+bool OwnCopy(KAM_Strip_ptr& strip, bool shared) {
+    if (!shared) return true;
+    const KAM_Strip_ptr copy(strip->Duplicate());
+    if (!copy) return false;
+    strip = copy;
+    return true;
+}
+
+// Records the corners at the ends of the used part [lo, hi] of the strip (on a closed strip its
+// domain ends meet, so the record beyond an end there comes from the other end) and cuts the strip
+// to that part; the first and last parameters of p then lie on the cut's ends. False only when a
+// copy for the corner records cannot be made.
+bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
+    const int n = p.GetCount();
+    if (n < 2 || !IsUsable(p[0]) || !IsUsable(p[n - 1])) return true;
+    const double lo = std::min(p[0], p[n - 1]), hi = std::max(p[0], p[n - 1]);
+    const KAM_Interval r = strip->Domain();
+    if (!r.IsSet() || !(lo < hi)) return true;
+    const bool closedStrip = strip->IsClosed(kClosureTolerance);
+    const int order = strip->Order();
+    for (int end = 0; end < 2; ++end) {
+        const double at = end == 0 ? lo : hi;
+        const bool inside = end == 0 ? lo > r.t0 : hi < r.t1;
+        if (!inside && !closedStrip) continue;
+        const double belowAt = end == 1 || inside ? at : r.t1, aboveAt = end == 0 || inside ? at : r.t0;
+        const KAM_CurveDerivatives below = strip->DerivativesAt(belowAt, order, -1);
+        const KAM_CurveDerivatives above = strip->DerivativesAt(aboveAt, order, 1);
+        if (below.order < 1 || above.order < 1) continue;
+        const double angle = AngleBetween3d(below.d1, above.d1);
+        if (!(angle > kCornerAngle)) continue;
+        if (!OwnCopy(strip, shared)) return false;
+        shared = false;
+        strip->AddCrossDerivatives(end == 0 ? below : above, at);
+    }
+    // Parts that differ from the domain by less than the trim tolerance are the whole strip.
+    const double snap = r.Length() * kTrimTolerance;
+    const KAM_Interval part(lo - r.t0 < snap ? r.t0 : lo, r.t1 - hi < snap ? r.t1 : hi);
+    if (part == r) return true;
+    // Cut on a fresh copy, so that a cut that fails leaves the target whole (with its corner
+    // records); only the cross data near the ends differ then.
+    KAM_Strip_ptr cutStrip = strip;
+    if (!OwnCopy(cutStrip, true) || !cutStrip->Trim(part, kTrimTolerance)) return true;
+    strip = cutStrip;
+    const KAM_Interval cut = strip->Domain();
+    const bool increasing = p[0] <= p[n - 1];
+    p[0] = increasing ? cut.t0 : cut.t1;
+    p[n - 1] = increasing ? cut.t1 : cut.t0;
+    return true;
 }
 
 }  // namespace
@@ -341,8 +463,12 @@ bool KAM_SurfaceAlignOperator::Align() {
                 range[i] = KAM_Interval(r.t1, r.t0);
             }
         }
-        if (Adapt[i] && Adopt[i] && !AdoptTargetKnots(*work, t, strip, range[i], reversed[i], c[i], TransferOrder[i],
-                                                      targetCurve[i], targetSurface[i], targetSide[i]))
+        Refinement refinement;
+        refinement.smoothKnots = SmoothKnots[t];
+        refinement.tolerance = Tolerance;
+        if (Adapt[i] && Adopt[i] &&
+            !AdoptTargetKnots(*work, t, strips[i], range[i], reversed[i], c[i], TransferOrder[i], refinement,
+                              targetCurve[i], targetSurface[i], targetSide[i]))
             return false;
     }
 
@@ -420,11 +546,8 @@ bool KAM_SurfaceAlignOperator::Align() {
                 KAM_NurbsCurveBase& engine = targetCurve[i]->Engine();
                 if (!engine.IsRational()) (void)engine.SetRational(true);  // a polynomial curve always can
                 if (!engine.ChangeEndWeights(w0, w1, q) || engine.Count() != m || !work->SetRational(true)) return false;
-                for (int k = 1; k + 1 < m; ++k) {
-                    int a, b;
-                    BoundaryIndex(side, k, cu, cv, a, b);
-                    if (!work->SetWeight(a, b, engine.Weight(k))) return false;
-                }
+                for (int k = 1; k + 1 < m; ++k)
+                    if (!AdoptRowWeight(*work, side, k, engine.Weight(k), OwnedRows(*work, i, c))) return false;
             } else if (!targetCurve[i] && targetSurface[i] && (work->IsRational() || targetSurface[i]->IsRational())) {
                 KAM_NurbsSurface& ts = *targetSurface[i];
                 const int tside = targetSide[i], tu = ts.Count(0), tv = ts.Count(1);
@@ -432,10 +555,9 @@ bool KAM_SurfaceAlignOperator::Align() {
                     !work->SetRational(true))
                     return false;
                 for (int k = 1; k + 1 < m; ++k) {
-                    int a, b, ta, tb;
-                    BoundaryIndex(side, k, cu, cv, a, b);
+                    int ta, tb;
                     BoundaryIndex(tside, k, tu, tv, ta, tb);
-                    if (!work->SetWeight(a, b, ts.Weight(ta, tb))) return false;
+                    if (!AdoptRowWeight(*work, side, k, ts.Weight(ta, tb), OwnedRows(*work, i, c))) return false;
                 }
             }
             if (!targetCurve[i] || c[i] != 0) {
@@ -484,6 +606,15 @@ bool KAM_SurfaceAlignOperator::Align() {
                                                              : (1 - s) * range[i].t0 + s * range[i].t1;
             }
         }
+    }
+
+    // H.3 Each open edge uses the part of its target between its first and last target parameters.
+    // At an end of that part where the target turns by more than the corner angle, the side left
+    // out gives the cross direction there; then the target is cut to the part. Both on a copy: the
+    // caller's strip stays as it was.
+    for (int i = 0; i < 4; ++i) {
+        if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i] || pc[i % 2] >= 0) continue;
+        if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
     }
 
     // I. Inputs of the steps.

@@ -21,8 +21,10 @@
 // factor on a surface not clamped at both ends of either direction is such a failure).
 //
 // With Adapt and Adopt on an edge the copy takes the union of its own knots and the target's along
-// the edge (and the target's degree when higher); when either is rational its boundary row takes
-// the target's weights, the target's end weights being changed to the copy's corner weights. Such
+// the edge (and the target's degree when higher), refined to carry a target without NURBS form that
+// follows no iso line to within Tolerance; when either is rational its boundary row takes the
+// target's weights, the target's end weights being changed to the copy's corner weights, and the
+// rows the steps rebuild next to it are scaled alike, so that their ratios across stay. Such
 // adopted targets, like the strips of pinned edges, are local to the run: the caller's strips are
 // never replaced. Without Adopt the edge's samples map onto the target by foot points, or by arc
 // length (ArcLengthMapping, or a foot point farther than FootPointTolerance); usable EndPositions

@@ -9,6 +9,10 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/alignment_rows.h"
 #include "kernel/fitting/curve_fit.h"
+#include "kernel/fitting/fit_system.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_on_surface_strip.h"
 
 namespace {
 
@@ -21,6 +25,13 @@ constexpr double kRetryFraction = 0.001;
 // Two end values of u' within this fraction of their mean count as equal when ends are combined.
 constexpr double kEqualSpeedFraction = 0.01;
 constexpr int kMaxOrder = 4;
+// Fits of a transferred row's part along the edge: samples per sample interval, the weight of the
+// part across the target's tangent plane against 1 for the rest, and the highest degree along.
+constexpr int kDenseSamples = 8;
+constexpr double kNormalWeight = 1000.0;
+constexpr int kMaxDegreeAlong = 32;
+// Trim tolerance of the target copies cut to the edge's range.
+constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 
 int CountIn(const KAM_Matrix<KAM_Point3d>& grid, int direction) { return direction == 0 ? grid.Rows() : grid.Columns(); }
 bool AtEnd(int edge) { return edge == 1 || edge == 2; }
@@ -132,6 +143,9 @@ private:
     void AlignStripOrder1(int e);
     void AlignStripHigher(int e);
     bool TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
+    bool TransferRow0(int e);
+    bool TransferRow1(int e, const double* alpha, const double* beta);
+    bool PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& target, int& side) const;
     void DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     void DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     void FitRow(int e, const KAM_ArrayHolder<KAM_Point3d>& targets, double bending);
@@ -323,7 +337,209 @@ void EdgeStep::AlignPlane(int e) {
     }
 }
 
+// Whether a target's knots along the edge, moved onto the edge's domain, are the edge's own.
+bool KnotsMatch(const KAM_KnotVector& target, const KAM_KnotVector& own) {
+    const KAM_Interval d = own.Domain();
+    if (!d.IsSet() || target.Degree() < 1) return false;
+    KAM_KnotVector copy(target);
+    if (copy.Domain() != d && !copy.SetDomainInterval(d)) return false;
+    return own.IsEqual(copy, std::fabs(d.Length()) * KAM_ZERO_TOLERANCE);
+}
+
+// The first and last strip parameters of an edge as an increasing interval; reversed when they run
+// backwards (a copy of the target reversed then runs on the negated values). False unless the strip
+// parameters follow the samples linearly: only then does the target's own parameter run with the
+// edge's, so that its rows can stand for the edge's without a change of parameter.
+bool TargetCut(const KAM_Array<double>& s, const KAM_Array<double>& t, KAM_Interval& cut, bool& reversed) {
+    const int n = s.GetCount();
+    if (n < 2 || t.GetCount() != n || !IsUsable(s[0]) || !IsUsable(s[n - 1]) || s[0] == s[n - 1] || t[0] == t[n - 1])
+        return false;
+    const double scale = (s[n - 1] - s[0]) / (t[n - 1] - t[0]);
+    const double tolerance = std::fabs(s[n - 1] - s[0]) * KAM_ZERO_TOLERANCE;
+    for (int j = 1; j + 1 < n; ++j)
+        if (!IsUsable(s[j]) || !(std::fabs(s[0] + (t[j] - t[0]) * scale - s[j]) <= tolerance)) return false;
+    reversed = s[n - 1] < s[0];
+    cut = reversed ? KAM_Interval(-s[0], -s[n - 1]) : KAM_Interval(s[0], s[n - 1]);
+    return true;
+}
+
+// The strip's own NURBS curve becomes the boundary row when, cut to the edge's range and running
+// with it, it has the edge's knots and, with its end weights moved onto the row's, the row's weights.
+bool EdgeStep::TransferRow0(int e) {
+    const KAM_Strip& strip = *m_in.strips[e];
+    KAM_Interval cut;
+    bool reversed = false;
+    if (m_in.edgeTransferOrder[e] < 0 ||
+        !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed) || !strip.HasNurbsForm())
+        return false;
+    const KAM_NurbsCurve3d_ptr source = strip.GetNurbsCurve();
+    if (!source) return false;
+    KAM_NurbsCurve3d curve(*source);
+    if (reversed && !curve.Reverse()) return false;
+    if (curve.Domain() != cut && !curve.Trim(cut, kTrimTolerance)) return false;
+    KAM_NurbsCurveBase& engine = curve.Engine();
+    if (!KnotsMatch(engine.Knots(), *m_in.knots[m_edge[e].a])) return false;
+    const KAM_Array<double>& w = m_edge[e].w[0];
+    KAM_ObjectArray<KAM_Point3d>& row = m_rows[0][e];
+    const int m = row.GetCount();
+    if (engine.Count() != m || w.GetCount() != m) return false;
+    double q = 1.0;
+    if (!engine.IsRational()) (void)engine.SetRational(true);  // a polynomial curve always can
+    if (!engine.ChangeEndWeights(w[0], w[m - 1], q)) return false;
+    for (int i = 0; i < m; ++i)
+        if (engine.Weight(i) != w[i]) return false;  // exact: adoption gave the row these very weights
+    KAM_ObjectArray<KAM_Point3d> points(m);
+    points.SetCount(m);
+    for (int i = 0; i < m; ++i)
+        if (!curve.GetCV(i, points[i])) return false;
+    row = points;
+    return true;
+}
+
+// The surface of an on-surface target strip along one of its boundary sides, cut to the edge's
+// range, running with the edge and of at least `order` degree across; false unless its knots along
+// are the edge's.
+bool EdgeStep::PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& target, int& side) const {
+    const KAM_CurveOnSurfaceStrip* strip = KAM_KindCast<KAM_CurveOnSurfaceStrip>(m_in.strips[e]);
+    KAM_Interval cut;
+    bool reversed = false;
+    if (!strip || !strip->HasNurbsForm() ||
+        !TargetCut(*m_in.stripParams[e], *m_in.sampleParams[m_edge[e].a], cut, reversed))
+        return false;
+    side = strip->BoundarySide();
+    if (side < 0 || side > 3) return false;
+    target = strip->NurbsSurface();
+    if (!target) return false;
+    const int along = side % 2, across = 1 - along;
+    if (reversed && !target->Reverse(along)) return false;
+    if (target->Domain(along) != cut && !target->Trim(along, cut, kTrimTolerance)) return false;
+    if (!KnotsMatch(target->Knots(along), *m_in.knots[m_edge[e].a])) return false;
+    if (target->Degree(across) < order && !target->IncreaseDegree(across, order)) return false;
+    return target->Count(across) > order && target->IsClamped(across, AtEnd(side) ? 1 : 0);
+}
+
+// Exact transfer of order 1: the new cross derivative alpha Su + beta Sv built on the target's own
+// rows at every control point, so that no fit stands between the target and the row.
+bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
+    KAM_NurbsSurface_ptr target;
+    int side = -1;
+    if (!PrepareTargetSurface(e, 1, target, side)) return false;
+    KAM_NurbsCurve3d_ptr R[2];
+    for (int d = 0; d < 2; ++d)
+        if (!target->EdgeRowCurve(side, d, R[d]) || !R[d]) return false;
+    const Edge& edge = m_edge[e];
+    const KAM_ObjectArray<KAM_Point3d>& row0 = m_rows[0][e];
+    // Built apart and taken only when complete: on failure the caller fits the row instead.
+    const int m = m_rows[1][e].GetCount();
+    KAM_ObjectArray<KAM_Point3d> row1(m);
+    row1.SetCount(m);
+    if (R[0]->Count() != m || R[1]->Count() != m || row0.GetCount() != m) return false;
+    const int across = 1 - side % 2;
+    double ft = 0.0;
+    if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target->Knots(across), 1, &ft)) return false;
+    const double speed = target->Degree(across) * ft;
+    KAM_ObjectArray<KAM_Point3d> p0(m), p1(m);
+    p0.SetCount(m);
+    p1.SetCount(m);
+    for (int i = 0; i < m; ++i)
+        if (!R[0]->GetCV(i, p0[i]) || !R[1]->GetCV(i, p1[i])) return false;
+    auto cross = [&](int i) {
+        return (speed * R[1]->Engine().Weight(i) / R[0]->Engine().Weight(i)) * (p1[i] - p0[i]);
+    };
+    // The strip's cross partial continues the target out of its side: the rows run the other way
+    // or the same way, told by the first control point, where both are the end derivative.
+    const KAM_Array<double>& s = *m_in.stripParams[e];
+    const KAM_SurfaceDerivatives start = m_in.strips[e]->SurfaceDerivatives(s[0], 1, Side(e, 0));
+    const double orientation = DotProduct3d(start.su, cross(0));
+    if (!std::isfinite(orientation) || orientation == 0.0) return false;
+    const double sign = orientation < 0 ? -1.0 : 1.0;
+    const KAM_KnotVector& along = *m_in.knots[edge.a];
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    const double t0 = t[0], t1 = t[t.GetCount() - 1];
+    const KAM_Interval domain = along.Domain(), rowDomain = R[0]->Domain();
+    if (!domain.IsSet() || !rowDomain.IsSet() || t0 == t1) return false;
+    const bool simple = !target->IsRational() && along.Count() == along.Degree() + 1 && along.IsClamped(-1);
+    const int pa = along.Degree();
+    const double L = rowDomain.Length();
+    const bool alongFit = !simple && (beta[0] != 0.0 || beta[1] != 0.0);
+    if (alongFit && (m_in.closedContinuity[edge.a] >= 0 || pa > kMaxDegreeAlong)) return false;
+    for (int i = 0; i < m; ++i) {
+        const double g = along.GrevilleAbscissa(i);
+        if (!IsUsable(g)) return false;
+        const double x = (g - t0) / (t1 - t0);
+        const double a = (1 - x) * alpha[0] + x * alpha[1];
+        KAM_Point3d v = (sign * a) * cross(i);
+        if (simple) {
+            if (i < pa) v += ((pa - i) * beta[0] / L) * (p0[i + 1] - p0[i]);
+            if (i > 0) v += (i * beta[1] / L) * (p0[i] - p0[i - 1]);
+        }
+        row1[i] = row0[i] + (edge.w[0][i] / (edge.w[1][i] * edge.degree * edge.f[0])) * v;
+    }
+    if (!alongFit) {
+        m_rows[1][e] = row1;
+        return true;
+    }
+    // beta Sv has no exact form on the rows of a multi-span or rational edge (the Greville product
+    // leaves the tangent plane by some 1e-3 rad): it is fitted densely, its part along the target's
+    // normal weighted far above the rest, so that the error goes into the slide along the edge.
+    const int n = t.GetCount();
+    KAM_Array<double> at(kDenseSamples * (n - 1) + 1);
+    for (int j = 0; j + 1 < n; ++j)
+        for (int k = 0; k < kDenseSamples; ++k) at.Append(t[j] + (t[j + 1] - t[j]) * k / double(kDenseSamples));
+    at.Append(t[n - 1]);
+    const int pa1 = pa + 1, size = 3 * m;
+    KAM_Matrix<double> normal(size, size), rhs(size, 1);
+    KAM_Array<double> table(pa1 * pa1);
+    table.SetCount(pa1 * pa1);
+    int columns[3 * (kMaxDegreeAlong + 1)];
+    double entries[3 * (kMaxDegreeAlong + 1)];
+    for (int j = 0; j < at.GetCount(); ++j) {
+        const double tt = at[j];
+        int span = -1;
+        const int towards = 2 * j < at.GetCount() ? 1 : -1;
+        if (!along.EvaluateBasis(tt, span, table.GetData(), towards) || span < pa) return false;
+        // Rational basis of row 1 and the weight functions of rows 0 and 1 at tt.
+        double w0 = 0, w1 = 0;
+        for (int c = 0; c <= pa; ++c) {
+            const int i = span - pa + c;
+            w0 += table[c] * edge.w[0][i];
+            w1 += table[c] * edge.w[1][i];
+        }
+        const double x = (tt - t0) / (t1 - t0);
+        const double b = (1 - x) * beta[0] + x * beta[1];
+        const double r = rowDomain.ParameterAt(domain.NormalizedParameterAt(tt));
+        const KAM_CurveDerivatives d0 = R[0]->DerivativesAt(r, 1, towards);
+        KAM_Point3d nrm = CrossProduct3d(R[1]->PointAt(r, towards) - d0.point, d0.d1);
+        if (nrm.SquaredLength() <= kSquaredZero) continue;
+        nrm.Normalize();
+        const KAM_Point3d goal = (b * w0 / (w1 * edge.degree * edge.f[0])) * d0.d1;
+        for (int axis = 0; axis < 4; ++axis) {
+            int count = 0;
+            for (int c = 0; c <= pa; ++c) {
+                const int i = span - pa + c;
+                const double basis = table[c] * edge.w[1][i] / w1;
+                if (axis < 3) {
+                    columns[count] = 3 * i + axis;
+                    entries[count++] = basis;
+                } else {
+                    for (int q = 0; q < 3; ++q) {
+                        columns[count] = 3 * i + q;
+                        entries[count++] = kNormalWeight * basis * nrm[q];
+                    }
+                }
+            }
+            const double value = axis < 3 ? goal[axis] : kNormalWeight * DotProduct3d(goal, nrm);
+            kam_fit::AddRow(columns, entries, count, &value, normal, rhs);
+        }
+    }
+    if (!kam_fit::SolveNormalEquations(normal, rhs)) return false;
+    for (int i = 0; i < m; ++i) row1[i] += KAM_Point3d(rhs(3 * i, 0), rhs(3 * i + 1, 0), rhs(3 * i + 2, 0));
+    m_rows[1][e] = row1;
+    return true;
+}
+
 void EdgeStep::AlignStripOrder0(int e) {
+    if (TransferRow0(e)) return;
     const KAM_Strip& strip = *m_in.strips[e];
     const KAM_Array<double>& s = *m_in.stripParams[e];
     KAM_ArrayHolder<KAM_Point3d> targets(s.GetCount());
@@ -446,7 +662,8 @@ void EdgeStep::AlignStripOrder1(int e) {
 }
 
 // Derivative mode of order 1: the new cross derivative alpha Su + beta Sv of the strip's partials,
-// alpha and beta linear along the edge.
+// alpha and beta linear along the edge. False when there is nothing to fit: the ends are missing,
+// or the row was transferred exactly from the target's own rows.
 bool EdgeStep::TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& targets) {
     const KAM_Strip& strip = *m_in.strips[e];
     const KAM_Array<double>& s = *m_in.stripParams[e];
@@ -516,6 +733,7 @@ bool EdgeStep::TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& ta
             beta[i] = -beta[i];
         }
     }
+    if (m_in.edgeTransferOrder[e] >= 1 && TransferRow1(e, alpha, beta)) return false;
     const double t0 = t[0], t1 = t[n - 1];
     for (int j = 0; j < n; ++j) {
         if (!IsUsable(s[j]) || m_basis[m_edge[e].a].spans[j] < 0) {

@@ -17,6 +17,10 @@
 // into the grid by ApplyEdgeRows (with blendFactor 0 only the rows change, else the change spreads
 // into the interior).
 //
+// Where the strip parameters follow the samples linearly and the target has the edge's knots, the
+// boundary row is the target's own curve (with the row's weights), and in derivative mode row 1 is
+// built on the target surface's own rows instead of being fitted.
+//
 // An edge whose direction across is closed, whose strip is missing or invalid, or whose strip
 // parameters do not match the samples in count is left alone. Unset sample or strip parameters are
 // missing data: those samples are left out of the fits. Each step answers ApplyEdgeRows' result;

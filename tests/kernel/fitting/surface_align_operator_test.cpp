@@ -13,6 +13,7 @@
 #include "kernel/base/sum_surface.h"
 #include "kernel/fitting/alignment_rows.h"
 #include "kernel/fitting/surface_edge_align.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
@@ -424,15 +425,16 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
 // Weights that vary along the edge: with the target's knots and weights adopted along the edge the
 // boundary row takes the target's weights and lies on the target. Both patches rational (a shared
 // rational boundary) or only the surface rational: the boundary row meets the target to 1e-6, and
-// row 1, a fit of the target's cross derivative with weights varying along it, comes close to
-// the target's tangent plane but not onto it.
+// the tangent planes agree to 1e-4 rad, whether row 1 is built on the target's own rows (transfer
+// 4) or fitted to the target's cross directions (transfer 0). One fit stays looser: the surface's
+// own steep weights along both rows, with the cross direction sampled rather than transferred.
 TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
     struct Row {
         bool neighbourWeights;
         int transfer;
         double angle;
     };
-    const Row rows[] = {{true, 4, 5e-4}, {true, 0, 5e-4}, {false, 4, 2e-3}, {false, 0, 2e-3}};
+    const Row rows[] = {{true, 4, 1e-4}, {true, 0, 2e-4}, {false, 4, 1e-4}, {false, 0, 1e-4}};
     for (const Row& row : rows)
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
@@ -615,34 +617,38 @@ TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
 KAM_NurbsSurface_ptr Copy(const KAM_NurbsSurface& s) { return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s)); }
 
 // All four edges at once: the rows of neighbouring edges share their corner points, and each edge
-// still meets its neighbour.
+// still meets its neighbour. With the neighbours' derivatives taken with their magnitudes (transfer
+// 4) the net comes out as one with theirs, to 1e-6 in curvature. With only their directions taken
+// (transfer 0) each edge keeps the surface's own cross magnitudes, which differ from edge to edge,
+// and the corner rules then hand the points next to a corner, shared by two edges, to the rows of
+// the other edge: near the corners curvature is met to some 4e-2 (2e-5 for one edge alone).
 TEST(SurfaceAlignOperator, FourEdgesAtOnceMeetTheirNeighbours) {
-    for (int order = 0; order <= 2; ++order) {
-        SCOPED_TRACE(testing::Message() << "order " << order);
-        Disturbance disturbance;
-        disturbance.z = 0.002;
-        disturbance.xy = 0.001;
-        KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 8);
-        KAM_NurbsSurface_ptr neighbours[4];
-        KAM_SurfaceAlignOperator op;
-        op.Surface = KAM_Surface_ptr(input);
-        for (int e = 0; e < 4; ++e) {
-            neighbours[e] = NeighbourPatch(e, e == 2, kDegree, 8);
-            op.TargetStrips[e] = SideStrip(neighbours[e], e);
-            op.Continuity[e] = order;
+    for (int transfer : {0, 4})
+        for (int order = 0; order <= 2; ++order) {
+            SCOPED_TRACE(testing::Message() << "transfer " << transfer << " order " << order);
+            Disturbance disturbance;
+            disturbance.z = 0.002;
+            disturbance.xy = 0.001;
+            KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, -1, kDegree, 8);
+            KAM_NurbsSurface_ptr neighbours[4];
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            for (int e = 0; e < 4; ++e) {
+                neighbours[e] = NeighbourPatch(e, e == 2, kDegree, 8);
+                op.TargetStrips[e] = SideStrip(neighbours[e], e);
+                op.Continuity[e] = order;
+                op.TransferOrder[e] = transfer;
+            }
+            ASSERT_TRUE(op.Align());
+            for (int e = 0; e < 4; ++e) {
+                SCOPED_TRACE(testing::Message() << "edge " << e);
+                Aligned a;
+                a.neighbour = neighbours[e];
+                Tolerances tol;
+                tol.curvature = transfer > 0 ? 1e-6 : 5e-2;
+                ExpectContinuity(MeasureEdge(*op.ResultSurface(), e, a, Target::kStrip), order, Target::kStrip, tol);
+            }
         }
-        ASSERT_TRUE(op.Align());
-        for (int e = 0; e < 4; ++e) {
-            SCOPED_TRACE(testing::Message() << "edge " << e);
-            Aligned a;
-            a.neighbour = neighbours[e];
-            // Near the corners the rows of two edges are reconciled by copying and averaging, which
-            // costs curvature accuracy there: measured 4e-2 at the worst corner, 2e-3 mid-edge.
-            Tolerances tol;
-            tol.curvature = 5e-2;
-            ExpectContinuity(MeasureEdge(*op.ResultSurface(), e, a, Target::kStrip), order, Target::kStrip, tol);
-        }
-    }
 }
 
 // Where two constrained edges disagree at their corner, the corner is the mean of both targets.
@@ -697,6 +703,172 @@ TEST(SurfaceAlignOperator, PlaneAtOrderOneSetsSecondRowOnNormals) {
                 EXPECT_LT(std::fabs(plane.DistanceTo(row0[i])), 1e-12);
             }
         }
+}
+
+// Target rows taken over without a fit, weights varying along the edge: with the target's knots
+// and weights adopted the boundary row is the target's own side row (to rounding), also when it runs
+// against the edge. Row 1 is built on the target's rows: with no slide along the edge kept (end
+// continuity 1) the tangent planes agree to the measurement's accuracy; with the slide kept its
+// part along the edge, which has no exact form on these rows, is fitted and they agree to 2e-5.
+TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
+    for (bool slide : {false, true})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge) {
+                SCOPED_TRACE(testing::Message() << (slide ? "slide" : "no slide") << (against ? " against" : "")
+                                                << " edge " << edge);
+                const Disturbance disturbance;
+                int x0, y0;
+                NeighbourCorner(edge, x0, y0);
+                Aligned a;
+                a.neighbour = GraphPatch(x0, y0, nullptr, edge % 2);
+                if (against) {
+                    ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                }
+                KAM_SurfaceAlignOperator op;
+                op.Surface = KAM_Surface_ptr(GraphPatch(0, 0, &disturbance, edge % 2));
+                op.Continuity[edge] = 1;
+                op.TransferOrder[edge] = 4;
+                op.Adapt[edge] = true;
+                op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = slide ? 0 : 1;
+                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                ASSERT_TRUE(op.Align());
+                a.result = op.ResultSurface();
+                ASSERT_TRUE(a.result);
+                const KAM_ObjectArray<KAM_Point3d> row = Row(*a.result, edge, 0);
+                const KAM_ObjectArray<KAM_Point3d> side = Row(*a.neighbour, OppositeSide(edge), 0);
+                ASSERT_EQ(row.GetCount(), side.GetCount());
+                const int m = row.GetCount();
+                for (int i = 0; i < m; ++i) EXPECT_LE(Dist(row[i], side[against ? m - 1 - i : i]), 1e-15);
+                Tolerances tol;
+                tol.angle = slide ? 2e-5 : 1e-7;
+                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 1, Target::kStrip, tol);
+            }
+}
+
+// Distance from p to a curve, by a scan and a golden search.
+double DistanceToCurve(const KAM_Curve3d& curve, const KAM_Point3d& p) {
+    const KAM_Interval d = curve.Domain();
+    constexpr int kScan = 200;
+    double best = 1e300, bestT = d.t0;
+    for (int i = 0; i <= kScan; ++i) {
+        const double t = d.ParameterAt(double(i) / kScan);
+        const double dist = Dist(curve.PointAt(t, 0), p);
+        if (dist < best) best = dist, bestT = t;
+    }
+    const double h = d.Length() / kScan;
+    double t = bestT;
+    query_test::GoldenMinimum([&](double x) { return Dist(curve.PointAt(x, 0), p); }, std::max(d.Min(), bestT - h),
+                              std::min(d.Max(), bestT + h), t);
+    return Dist(curve.PointAt(t, 0), p);
+}
+
+// A target that follows no iso line of its surface has no NURBS form: an adapted edge takes knots
+// refined by fitting the target on the merged knots until the fit meets the tolerance, so that the
+// edge then meets the target as closely. Without Adapt, or with a tolerance that the merged knots
+// already meet, the edge keeps its three spans and meets the target to what they carry (6e-7).
+TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
+    struct Row {
+        bool adapt;
+        double tolerance, gap;
+        bool refined;
+    };
+    const Row rows[] = {{false, 1e-9, 1e-6, false}, {true, 1e-3, 1e-6, false}, {true, 1e-7, 1e-7, true},
+                        {true, 1e-9, 2e-9, true}};
+    for (const Row& row : rows)
+        for (int edge : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << (row.adapt ? "adapt" : "keep") << " tolerance " << row.tolerance
+                                            << " edge " << edge);
+            const KAM_NurbsSurface_ptr neighbour = NeighbourPatch(edge, false);
+            // Across the neighbour's side: from its first corner, bowing into it, to its last.
+            const int along = edge % 2, side = OppositeSide(edge);
+            const KAM_Interval d = neighbour->Domain(along), cross = neighbour->Domain(1 - along);
+            const double at = side == 1 || side == 2 ? cross.t1 : cross.t0;
+            const double into = side == 1 || side == 2 ? -0.15 : 0.15;
+            KAM_NurbsCurve2d_ptr path = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, ClampedKnots(3, 1))));
+            for (int i = 0; i < 4; ++i) {
+                const double a = d.ParameterAt(i / 3.0), b = at + (i == 1 || i == 2 ? into : 0.0);
+                ASSERT_TRUE(path->SetCV(i, along == 0 ? KAM_Point2d(a, b) : KAM_Point2d(b, a)));
+            }
+            const KAM_CurveOnSurface_ptr onSurface = KAM_CurveOnSurface_ptr::Adopt(
+                new KAM_CurveOnSurface(KAM_Curve2d_ptr(path), KAM_Surface_ptr(neighbour), false, false));
+            const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(onSurface));
+            ASSERT_FALSE(strip->HasNurbsForm());
+            const Disturbance disturbance;
+            const KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance);
+            KAM_SurfaceAlignOperator op;
+            op.Surface = KAM_Surface_ptr(input);
+            op.Continuity[edge] = 0;
+            op.Adapt[edge] = row.adapt;
+            op.Tolerance = row.tolerance;
+            op.TargetStrips[edge] = strip;
+            ASSERT_TRUE(op.Align());
+            const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+            ASSERT_TRUE(result);
+            double gap = 0.0;
+            const KAM_Interval e = result->Domain(along);
+            for (int k = 0; k < kStations; ++k) {
+                const KAM_Point3d p = EdgePoint(*result, edge, e.ParameterAt((k + 0.5) / kStations));
+                gap = std::max(gap, DistanceToCurve(*strip, p));
+            }
+            EXPECT_LT(gap, row.gap);
+            EXPECT_EQ(result->Count(along) > input->Count(along), row.refined);
+        }
+}
+
+// A target that turns at a corner, the edge aligned to the leg after it (end positions on the
+// corner and the leg's end): the leg before the corner is recorded there as the target's cross
+// data and the target is cut to the leg, so that with the start held to the target's cross
+// direction (end continuity 1) the surface leaves the corner as that record says; without, the
+// plane's own tangent plane holds. The caller's strip keeps its domain and gets no records.
+TEST(SurfaceAlignOperator, CornerOfTheTargetGivesTheCrossDirectionThere) {
+    // The plane z = 0 over [-2, 2]^2, and on it the path (1, -0.5) -> (0, 0) -> (0, 1).
+    const std::vector<double> unit = ClampedKnots(1, 1);
+    const KAM_NurbsSurface_ptr plane = MakeSurface(1, 1, unit, unit, [](int i, int j) {
+        return KAM_Point3d(-2.0 + 4.0 * i, -2.0 + 4.0 * j, 0.0);
+    });
+    auto uv = [](double x, double y) { return KAM_Point2d((x + 2.0) / 4.0, (y + 2.0) / 4.0); };
+    KAM_NurbsCurve2d_ptr path = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0.0, 1.0, 2.0})));
+    ASSERT_TRUE(path->SetCV(0, uv(1.0, -0.5)));
+    ASSERT_TRUE(path->SetCV(1, uv(0.0, 0.0)));
+    ASSERT_TRUE(path->SetCV(2, uv(0.0, 1.0)));
+    const KAM_CurveOnSurface_ptr onPlane = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(KAM_Curve2d_ptr(path), KAM_Surface_ptr(plane), false, false));
+    const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(onPlane));
+    const KAM_Interval before = strip->Domain();
+    // The cross direction at the corner of the leg after it: the leg before it recorded there,
+    // the strip cut to the leg.
+    KAM_Strip_ptr cut(strip->Duplicate());
+    ASSERT_TRUE(cut);
+    cut->AddCrossDerivatives(cut->DerivativesAt(1.0, cut->Order(), -1), 1.0);
+    ASSERT_TRUE(cut->Trim(KAM_Interval(1.0, 2.0), KAM_PARAMETER_TOLERANCE));
+    const KAM_Point3d recorded = cut->SurfaceDerivatives(1.0, 1, 1).su;
+    ASSERT_GT(AngleBetween3d(recorded, strip->SurfaceDerivatives(1.0, 1, 1).su), 0.1);
+    // A bicubic over the unit square, lifted off the plane; edge 3 lies on the leg x = 0.
+    const std::vector<double> cubic = ClampedKnots(3, 1);
+    const KAM_NurbsSurface_ptr input = MakeSurface(3, 3, cubic, cubic, [](int i, int j) {
+        return KAM_Point3d(i / 3.0, j / 3.0, 0.05 * std::sin(i + 2.0 * j + 0.5));
+    });
+    for (int startContinuity : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "start continuity " << startContinuity);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.Continuity[3] = 1;
+        op.EndContinuity[3][0] = startContinuity;
+        op.UseEndPositions[3] = true;
+        op.EndPositions[3][0] = KAM_Point3d(0, 0, 0);
+        op.EndPositions[3][1] = KAM_Point3d(0, 1, 0);
+        op.TargetStrips[3] = strip;
+        ASSERT_TRUE(op.Align());
+        const KAM_Surface_ptr result = op.ResultSurface();
+        ASSERT_TRUE(result);
+        const KAM_SurfaceDerivatives corner = result->DerivativesAt(0.0, 0.0, 1, 1, 1);
+        EXPECT_LT(Dist(corner.point, KAM_Point3d(0, 0, 0)), 1e-12);
+        // Held to the target's cross direction, or moved into the plane's own tangent plane.
+        const double angle = AngleBetween3d(corner.su, startContinuity ? recorded : KAM_Point3d(1, 0, 0));
+        EXPECT_LT(std::min(angle, KAM_PI - angle), 1e-9);
+    }
+    EXPECT_EQ(strip->SampleCount(), 0);
+    EXPECT_EQ(strip->Domain(), before);
 }
 
 bool SameNet(const KAM_NurbsSurface& a, const KAM_NurbsSurface& b) { return a.IsEqual(b, 0.0); }
