@@ -25,6 +25,8 @@ constexpr double kClosedTolerance = 0.001;
 constexpr int kSmoothDegree = 6;
 constexpr int kSmoothDegreeSingleSpan = 8;
 constexpr double kHighDegreeSmoothing = 0.01;
+// Corner conditions of a side that was not rebuilt reach this order.
+constexpr int kCornerOrder = 4;
 
 KAM_Array<double> CrossFactors(double scale, double ratio) {
     KAM_Array<double> f;
@@ -529,6 +531,12 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
         align.SmoothingWeights[edge] = std::max(smooth, high ? kHighDegreeSmoothing : 0.0);
         align.ArcLengthMapping[edge] = !creator.m_refined && !creator.m_hasCouplings && creator.m_reparametrize[i];
         align.Adopt[edge] = nurbs[i] && !refit;
+        // Without refit the edge keeps the side's own knots.
+        align.Adapt[edge] = !refit;
+        // A side that was not rebuilt keeps the cross lengths of its corners, orders 1 to 4, with
+        // weight 1 at both ends.
+        for (int k = 0; k < kCornerOrder; ++k)
+            for (int e = 0; e < 2; ++e) align.ScaleFactors[k][edge][e] = rebuild[i] ? 0.0 : 1.0;
     }
     KAM_Ptr<KAM_NurbsSurface> aligned;
     if (align.Align()) aligned = align.ResultSurface();

@@ -12,6 +12,7 @@
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 #include "kernel/nurbs/law.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_curve.h"
 
@@ -31,6 +32,10 @@ constexpr double kMismatchLimit = 0.001;
 constexpr double kMinimalGain = 0.01;
 // Fairing weights are halved down to this value, then dropped.
 constexpr double kFairingFloor = 0.01;
+// Tolerance of the parameter at a length fraction.
+constexpr double kLengthFractionTolerance = 0.001;
+// Knot vectors closer than this fraction of the domain are the same.
+constexpr double kKnotEqualityFraction = 1.490116119385e-8;
 
 void InsertSorted(KAM_Array<double>& list, double value) {
     int at = 0;
@@ -102,6 +107,40 @@ bool RefineNear(KAM_KnotVector& k, double x, double fraction, int maxMultiplicit
     if (g - u < a) return insert(u + a);
     if (w - g < a) return insert(w - a);
     return insert(g);
+}
+
+// Without a new knot: the multiplicity of the span end nearer to the worst point's Greville
+// abscissa (the upper one in the middle, the knot itself on a knot) is raised.
+bool RaiseNearestEnd(KAM_KnotVector& k, double x, int maxMultiplicity, int spanLimit) {
+    const KAM_Interval d = k.Domain();
+    double g = k.KnotForGrevilleAbscissa(d.ParameterAt(x));
+    if (!KAM_IsNumber(g)) g = d.ParameterAt(x);
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    if (!k.GetDistinctKnots(values, mult) || values.GetCount() < 2) return false;
+    int j = 0;
+    while (j + 2 < values.GetCount() && values[j + 1] <= g) ++j;
+    double t = g;
+    if (!KAM_IsExactly(values[j], g)) t = g - values[j] < values[j + 1] - g ? values[j] : values[j + 1];
+    if (KAM_IsExactly(t, d.t0) || KAM_IsExactly(t, d.t1)) return false;
+    const int m = k.MultiplicityAt(t);
+    if (k.SpanCount() > spanLimit || m + 1 > maxMultiplicity) return false;
+    return k.InsertKnotToMultiplicity(t, m + 1);
+}
+
+// After a knot was added inside span `span` of `before`, that span's length is split between the
+// two new spans in proportion to their parameter lengths.
+void SplitSpanLength(const KAM_KnotVector& before, const KAM_KnotVector& after, int span, KAM_Array<double>& lengths) {
+    KAM_Array<double> b, a;
+    KAM_Array<int> bm, am;
+    if (!before.GetDistinctKnots(b, bm) || !after.GetDistinctKnots(a, am)) return;
+    if (a.GetCount() != b.GetCount() + 1 || span + 1 >= b.GetCount() || span + 2 >= a.GetCount()) return;
+    const double whole = b[span + 1] - b[span];
+    if (!(whole > 0.0)) return;
+    const double share = (a[span + 1] - a[span]) / whole;
+    const double total = lengths[span];
+    lengths[span] = share * total;
+    lengths.Insert(span + 1, (1.0 - share) * total);
 }
 
 }  // namespace
@@ -252,21 +291,31 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
                 KAM_Array<int> mult;
                 if (!kv[i].GetDistinctKnots(values, mult) || !NormalisedLengths(sideCurve[i], values, lengths, normalised))
                     continue;
-                bool agree = true;
-                for (int k = 0; k < lengths.GetCount(); ++k)
+                knotLengths[i] = lengths;
+                bool agree = lengths.GetCount() == normalised.GetCount();
+                for (int k = 0; agree && k < lengths.GetCount(); ++k)
                     if (std::fabs(lengths[k] - normalised[k]) > kArcLengthAgreement) agree = false;
                 if (agree) continue;
                 creator.m_reparametrize[i] = true;
                 kv[i] = Rebuild(kv[i].Degree(), lengths, mult, p);
             }
+    } else if (creator.m_shortEdgeTolerance > 0.0) {
+        // The short-edge rules need the lengths at the knots; nothing is rebuilt.
+        for (int i = 0; i < 2; ++i) {
+            KAM_Array<double> values, lengths, normalised;
+            KAM_Array<int> mult;
+            if (kv[i].GetDistinctKnots(values, mult) && NormalisedLengths(sideCurve[i], values, lengths, normalised))
+                knotLengths[i] = lengths;
+        }
     }
+    const double shortEdge = creator.m_shortEdgeTolerance > 0.0 ? creator.m_shortEdgeTolerance : 0.0;
 
     // The common knot vector, its span count and continuity
     KAM_Array<double> values;
     KAM_Array<int> mult;
     KAM_ObjectArray<KAM_Array<double>> maps;
     double mismatch = 0.0;
-    KAM_KnotVector k(kv, knotLengths, p, values, mult, maps, &mismatch, o, 0.0, creator.m_degree);
+    KAM_KnotVector k(kv, knotLengths, p, values, mult, maps, &mismatch, o, shortEdge, creator.m_degree);
     if (!k.IsValid(false)) return;
     if (creator.m_avoidMultipleKnots && values.GetCount() > 2)
         for (int v = 1; v + 1 < values.GetCount(); ++v) mult[v] = std::min(mult[v], 1);
@@ -285,6 +334,80 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
     if (creator.m_forceC1Approximation && k.Degree() >= 2) (void)k.CapInteriorMultiplicity();  // refused: stays as it was
     p = std::min(p, k.PeriodicContinuity());
     creator.m_refined = mismatch > kMismatchLimit && k.SpanCount() > 1;
+
+    bool followsK[2] = {false, false};
+    // A high mismatch: the sides whose knots were arc-length fractions follow K's knots through a law.
+    if (creator.m_refined) {
+        KAM_Array<double> kValues;
+        KAM_Array<int> kMult;
+        const bool haveKnots = k.GetDistinctKnots(kValues, kMult);
+        for (int i = 0; haveKnots && i < 2; ++i) {
+            if (!creator.m_reparametrize[i] || i >= maps.GetCount() || maps[i].GetCount() == 0 ||
+                maps[i].GetCount() != kValues.GetCount())
+                continue;
+            KAM_Array<double> parameters;
+            const KAM_Interval sd = sideCurve[i]->Domain();
+            for (int j = 0; j < maps[i].GetCount(); ++j) {
+                const double fraction = std::clamp(maps[i][j], 0.0, 1.0);
+                parameters.Append(CurveParameterAtLengthFraction(sideCurve[i], fraction, &sd, kLengthFractionTolerance));
+            }
+            KAM_Curve1d_ptr law;
+            if (!InterpolateLaw(kValues, parameters, p > 0, k.Degree() >= 3, law)) continue;
+            sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, sideCurve[i]));
+            creator.m_reparametrize[i] = false;
+            followsK[i] = true;
+        }
+    }
+
+    // Short edges: each span of K is as long as the shorter side makes it.
+    KAM_Array<double> spanLengths;
+    if (shortEdge > 0.0) {
+        const int spanCount = values.GetCount() - 1;
+        for (int s = 0; s < spanCount; ++s) {
+            double shortest = DBL_MAX;
+            for (int i = 0; i < 2 && i < maps.GetCount(); ++i) {
+                if (maps[i].GetCount() != values.GetCount()) continue;
+                const KAM_Interval piece = followsK[i] ? KAM_Interval(values[s], values[s + 1])
+                                                       : KAM_Interval(maps[i][s], maps[i][s + 1]);
+                const KAM_Interval sd = sideCurve[i]->Domain();
+                // Arc-length fractions stand for parameters of a side still reparametrised by length.
+                const KAM_Interval at = creator.m_reparametrize[i]
+                                            ? KAM_Interval(sd.ParameterAt(piece.t0), sd.ParameterAt(piece.t1))
+                                            : piece;
+                shortest = std::min(shortest, at.t1 > at.t0 ? CurveLength3d(sideCurve[i], &at) : 0.0);
+            }
+            spanLengths.Append(shortest < DBL_MAX ? shortest : 0.0);
+        }
+    }
+
+    // Rational sides keep their weights: brought onto K, their weights are fixed in the fit.
+    KAM_Array<double> fixedWeights[2];
+    auto takeWeights = [&](int i) {
+        fixedWeights[i].SetCount(0);
+        const KAM_NurbsCurve3d* side = dynamic_cast<const KAM_NurbsCurve3d*>(sideCurve[i].operator->());
+        if (!side || !side->IsRational()) return;
+        KAM_Ptr<KAM_NurbsCurve3d> onK = KAM_Ptr<KAM_NurbsCurve3d>::Adopt(new KAM_NurbsCurve3d(*side));
+        const KAM_Interval kd = k.Domain();
+        const double equal = std::fabs(kd.t1 - kd.t0) * kKnotEqualityFraction;
+        if (!onK->Engine().Knots().IsEqual(k, equal)) {
+            if (!onK->SetDomain(kd)) return;
+            if (onK->Degree() < k.Degree() && !onK->Engine().IncreaseDegree(k.Degree())) return;
+            if (onK->Engine().PeriodicContinuity() > p && p >= 0 && !onK->Engine().SetPeriodicContinuity(p)) return;
+            KAM_Array<double> kv2;
+            KAM_Array<int> km;
+            if (!k.GetDistinctKnots(kv2, km)) return;
+            for (int j = 1; j + 1 < kv2.GetCount(); ++j) {
+                const int missing = km[j] - onK->Engine().Knots().MultiplicityAt(kv2[j]);
+                double t = kv2[j];
+                if (missing > 0 && !onK->Engine().InsertKnotAt(t, missing, 0.0, true)) return;
+            }
+            if (!onK->Engine().Knots().IsEqual(k, equal)) return;
+        }
+        for (int j = 0; j < onK->Count(); ++j) fixedWeights[i].Append(onK->Engine().Weight(j));
+        sideCurve[i] = onK;
+    };
+    takeWeights(0);
+    takeWeights(1);
 
     // Refinement of K until both boundaries are within tolerance
     const int maxMultiplicity = creator.m_avoidMultipleKnots ? 1 : k.Degree() - (creator.m_forceC1Approximation ? 1 : 0);
@@ -313,6 +436,7 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         approx.FairingWeights[0] = w1[i];
         approx.FairingWeights[1] = w2[i];
         approx.FairingWeights[2] = 0.0;
+        approx.Weights = fixedWeights[i];
         approx.ParameterMode = creator.m_reparametrize[i] ? KAM_Curve3dApproxOperator::kByArcLength
                                                           : KAM_Curve3dApproxOperator::kFollowInputParameter;
         if (!approx.Approximate()) {
@@ -357,7 +481,21 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         const KAM_Interval rd = boundaryCurves[i]->Domain();
         const double x = rd.NormalizedParameterAt(approx.ResultParameterAtMax);
         const KAM_KnotVector before = k;
-        if (!RefineNear(k, x, o, maxMultiplicity, spanLimit) || k.Compare(before)) {
+        double fraction = o;
+        int span = -1;
+        if (shortEdge > 0.0 && spanLengths.GetCount() > 0) {
+            KAM_Array<double> kValues;
+            KAM_Array<int> kMult;
+            if (k.GetDistinctKnots(kValues, kMult) && kValues.GetCount() == spanLengths.GetCount() + 1) {
+                const double t = rd.ParameterAt(x);
+                span = 0;
+                while (span + 1 < spanLengths.GetCount() && kValues[span + 1] <= t) ++span;
+                fraction = spanLengths[span] > 0.0 ? std::max(shortEdge / spanLengths[span], o) : DBL_MAX;
+            }
+        }
+        const bool refined = fraction > 0.5 ? RaiseNearestEnd(k, x, maxMultiplicity, spanLimit)
+                                            : RefineNear(k, x, fraction, maxMultiplicity, spanLimit);
+        if (!refined || k.Compare(before)) {
             k = before;
             finished[i] = true;
             recorded[i] = k;
@@ -368,7 +506,10 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
             }
             continue;
         }
-        // K changed: every side is approximated again on it.
+        // K changed: every side is approximated again on it, without fixed weights.
+        fixedWeights[0].SetCount(0);
+        fixedWeights[1].SetCount(0);
+        if (span >= 0 && k.SpanCount() > before.SpanCount()) SplitSpanLength(before, k, span, spanLengths);
         for (int s = 0; s < 2; ++s) {
             creator.m_maxDeviation[s] = 0.0;
             if (finished[s] && !recorded[s].Compare(k)) finished[s] = false;

@@ -657,3 +657,102 @@ TEST(BlendSurfaceCreator, BadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Face(side, spans) with weights varying along the edge (a rational edge curve) or with its
+// control points bunched towards x = 0, so that its parameter runs far from arc length.
+KAM_Surface_ptr ShapedFace(int side, int spans, bool rational, bool bunched) {
+    const int du = 3, dv = 3, cu = spans + 3, cv = 4;
+    KAM_NurbsSurface* s = new KAM_NurbsSurface(du, dv, cu, cv, rational);
+    std::vector<double> ku, kv = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < du; ++i) ku.push_back(0);
+    for (int i = 1; i < spans; ++i) ku.push_back(i);
+    for (int i = 0; i < du; ++i) ku.push_back(spans);
+    EXPECT_TRUE(s->Knots(0).SetKnots(ku.data(), int(ku.size())));
+    EXPECT_TRUE(s->Knots(1).SetKnots(kv.data(), int(kv.size())));
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < cv; ++j) {
+            const double f = double(i) / (cu - 1), a = double(j) / (cv - 1);
+            const double x = 10.0 * (bunched ? f * f * f : f);
+            const double y = side == 0 ? 3.0 * a : -2.0 - 3.0 * a;
+            const double z = 0.4 * std::sin(0.6 * x + side) + (side == 0 ? 0.5 : -0.3) * a * a + 0.3 * a;
+            EXPECT_TRUE(s->SetCV(i, j, {x, y, z}));
+            if (rational) {
+                EXPECT_TRUE(s->SetWeight(i, j, 1.0 + 0.6 * std::sin(1.3 * i)));
+            }
+        }
+    EXPECT_TRUE(s->IsValid());
+    return KAM_Surface_ptr::Adopt(s);
+}
+
+// The largest distance from the blend's edge v = i to the strip, both ways, by brute force.
+double EdgeDeviation(const KAM_Surface_ptr& blend, const KAM_Strip_ptr& strip, int i) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    const double v = i == 0 ? vd.t0 : vd.t1;
+    double worst = 0;
+    const int n = 1000;
+    for (int k = 0; k <= n; ++k) {
+        KAM_Point3d foot;
+        double t = 0, d = 0;
+        ClosestPointOnCurve(blend->PointAt(ud.ParameterAt(double(k) / n), v, 0, 0), *strip, foot, &t, &d);
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(BlendSurfaceCreator, RationalSideKeepsItsWeights) {
+    // Side 0 is a rational cubic edge and the blend is built at degree 5 along the sides: the edge
+    // is brought onto the common knot vector exactly and its weights are fixed in the boundary fit,
+    // so the blend's edge is the side's curve itself, and the blend meets both faces in position
+    // and tangent.
+    Fixture f;
+    f.face[0] = ShapedFace(0, 10, true, false);
+    f.strip[0] = EdgeStrip(f.face[0]);
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = 1;
+    creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = 1;
+    creator.m_degree = 5;
+    const KAM_Surface_ptr blend = Blend(creator, f);
+    ASSERT_TRUE(blend);
+    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(blend);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->IsRational());
+    EXPECT_EQ(s->Degree(0), 5);
+    EXPECT_LE(EdgeDeviation(blend, f.strip[0], 0), 1e-9);
+    EXPECT_LE(creator.m_maxDeviation[0], 1e-9);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "side " << i);
+        const Continuity m = Measure(blend, f.face[i], i);
+        EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
+        EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+    }
+}
+
+TEST(BlendSurfaceCreator, HighMismatchSidesAreRefittedByArcLength) {
+    // Side 1's parameter runs far from arc length: with arc-length correlation the common knot
+    // vector mismatches both sides, the sides are re-fitted through a length law, and the boundary
+    // then follows both strips within the tolerance on fewer spans than the sides have.
+    Fixture f;
+    f.face[1] = ShapedFace(1, 7, false, true);
+    f.strip[1] = EdgeStrip(f.face[1]);
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_arcLengthCorrelation = true;
+    creator.m_mergeKnots = true;
+    creator.m_mergeKnotsTolerance = 0.25;
+    creator.m_matching = false;
+    const KAM_Surface_ptr blend = Blend(creator, f);
+    ASSERT_TRUE(blend);
+    EXPECT_TRUE(creator.m_refined);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "side " << i);
+        EXPECT_FALSE(creator.m_reparametrize[i]);
+        const double d = EdgeDeviation(blend, f.strip[i], i);
+        EXPECT_LE(d, creator.m_deviationTolerance + 1e-6);
+        EXPECT_LE(creator.m_maxDeviation[i], creator.m_deviationTolerance + 1e-9);
+    }
+}
