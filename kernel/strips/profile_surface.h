@@ -107,10 +107,10 @@ public:
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
-    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8, 10, 12 and 14 the point, the v partials
-    // and Su (the other partials with u derivatives are zero). False in other modes (4, 7, the
-    // other tracking modes), for several profiles in the tracking modes or without a skin, outside
-    // the domains and for an invalid surface. Several profiles: their skin carried by the frame.
+    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8 to 15 the point, the v partials and Su
+    // (the other partials with u derivatives are zero). False in other modes (4, 7, 16 to 23), for
+    // several profiles in the tracking modes or without a skin, outside the domains and for an
+    // invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
