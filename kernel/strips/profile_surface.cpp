@@ -78,6 +78,9 @@ void KAM_ProfileSurface::InvalidateCaches() {
     m_revolved.Reset();
     m_seedGuide.SetCount(0);
     m_seedPairs.SetCount(0);
+    m_seedIndex.SetCount(0);
+    m_seedContact[0].SetCount(0);
+    m_seedContact[1].SetCount(0);
     ComputeStationFrames();
     ComputeLocalProfiles();
     BuildSkinSurface();

@@ -42,6 +42,12 @@ public:
     // The same with the profile also scaled so that its tracked point lies on the guide.
     static constexpr int kTrackPointAlongRail = 10;
     static constexpr int kTrackPointAboutFixedDirection = 14;
+    // Contact: the profile turned about the frame's Z until it touches the guide (its nearest
+    // approach), with Z the rail's unit first derivative (9, 11) or the fixed direction (13, 15).
+    static constexpr int kContactAlongRail = 9;
+    static constexpr int kContactAlongRailToo = 11;
+    static constexpr int kContactAboutFixedDirection = 13;
+    static constexpr int kContactAboutFixedDirectionToo = 15;
     // The nearest reference surface of a point that has none.
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
@@ -101,10 +107,10 @@ public:
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
     // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
-    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8, 10, 12 and 14 the point, the v partials
-    // and Su (the other partials with u derivatives are zero). False in other modes (4, 7, the
-    // other tracking modes), for several profiles in the tracking modes or without a skin, outside
-    // the domains and for an invalid surface. Several profiles: their skin carried by the frame.
+    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8 to 15 the point, the v partials and Su
+    // (the other partials with u derivatives are zero). False in other modes (4, 7, 16 to 23), for
+    // several profiles in the tracking modes or without a skin, outside the domains and for an
+    // invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
@@ -139,6 +145,15 @@ public:
     // The seed of the guide meeting at u (modes 8 and 12): the stored meetings of the rail samples,
     // interpolated by position between two, or the one that is set; unset when there is none.
     void InterpolateGuideSeed(double u, double& guideParameter, KAM_Point2d& parameters) const;
+    // Modes 9, 11, 13 and 15: the turn about the local z axis at which the first local profile comes
+    // nearest the guide, then the frame to the world (placement); index 0 and the pairs (guide
+    // parameter, profile parameter) and (turn angle, distance) of the contact. False, with the
+    // index kNoIndex and the pairs unset, when no contact is found or in another mode.
+    [[nodiscard]] bool TrackGuideContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
+                                           KAM_Point2d* pairs) const;
+    // The contact seed at u: the entries of the nearer rail sample whose entries are set; kNoIndex
+    // and unset pairs when there is none.
+    void NearestGuideSeed(double u, int& index, KAM_Point2d pairs[2]) const;
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
@@ -164,6 +179,13 @@ private:
         return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
     }
     bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
+    bool ContactsGuide() const { return m_frameMode >= kContactAlongRail && m_frameMode <= kContactAboutFixedDirectionToo &&
+                                        m_frameMode % 2 == 1; }
+    // The contact's start from the circles through the profile's samples: the nearest guide point.
+    [[nodiscard]] bool SearchContact(const KAM_Frame& frame, double& w, double& v, double& a) const;
+    // The contact at every rail sample inside the u domain, by the search.
+    void FillContactSeeds() const;
+    [[nodiscard]] bool EvaluateContact(double u, double v, double* values, int n, int sideU, int sideV) const;
     // TrackGuideAt, also giving the meeting's parameters on the revolved profile.
     [[nodiscard]] bool TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                   KAM_Point2d* parameters, KAM_Point2d* revolvedParameters) const;
@@ -211,6 +233,12 @@ private:
     // Per rail sample: the guide parameter and revolved-profile parameters of the meeting.
     mutable KAM_Array<double> m_seedGuide;
     mutable KAM_ObjectArray<KAM_Point2d> m_seedPairs;
+    // Contact modes: the profile's samples (local) and the guide's (world), and per rail sample the
+    // contact index and pairs.
+    mutable KAM_Array<double> m_profileSampleParameters, m_guideSampleParameters;
+    mutable KAM_ObjectArray<KAM_Point3d> m_profileSamplePoints, m_guideSamplePoints;
+    mutable KAM_Array<int> m_seedIndex;
+    mutable KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);
 

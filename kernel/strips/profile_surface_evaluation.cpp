@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/circle.h"
 #include "kernel/base/cone.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
@@ -115,6 +116,40 @@ constexpr double kSeamTolerance = 0.1;
 constexpr int kRevolvedSamples = 30;
 // A tracked point within half a degree of the plane z = 0 sweeps that plane rather than a cone.
 constexpr double kFlatTrackingAngle = 0.008726646259971648;
+constexpr int kSeedSteps = 30;
+
+// From a seed: Newton's method on the guide's local height (flat) or its angle from the local z axis
+// less the half angle (the cone's nappe of that angle), evaluating the guide itself; false when it
+// does not settle within the guide's domain.
+bool SweptGuideMeeting(const KAM_Curve3d& guide, const KAM_Xform& toLocal, bool flat, double halfAngle, double& w,
+                       KAM_Point3d& local) {
+    const KAM_Interval domain = guide.Domain();
+    const double c = std::cos(halfAngle), step = 1e-13 * domain.Length();
+    double t = w;
+    for (int i = 0; i < kSeedSteps; ++i) {
+        KAM_Point3d p, d;
+        if (!guide.Ev1Der(t, p, d, 0)) return false;
+        const KAM_Point3d l = toLocal.TransformPoint(p), dl = toLocal.TransformVector(d);
+        const double r = std::sqrt(l.SquaredLength());
+        double f = l.z, df = dl.z;
+        if (!flat) {
+            if (!(r > 0.0)) return false;
+            f = l.z - r * c;
+            df = dl.z - DotProduct3d(l, dl) / r * c;
+        }
+        if (!(std::fabs(df) > 0.0) || !std::isfinite(f)) return false;
+        const double next = t - f / df;
+        if (!(next >= domain.Min() - step && next <= domain.Max() + step)) return false;
+        const double moved = std::fabs(next - t);
+        t = std::clamp(next, domain.Min(), domain.Max());
+        if (moved <= step) {
+            w = t;
+            local = toLocal.TransformPoint(guide.PointAt(t, 0));
+            return local.IsSet();
+        }
+    }
+    return false;
+}
 
 KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
 
@@ -292,7 +327,28 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
     if (ScalesToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
         m_trackedPoint = m_localProfiles[0]->PointAt(m_trackingParameter, 0);
         m_trackedAngle = AngleBetween3d(KAM_Point3d(0, 0, 1), m_trackedPoint);
+        // A meeting per rail sample from the full search, the seed of the evaluations between.
+        KAM_Array<double> seeds;
+        KAM_ObjectArray<KAM_Point2d> pairs;
+        m_seedGuide.SetCount(0);
+        m_seedPairs.SetCount(0);
+        for (int j = 0; m_guide && j < m_railParameters.GetCount(); ++j) {
+            const double t = m_railParameters[j];
+            double w = KAM_UNSET_VALUE;
+            KAM_Point2d pair = KAM_UNSET_POINT2D;
+            KAM_Xform placement;
+            if (!(t >= m_uDomain.Min() && t <= m_uDomain.Max()) ||
+                !TrackGuide(t, FrameAt(t, 0), placement, &w, &pair, nullptr)) {
+                w = KAM_UNSET_VALUE;
+                pair = KAM_UNSET_POINT2D;
+            }
+            seeds.Append(w);
+            pairs.Append(pair);
+        }
+        m_seedGuide = seeds;
+        m_seedPairs = pairs;
     }
+    if (ContactsGuide()) FillContactSeeds();
     if (TurnsToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
         m_revolved = new KAM_RevolutionSurface(KAM_Curve3d_ptr(m_localProfiles[0]),
                                                KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.0, KAM_TWO_PI);
@@ -334,30 +390,38 @@ bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform&
     if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
     if (parameters) *parameters = KAM_UNSET_POINT2D;
     if (!TracksGuide() || !m_guide || !frame.IsValid()) return false;
-    KAM_Curve3d_ptr guide(m_guide->Duplicate());
     KAM_Xform toLocal, toWorld;
     toLocal.ChangeOfFrame(KAM_Frame(), frame);
     toWorld.ChangeOfFrame(frame, KAM_Frame());
-    if (!guide || !guide->Transform(toLocal)) return false;
     if (ScalesToGuide()) {
-        KAM_Array<double> gp;
-        KAM_ObjectArray<KAM_Point3d> gpoints;
-        SampleCurve3d(guide, gp, gpoints);
         // The tracked point sweeps the plane z = 0 or the cone about z through it.
         const double length = std::sqrt(m_trackedPoint.SquaredLength());
         if (!(length > 0.0)) return false;
+        const bool flat = std::fabs(m_trackedAngle - KAM_HALF_PI) <= kFlatTrackingAngle;
         KAM_Point3d g;
         double w = KAM_UNSET_VALUE;
-        bool met;
-        if (std::fabs(m_trackedAngle - KAM_HALF_PI) <= kFlatTrackingAngle) {
-            met = KAM_Plane().IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+        double seedW;
+        KAM_Point2d seedPair;
+        InterpolateGuideSeed(u, seedW, seedPair);
+        if (KAM_IsSet(seedW) && SweptGuideMeeting(*m_guide, toLocal, flat, m_trackedAngle, seedW, g)) {
+            w = seedW;
         } else {
-            KAM_Cone cone;
-            cone.halfAngle = m_trackedAngle;
-            met = cone.IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+            KAM_Curve3d_ptr guide(m_guide->Duplicate());
+            if (!guide || !guide->Transform(toLocal)) return false;
+            KAM_Array<double> gp;
+            KAM_ObjectArray<KAM_Point3d> gpoints;
+            SampleCurve3d(guide, gp, gpoints);
+            bool met;
+            if (flat) {
+                met = KAM_Plane().IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+            } else {
+                KAM_Cone cone;
+                cone.halfAngle = m_trackedAngle;
+                met = cone.IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
+            }
+            if (!met || !KAM_IsSet(w)) return false;
+            g = guide->PointAt(w, 0);
         }
-        if (!met || !KAM_IsSet(w)) return false;
-        g = guide->PointAt(w, 0);
         // The whole signed turn: the arcsine of the cross product alone would fold turns past a
         // right angle back.
         const double cross = m_trackedPoint.x * g.y - m_trackedPoint.y * g.x;
@@ -376,6 +440,8 @@ bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform&
         return true;
     }
     if (!m_revolved || m_revolvedGrid.Rows() == 0) return false;
+    KAM_Curve3d_ptr guide(m_guide->Duplicate());
+    if (!guide || !guide->Transform(toLocal)) return false;
     KAM_Point3d meeting;
     double w = KAM_UNSET_VALUE;
     KAM_Point2d uv = KAM_UNSET_POINT2D;
@@ -503,6 +569,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     if (m_profiles.GetCount() > 1) return EvaluateSkin(u, v, values, n, sideU, sideV);
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
     if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
+    if (ContactsGuide()) return EvaluateContact(u, v, values, n, sideU, sideV);
     // The contact and reference-surface tracking modes are not built: no untracked answer.
     if (m_frameMode > 7) return false;
     const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
@@ -559,7 +626,7 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
     const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
     // Exact on purpose: at the station the curve is the profile as given.
-    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide()) {
+    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide() && !ContactsGuide()) {
         if (!nurbs || m_frameMode > 7) return KAM_NurbsCurve3d_ptr();
         return KAM_NurbsCurve3d_ptr(m_profiles[0]->Duplicate());
     }
@@ -577,9 +644,12 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
         if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
         place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
-    } else if (TracksGuide()) {
+    } else if (TracksGuide() || ContactsGuide()) {
         const double at = KAM_IsUnset(u) ? m_stations[0] : u;
-        if (!m_localProfiles.GetCount() || !m_localProfiles[0] || !TrackGuideAt(at, FrameAt(at, side), place, nullptr, nullptr))
+        const KAM_Frame frame = FrameAt(at, side);
+        if (!m_localProfiles.GetCount() || !m_localProfiles[0] ||
+            !(TracksGuide() ? TrackGuideAt(at, frame, place, nullptr, nullptr)
+                            : TrackGuideContactAt(at, frame, place, nullptr, nullptr)))
             return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
     } else {
@@ -953,4 +1023,302 @@ void KAM_ProfileSurface::InterpolateGuideSeed(double u, double& guideParameter, 
     } else if (usable(hi)) {
         take(hi);
     }
+}
+
+namespace {
+
+// A local vector q in the frame's axes, and in the axes' u-derivatives.
+KAM_Point3d Placed(const KAM_Frame& f, const KAM_Point3d& q) { return q.x * f.xAxis + q.y * f.yAxis + q.z * f.zAxis; }
+KAM_Point3d Turned(double c, double s, const KAM_Point3d& q) {
+    return KAM_Point3d(c * q.x - s * q.y, s * q.x + c * q.y, q.z);
+}
+KAM_Point3d AboutZ(const KAM_Point3d& q) { return KAM_Point3d(-q.y, q.x, 0.0); }
+
+// Solves H x = b for the free variables by Cholesky; false when H is not positive there.
+bool SolvePositive(double h[3][3], const double b[3], const bool free[3], double x[3]) {
+    int index[3], m = 0;
+    for (int i = 0; i < 3; ++i)
+        if (free[i]) index[m++] = i;
+    double l[3][3] = {}, y[3] = {};
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = h[index[i]][index[j]];
+            for (int k = 0; k < j; ++k) sum -= l[i][k] * l[j][k];
+            if (i == j) {
+                if (!(sum > 1e-300)) return false;
+                l[i][i] = std::sqrt(sum);
+            } else {
+                l[i][j] = sum / l[j][j];
+            }
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        double sum = b[index[i]];
+        for (int k = 0; k < i; ++k) sum -= l[i][k] * y[k];
+        y[i] = sum / l[i][i];
+    }
+    for (int i = 0; i < 3; ++i) x[i] = 0.0;
+    for (int i = m - 1; i >= 0; --i) {
+        double sum = y[i];
+        for (int k = i + 1; k < m; ++k) sum -= l[k][i] * x[index[k]];
+        x[index[i]] = sum / l[i][i];
+    }
+    return true;
+}
+
+// The nearest approach of the guide G(w) and the profile p(v) turned by a about the frame's z axis
+// and placed: S = O + A Rz(a) p(v), F = G - S. Newton's method on |F|^2 / 2 in (w, v, a), with w and
+// v kept in their domains, Gauss-Newton where the Hessian is not positive, halving steps that do not
+// descend. With rates (O', X', Y', Z') the turn's rate a' by the implicit derivative of the
+// gradient's zero: H x' = -d(grad)/du.
+struct ContactState {
+    double w, v, a;
+    KAM_Point3d f, jac[3], g2, q0, q1, q2;
+    double grad[3];
+};
+
+bool ContactAt(const KAM_Curve3d& guide, const KAM_NurbsCurve3d& profile, const KAM_Frame& frame, ContactState& s) {
+    double g[9], p[9];
+    if (!guide.Evaluate(s.w, g, 2, 0) || !profile.Evaluate(s.v, p, 2, 0)) return false;
+    const double c = std::cos(s.a), sn = std::sin(s.a);
+    s.q0 = Turned(c, sn, PointOf(p));
+    s.q1 = Turned(c, sn, PointOf(p + 3));
+    s.q2 = Turned(c, sn, PointOf(p + 6));
+    s.f = PointOf(g) - frame.origin - Placed(frame, s.q0);
+    s.g2 = PointOf(g + 6);
+    s.jac[0] = PointOf(g + 3);
+    s.jac[1] = Placed(frame, s.q1) * -1.0;
+    s.jac[2] = Placed(frame, AboutZ(s.q0)) * -1.0;
+    for (int i = 0; i < 3; ++i) s.grad[i] = DotProduct3d(s.f, s.jac[i]);
+    return s.f.IsSet() && std::isfinite(s.grad[0] + s.grad[1] + s.grad[2]);
+}
+
+void ContactHessian(const KAM_Frame& frame, const ContactState& s, bool full, double h[3][3]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) h[i][j] = DotProduct3d(s.jac[i], s.jac[j]);
+    if (!full) return;
+    h[0][0] += DotProduct3d(s.f, s.g2);
+    h[1][1] -= DotProduct3d(s.f, Placed(frame, s.q2));
+    h[2][2] += DotProduct3d(s.f, Placed(frame, KAM_Point3d(s.q0.x, s.q0.y, 0.0)));
+    const double va = -DotProduct3d(s.f, Placed(frame, AboutZ(s.q1)));
+    h[1][2] += va;
+    h[2][1] += va;
+}
+
+bool SolveContactPoint(const KAM_Curve3d& guide, const KAM_NurbsCurve3d& profile, const KAM_Frame& frame, double& w,
+                       double& v, double& a, double& distance, const KAM_Point3d* rates, double* turnRate) {
+    const KAM_Interval box[2] = {guide.Domain(), profile.Domain()};
+    const double small[3] = {1e-13 * box[0].Length(), 1e-13 * box[1].Length(), 1e-13};
+    ContactState s;
+    s.w = std::clamp(w, box[0].Min(), box[0].Max());
+    s.v = std::clamp(v, box[1].Min(), box[1].Max());
+    s.a = a;
+    if (!ContactAt(guide, profile, frame, s)) return false;
+    bool settled = false, free[3] = {true, true, true};
+    for (int step = 0; step < 40 && !settled; ++step) {
+        // A variable at an end of its domain whose descent leads out stays there.
+        double* x[2] = {&s.w, &s.v};
+        for (int i = 0; i < 2; ++i)
+            free[i] = !((*x[i] <= box[i].Min() && s.grad[i] > 0) || (*x[i] >= box[i].Max() && s.grad[i] < 0));
+        double h[3][3], d[3], minus[3] = {-s.grad[0], -s.grad[1], -s.grad[2]};
+        ContactHessian(frame, s, true, h);
+        if (!SolvePositive(h, minus, free, d)) {
+            ContactHessian(frame, s, false, h);
+            for (int i = 0; i < 3; ++i) h[i][i] *= 1.0 + 1e-12;
+            if (!SolvePositive(h, minus, free, d)) return false;
+        }
+        const double before = s.f.SquaredLength();
+        ContactState next = s;
+        bool descended = false;
+        for (int half = 0; half < 30 && !descended && !settled; ++half) {
+            next.w = std::clamp(s.w + d[0], box[0].Min(), box[0].Max());
+            next.v = std::clamp(s.v + d[1], box[1].Min(), box[1].Max());
+            next.a = s.a + d[2];
+            if (!ContactAt(guide, profile, frame, next)) return false;
+            descended = next.f.SquaredLength() <= before * (1.0 + 1e-14) + 1e-300;
+            // Only the full step tells that the iteration has settled.
+            settled = half == 0 && std::fabs(next.w - s.w) <= small[0] && std::fabs(next.v - s.v) <= small[1] &&
+                      std::fabs(next.a - s.a) <= small[2];
+            for (double& e : d) e *= 0.5;
+        }
+        if (!descended && !settled) return false;
+        s = next;
+    }
+    if (!settled) return false;
+    w = s.w;
+    v = s.v;
+    a = std::remainder(s.a, KAM_TWO_PI);
+    distance = std::sqrt(s.f.SquaredLength());
+    if (turnRate) {
+        *turnRate = 0.0;
+        // F_u = -O' - A' q0; the columns' rates: 0, -A' q1, -A' (z x q0).
+        KAM_Frame rate;
+        rate.xAxis = rates[1], rate.yAxis = rates[2], rate.zAxis = rates[3];
+        const KAM_Point3d fu = (rates[0] + Placed(rate, s.q0)) * -1.0;
+        const KAM_Point3d ju[3] = {KAM_Point3d(0, 0, 0), Placed(rate, s.q1) * -1.0,
+                                   Placed(rate, AboutZ(s.q0)) * -1.0};
+        double b[3], h[3][3], x[3];
+        for (int i = 0; i < 3; ++i) b[i] = -(DotProduct3d(fu, s.jac[i]) + DotProduct3d(s.f, ju[i]));
+        ContactHessian(frame, s, true, h);
+        if (SolvePositive(h, b, free, x)) *turnRate = x[2];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool KAM_ProfileSurface::SearchContact(const KAM_Frame& frame, double& w, double& v, double& a) const {
+    if (m_profileSamplePoints.GetCount() == 0 || m_guideSamplePoints.GetCount() == 0) return false;
+    double best = KAM_UNSET_VALUE;
+    for (int i = 0; i < m_profileSamplePoints.GetCount(); ++i) {
+        const KAM_Point3d& p = m_profileSamplePoints[i];
+        KAM_Circle circle;
+        circle.radius = std::hypot(p.x, p.y);
+        if (!(circle.radius > KAM_ZERO_TOLERANCE)) continue;
+        circle.plane.origin = frame.origin + p.z * frame.zAxis;
+        circle.plane.xAxis = frame.xAxis;
+        circle.plane.yAxis = frame.yAxis;
+        circle.plane.zAxis = frame.zAxis;
+        circle.plane.d = -DotProduct3d(circle.plane.zAxis, circle.plane.origin);
+        KAM_Point3d q;
+        double t;
+        if (!circle.ClosestPointToCurveSamples(m_guide, m_guideSampleParameters, m_guideSamplePoints, q, &t)) continue;
+        const double d = circle.DistanceTo(q);
+        double angle;
+        if (!std::isfinite(d) || (KAM_IsSet(best) && d >= best) || !circle.AngleOf(q, angle)) continue;
+        best = d;
+        w = t;
+        v = m_profileSampleParameters[i];
+        a = angle - std::atan2(p.y, p.x);
+    }
+    return KAM_IsSet(best);
+}
+
+void KAM_ProfileSurface::FillContactSeeds() const {
+    m_seedIndex.SetCount(0);
+    m_seedContact[0].SetCount(0);
+    m_seedContact[1].SetCount(0);
+    m_profileSampleParameters.SetCount(0);
+    m_profileSamplePoints.SetCount(0);
+    m_guideSampleParameters.SetCount(0);
+    m_guideSamplePoints.SetCount(0);
+    if (!m_guide || !m_guide->IsValid() || !m_localProfiles.GetCount() || !m_localProfiles[0]) return;
+    SampleCurve3d(KAM_Curve3d_ptr(m_localProfiles[0]), m_profileSampleParameters, m_profileSamplePoints);
+    SampleCurve3d(m_guide, m_guideSampleParameters, m_guideSamplePoints);
+    KAM_Array<int> index;
+    KAM_ObjectArray<KAM_Point2d> first, second;
+    for (int j = 0; j < m_railParameters.GetCount(); ++j) {
+        const double t = m_railParameters[j];
+        const KAM_Frame frame = FrameAt(t, 0);
+        double w = 0, v = 0, a = 0, distance = 0;
+        const bool found = t >= m_uDomain.Min() && t <= m_uDomain.Max() && frame.IsValid() &&
+                           SearchContact(frame, w, v, a) &&
+                           SolveContactPoint(*m_guide, *m_localProfiles[0], frame, w, v, a, distance, nullptr, nullptr);
+        index.Append(found ? 0 : kNoIndex);
+        first.Append(found ? KAM_Point2d(w, v) : KAM_UNSET_POINT2D);
+        second.Append(found ? KAM_Point2d(a, distance) : KAM_UNSET_POINT2D);
+    }
+    m_seedIndex = index;
+    m_seedContact[0] = first;
+    m_seedContact[1] = second;
+}
+
+void KAM_ProfileSurface::NearestGuideSeed(double u, int& index, KAM_Point2d pairs[2]) const {
+    index = kNoIndex;
+    pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
+    const int n = m_railParameters.GetCount();
+    if (n < 1 || m_seedIndex.GetCount() != n || m_seedContact[0].GetCount() != n || m_seedContact[1].GetCount() != n)
+        return;
+    auto usable = [&](int j) {
+        return j >= 0 && j < n && m_seedIndex[j] != kNoIndex && m_seedContact[0][j].IsSet() &&
+               m_seedContact[1][j].IsSet();
+    };
+    const double* begin = &m_railParameters[0];
+    const int hi = int(std::lower_bound(begin, begin + n, u) - begin);
+    int pick = -1;
+    if (hi < n && std::fabs(u - m_railParameters[hi]) <= KAM_ZERO_TOLERANCE) pick = usable(hi) ? hi : -1;
+    else if (hi > 0 && std::fabs(u - m_railParameters[hi - 1]) <= KAM_ZERO_TOLERANCE) pick = usable(hi - 1) ? hi - 1 : -1;
+    else {
+        const int lo = hi - 1;
+        const bool nearerLow = hi >= n || (lo >= 0 && u - m_railParameters[lo] <= m_railParameters[hi] - u);
+        const int order[2] = {nearerLow ? lo : hi, nearerLow ? hi : lo};
+        for (int j : order)
+            if (usable(j)) {
+                pick = j;
+                break;
+            }
+    }
+    if (pick < 0) return;
+    index = m_seedIndex[pick];
+    pairs[0] = m_seedContact[0][pick];
+    pairs[1] = m_seedContact[1][pick];
+}
+
+bool KAM_ProfileSurface::TrackGuideContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
+                                             KAM_Point2d* pairs) const {
+    placement.SetIdentity();
+    if (index) *index = kNoIndex;
+    if (pairs) pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
+    if (!ContactsGuide() || !m_guide || !frame.IsValid() || !m_localProfiles.GetCount() || !m_localProfiles[0])
+        return false;
+    int seedIndex;
+    KAM_Point2d seed[2];
+    NearestGuideSeed(u, seedIndex, seed);
+    double w = 0, v = 0, a = 0, distance = 0;
+    bool found = false;
+    if (seedIndex != kNoIndex) {
+        w = seed[0].x, v = seed[0].y, a = seed[1].x;
+        found = SolveContactPoint(*m_guide, *m_localProfiles[0], frame, w, v, a, distance, nullptr, nullptr);
+    }
+    if (!found)
+        found = SearchContact(frame, w, v, a) &&
+                SolveContactPoint(*m_guide, *m_localProfiles[0], frame, w, v, a, distance, nullptr, nullptr);
+    if (!found) return false;
+    KAM_Xform turn, toWorld;
+    turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), a);
+    toWorld.ChangeOfFrame(frame, KAM_Frame());
+    placement = toWorld * turn;
+    if (index) *index = 0;
+    if (pairs) {
+        pairs[0] = KAM_Point2d(w, v);
+        pairs[1] = KAM_Point2d(a, distance);
+    }
+    return true;
+}
+
+bool KAM_ProfileSurface::EvaluateContact(double u, double v, double* values, int n, int sideU, int sideV) const {
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+    if (!local || !m_guide) return false;
+    const int extra = RailOrdersNeeded();
+    double rail[3 * (2 + kRailOrdersMax)], axes[18];
+    Scratch scratch(std::size_t(3 * (n + 1)));
+    double* profile = scratch.Data();
+    if (!m_rail->Evaluate(u, rail, 1 + extra, sideU) || !local->Evaluate(v, profile, n, sideV)) return false;
+    KAM_Frame frame;
+    if (!FrameDerivativesAt(u, rail, 1, frame, axes)) return false;
+    KAM_Xform placement;
+    KAM_Point2d pairs[2];
+    int index;
+    if (!TrackGuideContactAt(u, frame, placement, &index, pairs)) return false;
+    for (int i = 0; i < 3 * (n + 1) * (n + 2) / 2; ++i) values[i] = 0.0;
+    const KAM_Point3d s = placement.TransformPoint(PointOf(profile));
+    values[0] = s.x, values[1] = s.y, values[2] = s.z;
+    for (int k = 1; k <= n; ++k) {
+        const KAM_Point3d d = placement.TransformVector(PointOf(profile + 3 * k));
+        double* out = values + PartialIndex(k, k);
+        out[0] = d.x, out[1] = d.y, out[2] = d.z;
+    }
+    if (n < 1) return true;
+    // Su = O' + A' Rz(a) p(v) + a' A (z x Rz(a) p(v)), a' from the contact's implicit derivative.
+    const KAM_Point3d rates[4] = {PointOf(rail + 3), PointOf(axes + 9), PointOf(axes + 12), PointOf(axes + 15)};
+    double w = pairs[0].x, contactV = pairs[0].y, a = pairs[1].x, distance = 0, turnRate = 0;
+    if (!SolveContactPoint(*m_guide, *local, frame, w, contactV, a, distance, rates, &turnRate)) return false;
+    KAM_Frame rate;
+    rate.xAxis = rates[1], rate.yAxis = rates[2], rate.zAxis = rates[3];
+    const double c = std::cos(pairs[1].x), sn = std::sin(pairs[1].x);
+    const KAM_Point3d q = Turned(c, sn, PointOf(profile));
+    const KAM_Point3d su = rates[0] + Placed(rate, q) + turnRate * Placed(frame, AboutZ(q));
+    double* out = values + PartialIndex(1, 0);
+    out[0] = su.x, out[1] = su.y, out[2] = su.z;
+    return true;
 }

@@ -71,4 +71,41 @@ void BM_ProfileSurfaceTrackedEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileSurfaceTrackedEvaluate);
 
+// Contact (13) and tracked-point (14) modes about a fixed direction on the same rail: a barrel arc
+// touching a guide wound outside it, or its end put on the guide; point and Su.
+void BM_ProfileSurfaceContactEvaluate(benchmark::State& state) {
+    KAM_ProfileSurface surface;
+    KAM_NurbsCurve3d_ptr rail, arc, guide;
+    rail = new KAM_NurbsCurve3d(1, 2, false);
+    (void)rail->Engine().Knots().SetUniformKnots(KAM_Interval(0, 4));  // fixture data the benchmark builds itself
+    (void)rail->SetCV(0, KAM_Point3d(0, 0, 0));
+    (void)rail->SetCV(1, KAM_Point3d(0, 0, 4));
+    arc = new KAM_NurbsCurve3d(2, 3, false);
+    (void)arc->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));
+    (void)arc->SetCV(0, KAM_Point3d(1, 0, -0.6));
+    (void)arc->SetCV(1, KAM_Point3d(1.3, 0, 0));
+    (void)arc->SetCV(2, KAM_Point3d(1, 0, 0.6));
+    guide = new KAM_NurbsCurve3d(3, 10, false);
+    (void)guide->Engine().Knots().SetUniformKnots(KAM_Interval(0, 7));
+    for (int i = 0; i < 10; ++i) {
+        const double a = 0.8 * i, r = 1.6 + 0.15 * std::sin(1.3 * i);
+        (void)guide->SetCV(i, KAM_Point3d(r * std::cos(a), r * std::sin(a), -1.0 + 6.0 * i / 9.0));
+    }
+    surface.SetRail(KAM_Curve3d_ptr(rail));
+    surface.AddProfile(KAM_Curve3d_ptr(arc), 0.0);
+    surface.SetFixedDirection(KAM_Point3d(0, 0, 1));
+    surface.SetUpVector(KAM_Point3d(1, 0, 0));
+    surface.SetGuide(KAM_Curve3d_ptr(guide));
+    surface.SetTrackingParameter(1.0);
+    surface.SetFrameMode(int(state.range(0)));
+    double values[3 * 3];
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i) benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_ProfileSurfaceContactEvaluate)->Arg(KAM_ProfileSurface::kContactAboutFixedDirection)
+    ->Arg(KAM_ProfileSurface::kTrackPointAboutFixedDirection);
+
 }  // namespace

@@ -912,3 +912,150 @@ TEST(ProfileSurface, SeededTrackingMeetsTheGuideEverywhere) {
         EXPECT_NEAR3D(s.PointAt(u, v, 0, 0), g, 1e-6) << "u " << u;
     }
 }
+
+namespace {
+
+// A guide winding up round the z axis outside the barrel of ContactBarrel, from below its rail's
+// start to above its end.
+KAM_Curve3d_ptr OuterGuide() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 10; ++i) {
+        const double a = 0.8 * i, r = 1.6 + 0.15 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -1.0 + 6.0 * i / 9.0});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7}, points));
+}
+// The guide round a quarter circle of radius 3 about z, about 1.5 from the circle and turning about it.
+KAM_Curve3d_ptr TubeGuide() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 11; ++i) {
+        const double t = -0.15 + (KAM_PI / 2 + 0.3) * i / 10, phi = 2.0 * t, r = 1.5 + 0.1 * std::cos(3 * t);
+        const double radial = 3.0 + r * std::cos(phi);
+        points.push_back({radial * std::cos(t), radial * std::sin(t), r * std::sin(phi)});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8}, points));
+}
+// A convex arc bulging away from its axis, largest radius 1.15 at v = 0.5.
+KAM_Curve3d_ptr ContactBarrel(const KAM_Point3d& centre, const KAM_Point3d& out, const KAM_Point3d& along) {
+    return KAM_Curve3d_ptr(MakeCurve3d(
+        2, {0, 0, 1, 1}, {centre + out - 0.6 * along, centre + 1.3 * out, centre + out + 0.6 * along}));
+}
+
+}  // namespace
+
+// The contact modes turn the profile until it comes nearest the guide. At hundreds of u the pair
+// of contact points is checked independently: the gap is perpendicular to the guide, to the
+// section and to the section's turning about the frame's z axis, and no pair of a dense search
+// over guide, profile and turn angle comes closer. Su and the v partials to order 4 match
+// central differences.
+TEST(ProfileSurface, ContactModesTouchTheGuide) {
+    const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
+    struct Case {
+        const char* name;
+        int mode;
+        KAM_Curve3d_ptr rail, guide, profile;
+    };
+    const KAM_Curve3d_ptr straight(MakeCurve3d(1, {0, 4}, {{0, 0, 0}, {0, 0, 4}}));
+    const KAM_Curve3d_ptr circle(MakeCurve3d(2, {0, 0, 1, 1}, {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, &w));
+    const KAM_Curve3d_ptr upright = ContactBarrel({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    const Case cases[] = {
+        {"along a straight rail", KAM_ProfileSurface::kContactAlongRail, straight, OuterGuide(), upright},
+        {"about the fixed direction", KAM_ProfileSurface::kContactAboutFixedDirection, straight, OuterGuide(),
+         upright},
+        {"along a circle", KAM_ProfileSurface::kContactAlongRailToo, circle, TubeGuide(),
+         ContactBarrel({3, 0, 0}, {1, 0, 0}, {0, 1, 0})},
+        {"about the fixed direction, again", KAM_ProfileSurface::kContactAboutFixedDirectionToo, straight,
+         OuterGuide(), upright},
+    };
+    std::mt19937 rng(41321);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_ProfileSurface s;
+        s.SetRail(c.rail);
+        s.AddProfile(c.profile, 0.0);
+        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        s.SetUpVector(KAM_Point3d(0, 0, 1));
+        s.SetGuide(c.guide);
+        s.SetFrameMode(c.mode);
+        ASSERT_TRUE(s.IsValid());
+        const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+        // The profile in its station's frame, for the dense search.
+        const KAM_Frame station = s.FrameAt(0.0, 0);
+        std::vector<KAM_Point3d> local;
+        for (int j = 0; j <= 120; ++j) {
+            const KAM_Point3d p = c.profile->PointAt(j / 120.0, 0) - station.origin;
+            local.push_back({DotProduct3d(p, station.xAxis), DotProduct3d(p, station.yAxis),
+                             DotProduct3d(p, station.zAxis)});
+        }
+        const KAM_Interval dg = c.guide->Domain();
+        for (int i = 0; i < 200; ++i) {
+            const double u = du.ParameterAt(i < 2 ? double(i) : unit(rng));
+            const KAM_Frame f = s.FrameAt(u, 0);
+            KAM_Xform placement;
+            int index;
+            KAM_Point2d pairs[2];
+            ASSERT_TRUE(s.TrackGuideContactAt(u, f, placement, &index, pairs)) << "u " << u;
+            EXPECT_EQ(index, 0);
+            const double wc = pairs[0].x, vc = pairs[0].y, distance = pairs[1].y;
+            double at[3 * 3];
+            ASSERT_TRUE(s.Evaluate(u, vc, at, 1, 0, 0));
+            const KAM_Point3d p(at[0], at[1], at[2]), sv(at[6], at[7], at[8]);
+            KAM_Point3d g, dg1;
+            ASSERT_TRUE(c.guide->Ev1Der(wc, g, dg1, 0));
+            const KAM_Point3d gap = g - p;
+            EXPECT_NEAR(Length(gap), distance, 1e-9);
+            const KAM_Point3d turning = CrossProduct3d(f.zAxis, p - f.origin);
+            EXPECT_LT(std::fabs(DotProduct3d(gap, dg1)) / Length(dg1), 1e-7) << "u " << u;
+            EXPECT_LT(std::fabs(DotProduct3d(gap, sv)) / Length(sv), 1e-7) << "u " << u;
+            EXPECT_LT(std::fabs(DotProduct3d(gap, turning)) / Length(turning), 1e-7) << "u " << u;
+            // The dense search: a point's distance from the turning profile is its distance in the
+            // half-plane through the frame's axis from the profile's (radius, height).
+            if (i % 10 == 0) {
+                double best = 1e9;
+                for (int k = 0; k <= 400; ++k) {
+                    const KAM_Point3d q = c.guide->PointAt(dg.ParameterAt(k / 400.0), 0) - f.origin;
+                    const double qz = DotProduct3d(q, f.zAxis);
+                    const double qr = std::hypot(DotProduct3d(q, f.xAxis), DotProduct3d(q, f.yAxis));
+                    for (const KAM_Point3d& l : local)
+                        best = std::min(best, std::hypot(qr - std::hypot(l.x, l.y), qz - l.z));
+                }
+                EXPECT_LE(distance, best + 1e-9) << "u " << u;
+                EXPECT_GE(distance, best - 2e-3) << "u " << u;
+            }
+            // The section is the placed profile.
+            if (i % 20 == 0) {
+                const KAM_NurbsCurve3d_ptr section = s.IsoCurve(u, 0);
+                ASSERT_TRUE(section);
+                EXPECT_NEAR3D(section->PointAt(vc, 0), p, 1e-9);
+            }
+            if (i % 4 != 0 || u <= du.Min() + 1e-4 || u >= du.Max() - 1e-4) continue;
+            const double v = dv.ParameterAt(0.05 + 0.9 * unit(rng));
+            double all[3 * 15], a[3 * 15], b[3 * 15];
+            ASSERT_TRUE(s.Evaluate(u, v, all, 4, 0, 0));
+            const double h = 1e-5;
+            ASSERT_TRUE(s.Evaluate(u + h, v, a, 0, 0, 0));
+            ASSERT_TRUE(s.Evaluate(u - h, v, b, 0, 0, 0));
+            const KAM_Point3d su(all[3], all[4], all[5]);
+            const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
+            EXPECT_LE(Length(fd - su), 1e-5 * (1 + Length(su))) << "u " << u << " v " << v;
+            for (int k = 1; k <= 4; ++k) {
+                ASSERT_TRUE(s.Evaluate(u, v + h, a, k - 1, 0, 0));
+                ASSERT_TRUE(s.Evaluate(u, v - h, b, k - 1, 0, 0));
+                const int hi = 3 * (k * (k + 1) / 2 + k), lo = 3 * ((k - 1) * k / 2 + k - 1);
+                const KAM_Point3d exact(all[hi], all[hi + 1], all[hi + 2]);
+                const KAM_Point3d diff =
+                    (KAM_Point3d(a[lo], a[lo + 1], a[lo + 2]) - KAM_Point3d(b[lo], b[lo + 1], b[lo + 2])) * (0.5 / h);
+                EXPECT_LE(Length(diff - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
+            }
+        }
+    }
+    // Without a guide there is no contact: evaluation and sections fail.
+    KAM_ProfileSurface bare;
+    bare.SetRail(straight);
+    bare.AddProfile(upright, 0.0);
+    bare.SetFrameMode(KAM_ProfileSurface::kContactAlongRail);
+    double values[9];
+    EXPECT_FALSE(bare.Evaluate(1.0, 0.5, values, 1, 0, 0));
+    EXPECT_FALSE(bare.IsoCurve(1.0, 0));
+}
