@@ -207,6 +207,8 @@ bool KAM_SurfaceSmoothOperator::Smooth() {
             op.FairingWeights[k].v = (k == 2) == closureV ? FairingWeights[k][1] : 0.0;
         }
         for (int e = 0; e < 4; ++e) op.KeepEdgePoints[e] = (KeepEdgePoints[e] || KeepEdgeTangents[e]) && counts[e] > 0;
+        // A count above zero means a clamped, open direction across the edge.
+        for (int e = 0; e < 4; ++e) op.KeepEdgeTangents[e] = KeepEdgeTangents[e] && counts[e] > 0;
         if (input->IsRational()) (void)source->GetWeights(op.Weights);  // a rational net has its weights
         if (op.Approximate()) {
             if (const KAM_NurbsSurface* made = UsableNurbs(op.ResultSurface())) fit = CopySurface(*made);

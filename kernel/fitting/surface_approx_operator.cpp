@@ -236,7 +236,83 @@ bool LinesTangent(KAM_Matrix<KAM_Point3d>& net, int d, int before, int at, int a
     return true;
 }
 
+
+// Edge e's direction across (0 for edges 1 and 3) and its side of that direction (0 for 3 and 0).
+int AcrossDirection(int e) { return e % 2 == 1 ? 0 : 1; }
+int EdgeSide(int e) { return e == 0 || e == 3 ? 0 : 1; }
+
+// The gap between the clamped end knot of side `side` and its neighbour, which scales the cross
+// derivative of the end row: degree / gap x (second row - edge row).
+double EndGap(const KAM_KnotVector& k, int side) {
+    const int p = k.Degree(), c = k.Count();
+    return side == 0 ? k.Knot(p) - k.Knot(p - 1) : k.Knot(c - 1) - k.Knot(c - 2);
+}
+
 }  // namespace
+
+// Where the result's knots along a kept edge hold the input's, the input's edge rows refined onto
+// them share the result's along basis: the edge row becomes the input's and the next row follows
+// the input's leg differences, scaled by one factor that keeps the fit's speed. The cross
+// derivative is then the input's times that factor at every point of the edge. An edge that meets
+// another such edge at a corner stays with the fitted rows: both cannot hold there.
+void KAM_SurfaceApproxOperator::ExactEdgeTangents(const KAM_NurbsSurface& input, const KAM_Interval intervals[2],
+                                                  const KAM_KnotVector knots[2], const bool tangentsAllowed[2],
+                                                  KAM_Matrix<KAM_Point3d>& net) const {
+    if (ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput) return;
+    for (int d = 0; d < 2; ++d) {
+        const KAM_Interval domain = input.Domain(d);
+        if (!KAM_IsExactly(domain.Min(), intervals[d].Min()) || !KAM_IsExactly(domain.Max(), intervals[d].Max()))
+            return;
+    }
+    bool eligible[4] = {false, false, false, false};
+    KAM_Ptr<KAM_NurbsSurface> refined[2];
+    for (int e = 0; e < 4; ++e) {
+        const int across = AcrossDirection(e), along = 1 - across, side = EdgeSide(e);
+        if (!KeepEdgeTangents[e] || !tangentsAllowed[across]) continue;
+        if (!knots[across].IsClamped(side) || !input.Knots(across).IsClamped(side) || input.Count(across) < 2) continue;
+        if (!refined[along]) {
+            KAM_Ptr<KAM_NurbsSurface> copy = KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface(input));
+            const double tolerance = (intervals[along].Max() - intervals[along].Min()) * KAM_ZERO_TOLERANCE;
+            KAM_Array<double> missing;
+            if (copy->Degree(along) < knots[along].Degree() && !copy->IncreaseDegree(along, knots[along].Degree()))
+                continue;
+            if (!knots[along].GetMissingKnots(copy->Knots(along), missing, tolerance)) continue;
+            if (!missing.IsEmpty() && !copy->InsertKnotsAt(along, missing, tolerance)) continue;
+            if (copy->Count(along) != knots[along].Count()) continue;
+            refined[along] = copy;
+        }
+        eligible[e] = true;
+    }
+    for (int e = 0; e < 4; ++e) {
+        if (!eligible[e] || eligible[(e + 1) % 4] || eligible[(e + 3) % 4]) continue;
+        const int across = AcrossDirection(e), along = 1 - across, side = EdgeSide(e);
+        const KAM_NurbsSurface& q = *refined[along];
+        KAM_Matrix<KAM_Point3d> qNet;
+        if (!q.GetCVs(qNet)) continue;
+        const int n = knots[across].Count(), m = q.Count(across), lines = knots[along].Count();
+        const int r0 = side == 0 ? 0 : n - 1, r1 = side == 0 ? 1 : n - 2;
+        const int q0 = side == 0 ? 0 : m - 1, q1 = side == 0 ? 1 : m - 2;
+        auto at = [across](KAM_Matrix<KAM_Point3d>& g, int row, int i) -> KAM_Point3d& {
+            return across == 0 ? g(row, i) : g(i, row);
+        };
+        const double ratio = (input.Degree(across) * EndGap(knots[across], side)) /
+                             (knots[across].Degree() * EndGap(input.Knots(across), side));
+        if (!KAM_IsNumber(ratio) || !(ratio > 0.0)) continue;
+        // The factor closest to the fitted legs, by least squares over the row.
+        double dot = 0.0, norm = 0.0;
+        for (int i = 0; i < lines; ++i) {
+            const KAM_Point3d leg = (at(qNet, q1, i) - at(qNet, q0, i)) * ratio;
+            dot += DotProduct3d(at(net, r1, i) - at(net, r0, i), leg);
+            norm += DotProduct3d(leg, leg);
+        }
+        const double factor = norm > 0.0 && dot > 0.0 && KAM_IsNumber(dot / norm) ? dot / norm : 1.0;
+        for (int i = 0; i < lines; ++i) {
+            const KAM_Point3d edge = at(qNet, q0, i);
+            at(net, r1, i) = edge + (at(qNet, q1, i) - edge) * (ratio * factor);
+            at(net, r0, i) = edge;
+        }
+    }
+}
 
 double MapFitParameterToInput(int mode, double t, const KAM_Interval& pieceDomain, const KAM_Interval& inputInterval) {
     const double d0 = pieceDomain.Min(), d1 = pieceDomain.Max();
@@ -468,6 +544,8 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
             for (int line = 0; line < lines; ++line) RestoreKink(NetLine{net, d, line}, j, k.Degree());
         }
     }
+    if (nurbs && !nurbs->IsRational() && !weighted)
+        ExactEdgeTangents(*nurbs, intervals, knots, tangentsAllowed, net);
     KAM_Ptr<KAM_NurbsSurface> result =
         KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface(knots[0], knots[1], &net, weighted ? &Weights : nullptr));
     if (!result->IsValid()) return false;

@@ -13,6 +13,8 @@
 // One fit per call on the caller's two knot vectors (direction 0 = u, 1 = v); a NURBS input whose
 // knots fit into them is converted exactly, on a copy. Edges: 0 v-min, 1 u-max, 2 v-max, 3 u-min.
 // The caller writes the fields, calls Approximate and takes ResultSurface.
+class KAM_NurbsSurface;
+
 class KAM_SurfaceApproxOperator : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_SurfaceApproxOperator)
 public:
@@ -77,6 +79,10 @@ private:
     // The piece's samples and tangent lines, increasing (fit), and their input parameters.
     [[nodiscard]] bool MapToInput(int d, int piece, const KAM_Array<double>& samples, const KAM_Array<double>& lines,
                                   KAM_Array<double>& fit, KAM_Array<double>& input) const;
+    // The kept edge tangents made exact where the result's knots along the edge hold the input's.
+    void ExactEdgeTangents(const KAM_NurbsSurface& input, const KAM_Interval intervals[2],
+                           const KAM_KnotVector knots[2], const bool tangentsAllowed[2],
+                           KAM_Matrix<KAM_Point3d>& net) const;
     // The tangent lines of piece `piece` of `pieces` in direction d, increasing.
     void TangentLines(int d, int piece, int pieces, const KAM_Interval& domain, KAM_Array<double>& out) const;
 

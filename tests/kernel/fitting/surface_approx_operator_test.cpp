@@ -239,27 +239,34 @@ double EdgeParameter(const KAM_Surface& s, int e) {
 }
 int AcrossEdge(int e) { return e % 2 == 1 ? 0 : 1; }
 
-// A fit on coarse knots across a kept edge, and on the input's own knots along it, takes the input's
-// cross derivative along that edge: its direction, where the plain fit turns it away.
+// A fit on coarse knots across a kept edge, and on knots along it that hold the input's, takes the
+// input's cross derivative along that edge exactly (its direction, at every point), where the
+// plain fit turns it away, and still approximates the input. A
+// tangent line inside the domain is served by the fit's derivative rows, to within their weight.
 TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
     struct Case {
         const char* name;
         int edge;
         bool asTangentLine;  // the edge given as a tangent parameter line instead
+        int alongSpans;      // knots along the edge: the input's own (0) or this many uniform spans
     };
-    const Case cases[] = {{"v-min", 0, false}, {"u-max", 1, false}, {"v-max", 2, false},
-                          {"u-min", 3, false}, {"u-min as a line", 3, true}, {"v-max as a line", 2, true}};
+    const Case cases[] = {{"v-min", 0, false, 0},          {"u-max", 1, false, 0},
+                          {"v-max", 2, false, 0},          {"u-min", 3, false, 0},
+                          {"v-min, refined along", 0, false, 10}, {"u-max, refined along", 1, false, 15},
+                          {"u-min as a line", 3, true, 0}, {"v-max as a line", 2, true, 0}};
     const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int across = AcrossEdge(c.edge);
         const double at = EdgeParameter(*input, c.edge);
-        const KAM_Interval range = input->Domain(across);
+        const KAM_Interval range = input->Domain(across), alongRange = input->Domain(1 - across);
         KAM_SurfaceApproxOperator op, plain;
         for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
             o->Surface = KAM_Surface_ptr(input);
+            o->MeasureDeviation = true;
             o->KnotVectors[across] = Knots(3, 2, range.Min(), range.Max());
-            o->KnotVectors[1 - across] = input->Knots(1 - across);
+            o->KnotVectors[1 - across] = c.alongSpans == 0 ? input->Knots(1 - across)
+                                                           : Knots(3, c.alongSpans, alongRange.Min(), alongRange.Max());
         }
         if (c.asTangentLine) {
             op.TangentParameters[across].Append(at);
@@ -268,11 +275,22 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
         }
         ASSERT_TRUE(op.Approximate());
         ASSERT_TRUE(plain.Approximate());
-        const double kept = CrossAngle(KAM_Surface_ptr(input), op.ResultSurface(), across, at, 60);
-        const double free = CrossAngle(KAM_Surface_ptr(input), plain.ResultSurface(), across, at, 60);
+        const double kept = CrossAngle(KAM_Surface_ptr(input), op.ResultSurface(), across, at, 400);
+        const double free = CrossAngle(KAM_Surface_ptr(input), plain.ResultSurface(), across, at, 400);
         EXPECT_GT(free, 5e-3);
-        EXPECT_LT(kept, 1e-3);
+        EXPECT_LT(kept, c.asTangentLine ? 1e-3 : 1e-6);
         EXPECT_LT(kept, 0.1 * free);
+        // The edge itself is the input's; the imposed derivative costs the coarse fit some freedom,
+        // within twice the plain fit's deviation.
+        if (!c.asTangentLine) {
+            const KAM_Interval along = input->Domain(1 - across);
+            for (int k = 0; k <= 100; ++k) {
+                const double s = along.ParameterAt(k / 100.0);
+                const double u = across == 0 ? at : s, v = across == 0 ? s : at;
+                EXPECT_LT(Dist(input->PointAt(u, v, 0, 0), op.ResultSurface()->PointAt(u, v, 0, 0)), 1e-12);
+            }
+        }
+        EXPECT_LT(op.MaxDeviation, 2.0 * plain.MaxDeviation + 1e-9) << plain.MaxDeviation;
     }
 }
 
