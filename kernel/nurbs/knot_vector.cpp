@@ -36,7 +36,10 @@ bool GrowBlock(std::unique_ptr<double[]>& block, int& capacity, int n) {
 // (non-decreasing): the whole extent is finite and each non-empty span h leaves (1 / h)^degree
 // finite, the scale of the highest non-zero derivative. A domain such as (0, 5e-324), or
 // (0, 1e-300) for a cubic, passes every order test yet makes evaluation overflow into NaN.
-bool SpanInvertible(double h, int degree) { return std::isfinite(std::pow(1.0 / h, degree)); }
+bool SpanInvertible(double h, int degree) {
+    // Spans of 1e-9 and above stay below 1e288 for every degree up to 32: no power needed.
+    return (h >= 1e-9 && degree <= KAM_KnotVector::kMaxDegree) || std::isfinite(std::pow(1.0 / h, degree));
+}
 
 bool SpansInvertible(const double* k, int n, int degree) {
     if (n < 2 || !std::isfinite(k[n - 1] - k[0])) return false;
@@ -407,14 +410,20 @@ bool KAM_KnotVector::IsValid(bool allowEmptyEndSpans) const {
     const int d = m_degree, c = m_count, n = KnotCount();
     if (n < 2) return false;
     // Every knot a number, in order for every degree: a decreasing or NaN knot breaks the basis.
-    for (int i = 0; i < n; ++i) {
-        if (!KAM_IsNumber(m_knots[i])) return false;
-        if (i > 0 && !(m_knots[i - 1] <= m_knots[i])) return false;
+    // One pass also finds the shortest non-empty span (the SpansInvertible test, without a rescan).
+    const double* k = m_knots.get();
+    if (!KAM_IsNumber(k[0])) return false;
+    double shortest = HUGE_VAL;
+    for (int i = 1; i < n; ++i) {
+        if (!KAM_IsNumber(k[i]) || !(k[i - 1] <= k[i])) return false;
+        const double h = k[i] - k[i - 1];
+        if (h > 0.0 && h < shortest) shortest = h;
     }
-    if (!allowEmptyEndSpans && (!(m_knots[d - 1] < m_knots[d]) || !(m_knots[c - 2] < m_knots[c - 1]))) return false;
+    if (!allowEmptyEndSpans && (!(k[d - 1] < k[d]) || !(k[c - 2] < k[c - 1]))) return false;
     for (int j = 0; j <= c - 3; ++j)
-        if (!(m_knots[j] < m_knots[j + d + 1])) return false;
-    return SpansInvertible(m_knots.get(), n, d);
+        if (!(k[j] < k[j + d + 1])) return false;
+    if (!std::isfinite(k[n - 1] - k[0])) return false;
+    return shortest == HUGE_VAL || SpanInvertible(shortest, d);
 }
 
 bool KAM_KnotVector::IsClamped(int side) const {
