@@ -246,7 +246,7 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
                     if (c == 2 && sf.curvatureChecked) {
                         EXPECT_LT(curvature, 0.15);
                     }
-                    EXPECT_LT(spokeAngle, 0.03); // radians
+                    EXPECT_LT(spokeAngle, 0.05); // radians, as on the paraboloid: the least-degree side rows set it
                     if (seam == 2) {
                         EXPECT_LT(spokeCurvature, 0.1);
                     }
