@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/bspline_rules.h"
@@ -78,7 +79,9 @@ template <class Emit>
 void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters, int order, Emit emit) {
     const int dim = engine.Dimension(), st = engine.Stride(), degree = engine.Degree(), width = degree + 1;
     const bool rational = engine.IsRational();
-    KAM_KnotVector& knots = engine.Knots();
+    // Read through the const accessor: the editing one drops the derivative nets that other threads
+    // evaluating this curve are reading.
+    KAM_KnotVector& knots = const_cast<KAM_KnotVector&>(std::as_const(engine).Knots());
     const double* cv = engine.Values();
     const double tolerance = engine.Tolerance();
     const int blocks = order + 1;

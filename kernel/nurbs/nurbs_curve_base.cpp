@@ -51,6 +51,7 @@ KAM_NurbsCurveBase::~KAM_NurbsCurveBase() { FreeStorage(); }
 void KAM_NurbsCurveBase::FreeStorage() {
     m_values.reset();
     m_capacity = 0;
+    m_cacheFilled.store(false, std::memory_order_relaxed);
     m_cache.reset();
     ++m_generation;
     for (int i = 0; i < 4; ++i) {
@@ -61,7 +62,23 @@ void KAM_NurbsCurveBase::FreeStorage() {
 
 void KAM_NurbsCurveBase::InvalidateCache() {
     ++m_generation;
+    m_cacheFilled.store(false, std::memory_order_relaxed);
     if (m_cache) m_cache->Invalidate();
+}
+
+bool KAM_NurbsCurveBase::FillCache() {
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    if (m_cacheFilled.load(std::memory_order_relaxed)) return true;  // another thread came first
+    if (!m_cache) {
+        m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
+        if (!m_cache) return false;
+    }
+    // Every order at once: growing the nets later would move them under a reading thread.
+    if (!m_cache->Build(m_degree)) return false;
+    // Without the reciprocals the triangle divides as it goes, with the same results.
+    (void)m_cache->BuildReciprocals();
+    m_cacheFilled.store(true, std::memory_order_release);
+    return true;
 }
 
 bool KAM_NurbsCurveBase::ReserveControlValues(int n) {
@@ -444,13 +461,7 @@ constexpr auto kSpanEvaluators = EvaluatorTable(std::make_integer_sequence<int, 
 bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out, int n) {
     const int p = m_degree;
     if (s < p || s > m_count - 1) return false;
-    if (!m_cache) {
-        m_cache.reset(new (std::nothrow) KAM_DerivativeNetCache(this));
-        if (!m_cache) return false;
-    }
-    if (n > 0 && m_cache->Order() < std::min(n, p) && !m_cache->Build(n)) return false;
-    // Without the reciprocals the triangle divides as it goes, with the same results.
-    if (!m_cache->HasReciprocals()) (void)m_cache->BuildReciprocals();
+    if (!m_cacheFilled.load(std::memory_order_acquire) && !FillCache()) return false;
     // Space cubics, the commonest curves, are called directly so that the evaluator inlines here.
     if (p == 3 && m_stride == 3) {
         EvaluateSpan<3, 3>(m_knots.Knots(), s, t, p, m_stride, m_values.get(), m_cache.get(), n, out);
@@ -553,8 +564,8 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
     // Polynomial space cubics, the commonest curves, in one body once their reciprocals and
     // derivative nets are built: the same span and arithmetic as the general path, fewer calls.
-    if (m_degree == 3 && m_stride == 3 && !m_rational && n <= 2 && m_cache && m_cache->HasReciprocals() &&
-        m_cache->Order() >= n && HasEvaluationData()) {
+    if (m_degree == 3 && m_stride == 3 && !m_rational && n <= 2 && m_cacheFilled.load(std::memory_order_acquire) &&
+        m_cache->HasReciprocals() && m_cache->Order() >= n && HasEvaluationData()) {
         const double* k = m_knots.Knots();
         const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
         if (span == kOutsideDomain) return false;

@@ -1,8 +1,10 @@
 // KAM_NurbsCurveBase: the dimension-independent NURBS curve engine behind the 1D, 2D and 3D curves.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/array.h"
 #include "kernel/base/interval.h"
@@ -12,8 +14,9 @@
 
 // The dimension-independent NURBS curve engine: degree, control point count, control values of
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
-// Evaluation writes scratch buffers and the derivative cache, so even a const curve is not safe
-// for concurrent use; threads that share one evaluate it through a KAM_CurveSpanEvaluator each.
+// Evaluation writes scratch buffers, so even a const curve is not safe for concurrent use; threads
+// that share one evaluate it through a KAM_CurveSpanEvaluator each. The derivative cache is the
+// exception: the first evaluation after an edit fills it under a lock, and later ones only read it.
 class KAM_BinaryReader;
 class KAM_BinaryWriter;
 class KAM_String;
@@ -231,6 +234,9 @@ private:
         return (m_scratch[which] && m_scratchCapacity[which] >= n) || GrowScratchSlow(which, n);
     }
     [[nodiscard]] bool GrowScratchSlow(int which, int n);
+    // Fills the derivative cache to the full degree once after an edit, so that it never changes
+    // while another thread evaluates through it; false when it cannot be built.
+    [[nodiscard]] bool FillCache();
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
@@ -262,6 +268,9 @@ private:
     int m_capacity = 0;
     std::unique_ptr<double[]> m_values;
     std::unique_ptr<KAM_DerivativeNetCache> m_cache;
+    // Set once m_cache is filled (release), cleared by edits; guarded fills take m_cacheMutex.
+    std::atomic<bool> m_cacheFilled{false};
+    std::mutex m_cacheMutex;
     uint64_t m_generation = 0;
     KAM_KnotVector m_knots;
     // [0] basis table, [1] homogeneous point and derivatives, [2] new control points of edits,

@@ -336,8 +336,14 @@ bool KAM_NurbsCurveBase::RotateSeam(int shift) {
 
 bool KAM_NurbsCurveBase::IsDiscontinuityAt(double t) {
     const int d = m_dimension;
-    if (!GrowScratch(2, 6 * d)) return true;
-    double* below = m_scratch[2].get();
+    // Curves up to 4D work on the stack: queries on a shared const curve reach this through its spans.
+    constexpr int kLocal = 24;
+    double local[kLocal];
+    double* below = local;
+    if (6 * d > kLocal) {
+        if (!GrowScratch(2, 6 * d)) return true;
+        below = m_scratch[2].get();
+    }
     double* above = below + 2 * d;
     double* composed = above + 2 * d;
     if (!Evaluate(t, below, 1, 0) || !Evaluate(t, above, 1, 1)) return true;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kernel/base/matrix3x3.h"
@@ -668,6 +670,66 @@ TEST(NurbsCurveBase, TransformMapsEveryPoint) {
     KAM_Array<double> weights;
     moved.GetWeights(weights);
     EXPECT_EQ(VectorOfWeights(weights), plane.weights);
+}
+
+// Threads that evaluate one engine from its very first evaluation on, each asking for other orders,
+// get the answers of an engine evaluated by one thread: the first evaluations fill what later ones
+// read, while the others read it.
+TEST(NurbsCurveBase, ThreadsEvaluatingOneFreshCurveAgreeWithOneThread) {
+    std::mt19937 rng(61);
+    std::uniform_real_distribution<double> f(0.0, 1.0);
+    constexpr int kThreads = 8, kPoints = 48;
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const int degree = 1 + trial % 5;
+        const bool rational = trial % 2 == 1;
+        const std::unique_ptr<KAM_NurbsCurveBase> shared =
+            kam_test::RandomEngineCurve(rng, degree, degree + 6, rational, true, degree);
+        KAM_NurbsCurveBase reference(*shared);
+        const KAM_Interval domain = shared->Domain();
+        std::vector<double> ts;
+        for (int i = 0; i < kPoints; ++i) {
+            const double s = f(rng);
+            ts.push_back(domain.ParameterAt(s));
+        }
+        // Slot (i, n): point i with its derivatives up to order n, taken from side i % 2.
+        const int width = (degree + 1) * 3;
+        auto slot = [&](int i, int n) {
+            return (size_t(i) * size_t(degree + 1) + size_t(n)) * size_t(width);
+        };
+        std::vector<double> expected(slot(kPoints, 0), U);
+        for (int i = 0; i < kPoints; ++i)
+            for (int n = 0; n <= degree; ++n)
+                ASSERT_TRUE(reference.Evaluate(ts[size_t(i)], &expected[slot(i, n)], n, i % 2));
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::vector<double>> got(kThreads, std::vector<double>(expected.size(), U));
+        std::vector<char> failed(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int k = 0; k < kThreads; ++k) {
+            threads.emplace_back([&, k]() {
+                // All threads start together, so that several meet the engine before it was ever evaluated.
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                for (int i = 0; i < kPoints; ++i) {
+                    const int n = (i + k) % (degree + 1);
+                    if (!shared->Evaluate(ts[size_t(i)], &got[size_t(k)][slot(i, n)], n, i % 2))
+                        failed[size_t(k)] = 1;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int k = 0; k < kThreads; ++k) {
+            EXPECT_FALSE(failed[size_t(k)]) << "thread " << k;
+            for (int i = 0; i < kPoints; ++i) {
+                const int n = (i + k) % (degree + 1);
+                for (int x = 0; x < (n + 1) * 3; ++x)
+                    ASSERT_EQ(got[size_t(k)][slot(i, n) + size_t(x)], expected[slot(i, n) + size_t(x)])
+                        << "thread " << k << " point " << i << " order " << n;
+            }
+        }
+    }
 }
 
 }  // namespace
