@@ -315,6 +315,18 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
         ball.s = (B.s * dA + A.s * dB) / (dA + dB);
         ball.onBoundary[e] = true;
         ball.onBoundary[other] = false;
+        // A ball next to a station already on the other side's edge turns that station into a corner.
+        const auto MergeCorner = [&](KAM_FilletStation& corner) {
+            corner.centre = 0.5 * (corner.centre + ball.centre);
+            corner.direction = 0.5 * (corner.direction + ball.direction);
+            corner.s = 0.5 * (corner.s + ball.s);
+            corner.face[e] = ball.face[e];
+            corner.uv[e] = ball.uv[e];
+            corner.point[e] = ball.point[e];
+            corner.normal[e] = ball.normal[e];
+            corner.flip[e] = ball.flip[e];
+            corner.onBoundary[0] = corner.onBoundary[1] = true;
+        };
         const double pair2 = Distance2(B.centre, A.centre);
         const bool lastStation = b == int(st.size()) - 1;
         if (dA * dA < kReplaceShare2 * pair2 && !A.onBoundary[other]) {
@@ -330,27 +342,9 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
             st[b] = ball;
             ++a;  // the pair (b, b + 1) follows
         } else if (dA * dA < eps * eps && A.onBoundary[other]) {
-            KAM_FilletStation& corner = st[a];
-            corner.centre = 0.5 * (corner.centre + ball.centre);
-            corner.direction = 0.5 * (corner.direction + ball.direction);
-            corner.s = 0.5 * (corner.s + ball.s);
-            corner.face[e] = ball.face[e];
-            corner.uv[e] = ball.uv[e];
-            corner.point[e] = ball.point[e];
-            corner.normal[e] = ball.normal[e];
-            corner.flip[e] = ball.flip[e];
-            corner.onBoundary[0] = corner.onBoundary[1] = true;
+            MergeCorner(st[a]);
         } else if (dB * dB < eps * eps && B.onBoundary[other]) {
-            KAM_FilletStation& corner = st[b];
-            corner.centre = 0.5 * (corner.centre + ball.centre);
-            corner.direction = 0.5 * (corner.direction + ball.direction);
-            corner.s = 0.5 * (corner.s + ball.s);
-            corner.face[e] = ball.face[e];
-            corner.uv[e] = ball.uv[e];
-            corner.point[e] = ball.point[e];
-            corner.normal[e] = ball.normal[e];
-            corner.flip[e] = ball.flip[e];
-            corner.onBoundary[0] = corner.onBoundary[1] = true;
+            MergeCorner(st[b]);
         } else if (ball.s > A.s && ball.s < B.s) {
             st.insert(st.begin() + b, ball);
             ++a;  // the pair (new, b) has the new station's face at a and B's at b
