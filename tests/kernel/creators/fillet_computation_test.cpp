@@ -10,25 +10,13 @@
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/fillet_fixtures.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
 
-KAM_Surface_ptr Parallelogram(const KAM_Point3d& origin, const KAM_Point3d& e1, const KAM_Point3d& e2) {
-    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(1, 1, 2, 2, false));
-    const double k[] = {0.0, 1.0};
-    EXPECT_TRUE(s->Knots(0).SetKnots(k, 2));
-    EXPECT_TRUE(s->Knots(1).SetKnots(k, 2));
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s->SetCV(i, j, origin + double(i) * e1 + double(j) * e2));
-    return KAM_Surface_ptr(s);
-}
-
-KAM_ArrayHolder<KAM_Geometry3d_ptr> One(const KAM_Surface_ptr& s) {
-    KAM_ArrayHolder<KAM_Geometry3d_ptr> list;
-    list.Append(KAM_Geometry3d_ptr(s));
-    return list;
-}
+using fillet_fixtures::One;
+using fillet_fixtures::Parallelogram;
 
 // Side 0 the floor z = 0, side 1 the wall x = 0, both of length L along y; start points near the
 // common edge at mid length.

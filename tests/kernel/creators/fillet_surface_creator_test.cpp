@@ -13,26 +13,13 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/fillet_fixtures.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
 
-// The flat patch origin + u e1 + v e2 over [0, 1] x [0, 1]; its normal is along e1 x e2.
-KAM_Surface_ptr Parallelogram(const KAM_Point3d& origin, const KAM_Point3d& e1, const KAM_Point3d& e2) {
-    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(1, 1, 2, 2, false));
-    const double k[] = {0.0, 1.0};
-    EXPECT_TRUE(s->Knots(0).SetKnots(k, 2));
-    EXPECT_TRUE(s->Knots(1).SetKnots(k, 2));
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s->SetCV(i, j, origin + double(i) * e1 + double(j) * e2));
-    return KAM_Surface_ptr(s);
-}
-
-KAM_ArrayHolder<KAM_Geometry3d_ptr> One(const KAM_Surface_ptr& s) {
-    KAM_ArrayHolder<KAM_Geometry3d_ptr> list;
-    list.Append(KAM_Geometry3d_ptr(s));
-    return list;
-}
+using fillet_fixtures::One;
+using fillet_fixtures::Parallelogram;
 
 // Two faces of length `length` along y meeting at the y axis with the interior angle alpha between
 // them: side 0 in z = 0 toward +x, side 1 turned by alpha about y. Both normals point into the wedge.
