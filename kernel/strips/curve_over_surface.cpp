@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/line.h"
@@ -137,8 +139,13 @@ KAM_Point3d KAM_CurveOverSurface::UnitDirection() const {
 
 // Geometry
 
-bool KAM_CurveOverSurface::IsValid() const {
-    return m_curve && m_curve->IsValid() && m_surface && m_surface->IsValid() && m_valid;
+// The flag is only raised by the foot-point computation on a valid curve and surface, and edits
+// recheck it, so evaluation does not walk the knots again on every call.
+bool KAM_CurveOverSurface::IsValid() const { return m_valid; }
+
+void KAM_CurveOverSurface::RecheckGeometry() {
+    ForgetPoints();
+    m_valid = m_valid && m_curve && m_curve->IsValid() && m_surface && m_surface->IsValid();
 }
 
 KAM_Geometry_ptr KAM_CurveOverSurface::Duplicate() const {
@@ -159,7 +166,9 @@ bool KAM_CurveOverSurface::GetBoundingBox(KAM_BoundingBox& box) const {
 
 bool KAM_CurveOverSurface::Transform(const KAM_Xform& xform) {
     if (!IsValid()) return false;
-    if (!m_curve->Transform(xform) || !m_surface->Transform(xform)) return false;
+    const bool moved = m_curve->Transform(xform) && m_surface->Transform(xform);
+    RecheckGeometry();
+    if (!moved) return false;
     // The projection lines move with the geometry: an affine map sends C - S along d to A(C - S).
     if (HasDirection()) m_direction = xform.TransformVector(m_direction);
     return true;
@@ -174,7 +183,9 @@ KAM_Interval KAM_CurveOverSurface::Domain() const { return IsValid() ? m_curve->
 bool KAM_CurveOverSurface::SetDomain(const KAM_Interval& domain) {
     if (!IsValid()) return false;
     const KAM_Interval old = m_curve->Domain();
-    if (!m_curve->SetDomain(domain)) return false;
+    const bool set = m_curve->SetDomain(domain);
+    RecheckGeometry();
+    if (!set) return false;
     const KAM_Interval now = m_curve->Domain();
     for (double& p : m_parameters) p = MapLinearly(p, old.t0, old.t1, now.t0, now.t1);
     return true;
@@ -182,13 +193,78 @@ bool KAM_CurveOverSurface::SetDomain(const KAM_Interval& domain) {
 
 KAM_Point3d KAM_CurveOverSurface::PointAt(double t, int side) const {
     if (!IsValid()) return KAM_Point3d(0, 0, 0);
+    KAM_Point3d s;
+    if (Recall(t, side, s)) return s;
     const KAM_Point3d c = m_curve->PointAt(t, side);
     const KAM_Point2d seed = FootPointSeedAt(t);
     if (!KAM_IsSet(c.x) || !KAM_IsSet(seed.x)) return KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
     KAM_Point2d uv;
-    KAM_Point3d s;
     Project(c, seed, uv, s);
+    Remember(t, side, s);
     return s;
+}
+
+namespace {
+
+// Slots of the remembered points per knot of the curve, the bounds of the table, and the slots a
+// parameter may take after its own.
+constexpr size_t kRememberedPerKnot = 32;
+constexpr size_t kRememberedMinimum = 256;
+constexpr size_t kRememberedMaximum = 32768;
+constexpr size_t kRememberedProbes = 8;
+
+size_t RememberedSlot(double t, int side, size_t count) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits ^= std::uint64_t(side & 1) << 63;
+    bits *= 0x9E3779B97F4A7C15ull;
+    return size_t(bits >> 32) & (count - 1);
+}
+
+}  // namespace
+
+bool KAM_CurveOverSurface::Recall(double t, int side, KAM_Point3d& point) const {
+    if (!std::isfinite(t)) return false;
+    const std::lock_guard<std::mutex> hold(m_rememberedMutex);
+    const size_t count = m_remembered.size();
+    if (count == 0) return false;
+    const size_t home = RememberedSlot(t, side, count);
+    for (size_t k = 0; k < kRememberedProbes; ++k) {
+        const RememberedPoint& slot = m_remembered[(home + k) & (count - 1)];
+        if (slot.side < 0) return false;
+        // A parameter compared by value: 0 and -0 give the same point.
+        if (slot.t == t && slot.side == side) {
+            point = slot.point;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KAM_CurveOverSurface::Remember(double t, int side, const KAM_Point3d& point) const {
+    if (!std::isfinite(t)) return;
+    const std::lock_guard<std::mutex> hold(m_rememberedMutex);
+    if (m_remembered.empty()) {
+        const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_curve);
+        const size_t knots = nurbs ? size_t(std::max(nurbs->Engine().Knots().KnotCount(), 0)) : 0;
+        const size_t wanted = std::min(std::max(kRememberedPerKnot * knots, kRememberedMinimum), kRememberedMaximum);
+        size_t count = 1;
+        while (count < wanted) count *= 2;
+        m_remembered.assign(count, RememberedPoint{KAM_UNSET_VALUE, -1, KAM_Point3d(0, 0, 0)});
+    }
+    // The first comers keep their slots: sampling asks first, and asks again.
+    const size_t count = m_remembered.size(), home = RememberedSlot(t, side, count);
+    for (size_t k = 0; k < kRememberedProbes; ++k) {
+        RememberedPoint& slot = m_remembered[(home + k) & (count - 1)];
+        if (slot.side >= 0 && !(slot.t == t && slot.side == side)) continue;
+        slot = RememberedPoint{t, side, point};
+        return;
+    }
+}
+
+void KAM_CurveOverSurface::ForgetPoints() {
+    const std::lock_guard<std::mutex> hold(m_rememberedMutex);
+    m_remembered.clear();
 }
 
 KAM_CurveDerivatives KAM_CurveOverSurface::DerivativesAt(double t, int n, int side) const {
@@ -334,7 +410,10 @@ bool KAM_CurveOverSurface::EvaluateDerivatives(double t, double* uv, double* xyz
 }
 
 bool KAM_CurveOverSurface::Reverse() {
-    if (!IsValid() || !m_curve->Reverse()) return false;
+    if (!IsValid()) return false;
+    const bool reversed = m_curve->Reverse();
+    RecheckGeometry();
+    if (!reversed) return false;
     m_reversed = !m_reversed;
     const int count = m_parameters.GetCount();
     for (int i = 0, j = count - 1; i < j; ++i, --j) {
@@ -348,7 +427,10 @@ bool KAM_CurveOverSurface::Reverse() {
 }
 
 bool KAM_CurveOverSurface::Trim(const KAM_Interval& domain, double tolerance) {
-    if (!IsValid() || !m_curve->Trim(domain, tolerance)) return false;
+    if (!IsValid()) return false;
+    const bool trimmed = m_curve->Trim(domain, tolerance);
+    RecheckGeometry();
+    if (!trimmed) return false;
     const KAM_Interval now = m_curve->Domain();
     const double t0 = now.Min(), t1 = now.Max();
     if (m_parameters.GetCount() > 0 && t0 > m_parameters[0]) {
@@ -507,12 +589,18 @@ int KAM_CurveOverSurface::ClosedContinuity() const {
 
 bool KAM_CurveOverSurface::SetClosedContinuity(int order) {
     KAM_NurbsCurve3d* nurbs = AsNurbs(m_curve);
-    return IsValid() && nurbs && nurbs->Engine().SetPeriodicContinuity(order);
+    if (!IsValid() || !nurbs) return false;
+    const bool set = nurbs->Engine().SetPeriodicContinuity(order);
+    RecheckGeometry();
+    return set && m_valid;
 }
 
 bool KAM_CurveOverSurface::ChangeSeam(double t, bool toNearestKnot, double fraction) {
     KAM_NurbsCurve3d* nurbs = AsNurbs(m_curve);
-    if (!IsValid() || !nurbs || !nurbs->Engine().ChangeSeam(t, toNearestKnot, fraction)) return false;
+    if (!IsValid() || !nurbs) return false;
+    const bool changed = nurbs->Engine().ChangeSeam(t, toNearestKnot, fraction);
+    RecheckGeometry();
+    if (!changed || !m_valid) return false;
     const KAM_Interval domain = m_curve->Domain();
     const double d0 = domain.Min(), d1 = domain.Max(), period = d1 - d0;
     // The points keep their parameters, so the seed at the new seam comes from the old list.
@@ -562,7 +650,9 @@ bool KAM_CurveOverSurface::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
     KAM_Array<double> localOld, localNew;
     KAM_Array<double>* before = oldParameters ? oldParameters : &localOld;
     KAM_Array<double>* after = newParameters ? newParameters : &localNew;
-    if (!KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), before, after)) return false;
+    const bool matched = KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), before, after);
+    RecheckGeometry();
+    if (!matched) return false;
     KAM_Array<double> mapped;
     if (MapParameters(*before, *after, m_parameters, mapped)) m_parameters = mapped;
     return true;
@@ -570,12 +660,19 @@ bool KAM_CurveOverSurface::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, K
 
 bool KAM_CurveOverSurface::RemoveRedundantKnots() {
     KAM_NurbsCurve3d* nurbs = AsNurbs(m_curve);
-    return IsValid() && nurbs && nurbs->Engine().RemoveRedundantKnots();
+    if (!IsValid() || !nurbs) return false;
+    const bool removed = nurbs->Engine().RemoveRedundantKnots();
+    RecheckGeometry();
+    return removed;
 }
 
 bool KAM_CurveOverSurface::Extend(const KAM_Interval& domain) {
     KAM_NurbsCurve3d* nurbs = AsNurbs(m_curve);
-    if (!nurbs || !m_surface || !nurbs->Engine().Extend(domain)) return false;
+    if (!nurbs || !m_surface) return false;
+    if (!nurbs->Engine().Extend(domain)) {
+        RecheckGeometry();
+        return false;
+    }
     KAM_Array<double> parameters;
     KAM_ObjectArray<KAM_Point3d> points;
     SampleCurve3d(m_curve, parameters, points);
@@ -607,7 +704,11 @@ bool KAM_CurveOverSurface::Append(const KAM_CurveOverSurface& other, bool atStar
     if (!(std::fabs(mine.x - theirs.x) <= tolerance && std::fabs(mine.y - theirs.y) <= tolerance)) return false;
     KAM_NurbsCurve3d* nurbs = AsNurbs(m_curve);
     const KAM_NurbsCurve3d* next = AsNurbs(other.m_curve);
-    if (!nurbs || !next || !nurbs->Engine().Append(next->Engine(), atStart, tolerance)) return false;
+    if (!nurbs || !next) return false;
+    if (!nurbs->Engine().Append(next->Engine(), atStart, tolerance)) {
+        RecheckGeometry();
+        return false;
+    }
     if (KAM_NurbsCurveBase::MatchSpeedAtKinks(nurbs->Engine(), nullptr, nullptr))
         (void)nurbs->Engine().RemoveRedundantKnots();  // a knot that stays is harmless
     ComputeFootPointCurve();

@@ -1,6 +1,9 @@
 // KAM_CurveOverSurface: a space curve projected onto a surface; foot points in curve_over_surface_foot_points.cpp.
 #pragma once
 
+#include <mutex>
+#include <vector>
+
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/curve_on_surface.h"
@@ -109,6 +112,10 @@ public:
 
 private:
     void Initialise(const char* endFlags, double maximumExtension);
+    // Clears the valid flag when an edit left the curve or the surface invalid.
+    void RecheckGeometry();
+    // Drops the remembered points: every edit calls it.
+    void ForgetPoints();
     // Step A: the refined foot point (u, v) and surface point of the curve point c from the seed.
     void Project(const KAM_Point3d& c, const KAM_Point2d& seed, KAM_Point2d& uv, KAM_Point3d& s) const;
     // Full Newton steps on the projection condition from a refined foot point.
@@ -121,6 +128,7 @@ private:
     KAM_PolylineCurve2d_ptr m_limitingPolygon;
     KAM_Point3d m_direction{KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
     double m_maximumDistance = kMinimumDistance;
+    // Foot points found on a valid curve and surface; kept up to date by every edit.
     bool m_valid = false;
     bool m_startOnBoundary = false;
     bool m_endOnBoundary = false;
@@ -129,5 +137,18 @@ private:
     int m_nearIsoDirection = -1;
     KAM_Array<double> m_parameters;
     KAM_Array<KAM_Point2d> m_footPoints;
+
+    // Points already projected, by parameter: sampling queries ask for the same parameters again
+    // and again, and each projection costs a surface refinement. Direct-mapped, filled on demand
+    // under the lock; a point is the one PointAt computes, so answers do not change.
+    struct RememberedPoint {
+        double t;
+        int side;
+        KAM_Point3d point;
+    };
+    mutable std::mutex m_rememberedMutex;
+    mutable std::vector<RememberedPoint> m_remembered;
+    bool Recall(double t, int side, KAM_Point3d& point) const;
+    void Remember(double t, int side, const KAM_Point3d& point) const;
 };
 KAM_DECLARE_PTR(KAM_CurveOverSurface);

@@ -409,6 +409,7 @@ private:
 }  // namespace
 
 void KAM_CurveOverSurface::ComputeFootPointCurve() {
+    ForgetPoints();
     m_valid = m_startOnBoundary = m_endOnBoundary = m_reversed = false;
     m_isoDirection = m_nearIsoDirection = -1;
     m_parameters.SetCount(0);
@@ -565,6 +566,7 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
 }
 
 void KAM_CurveOverSurface::ExtendToSurfaceBoundary(const char* endFlags, double maximumExtension) {
+    ForgetPoints();
     if (!endFlags || (m_startOnBoundary && m_endOnBoundary) || !m_curve || !m_surface) return;
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_curve);
     if (!nurbs || m_curve->IsClosed(KAM_ZERO_TOLERANCE) || m_footPoints.GetCount() < 2) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kernel/base/xform.h"
@@ -679,4 +680,62 @@ TEST(CurveOverSurface, RunStartingOnTheSeamOfAClosedSurface) {
             EXPECT_LT(feet[0].x, m);
         }
     }
+}
+
+// Points asked for again come from memory: they must be the points a fresh projection gives, and an
+// edit of the same object must not answer with points of its old shape.
+TEST(CurveOverSurface, RepeatedPointsStayExactAcrossEdits) {
+    std::vector<double> ts;
+    for (int i = 0; i <= 40; ++i) ts.push_back(2.0 * i / 40.0);
+    for (const ModeCase& c : ModeCases()) {
+        SCOPED_TRACE(c.name);
+        // A copy of its own, so that the edits leave the shared fixtures alone.
+        const KAM_CurveOverSurface_ptr over(Over(c.curve, c.surface, c.direction)->Duplicate());
+        ASSERT_TRUE(over->IsValid());
+        const KAM_Interval d = over->Domain();
+        std::vector<KAM_Point3d> first;
+        for (double s : ts) first.push_back(over->PointAt(d.ParameterAt(s / 2.0), 0));
+        for (size_t k = 0; k < ts.size(); ++k) {
+            const double t = d.ParameterAt(ts[k] / 2.0);
+            const KAM_CurveOverSurface_ptr fresh(over->Duplicate());
+            const KAM_Point3d again = over->PointAt(t, 0), computed = fresh->PointAt(t, 0);
+            EXPECT_EQ(again, first[k]);
+            EXPECT_EQ(again, computed);
+        }
+        // The same object moved, reversed, re-parametrised and cut answers for its new shape.
+        KAM_Xform rotation;
+        rotation.Rotation(KAM_Point3d(0.5, -1, 2), KAM_Point3d(1, 2, 3), 0.7);
+        ASSERT_TRUE(over->Transform(rotation));
+        for (size_t k = 0; k < ts.size(); ++k)
+            EXPECT_NEAR3D(over->PointAt(d.ParameterAt(ts[k] / 2.0), 0), rotation.TransformPoint(first[k]), 1e-9);
+        ASSERT_TRUE(over->Reverse());
+        for (size_t k = 0; k < ts.size(); ++k)
+            EXPECT_NEAR3D(over->PointAt(-d.ParameterAt(ts[k] / 2.0), 0), rotation.TransformPoint(first[k]), 1e-9);
+        ASSERT_TRUE(over->Reverse());
+        ASSERT_TRUE(over->SetDomain(KAM_Interval(10, 12)));
+        for (size_t k = 0; k < ts.size(); ++k)
+            EXPECT_NEAR3D(over->PointAt(10.0 + ts[k], 0), rotation.TransformPoint(first[k]), 1e-9);
+    }
+}
+
+// Several threads evaluating one object get the points a single thread gets.
+TEST(CurveOverSurface, SharedObjectEvaluatesAlikeOnThreads) {
+    const KAM_Surface_ptr bicubic(query_geometry::WavyBicubic(3));
+    const KAM_CurveOverSurface_ptr over = Over(CurveOverBicubic(), bicubic, kNormal);
+    ASSERT_TRUE(over->IsValid());
+    const KAM_CurveOverSurface_ptr reference(over->Duplicate());
+    constexpr int kCount = 300;
+    std::vector<KAM_Point3d> expected;
+    for (int i = 0; i < kCount; ++i) expected.push_back(reference->PointAt(2.0 * (i % 100) / 99.0, 0));
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 4; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < kCount; ++i) {
+                const int k = (i * (w + 1)) % kCount;
+                if (!(over->PointAt(2.0 * (k % 100) / 99.0, 0) == expected[size_t(k)])) ++mismatches[size_t(w)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int w = 0; w < 4; ++w) EXPECT_EQ(mismatches[size_t(w)], 0) << "thread " << w;
 }
