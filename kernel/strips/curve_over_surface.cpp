@@ -199,7 +199,7 @@ KAM_Point3d KAM_CurveOverSurface::PointAt(double t, int side) const {
     const KAM_Point2d seed = FootPointSeedAt(t);
     if (!KAM_IsSet(c.x) || !KAM_IsSet(seed.x)) return KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
     KAM_Point2d uv;
-    Project(c, seed, uv, s);
+    Project(c, seed, uv, &s);
     Remember(t, side, s);
     return s;
 }
@@ -208,9 +208,9 @@ namespace {
 
 // Slots of the remembered points per knot of the curve, the bounds of the table, and the slots a
 // parameter may take after its own.
-constexpr size_t kRememberedPerKnot = 32;
+constexpr size_t kRememberedPerKnot = 16;
 constexpr size_t kRememberedMinimum = 256;
-constexpr size_t kRememberedMaximum = 32768;
+constexpr size_t kRememberedMaximum = 16384;
 constexpr size_t kRememberedProbes = 8;
 
 size_t RememberedSlot(double t, int side, size_t count) {
@@ -291,8 +291,7 @@ bool KAM_CurveOverSurface::EvaluateDerivatives(double t, double* uv, double* xyz
     const KAM_Point2d seed = FootPointSeedAt(t);
     if (!KAM_IsSet(seed.x)) return false;
     KAM_Point2d foot;
-    KAM_Point3d s0;
-    Project(c0, seed, foot, s0);
+    Project(c0, seed, foot, nullptr);
     if (!KAM_IsSet(foot.x) || !KAM_IsSet(foot.y)) return false;
     const bool alongDirection = HasDirection();
     const int surfaceOrder = alongDirection ? n : n + 1;
@@ -479,7 +478,7 @@ KAM_Point2d KAM_CurveOverSurface::FootPointSeedAt(double t) const {
 }
 
 void KAM_CurveOverSurface::Project(const KAM_Point3d& c, const KAM_Point2d& seed, KAM_Point2d& uv,
-                                   KAM_Point3d& s) const {
+                                   KAM_Point3d* s) const {
     uv = seed;
     KAM_Interval box[2] = {m_surface->Domain(0), m_surface->Domain(1)};
     if (HasDirection()) {
@@ -489,10 +488,11 @@ void KAM_CurveOverSurface::Project(const KAM_Point3d& c, const KAM_Point2d& seed
         (void)RefineLineSurfaceIntersection(line, m_surface, seed.x, seed.y, box, mid, &uv);
     } else {
         int flags[2];
-        RefineClosestPointOnSurface(c, m_surface, seed.x, seed.y, box, s, &uv, nullptr, flags);
+        KAM_Point3d near;
+        RefineClosestPointOnSurface(c, m_surface, seed.x, seed.y, box, near, &uv, nullptr, flags);
     }
     Polish(c, uv);
-    s = m_surface->PointAt(uv.x, uv.y, 0, 0);
+    if (s) *s = m_surface->PointAt(uv.x, uv.y, 0, 0);
 }
 
 void KAM_CurveOverSurface::Polish(const KAM_Point3d& c, KAM_Point2d& uv) const {
@@ -554,8 +554,7 @@ KAM_Point2d KAM_CurveOverSurface::FootPointAt(double t) const {
     const KAM_Point3d c = m_curve->PointAt(t, 0);
     if (!KAM_IsSet(c.x)) return KAM_UNSET_POINT2D;
     KAM_Point2d uv;
-    KAM_Point3d s;
-    Project(c, FootPointSeedAt(t), uv, s);
+    Project(c, FootPointSeedAt(t), uv, nullptr);
     return uv;
 }
 
@@ -574,8 +573,7 @@ KAM_SurfaceDerivatives KAM_CurveOverSurface::SurfaceDerivativesAt(double t, int 
     const KAM_Point2d seed = FootPointSeedAt(t);
     if (!KAM_IsSet(c.x) || !KAM_IsSet(seed.x)) return KAM_SurfaceDerivatives();
     KAM_Point2d uv;
-    KAM_Point3d s;
-    Project(c, seed, uv, s);
+    Project(c, seed, uv, nullptr);
     return m_surface->DerivativesAt(uv.x, uv.y, n, 0, 0);
 }
 

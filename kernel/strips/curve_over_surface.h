@@ -116,8 +116,9 @@ private:
     void RecheckGeometry();
     // Drops the remembered points: every edit calls it.
     void ForgetPoints();
-    // Step A: the refined foot point (u, v) and surface point of the curve point c from the seed.
-    void Project(const KAM_Point3d& c, const KAM_Point2d& seed, KAM_Point2d& uv, KAM_Point3d& s) const;
+    // Step A: the refined foot point (u, v) and, when s is not null, the surface point of the curve
+    // point c from the seed.
+    void Project(const KAM_Point3d& c, const KAM_Point2d& seed, KAM_Point2d& uv, KAM_Point3d* s) const;
     // Full Newton steps on the projection condition from a refined foot point.
     void Polish(const KAM_Point3d& c, KAM_Point2d& uv) const;
     KAM_Point3d UnitDirection() const;
