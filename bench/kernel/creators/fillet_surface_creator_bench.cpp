@@ -84,6 +84,14 @@ void BM_FilletCreateMatched(benchmark::State& state) {
     const KAM_ArrayHolder<KAM_Surface_ptr> results = creator->ResultSurfaces();
     const KAM_NurbsSurface* surface = results.GetCount() ? KAM_KindCast<KAM_NurbsSurface>(results[0]) : nullptr;
     state.counters["spans"] = surface ? surface->Knots(0).SpanCount() : 0;
+    // A fingerprint of the control net, to compare builds that must give the same surface.
+    double net = 0.0;
+    for (int i = 0; surface && i < surface->Count(0); ++i)
+        for (int j = 0; j < surface->Count(1); ++j) {
+            KAM_Point3d p;
+            if (surface->GetCV(i, j, p)) net += (i + 1) * p.x + (j + 1) * p.y + (i + j + 1) * p.z;
+        }
+    state.counters["net"] = net;
 }
 BENCHMARK(BM_FilletCreateMatched)->Arg(0)->Arg(1000)->Arg(1)->Unit(benchmark::kMillisecond);
 
