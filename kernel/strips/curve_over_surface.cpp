@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/line.h"
@@ -124,7 +125,7 @@ KAM_CurveOverSurface::KAM_CurveOverSurface(const KAM_CurveOverSurface& other)
     if (other.m_limitingPolygon) m_limitingPolygon = KAM_PolylineCurve2d_ptr(other.m_limitingPolygon->Duplicate());
 }
 
-KAM_CurveOverSurface::~KAM_CurveOverSurface() = default;
+KAM_CurveOverSurface::~KAM_CurveOverSurface() { ForgetPoints(); }
 
 bool KAM_CurveOverSurface::HasDirection() const {
     return KAM_IsSet(m_direction.x) && KAM_IsSet(m_direction.y) && KAM_IsSet(m_direction.z) &&
@@ -223,15 +224,27 @@ size_t RememberedSlot(double t, int side, size_t count) {
 
 }  // namespace
 
+struct KAM_CurveOverSurface::RememberedTable {
+    struct Slot {
+        std::atomic<bool> ready{false};
+        double t = 0.0;
+        int side = 0;
+        KAM_Point3d point;
+    };
+    explicit RememberedTable(size_t n) : count(n), slots(new Slot[n]) {}
+    const size_t count;  // a power of two
+    const std::unique_ptr<Slot[]> slots;
+};
+
 bool KAM_CurveOverSurface::Recall(double t, int side, KAM_Point3d& point) const {
     if (!std::isfinite(t)) return false;
-    const std::lock_guard<std::mutex> hold(m_rememberedMutex);
-    const size_t count = m_remembered.size();
-    if (count == 0) return false;
-    const size_t home = RememberedSlot(t, side, count);
+    const RememberedTable* table = m_remembered.load(std::memory_order_acquire);
+    if (!table) return false;
+    const size_t home = RememberedSlot(t, side, table->count);
     for (size_t k = 0; k < kRememberedProbes; ++k) {
-        const RememberedPoint& slot = m_remembered[(home + k) & (count - 1)];
-        if (slot.side < 0) return false;
+        const RememberedTable::Slot& slot = table->slots[(home + k) & (table->count - 1)];
+        // A slot not yet published ends the search: at worst the point is computed again.
+        if (!slot.ready.load(std::memory_order_acquire)) return false;
         // A parameter compared by value: 0 and -0 give the same point.
         if (slot.t == t && slot.side == side) {
             point = slot.point;
@@ -244,27 +257,36 @@ bool KAM_CurveOverSurface::Recall(double t, int side, KAM_Point3d& point) const 
 void KAM_CurveOverSurface::Remember(double t, int side, const KAM_Point3d& point) const {
     if (!std::isfinite(t)) return;
     const std::lock_guard<std::mutex> hold(m_rememberedMutex);
-    if (m_remembered.empty()) {
+    RememberedTable* table = m_remembered.load(std::memory_order_relaxed);
+    if (!table) {
         const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_curve);
         const size_t knots = nurbs ? size_t(std::max(nurbs->Engine().Knots().KnotCount(), 0)) : 0;
         const size_t wanted = std::min(std::max(kRememberedPerKnot * knots, kRememberedMinimum), kRememberedMaximum);
         size_t count = 1;
         while (count < wanted) count *= 2;
-        m_remembered.assign(count, RememberedPoint{KAM_UNSET_VALUE, -1, KAM_Point3d(0, 0, 0)});
+        table = new RememberedTable(count);
+        m_remembered.store(table, std::memory_order_release);
     }
     // The first comers keep their slots: sampling asks first, and asks again.
-    const size_t count = m_remembered.size(), home = RememberedSlot(t, side, count);
+    const size_t home = RememberedSlot(t, side, table->count);
     for (size_t k = 0; k < kRememberedProbes; ++k) {
-        RememberedPoint& slot = m_remembered[(home + k) & (count - 1)];
-        if (slot.side >= 0 && !(slot.t == t && slot.side == side)) continue;
-        slot = RememberedPoint{t, side, point};
+        RememberedTable::Slot& slot = table->slots[(home + k) & (table->count - 1)];
+        if (slot.ready.load(std::memory_order_relaxed)) {
+            if (slot.t == t && slot.side == side) return;
+            continue;
+        }
+        slot.t = t;
+        slot.side = side;
+        slot.point = point;
+        slot.ready.store(true, std::memory_order_release);
         return;
     }
 }
 
+// Edits have the object to themselves, so no reader holds the table.
 void KAM_CurveOverSurface::ForgetPoints() {
     const std::lock_guard<std::mutex> hold(m_rememberedMutex);
-    m_remembered.clear();
+    delete m_remembered.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 KAM_CurveDerivatives KAM_CurveOverSurface::DerivativesAt(double t, int n, int side) const {

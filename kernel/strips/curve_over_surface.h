@@ -1,8 +1,8 @@
 // KAM_CurveOverSurface: a space curve projected onto a surface; foot points in curve_over_surface_foot_points.cpp.
 #pragma once
 
+#include <atomic>
 #include <mutex>
-#include <vector>
 
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
@@ -140,15 +140,12 @@ private:
     KAM_Array<KAM_Point2d> m_footPoints;
 
     // Points already projected, by parameter: sampling queries ask for the same parameters again
-    // and again, and each projection costs a surface refinement. Direct-mapped, filled on demand
-    // under the lock; a point is the one PointAt computes, so answers do not change.
-    struct RememberedPoint {
-        double t;
-        int side;
-        KAM_Point3d point;
-    };
+    // and again, and each projection costs a surface refinement. A point is the one PointAt
+    // computes, so answers do not change. Filled on demand: writers take the lock, readers do not
+    // (a slot is written once, then published).
+    struct RememberedTable;
     mutable std::mutex m_rememberedMutex;
-    mutable std::vector<RememberedPoint> m_remembered;
+    mutable std::atomic<RememberedTable*> m_remembered{nullptr};
     bool Recall(double t, int side, KAM_Point3d& point) const;
     void Remember(double t, int side, const KAM_Point3d& point) const;
 };
