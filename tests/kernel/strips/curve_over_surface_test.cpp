@@ -715,6 +715,11 @@ TEST(CurveOverSurface, RepeatedPointsStayExactAcrossEdits) {
         ASSERT_TRUE(over->SetDomain(KAM_Interval(10, 12)));
         for (size_t k = 0; k < ts.size(); ++k)
             EXPECT_NEAR3D(over->PointAt(10.0 + ts[k], 0), rotation.TransformPoint(first[k]), 1e-9);
+        // A cut that fails changes nothing: the object stays valid with the same points.
+        const KAM_Point3d middle = over->PointAt(11.0, 0);
+        EXPECT_FALSE(over->Trim(KAM_Interval(50, 60), 0.0));
+        EXPECT_TRUE(over->IsValid());
+        EXPECT_EQ(over->PointAt(11.0, 0), middle);
     }
 }
 
