@@ -434,6 +434,22 @@ KAM_Point3d BallDirection(const KAM_Point3d N[2], const bool flip[2], const KAM_
 
 }  // namespace
 
+bool KAM_FilletSurfaceCreator::ProjectOntoSideFace(int side, int face, const KAM_Point3d& p, const KAM_Point2d& seed,
+                                                   KAM_Point2d& uv, KAM_Point3d& foot, double& distance,
+                                                   bool& onBoundary) const {
+    if (!ValidSide(side) || !SideUsable(side) || face < 0 || face >= m_surfaces[side].GetCount()) return false;
+    if (!IsNumberPoint(p)) return false;
+    Contact c;
+    if (!ProjectOntoFace(p, m_surfaces[side][face], m_trimPolygons[side][face].Get(), m_boundaryCurves[side][face].Get(),
+                         seed, !IsNumberPoint(seed), c))
+        return false;
+    uv = c.uv;
+    foot = c.foot;
+    distance = c.distance;
+    onBoundary = c.onBoundary;
+    return true;
+}
+
 bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], int faceIndex[2], KAM_Point2d uv[2],
                                               KAM_Point3d points[2], KAM_Point3d normals[2], bool flip[2],
                                               bool onBoundary[2], KAM_Point3d& centre, KAM_Point3d& direction,

@@ -2,8 +2,10 @@
 // closed spine around a cylinder on a plane, exact arcs, and bad radii.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "kernel/base/line.h"
 #include "kernel/base/revolution_surface.h"
@@ -262,6 +264,90 @@ TEST(FilletComputation, BadRadiusMakesNoStation) {
         KAM_Point2d uv[2];
         KAM_Surface_ptr surfaces[2];
         EXPECT_FALSE(creator.StationAt(1.0, C, D, uv, P, N, surfaces));
+    }
+}
+
+
+// The faces of side 0 that the contacts visit, in station order, each listed once per visit.
+std::vector<int> VisitedFaces(const KAM_FilletSurfaceCreator& c, int side) {
+    std::vector<int> faces;
+    for (int k = 0; k < c.m_stationParams.GetCount(); ++k)
+        if (faces.empty() || faces.back() != c.m_contactFace[side][k]) faces.push_back(c.m_contactFace[side][k]);
+    return faces;
+}
+
+TEST(FilletComputation, SliverFaceNarrowerThanAStepIsCrossed) {
+    // The floor in three faces: y up to `edge`, a sliver of width 0.4 (face 2) and the rest; the
+    // march step of 1 steps over the sliver. At 4 a step lands exactly on the first edge.
+    for (double edge : {4.3, 4.0}) {
+        SCOPED_TRACE(edge);
+        const double r = 2.0, w = 0.4;
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, w, 0})));
+        KAM_FilletSurfaceCreator creator;
+        creator.SetFaces(0, floor);
+        creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+        KAM_Point3d points[2] = {{2, 2, 0}, {0, 2, 2}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.m_radius = r;
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 4);
+        ExpectStationsTouch(creator);
+        // The contact runs over all three faces in order, each contact inside its face's strip.
+        const double from[3] = {0.0, edge + w, edge}, to[3] = {edge, 10.0, edge + w};
+        std::vector<int> faces = VisitedFaces(creator, 0);
+        if (creator.m_spinePoints[n - 1].y < creator.m_spinePoints[0].y) std::reverse(faces.begin(), faces.end());
+        EXPECT_EQ(faces, (std::vector<int>{0, 2, 1}));
+        int edges = 0;
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            const int f = creator.m_contactFace[0][k];
+            const double y = creator.m_contactPoints[0][k].y;
+            EXPECT_GE(y, from[f] - 1e-9);
+            EXPECT_LE(y, to[f] + 1e-9);
+            if (k == 0 || k == n - 1 || !creator.m_contactOnBoundary[0][k]) continue;
+            ++edges;
+            EXPECT_TRUE(std::fabs(y - edge) < 1e-3 || std::fabs(y - edge - w) < 1e-3);
+        }
+        EXPECT_EQ(edges, 2);
+        // The fillet goes on past the sliver to the far end.
+        EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
+    }
+}
+
+// A cylinder of radius R on the floor, its wall in two faces with a gap of the given arc length on
+// the contact circle after the angle `split`.
+void SplitCylinderOnAFloor(KAM_FilletSurfaceCreator& creator, double R, double r, double split, double arc) {
+    const KAM_NurbsCurve3d_ptr profile = Nurbs(1, {0, 4}, {{R, 0, 0}, {R, 0, 4}});
+    const KAM_Line axis({0, 0, 0}, {0, 0, 1});
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> wall;
+    wall.Append(KAM_Geometry3d_ptr(
+        KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), axis, 0.0, split))));
+    wall.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), axis, split + arc / R, 2 * KAM_PI))));
+    creator.SetFaces(0, One(Parallelogram({-10, -10, 0}, {20, 0, 0}, {0, 20, 0})));
+    creator.SetFaces(1, wall);
+    KAM_Point3d points[2] = {{0, R + 1, 0}, {0, R, 1}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+}
+
+TEST(FilletComputation, ContactsStayOnTheirFacesAcrossAGap) {
+    // Balls respaced between edge stations may end on another face than the station they replace:
+    // such a station keeps its ball, so that every contact lies on the face it names.
+    for (double arc : {0.05, 0.2, 0.4}) {
+        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI}) {
+            SCOPED_TRACE(arc);
+            SCOPED_TRACE(split);
+            KAM_FilletSurfaceCreator creator;
+            SplitCylinderOnAFloor(creator, 3.0, 1.0, split, arc);
+            creator.ComputeFillet();
+            ASSERT_GE(creator.m_stationParams.GetCount(), 4);
+            ExpectStationsTouch(creator);
+        }
     }
 }
 
