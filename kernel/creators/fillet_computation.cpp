@@ -383,6 +383,11 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
             if (!MoveToGapFace(creator, e, A.face[e], B.face[e], 0.5 * (edgeA + edgeB), ball)) continue;
             if (!Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide, KAM_FilletSurfaceCreator::kOuterLoop))
                 continue;
+            // Only a ball between the pair's centres bridges it; one behind a or beyond b would
+            // turn the station list back on itself.
+            const KAM_Point3d chord = B.centre - A.centre;
+            if (!(DotProduct3d(ball.centre - A.centre, chord) > 0.0) || !(DotProduct3d(B.centre - ball.centre, chord) > 0.0))
+                continue;
             ball.s = A.s + std::sqrt(Distance2(ball.centre, A.centre));
             if (!(ball.s < B.s)) continue;
             ball.onBoundary[0] = ball.onBoundary[1] = false;
