@@ -386,7 +386,7 @@ bool ProjectOntoFace(const KAM_Point3d& centre, const KAM_Surface_ptr& S, const 
 }
 
 // The point of a boundary side of the surface nearest to the centre, refined from the side's
-// running coordinate; the other coordinate of uv is kept.
+// running coordinate of uv.
 bool ProjectOntoBoundarySide(const KAM_Point3d& centre, const KAM_Surface& S, int edgeIndex, Contact& c) {
     const int k = (edgeIndex == 0 || edgeIndex == 2) ? 0 : 1;
     const int fixed = 1 - k;
@@ -401,6 +401,8 @@ bool ProjectOntoBoundarySide(const KAM_Point3d& centre, const KAM_Surface& S, in
     RefineClosestPointOnCurve(centre, *iso, Coordinate(c.uv, k), window, q, &t, &d, &end);
     if (!KAM_IsNumber(t) || !KAM_IsNumber(d)) return false;
     Coordinate(c.uv, k) = t;
+    // The foot lies on that side: its fixed coordinate is the side's, whatever the seed held.
+    Coordinate(c.uv, fixed) = value;
     c.foot = q;
     c.distance = d;
     c.onBoundary = false;

@@ -351,4 +351,66 @@ TEST(FilletComputation, ContactsStayOnTheirFacesAcrossAGap) {
     }
 }
 
+// A stadium on the floor, the ball rolling around its outside from y = 0 on the wall x = a: side 1
+// the wall x = a up to y = end (face 0), the half cylinder about (0, L) (face 1), the wall x = -a
+// (face 2), the half cylinder about (0, -L) (face 3) and a narrow wall x = a over [s0, L] (face 4),
+// so that a gap of s0 - end lies between faces 0 and 4.
+void StadiumWithAGap(KAM_FilletSurfaceCreator& creator, double a, double L, double end, double s0, double r) {
+    const double H = 4.0;
+    const KAM_NurbsCurve3d_ptr front = Nurbs(1, {0, H}, {{a, L, 0}, {a, L, H}});
+    const KAM_NurbsCurve3d_ptr back = Nurbs(1, {0, H}, {{-a, -L, 0}, {-a, -L, H}});
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> walls;
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({a, -L, 0}, {0, end + L, 0}, {0, 0, H})));
+    walls.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(front), KAM_Line({0, L, 0}, {0, 0, 1}), 0.0, KAM_PI))));
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({-a, L, 0}, {0, -2 * L, 0}, {0, 0, H})));
+    walls.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(back), KAM_Line({0, -L, 0}, {0, 0, 1}), 0.0, KAM_PI))));
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({a, s0, 0}, {0, L - s0, 0}, {0, 0, H})));
+    creator.SetFaces(0, One(Parallelogram({-20, -20, 0}, {40, 0, 0}, {0, 40, 0})));
+    creator.SetFaces(1, walls);
+    KAM_Point3d points[2] = {{a + r, 0, 0}, {a, 0, r}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+}
+
+TEST(FilletComputation, ClosedMarchOpensAtAGap) {
+    // The march closes around the stadium; the contact on the walls cannot continue across the
+    // gap, so the loop is opened there and its first ball solved again on its face.
+    const double a = 3.0, r = 1.0;
+    struct Case { double end, s0, L; };
+    const Case cases[] = {{1.9, 2.0, 2.1}, {1.8, 2.0, 2.3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.end);
+        KAM_FilletSurfaceCreator creator;
+        StadiumWithAGap(creator, a, k.L, k.end, k.s0, r);
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 4);
+        EXPECT_FALSE(creator.m_closed);
+        ExpectStationsTouch(creator);
+        // The ends face each other across the gap region, the first ball on the edge of its face.
+        const KAM_Point3d first = creator.m_contactPoints[1][0], last = creator.m_contactPoints[1][n - 1];
+        EXPECT_TRUE(creator.m_contactOnBoundary[1][0]);
+        EXPECT_NEAR(first.x, a, 1e-3);
+        EXPECT_NEAR(last.x, a, 1e-3);
+        EXPECT_GE(first.y, k.s0 - 1e-3);
+        EXPECT_LE(first.y, k.L + 1e-3);
+        EXPECT_GE(last.y, k.end - 1e-3);
+        EXPECT_LE(last.y, first.y + 1e-3);
+        const int f = creator.m_contactFace[1][0];
+        const KAM_Surface& face = *creator.m_surfaces[1][f];
+        const KAM_Point2d uv = creator.m_contactUV[1][0];
+        const KAM_Interval du = face.Domain(0);
+        EXPECT_TRUE(std::fabs(uv.x - du.Min()) < 1e-9 || std::fabs(uv.x - du.Max()) < 1e-9);
+        // The open fillet runs once around: the spine between its ends is the centre path of the
+        // stadium, 2 pi (a + r) + 4 L, less what the gap region cuts out.
+        double length = 0.0;
+        for (int q = 1; q < n; ++q) length += Distance3d(creator.m_spinePoints[q], creator.m_spinePoints[q - 1]);
+        const double loop = 2 * KAM_PI * (a + r) + 4 * k.L;
+        EXPECT_GT(length, loop - (k.L - k.end) - 0.5);
+        EXPECT_LT(length, loop);
+    }
+}
+
 }  // namespace
