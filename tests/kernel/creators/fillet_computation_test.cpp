@@ -278,9 +278,12 @@ std::vector<int> VisitedFaces(const KAM_FilletSurfaceCreator& c, int side) {
 
 TEST(FilletComputation, SliverFaceNarrowerThanAStepIsCrossed) {
     // The floor in three faces: y up to `edge`, a sliver of width 0.4 (face 2) and the rest; the
-    // march step of 1 steps over the sliver. At 4 a step lands exactly on the first edge.
+    // march step of 1 steps over the sliver. At 4 a step lands exactly on the first edge. Started
+    // on either side, the march crosses the sliver forward or backward.
+    for (double start : {2.0, 8.0})
     for (double edge : {4.3, 4.0}) {
         SCOPED_TRACE(edge);
+        SCOPED_TRACE(start);
         const double r = 2.0, w = 0.4;
         KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
         floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
@@ -289,7 +292,7 @@ TEST(FilletComputation, SliverFaceNarrowerThanAStepIsCrossed) {
         KAM_FilletSurfaceCreator creator;
         creator.SetFaces(0, floor);
         creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
-        KAM_Point3d points[2] = {{2, 2, 0}, {0, 2, 2}}, vectors[2];
+        KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
         creator.ComputeStartPoints(points, vectors);
         creator.m_radius = r;
         creator.ComputeFillet();
