@@ -29,6 +29,9 @@ constexpr double kSharpTurnShare = 0.9;
 constexpr double kReplaceShare2 = 0.04;
 // Contacts farther apart than this share of the radius across a face edge leave a gap.
 constexpr double kGapShare = 0.02;
+// A march opened at a gap: the ball solved again at its start replaces the first station when it
+// lies within this share of the distance between the new ends.
+constexpr double kReopenShare = 0.2;
 // Thinning: a station predicted within a hundredth of the radius goes; turning rates within 7.5 %
 // of each other are uniform; the smallest rate is 0.1 degree per step.
 constexpr double kThinShare = 0.01;
@@ -249,10 +252,69 @@ int WrappedSide(const KAM_Surface& surface, const KAM_FilletStation& a, const KA
 
 int OppositeSide(int side) { return (side + 2) % 4; }
 
+// Whether the edge points of side e's faces a and b, more than the gap share of the radius apart,
+// still meet: each is projected onto the other face, and the nearer projection replaces the edge
+// point of the face it lies on. True when the faces meet within the gap share.
+bool CloseEdgeGap(const KAM_FilletSurfaceCreator& creator, int e, int faceA, int faceB, KAM_Point3d& edgeA,
+                  KAM_Point2d& uvA, KAM_Point3d& edgeB, KAM_Point2d& uvB) {
+    const double limit = kGapShare * creator.m_radius;
+    double gap = std::sqrt(Distance2(edgeA, edgeB));
+    if (!(gap > limit)) return true;
+    KAM_Point2d uv;
+    KAM_Point3d foot;
+    double d = KAM_UNSET_VALUE;
+    bool onBoundary = false;
+    // Edge point a onto face b, seeded at b's edge point, and the mirror.
+    if (creator.ProjectOntoSideFace(e, faceB, edgeA, uvB, uv, foot, d, onBoundary) && d < gap) {
+        gap = d;
+        edgeB = foot;
+        uvB = uv;
+    }
+    if (creator.ProjectOntoSideFace(e, faceA, edgeB, uvA, uv, foot, d, onBoundary) && d < gap) {
+        gap = d;
+        edgeA = foot;
+        uvA = uv;
+    }
+    return !(gap > limit);
+}
+
+// Moves side e's contact of the ball onto the face of the side, other than faces a and b, nearest to
+// the middle of a gap, when it lies within half the radius; the flip turns with an opposed normal.
+bool MoveToGapFace(const KAM_FilletSurfaceCreator& creator, int e, int faceA, int faceB, const KAM_Point3d& middle,
+                   KAM_FilletStation& ball) {
+    const KAM_Point2d global(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+    double best = 0.5 * creator.m_radius;
+    int found = -1;
+    KAM_Point2d bestUV;
+    KAM_Point3d bestFoot;
+    for (int f = 0; f < creator.m_surfaces[e].GetCount(); ++f) {
+        if (f == faceA || f == faceB) continue;
+        KAM_Point2d uv;
+        KAM_Point3d foot;
+        double d = KAM_UNSET_VALUE;
+        bool onBoundary = false;
+        if (!creator.ProjectOntoSideFace(e, f, middle, global, uv, foot, d, onBoundary) || !(d < best)) continue;
+        best = d;
+        found = f;
+        bestUV = uv;
+        bestFoot = foot;
+    }
+    if (found < 0) return false;
+    const KAM_Point3d N = creator.m_surfaces[e][found]->NormalAt(bestUV.x, bestUV.y, 0, 0);
+    if (!IsNumberPoint(N)) return false;
+    if (DotProduct3d(N, ball.normal[e]) < 0.0) ball.flip[e] = !ball.flip[e];
+    ball.face[e] = found;
+    ball.uv[e] = bestUV;
+    ball.point[e] = bestFoot;
+    ball.normal[e] = N;
+    return true;
+}
+
 // Inserts the stations where side e's contact crosses from one face to the next or across a seam.
 void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, bool closed) {
     const double r = creator.m_radius, eps = kMinimumStepShare * r;
     const int other = 1 - e;
+    int bridgedPair = -1, bridges = 0;
     for (int a = 0; a + 1 < int(st.size()) && int(st.size()) < KAM_FilletSurfaceCreator::kMaxStations; ++a) {
         const int b = a + 1;
         const KAM_FilletStation& A = st[a];
@@ -279,8 +341,7 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
             !EdgePoint(creator, e, B.face[e], cubic, differ, wrapped < 0 ? -1 : OppositeSide(wrapped), edgeB, uvB,
                        indexB))
             continue;
-        // A gap between the faces' edges: this march does not bridge it here.
-        if (differ && std::sqrt(Distance2(edgeA, edgeB)) > kGapShare * r) continue;
+        const bool gap = differ && !CloseEdgeGap(creator, e, A.face[e], B.face[e], edgeA, uvA, edgeB, uvB);
         KAM_FilletStation ball = A;
         const double sa = A.flip[e] ? -1.0 : 1.0, sb = B.flip[e] ? -1.0 : 1.0;
         const KAM_Surface& faceA = *creator.m_surfaces[e][A.face[e]];
@@ -309,6 +370,31 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
         bool keep[2];
         keep[e] = true;
         keep[other] = false;
+        if (gap) {
+            // Another face of the side may fill the gap (a sliver narrower than a march step): the
+            // ball is placed on it and the pair up to it is examined again. Each pair gets at most
+            // one bridge per face of the side, so faces that leave gaps among themselves end.
+            if (a != bridgedPair) {
+                bridgedPair = a;
+                bridges = 0;
+            }
+            if (bridges >= creator.m_surfaces[e].GetCount()) continue;
+            ++bridges;
+            if (!MoveToGapFace(creator, e, A.face[e], B.face[e], 0.5 * (edgeA + edgeB), ball)) continue;
+            if (!Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide, KAM_FilletSurfaceCreator::kOuterLoop))
+                continue;
+            // Only a ball between the pair's centres bridges it; one behind a or beyond b would
+            // turn the station list back on itself.
+            const KAM_Point3d chord = B.centre - A.centre;
+            if (!(DotProduct3d(ball.centre - A.centre, chord) > 0.0) || !(DotProduct3d(B.centre - ball.centre, chord) > 0.0))
+                continue;
+            ball.s = A.s + std::sqrt(Distance2(ball.centre, A.centre));
+            if (!(ball.s < B.s)) continue;
+            ball.onBoundary[0] = ball.onBoundary[1] = false;
+            st.insert(st.begin() + b, ball);
+            --a;  // the pair (a, new station) follows
+            continue;
+        }
         if (!Solve(creator, ball, keep, e, indexA)) continue;
         const double dA = std::sqrt(Distance2(ball.centre, A.centre)), dB = std::sqrt(Distance2(ball.centre, B.centre));
         if (!(dA + dB > 0.0)) continue;
@@ -352,7 +438,8 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
     }
 }
 
-// Cuts an open march after a station whose contact cannot continue onto the next face.
+// Cuts an open march after a station whose contact cannot continue onto the next face, and opens a
+// closed one there.
 void CutAtGaps(KAM_FilletSurfaceCreator& creator, Stations& st, bool& closed) {
     const double r = creator.m_radius;
     for (int j = 1; j + 1 < int(st.size()); ++j) {
@@ -373,13 +460,25 @@ void CutAtGaps(KAM_FilletSurfaceCreator& creator, Stations& st, bool& closed) {
             }
             // A closed march opens at the gap: it now starts after station j and ends at it.
             Stations opened(st.begin() + j + 1, st.end());
-            double shift = opened.back().s;
+            const double shift = opened.back().s;
             for (int k = 1; k <= j; ++k) {
                 KAM_FilletStation copy = st[k];
                 copy.s = shift + (st[k].s - st[0].s);
                 opened.push_back(copy);
             }
-            (void)shift;
+            // The far side of the gap again: a ball from the last centre on the first station's faces
+            // replaces the first station when it lands near it and is put before it otherwise.
+            KAM_FilletStation ball = opened.front();
+            ball.centre = opened.back().centre;
+            const bool keep[2] = {true, true};
+            if (Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide, KAM_FilletSurfaceCreator::kOuterLoop)) {
+                const double moved = std::sqrt(Distance2(ball.centre, opened.front().centre));
+                ball.s = opened.front().s - moved;
+                if (moved <= kReopenShare * std::sqrt(Distance2(opened.back().centre, opened.front().centre)))
+                    opened.front() = ball;
+                else
+                    opened.insert(opened.begin(), ball);
+            }
             st = opened;
             closed = false;
             return;
@@ -400,9 +499,11 @@ void RespaceBetweenEdges(KAM_FilletSurfaceCreator& creator, Stations& st) {
             for (int i = 1; i < M - O; ++i) {
                 const double s = st[O].s + (double(i) / (M - O)) * (st[M].s - st[O].s);
                 KAM_FilletStation b;
-                // A ball that did not converge keeps the station it would replace.
+                // A ball that did not converge, or that ended on another face than the station it
+                // would replace (whose face index stays), keeps that station.
                 if (!Interpolate(creator, snapshot, s, b)) continue;
                 KAM_FilletStation& target = st[O + i];
+                if (b.face[0] != target.face[0] || b.face[1] != target.face[1]) continue;
                 target.s = s;
                 target.centre = b.centre;
                 target.direction = b.direction;

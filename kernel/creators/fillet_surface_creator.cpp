@@ -386,7 +386,7 @@ bool ProjectOntoFace(const KAM_Point3d& centre, const KAM_Surface_ptr& S, const 
 }
 
 // The point of a boundary side of the surface nearest to the centre, refined from the side's
-// running coordinate; the other coordinate of uv is kept.
+// running coordinate of uv.
 bool ProjectOntoBoundarySide(const KAM_Point3d& centre, const KAM_Surface& S, int edgeIndex, Contact& c) {
     const int k = (edgeIndex == 0 || edgeIndex == 2) ? 0 : 1;
     const int fixed = 1 - k;
@@ -401,6 +401,8 @@ bool ProjectOntoBoundarySide(const KAM_Point3d& centre, const KAM_Surface& S, in
     RefineClosestPointOnCurve(centre, *iso, Coordinate(c.uv, k), window, q, &t, &d, &end);
     if (!KAM_IsNumber(t) || !KAM_IsNumber(d)) return false;
     Coordinate(c.uv, k) = t;
+    // The foot lies on that side: its fixed coordinate is the side's, whatever the seed held.
+    Coordinate(c.uv, fixed) = value;
     c.foot = q;
     c.distance = d;
     c.onBoundary = false;
@@ -433,6 +435,22 @@ KAM_Point3d BallDirection(const KAM_Point3d N[2], const bool flip[2], const KAM_
 }
 
 }  // namespace
+
+bool KAM_FilletSurfaceCreator::ProjectOntoSideFace(int side, int face, const KAM_Point3d& p, const KAM_Point2d& seed,
+                                                   KAM_Point2d& uv, KAM_Point3d& foot, double& distance,
+                                                   bool& onBoundary) const {
+    if (!ValidSide(side) || !SideUsable(side) || face < 0 || face >= m_surfaces[side].GetCount()) return false;
+    if (!IsNumberPoint(p)) return false;
+    Contact c;
+    if (!ProjectOntoFace(p, m_surfaces[side][face], m_trimPolygons[side][face].Get(), m_boundaryCurves[side][face].Get(),
+                         seed, !IsNumberPoint(seed), c))
+        return false;
+    uv = c.uv;
+    foot = c.foot;
+    distance = c.distance;
+    onBoundary = c.onBoundary;
+    return true;
+}
 
 bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], int faceIndex[2], KAM_Point2d uv[2],
                                               KAM_Point3d points[2], KAM_Point3d normals[2], bool flip[2],

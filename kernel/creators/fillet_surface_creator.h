@@ -48,6 +48,13 @@ public:
     [[nodiscard]] bool ProjectToFaces(double r, const bool keepFace[2], int faceIndex[2], KAM_Point2d uv[2],
                                       KAM_Point3d points[2], KAM_Point3d normals[2], bool flip[2], bool onBoundary[2],
                                       KAM_Point3d& centre, KAM_Point3d& direction, int edgeSide, int edgeIndex);
+    // The point of face `face` of a side nearest to p, as the solver's contacts are found: refined from
+    // the seed, or over the whole surface when the seed is not a number; a foot outside the face's
+    // trim loop moves onto the loop. False, outputs untouched, for a side or face outside its range or
+    // a projection that gives no number.
+    [[nodiscard]] bool ProjectOntoSideFace(int side, int face, const KAM_Point3d& p, const KAM_Point2d& seed,
+                                           KAM_Point2d& uv, KAM_Point3d& foot, double& distance,
+                                           bool& onBoundary) const;
 
     // The march (fillet_computation.cpp)
     // The march stops at this many stations whatever else it finds.

@@ -2,8 +2,10 @@
 // closed spine around a cylinder on a plane, exact arcs, and bad radii.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "kernel/base/line.h"
 #include "kernel/base/revolution_surface.h"
@@ -262,6 +264,155 @@ TEST(FilletComputation, BadRadiusMakesNoStation) {
         KAM_Point2d uv[2];
         KAM_Surface_ptr surfaces[2];
         EXPECT_FALSE(creator.StationAt(1.0, C, D, uv, P, N, surfaces));
+    }
+}
+
+
+// The faces of side 0 that the contacts visit, in station order, each listed once per visit.
+std::vector<int> VisitedFaces(const KAM_FilletSurfaceCreator& c, int side) {
+    std::vector<int> faces;
+    for (int k = 0; k < c.m_stationParams.GetCount(); ++k)
+        if (faces.empty() || faces.back() != c.m_contactFace[side][k]) faces.push_back(c.m_contactFace[side][k]);
+    return faces;
+}
+
+TEST(FilletComputation, SliverFaceNarrowerThanAStepIsCrossed) {
+    // The floor in three faces: y up to `edge`, a sliver of width 0.4 (face 2) and the rest; the
+    // march step of 1 steps over the sliver. At 4 a step lands exactly on the first edge. Started
+    // on either side, the march crosses the sliver forward or backward.
+    for (double start : {2.0, 8.0})
+    for (double edge : {4.3, 4.0}) {
+        SCOPED_TRACE(edge);
+        SCOPED_TRACE(start);
+        const double r = 2.0, w = 0.4;
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
+        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, w, 0})));
+        KAM_FilletSurfaceCreator creator;
+        creator.SetFaces(0, floor);
+        creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+        KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.m_radius = r;
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 4);
+        ExpectStationsTouch(creator);
+        // The contact runs over all three faces in order, each contact inside its face's strip.
+        const double from[3] = {0.0, edge + w, edge}, to[3] = {edge, 10.0, edge + w};
+        std::vector<int> faces = VisitedFaces(creator, 0);
+        if (creator.m_spinePoints[n - 1].y < creator.m_spinePoints[0].y) std::reverse(faces.begin(), faces.end());
+        EXPECT_EQ(faces, (std::vector<int>{0, 2, 1}));
+        int edges = 0;
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            const int f = creator.m_contactFace[0][k];
+            const double y = creator.m_contactPoints[0][k].y;
+            EXPECT_GE(y, from[f] - 1e-9);
+            EXPECT_LE(y, to[f] + 1e-9);
+            if (k == 0 || k == n - 1 || !creator.m_contactOnBoundary[0][k]) continue;
+            ++edges;
+            EXPECT_TRUE(std::fabs(y - edge) < 1e-3 || std::fabs(y - edge - w) < 1e-3);
+        }
+        EXPECT_EQ(edges, 2);
+        // The fillet goes on past the sliver to the far end.
+        EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
+    }
+}
+
+// A cylinder of radius R on the floor, its wall in two faces with a gap of the given arc length on
+// the contact circle after the angle `split`.
+void SplitCylinderOnAFloor(KAM_FilletSurfaceCreator& creator, double R, double r, double split, double arc) {
+    const KAM_NurbsCurve3d_ptr profile = Nurbs(1, {0, 4}, {{R, 0, 0}, {R, 0, 4}});
+    const KAM_Line axis({0, 0, 0}, {0, 0, 1});
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> wall;
+    wall.Append(KAM_Geometry3d_ptr(
+        KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), axis, 0.0, split))));
+    wall.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), axis, split + arc / R, 2 * KAM_PI))));
+    creator.SetFaces(0, One(Parallelogram({-10, -10, 0}, {20, 0, 0}, {0, 20, 0})));
+    creator.SetFaces(1, wall);
+    KAM_Point3d points[2] = {{0, R + 1, 0}, {0, R, 1}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+}
+
+TEST(FilletComputation, ContactsStayOnTheirFacesAcrossAGap) {
+    // Balls respaced between edge stations may end on another face than the station they replace:
+    // such a station keeps its ball, so that every contact lies on the face it names.
+    for (double arc : {0.05, 0.2, 0.4}) {
+        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI}) {
+            SCOPED_TRACE(arc);
+            SCOPED_TRACE(split);
+            KAM_FilletSurfaceCreator creator;
+            SplitCylinderOnAFloor(creator, 3.0, 1.0, split, arc);
+            creator.ComputeFillet();
+            ASSERT_GE(creator.m_stationParams.GetCount(), 4);
+            ExpectStationsTouch(creator);
+        }
+    }
+}
+
+// A stadium on the floor, the ball rolling around its outside from y = 0 on the wall x = a: side 1
+// the wall x = a up to y = end (face 0), the half cylinder about (0, L) (face 1), the wall x = -a
+// (face 2), the half cylinder about (0, -L) (face 3) and a narrow wall x = a over [s0, L] (face 4),
+// so that a gap of s0 - end lies between faces 0 and 4.
+void StadiumWithAGap(KAM_FilletSurfaceCreator& creator, double a, double L, double end, double s0, double r) {
+    const double H = 4.0;
+    const KAM_NurbsCurve3d_ptr front = Nurbs(1, {0, H}, {{a, L, 0}, {a, L, H}});
+    const KAM_NurbsCurve3d_ptr back = Nurbs(1, {0, H}, {{-a, -L, 0}, {-a, -L, H}});
+    KAM_ArrayHolder<KAM_Geometry3d_ptr> walls;
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({a, -L, 0}, {0, end + L, 0}, {0, 0, H})));
+    walls.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(front), KAM_Line({0, L, 0}, {0, 0, 1}), 0.0, KAM_PI))));
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({-a, L, 0}, {0, -2 * L, 0}, {0, 0, H})));
+    walls.Append(KAM_Geometry3d_ptr(KAM_Surface_ptr::Adopt(
+        new KAM_RevolutionSurface(KAM_Curve3d_ptr(back), KAM_Line({0, -L, 0}, {0, 0, 1}), 0.0, KAM_PI))));
+    walls.Append(KAM_Geometry3d_ptr(Parallelogram({a, s0, 0}, {0, L - s0, 0}, {0, 0, H})));
+    creator.SetFaces(0, One(Parallelogram({-20, -20, 0}, {40, 0, 0}, {0, 40, 0})));
+    creator.SetFaces(1, walls);
+    KAM_Point3d points[2] = {{a + r, 0, 0}, {a, 0, r}}, vectors[2];
+    creator.ComputeStartPoints(points, vectors);
+    creator.m_radius = r;
+}
+
+TEST(FilletComputation, ClosedMarchOpensAtAGap) {
+    // The march closes around the stadium; the contact on the walls cannot continue across the
+    // gap, so the loop is opened there and its first ball solved again on its face.
+    const double a = 3.0, r = 1.0;
+    struct Case { double end, s0, L; };
+    const Case cases[] = {{1.9, 2.0, 2.1}, {1.8, 2.0, 2.3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.end);
+        KAM_FilletSurfaceCreator creator;
+        StadiumWithAGap(creator, a, k.L, k.end, k.s0, r);
+        creator.ComputeFillet();
+        const int n = creator.m_stationParams.GetCount();
+        ASSERT_GE(n, 4);
+        EXPECT_FALSE(creator.m_closed);
+        ExpectStationsTouch(creator);
+        // The ends face each other across the gap region, the first ball on the edge of its face.
+        const KAM_Point3d first = creator.m_contactPoints[1][0], last = creator.m_contactPoints[1][n - 1];
+        EXPECT_TRUE(creator.m_contactOnBoundary[1][0]);
+        EXPECT_NEAR(first.x, a, 1e-3);
+        EXPECT_NEAR(last.x, a, 1e-3);
+        EXPECT_GE(first.y, k.s0 - 1e-3);
+        EXPECT_LE(first.y, k.L + 1e-3);
+        EXPECT_GE(last.y, k.end - 1e-3);
+        EXPECT_LE(last.y, first.y + 1e-3);
+        const int f = creator.m_contactFace[1][0];
+        const KAM_Surface& face = *creator.m_surfaces[1][f];
+        const KAM_Point2d uv = creator.m_contactUV[1][0];
+        const KAM_Interval du = face.Domain(0);
+        EXPECT_TRUE(std::fabs(uv.x - du.Min()) < 1e-9 || std::fabs(uv.x - du.Max()) < 1e-9);
+        // The open fillet runs once around: the spine between its ends is the centre path of the
+        // stadium, 2 pi (a + r) + 4 L, less what the gap region cuts out.
+        double length = 0.0;
+        for (int q = 1; q < n; ++q) length += Distance3d(creator.m_spinePoints[q], creator.m_spinePoints[q - 1]);
+        const double loop = 2 * KAM_PI * (a + r) + 4 * k.L;
+        EXPECT_GT(length, loop - (k.L - k.end) - 0.5);
+        EXPECT_LT(length, loop);
     }
 }
 
