@@ -30,6 +30,8 @@ constexpr int kMaxOrder = 4;
 constexpr int kDenseSamples = 8;
 constexpr double kNormalWeight = 1000.0;
 constexpr int kMaxDegreeAlong = 32;
+// The strip's cross partial must be the target's own times a factor to this relative accuracy.
+constexpr double kParallelTolerance = 1e-9;
 // Trim tolerance of the target copies cut to the edge's range.
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 
@@ -115,6 +117,9 @@ const KAM_Point3d& DerivativeOf(const KAM_CurveDerivatives& r, int m) {
 KAM_Point2d& DerivativeOf(KAM_CurveDerivatives2d& r, int m) {
     return m == 1 ? r.d1 : m == 2 ? r.d2 : m == 3 ? r.d3 : r.d4;
 }
+const KAM_Point2d& DerivativeOf(const KAM_CurveDerivatives2d& r, int m) {
+    return m == 1 ? r.d1 : m == 2 ? r.d2 : m == 3 ? r.d3 : r.d4;
+}
 
 
 class EdgeStep {
@@ -145,6 +150,7 @@ private:
     bool TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     bool TransferRow0(int e);
     bool TransferRow1(int e, const double* alpha, const double* beta);
+    bool TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends);
     bool PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& target, int& side) const;
     void DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     void DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
@@ -538,6 +544,100 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     return true;
 }
 
+// Exact transfer of orders 2 to 4: at every control point the k-th derivative of the curve
+// tau -> N(u(tau), v) on the target N, with the parameter derivatives of `ends` made linear along
+// the edge, expanded on the target's own rows 0 .. k (Faa di Bruno in the cross parameter, each
+// cross partial the target's end combination of its rows), and row k solved from it with the
+// surface's own end coefficients, so that the ratio of the knot spans across enters exactly.
+// Only without a part along the edge: that part has no exact form on the rows, and is fitted.
+bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
+    const int k = m_k;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i].order < k) return false;
+        for (int m = 1; m <= k; ++m)
+            if (DerivativeOf(ends[i], m).y != 0.0) return false;
+    }
+    KAM_NurbsSurface_ptr target;
+    int side = -1;
+    if (!PrepareTargetSurface(e, k, target, side)) return false;
+    const Edge& edge = m_edge[e];
+    const int m = m_rows[k][e].GetCount();
+    const int along = side % 2, across = 1 - along;
+    if (target->Count(along) != m) return false;
+    for (int d = 0; d <= k; ++d)
+        if (m_rows[d][e].GetCount() != m || edge.w[d].GetCount() != m) return false;
+    double ft[kMaxOrder] = {};
+    if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target->Knots(across), k, ft)) return false;
+    const int pt = target->Degree(across), countAcross = target->Count(across);
+    // Control point i of the target's row d from its side, with its weight.
+    auto targetPoint = [&](int d, int i, KAM_Point3d& p, double& w) {
+        const int r = AtEnd(side) ? countAcross - 1 - d : d;
+        const int iu = along == 0 ? i : r, jv = along == 0 ? r : i;
+        w = target->Weight(iu, jv);
+        return target->GetCV(iu, jv, p) && IsUsable(w) && w != 0.0;
+    };
+    // The target's cross partials X_1 .. X_k at control point i, into the target.
+    auto partials = [&](int i, KAM_Point3d* X) {
+        KAM_Point3d R[kMaxOrder + 1];
+        double w[kMaxOrder + 1];
+        for (int d = 0; d <= k; ++d)
+            if (!targetPoint(d, i, R[d], w[d])) return false;
+        CrossCoefficients q;
+        q.Compute(k, pt, ft, w);
+        for (int j = 1; j <= k; ++j) X[j] = q.Derivative(j, R);
+        return true;
+    };
+    // The strip's cross partial is the target's into its side times a factor (a sign, as built on
+    // a side): told at the corner, where the end combination is the derivative itself.
+    const KAM_Array<double>& s = *m_in.stripParams[e];
+    KAM_Point3d X[kMaxOrder + 1];
+    if (!partials(0, X) || X[1].SquaredLength() <= kSquaredZero) return false;
+    const KAM_SurfaceDerivatives start = m_in.strips[e]->SurfaceDerivatives(s[0], 1, Side(e, 0));
+    const double factor = DotProduct3d(start.su, X[1]) / X[1].SquaredLength();
+    if (!std::isfinite(factor) || factor == 0.0 ||
+        (start.su - factor * X[1]).Length() > kParallelTolerance * start.su.Length())
+        return false;
+    const KAM_KnotVector& knotsAlong = *m_in.knots[edge.a];
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    const double t0 = t[0], t1 = t[t.GetCount() - 1];
+    if (t0 == t1) return false;
+    // Built apart and taken only when complete: on failure the caller fits the row instead.
+    KAM_ObjectArray<KAM_Point3d> row(m);
+    row.SetCount(m);
+    for (int i = 0; i < m; ++i) {
+        const double g = knotsAlong.GrevilleAbscissa(i);
+        if (!IsUsable(g) || !partials(i, X)) return false;
+        const double x = (g - t0) / (t1 - t0);
+        double c[kMaxOrder + 1] = {};
+        for (int r = 1; r <= k; ++r)
+            c[r] = factor * ((1 - x) * DerivativeOf(ends[0], r).x + x * DerivativeOf(ends[1], r).x);
+        // Bell polynomials: the k-th derivative of N(c(tau)) from the partials X_j.
+        KAM_Point3d D{0, 0, 0};
+        if (k == 2)
+            D = c[2] * X[1] + (c[1] * c[1]) * X[2];
+        else if (k == 3)
+            D = c[3] * X[1] + (3 * c[1] * c[2]) * X[2] + (c[1] * c[1] * c[1]) * X[3];
+        else
+            D = c[4] * X[1] + (4 * c[1] * c[3] + 3 * c[2] * c[2]) * X[2] + (6 * c[1] * c[1] * c[2]) * X[3] +
+                (c[1] * c[1] * c[1] * c[1]) * X[4];
+        KAM_Point3d P[kMaxOrder + 1];
+        double w[kMaxOrder + 1];
+        for (int d = 0; d <= k; ++d) {
+            P[d] = m_rows[d][e][i];
+            w[d] = edge.w[d][i];
+        }
+        CrossCoefficients q;
+        q.Compute(k, edge.degree, edge.f, w);
+        if (!std::isfinite(q.q[k][k]) || q.q[k][k] == 0.0) return false;
+        KAM_Point3d lower{0, 0, 0};
+        for (int l = 1; l < k; ++l) lower += q.q[k][l] * (P[l] - P[0]);
+        row[i] = P[0] + (1.0 / q.q[k][k]) * (D - lower);
+        if (!IsUsable(row[i].x) || !IsUsable(row[i].y) || !IsUsable(row[i].z)) return false;
+    }
+    m_rows[k][e] = row;
+    return true;
+}
+
 void EdgeStep::AlignStripOrder0(int e) {
     if (TransferRow0(e)) return;
     const KAM_Strip& strip = *m_in.strips[e];
@@ -844,6 +944,8 @@ void EdgeStep::DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets
     } else if (factor[1] == 0.0) {
         uk1 = uk0;
     }
+    // Taken over exactly: no target points, so nothing is fitted.
+    if (m_in.edgeTransferOrder[e] >= k && TransferRowHigher(e, ends)) return;
     const double t0 = t[0], t1 = t[n - 1];
     for (int j = 0; j < n; ++j) {
         if (!IsUsable(s[j]) || m_basis[m_edge[e].a].spans[j] < 0) {
