@@ -745,6 +745,136 @@ TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
             }
 }
 
+// The neighbour's jet on its side at the parameter that corresponds to t on the edge: the same
+// fraction of the two domains along, from the other end when the neighbour runs against the edge.
+Jet CorrespondingJet(const KAM_Surface& s, int edge, const KAM_NurbsSurface& n, bool against, double t) {
+    const KAM_Interval d = s.Domain(edge % 2), dn = n.Domain(edge % 2);
+    const double x = d.NormalizedParameterAt(t);
+    return EdgeJet(n, OppositeSide(edge), dn.ParameterAt(against ? 1 - x : x));
+}
+
+// Worst defects of an exact transfer over the stations, each relative to the size of the aligned
+// surface's m-th cross derivative: the contact residual of order m on the neighbour, and the part
+// along the edge of the neighbour's parameter derivative of order m (none is asked for). sense is
+// the largest cosine between the two sides' inward cross derivatives (negative: they continue
+// each other).
+struct ExactDefects {
+    double gap = 0, residual[5] = {0, 0, 0, 0, 0}, along[5] = {0, 0, 0, 0, 0}, sense = -1;
+};
+ExactDefects MeasureExact(const KAM_Surface& s, int edge, const KAM_NurbsSurface& n, bool against, int order) {
+    ExactDefects worst;
+    const KAM_Interval d = s.Domain(edge % 2);
+    for (int k = 0; k < kStations; ++k) {
+        const double t = d.ParameterAt((k + 0.5) / kStations);
+        const Jet own = EdgeJet(s, edge, t);
+        const Jet other = CorrespondingJet(s, edge, n, against, t);
+        worst.gap = std::max(worst.gap, Dist(own.D[0][0], other.D[0][0]));
+        KAM_Point3d c[5];
+        for (int m = 0; m <= 4; ++m) c[m] = own.D[0][m];
+        double residual[5] = {0, 0, 0, 0, 0};
+        KAM_Point2d a[5];
+        ContactResiduals(other, c, order, residual, a);
+        for (int m = 1; m <= order; ++m) {
+            const double size = c[m].Length() + std::pow(c[1].Length(), m);
+            worst.residual[m] = std::max(worst.residual[m], residual[m] / size);
+            worst.along[m] = std::max(worst.along[m], std::fabs(a[m].x) * other.D[1][0].Length() / size);
+        }
+        worst.sense = std::max(worst.sense, DotProduct3d(c[1], other.D[0][1]) / (c[1].Length() * other.D[0][1].Length()));
+    }
+    return worst;
+}
+
+// Rows 2 to 4 built on the target's own rows (derivative mode, no slide along the edge asked for):
+// the aligned surface's cross derivatives up to order k are those of a curve on the neighbour to
+// rounding (1e-9 relative; a fit of the rows reaches only some 1e-4), with the same sense, for
+// neighbours whose knots across differ from the surface's (a scaled domain, an extra knot next to
+// the side: the ratio of the end spans enters the rows), and for rational neighbours whose weights
+// the surface shares (varying along the edge, adopted; varying across).
+TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
+    enum class Across { kSame, kScaled, kExtraKnot, kWeightsAlong, kWeightsAcross };
+    const char* names[] = {"same knots", "scaled across", "extra knot across", "weights along", "weights across"};
+    for (Across across : {Across::kSame, Across::kScaled, Across::kExtraKnot, Across::kWeightsAlong, Across::kWeightsAcross})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 2; order <= 4; ++order) {
+                    SCOPED_TRACE(testing::Message() << names[int(across)] << (against ? " against" : "") << " edge "
+                                                    << edge << " order " << order);
+                    const int cross = 1 - edge % 2;
+                    int weights = -1;
+                    if (across == Across::kWeightsAlong) weights = edge % 2;
+                    if (across == Across::kWeightsAcross) weights = cross;
+                    const Disturbance disturbance;
+                    KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, weights);
+                    int x0, y0;
+                    NeighbourCorner(edge, x0, y0);
+                    KAM_NurbsSurface_ptr n = GraphPatch(x0, y0, nullptr, weights);
+                    if (across == Across::kScaled) {
+                        const KAM_Interval d = n->Domain(cross);
+                        ASSERT_TRUE(n->SetDomain(cross, KAM_Interval(2.5 * d.t0, 2.5 * d.t1)));
+                    }
+                    if (across == Across::kExtraKnot) {
+                        const KAM_Interval d = n->Domain(cross);
+                        const bool atMax = OppositeSide(edge) == 1 || OppositeSide(edge) == 2;
+                        double knot = atMax ? d.t1 - 0.37 : d.t0 + 0.37;
+                        ASSERT_TRUE(n->InsertKnotAt(cross, knot, 0.0));
+                    }
+                    if (against) {
+                        ASSERT_TRUE(n->Reverse(edge % 2));
+                    }
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(input);
+                    op.Continuity[edge] = order;
+                    op.TransferOrder[edge] = 4;
+                    op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
+                    op.Adapt[edge] = across == Across::kWeightsAlong;
+                    // Fairing of the row fits: a fitted row would leave the target, a transferred one does not.
+                    op.SmoothingWeights[edge] = 0.05;
+                    op.TargetStrips[edge] = SideStrip(n, edge);
+                    ASSERT_TRUE(op.Align());
+                    const KAM_Surface_ptr result = op.ResultSurface();
+                    ASSERT_TRUE(result);
+                    const ExactDefects m = MeasureExact(*result, edge, *n, against, order);
+                    EXPECT_LT(m.gap, 1e-12);
+                    for (int k = 1; k <= order; ++k) {
+                        EXPECT_LT(m.residual[k], 1e-9) << "order " << k;
+                        EXPECT_LT(m.along[k], 1e-9) << "order " << k;
+                    }
+                    EXPECT_LT(m.sense, -0.5);
+                }
+}
+
+// Knots along the edge that are not the surface's (one more knot on the neighbour, its geometry
+// unchanged) leave the rows to the fit: the edge meets its neighbour to the fitted bounds.
+TEST(SurfaceAlignOperator, OtherKnotsAlongTheEdgeAreFitted) {
+    for (bool against : {false, true})
+        for (int edge = 0; edge < 4; ++edge)
+            for (int order = 2; order <= 4; ++order) {
+                SCOPED_TRACE(testing::Message() << (against ? "against" : "with") << " edge " << edge << " order " << order);
+                Case c;
+                Aligned a;
+                a.input = GraphPatch(0, 0, &c.disturbance);
+                int x0, y0;
+                NeighbourCorner(edge, x0, y0);
+                a.neighbour = GraphPatch(x0, y0, nullptr);
+                const KAM_Interval d = a.neighbour->Domain(edge % 2);
+                double knot = d.ParameterAt(0.45);
+                ASSERT_TRUE(a.neighbour->InsertKnotAt(edge % 2, knot, 0.0));
+                if (against) {
+                    ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                }
+                KAM_SurfaceAlignOperator op;
+                op.Surface = KAM_Surface_ptr(a.input);
+                op.Continuity[edge] = order;
+                op.TransferOrder[edge] = 4;
+                op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
+                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                ASSERT_TRUE(op.Align());
+                a.result = op.ResultSurface();
+                ASSERT_TRUE(a.result);
+                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, Tolerances());
+            }
+}
+
 // Distance from p to a curve, by a scan and a golden search.
 double DistanceToCurve(const KAM_Curve3d& curve, const KAM_Point3d& p) {
     const KAM_Interval d = curve.Domain();
