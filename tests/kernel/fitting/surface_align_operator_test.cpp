@@ -784,63 +784,117 @@ ExactDefects MeasureExact(const KAM_Surface& s, int edge, const KAM_NurbsSurface
     return worst;
 }
 
-// Rows 2 to 4 built on the target's own rows (derivative mode, no slide along the edge asked for):
-// the aligned surface's cross derivatives up to order k are those of a curve on the neighbour to
-// rounding (1e-9 relative; a fit of the rows reaches only some 1e-4), with the same sense, for
-// neighbours whose knots across differ from the surface's (a scaled domain, an extra knot next to
-// the side: the ratio of the end spans enters the rows), and for rational neighbours whose weights
-// the surface shares (varying along the edge, adopted; varying across).
-TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
-    enum class Across { kSame, kScaled, kExtraKnot, kWeightsAlong, kWeightsAcross };
+// One edge aligned in derivative mode without slide along it onto a neighbour that shares its
+// knots along: the neighbour's knots across may differ (a scaled domain, an extra knot at a
+// fraction of the first span next to the side), and both may be rational with weights that the
+// surface shares (varying along the edge, adopted; varying across).
+enum class Across { kSame, kScaled, kExtraKnot, kWeightsAlong, kWeightsAcross };
+const char* AcrossName(Across a) {
     const char* names[] = {"same knots", "scaled across", "extra knot across", "weights along", "weights across"};
+    return names[int(a)];
+}
+struct ExactCase {
+    int edge = 0, order = 2, degree = kDegree, spans = kSpans;
+    bool against = false;
+    Across across = Across::kSame;
+    double knotFraction = 0.37, scale = 2.5;
+    Disturbance disturbance;
+};
+
+void AlignExact(const ExactCase& c, ExactDefects& defects) {
+    const int cross = 1 - c.edge % 2;
+    int weights = -1;
+    if (c.across == Across::kWeightsAlong) weights = c.edge % 2;
+    if (c.across == Across::kWeightsAcross) weights = cross;
+    KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &c.disturbance, weights, c.degree, c.spans);
+    int x0, y0;
+    NeighbourCorner(c.edge, x0, y0);
+    KAM_NurbsSurface_ptr n = GraphPatch(x0, y0, nullptr, weights, c.degree, c.spans);
+    const KAM_Interval d = n->Domain(cross);
+    if (c.across == Across::kScaled) {
+        ASSERT_TRUE(n->SetDomain(cross, KAM_Interval(c.scale * d.t0, c.scale * d.t1)));
+    }
+    if (c.across == Across::kExtraKnot) {
+        const bool atMax = OppositeSide(c.edge) == 1 || OppositeSide(c.edge) == 2;
+        double knot = atMax ? d.t1 - c.knotFraction : d.t0 + c.knotFraction;  // spans of length 1
+        ASSERT_TRUE(n->InsertKnotAt(cross, knot, 0.0));
+    }
+    if (c.against) {
+        ASSERT_TRUE(n->Reverse(c.edge % 2));
+    }
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    op.Continuity[c.edge] = c.order;
+    op.TransferOrder[c.edge] = 4;
+    op.EndContinuity[c.edge][0] = op.EndContinuity[c.edge][1] = 4;
+    op.Adapt[c.edge] = c.across == Across::kWeightsAlong;
+    // Fairing of the row fits: a fitted row would leave the target, a transferred one does not.
+    op.SmoothingWeights[c.edge] = 0.05;
+    op.TargetStrips[c.edge] = SideStrip(n, c.edge);
+    ASSERT_TRUE(op.Align());
+    const KAM_Surface_ptr result = op.ResultSurface();
+    ASSERT_TRUE(result);
+    defects = MeasureExact(*result, c.edge, *n, c.against, c.order);
+}
+
+void ExpectExact(const ExactDefects& m, int order) {
+    EXPECT_LT(m.gap, 1e-12);
+    for (int k = 1; k <= order; ++k) {
+        EXPECT_LT(m.residual[k], 1e-9) << "order " << k;
+        EXPECT_LT(m.along[k], 1e-9) << "order " << k;
+    }
+    EXPECT_LT(m.sense, -0.5);
+}
+
+// Rows 2 to 4 built on the target's own rows: the aligned surface's cross derivatives up to order
+// k are those of a curve on the neighbour to rounding (1e-9 relative; a fit of the rows reaches
+// some 1e-2 here), with the same sense. The extra knot across makes the ratio of the end spans
+// of the two sides enter the rows.
+TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
     for (Across across : {Across::kSame, Across::kScaled, Across::kExtraKnot, Across::kWeightsAlong, Across::kWeightsAcross})
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
                 for (int order = 2; order <= 4; ++order) {
-                    SCOPED_TRACE(testing::Message() << names[int(across)] << (against ? " against" : "") << " edge "
+                    SCOPED_TRACE(testing::Message() << AcrossName(across) << (against ? " against" : "") << " edge "
                                                     << edge << " order " << order);
-                    const int cross = 1 - edge % 2;
-                    int weights = -1;
-                    if (across == Across::kWeightsAlong) weights = edge % 2;
-                    if (across == Across::kWeightsAcross) weights = cross;
-                    const Disturbance disturbance;
-                    KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &disturbance, weights);
-                    int x0, y0;
-                    NeighbourCorner(edge, x0, y0);
-                    KAM_NurbsSurface_ptr n = GraphPatch(x0, y0, nullptr, weights);
-                    if (across == Across::kScaled) {
-                        const KAM_Interval d = n->Domain(cross);
-                        ASSERT_TRUE(n->SetDomain(cross, KAM_Interval(2.5 * d.t0, 2.5 * d.t1)));
-                    }
-                    if (across == Across::kExtraKnot) {
-                        const KAM_Interval d = n->Domain(cross);
-                        const bool atMax = OppositeSide(edge) == 1 || OppositeSide(edge) == 2;
-                        double knot = atMax ? d.t1 - 0.37 : d.t0 + 0.37;
-                        ASSERT_TRUE(n->InsertKnotAt(cross, knot, 0.0));
-                    }
-                    if (against) {
-                        ASSERT_TRUE(n->Reverse(edge % 2));
-                    }
-                    KAM_SurfaceAlignOperator op;
-                    op.Surface = KAM_Surface_ptr(input);
-                    op.Continuity[edge] = order;
-                    op.TransferOrder[edge] = 4;
-                    op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
-                    op.Adapt[edge] = across == Across::kWeightsAlong;
-                    // Fairing of the row fits: a fitted row would leave the target, a transferred one does not.
-                    op.SmoothingWeights[edge] = 0.05;
-                    op.TargetStrips[edge] = SideStrip(n, edge);
-                    ASSERT_TRUE(op.Align());
-                    const KAM_Surface_ptr result = op.ResultSurface();
-                    ASSERT_TRUE(result);
-                    const ExactDefects m = MeasureExact(*result, edge, *n, against, order);
-                    EXPECT_LT(m.gap, 1e-12);
-                    for (int k = 1; k <= order; ++k) {
-                        EXPECT_LT(m.residual[k], 1e-9) << "order " << k;
-                        EXPECT_LT(m.along[k], 1e-9) << "order " << k;
-                    }
-                    EXPECT_LT(m.sense, -0.5);
+                    ExactCase c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.against = against;
+                    c.across = across;
+                    ExactDefects m;
+                    AlignExact(c, m);
+                    ExpectExact(m, order);
                 }
+}
+
+// Seeded random cases of the exact transfer: disturbances of every size in range, degrees 4 to 6,
+// one to three spans, extra knots from near the side to near the first span's end, scaled domains.
+TEST(SurfaceAlignOperator, RandomHigherTransfersAreExact) {
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 200; ++n) {
+        ExactCase c;
+        c.disturbance.z = 0.002 + 0.03 * unit(rng);
+        c.disturbance.xy = 0.01 * unit(rng);
+        c.disturbance.fx = 0.5 + 1.5 * unit(rng);
+        c.disturbance.fy = 0.5 + 1.5 * unit(rng);
+        c.disturbance.phase = 6.28 * unit(rng);
+        c.edge = int(4 * unit(rng)) % 4;
+        c.order = 2 + int(3 * unit(rng)) % 3;
+        c.degree = 4 + int(3 * unit(rng)) % 3;
+        c.spans = 1 + int(3 * unit(rng)) % 3;
+        c.against = unit(rng) < 0.5;
+        c.across = Across(int(5 * unit(rng)) % 5);
+        c.knotFraction = 0.02 + 0.96 * unit(rng);
+        c.scale = 0.2 + 4.0 * unit(rng);
+        SCOPED_TRACE(testing::Message() << "case " << n << " " << AcrossName(c.across) << (c.against ? " against" : "")
+                                        << " edge " << c.edge << " order " << c.order << " degree " << c.degree
+                                        << " spans " << c.spans);
+        ExactDefects m;
+        AlignExact(c, m);
+        ExpectExact(m, c.order);
+    }
 }
 
 // Knots along the edge that are not the surface's (one more knot on the neighbour, its geometry
