@@ -151,6 +151,10 @@ private:
     bool TransferRow0(int e);
     bool TransferRow1(int e, const double* alpha, const double* beta);
     bool TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends);
+    bool CrossDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                          KAM_ObjectArray<KAM_Point3d>& Dk) const;
+    bool SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                          KAM_ObjectArray<KAM_Point3d>& Dk) const;
     bool PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& target, int& side) const;
     void DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     void DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
@@ -544,37 +548,76 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     return true;
 }
 
-// Exact transfer of orders 2 to 4: at every control point the k-th derivative of the curve
-// tau -> N(u(tau), v) on the target N, with the parameter derivatives of `ends` made linear along
-// the edge, expanded on the target's own rows 0 .. k (Faa di Bruno in the cross parameter, each
-// cross partial the target's end combination of its rows), and row k solved from it with the
-// surface's own end coefficients, so that the ratio of the knot spans across enters exactly.
-// Only without a part along the edge: that part has no exact form on the rows, and is fitted.
+// Exact transfer of orders 2 to 4. Without a part along the edge: at every control point the k-th
+// derivative of the curve tau -> N(u(tau), v) on the target N, with the parameter derivatives of
+// `ends` made linear along the edge, expanded on the target's own rows 0 .. k (Faa di Bruno in the
+// cross parameter, each cross partial the target's end combination of its rows). With a part
+// along the edge, only on one polynomial span (target and surface rows of weights constant along): the
+// k-th derivative of the curve on the target is then a polynomial of the edge's degree along, and
+// its Bernstein coefficients are those of its values. On more spans that part has no exact form
+// on the rows, and the row is fitted. Row k is solved from the k-th derivative with the surface's
+// own end coefficients, so that the ratio of the knot spans across enters exactly.
 bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
     const int k = m_k;
+    bool slide = false;
     for (int i = 0; i < 2; ++i) {
         if (ends[i].order < k) return false;
         for (int m = 1; m <= k; ++m)
-            if (DerivativeOf(ends[i], m).y != 0.0) return false;
+            if (DerivativeOf(ends[i], m).y != 0.0) slide = true;
     }
     KAM_NurbsSurface_ptr target;
     int side = -1;
     if (!PrepareTargetSurface(e, k, target, side)) return false;
     const Edge& edge = m_edge[e];
     const int m = m_rows[k][e].GetCount();
-    const int along = side % 2, across = 1 - along;
-    if (target->Count(along) != m) return false;
+    if (target->Count(side % 2) != m) return false;
     for (int d = 0; d <= k; ++d)
         if (m_rows[d][e].GetCount() != m || edge.w[d].GetCount() != m) return false;
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    if (t[0] == t[t.GetCount() - 1]) return false;
+    // Built apart and taken only when complete: on failure the caller fits the row instead.
+    KAM_ObjectArray<KAM_Point3d> Dk(m);
+    Dk.SetCount(m);
+    if (slide) {
+        if (!SlideDerivatives(e, ends, *target, side, Dk)) return false;
+    } else if (!CrossDerivatives(e, ends, *target, side, Dk)) {
+        return false;
+    }
+    KAM_ObjectArray<KAM_Point3d> row(m);
+    row.SetCount(m);
+    for (int i = 0; i < m; ++i) {
+        KAM_Point3d P[kMaxOrder + 1];
+        double w[kMaxOrder + 1];
+        for (int d = 0; d <= k; ++d) {
+            P[d] = m_rows[d][e][i];
+            w[d] = edge.w[d][i];
+        }
+        CrossCoefficients q;
+        q.Compute(k, edge.degree, edge.f, w);
+        if (!std::isfinite(q.q[k][k]) || q.q[k][k] == 0.0) return false;
+        KAM_Point3d lower{0, 0, 0};
+        for (int l = 1; l < k; ++l) lower += q.q[k][l] * (P[l] - P[0]);
+        row[i] = P[0] + (1.0 / q.q[k][k]) * (Dk[i] - lower);
+        if (!IsUsable(row[i].x) || !IsUsable(row[i].y) || !IsUsable(row[i].z)) return false;
+    }
+    m_rows[k][e] = row;
+    return true;
+}
+
+// The k-th cross derivative per control point from the target's rows, without a part along.
+bool EdgeStep::CrossDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                                KAM_ObjectArray<KAM_Point3d>& Dk) const {
+    const int k = m_k, m = Dk.GetCount();
+    const int along = side % 2, across = 1 - along;
     double ft[kMaxOrder] = {};
-    if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target->Knots(across), k, ft)) return false;
-    const int pt = target->Degree(across), countAcross = target->Count(across);
+    if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target.Knots(across), k, ft)) return false;
+    const int pt = target.Degree(across), countAcross = target.Count(across);
     // Control point i of the target's row d from its side, with its weight.
     auto targetPoint = [&](int d, int i, KAM_Point3d& p, double& w) {
         const int r = AtEnd(side) ? countAcross - 1 - d : d;
         const int iu = along == 0 ? i : r, jv = along == 0 ? r : i;
-        w = target->Weight(iu, jv);
-        return target->GetCV(iu, jv, p) && IsUsable(w) && w != 0.0;
+        w = target.Weight(iu, jv);
+        return target.GetCV(iu, jv, p) && IsUsable(w) && w != 0.0;
     };
     // The target's cross partials X_1 .. X_k at control point i, into the target.
     auto partials = [&](int i, KAM_Point3d* X) {
@@ -597,13 +640,9 @@ bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
     if (!std::isfinite(factor) || factor == 0.0 ||
         (start.su - factor * X[1]).Length() > kParallelTolerance * start.su.Length())
         return false;
-    const KAM_KnotVector& knotsAlong = *m_in.knots[edge.a];
-    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    const KAM_KnotVector& knotsAlong = *m_in.knots[m_edge[e].a];
+    const KAM_Array<double>& t = *m_in.sampleParams[m_edge[e].a];
     const double t0 = t[0], t1 = t[t.GetCount() - 1];
-    if (t0 == t1) return false;
-    // Built apart and taken only when complete: on failure the caller fits the row instead.
-    KAM_ObjectArray<KAM_Point3d> row(m);
-    row.SetCount(m);
     for (int i = 0; i < m; ++i) {
         const double g = knotsAlong.GrevilleAbscissa(i);
         if (!IsUsable(g) || !partials(i, X)) return false;
@@ -612,29 +651,68 @@ bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
         for (int r = 1; r <= k; ++r)
             c[r] = factor * ((1 - x) * DerivativeOf(ends[0], r).x + x * DerivativeOf(ends[1], r).x);
         // Bell polynomials: the k-th derivative of N(c(tau)) from the partials X_j.
-        KAM_Point3d D{0, 0, 0};
         if (k == 2)
-            D = c[2] * X[1] + (c[1] * c[1]) * X[2];
+            Dk[i] = c[2] * X[1] + (c[1] * c[1]) * X[2];
         else if (k == 3)
-            D = c[3] * X[1] + (3 * c[1] * c[2]) * X[2] + (c[1] * c[1] * c[1]) * X[3];
+            Dk[i] = c[3] * X[1] + (3 * c[1] * c[2]) * X[2] + (c[1] * c[1] * c[1]) * X[3];
         else
-            D = c[4] * X[1] + (4 * c[1] * c[3] + 3 * c[2] * c[2]) * X[2] + (6 * c[1] * c[1] * c[2]) * X[3] +
-                (c[1] * c[1] * c[1] * c[1]) * X[4];
-        KAM_Point3d P[kMaxOrder + 1];
-        double w[kMaxOrder + 1];
-        for (int d = 0; d <= k; ++d) {
-            P[d] = m_rows[d][e][i];
-            w[d] = edge.w[d][i];
-        }
-        CrossCoefficients q;
-        q.Compute(k, edge.degree, edge.f, w);
-        if (!std::isfinite(q.q[k][k]) || q.q[k][k] == 0.0) return false;
-        KAM_Point3d lower{0, 0, 0};
-        for (int l = 1; l < k; ++l) lower += q.q[k][l] * (P[l] - P[0]);
-        row[i] = P[0] + (1.0 / q.q[k][k]) * (D - lower);
-        if (!IsUsable(row[i].x) || !IsUsable(row[i].y) || !IsUsable(row[i].z)) return false;
+            Dk[i] = c[4] * X[1] + (4 * c[1] * c[3] + 3 * c[2] * c[2]) * X[2] + (6 * c[1] * c[1] * c[2]) * X[3] +
+                    (c[1] * c[1] * c[1] * c[1]) * X[4];
     }
-    m_rows[k][e] = row;
+    return true;
+}
+
+// The k-th cross derivative per control point with a part along the edge, on one polynomial span:
+// the derivative of the curve on the strip at the edge's degree + 1 stations and more, made into
+// the Bernstein coefficients that carry these values (without fairing: they are those of a
+// polynomial of that degree).
+bool EdgeStep::SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                                KAM_ObjectArray<KAM_Point3d>& Dk) const {
+    const Edge& edge = m_edge[e];
+    const KAM_KnotVector& knotsAlong = *m_in.knots[edge.a];
+    const int k = m_k, m = Dk.GetCount(), pa = knotsAlong.Degree();
+    if (knotsAlong.Count() != pa + 1 || !knotsAlong.IsClamped(-1) || m_in.closedContinuity[edge.a] >= 0) return false;
+    // Weights that vary along a row would make the derivatives rational along the edge.
+    const int along = side % 2, countAcross = target.Count(1 - along);
+    for (int d = 0; d <= k; ++d) {
+        const int r = AtEnd(side) ? countAcross - 1 - d : d;
+        const double w0 = along == 0 ? target.Weight(0, r) : target.Weight(r, 0);
+        for (int i = 1; i < m; ++i) {
+            if (edge.w[d][i] != edge.w[d][0]) return false;
+            if ((along == 0 ? target.Weight(i, r) : target.Weight(r, i)) != w0) return false;
+        }
+    }
+    const KAM_Strip& strip = *m_in.strips[e];
+    const KAM_Array<double>& s = *m_in.stripParams[e];
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    const int n = t.GetCount();
+    const double t0 = t[0], t1 = t[n - 1], s0 = s[0], s1 = s[n - 1];
+    const int stations = 2 * (pa + 1);
+    KAM_ArrayHolder<KAM_Point3d> values(stations);
+    KAM_Array<double> at(stations);
+    for (int j = 0; j < stations; ++j) {
+        const double x = double(j) / (stations - 1);
+        const bool firstHalf = 2 * j < stations;
+        const int towards = (firstHalf == (s1 >= s0)) ? 1 : -1;
+        const KAM_SurfaceDerivatives rec = strip.SurfaceDerivatives((1 - x) * s0 + x * s1, k, towards);
+        KAM_CurveDerivatives2d pc;
+        pc.order = k;
+        for (int r = 1; r <= k; ++r) DerivativeOf(pc, r) = (1 - x) * DerivativeOf(ends[0], r) + x * DerivativeOf(ends[1], r);
+        const KAM_CurveDerivatives on = rec.CurveOnSurfaceDerivatives(pc);
+        if (on.order < k) return false;
+        const KAM_Point3d& d = DerivativeOf(on, k);
+        if (!IsUsable(d.x) || !IsUsable(d.y) || !IsUsable(d.z)) return false;
+        values.Append(d);
+        at.Append((1 - x) * t0 + x * t1);
+    }
+    const KAM_ArrayHolder<KAM_Point3d> noDerivatives(1);
+    const KAM_Array<double> noParams(1);
+    KAM_ArrayHolder<KAM_Point3d> out(m);
+    if (!FitCurvePoints(values, at, noDerivatives, noParams, knotsAlong, -1, nullptr, out, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0,
+                        0.1) ||
+        out.GetCount() != m)
+        return false;
+    for (int i = 0; i < m; ++i) Dk[i] = out[i];
     return true;
 }
 

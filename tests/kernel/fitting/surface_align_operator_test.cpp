@@ -798,6 +798,7 @@ struct ExactCase {
     bool against = false;
     Across across = Across::kSame;
     double knotFraction = 0.37, scale = 2.5;
+    int endContinuity = 4;  // 4: no slide along the edge; 0: the slide is kept
     Disturbance disturbance;
 };
 
@@ -826,7 +827,7 @@ void AlignExact(const ExactCase& c, ExactDefects& defects) {
     op.Surface = KAM_Surface_ptr(input);
     op.Continuity[c.edge] = c.order;
     op.TransferOrder[c.edge] = 4;
-    op.EndContinuity[c.edge][0] = op.EndContinuity[c.edge][1] = 4;
+    op.EndContinuity[c.edge][0] = op.EndContinuity[c.edge][1] = c.endContinuity;
     op.Adapt[c.edge] = c.across == Across::kWeightsAlong;
     // Fairing of the row fits: a fitted row would leave the target, a transferred one does not.
     op.SmoothingWeights[c.edge] = 0.05;
@@ -837,11 +838,13 @@ void AlignExact(const ExactCase& c, ExactDefects& defects) {
     defects = MeasureExact(*result, c.edge, *n, c.against, c.order);
 }
 
-void ExpectExact(const ExactDefects& m, int order) {
+void ExpectExact(const ExactDefects& m, int order, bool slide = false) {
     EXPECT_LT(m.gap, 1e-12);
     for (int k = 1; k <= order; ++k) {
         EXPECT_LT(m.residual[k], 1e-9) << "order " << k;
-        EXPECT_LT(m.along[k], 1e-9) << "order " << k;
+        if (!slide) {
+            EXPECT_LT(m.along[k], 1e-9) << "order " << k;
+        }
     }
     EXPECT_LT(m.sense, -0.5);
 }
@@ -865,6 +868,31 @@ TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
                     ExactDefects m;
                     AlignExact(c, m);
                     ExpectExact(m, order);
+                }
+}
+
+// With the slide along the edge kept, on one polynomial span along (the class-A patch), the part
+// along the edge of the curve on the target is a polynomial of the edge's degree too: the rows
+// are still transferred exactly, the cross curves sliding along the neighbour.
+TEST(SurfaceAlignOperator, HigherTargetRowsWithSlideOnOneSpanAreExact) {
+    for (Across across : {Across::kSame, Across::kExtraKnot, Across::kWeightsAcross})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 2; order <= 4; ++order) {
+                    SCOPED_TRACE(testing::Message() << AcrossName(across) << (against ? " against" : "") << " edge "
+                                                    << edge << " order " << order);
+                    ExactCase c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.against = against;
+                    c.across = across;
+                    c.spans = 1;
+                    c.endContinuity = 0;
+                    ExactDefects m;
+                    AlignExact(c, m);
+                    ExpectExact(m, order, true);
+                    // The slide is there to be kept.
+                    EXPECT_GT(m.along[1], 1e-4);
                 }
 }
 
