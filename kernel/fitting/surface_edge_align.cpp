@@ -32,6 +32,8 @@ constexpr double kNormalWeight = 1000.0;
 constexpr int kMaxDegreeAlong = 32;
 // The strip's cross partial must be the target's own times a factor to this relative accuracy.
 constexpr double kParallelTolerance = 1e-9;
+// Weight ratios that agree to this relative accuracy count as equal.
+constexpr double kWeightRatioTolerance = 1e-12;
 // Trim tolerance of the target copies cut to the edge's range.
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 
@@ -406,6 +408,36 @@ bool EdgeStep::TransferRow0(int e) {
     return true;
 }
 
+// Indices of control point i of the row d rows inside side `side` of a surface's net.
+void SideRowIndex(const KAM_NurbsSurface& s, int side, int d, int i, int& iu, int& jv) {
+    const int along = side % 2, r = AtEnd(side) ? s.Count(1 - along) - 1 - d : d;
+    iu = along == 0 ? i : r;
+    jv = along == 0 ? r : i;
+}
+
+// Whether the weights of rows 0 .. k of both sides allow an exact transfer: on each side every
+// row's weights are the boundary row's times one factor, and the two boundary rows agree up to a
+// factor. Then every cross derivative is a combination of rows sharing the boundary's weights
+// along the edge, on both sides alike.
+bool WeightsMatch(const KAM_Array<double>* rowWeights, const KAM_NurbsSurface& target, int side, int k, int m) {
+    auto proportional = [](double a, double b, double c, double d) {  // a / b == c / d
+        return std::fabs(a * d - b * c) <= kWeightRatioTolerance * std::fabs(b * d);
+    };
+    auto targetWeight = [&](int d, int i) {
+        int iu, jv;
+        SideRowIndex(target, side, d, i, iu, jv);
+        return target.Weight(iu, jv);
+    };
+    for (int i = 1; i < m; ++i) {
+        if (!proportional(rowWeights[0][i], targetWeight(0, i), rowWeights[0][0], targetWeight(0, 0))) return false;
+        for (int d = 1; d <= k; ++d)
+            if (!proportional(rowWeights[d][i], rowWeights[0][i], rowWeights[d][0], rowWeights[0][0]) ||
+                !proportional(targetWeight(d, i), targetWeight(0, i), targetWeight(d, 0), targetWeight(0, 0)))
+                return false;
+    }
+    return true;
+}
+
 // The surface of an on-surface target strip along one of its boundary sides, cut to the edge's
 // range, running with the edge and of at least `order` degree across; false unless its knots along
 // are the edge's.
@@ -444,6 +476,8 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     KAM_ObjectArray<KAM_Point3d> row1(m);
     row1.SetCount(m);
     if (R[0]->Count() != m || R[1]->Count() != m || row0.GetCount() != m) return false;
+    if (edge.w[0].GetCount() != m || edge.w[1].GetCount() != m || !WeightsMatch(edge.w, *target, side, 1, m))
+        return false;
     const int across = 1 - side % 2;
     double ft = 0.0;
     if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target->Knots(across), 1, &ft)) return false;
@@ -573,6 +607,7 @@ bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
     if (target->Count(side % 2) != m) return false;
     for (int d = 0; d <= k; ++d)
         if (m_rows[d][e].GetCount() != m || edge.w[d].GetCount() != m) return false;
+    if (!WeightsMatch(edge.w, *target, side, k, m)) return false;
     const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
     if (t[0] == t[t.GetCount() - 1]) return false;
     // Built apart and taken only when complete: on failure the caller fits the row instead.
@@ -608,14 +643,14 @@ bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
 bool EdgeStep::CrossDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
                                 KAM_ObjectArray<KAM_Point3d>& Dk) const {
     const int k = m_k, m = Dk.GetCount();
-    const int along = side % 2, across = 1 - along;
+    const int across = 1 - side % 2;
     double ft[kMaxOrder] = {};
     if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target.Knots(across), k, ft)) return false;
-    const int pt = target.Degree(across), countAcross = target.Count(across);
+    const int pt = target.Degree(across);
     // Control point i of the target's row d from its side, with its weight.
     auto targetPoint = [&](int d, int i, KAM_Point3d& p, double& w) {
-        const int r = AtEnd(side) ? countAcross - 1 - d : d;
-        const int iu = along == 0 ? i : r, jv = along == 0 ? r : i;
+        int iu, jv;
+        SideRowIndex(target, side, d, i, iu, jv);
         w = target.Weight(iu, jv);
         return target.GetCV(iu, jv, p) && IsUsable(w) && w != 0.0;
     };
@@ -672,15 +707,13 @@ bool EdgeStep::SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const
     const KAM_KnotVector& knotsAlong = *m_in.knots[edge.a];
     const int k = m_k, m = Dk.GetCount(), pa = knotsAlong.Degree();
     if (knotsAlong.Count() != pa + 1 || !knotsAlong.IsClamped(-1) || m_in.closedContinuity[edge.a] >= 0) return false;
-    // Weights that vary along a row would make the derivatives rational along the edge.
-    const int along = side % 2, countAcross = target.Count(1 - along);
-    for (int d = 0; d <= k; ++d) {
-        const int r = AtEnd(side) ? countAcross - 1 - d : d;
-        const double w0 = along == 0 ? target.Weight(0, r) : target.Weight(r, 0);
-        for (int i = 1; i < m; ++i) {
-            if (edge.w[d][i] != edge.w[d][0]) return false;
-            if ((along == 0 ? target.Weight(i, r) : target.Weight(r, i)) != w0) return false;
-        }
+    // Weights that vary along the rows would make the derivatives rational along the edge.
+    int iu, jv;
+    SideRowIndex(target, side, 0, 0, iu, jv);
+    const double w0 = target.Weight(iu, jv);
+    for (int i = 1; i < m; ++i) {
+        SideRowIndex(target, side, 0, i, iu, jv);
+        if (edge.w[0][i] != edge.w[0][0] || target.Weight(iu, jv) != w0) return false;
     }
     const KAM_Strip& strip = *m_in.strips[e];
     const KAM_Array<double>& s = *m_in.stripParams[e];

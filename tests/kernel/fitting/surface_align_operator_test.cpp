@@ -925,36 +925,58 @@ TEST(SurfaceAlignOperator, RandomHigherTransfersAreExact) {
     }
 }
 
-// Knots along the edge that are not the surface's (one more knot on the neighbour, its geometry
-// unchanged) leave the rows to the fit: the edge meets its neighbour to the fitted bounds.
-TEST(SurfaceAlignOperator, OtherKnotsAlongTheEdgeAreFitted) {
-    for (bool against : {false, true})
-        for (int edge = 0; edge < 4; ++edge)
-            for (int order = 2; order <= 4; ++order) {
-                SCOPED_TRACE(testing::Message() << (against ? "against" : "with") << " edge " << edge << " order " << order);
-                Case c;
-                Aligned a;
-                a.input = GraphPatch(0, 0, &c.disturbance);
-                int x0, y0;
-                NeighbourCorner(edge, x0, y0);
-                a.neighbour = GraphPatch(x0, y0, nullptr);
-                const KAM_Interval d = a.neighbour->Domain(edge % 2);
-                double knot = d.ParameterAt(0.45);
-                ASSERT_TRUE(a.neighbour->InsertKnotAt(edge % 2, knot, 0.0));
-                if (against) {
-                    ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+// Indices of control point i of row d of edge e of a surface's net.
+void EdgeRowIndex(const KAM_NurbsSurface& s, int e, int d, int i, int& iu, int& jv) {
+    const int r = (e == 1 || e == 2) ? s.Count(1 - e % 2) - 1 - d : d;
+    iu = e % 2 == 0 ? i : r;
+    jv = e % 2 == 0 ? r : i;
+}
+
+// Targets without an exact form of the rows are left to the fit. Knots along the edge that are not
+// the surface's (one more knot on the neighbour, its geometry unchanged): the edge meets its
+// neighbour to the fitted bounds. Rows inside the edge weighted along it unlike its boundary row
+// (a polynomial boundary row, weights varying along the edge inside): the ratio of the weights
+// across varies along the edge, so that rows built per control point would miss the target's
+// tangent planes by some 2e-2 rad; fitted they meet them to some 7e-4.
+TEST(SurfaceAlignOperator, TargetsWithoutExactRowsAreFitted) {
+    for (bool otherKnots : {true, false})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = otherKnots ? 2 : 1; order <= (otherKnots ? 4 : 1); ++order) {
+                    SCOPED_TRACE(testing::Message() << (otherKnots ? "other knots" : "other weights")
+                                                    << (against ? " against" : "") << " edge " << edge << " order " << order);
+                    Case c;
+                    Aligned a;
+                    a.input = GraphPatch(0, 0, &c.disturbance, otherKnots ? -1 : edge % 2);
+                    int x0, y0;
+                    NeighbourCorner(edge, x0, y0);
+                    a.neighbour = GraphPatch(x0, y0, nullptr);
+                    if (otherKnots) {
+                        double knot = a.neighbour->Domain(edge % 2).ParameterAt(0.45);
+                        ASSERT_TRUE(a.neighbour->InsertKnotAt(edge % 2, knot, 0.0));
+                    } else {
+                        for (int i = 0; i < a.input->Count(edge % 2); ++i) {
+                            int iu, jv;
+                            EdgeRowIndex(*a.input, edge, 0, i, iu, jv);
+                            ASSERT_TRUE(a.input->SetWeight(iu, jv, 1.0));
+                        }
+                    }
+                    if (against) {
+                        ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                    }
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.TransferOrder[edge] = 4;
+                    op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    if (!otherKnots) tol.angle = 2e-3;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
                 }
-                KAM_SurfaceAlignOperator op;
-                op.Surface = KAM_Surface_ptr(a.input);
-                op.Continuity[edge] = order;
-                op.TransferOrder[edge] = 4;
-                op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
-                op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
-                ASSERT_TRUE(op.Align());
-                a.result = op.ResultSurface();
-                ASSERT_TRUE(a.result);
-                ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, Tolerances());
-            }
 }
 
 // Distance from p to a curve, by a scan and a golden search.
