@@ -897,7 +897,8 @@ TEST(SurfaceAlignOperator, HigherTargetRowsWithSlideOnOneSpanAreExact) {
 }
 
 // Seeded random cases of the exact transfer: disturbances of every size in range, degrees 4 to 6,
-// one to three spans, extra knots from near the side to near the first span's end, scaled domains.
+// one to three spans, extra knots from near the side to near the first span's end, scaled domains,
+// the slide along the edge kept on single spans.
 TEST(SurfaceAlignOperator, RandomHigherTransfersAreExact) {
     std::mt19937 rng(20261216);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -916,12 +917,15 @@ TEST(SurfaceAlignOperator, RandomHigherTransfersAreExact) {
         c.across = Across(int(5 * unit(rng)) % 5);
         c.knotFraction = 0.02 + 0.96 * unit(rng);
         c.scale = 0.2 + 4.0 * unit(rng);
+        // The slide along the edge has an exact form on one polynomial span only.
+        const bool slide = c.spans == 1 && c.across != Across::kWeightsAlong && unit(rng) < 0.5;
+        c.endContinuity = slide ? 0 : 4;
         SCOPED_TRACE(testing::Message() << "case " << n << " " << AcrossName(c.across) << (c.against ? " against" : "")
                                         << " edge " << c.edge << " order " << c.order << " degree " << c.degree
-                                        << " spans " << c.spans);
+                                        << " spans " << c.spans << (slide ? " slide" : ""));
         ExactDefects m;
         AlignExact(c, m);
-        ExpectExact(m, c.order);
+        ExpectExact(m, c.order, slide);
     }
 }
 
