@@ -586,9 +586,9 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
 // derivative of the curve tau -> N(u(tau), v) on the target N, with the parameter derivatives of
 // `ends` made linear along the edge, expanded on the target's own rows 0 .. k (Faa di Bruno in the
 // cross parameter, each cross partial the target's end combination of its rows). With a part
-// along the edge, only on one polynomial span (target and surface rows of weights constant along): the
-// k-th derivative of the curve on the target is then a polynomial of the edge's degree along, and
-// its Bernstein coefficients are those of its values. On more spans that part has no exact form
+// along the edge, only on one polynomial span (target and surface rows of weights constant along
+// the edge): the k-th derivative of the curve on the target is then a polynomial of the edge's
+// degree along, and its Bernstein coefficients are those of its values. On more spans that part has no exact form
 // on the rows, and the row is fitted. Row k is solved from the k-th derivative with the surface's
 // own end coefficients, so that the ratio of the knot spans across enters exactly.
 bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
@@ -730,7 +730,8 @@ bool EdgeStep::SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const
         const KAM_SurfaceDerivatives rec = strip.SurfaceDerivatives((1 - x) * s0 + x * s1, k, towards);
         KAM_CurveDerivatives2d pc;
         pc.order = k;
-        for (int r = 1; r <= k; ++r) DerivativeOf(pc, r) = (1 - x) * DerivativeOf(ends[0], r) + x * DerivativeOf(ends[1], r);
+        for (int r = 1; r <= k; ++r)
+            DerivativeOf(pc, r) = (1 - x) * DerivativeOf(ends[0], r) + x * DerivativeOf(ends[1], r);
         const KAM_CurveDerivatives on = rec.CurveOnSurfaceDerivatives(pc);
         if (on.order < k) return false;
         const KAM_Point3d& d = DerivativeOf(on, k);

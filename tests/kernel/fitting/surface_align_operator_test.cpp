@@ -779,7 +779,8 @@ ExactDefects MeasureExact(const KAM_Surface& s, int edge, const KAM_NurbsSurface
             worst.residual[m] = std::max(worst.residual[m], residual[m] / size);
             worst.along[m] = std::max(worst.along[m], std::fabs(a[m].x) * other.D[1][0].Length() / size);
         }
-        worst.sense = std::max(worst.sense, DotProduct3d(c[1], other.D[0][1]) / (c[1].Length() * other.D[0][1].Length()));
+        const double cosine = DotProduct3d(c[1], other.D[0][1]) / (c[1].Length() * other.D[0][1].Length());
+        worst.sense = std::max(worst.sense, cosine);
     }
     return worst;
 }
@@ -854,7 +855,9 @@ void ExpectExact(const ExactDefects& m, int order, bool slide = false) {
 // some 1e-2 here), with the same sense. The extra knot across makes the ratio of the end spans
 // of the two sides enter the rows.
 TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
-    for (Across across : {Across::kSame, Across::kScaled, Across::kExtraKnot, Across::kWeightsAlong, Across::kWeightsAcross})
+    const Across all[] = {Across::kSame, Across::kScaled, Across::kExtraKnot, Across::kWeightsAlong,
+                          Across::kWeightsAcross};
+    for (Across across : all)
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
                 for (int order = 2; order <= 4; ++order) {
@@ -948,7 +951,8 @@ TEST(SurfaceAlignOperator, TargetsWithoutExactRowsAreFitted) {
             for (int edge = 0; edge < 4; ++edge)
                 for (int order = otherKnots ? 2 : 1; order <= (otherKnots ? 4 : 1); ++order) {
                     SCOPED_TRACE(testing::Message() << (otherKnots ? "other knots" : "other weights")
-                                                    << (against ? " against" : "") << " edge " << edge << " order " << order);
+                                                    << (against ? " against" : "") << " edge " << edge << " order "
+                                                    << order);
                     Case c;
                     Aligned a;
                     a.input = GraphPatch(0, 0, &c.disturbance, otherKnots ? -1 : edge % 2);
