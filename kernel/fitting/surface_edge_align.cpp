@@ -30,6 +30,10 @@ constexpr int kMaxOrder = 4;
 constexpr int kDenseSamples = 8;
 constexpr double kNormalWeight = 1000.0;
 constexpr int kMaxDegreeAlong = 32;
+// The strip's cross partial must be the target's own times a factor to this relative accuracy.
+constexpr double kParallelTolerance = 1e-9;
+// Weight ratios that agree to this relative accuracy count as equal.
+constexpr double kWeightRatioTolerance = 1e-12;
 // Trim tolerance of the target copies cut to the edge's range.
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 
@@ -115,6 +119,9 @@ const KAM_Point3d& DerivativeOf(const KAM_CurveDerivatives& r, int m) {
 KAM_Point2d& DerivativeOf(KAM_CurveDerivatives2d& r, int m) {
     return m == 1 ? r.d1 : m == 2 ? r.d2 : m == 3 ? r.d3 : r.d4;
 }
+const KAM_Point2d& DerivativeOf(const KAM_CurveDerivatives2d& r, int m) {
+    return m == 1 ? r.d1 : m == 2 ? r.d2 : m == 3 ? r.d3 : r.d4;
+}
 
 
 class EdgeStep {
@@ -145,6 +152,11 @@ private:
     bool TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     bool TransferRow0(int e);
     bool TransferRow1(int e, const double* alpha, const double* beta);
+    bool TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends);
+    bool CrossDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                          KAM_ObjectArray<KAM_Point3d>& Dk) const;
+    bool SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                          KAM_ObjectArray<KAM_Point3d>& Dk) const;
     bool PrepareTargetSurface(int e, int order, KAM_NurbsSurface_ptr& target, int& side) const;
     void DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
     void DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets);
@@ -396,6 +408,36 @@ bool EdgeStep::TransferRow0(int e) {
     return true;
 }
 
+// Indices of control point i of the row d rows inside side `side` of a surface's net.
+void SideRowIndex(const KAM_NurbsSurface& s, int side, int d, int i, int& iu, int& jv) {
+    const int along = side % 2, r = AtEnd(side) ? s.Count(1 - along) - 1 - d : d;
+    iu = along == 0 ? i : r;
+    jv = along == 0 ? r : i;
+}
+
+// Whether the weights of rows 0 .. k of both sides allow an exact transfer: on each side every
+// row's weights are the boundary row's times one factor, and the two boundary rows agree up to a
+// factor. Then every cross derivative is a combination of rows sharing the boundary's weights
+// along the edge, on both sides alike.
+bool WeightsMatch(const KAM_Array<double>* rowWeights, const KAM_NurbsSurface& target, int side, int k, int m) {
+    auto proportional = [](double a, double b, double c, double d) {  // a / b == c / d
+        return std::fabs(a * d - b * c) <= kWeightRatioTolerance * std::fabs(b * d);
+    };
+    auto targetWeight = [&](int d, int i) {
+        int iu, jv;
+        SideRowIndex(target, side, d, i, iu, jv);
+        return target.Weight(iu, jv);
+    };
+    for (int i = 1; i < m; ++i) {
+        if (!proportional(rowWeights[0][i], targetWeight(0, i), rowWeights[0][0], targetWeight(0, 0))) return false;
+        for (int d = 1; d <= k; ++d)
+            if (!proportional(rowWeights[d][i], rowWeights[0][i], rowWeights[d][0], rowWeights[0][0]) ||
+                !proportional(targetWeight(d, i), targetWeight(0, i), targetWeight(d, 0), targetWeight(0, 0)))
+                return false;
+    }
+    return true;
+}
+
 // The surface of an on-surface target strip along one of its boundary sides, cut to the edge's
 // range, running with the edge and of at least `order` degree across; false unless its knots along
 // are the edge's.
@@ -434,6 +476,8 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     KAM_ObjectArray<KAM_Point3d> row1(m);
     row1.SetCount(m);
     if (R[0]->Count() != m || R[1]->Count() != m || row0.GetCount() != m) return false;
+    if (edge.w[0].GetCount() != m || edge.w[1].GetCount() != m || !WeightsMatch(edge.w, *target, side, 1, m))
+        return false;
     const int across = 1 - side % 2;
     double ft = 0.0;
     if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target->Knots(across), 1, &ft)) return false;
@@ -535,6 +579,174 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     if (!kam_fit::SolveNormalEquations(normal, rhs)) return false;
     for (int i = 0; i < m; ++i) row1[i] += KAM_Point3d(rhs(3 * i, 0), rhs(3 * i + 1, 0), rhs(3 * i + 2, 0));
     m_rows[1][e] = row1;
+    return true;
+}
+
+// Exact transfer of orders 2 to 4. Without a part along the edge: at every control point the k-th
+// derivative of the curve tau -> N(u(tau), v) on the target N, with the parameter derivatives of
+// `ends` made linear along the edge, expanded on the target's own rows 0 .. k (Faa di Bruno in the
+// cross parameter, each cross partial the target's end combination of its rows). With a part
+// along the edge, only on one polynomial span (target and surface rows of weights constant along
+// the edge): the k-th derivative of the curve on the target is then a polynomial of the edge's
+// degree along, and its Bernstein coefficients are those of its values. On more spans that part has no exact form
+// on the rows, and the row is fitted. Row k is solved from the k-th derivative with the surface's
+// own end coefficients, so that the ratio of the knot spans across enters exactly.
+bool EdgeStep::TransferRowHigher(int e, const KAM_CurveDerivatives2d* ends) {
+    const int k = m_k;
+    bool slide = false;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i].order < k) return false;
+        for (int m = 1; m <= k; ++m)
+            if (DerivativeOf(ends[i], m).y != 0.0) slide = true;
+    }
+    KAM_NurbsSurface_ptr target;
+    int side = -1;
+    if (!PrepareTargetSurface(e, k, target, side)) return false;
+    const Edge& edge = m_edge[e];
+    const int m = m_rows[k][e].GetCount();
+    if (target->Count(side % 2) != m) return false;
+    for (int d = 0; d <= k; ++d)
+        if (m_rows[d][e].GetCount() != m || edge.w[d].GetCount() != m) return false;
+    if (!WeightsMatch(edge.w, *target, side, k, m)) return false;
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    if (t[0] == t[t.GetCount() - 1]) return false;
+    // Built apart and taken only when complete: on failure the caller fits the row instead.
+    KAM_ObjectArray<KAM_Point3d> Dk(m);
+    Dk.SetCount(m);
+    if (slide) {
+        if (!SlideDerivatives(e, ends, *target, side, Dk)) return false;
+    } else if (!CrossDerivatives(e, ends, *target, side, Dk)) {
+        return false;
+    }
+    KAM_ObjectArray<KAM_Point3d> row(m);
+    row.SetCount(m);
+    for (int i = 0; i < m; ++i) {
+        KAM_Point3d P[kMaxOrder + 1];
+        double w[kMaxOrder + 1];
+        for (int d = 0; d <= k; ++d) {
+            P[d] = m_rows[d][e][i];
+            w[d] = edge.w[d][i];
+        }
+        CrossCoefficients q;
+        q.Compute(k, edge.degree, edge.f, w);
+        if (!std::isfinite(q.q[k][k]) || q.q[k][k] == 0.0) return false;
+        KAM_Point3d lower{0, 0, 0};
+        for (int l = 1; l < k; ++l) lower += q.q[k][l] * (P[l] - P[0]);
+        row[i] = P[0] + (1.0 / q.q[k][k]) * (Dk[i] - lower);
+        if (!IsUsable(row[i].x) || !IsUsable(row[i].y) || !IsUsable(row[i].z)) return false;
+    }
+    m_rows[k][e] = row;
+    return true;
+}
+
+// The k-th cross derivative per control point from the target's rows, without a part along.
+bool EdgeStep::CrossDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                                KAM_ObjectArray<KAM_Point3d>& Dk) const {
+    const int k = m_k, m = Dk.GetCount();
+    const int across = 1 - side % 2;
+    double ft[kMaxOrder] = {};
+    if (!EndKnotFactors(AtEnd(side) ? 1 : 0, target.Knots(across), k, ft)) return false;
+    const int pt = target.Degree(across);
+    // Control point i of the target's row d from its side, with its weight.
+    auto targetPoint = [&](int d, int i, KAM_Point3d& p, double& w) {
+        int iu, jv;
+        SideRowIndex(target, side, d, i, iu, jv);
+        w = target.Weight(iu, jv);
+        return target.GetCV(iu, jv, p) && IsUsable(w) && w != 0.0;
+    };
+    // The target's cross partials X_1 .. X_k at control point i, into the target.
+    auto partials = [&](int i, KAM_Point3d* X) {
+        KAM_Point3d R[kMaxOrder + 1];
+        double w[kMaxOrder + 1];
+        for (int d = 0; d <= k; ++d)
+            if (!targetPoint(d, i, R[d], w[d])) return false;
+        CrossCoefficients q;
+        q.Compute(k, pt, ft, w);
+        for (int j = 1; j <= k; ++j) X[j] = q.Derivative(j, R);
+        return true;
+    };
+    // The strip's cross partial is the target's into its side times a factor (a sign, as built on
+    // a side): told at the corner, where the end combination is the derivative itself.
+    const KAM_Array<double>& s = *m_in.stripParams[e];
+    KAM_Point3d X[kMaxOrder + 1];
+    if (!partials(0, X) || X[1].SquaredLength() <= kSquaredZero) return false;
+    const KAM_SurfaceDerivatives start = m_in.strips[e]->SurfaceDerivatives(s[0], 1, Side(e, 0));
+    const double factor = DotProduct3d(start.su, X[1]) / X[1].SquaredLength();
+    if (!std::isfinite(factor) || factor == 0.0 ||
+        (start.su - factor * X[1]).Length() > kParallelTolerance * start.su.Length())
+        return false;
+    const KAM_KnotVector& knotsAlong = *m_in.knots[m_edge[e].a];
+    const KAM_Array<double>& t = *m_in.sampleParams[m_edge[e].a];
+    const double t0 = t[0], t1 = t[t.GetCount() - 1];
+    for (int i = 0; i < m; ++i) {
+        const double g = knotsAlong.GrevilleAbscissa(i);
+        if (!IsUsable(g) || !partials(i, X)) return false;
+        const double x = (g - t0) / (t1 - t0);
+        double c[kMaxOrder + 1] = {};
+        for (int r = 1; r <= k; ++r)
+            c[r] = factor * ((1 - x) * DerivativeOf(ends[0], r).x + x * DerivativeOf(ends[1], r).x);
+        // Bell polynomials: the k-th derivative of N(c(tau)) from the partials X_j.
+        if (k == 2)
+            Dk[i] = c[2] * X[1] + (c[1] * c[1]) * X[2];
+        else if (k == 3)
+            Dk[i] = c[3] * X[1] + (3 * c[1] * c[2]) * X[2] + (c[1] * c[1] * c[1]) * X[3];
+        else
+            Dk[i] = c[4] * X[1] + (4 * c[1] * c[3] + 3 * c[2] * c[2]) * X[2] + (6 * c[1] * c[1] * c[2]) * X[3] +
+                    (c[1] * c[1] * c[1] * c[1]) * X[4];
+    }
+    return true;
+}
+
+// The k-th cross derivative per control point with a part along the edge, on one polynomial span:
+// the derivative of the curve on the strip at the edge's degree + 1 stations and more, made into
+// the Bernstein coefficients that carry these values (without fairing: they are those of a
+// polynomial of that degree).
+bool EdgeStep::SlideDerivatives(int e, const KAM_CurveDerivatives2d* ends, const KAM_NurbsSurface& target, int side,
+                                KAM_ObjectArray<KAM_Point3d>& Dk) const {
+    const Edge& edge = m_edge[e];
+    const KAM_KnotVector& knotsAlong = *m_in.knots[edge.a];
+    const int k = m_k, m = Dk.GetCount(), pa = knotsAlong.Degree();
+    if (knotsAlong.Count() != pa + 1 || !knotsAlong.IsClamped(-1) || m_in.closedContinuity[edge.a] >= 0) return false;
+    // Weights that vary along the rows would make the derivatives rational along the edge.
+    int iu, jv;
+    SideRowIndex(target, side, 0, 0, iu, jv);
+    const double w0 = target.Weight(iu, jv);
+    for (int i = 1; i < m; ++i) {
+        SideRowIndex(target, side, 0, i, iu, jv);
+        if (edge.w[0][i] != edge.w[0][0] || target.Weight(iu, jv) != w0) return false;
+    }
+    const KAM_Strip& strip = *m_in.strips[e];
+    const KAM_Array<double>& s = *m_in.stripParams[e];
+    const KAM_Array<double>& t = *m_in.sampleParams[edge.a];
+    const int n = t.GetCount();
+    const double t0 = t[0], t1 = t[n - 1], s0 = s[0], s1 = s[n - 1];
+    const int stations = 2 * (pa + 1);
+    KAM_ArrayHolder<KAM_Point3d> values(stations);
+    KAM_Array<double> at(stations);
+    for (int j = 0; j < stations; ++j) {
+        const double x = double(j) / (stations - 1);
+        const bool firstHalf = 2 * j < stations;
+        const int towards = (firstHalf == (s1 >= s0)) ? 1 : -1;
+        const KAM_SurfaceDerivatives rec = strip.SurfaceDerivatives((1 - x) * s0 + x * s1, k, towards);
+        KAM_CurveDerivatives2d pc;
+        pc.order = k;
+        for (int r = 1; r <= k; ++r)
+            DerivativeOf(pc, r) = (1 - x) * DerivativeOf(ends[0], r) + x * DerivativeOf(ends[1], r);
+        const KAM_CurveDerivatives on = rec.CurveOnSurfaceDerivatives(pc);
+        if (on.order < k) return false;
+        const KAM_Point3d& d = DerivativeOf(on, k);
+        if (!IsUsable(d.x) || !IsUsable(d.y) || !IsUsable(d.z)) return false;
+        values.Append(d);
+        at.Append((1 - x) * t0 + x * t1);
+    }
+    const KAM_ArrayHolder<KAM_Point3d> noDerivatives(1);
+    const KAM_Array<double> noParams(1);
+    KAM_ArrayHolder<KAM_Point3d> out(m);
+    if (!FitCurvePoints(values, at, noDerivatives, noParams, knotsAlong, -1, nullptr, out, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0,
+                        0.1) ||
+        out.GetCount() != m)
+        return false;
+    for (int i = 0; i < m; ++i) Dk[i] = out[i];
     return true;
 }
 
@@ -844,6 +1056,8 @@ void EdgeStep::DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets
     } else if (factor[1] == 0.0) {
         uk1 = uk0;
     }
+    // Taken over exactly: no target points, so nothing is fitted.
+    if (m_in.edgeTransferOrder[e] >= k && TransferRowHigher(e, ends)) return;
     const double t0 = t[0], t1 = t[n - 1];
     for (int j = 0; j < n; ++j) {
         if (!IsUsable(s[j]) || m_basis[m_edge[e].a].spans[j] < 0) {

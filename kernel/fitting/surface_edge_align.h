@@ -18,8 +18,10 @@
 // into the interior).
 //
 // Where the strip parameters follow the samples linearly and the target has the edge's knots, the
-// boundary row is the target's own curve (with the row's weights), and in derivative mode row 1 is
-// built on the target surface's own rows instead of being fitted.
+// boundary row is the target's own curve (with the row's weights), and in derivative mode rows 1 to
+// 4 are built on the target surface's own rows instead of being fitted, when the weights of both
+// sides' rows keep one ratio across along the edge (rows 2 to 4 with a slide along the edge only
+// on one polynomial span). Otherwise the rows are fitted.
 //
 // An edge whose direction across is closed, whose strip is missing or invalid, or whose strip
 // parameters do not match the samples in count is left alone. Unset sample or strip parameters are

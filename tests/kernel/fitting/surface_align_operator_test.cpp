@@ -745,6 +745,248 @@ TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
             }
 }
 
+// The neighbour's jet on its side at the parameter that corresponds to t on the edge: the same
+// fraction of the two domains along, from the other end when the neighbour runs against the edge.
+Jet CorrespondingJet(const KAM_Surface& s, int edge, const KAM_NurbsSurface& n, bool against, double t) {
+    const KAM_Interval d = s.Domain(edge % 2), dn = n.Domain(edge % 2);
+    const double x = d.NormalizedParameterAt(t);
+    return EdgeJet(n, OppositeSide(edge), dn.ParameterAt(against ? 1 - x : x));
+}
+
+// Worst defects of an exact transfer over the stations, each relative to the size of the aligned
+// surface's m-th cross derivative: the contact residual of order m on the neighbour, and the part
+// along the edge of the neighbour's parameter derivative of order m (none is asked for). sense is
+// the largest cosine between the two sides' inward cross derivatives (negative: they continue
+// each other).
+struct ExactDefects {
+    double gap = 0, residual[5] = {0, 0, 0, 0, 0}, along[5] = {0, 0, 0, 0, 0}, sense = -1;
+};
+ExactDefects MeasureExact(const KAM_Surface& s, int edge, const KAM_NurbsSurface& n, bool against, int order) {
+    ExactDefects worst;
+    const KAM_Interval d = s.Domain(edge % 2);
+    for (int k = 0; k < kStations; ++k) {
+        const double t = d.ParameterAt((k + 0.5) / kStations);
+        const Jet own = EdgeJet(s, edge, t);
+        const Jet other = CorrespondingJet(s, edge, n, against, t);
+        worst.gap = std::max(worst.gap, Dist(own.D[0][0], other.D[0][0]));
+        KAM_Point3d c[5];
+        for (int m = 0; m <= 4; ++m) c[m] = own.D[0][m];
+        double residual[5] = {0, 0, 0, 0, 0};
+        KAM_Point2d a[5];
+        ContactResiduals(other, c, order, residual, a);
+        for (int m = 1; m <= order; ++m) {
+            const double size = c[m].Length() + std::pow(c[1].Length(), m);
+            worst.residual[m] = std::max(worst.residual[m], residual[m] / size);
+            worst.along[m] = std::max(worst.along[m], std::fabs(a[m].x) * other.D[1][0].Length() / size);
+        }
+        const double cosine = DotProduct3d(c[1], other.D[0][1]) / (c[1].Length() * other.D[0][1].Length());
+        worst.sense = std::max(worst.sense, cosine);
+    }
+    return worst;
+}
+
+// One edge aligned in derivative mode without slide along it onto a neighbour that shares its
+// knots along: the neighbour's knots across may differ (a scaled domain, an extra knot at a
+// fraction of the first span next to the side), and both may be rational with weights that the
+// surface shares (varying along the edge, adopted; varying across).
+enum class Across { kSame, kScaled, kExtraKnot, kWeightsAlong, kWeightsAcross };
+const char* AcrossName(Across a) {
+    const char* names[] = {"same knots", "scaled across", "extra knot across", "weights along", "weights across"};
+    return names[int(a)];
+}
+struct ExactCase {
+    int edge = 0, order = 2, degree = kDegree, spans = kSpans;
+    bool against = false;
+    Across across = Across::kSame;
+    double knotFraction = 0.37, scale = 2.5;
+    int endContinuity = 4;  // 4: no slide along the edge; 0: the slide is kept
+    Disturbance disturbance;
+};
+
+void AlignExact(const ExactCase& c, ExactDefects& defects) {
+    const int cross = 1 - c.edge % 2;
+    int weights = -1;
+    if (c.across == Across::kWeightsAlong) weights = c.edge % 2;
+    if (c.across == Across::kWeightsAcross) weights = cross;
+    KAM_NurbsSurface_ptr input = GraphPatch(0, 0, &c.disturbance, weights, c.degree, c.spans);
+    int x0, y0;
+    NeighbourCorner(c.edge, x0, y0);
+    KAM_NurbsSurface_ptr n = GraphPatch(x0, y0, nullptr, weights, c.degree, c.spans);
+    const KAM_Interval d = n->Domain(cross);
+    if (c.across == Across::kScaled) {
+        ASSERT_TRUE(n->SetDomain(cross, KAM_Interval(c.scale * d.t0, c.scale * d.t1)));
+    }
+    if (c.across == Across::kExtraKnot) {
+        const bool atMax = OppositeSide(c.edge) == 1 || OppositeSide(c.edge) == 2;
+        double knot = atMax ? d.t1 - c.knotFraction : d.t0 + c.knotFraction;  // spans of length 1
+        ASSERT_TRUE(n->InsertKnotAt(cross, knot, 0.0));
+    }
+    if (c.against) {
+        ASSERT_TRUE(n->Reverse(c.edge % 2));
+    }
+    KAM_SurfaceAlignOperator op;
+    op.Surface = KAM_Surface_ptr(input);
+    op.Continuity[c.edge] = c.order;
+    op.TransferOrder[c.edge] = 4;
+    op.EndContinuity[c.edge][0] = op.EndContinuity[c.edge][1] = c.endContinuity;
+    op.Adapt[c.edge] = c.across == Across::kWeightsAlong;
+    // Fairing of the row fits: a fitted row would leave the target, a transferred one does not.
+    op.SmoothingWeights[c.edge] = 0.05;
+    op.TargetStrips[c.edge] = SideStrip(n, c.edge);
+    ASSERT_TRUE(op.Align());
+    const KAM_Surface_ptr result = op.ResultSurface();
+    ASSERT_TRUE(result);
+    defects = MeasureExact(*result, c.edge, *n, c.against, c.order);
+}
+
+void ExpectExact(const ExactDefects& m, int order, bool slide = false) {
+    EXPECT_LT(m.gap, 1e-12);
+    for (int k = 1; k <= order; ++k) {
+        EXPECT_LT(m.residual[k], 1e-9) << "order " << k;
+        if (!slide) {
+            EXPECT_LT(m.along[k], 1e-9) << "order " << k;
+        }
+    }
+    EXPECT_LT(m.sense, -0.5);
+}
+
+// Rows 2 to 4 built on the target's own rows: the aligned surface's cross derivatives up to order
+// k are those of a curve on the neighbour to rounding (1e-9 relative; a fit of the rows reaches
+// some 1e-2 here), with the same sense. The extra knot across makes the ratio of the end spans
+// of the two sides enter the rows.
+TEST(SurfaceAlignOperator, HigherTargetRowsAreTransferredExactly) {
+    const Across all[] = {Across::kSame, Across::kScaled, Across::kExtraKnot, Across::kWeightsAlong,
+                          Across::kWeightsAcross};
+    for (Across across : all)
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 2; order <= 4; ++order) {
+                    SCOPED_TRACE(testing::Message() << AcrossName(across) << (against ? " against" : "") << " edge "
+                                                    << edge << " order " << order);
+                    ExactCase c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.against = against;
+                    c.across = across;
+                    ExactDefects m;
+                    AlignExact(c, m);
+                    ExpectExact(m, order);
+                }
+}
+
+// With the slide along the edge kept, on one polynomial span along (the class-A patch), the part
+// along the edge of the curve on the target is a polynomial of the edge's degree too: the rows
+// are still transferred exactly, the cross curves sliding along the neighbour.
+TEST(SurfaceAlignOperator, HigherTargetRowsWithSlideOnOneSpanAreExact) {
+    for (Across across : {Across::kSame, Across::kExtraKnot, Across::kWeightsAcross})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = 2; order <= 4; ++order) {
+                    SCOPED_TRACE(testing::Message() << AcrossName(across) << (against ? " against" : "") << " edge "
+                                                    << edge << " order " << order);
+                    ExactCase c;
+                    c.edge = edge;
+                    c.order = order;
+                    c.against = against;
+                    c.across = across;
+                    c.spans = 1;
+                    c.endContinuity = 0;
+                    ExactDefects m;
+                    AlignExact(c, m);
+                    ExpectExact(m, order, true);
+                    // The slide is there to be kept.
+                    EXPECT_GT(m.along[1], 1e-4);
+                }
+}
+
+// Seeded random cases of the exact transfer: disturbances of every size in range, degrees 4 to 6,
+// one to three spans, extra knots from near the side to near the first span's end, scaled domains,
+// the slide along the edge kept on single spans.
+TEST(SurfaceAlignOperator, RandomHigherTransfersAreExact) {
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 200; ++n) {
+        ExactCase c;
+        c.disturbance.z = 0.002 + 0.03 * unit(rng);
+        c.disturbance.xy = 0.01 * unit(rng);
+        c.disturbance.fx = 0.5 + 1.5 * unit(rng);
+        c.disturbance.fy = 0.5 + 1.5 * unit(rng);
+        c.disturbance.phase = 6.28 * unit(rng);
+        c.edge = int(4 * unit(rng)) % 4;
+        c.order = 2 + int(3 * unit(rng)) % 3;
+        c.degree = 4 + int(3 * unit(rng)) % 3;
+        c.spans = 1 + int(3 * unit(rng)) % 3;
+        c.against = unit(rng) < 0.5;
+        c.across = Across(int(5 * unit(rng)) % 5);
+        c.knotFraction = 0.02 + 0.96 * unit(rng);
+        c.scale = 0.2 + 4.0 * unit(rng);
+        // The slide along the edge has an exact form on one polynomial span only.
+        const bool slide = c.spans == 1 && c.across != Across::kWeightsAlong && unit(rng) < 0.5;
+        c.endContinuity = slide ? 0 : 4;
+        SCOPED_TRACE(testing::Message() << "case " << n << " " << AcrossName(c.across) << (c.against ? " against" : "")
+                                        << " edge " << c.edge << " order " << c.order << " degree " << c.degree
+                                        << " spans " << c.spans << (slide ? " slide" : ""));
+        ExactDefects m;
+        AlignExact(c, m);
+        ExpectExact(m, c.order, slide);
+    }
+}
+
+// Indices of control point i of row d of edge e of a surface's net.
+void EdgeRowIndex(const KAM_NurbsSurface& s, int e, int d, int i, int& iu, int& jv) {
+    const int r = (e == 1 || e == 2) ? s.Count(1 - e % 2) - 1 - d : d;
+    iu = e % 2 == 0 ? i : r;
+    jv = e % 2 == 0 ? r : i;
+}
+
+// Targets without an exact form of the rows are left to the fit. Knots along the edge that are not
+// the surface's (one more knot on the neighbour, its geometry unchanged): the edge meets its
+// neighbour to the fitted bounds. Rows inside the edge weighted along it unlike its boundary row
+// (a polynomial boundary row, weights varying along the edge inside): the ratio of the weights
+// across varies along the edge, so that rows built per control point would miss the target's
+// tangent planes by some 2e-2 rad; fitted they meet them to some 7e-4.
+TEST(SurfaceAlignOperator, TargetsWithoutExactRowsAreFitted) {
+    for (bool otherKnots : {true, false})
+        for (bool against : {false, true})
+            for (int edge = 0; edge < 4; ++edge)
+                for (int order = otherKnots ? 2 : 1; order <= (otherKnots ? 4 : 1); ++order) {
+                    SCOPED_TRACE(testing::Message() << (otherKnots ? "other knots" : "other weights")
+                                                    << (against ? " against" : "") << " edge " << edge << " order "
+                                                    << order);
+                    Case c;
+                    Aligned a;
+                    a.input = GraphPatch(0, 0, &c.disturbance, otherKnots ? -1 : edge % 2);
+                    int x0, y0;
+                    NeighbourCorner(edge, x0, y0);
+                    a.neighbour = GraphPatch(x0, y0, nullptr);
+                    if (otherKnots) {
+                        double knot = a.neighbour->Domain(edge % 2).ParameterAt(0.45);
+                        ASSERT_TRUE(a.neighbour->InsertKnotAt(edge % 2, knot, 0.0));
+                    } else {
+                        for (int i = 0; i < a.input->Count(edge % 2); ++i) {
+                            int iu, jv;
+                            EdgeRowIndex(*a.input, edge, 0, i, iu, jv);
+                            ASSERT_TRUE(a.input->SetWeight(iu, jv, 1.0));
+                        }
+                    }
+                    if (against) {
+                        ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+                    }
+                    KAM_SurfaceAlignOperator op;
+                    op.Surface = KAM_Surface_ptr(a.input);
+                    op.Continuity[edge] = order;
+                    op.TransferOrder[edge] = 4;
+                    op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 4;
+                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+                    ASSERT_TRUE(op.Align());
+                    a.result = op.ResultSurface();
+                    ASSERT_TRUE(a.result);
+                    Tolerances tol;
+                    if (!otherKnots) tol.angle = 2e-3;
+                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+                }
+}
+
 // Distance from p to a curve, by a scan and a golden search.
 double DistanceToCurve(const KAM_Curve3d& curve, const KAM_Point3d& p) {
     const KAM_Interval d = curve.Domain();
