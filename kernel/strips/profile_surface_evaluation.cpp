@@ -12,9 +12,11 @@
 #include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_end_matching.h"
 #include "kernel/fitting/surface_fit.h"
+#include "kernel/nurbs/law.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/curve_on_curve.h"
 #include "kernel/strips/profile_surface.h"
 
 namespace {
@@ -158,6 +160,8 @@ constexpr int kRevolvedSamples = 30;
 constexpr double kFlatTrackingAngle = 0.008726646259971648;
 constexpr int kSeedSteps = 30;
 constexpr int kGuidePolishSteps = 3;
+// Profiles are reparametrized onto the skin's common v knots when merging moved a knot further.
+constexpr double kSkinMergeDistance = 0.001;
 
 // From a seed: Newton's method on the guide's local height (flat) or its angle from the local z axis
 // less the half angle (the cone's nappe of that angle), evaluating the guide itself; false when it
@@ -978,11 +982,27 @@ void KAM_ProfileSurface::BuildSkinSurface() const {
                                 m_knotFitting);
     if (!common.IsValid(false)) return;
     if (closure >= common.PeriodicContinuity()) closure = common.PeriodicContinuity();
+    // Knots moved to merge would leave a profile's own knots (its corners) off the common ones: each
+    // profile is reparametrized by the law that takes the merged values to its own, with a corner
+    // where the merged knot reaches the degree.
+    KAM_ObjectArray<KAM_Curve3d_ptr> sources;
+    for (int i = 0; i < count; ++i) sources.Append(KAM_Curve3d_ptr(locals[i]));
+    if (mergeDistance > kSkinMergeDistance && mergedValues.GetCount() > 2) {
+        for (int i = 0; i < count && i < maps.GetCount(); ++i) {
+            KAM_Curve1d_ptr law;
+            if (maps[i].GetCount() != mergedValues.GetCount() ||
+                !FitLawCurve(mergedValues, mergedMultiplicities, common.Degree(), maps[i], closure > 0, false, law))
+                continue;
+            const KAM_Curve3d_ptr composed =
+                KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, KAM_Curve3d_ptr(locals[i])));
+            if (composed->IsValid()) sources[i] = composed;
+        }
+    }
     // Every profile on the common v knots: exact where the common knots hold the profile's own.
     KAM_ObjectArray<KAM_NurbsCurve3d_ptr> fitted;
     for (int i = 0; i < count; ++i) {
         KAM_Curve3dApproxOperator_ptr approx = KAM_Curve3dApproxOperator_ptr::Adopt(new KAM_Curve3dApproxOperator());
-        approx->SetCurve(KAM_Curve3d_ptr(locals[i]));
+        approx->SetCurve(sources[i]);
         approx->KnotVector = common;
         approx->Closed = closure >= 0;
         if (!approx->Approximate()) return;

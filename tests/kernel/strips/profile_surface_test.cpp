@@ -1126,8 +1126,10 @@ KAM_ProfileSurface_ptr FrameSweep(const FrameCase& c) {
     KAM_ProfileSurface_ptr s;
     s = new KAM_ProfileSurface;
     s->SetRail(c.rail);
-    for (size_t i = 0; i < c.stations.size(); ++i) s->AddProfile(i % 2 ? PlanarProfile() : SpatialProfile(), c.stations[i]);
-    if (c.mode == KAM_ProfileSurface::kReferenceSurfaceFrame || c.mode == KAM_ProfileSurface::kFixedReferenceSurfaceFrame) {
+    for (size_t i = 0; i < c.stations.size(); ++i)
+        s->AddProfile(i % 2 ? PlanarProfile() : SpatialProfile(), c.stations[i]);
+    if (c.mode == KAM_ProfileSurface::kReferenceSurfaceFrame ||
+        c.mode == KAM_ProfileSurface::kFixedReferenceSurfaceFrame) {
         KAM_ObjectArray<KAM_Surface_ptr> references;
         references.Append(CurvedPatch());
         s->SetReferenceSurfaces(references);
@@ -1152,21 +1154,25 @@ std::vector<FrameCase> FrameCases() {
     EXPECT_TRUE(CurvedPatch()->IsoCurveAsNurbs(1, 0.4, onPatch));
     using PS = KAM_ProfileSurface;
     return {
-        {"surface normal, rail on the patch", KAM_Curve3d_ptr(onPatch), PS::kReferenceSurfaceFrame, {}, false, 1, {0.5}, all},
+        {"surface normal, rail on the patch", KAM_Curve3d_ptr(onPatch), PS::kReferenceSurfaceFrame, {}, false, 1, {0.5},
+         all},
         {"surface normal, rail above the patch", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.7}, all},
         {"surface normal, fixed direction", HoveringRail(), PS::kFixedReferenceSurfaceFrame, {}, false, 1, {1.2}, all,
          acrossRail},
-        {"surface normal, three profiles", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.2, 1.0, 1.7}, all},
+        {"surface normal, three profiles", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.2, 1.0, 1.7},
+         all},
         {"guide, straight rail", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.3}, all},
         {"guide, circle", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), false, 1, {0.4}, all},
-        {"guide, spatial rail", SpatialRail(), PS::kGuideFrame, ShiftedSpatialGuide(), false, 1, {1.1}, KAM_Interval(0.4, 1.6)},
+        {"guide, spatial rail", SpatialRail(), PS::kGuideFrame, ShiftedSpatialGuide(), false, 1, {1.1},
+         KAM_Interval(0.4, 1.6)},
         {"guide distance kept", up, PS::kGuideFrame, SmoothWindingGuide(), true, 1, {0.3}, all},
-        {"guide distance kept, both axes scaled", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), true, 2, {0.4}, all},
+        {"guide distance kept, both axes scaled", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), true, 2, {0.4},
+         all},
         {"guide, two profiles", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.5, 3.0}, all},
         {"guide, fixed direction", SpatialRail(), PS::kFixedGuideFrame, ShiftedSpatialGuide(), true, 2, {0.9},
          KAM_Interval(0.3, 1.7), acrossRail},
-        {"guide, fixed direction, three profiles", up, PS::kFixedGuideFrame, SmoothWindingGuide(), false, 1, {0.5, 2.0, 3.5},
-         all, vertical},
+        {"guide, fixed direction, three profiles", up, PS::kFixedGuideFrame, SmoothWindingGuide(), false, 1,
+         {0.5, 2.0, 3.5}, all, vertical},
     };
 }
 
@@ -1236,7 +1242,9 @@ TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
                           {"no guide, fixed direction", KAM_ProfileSurface::kFixedGuideFrame, {}},
                           {"guide out of reach", KAM_ProfileSurface::kGuideFrame, below},
                           {"no reference surface", KAM_ProfileSurface::kReferenceSurfaceFrame, {}},
-                          {"no reference surface, fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}}};
+                          {"no reference surface, fixed direction",
+                           KAM_ProfileSurface::kFixedReferenceSurfaceFrame,
+                           {}}};
     double values[45];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1256,4 +1264,87 @@ TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
     ASSERT_TRUE(s->Evaluate(1.0, 0.5, values, 4, 0, 0));
     EXPECT_FALSE(s->Evaluate(query_test::kNaN, 0.5, values, 4, 0, 0));
     EXPECT_FALSE(s->Evaluate(1.0, query_test::kNaN, values, 4, 0, 0));
+}
+
+namespace {
+
+// A planar section with a corner at the triple knot k: a bend at (3, 0, 0) between two cubic arms.
+KAM_Curve3d_ptr CorneredSection(double k, double scale) {
+    std::vector<KAM_Point3d> points = {{0, 0, 0}, {1, 0, 0.1}, {2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {3.1, 0, 2}, {3, 0, 3}};
+    for (KAM_Point3d& p : points) p = p * scale;
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, k, k, k, 1, 1, 1}, points));
+}
+
+double DistanceToCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve) {
+    KAM_Point3d q;
+    double distance = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, curve, q, nullptr, &distance);
+    return distance;
+}
+
+}  // namespace
+
+// Profiles whose corners sit at parameters 0.5, 0.53 and 0.47: with the skin's own fit tolerance
+// the corners merge into one knot of the common v knots, and each profile is reparametrized so that
+// its corner falls there. The skin then holds every profile, corner included, at its station; the
+// iso curves agree with evaluation and the surface's knots hold the skin's.
+TEST(ProfileSurface, SkinReparametrizesProfilesOntoMergedKnots) {
+    const double corners[3] = {0.5, 0.53, 0.47}, scales[3] = {1.0, 1.1, 0.9}, stations[3] = {0.0, 0.4, 1.0};
+    KAM_ProfileSurface s;
+    s.SetRail(StraightRail());
+    s.SetFitTolerance(true, 0.1);
+    std::vector<KAM_Curve3d_ptr> profiles;
+    for (int i = 0; i < 3; ++i) {
+        KAM_Curve3d_ptr p = CorneredSection(corners[i], scales[i]);
+        KAM_Xform shift;
+        shift.m[0][3] = 4.0 * stations[i];
+        shift.m[1][3] = stations[i];
+        shift.m[2][3] = 2.0 * stations[i];
+        ASSERT_TRUE(p->Transform(shift));
+        s.AddProfile(p, stations[i]);
+        profiles.push_back(p);
+    }
+    ASSERT_TRUE(s.IsValid());
+    const KAM_NurbsSurface_ptr skin = s.SkinSurface();
+    ASSERT_TRUE(skin);
+    const KAM_KnotVector v = skin->Knots(1);
+    const KAM_Interval dv = s.Domain(1);
+    // One interior knot value, of full multiplicity: the merged corner.
+    int interior = 0;
+    for (int k = 0; k < v.KnotCount(); ++k) interior += v.Knots()[k] > dv.Min() && v.Knots()[k] < dv.Max();
+    EXPECT_EQ(interior, v.Degree());
+    double corner = KAM_UNSET_VALUE;
+    for (int k = 0; k < v.KnotCount(); ++k)
+        if (v.Knots()[k] > dv.Min() && v.Knots()[k] < dv.Max()) corner = v.Knots()[k];
+    ASSERT_TRUE(KAM_IsSet(corner));
+    constexpr double kFit = 1e-3;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The corner of the surface's section is the profile's corner.
+        const KAM_Point3d bend = profiles[size_t(i)]->PointAt(corners[i], 0);
+        EXPECT_LE(Length(s.PointAt(stations[i], corner, 0, 0) - bend), kFit);
+        for (int j = 0; j <= 40; ++j)
+            EXPECT_LE(DistanceToCurve(s.PointAt(stations[i], dv.ParameterAt(j / 40.0), 0, 0), profiles[size_t(i)]),
+                      kFit)
+                << j;
+    }
+    // Iso curves against evaluation, between stations too.
+    for (double u : {0.0, 0.2, 0.4, 0.77, 1.0}) {
+        KAM_NurbsCurve3d_ptr iso;
+        ASSERT_TRUE(s.IsoCurveAsNurbs(0, u, iso));
+        for (int j = 0; j <= 40; ++j) {
+            const double t = dv.ParameterAt(j / 40.0);
+            EXPECT_LE(Length(iso->PointAt(t, 0) - s.PointAt(u, t, 0, 0)), kFit) << u << " " << t;
+        }
+    }
+    // The surface's knots: the skin's in v, the rail's and the skin's in u.
+    const KAM_KnotVector uKnots = s.KnotVector(0), vKnots = s.KnotVector(1), skinU = skin->Knots(0);
+    ASSERT_EQ(vKnots.KnotCount(), v.KnotCount());
+    for (int k = 0; k < v.KnotCount(); ++k) EXPECT_EQ(vKnots.Knots()[k], v.Knots()[k]);
+    for (int k = 0; k < skinU.KnotCount(); ++k) {
+        bool found = false;
+        for (int j = 0; j < uKnots.KnotCount(); ++j)
+            found = found || std::fabs(uKnots.Knots()[j] - skinU.Knots()[k]) <= 1e-12;
+        EXPECT_TRUE(found) << skinU.Knots()[k];
+    }
 }
