@@ -1180,13 +1180,38 @@ std::vector<FrameCase> FrameCases() {
 
 // The frames built from reference surfaces (modes 3, 6) and guides (modes 4, 7): every partial to
 // order 4 against finite differences, with one and several profiles, rails on and off the patch,
-// straight, circular and spatial rails.
+// straight, circular and spatial rails; the profiles at their stations, and the iso curves.
 TEST(ProfileSurface, SurfaceAndGuideFramesMatchFiniteDifferences) {
     std::mt19937 rng(4130);
     for (const FrameCase& c : FrameCases()) {
         SCOPED_TRACE(c.name);
         const KAM_ProfileSurface_ptr s = FrameSweep(c);
         ExpectPartialsMatchDifferences(*s, c.stations[c.stations.size() / 2], rng, 60);
+        // Each profile at its station (the skin may run against a profile that the end matching
+        // reversed), and the iso curves of constant u on the surface.
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        for (int i = 0; i < s->ProfileCount(); ++i)
+            for (int j = 0; j <= 10; ++j) {
+                const double v = dv.ParameterAt(j / 10.0);
+                const KAM_Point3d p = s->PointAt(c.stations[size_t(i)], v, 0, 0);
+                if (s->ProfileCount() == 1) {
+                    EXPECT_NEAR3D(p, s->Profile(i)->PointAt(v, 0), 1e-9);
+                } else {
+                    KAM_Point3d q;
+                    double distance = KAM_UNSET_VALUE;
+                    ClosestPointOnCurve(p, s->Profile(i), q, nullptr, &distance);
+                    EXPECT_LE(distance, 1e-9) << "station " << i << " v " << v;
+                }
+            }
+        for (double f : {0.13, 0.5, 0.91}) {
+            const double u = du.ParameterAt(f);
+            KAM_NurbsCurve3d_ptr iso;
+            ASSERT_TRUE(s->IsoCurveAsNurbs(0, u, iso));
+            for (int j = 0; j <= 10; ++j) {
+                const double v = dv.ParameterAt(j / 10.0);
+                EXPECT_NEAR3D(iso->PointAt(v, 0), s->PointAt(u, v, 0, 0), 1e-9) << u;
+            }
+        }
     }
 }
 
