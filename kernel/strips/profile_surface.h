@@ -133,8 +133,8 @@ public:
     // The curve of constant u as a NURBS curve (the station's profile when u is unset); empty on
     // failure.
     KAM_NurbsCurve3d_ptr IsoCurve(double u, int side) const;
-    // u: the rail's knots, merged with the skin's with several profiles, cut to the u domain; v: the
-    // single profile's or the skin's knots; empty otherwise.
+    // u: the rail's knots, merged with the skin's with several profiles and with the guide's kinks in
+    // modes 4 and 7, cut to the u domain; v: the single profile's or the skin's knots; empty otherwise.
     KAM_KnotVector KnotVector(int direction) const;
     // The frame at u without derivatives; the world axes at R(u) for a degenerate rail.
     KAM_Frame FrameAt(double u, int side) const;
@@ -179,6 +179,11 @@ public:
     // point when there is none.
     void ReferenceSurfacePointAt(double u, const KAM_Point3d& railPoint, int& index, KAM_Point2d& uv) const;
     KAM_SurfaceDerivatives ReferenceSurfaceDerivativesAt(double u, const KAM_Point3d& railPoint, int order) const;
+    // Modes 4 and 7: the NURBS guide's kinks carried onto the rail (its closest point in mode 4, the
+    // plane normal to the fixed direction in mode 7) as the simple knots of a degree-2 vector on the
+    // rail's domain, periodic when continuity > 0; a single degree-1 span without kinks; empty for a
+    // guide of another kind.
+    KAM_KnotVector GuideKnotsOnRail(int continuity) const;
 
 private:
     bool RailClosed() const;

@@ -14,6 +14,7 @@
 #include "kernel/fitting/surface_fit.h"
 #include "kernel/nurbs/law.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/curve_on_curve.h"
@@ -160,6 +161,8 @@ constexpr int kRevolvedSamples = 30;
 constexpr double kFlatTrackingAngle = 0.008726646259971648;
 constexpr int kSeedSteps = 30;
 constexpr int kGuidePolishSteps = 3;
+// A guide's kink carried onto the rail within this of a listed break adds none.
+constexpr double kGuideKinkMerge = 0.001;
 // Profiles are reparametrized onto the skin's common v knots when merging moved a knot further.
 constexpr double kSkinMergeDistance = 0.001;
 
@@ -824,14 +827,20 @@ KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_rail.Get());
     if (!nurbs) return KAM_KnotVector();
     KAM_KnotVector knots = nurbs->Engine().Knots();
-    if (m_profiles.GetCount() > 1) {
-        // The rail's knots and the skin's stations in one vector on the rail's domain.
-        if (!m_skin) return KAM_KnotVector();
+    const bool guideFrame = m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame;
+    if (m_profiles.GetCount() > 1 || guideFrame) {
+        // The rail's knots, the skin's stations and the guide's kinks in one vector on the rail's
+        // domain.
+        if (m_profiles.GetCount() > 1 && !m_skin) return KAM_KnotVector();
         int closure = nurbs->Engine().PeriodicContinuity();
-        closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
+        if (m_skin) closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
         KAM_ObjectArray<KAM_KnotVector> vectors;
         vectors.Append(knots);
-        vectors.Append(m_skin->Knots(0));
+        if (m_skin) vectors.Append(m_skin->Knots(0));
+        if (guideFrame) {
+            const KAM_KnotVector guideKnots = GuideKnotsOnRail(closure);
+            if (guideKnots.IsValid(false)) vectors.Append(guideKnots);
+        }
         KAM_ObjectArray<KAM_Array<double>> lengths, maps;
         KAM_Array<double> values;
         KAM_Array<int> multiplicities;
@@ -841,6 +850,49 @@ KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
         knots = merged;
     }
     if (m_uDomain != m_rail->Domain() && !knots.Trim(m_uDomain, KAM_PARAMETER_TOLERANCE)) return KAM_KnotVector();
+    return knots;
+}
+
+KAM_KnotVector KAM_ProfileSurface::GuideKnotsOnRail(int continuity) const {
+    const KAM_NurbsCurve3d* guide = m_guide ? KAM_KindCast<KAM_NurbsCurve3d>(m_guide.Get()) : nullptr;
+    if (!guide || !m_rail || !m_rail->IsValid()) return KAM_KnotVector();
+    const KAM_Interval rail = m_rail->Domain();
+    KAM_Array<double> kinks;
+    if (!guide->Engine().Knots().GetKnotsBelowContinuity(kinks, 1)) return KAM_KnotVector();
+    if (guide->IsClosed(m_closureTolerance) && guide->Engine().PeriodicContinuity() < 1)
+        kinks.Append(guide->Domain().Max());
+    if (kinks.GetCount() == 0) return KAM_KnotVector(1, rail);
+    KAM_Array<double> breaks;
+    KAM_Array<int> multiplicities;
+    breaks.Append(rail.Min());
+    breaks.Append(rail.Max());
+    multiplicities.Append(2);
+    multiplicities.Append(2);
+    for (int i = 0; i < kinks.GetCount(); ++i) {
+        const KAM_Point3d g = guide->PointAt(kinks[i], 0);
+        double t = KAM_UNSET_VALUE;
+        if (m_frameMode == kGuideFrame) {
+            KAM_Point3d q;
+            ClosestPointOnCurve(g, m_rail, q, &t, nullptr);
+        } else {
+            KAM_Plane across;
+            KAM_Point3d q;
+            if (!across.CreateFromNormal(g, m_fixedDirection) || !across.IntersectCurve(m_rail, q, &t))
+                t = KAM_UNSET_VALUE;
+        }
+        if (!KAM_IsSet(t) || !(t > rail.Min() && t < rail.Max())) continue;
+        int at = 0;
+        bool listed = false;
+        for (int j = 0; j < breaks.GetCount(); ++j) {
+            listed = listed || std::fabs(breaks[j] - t) <= kGuideKinkMerge;
+            if (breaks[j] < t) at = j + 1;
+        }
+        if (listed) continue;
+        breaks.Insert(at, t);
+        multiplicities.Insert(at, 1);
+    }
+    KAM_KnotVector knots(2, breaks, multiplicities);
+    if (continuity > 0 && !knots.MakePeriodic(1)) return KAM_KnotVector();
     return knots;
 }
 

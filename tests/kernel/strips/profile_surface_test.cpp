@@ -1373,3 +1373,41 @@ TEST(ProfileSurface, SkinReparametrizesProfilesOntoMergedKnots) {
         EXPECT_TRUE(found) << skinU.Knots()[k];
     }
 }
+
+// A guide with a corner: in modes 4 and 7 the surface's u knots hold the rail parameter where the
+// corner's plane is (up the z axis, its height over 4), so sampling breaks there; a smooth guide
+// adds no knot inside.
+TEST(ProfileSurface, GuideCornersBecomeKnotsAlongTheRail) {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.45 * i, r = 1.2 + 0.2 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0});
+    }
+    const KAM_Curve3d_ptr cornered(MakeCurve3d(3, {0, 0, 0, 2, 2, 2, 3, 5, 5, 5}, points));
+    const double corner = cornered->PointAt(2.0, 0).z / 4.0;
+    const KAM_Curve3d_ptr up(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 4}}));
+    for (int mode : {KAM_ProfileSurface::kGuideFrame, KAM_ProfileSurface::kFixedGuideFrame})
+        for (bool withCorner : {true, false}) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(withCorner);
+            KAM_ProfileSurface s;
+            s.SetRail(up);
+            s.AddProfile(PlanarProfile(), 0.5);
+            s.SetGuide(withCorner ? cornered : SmoothWindingGuide());
+            s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+            s.SetFrameMode(mode);
+            ASSERT_TRUE(s.IsValid());
+            const KAM_KnotVector knots = s.KnotVector(0);
+            ASSERT_TRUE(knots.IsValid(false));
+            EXPECT_EQ(knots.Domain(), KAM_Interval(0, 1));
+            int inside = 0;
+            bool found = false;
+            for (int k = 0; k < knots.KnotCount(); ++k) {
+                const double t = knots.Knots()[k];
+                inside += t > 0 && t < 1;
+                found = found || std::fabs(t - corner) <= 1e-9;
+            }
+            EXPECT_EQ(found, withCorner);
+            EXPECT_TRUE(withCorner || inside == 0) << inside;
+        }
+}
