@@ -1252,8 +1252,8 @@ TEST(ProfileSurface, GuideFrameReachesTheGuide) {
     }
 }
 
-// A guide or reference surface missing, a guide the frame's plane never meets, a NaN parameter:
-// evaluation fails (and returns).
+// A guide or reference surface missing, a guide the frame's plane never meets, a NaN or zero fixed
+// direction, a NaN parameter: evaluation fails (and returns).
 TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
     const KAM_Curve3d_ptr up = KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 4}}));
     // Far below the rail: no plane z = u meets it.
@@ -1262,21 +1262,32 @@ TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
         const char* name;
         int mode;
         KAM_Curve3d_ptr guide;
+        bool withSurface = false;
+        KAM_Point3d fixed{0, 0, 1};
     };
-    const Case cases[] = {{"no guide", KAM_ProfileSurface::kGuideFrame, {}},
-                          {"no guide, fixed direction", KAM_ProfileSurface::kFixedGuideFrame, {}},
-                          {"guide out of reach", KAM_ProfileSurface::kGuideFrame, below},
-                          {"no reference surface", KAM_ProfileSurface::kReferenceSurfaceFrame, {}},
-                          {"no reference surface, fixed direction",
-                           KAM_ProfileSurface::kFixedReferenceSurfaceFrame,
-                           {}}};
+    const KAM_Point3d nan(query_test::kNaN, 0, 1);
+    const Case cases[] = {
+        {"no guide", KAM_ProfileSurface::kGuideFrame, {}},
+        {"no guide, fixed direction", KAM_ProfileSurface::kFixedGuideFrame, {}},
+        {"guide out of reach", KAM_ProfileSurface::kGuideFrame, below},
+        {"NaN fixed direction", KAM_ProfileSurface::kFixedGuideFrame, SmoothWindingGuide(), false, nan},
+        {"no reference surface", KAM_ProfileSurface::kReferenceSurfaceFrame, {}},
+        {"no reference surface, fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}},
+        {"reference surface, NaN fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true, nan},
+        {"reference surface, zero fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true,
+         KAM_Point3d(0, 0, 0)}};
     double values[45];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_ProfileSurface s;
         s.SetRail(up);
         s.AddProfile(PlanarProfile(), 0.5);
-        s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        if (c.withSurface) {
+            KAM_ObjectArray<KAM_Surface_ptr> references;
+            references.Append(CurvedPatch());
+            s.SetReferenceSurfaces(references);
+        }
+        s.SetFixedDirection(c.fixed);
         if (c.guide) s.SetGuide(c.guide);
         s.SetFrameMode(c.mode);
         for (double u : {0.5, 1.0, 3.0}) {
