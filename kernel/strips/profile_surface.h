@@ -140,9 +140,10 @@ public:
     KAM_Frame FrameAt(double u, int side) const;
     // The frame at u and, when derivatives is given, X, Y, Z and their u-derivatives to order n
     // (9 (n + 1) doubles, order 0 first), from the rail's point and derivatives to order n + extra
-    // (RailOrdersNeeded). False for an unsupported mode or order.
+    // (RailOrdersNeeded). False for an unsupported mode or order. Modes 4 and 7: where the guide
+    // point passes a corner of the guide, side (-1 below u, 1 above, 0 either) picks its rates.
     [[nodiscard]] bool FrameDerivativesAt(double u, const double* railDerivatives, int n, KAM_Frame& frame,
-                                          double* derivatives) const;
+                                          double* derivatives, int side = 0) const;
     // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
     // guide, then the frame to the world (placement), with the guide parameter and (turn angle,
     // profile parameter) of the meeting. Modes 10 and 14: the scaling along the tracked point's

@@ -240,7 +240,7 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
 }
 
 bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame,
-                                            double* derivatives) const {
+                                            double* derivatives, int side) const {
     frame = KAM_Frame();
     if (!rail || n < 0) return false;
     frame.origin = PointOf(rail);
@@ -352,7 +352,16 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
                 break;
             w = next;
         }
-        if (!m_guide->Evaluate(w, guide, n, 0)) return false;
+        // On a corner of the guide its derivatives are taken on the side that the guide point moves
+        // to as u moves to the given side: w' has the sign of the rail's motion across the plane
+        // over G' . Z.
+        int guideSide = 0;
+        if (side != 0 && n >= 1) {
+            if (!m_guide->Evaluate(w, guide, 1, 1)) return false;
+            const double crossing = DotProduct3d(r.c[1], z.c[0]) - DotProduct3d(PointOf(guide) - r.c[0], z.c[1]);
+            guideSide = side * crossing * DotProduct3d(PointOf(guide + 3), z.c[0]) >= 0.0 ? 1 : -1;
+        }
+        if (!m_guide->Evaluate(w, guide, n, guideSide)) return false;
         const double rate = DotProduct3d(PointOf(guide + 3), z.c[0]);
         Jet1 delta, deltaPowers[kJetSize];
         Powers(delta, n, deltaPowers);
@@ -727,7 +736,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
     if (!local || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame at;
-    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame, sideU)) return false;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int i = total - k;  // u derivatives
@@ -1181,7 +1190,7 @@ bool KAM_ProfileSurface::EvaluateSkin(double u, double v, double* values, int n,
         ComposeSkinSweepFixedFrame(rail, skin, at, n, values);
         return true;
     }
-    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame, sideU)) return false;
     ComposeSkinSweep(rail, skin, frame, n, values);
     return true;
 }

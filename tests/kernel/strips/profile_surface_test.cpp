@@ -1386,8 +1386,8 @@ TEST(ProfileSurface, SkinReparametrizesProfilesOntoMergedKnots) {
 }
 
 // A guide with a corner: in modes 4 and 7 the surface's u knots hold the rail parameter where the
-// corner's plane is (up the z axis, its height over 4), so sampling breaks there; a smooth guide
-// adds no knot inside.
+// corner's plane is (up the z axis, its height over 4), so sampling breaks there, and Su there
+// takes the side asked for; a smooth guide adds no knot inside.
 TEST(ProfileSurface, GuideCornersBecomeKnotsAlongTheRail) {
     std::vector<KAM_Point3d> points;
     for (int i = 0; i < 8; ++i) {
@@ -1420,5 +1420,20 @@ TEST(ProfileSurface, GuideCornersBecomeKnotsAlongTheRail) {
             }
             EXPECT_EQ(found, withCorner);
             EXPECT_TRUE(withCorner || inside == 0) << inside;
+            if (!withCorner) continue;
+            // At the corner Su takes the side asked for: one-sided differences of second order.
+            const double h = 1e-4;
+            KAM_Point3d onSide[2];
+            for (int side : {-1, 1}) {
+                double at[9];
+                ASSERT_TRUE(s.Evaluate(corner, 0.5, at, 1, side, 0));
+                const KAM_Point3d su(at[3], at[4], at[5]);
+                const KAM_Point3d p0 = s.PointAt(corner, 0.5, 0, 0), p1 = s.PointAt(corner + side * h, 0.5, 0, 0),
+                                  p2 = s.PointAt(corner + 2 * side * h, 0.5, 0, 0);
+                const KAM_Point3d fd = (4.0 * p1 - 3.0 * p0 - p2) * (side / (2.0 * h));
+                EXPECT_LE(Length(fd - su), 1e-6 * (1 + Length(su))) << side;
+                onSide[side > 0] = su;
+            }
+            EXPECT_GT(Length(onSide[0] - onSide[1]), 1e-3);
         }
 }
