@@ -470,12 +470,14 @@ TEST(BlendSurfaceCreator, FailedAlignmentGivesTheUnalignedSurface) {
 }
 
 TEST(BlendSurfaceCreator, SegmentsSetTheSpanCountAlongTheBlend) {
-    // 10-span sides: fewer segments cut the common knot vector (refinement then only raises
-    // multiplicities), more segments subdivide the surface's longest spans.
-    const Fixture f;
-    const int segments[] = {3, 10, 14};
-    for (int n : segments) {
-        SCOPED_TRACE(testing::Message() << n << " segments");
+    // Fewer segments than the sides' spans cut the common knot vector (refinement then only raises
+    // multiplicities), more segments subdivide the surface's longest spans, even ones included.
+    struct Case { int sideSpans, segments; };
+    const Case cases[] = {{10, 3}, {10, 10}, {10, 14}, {4, 6}};
+    for (const Case& c : cases) {
+        const int n = c.segments;
+        SCOPED_TRACE(testing::Message() << c.sideSpans << " side spans, " << n << " segments");
+        const Fixture f(c.sideSpans, c.sideSpans);
         KAM_BlendSurfaceCreator creator;
         creator.m_continuity[0] = creator.m_continuity[1] = 1;
         creator.m_segments = n;
