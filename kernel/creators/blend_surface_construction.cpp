@@ -7,6 +7,7 @@
 #include "kernel/creators/blend_curve.h"
 #include "kernel/creators/blend_surface_creator.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/control_point_blending.h"
@@ -58,6 +59,49 @@ KAM_NurbsCurve3d_ptr RaisedTo(const KAM_NurbsCurve3d& curve, int degree) {
     KAM_NurbsCurve3d_ptr copy = CopyNurbsCurve3d(curve);
     if (copy->Degree() < degree && !copy->Engine().IncreaseDegree(degree)) copy.Reset();
     return copy;
+}
+
+// The alignment moves the edges onto the sides by projection, which lets them slip along the sides
+// off the coupling points. Each edge is moved back through them, least in the sum of squares, with
+// the c_i rows next to it moved alike so that the cross derivatives at the edge stay.
+void RepassCouplings(const KAM_BlendSurfaceCreator& creator, const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves,
+                     const int (&c)[2], KAM_NurbsSurface& s) {
+    const KAM_Array<double>& at = creator.m_couplingParameters;
+    if (!creator.m_hasCouplings || at.IsEmpty() || boundaryCurves.GetCount() != 2) return;
+    const int nu = s.Count(0), nv = s.Count(1);
+    const KAM_Interval ud = s.Domain(0);
+    const int closure = s.PeriodicContinuity(0);
+    for (int i = 0; i < 2; ++i) {
+        if (!boundaryCurves[i]) continue;
+        const KAM_Interval bd = boundaryCurves[i]->Domain();
+        KAM_Array<double> parameters;
+        KAM_ObjectArray<KAM_Point3d> targets;
+        for (const double x : at) {
+            parameters.Append(ud.ParameterAt(x));
+            targets.Append(boundaryCurves[i]->PointAt(bd.ParameterAt(x), 0));
+        }
+        const int edge = i == 0 ? 0 : nv - 1, step = i == 0 ? 1 : -1;
+        // The rows carried with the edge stop short of the other side's.
+        const int rows = std::max(0, std::min(c[i], (nv - 2) / 2));
+        KAM_ObjectArray<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        for (int j = 0; j < nu; ++j) {
+            KAM_Point3d p;
+            if (!s.GetCV(j, edge, p)) return;
+            points.Append(p);
+            weights.Append(s.Weight(j, edge));
+        }
+        KAM_ObjectArray<KAM_Point3d> moved = points;
+        if (!PassCurveThroughPoints(s.Knots(0), closure, s.IsRational() ? &weights : nullptr, parameters, targets, moved))
+            continue;
+        for (int j = 0; j < nu; ++j) {
+            const KAM_Point3d change = moved[j] - points[j];
+            for (int r = 0; r <= rows; ++r) {
+                KAM_Point3d p;
+                if (s.GetCV(j, edge + step * r, p)) (void)s.SetCV(j, edge + step * r, p + change);  // finite: a small move
+            }
+        }
+    }
 }
 
 struct ScalingPoint {
@@ -461,6 +505,7 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     KAM_Ptr<KAM_NurbsSurface> aligned;
     if (align.Align()) aligned = align.ResultSurface();
     if (aligned && aligned->IsValid()) {
+        RepassCouplings(creator, boundaryCurves, c, *aligned);
         KAM_Surface_ptr result;
         result = aligned;
         creator.m_results.Append(result);

@@ -221,8 +221,10 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
     int p = p0;
     const double o = creator.m_mergeKnots ? std::clamp(creator.m_mergeKnotsTolerance, 0.001, 0.25) : 0.001;
 
-    // Couplings
+    // Couplings; per side the common parameters where its boundary must pass its coupling points.
+    KAM_Array<double> passAt[2];
     creator.m_hasCouplings = false;
+    creator.m_couplingParameters.SetCount(0);
     if (creator.m_couplingPoints[0].GetCount() > 0) {
         KAM_ObjectArray<KAM_Array<double>> couplings;
         ComputeCouplingParameters(creator, kv, couplings);
@@ -244,10 +246,13 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
                 for (int i = 0; i < 2; ++i) sum += sideCurve[i]->Domain().NormalizedParameterAt(couplings[i][k]);
                 common.Append(0.5 * sum);
             }
+            for (int k = 1; k + 1 < q; ++k) creator.m_couplingParameters.Append(common[k]);
             for (int i = 0; i < 2; ++i) {
                 KAM_Curve1d_ptr law;
                 if (!InterpolateLaw(common, couplings[i], p > 0, creator.m_forceCubicCouplingMapping, law)) continue;
                 sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, sideCurve[i]));
+                const KAM_Interval cd = sideCurve[i]->Domain();
+                for (int c = 1; c + 1 < q; ++c) passAt[i].Append(cd.ParameterAt(common[c]));
                 KAM_Array<double> values;
                 KAM_Array<int> mult;
                 if (!kv[i].GetDistinctKnots(values, mult)) continue;
@@ -437,6 +442,7 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         approx.FairingWeights[1] = w2[i];
         approx.FairingWeights[2] = 0.0;
         approx.Weights = fixedWeights[i];
+        approx.PassParameters = passAt[i];
         approx.ParameterMode = creator.m_reparametrize[i] ? KAM_Curve3dApproxOperator::kByArcLength
                                                           : KAM_Curve3dApproxOperator::kFollowInputParameter;
         if (!approx.Approximate()) {

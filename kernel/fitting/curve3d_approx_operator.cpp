@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
@@ -203,7 +204,91 @@ bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int p
     return true;
 }
 
+// A pivot of the pass-through system below this fraction of its largest diagonal entry: the
+// conditions contradict each other.
+constexpr double kPassPivotFraction = 1e-12;
+
 }  // namespace
+
+bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_Array<double>* weights,
+                            const KAM_Array<double>& parameters, const KAM_ObjectArray<KAM_Point3d>& targets,
+                            KAM_ObjectArray<KAM_Point3d>& controlPoints) {
+    const int m = parameters.GetCount(), count = controlPoints.GetCount(), d = knots.Degree();
+    if (m == 0) return true;
+    if (targets.GetCount() != m || count != knots.Count()) return false;
+    const int period = closure >= 0 ? count - closure - 1 : count;
+    if (period < 1) return false;
+    auto variable = [&](int j) { return closure >= 0 ? j % period : (j == 0 || j == count - 1 ? -1 : j); };
+    KAM_Array<int> first;
+    KAM_Matrix<double> basis;
+    EvaluateBasisMatrix(knots, parameters, first, basis);
+    if (first.GetCount() != m) return false;
+    // Row k of the conditions over the variables, and the residual at parameter k.
+    std::vector<double> a(std::size_t(m) * std::size_t(period), 0.0);
+    std::vector<KAM_Point3d> r(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        const double* row = basis.Row(k);
+        double sum = 0.0;
+        for (int c = 0; c <= d; ++c) sum += row[c] * (weights ? (*weights)[first[k] + c] : 1.0);
+        if (!(sum > 0.0)) return false;
+        KAM_Point3d at(0, 0, 0);
+        for (int c = 0; c <= d; ++c) {
+            const int j = first[k] + c;
+            const double rj = row[c] * (weights ? (*weights)[j] : 1.0) / sum;
+            at += rj * controlPoints[j];
+            const int v = variable(j);
+            if (v >= 0) a[std::size_t(k) * std::size_t(period) + std::size_t(v)] += rj;
+        }
+        r[std::size_t(k)] = targets[k] - at;
+    }
+    // (A A^T) lambda = r by elimination with partial pivoting; the change is A^T lambda.
+    std::vector<double> g(std::size_t(m) * std::size_t(m), 0.0);
+    double largest = 0.0;
+    for (int k = 0; k < m; ++k)
+        for (int l = 0; l < m; ++l) {
+            double s = 0.0;
+            for (int v = 0; v < period; ++v)
+                s += a[std::size_t(k) * std::size_t(period) + std::size_t(v)] * a[std::size_t(l) * std::size_t(period) + std::size_t(v)];
+            g[std::size_t(k) * std::size_t(m) + std::size_t(l)] = s;
+            if (k == l) largest = std::max(largest, s);
+        }
+    if (!(largest > 0.0)) return false;
+    std::vector<KAM_Point3d> lambda = r;
+    for (int c = 0; c < m; ++c) {
+        int pivot = c;
+        for (int k = c + 1; k < m; ++k)
+            if (std::fabs(g[std::size_t(k) * std::size_t(m) + std::size_t(c)]) >
+                std::fabs(g[std::size_t(pivot) * std::size_t(m) + std::size_t(c)]))
+                pivot = k;
+        if (!(std::fabs(g[std::size_t(pivot) * std::size_t(m) + std::size_t(c)]) > kPassPivotFraction * largest))
+            return false;
+        if (pivot != c) {
+            for (int l = 0; l < m; ++l)
+                std::swap(g[std::size_t(c) * std::size_t(m) + std::size_t(l)], g[std::size_t(pivot) * std::size_t(m) + std::size_t(l)]);
+            std::swap(lambda[std::size_t(c)], lambda[std::size_t(pivot)]);
+        }
+        for (int k = c + 1; k < m; ++k) {
+            const double f = g[std::size_t(k) * std::size_t(m) + std::size_t(c)] / g[std::size_t(c) * std::size_t(m) + std::size_t(c)];
+            if (f == 0.0) continue;  // exact zero: nothing to eliminate
+            for (int l = c; l < m; ++l)
+                g[std::size_t(k) * std::size_t(m) + std::size_t(l)] -= f * g[std::size_t(c) * std::size_t(m) + std::size_t(l)];
+            lambda[std::size_t(k)] -= f * lambda[std::size_t(c)];
+        }
+    }
+    for (int c = m - 1; c >= 0; --c) {
+        KAM_Point3d s = lambda[std::size_t(c)];
+        for (int l = c + 1; l < m; ++l) s -= g[std::size_t(c) * std::size_t(m) + std::size_t(l)] * lambda[std::size_t(l)];
+        lambda[std::size_t(c)] = (1.0 / g[std::size_t(c) * std::size_t(m) + std::size_t(c)]) * s;
+    }
+    for (int j = 0; j < count; ++j) {
+        const int v = variable(j);
+        if (v < 0) continue;
+        KAM_Point3d change(0, 0, 0);
+        for (int k = 0; k < m; ++k) change += a[std::size_t(k) * std::size_t(period) + std::size_t(v)] * lambda[std::size_t(k)];
+        controlPoints[j] += change;
+    }
+    return true;
+}
 
 KAM_Curve3dApproxOperator::KAM_Curve3dApproxOperator()
     : KnotVector(1, KAM_Interval(0.0, 1.0)),
@@ -345,7 +430,7 @@ bool KAM_Curve3dApproxOperator::Run() {
         }
 
         KAM_ArrayHolder<KAM_Point3d> exact;
-        if (!AlwaysFit && !weighted && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
+        if (!AlwaysFit && !weighted && PassParameters.IsEmpty() && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
             for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = exact[i];
             offset += pieceCountPoints - 1;
             continue;
@@ -416,6 +501,18 @@ bool KAM_Curve3dApproxOperator::Run() {
                 if (AngleBetween3d(joint - before, after - joint) < kTangentAngle) RestoreKink(controlPoints, j, degree);
             }
         }
+    }
+
+    if (!PassParameters.IsEmpty() && ParameterMode == kFollowInputParameter) {
+        KAM_Array<double> at;
+        for (const double t : PassParameters)
+            if (KAM_IsNumber(t) && (closureOrder >= 0 ? increasing.t0 <= t : increasing.t0 < t) && t < increasing.t1)
+                at.Append(t);
+        KAM_ObjectArray<KAM_Point3d> targets;
+        EvaluateCurvePoints(Curve, at, targets);
+        for (int i = 0; i < targets.GetCount(); ++i)
+            if (!Usable(targets[i])) return false;
+        if (!PassCurveThroughPoints(k, closureOrder, weighted ? &Weights : nullptr, at, targets, controlPoints)) return false;
     }
 
     KAM_Array<KAM_Point3d> points;

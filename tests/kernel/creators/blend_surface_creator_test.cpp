@@ -184,15 +184,45 @@ TEST(BlendSurfaceCreator, ClosedSidesGiveAPeriodicSurface) {
     }
 }
 
+// Brute-force Hausdorff distance between the blend's edge at v = i and strip i: dense samples of
+// each projected onto the other.
+double EdgeHausdorff(const KAM_Surface_ptr& blend, const Fixture& f, int i) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    double worst = 0;
+    const int n = 2000;
+    for (int k = 0; k <= n; ++k) {
+        const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
+        KAM_Point3d foot;
+        double t = 0, d = 0;
+        ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
+        worst = std::max(worst, d);
+    }
+    const KAM_Interval sd = f.strip[i]->Domain();
+    for (int k = 0; k <= n; ++k) {
+        const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
+        KAM_Point3d foot;
+        KAM_Point2d uv;
+        double d = 0;
+        int flags[2];
+        KAM_Interval box[2] = {ud, KAM_Interval(i == 0 ? vd.t0 : vd.t1, i == 0 ? vd.t0 : vd.t1)};
+        RefineClosestPointOnSurface(p, blend, ud.ParameterAt(double(k) / n), box[1].t0, box, foot, &uv, &d, flags);
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
 TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
     const Fixture f(10, 7);
-    for (int matching = 0; matching < 2; ++matching) {
-        SCOPED_TRACE(testing::Message() << "matching " << matching);
+    // A tolerance tight enough that the boundaries' own error could not hide a misplaced
+    // cross-section, and the default one, whose fits slip along the sides by about 1e-3.
+    const double tolerances[] = {1e-7, 1e-3};
+    for (int run = 0; run < 4; ++run) {
+        const int matching = run % 2;
+        SCOPED_TRACE(testing::Message() << "matching " << matching << " tolerance " << tolerances[run / 2]);
         KAM_BlendSurfaceCreator creator;
         creator.m_continuity[0] = creator.m_continuity[1] = 1;
         creator.m_matching = matching == 1;
-        // Tight enough that the boundaries' own error does not hide a misplaced cross-section.
-        creator.m_deviationTolerance = 1e-7;
+        creator.m_deviationTolerance = tolerances[run / 2];
         const double at[2][2] = {{3.0, 6.5}, {4.6, 5.5}};
         for (int i = 0; i < 2; ++i)
             for (int k = 0; k < 2; ++k) {
@@ -202,6 +232,28 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
         const KAM_Surface_ptr blend = Blend(creator, f);
         ASSERT_TRUE(blend);
         EXPECT_TRUE(creator.m_hasCouplings);
+        if (matching == 0)
+            for (int i = 0; i < 2; ++i) {
+                // Passing the coupling points keeps the boundaries within tolerance and their
+                // reported deviation true.
+                SCOPED_TRACE(testing::Message() << "side " << i);
+                const double worst = EdgeHausdorff(blend, f, i);
+                EXPECT_NEAR(creator.m_maxDeviation[i], worst, 1e-6);
+                if (run / 2 == 1) {
+                    EXPECT_LE(worst, creator.m_deviationTolerance);
+                }
+            }
+        for (int i = 0; i < 2; ++i) {
+            // Edges moved through the coupling points still meet the faces tangentially.
+            SCOPED_TRACE(testing::Message() << "side " << i);
+            const Continuity m = Measure(blend, f.face[i], i);
+            EXPECT_LE(m.position, std::max(creator.m_deviationTolerance, creator.m_maxDeviation[i]) + 1e-6);
+            // At the default tolerance the aligned coupled blend misses G1 by about 0.16 degrees
+            // with or without the coupling points passed; only the tight run checks the angle.
+            if (matching == 1 && run / 2 == 0) {
+                EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+            }
+        }
         const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
         for (int k = 0; k < 2; ++k) {
             // The u of the cross-section through side 0's coupling point, then side 1's point on it.
@@ -221,9 +273,9 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
             }
             RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &d, flags);
             EXPECT_LE(d, 1e-6);
-            // The boundaries are least-squares fits that do not interpolate the coupling parameters:
-            // the section lands within their tangential error (uncoupled it would miss by 1.6).
-            EXPECT_LE(Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]), 1e-4);
+            // Both boundaries pass their coupling points at the common parameter, not merely near
+            // it (uncoupled the section would miss by 1.6, a plain least-squares fit by 3e-5).
+            EXPECT_LE(Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]), 1e-6);
         }
     }
 }
@@ -319,30 +371,9 @@ TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     creator.m_matching = false;
     const KAM_Surface_ptr blend = Blend(creator, f);
     ASSERT_TRUE(blend);
-    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "side " << i);
-        double worst = 0;
-        const int n = 2000;
-        for (int k = 0; k <= n; ++k) {
-            const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
-            KAM_Point3d foot;
-            double t = 0, d = 0;
-            ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
-            worst = std::max(worst, d);
-        }
-        const KAM_Interval sd = f.strip[i]->Domain();
-        KAM_Curve3d_ptr boundary;
-        for (int k = 0; k <= n; ++k) {
-            const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
-            KAM_Point3d foot;
-            KAM_Point2d uv;
-            double d = 0;
-            int flags[2];
-            KAM_Interval box[2] = {ud, KAM_Interval(i == 0 ? vd.t0 : vd.t1, i == 0 ? vd.t0 : vd.t1)};
-            RefineClosestPointOnSurface(p, blend, ud.ParameterAt(double(k) / n), box[1].t0, box, foot, &uv, &d, flags);
-            worst = std::max(worst, d);
-        }
+        const double worst = EdgeHausdorff(blend, f, i);
         EXPECT_GT(creator.m_maxDeviation[i], 0.0);
         EXPECT_NEAR(creator.m_maxDeviation[i], worst, 1e-6);
         EXPECT_TRUE(creator.m_deviationPointOnSide[i].IsSet());
