@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
@@ -789,3 +790,89 @@ TEST(BlendSurfaceCreator, HighMismatchSidesAreRefittedByArcLength) {
         EXPECT_LE(creator.m_maxDeviation[i], creator.m_deviationTolerance + 1e-9);
     }
 }
+
+namespace {
+
+// The common knot vector and the boundaries of a blend between the fixture's sides, 10 and 7 spans,
+// whose knots are merged within a quarter span: the merged vector misses knots of both sides, so
+// that reaching the tolerance takes refinement.
+struct MergedKnots {
+    KAM_KnotVector k;
+    KAM_ObjectArray<KAM_Curve3d_ptr> boundaries;
+    double deviation[2] = {0, 0};
+};
+
+MergedKnots RefineMergedKnots(const Fixture& f, double tolerance, double shortEdge) {
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_deviationTolerance = tolerance;
+    creator.m_mergeKnots = true;
+    creator.m_mergeKnotsTolerance = 0.25;
+    creator.m_shortEdgeTolerance = shortEdge;
+    creator.SetBoundaries(Sides(f.strip[0], f.strip[1]));
+    KAM_NurbsCurve3d_ptr ends[2];
+    PrepareBlendBoundaries(creator, ends);
+    MergedKnots out;
+    CreateBlendKnotVector(creator, out.k, out.boundaries);
+    out.deviation[0] = creator.m_maxDeviation[0];
+    out.deviation[1] = creator.m_maxDeviation[1];
+    return out;
+}
+
+// The shortest arc length of a span of K over both boundaries.
+double ShortestSpan(const MergedKnots& m) {
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    if (!m.k.GetDistinctKnots(values, mult)) return 0;
+    const KAM_Interval kd = m.k.Domain();
+    double shortest = 1e300;
+    for (int s = 0; s + 1 < values.GetCount(); ++s)
+        for (int i = 0; i < 2; ++i) {
+            const KAM_Interval bd = m.boundaries[i]->Domain();
+            const KAM_Interval piece(bd.ParameterAt(kd.NormalizedParameterAt(values[s])),
+                                     bd.ParameterAt(kd.NormalizedParameterAt(values[s + 1])));
+            shortest = std::min(shortest, CurveLength3d(m.boundaries[i], &piece));
+        }
+    return shortest;
+}
+
+int DistinctKnots(const KAM_KnotVector& k) {
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    return k.GetDistinctKnots(values, mult) ? values.GetCount() : 0;
+}
+
+TEST(BlendSurfaceCreator, ShortEdgeRuleKeepsNewSpansLong) {
+    const Fixture f(10, 7);
+    const double tolerance = 1e-5;
+    struct Case {
+        double shortEdge;
+        bool newKnots;  // a span at least twice the short edge takes a new knot, a shorter one only multiplicity
+    };
+    const Case cases[] = {{0.1, true}, {0.15, true}, {0.2, true}, {100.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "short edge " << c.shortEdge);
+        // Tolerance 0 takes the first approximation: K as it is before any refinement.
+        const MergedKnots before = RefineMergedKnots(f, 0.0, c.shortEdge);
+        const MergedKnots after = RefineMergedKnots(f, tolerance, c.shortEdge);
+        ASSERT_TRUE(before.boundaries[0] && before.boundaries[1] && after.boundaries[0] && after.boundaries[1]);
+        ASSERT_GT(before.deviation[0], 10 * tolerance);
+        ASSERT_GT(before.deviation[1], 10 * tolerance);
+        EXPECT_GT(after.k.Count(), before.k.Count());
+        if (c.newKnots) {
+            EXPECT_GT(DistinctKnots(after.k), DistinctKnots(before.k));
+            // Spans are split in proportion to parameter, so the arc lengths of the new pieces come
+            // within a quarter of the short edge, never to a small fraction of it.
+            EXPECT_GE(ShortestSpan(after), 0.75 * c.shortEdge);
+            EXPECT_LE(std::max(after.deviation[0], after.deviation[1]), tolerance);
+        } else {
+            // Every knot added is a raised multiplicity: the spans stay those of the first K, and
+            // the deviation left is reported.
+            EXPECT_EQ(DistinctKnots(after.k), DistinctKnots(before.k));
+            EXPECT_NEAR(ShortestSpan(after), ShortestSpan(before), 1e-2);
+            EXPECT_GT(std::max(after.deviation[0], after.deviation[1]), tolerance);
+        }
+    }
+}
+
+}  // namespace
