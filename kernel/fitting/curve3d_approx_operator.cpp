@@ -12,6 +12,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/bezier_interpolation.h"
 #include "kernel/fitting/curve_fit.h"
+#include "kernel/fitting/fit_system.h"
 #include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/sampling.h"
@@ -204,10 +205,6 @@ bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int p
     return true;
 }
 
-// A pivot of the pass-through system below this fraction of its largest diagonal entry: the
-// conditions contradict each other.
-constexpr double kPassPivotFraction = 1e-12;
-
 }  // namespace
 
 bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_Array<double>* weights,
@@ -218,14 +215,31 @@ bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_
     if (targets.GetCount() != m || count != knots.Count()) return false;
     const int period = closure >= 0 ? count - closure - 1 : count;
     if (period < 1) return false;
-    auto variable = [&](int j) { return closure >= 0 ? j % period : (j == 0 || j == count - 1 ? -1 : j); };
+    // The points the curve passes at its C0 knots stay, as the pieces' fits put them on the input.
+    std::vector<char> fixed(std::size_t(count), 0);
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
     KAM_Array<int> first;
     KAM_Matrix<double> basis;
+    if (knots.GetDistinctKnots(values, multiplicities)) {
+        KAM_Array<double> breaks;
+        for (int v = 1; v + 1 < values.GetCount(); ++v)
+            if (multiplicities[v] >= d) breaks.Append(values[v]);
+        EvaluateBasisMatrix(knots, breaks, first, basis);
+        for (int b = 0; b < breaks.GetCount() && b < first.GetCount(); ++b)
+            for (int c = 0; c <= d; ++c)
+                // Compared exactly: a lone basis function of a full-multiplicity knot is 1.
+                if (basis.Row(b)[c] == 1.0 && first[b] + c < count) fixed[std::size_t(first[b] + c)] = 1;
+    }
+    auto variable = [&](int j) {
+        if (fixed[std::size_t(j)]) return -1;
+        return closure >= 0 ? j % period : (j == 0 || j == count - 1 ? -1 : j);
+    };
     EvaluateBasisMatrix(knots, parameters, first, basis);
     if (first.GetCount() != m) return false;
     // Row k of the conditions over the variables, and the residual at parameter k.
-    std::vector<double> a(std::size_t(m) * std::size_t(period), 0.0);
-    std::vector<KAM_Point3d> r(static_cast<std::size_t>(m));
+    KAM_Matrix<double> a(m, period), residual(m, 3);
+    if (a.Rows() != m || residual.Rows() != m) return false;
     for (int k = 0; k < m; ++k) {
         const double* row = basis.Row(k);
         double sum = 0.0;
@@ -237,54 +251,26 @@ bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_
             const double rj = row[c] * (weights ? (*weights)[j] : 1.0) / sum;
             at += rj * controlPoints[j];
             const int v = variable(j);
-            if (v >= 0) a[std::size_t(k) * std::size_t(period) + std::size_t(v)] += rj;
+            if (v >= 0) a(k, v) += rj;
         }
-        r[std::size_t(k)] = targets[k] - at;
+        const KAM_Point3d r = targets[k] - at;
+        residual(k, 0) = r.x, residual(k, 1) = r.y, residual(k, 2) = r.z;
     }
-    // (A A^T) lambda = r by elimination with partial pivoting; the change is A^T lambda.
-    std::vector<double> g(std::size_t(m) * std::size_t(m), 0.0);
-    double largest = 0.0;
+    // (A A^T) lambda = r; the change is A^T lambda.
+    KAM_Matrix<double> n(m, m);
+    if (n.Rows() != m) return false;
     for (int k = 0; k < m; ++k)
-        for (int l = 0; l < m; ++l) {
+        for (int l = k; l < m; ++l) {
             double s = 0.0;
-            for (int v = 0; v < period; ++v)
-                s += a[std::size_t(k) * std::size_t(period) + std::size_t(v)] * a[std::size_t(l) * std::size_t(period) + std::size_t(v)];
-            g[std::size_t(k) * std::size_t(m) + std::size_t(l)] = s;
-            if (k == l) largest = std::max(largest, s);
+            for (int v = 0; v < period; ++v) s += a(k, v) * a(l, v);
+            n(k, l) = n(l, k) = s;
         }
-    if (!(largest > 0.0)) return false;
-    std::vector<KAM_Point3d> lambda = r;
-    for (int c = 0; c < m; ++c) {
-        int pivot = c;
-        for (int k = c + 1; k < m; ++k)
-            if (std::fabs(g[std::size_t(k) * std::size_t(m) + std::size_t(c)]) >
-                std::fabs(g[std::size_t(pivot) * std::size_t(m) + std::size_t(c)]))
-                pivot = k;
-        if (!(std::fabs(g[std::size_t(pivot) * std::size_t(m) + std::size_t(c)]) > kPassPivotFraction * largest))
-            return false;
-        if (pivot != c) {
-            for (int l = 0; l < m; ++l)
-                std::swap(g[std::size_t(c) * std::size_t(m) + std::size_t(l)], g[std::size_t(pivot) * std::size_t(m) + std::size_t(l)]);
-            std::swap(lambda[std::size_t(c)], lambda[std::size_t(pivot)]);
-        }
-        for (int k = c + 1; k < m; ++k) {
-            const double f = g[std::size_t(k) * std::size_t(m) + std::size_t(c)] / g[std::size_t(c) * std::size_t(m) + std::size_t(c)];
-            if (f == 0.0) continue;  // exact zero: nothing to eliminate
-            for (int l = c; l < m; ++l)
-                g[std::size_t(k) * std::size_t(m) + std::size_t(l)] -= f * g[std::size_t(c) * std::size_t(m) + std::size_t(l)];
-            lambda[std::size_t(k)] -= f * lambda[std::size_t(c)];
-        }
-    }
-    for (int c = m - 1; c >= 0; --c) {
-        KAM_Point3d s = lambda[std::size_t(c)];
-        for (int l = c + 1; l < m; ++l) s -= g[std::size_t(c) * std::size_t(m) + std::size_t(l)] * lambda[std::size_t(l)];
-        lambda[std::size_t(c)] = (1.0 / g[std::size_t(c) * std::size_t(m) + std::size_t(c)]) * s;
-    }
+    if (!kam_fit::SolveNormalEquations(n, residual)) return false;
     for (int j = 0; j < count; ++j) {
         const int v = variable(j);
         if (v < 0) continue;
         KAM_Point3d change(0, 0, 0);
-        for (int k = 0; k < m; ++k) change += a[std::size_t(k) * std::size_t(period) + std::size_t(v)] * lambda[std::size_t(k)];
+        for (int k = 0; k < m; ++k) change += a(k, v) * KAM_Point3d(residual(k, 0), residual(k, 1), residual(k, 2));
         controlPoints[j] += change;
     }
     return true;

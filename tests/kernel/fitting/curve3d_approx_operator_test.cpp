@@ -590,6 +590,7 @@ TEST(Curve3dApproxOperator, PassParametersAreMetExactly) {
     const Case cases[] = {
         {"open, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, false, {0.1, 0.37, 0.5, 0.93}},
         {"two in one span", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}), false, false, {0.2, 0.3}},
+        {"a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false, false, {0.3, 0.8}},
         {"fixed weights", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, true, {0.25, 0.61}},
         {"periodic, at the seam too", Ellipse(2, 1, KAM_TWO_PI), KAM_KnotVector(3, breaks, true), true, false, {0.0, 0.3, 0.71}},
     };
@@ -625,6 +626,15 @@ TEST(Curve3dApproxOperator, PassParametersAreMetExactly) {
         const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->IsRational(), c.rational);
+        // The points at C0 knots stay where the pieces' fits put them.
+        KAM_Array<double> values;
+        KAM_Array<int> mult;
+        ASSERT_TRUE(c.knots.GetDistinctKnots(values, mult));
+        for (int v = 1; v + 1 < values.GetCount(); ++v)
+            if (mult[v] >= c.knots.Degree()) {
+                const double x = d.ParameterAt(c.knots.Domain().NormalizedParameterAt(values[v]));
+                EXPECT_LE((op.Result->PointAt(x, 0) - plain.Result->PointAt(x, 0)).Length(), 1e-12) << x;
+            }
         if (c.closed) {
             EXPECT_EQ(r->Engine().PeriodicContinuity(), 2);
         } else {
