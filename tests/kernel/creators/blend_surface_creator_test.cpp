@@ -147,6 +147,33 @@ TEST(BlendSurfaceCreator, ContinuityWithBothSidesAlongTheEdge) {
     }
 }
 
+// How far the blend's cross-section through side 0's coupling point k (found on the edge v = 0)
+// misses it, and side 1's point k on the edge v = 1.
+struct CouplingMiss {
+    double side0 = 0, side1 = 0;
+};
+
+CouplingMiss MissAtCoupling(const KAM_Surface_ptr& blend, const KAM_BlendSurfaceCreator& creator, int k) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    KAM_Point3d foot;
+    KAM_Point2d uv;
+    CouplingMiss miss;
+    int flags[2];
+    KAM_Interval box[2] = {ud, KAM_Interval(vd.t0, vd.t0)};
+    double best = 0, bestDistance = 1e300;
+    for (int s = 0; s <= 200; ++s) {
+        const double u = ud.ParameterAt(s / 200.0);
+        const double dd = Distance3d(blend->PointAt(u, vd.t0, 0, 0), creator.m_couplingPoints[0][k]);
+        if (dd < bestDistance) {
+            bestDistance = dd;
+            best = u;
+        }
+    }
+    RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &miss.side0, flags);
+    miss.side1 = Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]);
+    return miss;
+}
+
 // A closed face around the z axis, periodic in u with 8 spans: a tube of radius 2 below z = 0
 // (side 0) or a wavy ring from radius 4 outwards at z = 1 (side 1); both blend edges at v = 0 run
 // counter-clockwise seen from +z.
@@ -170,18 +197,42 @@ KAM_Surface_ptr ClosedFace(int side) {
 
 TEST(BlendSurfaceCreator, ClosedSidesGiveAPeriodicSurface) {
     const KAM_Surface_ptr face[2] = {ClosedFace(0), ClosedFace(1)};
-    KAM_BlendSurfaceCreator creator;
-    creator.m_continuity[0] = creator.m_continuity[1] = 1;
-    creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
-    ASSERT_TRUE(creator.Create());
-    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
-    ASSERT_TRUE(s);
-    EXPECT_GE(s->PeriodicContinuity(0), 1);
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(testing::Message() << "side " << i);
-        const Continuity m = Measure(creator.m_results[0], face[i], i);
-        EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
-        EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+    for (int coupled = 0; coupled < 2; ++coupled) {
+        SCOPED_TRACE(testing::Message() << "coupled " << coupled);
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
+        if (coupled == 1) {
+            // Side 1's points run ahead of side 0's, so that the closed sides are reparametrised.
+            const double at[2][2] = {{0.3, 0.6}, {0.36, 0.63}};
+            for (int i = 0; i < 2; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const KAM_Interval d = creator.m_strips[i]->Domain();
+                    creator.m_couplingPoints[i]->Append(creator.m_strips[i]->PointAt(d.ParameterAt(at[i][k]), 0));
+                }
+        }
+        ASSERT_TRUE(creator.Create());
+        const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+        ASSERT_TRUE(s);
+        EXPECT_GE(s->PeriodicContinuity(0), 1);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "side " << i);
+            const Continuity m = Measure(creator.m_results[0], face[i], i);
+            EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
+            // Reparametrised sides are only approximated, and the edge angle follows the
+            // boundaries' error: about 0.17 degrees at the default tolerance.
+            if (coupled == 0) {
+                EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+            }
+        }
+        if (coupled == 1) {
+            EXPECT_TRUE(creator.m_hasCouplings);
+            for (int k = 0; k < 2; ++k) {
+                const CouplingMiss miss = MissAtCoupling(creator.m_results[0], creator, k);
+                EXPECT_LE(miss.side0, 1e-6);
+                EXPECT_LE(miss.side1, 1e-6);
+            }
+        }
     }
 }
 
@@ -255,28 +306,12 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
                 EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
             }
         }
-        const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
         for (int k = 0; k < 2; ++k) {
-            // The u of the cross-section through side 0's coupling point, then side 1's point on it.
-            KAM_Point3d foot;
-            KAM_Point2d uv;
-            double d = 0;
-            int flags[2];
-            KAM_Interval box[2] = {ud, KAM_Interval(vd.t0, vd.t0)};
-            double best = 0, bestDistance = 1e300;
-            for (int s = 0; s <= 200; ++s) {
-                const double u = ud.ParameterAt(s / 200.0);
-                const double dd = Distance3d(blend->PointAt(u, vd.t0, 0, 0), creator.m_couplingPoints[0][k]);
-                if (dd < bestDistance) {
-                    bestDistance = dd;
-                    best = u;
-                }
-            }
-            RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &d, flags);
-            EXPECT_LE(d, 1e-6);
             // Both boundaries pass their coupling points at the common parameter, not merely near
             // it (uncoupled the section would miss by 1.6, a plain least-squares fit by 3e-5).
-            EXPECT_LE(Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]), 1e-6);
+            const CouplingMiss miss = MissAtCoupling(blend, creator, k);
+            EXPECT_LE(miss.side0, 1e-6);
+            EXPECT_LE(miss.side1, 1e-6);
         }
     }
 }
