@@ -7,8 +7,10 @@
 #include "kernel/creators/blend_curve.h"
 #include "kernel/creators/blend_surface_creator.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/surface_align_operator.h"
+#include "kernel/nurbs/control_point_blending.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
@@ -59,85 +61,47 @@ KAM_NurbsCurve3d_ptr RaisedTo(const KAM_NurbsCurve3d& curve, int degree) {
     return copy;
 }
 
-// Inserts up to count knots in u, dividing the longest spans into equal parts: a span of length L
-// gets floor(L / f) - 1 knots for the smallest unit f that keeps the total within count.
-bool SubdivideLongestSpans(int count, KAM_NurbsSurface& surface) {
-    KAM_Array<double> breaks;
-    if (count <= 0 || !surface.Knots(0).GetBreakpoints(breaks) || breaks.GetCount() < 2) return false;
-    auto total = [&](double unit) {
-        int n = 0;
-        for (int j = 1; j < breaks.GetCount(); ++j) n += std::max(0, int(std::floor((breaks[j] - breaks[j - 1]) / unit)) - 1);
-        return n;
-    };
-    double unit = 0.0;
-    for (int j = 1; j < breaks.GetCount(); ++j)
-        for (int m = 2; m <= count + 1; ++m) {
-            const double f = (breaks[j] - breaks[j - 1]) / m;
-            if (f > 0.0 && total(f) <= count && (unit == 0.0 || f < unit)) unit = f;
+// The alignment moves the edges onto the sides by projection, which lets them slip along the sides
+// off the coupling points. Each edge is moved back through them, least in the sum of squares, with
+// the c_i rows next to it moved alike so that the cross derivatives at the edge stay.
+void RepassCouplings(const KAM_BlendSurfaceCreator& creator, const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves,
+                     const int (&c)[2], KAM_NurbsSurface& s) {
+    const KAM_Array<double>& at = creator.m_couplingParameters;
+    if (!creator.m_hasCouplings || at.IsEmpty() || boundaryCurves.GetCount() != 2) return;
+    const int nu = s.Count(0), nv = s.Count(1);
+    const KAM_Interval ud = s.Domain(0);
+    const int closure = s.PeriodicContinuity(0);
+    for (int i = 0; i < 2; ++i) {
+        if (!boundaryCurves[i]) continue;
+        const KAM_Interval bd = boundaryCurves[i]->Domain();
+        KAM_Array<double> parameters;
+        KAM_ObjectArray<KAM_Point3d> targets;
+        for (const double x : at) {
+            parameters.Append(ud.ParameterAt(x));
+            targets.Append(boundaryCurves[i]->PointAt(bd.ParameterAt(x), 0));
         }
-    if (!(unit > 0.0)) return false;
-    KAM_Array<double> values;
-    for (int j = 1; j < breaks.GetCount(); ++j) {
-        const double length = breaks[j] - breaks[j - 1];
-        const int pieces = std::max(1, int(std::floor(length / unit)));
-        for (int k = 1; k < pieces; ++k) values.Append(breaks[j - 1] + length * k / pieces);
-    }
-    return values.IsEmpty() || surface.InsertKnotsAt(0, values, KAM_PARAMETER_TOLERANCE);
-}
-
-// A column's frame: origin at its first row's point, x along the chord to its last row's point, y
-// the mean of both rows' u tangents made perpendicular to x; false when either degenerates.
-struct ColumnFrame {
-    KAM_Point3d origin, x, y, z;
-    double scale = 0.0;
-};
-
-bool MakeColumnFrame(const KAM_NurbsSurface& s, int k, ColumnFrame& frame) {
-    const int last = s.Count(1) - 1, cu = s.Count(0);
-    const int before = std::max(k - 1, 0), after = std::min(k + 1, cu - 1);
-    KAM_Point3d p0, p1, a0, b0, a1, b1;
-    if (!s.GetCV(k, 0, p0) || !s.GetCV(k, last, p1) || !s.GetCV(before, 0, a0) || !s.GetCV(after, 0, b0) ||
-        !s.GetCV(before, last, a1) || !s.GetCV(after, last, b1))
-        return false;
-    frame.origin = p0;
-    frame.x = p1 - p0;
-    frame.scale = frame.x.UnitizeAndGetLength();
-    KAM_Point3d y = (b0 - a0) + (b1 - a1);
-    y -= DotProduct3d(y, frame.x) * frame.x;
-    if (!(frame.scale > KAM_ZERO_TOLERANCE) || !(y.UnitizeAndGetLength() > KAM_ZERO_TOLERANCE)) return false;
-    frame.y = y;
-    frame.z = CrossProduct3d(frame.x, frame.y);
-    return true;
-}
-
-// The inner rows of every interior column from the two end columns: each end column's inner points
-// in its own frame, relative to its chord length, blended along u by the Greville abscissae and
-// placed in the column's frame.
-bool MorphEndColumns(KAM_NurbsSurface& s) {
-    const int cu = s.Count(0), cv = s.Count(1);
-    if (cu < 3 || cv < 3) return false;
-    ColumnFrame ends[2];
-    if (!MakeColumnFrame(s, 0, ends[0]) || !MakeColumnFrame(s, cu - 1, ends[1])) return false;
-    std::vector<KAM_Point3d> local[2];
-    for (int e = 0; e < 2; ++e)
-        for (int j = 1; j < cv - 1; ++j) {
+        const int edge = i == 0 ? 0 : nv - 1, step = i == 0 ? 1 : -1;
+        // The rows carried with the edge stop short of the other side's.
+        const int rows = std::max(0, std::min(c[i], (nv - 2) / 2));
+        KAM_ObjectArray<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        for (int j = 0; j < nu; ++j) {
             KAM_Point3d p;
-            if (!s.GetCV(e == 0 ? 0 : cu - 1, j, p)) return false;
-            const KAM_Point3d d = (1.0 / ends[e].scale) * (p - ends[e].origin);
-            local[e].push_back({DotProduct3d(d, ends[e].x), DotProduct3d(d, ends[e].y), DotProduct3d(d, ends[e].z)});
+            if (!s.GetCV(j, edge, p)) return;
+            points.Append(p);
+            weights.Append(s.Weight(j, edge));
         }
-    const KAM_KnotVector& ku = s.Knots(0);
-    const double g0 = ku.GrevilleAbscissa(0), g1 = ku.GrevilleAbscissa(cu - 1);
-    for (int k = 1; k < cu - 1; ++k) {
-        ColumnFrame f;
-        if (!MakeColumnFrame(s, k, f)) return false;
-        const double w = (ku.GrevilleAbscissa(k) - g0) / (g1 - g0);
-        for (int j = 1; j < cv - 1; ++j) {
-            const KAM_Point3d c = (1.0 - w) * local[0][j - 1] + w * local[1][j - 1];
-            (void)s.SetCV(k, j, f.origin + f.scale * (c.x * f.x + c.y * f.y + c.z * f.z));  // finite from valid frames
+        KAM_ObjectArray<KAM_Point3d> moved = points;
+        if (!PassCurveThroughPoints(s.Knots(0), closure, s.IsRational() ? &weights : nullptr, parameters, targets, moved))
+            continue;
+        for (int j = 0; j < nu; ++j) {
+            const KAM_Point3d change = moved[j] - points[j];
+            for (int r = 0; r <= rows; ++r) {
+                KAM_Point3d p;
+                if (s.GetCV(j, edge + step * r, p)) (void)s.SetCV(j, edge + step * r, p + change);  // finite: a small move
+            }
         }
     }
-    return true;
 }
 
 struct ScalingPoint {
@@ -387,7 +351,8 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     if (creator.m_segments > 0) {
         const KAM_KnotVector& ku = surface->Knots(0);
         const int spans = creator.m_avoidMultipleKnots ? ku.Count() - ku.Degree() : ku.SpanCount();
-        if (spans < creator.m_segments) (void)SubdivideLongestSpans(creator.m_segments - spans, *surface);  // refused: fewer spans
+        if (spans < creator.m_segments)
+            (void)InsertKnotsBySpanLength(creator.m_segments - spans, surface);  // refused: fewer spans, still a blend
     }
     const int q = creator.m_crossDegree;
     if (q > surface->Degree(1) && !surface->IncreaseDegree(1, q)) return;
@@ -501,9 +466,8 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
             }
         }
     } else if ((rebuild[0] || rebuild[1]) && closure <= 0) {
-        // Without shaping the inner rows follow the end columns; when they cannot, the surface is
-        // handed out as it is, without alignment.
-        shaped = MorphEndColumns(*surface);
+        // Without shaping the inner rows follow the end columns.
+        shaped = BlendInteriorSections(surface);
     }
 
     KAM_Surface_ptr unaligned;
@@ -541,6 +505,7 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     KAM_Ptr<KAM_NurbsSurface> aligned;
     if (align.Align()) aligned = align.ResultSurface();
     if (aligned && aligned->IsValid()) {
+        RepassCouplings(creator, boundaryCurves, c, *aligned);
         KAM_Surface_ptr result;
         result = aligned;
         creator.m_results.Append(result);

@@ -73,6 +73,7 @@ public:
     // State written by the knot vector step
     bool m_refined = false;
     bool m_hasCouplings = false;
+    KAM_Array<double> m_couplingParameters;           // interior couplings, normalised along the blend
     bool m_reparametrize[2] = {false, false};
     double m_shortEdgeTolerance = -KAM_UNSET_VALUE;   // negative: short-edge rules off
     bool m_skipPettySegments = false;

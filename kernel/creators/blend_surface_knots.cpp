@@ -128,13 +128,33 @@ bool RaiseNearestEnd(KAM_KnotVector& k, double x, int maxMultiplicity, int spanL
     return k.InsertKnotToMultiplicity(t, m + 1);
 }
 
-// After a knot was added inside span `span` of `before`, that span's length is split between the
-// two new spans in proportion to their parameter lengths.
-void SplitSpanLength(const KAM_KnotVector& before, const KAM_KnotVector& after, int span, KAM_Array<double>& lengths) {
+// The span of K whose length sets the short-edge fraction of a refinement at x (normalised over
+// the domain): the span the new knot goes into, that of the nearest Greville abscissa's knot, or
+// the longer neighbour when that knot is a distinct knot itself; -1 when there is none.
+int SpanConcerned(const KAM_KnotVector& k, double x) {
+    const KAM_Interval d = k.Domain();
+    double g = k.KnotForGrevilleAbscissa(d.ParameterAt(x));
+    if (!KAM_IsNumber(g)) g = d.ParameterAt(x);
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    if (!k.GetDistinctKnots(values, mult) || values.GetCount() < 2) return -1;
+    int j = 0;
+    while (j + 2 < values.GetCount() && values[j + 1] <= g) ++j;
+    if (j > 0 && KAM_IsExactly(values[j], g) && values[j + 1] - g <= g - values[j - 1]) return j - 1;
+    return j;
+}
+
+// After a knot was added inside a span of `before`, that span's length is split between the two
+// new spans in proportion to their parameter lengths.
+void SplitSpanLength(const KAM_KnotVector& before, const KAM_KnotVector& after, KAM_Array<double>& lengths) {
     KAM_Array<double> b, a;
     KAM_Array<int> bm, am;
     if (!before.GetDistinctKnots(b, bm) || !after.GetDistinctKnots(a, am)) return;
-    if (a.GetCount() != b.GetCount() + 1 || span + 1 >= b.GetCount() || span + 2 >= a.GetCount()) return;
+    if (a.GetCount() != b.GetCount() + 1 || lengths.GetCount() + 1 != b.GetCount()) return;
+    // The first distinct value that differs is the new knot; it splits the span below b[span + 1].
+    int span = 0;
+    while (span + 1 < b.GetCount() && KAM_IsExactly(a[span + 1], b[span + 1])) ++span;
+    if (span + 1 >= b.GetCount()) return;
     const double whole = b[span + 1] - b[span];
     if (!(whole > 0.0)) return;
     const double share = (a[span + 1] - a[span]) / whole;
@@ -221,8 +241,10 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
     int p = p0;
     const double o = creator.m_mergeKnots ? std::clamp(creator.m_mergeKnotsTolerance, 0.001, 0.25) : 0.001;
 
-    // Couplings
+    // Couplings; per side the common parameters where its boundary must pass its coupling points.
+    KAM_Array<double> passAt[2];
     creator.m_hasCouplings = false;
+    creator.m_couplingParameters.SetCount(0);
     if (creator.m_couplingPoints[0].GetCount() > 0) {
         KAM_ObjectArray<KAM_Array<double>> couplings;
         ComputeCouplingParameters(creator, kv, couplings);
@@ -244,10 +266,13 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
                 for (int i = 0; i < 2; ++i) sum += sideCurve[i]->Domain().NormalizedParameterAt(couplings[i][k]);
                 common.Append(0.5 * sum);
             }
+            for (int k = 1; k + 1 < q; ++k) creator.m_couplingParameters.Append(common[k]);
             for (int i = 0; i < 2; ++i) {
                 KAM_Curve1d_ptr law;
                 if (!InterpolateLaw(common, couplings[i], p > 0, creator.m_forceCubicCouplingMapping, law)) continue;
                 sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, sideCurve[i]));
+                const KAM_Interval cd = sideCurve[i]->Domain();
+                for (int c = 1; c + 1 < q; ++c) passAt[i].Append(cd.ParameterAt(common[c]));
                 KAM_Array<double> values;
                 KAM_Array<int> mult;
                 if (!kv[i].GetDistinctKnots(values, mult)) continue;
@@ -437,6 +462,7 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         approx.FairingWeights[1] = w2[i];
         approx.FairingWeights[2] = 0.0;
         approx.Weights = fixedWeights[i];
+        approx.PassParameters = passAt[i];
         approx.ParameterMode = creator.m_reparametrize[i] ? KAM_Curve3dApproxOperator::kByArcLength
                                                           : KAM_Curve3dApproxOperator::kFollowInputParameter;
         if (!approx.Approximate()) {
@@ -482,16 +508,11 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         const double x = rd.NormalizedParameterAt(approx.ResultParameterAtMax);
         const KAM_KnotVector before = k;
         double fraction = o;
-        int span = -1;
         if (shortEdge > 0.0 && spanLengths.GetCount() > 0) {
-            KAM_Array<double> kValues;
-            KAM_Array<int> kMult;
-            if (k.GetDistinctKnots(kValues, kMult) && kValues.GetCount() == spanLengths.GetCount() + 1) {
-                const double t = rd.ParameterAt(x);
-                span = 0;
-                while (span + 1 < spanLengths.GetCount() && kValues[span + 1] <= t) ++span;
+            // x is normalised, so that K's span is found on K's own domain, not the result's.
+            const int span = SpanConcerned(k, x);
+            if (span >= 0 && span < spanLengths.GetCount())
                 fraction = spanLengths[span] > 0.0 ? std::max(shortEdge / spanLengths[span], o) : DBL_MAX;
-            }
         }
         const bool refined = fraction > 0.5 ? RaiseNearestEnd(k, x, maxMultiplicity, spanLimit)
                                             : RefineNear(k, x, fraction, maxMultiplicity, spanLimit);
@@ -509,7 +530,7 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         // K changed: every side is approximated again on it, without fixed weights.
         fixedWeights[0].SetCount(0);
         fixedWeights[1].SetCount(0);
-        if (span >= 0 && k.SpanCount() > before.SpanCount()) SplitSpanLength(before, k, span, spanLengths);
+        if (shortEdge > 0.0 && k.SpanCount() > before.SpanCount()) SplitSpanLength(before, k, spanLengths);
         for (int s = 0; s < 2; ++s) {
             creator.m_maxDeviation[s] = 0.0;
             if (finished[s] && !recorded[s].Compare(k)) finished[s] = false;

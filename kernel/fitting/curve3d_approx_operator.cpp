@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
@@ -11,6 +12,7 @@
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/bezier_interpolation.h"
 #include "kernel/fitting/curve_fit.h"
+#include "kernel/fitting/fit_system.h"
 #include "kernel/fitting/fitting_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/sampling.h"
@@ -205,6 +207,75 @@ bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int p
 
 }  // namespace
 
+bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_Array<double>* weights,
+                            const KAM_Array<double>& parameters, const KAM_ObjectArray<KAM_Point3d>& targets,
+                            KAM_ObjectArray<KAM_Point3d>& controlPoints) {
+    const int m = parameters.GetCount(), count = controlPoints.GetCount(), d = knots.Degree();
+    if (m == 0) return true;
+    if (targets.GetCount() != m || count != knots.Count()) return false;
+    const int period = closure >= 0 ? count - closure - 1 : count;
+    if (period < 1) return false;
+    // The points the curve passes at its C0 knots stay, as the pieces' fits put them on the input.
+    std::vector<char> fixed(std::size_t(count), 0);
+    KAM_Array<double> values;
+    KAM_Array<int> multiplicities;
+    KAM_Array<int> first;
+    KAM_Matrix<double> basis;
+    if (knots.GetDistinctKnots(values, multiplicities)) {
+        KAM_Array<double> breaks;
+        for (int v = 1; v + 1 < values.GetCount(); ++v)
+            if (multiplicities[v] >= d) breaks.Append(values[v]);
+        EvaluateBasisMatrix(knots, breaks, first, basis);
+        for (int b = 0; b < breaks.GetCount() && b < first.GetCount(); ++b)
+            for (int c = 0; c <= d; ++c)
+                // Compared exactly: a lone basis function of a full-multiplicity knot is 1.
+                if (basis.Row(b)[c] == 1.0 && first[b] + c < count) fixed[std::size_t(first[b] + c)] = 1;
+    }
+    auto variable = [&](int j) {
+        if (fixed[std::size_t(j)]) return -1;
+        return closure >= 0 ? j % period : (j == 0 || j == count - 1 ? -1 : j);
+    };
+    EvaluateBasisMatrix(knots, parameters, first, basis);
+    if (first.GetCount() != m) return false;
+    // Row k of the conditions over the variables, and the residual at parameter k.
+    KAM_Matrix<double> a(m, period), residual(m, 3);
+    if (a.Rows() != m || residual.Rows() != m) return false;
+    for (int k = 0; k < m; ++k) {
+        const double* row = basis.Row(k);
+        double sum = 0.0;
+        for (int c = 0; c <= d; ++c) sum += row[c] * (weights ? (*weights)[first[k] + c] : 1.0);
+        if (!(sum > 0.0)) return false;
+        KAM_Point3d at(0, 0, 0);
+        for (int c = 0; c <= d; ++c) {
+            const int j = first[k] + c;
+            const double rj = row[c] * (weights ? (*weights)[j] : 1.0) / sum;
+            at += rj * controlPoints[j];
+            const int v = variable(j);
+            if (v >= 0) a(k, v) += rj;
+        }
+        const KAM_Point3d r = targets[k] - at;
+        residual(k, 0) = r.x, residual(k, 1) = r.y, residual(k, 2) = r.z;
+    }
+    // (A A^T) lambda = r; the change is A^T lambda.
+    KAM_Matrix<double> n(m, m);
+    if (n.Rows() != m) return false;
+    for (int k = 0; k < m; ++k)
+        for (int l = k; l < m; ++l) {
+            double s = 0.0;
+            for (int v = 0; v < period; ++v) s += a(k, v) * a(l, v);
+            n(k, l) = n(l, k) = s;
+        }
+    if (!kam_fit::SolveNormalEquations(n, residual)) return false;
+    for (int j = 0; j < count; ++j) {
+        const int v = variable(j);
+        if (v < 0) continue;
+        KAM_Point3d change(0, 0, 0);
+        for (int k = 0; k < m; ++k) change += a(k, v) * KAM_Point3d(residual(k, 0), residual(k, 1), residual(k, 2));
+        controlPoints[j] += change;
+    }
+    return true;
+}
+
 KAM_Curve3dApproxOperator::KAM_Curve3dApproxOperator()
     : KnotVector(1, KAM_Interval(0.0, 1.0)),
       InputSampleParameters(10),
@@ -345,7 +416,7 @@ bool KAM_Curve3dApproxOperator::Run() {
         }
 
         KAM_ArrayHolder<KAM_Point3d> exact;
-        if (!AlwaysFit && !weighted && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
+        if (!AlwaysFit && !weighted && PassParameters.IsEmpty() && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
             for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = exact[i];
             offset += pieceCountPoints - 1;
             continue;
@@ -416,6 +487,18 @@ bool KAM_Curve3dApproxOperator::Run() {
                 if (AngleBetween3d(joint - before, after - joint) < kTangentAngle) RestoreKink(controlPoints, j, degree);
             }
         }
+    }
+
+    if (!PassParameters.IsEmpty() && ParameterMode == kFollowInputParameter) {
+        KAM_Array<double> at;
+        for (const double t : PassParameters)
+            if (KAM_IsNumber(t) && (closureOrder >= 0 ? increasing.t0 <= t : increasing.t0 < t) && t < increasing.t1)
+                at.Append(t);
+        KAM_ObjectArray<KAM_Point3d> targets;
+        EvaluateCurvePoints(Curve, at, targets);
+        for (int i = 0; i < targets.GetCount(); ++i)
+            if (!Usable(targets[i])) return false;
+        if (!PassCurveThroughPoints(k, closureOrder, weighted ? &Weights : nullptr, at, targets, controlPoints)) return false;
     }
 
     KAM_Array<KAM_Point3d> points;

@@ -51,6 +51,11 @@ public:
     bool KeepStartTangent = false;
     bool KeepEndTangent = false;
     KAM_Array<double> TangentParameters;  // further result parameters with the input's tangent
+    // Parameters (input-parameter mode) where the result passes exactly through the input's point:
+    // the fit's control points move least, in the sum of squares, to meet them; the clamped ends of
+    // an open result and its points at C0 knots stay. An exact base piece is then not used, as it
+    // does not follow the input's parameter.
+    KAM_Array<double> PassParameters;
     bool MeasureDeviation = false;
 
     // Caches, one entry per knot piece.
@@ -86,3 +91,13 @@ KAM_DECLARE_PTR(KAM_Curve3dApproxOperator);
 int MinPeriodicContinuity(const KAM_ObjectArray<KAM_NurbsCurve3d_ptr>& curves);
 // The same with KAM_Strip::ClosedContinuity.
 int MinStripClosedContinuity(const KAM_ObjectArray<KAM_Strip_ptr>& strips);
+
+// Moves the control points least, in the sum of squares, so that the curve on the knots (weights
+// fixed when given) passes through the targets at the parameters: the minimum-norm solution of the
+// linear conditions. With closure < 0 the first and last control points stay; with closure c >= 0
+// the last c + 1 repeat the first ones and move with them. The points at C0 knots stay. False,
+// points unchanged, when the counts disagree or the conditions contradict each other.
+[[nodiscard]] bool PassCurveThroughPoints(const KAM_KnotVector& knots, int closure, const KAM_Array<double>* weights,
+                                          const KAM_Array<double>& parameters,
+                                          const KAM_ObjectArray<KAM_Point3d>& targets,
+                                          KAM_ObjectArray<KAM_Point3d>& controlPoints);

@@ -32,7 +32,7 @@ KAM_Surface_ptr Face(int side, int spans) {
 }
 
 // SetBoundaries and Create with continuity (range 1) on both sides between sides of range(0) spans,
-// aligned to the sides (range 2 = 1) or not.
+// aligned to the sides (range 2 = 1) or not, with range(3) coupling points on each side.
 void BM_BlendSurface(benchmark::State& state) {
     const int spans = int(state.range(0)), continuity = int(state.range(1));
     KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> sides;
@@ -41,20 +41,30 @@ void BM_BlendSurface(benchmark::State& state) {
         side->Append(KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, Face(i, spans))));
         sides.Append(side);
     }
+    const int couplings = int(state.range(3));
     for (auto _ : state) {
         KAM_BlendSurfaceCreator creator;
         creator.m_continuity[0] = creator.m_continuity[1] = continuity;
         creator.m_matching = state.range(2) != 0;
+        for (int i = 0; i < 2; ++i) {
+            const KAM_Strip_ptr& strip = sides[i][0];
+            const KAM_Interval d = strip->Domain();
+            // Side 1's points run a little ahead of side 0's, so that the couplings reparametrise.
+            for (int k = 1; k <= couplings; ++k)
+                creator.m_couplingPoints[i]->Append(strip->PointAt(d.ParameterAt((k + 0.1 * i) / (couplings + 1.0)), 0));
+        }
         creator.SetBoundaries(sides);
         benchmark::DoNotOptimize(creator.Create());
         benchmark::DoNotOptimize(creator.m_maxDeviation[0]);
     }
 }
 BENCHMARK(BM_BlendSurface)
-    ->Args({10, 2, 1})
-    ->Args({10, 2, 0})
-    ->Args({10, 1, 1})
-    ->Args({40, 2, 1})
+    ->Args({10, 2, 1, 0})
+    ->Args({10, 2, 0, 0})
+    ->Args({10, 1, 1, 0})
+    ->Args({40, 2, 1, 0})
+    ->Args({10, 2, 1, 3})
+    ->Args({10, 2, 0, 3})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

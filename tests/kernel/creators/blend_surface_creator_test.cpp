@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
@@ -146,6 +147,33 @@ TEST(BlendSurfaceCreator, ContinuityWithBothSidesAlongTheEdge) {
     }
 }
 
+// How far the blend's cross-section through side 0's coupling point k (found on the edge v = 0)
+// misses it, and side 1's point k on the edge v = 1.
+struct CouplingMiss {
+    double side0 = 0, side1 = 0;
+};
+
+CouplingMiss MissAtCoupling(const KAM_Surface_ptr& blend, const KAM_BlendSurfaceCreator& creator, int k) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    KAM_Point3d foot;
+    KAM_Point2d uv;
+    CouplingMiss miss;
+    int flags[2];
+    KAM_Interval box[2] = {ud, KAM_Interval(vd.t0, vd.t0)};
+    double best = 0, bestDistance = 1e300;
+    for (int s = 0; s <= 200; ++s) {
+        const double u = ud.ParameterAt(s / 200.0);
+        const double dd = Distance3d(blend->PointAt(u, vd.t0, 0, 0), creator.m_couplingPoints[0][k]);
+        if (dd < bestDistance) {
+            bestDistance = dd;
+            best = u;
+        }
+    }
+    RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &miss.side0, flags);
+    miss.side1 = Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]);
+    return miss;
+}
+
 // A closed face around the z axis, periodic in u with 8 spans: a tube of radius 2 below z = 0
 // (side 0) or a wavy ring from radius 4 outwards at z = 1 (side 1); both blend edges at v = 0 run
 // counter-clockwise seen from +z.
@@ -169,30 +197,84 @@ KAM_Surface_ptr ClosedFace(int side) {
 
 TEST(BlendSurfaceCreator, ClosedSidesGiveAPeriodicSurface) {
     const KAM_Surface_ptr face[2] = {ClosedFace(0), ClosedFace(1)};
-    KAM_BlendSurfaceCreator creator;
-    creator.m_continuity[0] = creator.m_continuity[1] = 1;
-    creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
-    ASSERT_TRUE(creator.Create());
-    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
-    ASSERT_TRUE(s);
-    EXPECT_GE(s->PeriodicContinuity(0), 1);
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(testing::Message() << "side " << i);
-        const Continuity m = Measure(creator.m_results[0], face[i], i);
-        EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
-        EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+    for (int coupled = 0; coupled < 2; ++coupled) {
+        SCOPED_TRACE(testing::Message() << "coupled " << coupled);
+        KAM_BlendSurfaceCreator creator;
+        creator.m_continuity[0] = creator.m_continuity[1] = 1;
+        creator.SetBoundaries(Sides(EdgeStrip(face[0]), EdgeStrip(face[1])));
+        if (coupled == 1) {
+            // Side 1's points run ahead of side 0's, so that the closed sides are reparametrised.
+            const double at[2][2] = {{0.3, 0.6}, {0.36, 0.63}};
+            for (int i = 0; i < 2; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const KAM_Interval d = creator.m_strips[i]->Domain();
+                    creator.m_couplingPoints[i]->Append(creator.m_strips[i]->PointAt(d.ParameterAt(at[i][k]), 0));
+                }
+        }
+        ASSERT_TRUE(creator.Create());
+        const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(creator.m_results[0]);
+        ASSERT_TRUE(s);
+        EXPECT_GE(s->PeriodicContinuity(0), 1);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "side " << i);
+            const Continuity m = Measure(creator.m_results[0], face[i], i);
+            EXPECT_LE(m.position, creator.m_deviationTolerance + 1e-9);
+            // Reparametrised sides are only approximated, and the edge angle follows the
+            // boundaries' error: about 0.17 degrees at the default tolerance.
+            if (coupled == 0) {
+                EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+            }
+        }
+        if (coupled == 1) {
+            EXPECT_TRUE(creator.m_hasCouplings);
+            for (int k = 0; k < 2; ++k) {
+                const CouplingMiss miss = MissAtCoupling(creator.m_results[0], creator, k);
+                EXPECT_LE(miss.side0, 1e-6);
+                EXPECT_LE(miss.side1, 1e-6);
+            }
+        }
     }
+}
+
+// Brute-force Hausdorff distance between the blend's edge at v = i and strip i: dense samples of
+// each projected onto the other.
+double EdgeHausdorff(const KAM_Surface_ptr& blend, const Fixture& f, int i) {
+    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
+    double worst = 0;
+    const int n = 2000;
+    for (int k = 0; k <= n; ++k) {
+        const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
+        KAM_Point3d foot;
+        double t = 0, d = 0;
+        ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
+        worst = std::max(worst, d);
+    }
+    const KAM_Interval sd = f.strip[i]->Domain();
+    for (int k = 0; k <= n; ++k) {
+        const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
+        KAM_Point3d foot;
+        KAM_Point2d uv;
+        double d = 0;
+        int flags[2];
+        KAM_Interval box[2] = {ud, KAM_Interval(i == 0 ? vd.t0 : vd.t1, i == 0 ? vd.t0 : vd.t1)};
+        RefineClosestPointOnSurface(p, blend, ud.ParameterAt(double(k) / n), box[1].t0, box, foot, &uv, &d, flags);
+        worst = std::max(worst, d);
+    }
+    return worst;
 }
 
 TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
     const Fixture f(10, 7);
-    for (int matching = 0; matching < 2; ++matching) {
-        SCOPED_TRACE(testing::Message() << "matching " << matching);
+    // A tolerance tight enough that the boundaries' own error could not hide a misplaced
+    // cross-section, and the default one, whose fits slip along the sides by about 1e-3.
+    const double tolerances[] = {1e-7, 1e-3};
+    for (int run = 0; run < 4; ++run) {
+        const int matching = run % 2;
+        SCOPED_TRACE(testing::Message() << "matching " << matching << " tolerance " << tolerances[run / 2]);
         KAM_BlendSurfaceCreator creator;
         creator.m_continuity[0] = creator.m_continuity[1] = 1;
         creator.m_matching = matching == 1;
-        // Tight enough that the boundaries' own error does not hide a misplaced cross-section.
-        creator.m_deviationTolerance = 1e-7;
+        creator.m_deviationTolerance = tolerances[run / 2];
         const double at[2][2] = {{3.0, 6.5}, {4.6, 5.5}};
         for (int i = 0; i < 2; ++i)
             for (int k = 0; k < 2; ++k) {
@@ -202,28 +284,32 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
         const KAM_Surface_ptr blend = Blend(creator, f);
         ASSERT_TRUE(blend);
         EXPECT_TRUE(creator.m_hasCouplings);
-        const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
-        for (int k = 0; k < 2; ++k) {
-            // The u of the cross-section through side 0's coupling point, then side 1's point on it.
-            KAM_Point3d foot;
-            KAM_Point2d uv;
-            double d = 0;
-            int flags[2];
-            KAM_Interval box[2] = {ud, KAM_Interval(vd.t0, vd.t0)};
-            double best = 0, bestDistance = 1e300;
-            for (int s = 0; s <= 200; ++s) {
-                const double u = ud.ParameterAt(s / 200.0);
-                const double dd = Distance3d(blend->PointAt(u, vd.t0, 0, 0), creator.m_couplingPoints[0][k]);
-                if (dd < bestDistance) {
-                    bestDistance = dd;
-                    best = u;
-                }
+        if (matching == 0 && run / 2 == 1)
+            for (int i = 0; i < 2; ++i) {
+                // Passing the coupling points keeps the boundaries within tolerance and their
+                // reported deviation true (at the default tolerance, where the fits move most).
+                SCOPED_TRACE(testing::Message() << "side " << i);
+                const double worst = EdgeHausdorff(blend, f, i);
+                EXPECT_NEAR(creator.m_maxDeviation[i], worst, 1e-6);
+                EXPECT_LE(worst, creator.m_deviationTolerance);
             }
-            RefineClosestPointOnSurface(creator.m_couplingPoints[0][k], blend, best, vd.t0, box, foot, &uv, &d, flags);
-            EXPECT_LE(d, 1e-6);
-            // The boundaries are least-squares fits that do not interpolate the coupling parameters:
-            // the section lands within their tangential error (uncoupled it would miss by 1.6).
-            EXPECT_LE(Distance3d(blend->PointAt(uv.x, vd.t1, 0, 0), creator.m_couplingPoints[1][k]), 1e-4);
+        for (int i = 0; i < 2; ++i) {
+            // Edges moved through the coupling points still meet the faces tangentially.
+            SCOPED_TRACE(testing::Message() << "side " << i);
+            const Continuity m = Measure(blend, f.face[i], i);
+            EXPECT_LE(m.position, std::max(creator.m_deviationTolerance, creator.m_maxDeviation[i]) + 1e-6);
+            // At the default tolerance the aligned coupled blend misses G1 by about 0.16 degrees
+            // with or without the coupling points passed; only the tight run checks the angle.
+            if (matching == 1 && run / 2 == 0) {
+                EXPECT_LE(m.angle, 0.1 * KAM_PI / 180);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            // Both boundaries pass their coupling points at the common parameter, not merely near
+            // it (uncoupled the section would miss by 1.6, a plain least-squares fit by 3e-5).
+            const CouplingMiss miss = MissAtCoupling(blend, creator, k);
+            EXPECT_LE(miss.side0, 1e-6);
+            EXPECT_LE(miss.side1, 1e-6);
         }
     }
 }
@@ -319,30 +405,9 @@ TEST(BlendSurfaceCreator, ReportedDeviationIsTheBoundaryHausdorffDistance) {
     creator.m_matching = false;
     const KAM_Surface_ptr blend = Blend(creator, f);
     ASSERT_TRUE(blend);
-    const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "side " << i);
-        double worst = 0;
-        const int n = 2000;
-        for (int k = 0; k <= n; ++k) {
-            const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
-            KAM_Point3d foot;
-            double t = 0, d = 0;
-            ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
-            worst = std::max(worst, d);
-        }
-        const KAM_Interval sd = f.strip[i]->Domain();
-        KAM_Curve3d_ptr boundary;
-        for (int k = 0; k <= n; ++k) {
-            const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
-            KAM_Point3d foot;
-            KAM_Point2d uv;
-            double d = 0;
-            int flags[2];
-            KAM_Interval box[2] = {ud, KAM_Interval(i == 0 ? vd.t0 : vd.t1, i == 0 ? vd.t0 : vd.t1)};
-            RefineClosestPointOnSurface(p, blend, ud.ParameterAt(double(k) / n), box[1].t0, box, foot, &uv, &d, flags);
-            worst = std::max(worst, d);
-        }
+        const double worst = EdgeHausdorff(blend, f, i);
         EXPECT_GT(creator.m_maxDeviation[i], 0.0);
         EXPECT_NEAR(creator.m_maxDeviation[i], worst, 1e-6);
         EXPECT_TRUE(creator.m_deviationPointOnSide[i].IsSet());
@@ -470,12 +535,14 @@ TEST(BlendSurfaceCreator, FailedAlignmentGivesTheUnalignedSurface) {
 }
 
 TEST(BlendSurfaceCreator, SegmentsSetTheSpanCountAlongTheBlend) {
-    // 10-span sides: fewer segments cut the common knot vector (refinement then only raises
-    // multiplicities), more segments subdivide the surface's longest spans.
-    const Fixture f;
-    const int segments[] = {3, 10, 14};
-    for (int n : segments) {
-        SCOPED_TRACE(testing::Message() << n << " segments");
+    // Fewer segments than the sides' spans cut the common knot vector (refinement then only raises
+    // multiplicities), more segments subdivide the surface's longest spans, even ones included.
+    struct Case { int sideSpans, segments; };
+    const Case cases[] = {{10, 3}, {10, 10}, {10, 14}, {4, 6}};
+    for (const Case& c : cases) {
+        const int n = c.segments;
+        SCOPED_TRACE(testing::Message() << c.sideSpans << " side spans, " << n << " segments");
+        const Fixture f(c.sideSpans, c.sideSpans);
         KAM_BlendSurfaceCreator creator;
         creator.m_continuity[0] = creator.m_continuity[1] = 1;
         creator.m_segments = n;
@@ -756,3 +823,89 @@ TEST(BlendSurfaceCreator, HighMismatchSidesAreRefittedByArcLength) {
         EXPECT_LE(creator.m_maxDeviation[i], creator.m_deviationTolerance + 1e-9);
     }
 }
+
+namespace {
+
+// The common knot vector and the boundaries of a blend between the fixture's sides, 10 and 7 spans,
+// whose knots are merged within a quarter span: the merged vector misses knots of both sides, so
+// that reaching the tolerance takes refinement.
+struct MergedKnots {
+    KAM_KnotVector k;
+    KAM_ObjectArray<KAM_Curve3d_ptr> boundaries;
+    double deviation[2] = {0, 0};
+};
+
+MergedKnots RefineMergedKnots(const Fixture& f, double tolerance, double shortEdge) {
+    KAM_BlendSurfaceCreator creator;
+    creator.m_continuity[0] = creator.m_continuity[1] = 1;
+    creator.m_deviationTolerance = tolerance;
+    creator.m_mergeKnots = true;
+    creator.m_mergeKnotsTolerance = 0.25;
+    creator.m_shortEdgeTolerance = shortEdge;
+    creator.SetBoundaries(Sides(f.strip[0], f.strip[1]));
+    KAM_NurbsCurve3d_ptr ends[2];
+    PrepareBlendBoundaries(creator, ends);
+    MergedKnots out;
+    CreateBlendKnotVector(creator, out.k, out.boundaries);
+    out.deviation[0] = creator.m_maxDeviation[0];
+    out.deviation[1] = creator.m_maxDeviation[1];
+    return out;
+}
+
+// The shortest arc length of a span of K over both boundaries.
+double ShortestSpan(const MergedKnots& m) {
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    if (!m.k.GetDistinctKnots(values, mult)) return 0;
+    const KAM_Interval kd = m.k.Domain();
+    double shortest = 1e300;
+    for (int s = 0; s + 1 < values.GetCount(); ++s)
+        for (int i = 0; i < 2; ++i) {
+            const KAM_Interval bd = m.boundaries[i]->Domain();
+            const KAM_Interval piece(bd.ParameterAt(kd.NormalizedParameterAt(values[s])),
+                                     bd.ParameterAt(kd.NormalizedParameterAt(values[s + 1])));
+            shortest = std::min(shortest, CurveLength3d(m.boundaries[i], &piece));
+        }
+    return shortest;
+}
+
+int DistinctKnots(const KAM_KnotVector& k) {
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    return k.GetDistinctKnots(values, mult) ? values.GetCount() : 0;
+}
+
+TEST(BlendSurfaceCreator, ShortEdgeRuleKeepsNewSpansLong) {
+    const Fixture f(10, 7);
+    const double tolerance = 1e-5;
+    struct Case {
+        double shortEdge;
+        bool newKnots;  // a span at least twice the short edge takes a new knot, a shorter one only multiplicity
+    };
+    const Case cases[] = {{0.1, true}, {0.15, true}, {0.2, true}, {100.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "short edge " << c.shortEdge);
+        // Tolerance 0 takes the first approximation: K as it is before any refinement.
+        const MergedKnots before = RefineMergedKnots(f, 0.0, c.shortEdge);
+        const MergedKnots after = RefineMergedKnots(f, tolerance, c.shortEdge);
+        ASSERT_TRUE(before.boundaries[0] && before.boundaries[1] && after.boundaries[0] && after.boundaries[1]);
+        ASSERT_GT(before.deviation[0], 10 * tolerance);
+        ASSERT_GT(before.deviation[1], 10 * tolerance);
+        EXPECT_GT(after.k.Count(), before.k.Count());
+        if (c.newKnots) {
+            EXPECT_GT(DistinctKnots(after.k), DistinctKnots(before.k));
+            // Spans are split in proportion to parameter, so the arc lengths of the new pieces come
+            // within a quarter of the short edge, never to a small fraction of it.
+            EXPECT_GE(ShortestSpan(after), 0.75 * c.shortEdge);
+            EXPECT_LE(std::max(after.deviation[0], after.deviation[1]), tolerance);
+        } else {
+            // Every knot added is a raised multiplicity: the spans stay those of the first K, and
+            // the deviation left is reported.
+            EXPECT_EQ(DistinctKnots(after.k), DistinctKnots(before.k));
+            EXPECT_NEAR(ShortestSpan(after), ShortestSpan(before), 1e-2);
+            EXPECT_GT(std::max(after.deviation[0], after.deviation[1]), tolerance);
+        }
+    }
+}
+
+}  // namespace

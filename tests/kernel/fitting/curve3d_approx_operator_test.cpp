@@ -576,6 +576,81 @@ TEST(ApproximateCurveOnKnots, KnotCopiesAtACornerRespectTheLimit) {
     }
 }
 
+TEST(Curve3dApproxOperator, PassParametersAreMetExactly) {
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= 8; ++i) breaks.Append(i / 8.0);
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr input;
+        KAM_KnotVector knots;
+        bool closed;
+        bool rational;
+        std::vector<double> at;
+    };
+    const Case cases[] = {
+        {"open, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, false, {0.1, 0.37, 0.5, 0.93}},
+        {"two in one span", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}), false, false, {0.2, 0.3}},
+        {"a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false, false, {0.3, 0.8}},
+        {"fixed weights", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, true, {0.25, 0.61}},
+        {"periodic, at the seam too", Ellipse(2, 1, KAM_TWO_PI), KAM_KnotVector(3, breaks, true), true, false, {0.0, 0.3, 0.71}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3dApproxOperator plain, op;
+        for (KAM_Curve3dApproxOperator* o : {&plain, &op}) {
+            o->SetCurve(c.input);
+            o->KnotVector = c.knots;
+            o->Closed = c.closed;
+            o->MeasureDeviation = true;
+            if (c.rational)
+                for (int j = 0; j < c.knots.Count(); ++j) o->Weights.Append(1.0 + 0.1 * (j % 3));
+        }
+        for (const double t : c.at) op.PassParameters.Append(t);
+        ASSERT_TRUE(plain.Approximate());
+        ASSERT_TRUE(op.Approximate());
+        const KAM_Interval d = c.input->Domain();
+        double slip = 0;
+        for (const double t : c.at) {
+            const double x = d.ParameterAt(t);
+            slip = std::max(slip, (plain.Result->PointAt(x, 0) - c.input->PointAt(x, 0)).Length());
+            EXPECT_LE((op.Result->PointAt(x, 0) - c.input->PointAt(x, 0)).Length(), 1e-12) << t;
+        }
+        // The plain fit misses the points, so the constraints did move the curve.
+        EXPECT_GT(slip, 1e-6);
+        // The deviation is measured on the moved curve (on an open one: the periodic measure
+        // reports less than the Hausdorff distance even without constraints).
+        if (!c.closed) {
+            EXPECT_NEAR(op.MaxDeviation, Hausdorff(*c.input, *op.Result), 1e-6);
+        }
+        EXPECT_LE(op.MaxDeviation, 2 * plain.MaxDeviation + slip);
+        const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->IsRational(), c.rational);
+        // The points at C0 knots stay where the pieces' fits put them.
+        KAM_Array<double> values;
+        KAM_Array<int> mult;
+        ASSERT_TRUE(c.knots.GetDistinctKnots(values, mult));
+        for (int v = 1; v + 1 < values.GetCount(); ++v)
+            if (mult[v] >= c.knots.Degree()) {
+                const double x = d.ParameterAt(c.knots.Domain().NormalizedParameterAt(values[v]));
+                EXPECT_LE((op.Result->PointAt(x, 0) - plain.Result->PointAt(x, 0)).Length(), 1e-12) << x;
+            }
+        if (c.closed) {
+            EXPECT_EQ(r->Engine().PeriodicContinuity(), 2);
+        } else {
+            EXPECT_LE((op.Result->PointAt(d.t0, 1) - c.input->PointAt(d.t0, 1)).Length(), 1e-12);
+            EXPECT_LE((op.Result->PointAt(d.t1, 0) - c.input->PointAt(d.t1, 0)).Length(), 1e-12);
+        }
+    }
+    // A line on two control points has none free to move: the run fails.
+    KAM_Curve3dApproxOperator op;
+    op.SetCurve(Ellipse(2, 1, KAM_HALF_PI));
+    op.KnotVector = UniformKnots(1, 1, {0, 1});
+    op.PassParameters.Append(0.5);
+    EXPECT_FALSE(op.Approximate());
+    EXPECT_FALSE(op.Result);
+}
+
 TEST(MinPeriodicContinuity, SmallestOverTheList) {
     KAM_ObjectArray<KAM_NurbsCurve3d_ptr> curves;
     EXPECT_EQ(MinPeriodicContinuity(curves), -1);
