@@ -172,6 +172,35 @@ public:
     void ReferenceSurfacePointAt(double u, const KAM_Point3d& railPoint, int& index, KAM_Point2d& uv) const;
     KAM_SurfaceDerivatives ReferenceSurfaceDerivativesAt(double u, const KAM_Point3d& railPoint, int order) const;
 
+    // Guide tracking along the reference surfaces: the profile placed by the reference-normal frame
+    // (Z the rail's unit first derivative, 16 to 19, or the fixed direction, 20 to 23) slides along a
+    // curve of the reference surfaces through the rail point, carried by a derived profile surface,
+    // until it meets the guide (16, 20), comes nearest it (17, 19, 21, 23), or, scaled, puts its
+    // tracked point on it (18, 22).
+    static constexpr int kSlideAlongRail = 16;
+    static constexpr int kSlideContactAlongRail = 17;
+    static constexpr int kSlidePointAlongRail = 18;
+    static constexpr int kSlideContactAlongRailToo = 19;
+    static constexpr int kSlideAboutFixedDirection = 20;
+    static constexpr int kSlideContactAboutFixedDirection = 21;
+    static constexpr int kSlidePointAboutFixedDirection = 22;
+    static constexpr int kSlideContactAboutFixedDirectionToo = 23;
+    // How the scaling modes stretch the profile: along the tracked point's direction (1), across the
+    // axis perpendicular to it and the frame's z axis (2), or about the local origin (other values).
+    void SetGuideScaling(int scaling);
+    int GuideScaling() const { return m_guideScaling; }
+    // The curve of the reference surfaces through the frame's origin along its x axis: the line
+    // spanning the surfaces' boxes projected onto each surface and joined, parameter 0 at the
+    // origin's foot point. False, rail empty, without reference surfaces or when the origin is over
+    // none of them.
+    [[nodiscard]] bool BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_ptr& rail) const;
+    // The first local profile placed at the frame and swept along the derived rail by the reference
+    // surfaces' frame (mode 3), its station at 0. False, surface empty, when the rail cannot be built.
+    [[nodiscard]] bool CreateDerivedProfileSurface(const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& surface) const;
+    // The same with the line from the frame's origin through the placed tracked point (parameter 1
+    // there, extended to 4) as the profile.
+    [[nodiscard]] bool CreateDerivedLineSurface(const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& surface) const;
+
 private:
     bool RailClosed() const;
     bool TurnsToGuide() const { return m_frameMode == kTrackAlongRail || m_frameMode == kTrackAboutFixedDirection; }
@@ -239,6 +268,33 @@ private:
     mutable KAM_ObjectArray<KAM_Point3d> m_profileSamplePoints, m_guideSamplePoints;
     mutable KAM_Array<int> m_seedIndex;
     mutable KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
+
+    bool SlidesToGuide() const { return m_frameMode >= kSlideAlongRail && m_frameMode <= kSlideContactAboutFixedDirectionToo; }
+    bool SlideScales() const {
+        return m_frameMode == kSlidePointAlongRail || m_frameMode == kSlidePointAboutFixedDirection;
+    }
+    // The modes placed by a meeting with the guide (TrackGuideAt) rather than a contact.
+    bool MeetsGuide() const { return TracksGuide() || (SlidesToGuide() && m_frameMode % 2 == 0); }
+    // The derived surface of the frame and the meeting with the guide (guide parameter, (derived u,
+    // profile or line parameter)) from the stored seeds, else from its sample grid.
+    [[nodiscard]] bool MeetDerived(double u, const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& derived, double& t,
+                                   KAM_Point2d& uv) const;
+    // The nearest approach of the guide and the derived profile surface: (guide parameter, derived u)
+    // and (profile parameter, distance), from start (two pairs) when given, else from the stored seeds
+    // or the derived surface's iso-curves.
+    [[nodiscard]] bool ContactDerived(double u, const KAM_Frame& frame, const KAM_Point2d* start,
+                                      KAM_Ptr<KAM_ProfileSurface>& derived, KAM_Point2d pairs[2]) const;
+    // The local profile's scaling by s of the scaling modes, and its rate ds of a local point.
+    KAM_Xform SlideScaling(double s) const;
+    KAM_Point3d SlideScalingRate(const KAM_Point3d& q) const;
+    // Local coordinates at the frame, then the derived surface's slide from its station to w.
+    KAM_Xform SlidePlacement(const KAM_Frame& frame, const KAM_ProfileSurface& derived, double w) const;
+    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                      KAM_Point2d* parameters) const;
+    [[nodiscard]] bool TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
+                                             KAM_Point2d* pairs) const;
+    void FillDerivedSeeds() const;
+    [[nodiscard]] bool EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);
 
