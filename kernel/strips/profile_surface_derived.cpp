@@ -63,6 +63,140 @@ bool SurfaceMotion(const KAM_ProfileSurface& s, double u, int side, KAM_Frame& f
     return motion.spin.IsSet() && motion.speed.IsSet();
 }
 
+// A derived surface D(w, v) = T(w) P(v), its profile P slid by its frame, and the partials to order
+// 2; D_ww leaves out the rate at which the slide's spin changes (zero on a plane or a cylinder).
+struct SlidJet {
+    KAM_Point3d d, dw, dv, dww, dwv, dvv;
+};
+
+bool SlidJetAt(const KAM_ProfileSurface& derived, double w, double v, SlidJet& j) {
+    KAM_Frame at;
+    FrameMotion m;
+    double rail[9], p[9];
+    if (!SurfaceMotion(derived, w, 0, at, m) || !derived.Rail()->Evaluate(w, rail, 2, 0) || !derived.Profile(0) ||
+        !derived.Profile(0)->Evaluate(v, p, 2, 0))
+        return false;
+    KAM_Xform toStation, toSlid;
+    toStation.ChangeOfFrame(KAM_Frame(), derived.FrameAt(0.0, 0));
+    toSlid.ChangeOfFrame(at, KAM_Frame());
+    const KAM_Xform slide = toSlid * toStation;
+    j.d = slide.TransformPoint(PointOf(p));
+    j.dv = slide.TransformVector(PointOf(p + 3));
+    j.dvv = slide.TransformVector(PointOf(p + 6));
+    j.dw = m.At(j.d);
+    j.dwv = CrossProduct3d(m.spin, j.dv);
+    j.dww = PointOf(rail + 6) + CrossProduct3d(m.spin, CrossProduct3d(m.spin, j.d - at.origin));
+    return j.d.IsSet() && j.dw.IsSet() && j.dww.IsSet();
+}
+
+// Newton steps that this many times in a row move every parameter by less than the step floor end
+// a solve; at most kSolveSteps steps.
+constexpr int kSolveSteps = 40;
+constexpr double kStepFloor = 1e-13;
+
+// Cramer's rule for the columns a, b, c and the right side r; false when singular.
+bool Solve3(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& r, double x[3]) {
+    const double det = Determinant(a, b, c);
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+    x[0] = Determinant(r, b, c) / det;
+    x[1] = Determinant(a, r, c) / det;
+    x[2] = Determinant(a, b, r) / det;
+    return std::isfinite(x[0] + x[1] + x[2]);
+}
+
+// The guide G(t) meeting D(w, v): Newton's method on G - D from a seed that already lies close.
+bool PolishMeeting(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, double& t, KAM_Point2d& uv) {
+    const KAM_Interval box[3] = {guide.Domain(), derived.Domain(0), derived.Domain(1)};
+    double x[3] = {t, uv.x, uv.y};
+    for (int step = 0; step < kSolveSteps; ++step) {
+        KAM_Point3d g, dg;
+        SlidJet j;
+        if (!guide.Ev1Der(x[0], g, dg, 0) || !SlidJetAt(derived, x[1], x[2], j)) return false;
+        double d[3];
+        if (!Solve3(dg, j.dw * -1.0, j.dv * -1.0, (g - j.d) * -1.0, d)) return false;
+        bool small = true;
+        for (int i = 0; i < 3; ++i) {
+            const double next = std::clamp(x[i] + d[i], box[i].Min(), box[i].Max());
+            small = small && std::fabs(next - x[i]) <= kStepFloor * (1.0 + box[i].Length());
+            x[i] = next;
+        }
+        if (small) {
+            t = x[0];
+            uv = KAM_Point2d(x[1], x[2]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nearest approach of G(t) and D(w, v): Newton's method on |G - D|^2 / 2, Gauss-Newton where
+// the Hessian is not positive, halving steps that do not descend, each parameter kept in its domain.
+bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, double x[3], double& distance) {
+    const KAM_Interval box[3] = {guide.Domain(), derived.Domain(0), derived.Domain(1)};
+    struct State {
+        KAM_Point3d f, col[3];
+        double grad[3], h[3][3], gauss[3][3];
+    };
+    auto evaluate = [&](const double at[3], State& st) {
+        double g[9];
+        SlidJet j;
+        if (!guide.Evaluate(at[0], g, 2, 0) || !SlidJetAt(derived, at[1], at[2], j)) return false;
+        st.f = PointOf(g) - j.d;
+        st.col[0] = PointOf(g + 3);
+        st.col[1] = j.dw * -1.0;
+        st.col[2] = j.dv * -1.0;
+        for (int a = 0; a < 3; ++a) {
+            st.grad[a] = DotProduct3d(st.f, st.col[a]);
+            for (int b = 0; b < 3; ++b) st.gauss[a][b] = st.h[a][b] = DotProduct3d(st.col[a], st.col[b]);
+        }
+        st.h[0][0] += DotProduct3d(st.f, PointOf(g + 6));
+        st.h[1][1] -= DotProduct3d(st.f, j.dww);
+        st.h[2][2] -= DotProduct3d(st.f, j.dvv);
+        st.h[1][2] -= DotProduct3d(st.f, j.dwv);
+        st.h[2][1] = st.h[1][2];
+        return st.f.IsSet() && std::isfinite(st.grad[0] + st.grad[1] + st.grad[2]);
+    };
+    auto solve = [](const double m[3][3], const double grad[3], double d[3]) {
+        // Positive definite by its leading minors, then Cramer's rule on -grad.
+        const KAM_Point3d a(m[0][0], m[1][0], m[2][0]), b(m[0][1], m[1][1], m[2][1]), c(m[0][2], m[1][2], m[2][2]);
+        const double minor2 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        if (!(m[0][0] > 0.0) || !(minor2 > 0.0) || !(Determinant(a, b, c) > 0.0)) return false;
+        return Solve3(a, b, c, KAM_Point3d(-grad[0], -grad[1], -grad[2]), d);
+    };
+    State st;
+    if (!evaluate(x, st)) return false;
+    for (int step = 0; step < kSolveSteps; ++step) {
+        double d[3];
+        if (!solve(st.h, st.grad, d)) {
+            for (int i = 0; i < 3; ++i) st.gauss[i][i] *= 1.0 + 1e-12;
+            if (!solve(st.gauss, st.grad, d)) return false;
+        }
+        const double before = st.f.SquaredLength();
+        bool descended = false, small = false;
+        double next[3];
+        State trial;
+        for (int half = 0; half < 30 && !descended; ++half) {
+            small = true;
+            for (int i = 0; i < 3; ++i) {
+                next[i] = std::clamp(x[i] + d[i], box[i].Min(), box[i].Max());
+                small = small && std::fabs(next[i] - x[i]) <= kStepFloor * (1.0 + box[i].Length());
+            }
+            if (!evaluate(next, trial)) return false;
+            descended = trial.f.SquaredLength() <= before * (1.0 + 1e-14) + 1e-300;
+            for (double& e : d) e *= 0.5;
+        }
+        if (!descended) return false;
+        const bool settled = small;
+        for (int i = 0; i < 3; ++i) x[i] = next[i];
+        st = trial;
+        if (settled) {
+            distance = std::sqrt(st.f.SquaredLength());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void KAM_ProfileSurface::SetGuideScaling(int scaling) {
@@ -246,7 +380,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, KAM_Profi
         KAM_Interval window = m_guide->Domain();
         KAM_Interval box[2] = {derived->Domain(0), derived->Domain(1)};
         if (RefineCurveSurfaceIntersection(m_guide, surface, seedT, seedUV.x, seedUV.y, window, box, meeting, &t, &uv) &&
-            KAM_IsSet(t) && uv.IsSet())
+            KAM_IsSet(t) && uv.IsSet() && PolishMeeting(*m_guide, *derived, t, uv))
             return true;
     }
     if (m_guideSamplePoints.GetCount() == 0) return false;
@@ -256,7 +390,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, KAM_Profi
     if (grid.Rows() == 0 ||
         !IntersectCurveSurfaceFromSamples(m_guide, surface, m_guideSampleParameters, us, vs, m_guideSamplePoints, grid,
                                           meeting, &t, &uv) ||
-        !KAM_IsSet(t) || !uv.IsSet()) {
+        !KAM_IsSet(t) || !uv.IsSet() || !PolishMeeting(*m_guide, *derived, t, uv)) {
         t = KAM_UNSET_VALUE;
         uv = KAM_UNSET_POINT2D;
         return false;
@@ -268,17 +402,12 @@ bool KAM_ProfileSurface::ContactDerived(double u, const KAM_Frame& frame, const 
                                         KAM_ProfileSurface_ptr& derived, KAM_Point2d pairs[2]) const {
     pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
     if (!m_guide || !frame.IsValid() || !CreateDerivedProfileSurface(frame, derived)) return false;
-    const KAM_Surface_ptr surface(derived);
-    const KAM_Interval domain[2] = {derived->Domain(0), derived->Domain(1)};
+    const KAM_Interval uDomain = derived->Domain(0);
     auto refine = [&](double t, double w, double v) {
-        KAM_Interval window = m_guide->Domain();
-        KAM_Interval box[2] = {domain[0], domain[1]};
-        double at = KAM_UNSET_VALUE;
-        KAM_Point2d uv = KAM_UNSET_POINT2D;
-        const double d = RefineCurveSurfaceClosestPoints(m_guide, surface, t, w, v, window, box, nullptr, nullptr, &at, &uv);
-        if (!KAM_IsSet(d) || !KAM_IsSet(at) || !uv.IsSet()) return false;
-        pairs[0] = KAM_Point2d(at, uv.x);
-        pairs[1] = KAM_Point2d(uv.y, d);
+        double x[3] = {t, w, v}, distance;
+        if (!SolveSlidContact(*m_guide, *derived, x, distance)) return false;
+        pairs[0] = KAM_Point2d(x[0], x[1]);
+        pairs[1] = KAM_Point2d(x[2], distance);
         return true;
     };
     int index;
@@ -290,7 +419,7 @@ bool KAM_ProfileSurface::ContactDerived(double u, const KAM_Frame& frame, const 
     // the nearest pair seeds the refinement.
     if (m_guideSamplePoints.GetCount() == 0) return false;
     KAM_Array<double> ws;
-    DivideInterval(domain[0], ws, kDerivedSamples + 1, 0, 0);
+    DivideInterval(uDomain, ws, kDerivedSamples + 1, 0, 0);
     double best = KAM_UNSET_VALUE, bestT = 0, bestW = 0, bestV = 0;
     for (int i = 0; i < ws.GetCount(); ++i) {
         const KAM_NurbsCurve3d_ptr iso = derived->IsoCurve(ws[i], 0);
