@@ -276,9 +276,10 @@ private:
     // The modes placed by a meeting with the guide (TrackGuideAt) rather than a contact.
     bool MeetsGuide() const { return TracksGuide() || (SlidesToGuide() && m_frameMode % 2 == 0); }
     // The derived surface of the frame and the meeting with the guide (guide parameter, (derived u,
-    // profile or line parameter)) from the stored seeds, else from its sample grid.
-    [[nodiscard]] bool MeetDerived(double u, const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& derived, double& t,
-                                   KAM_Point2d& uv) const;
+    // profile or line parameter)) from start (t, w, v) when given, else from the stored seeds, else
+    // from its sample grid.
+    [[nodiscard]] bool MeetDerived(double u, const KAM_Frame& frame, const double* start,
+                                   KAM_Ptr<KAM_ProfileSurface>& derived, double& t, KAM_Point2d& uv) const;
     // The nearest approach of the guide and the derived profile surface: (guide parameter, derived u)
     // and (profile parameter, distance), from start (two pairs) when given, else from the stored seeds
     // or the derived surface's iso-curves.
@@ -293,6 +294,9 @@ private:
                                       KAM_Point2d* parameters) const;
     [[nodiscard]] bool TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
                                              KAM_Point2d* pairs) const;
+    // The derived surface over the derived rail with the profile at station 0.
+    [[nodiscard]] bool FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
+                                            KAM_Ptr<KAM_ProfileSurface>& surface) const;
     void FillDerivedSeeds() const;
     [[nodiscard]] bool EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const;
 };

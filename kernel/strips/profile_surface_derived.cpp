@@ -89,10 +89,12 @@ bool SlidJetAt(const KAM_ProfileSurface& derived, double w, double v, SlidJet& j
     return j.d.IsSet() && j.dw.IsSet() && j.dww.IsSet();
 }
 
-// Newton steps that this many times in a row move every parameter by less than the step floor end
-// a solve; at most kSolveSteps steps.
+// A solve ends with a step that moves every parameter by less than its floor, a share of its domain's
+// length (plus one): Newton's method on the meeting converges quadratically, so the step after one
+// that small is at rounding; the contact's Hessian leaves out a term, so it is held tighter.
 constexpr int kSolveSteps = 40;
-constexpr double kStepFloor = 1e-13;
+constexpr double kMeetingStepFloor = 1e-9;
+constexpr double kContactStepFloor = 1e-12;
 
 // Cramer's rule for the columns a, b, c and the right side r; false when singular.
 bool Solve3(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& r, double x[3]) {
@@ -117,7 +119,7 @@ bool PolishMeeting(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, 
         bool small = true;
         for (int i = 0; i < 3; ++i) {
             const double next = std::clamp(x[i] + d[i], box[i].Min(), box[i].Max());
-            small = small && std::fabs(next - x[i]) <= kStepFloor * (1.0 + box[i].Length());
+            small = small && std::fabs(next - x[i]) <= kMeetingStepFloor * (1.0 + box[i].Length());
             x[i] = next;
         }
         if (small) {
@@ -179,7 +181,7 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
             small = true;
             for (int i = 0; i < 3; ++i) {
                 next[i] = std::clamp(x[i] + d[i], box[i].Min(), box[i].Max());
-                small = small && std::fabs(next[i] - x[i]) <= kStepFloor * (1.0 + box[i].Length());
+                small = small && std::fabs(next[i] - x[i]) <= kContactStepFloor * (1.0 + box[i].Length());
             }
             if (!evaluate(next, trial)) return false;
             descended = trial.f.SquaredLength() <= before * (1.0 + 1e-14) + 1e-300;
@@ -282,23 +284,50 @@ bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_pt
     return true;
 }
 
-namespace {
-
-// A new surface sweeping the placed profile along the derived rail by the reference surfaces' frame.
-bool DerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
-                    const KAM_ObjectArray<KAM_Surface_ptr>& references, KAM_ProfileSurface_ptr& surface) {
+bool KAM_ProfileSurface::FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
+                                              KAM_ProfileSurface_ptr& surface) const {
     surface = new KAM_ProfileSurface;
     surface->SetRail(rail);
     surface->AddProfile(KAM_Curve3d_ptr(profile), 0.0);
-    surface->SetReferenceSurfaces(references);
-    if (surface->ProfileCount() != 1 || !surface->IsValid()) {
+    // The reference surfaces' frame (mode 3). The rail lies on the reference surfaces piece by piece,
+    // so each rail sample's nearest surface is its piece's, at the piece's foot point, without the
+    // grid search; the normals keep this surface's orientation flips.
+    KAM_ProfileSurface& d = *surface;
+    d.m_frameMode = kReferenceSurfaceFrame;
+    d.m_fixedDirection = KAM_Point3d(0, 0, 0);
+    d.m_referenceSurfaces = m_referenceSurfaces;
+    d.m_referenceFlips = m_referenceFlips;
+    d.m_nearestReference.SetCount(0);
+    d.m_referenceParameters.SetCount(0);
+    const KAM_CompositeCurve3d* chain = KAM_KindCast<KAM_CompositeCurve3d>(rail.Get());
+    for (int j = 0; j < d.m_railParameters.GetCount(); ++j) {
+        const double t = d.m_railParameters[j];
+        int index = kNoIndex;
+        KAM_Point2d uv = KAM_UNSET_POINT2D;
+        const int segment = chain ? chain->SegmentIndexAt(t, 0) : -1;
+        const KAM_Curve3d_ptr piece = segment >= 0 ? chain->Segment(segment) : KAM_Curve3d_ptr();
+        const KAM_CurveOverSurface* over = piece ? KAM_KindCast<KAM_CurveOverSurface>(piece.Get()) : nullptr;
+        if (over) {
+            const KAM_Array<double>& breaks = chain->Breakpoints();
+            const KAM_Interval own = over->Domain();
+            const double at = own.Min() + (t - breaks[segment]) * own.Length() / (breaks[segment + 1] - breaks[segment]);
+            uv = over->FootPointAt(std::clamp(at, own.Min(), own.Max()));
+            for (int i = 0; i < m_referenceSurfaces.GetCount() && uv.IsSet(); ++i)
+                if (m_referenceSurfaces[i].Get() == over->Surface().Get()) {
+                    index = i;
+                    break;
+                }
+        }
+        d.m_nearestReference.Append(index);
+        d.m_referenceParameters.Append(index == kNoIndex ? KAM_UNSET_POINT2D : uv);
+    }
+    d.InvalidateCaches();
+    if (d.ProfileCount() != 1 || !d.IsValid()) {
         surface.Reset();
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
     surface.Reset();
@@ -310,7 +339,7 @@ bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame, KAM
     KAM_Xform toWorld;
     toWorld.ChangeOfFrame(frame, KAM_Frame());
     if (!placed || !placed->Transform(toWorld)) return false;
-    return DerivedSurface(rail, placed, m_referenceSurfaces, surface);
+    return FinishDerivedSurface(rail, placed, surface);
 }
 
 bool KAM_ProfileSurface::CreateDerivedLineSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
@@ -325,7 +354,7 @@ bool KAM_ProfileSurface::CreateDerivedLineSurface(const KAM_Frame& frame, KAM_Pr
         !line->SetCV(1, frame.origin + t.x * frame.xAxis + t.y * frame.yAxis + t.z * frame.zAxis) ||
         !line->Engine().Extend(KAM_Interval(0, kLineReach)))
         return false;
-    return DerivedSurface(rail, line, m_referenceSurfaces, surface);
+    return FinishDerivedSurface(rail, line, surface);
 }
 
 KAM_Xform KAM_ProfileSurface::SlideScaling(double s) const {
@@ -364,8 +393,8 @@ KAM_Xform KAM_ProfileSurface::SlidePlacement(const KAM_Frame& frame, const KAM_P
     return toSlid * fromStation * toWorld;
 }
 
-bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, KAM_ProfileSurface_ptr& derived, double& t,
-                                     KAM_Point2d& uv) const {
+bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const double* start,
+                                     KAM_ProfileSurface_ptr& derived, double& t, KAM_Point2d& uv) const {
     t = KAM_UNSET_VALUE;
     uv = KAM_UNSET_POINT2D;
     if (!m_guide || !frame.IsValid()) return false;
@@ -376,6 +405,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, KAM_Profi
     double seedT;
     KAM_Point2d seedUV;
     InterpolateGuideSeed(u, seedT, seedUV);
+    if (start) seedT = start[0], seedUV = KAM_Point2d(start[1], start[2]);
     if (KAM_IsSet(seedT) && seedUV.IsSet()) {
         KAM_Interval window = m_guide->Domain();
         KAM_Interval box[2] = {derived->Domain(0), derived->Domain(1)};
@@ -449,7 +479,7 @@ bool KAM_ProfileSurface::TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xf
     KAM_ProfileSurface_ptr derived;
     double t;
     KAM_Point2d uv;
-    if (!MeetDerived(u, frame, derived, t, uv)) return false;
+    if (!MeetDerived(u, frame, nullptr, derived, t, uv)) return false;
     placement = SlidePlacement(frame, *derived, uv.x);
     // The line's parameter is the scale that takes the tracked point to the meeting.
     if (SlideScales()) placement = placement * SlideScaling(uv.y);
@@ -499,6 +529,8 @@ void KAM_ProfileSurface::FillDerivedSeeds() const {
     KAM_Array<double> guide;
     KAM_ObjectArray<KAM_Point2d> pairs, first, second;
     KAM_Array<int> index;
+    // Each sample's solve starts from the previous sample's, the grids only when that fails.
+    double previous[3] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
     for (int j = 0; j < m_railParameters.GetCount(); ++j) {
         const double u = m_railParameters[j];
         const bool inside = u >= m_uDomain.Min() && u <= m_uDomain.Max();
@@ -507,15 +539,20 @@ void KAM_ProfileSurface::FillDerivedSeeds() const {
         if (MeetsGuide()) {
             double t = KAM_UNSET_VALUE;
             KAM_Point2d uv = KAM_UNSET_POINT2D;
-            if (!inside || !MeetDerived(u, frame, derived, t, uv)) {
+            const bool ok = inside && MeetDerived(u, frame, KAM_IsSet(previous[0]) ? previous : nullptr, derived, t, uv);
+            if (!ok) {
                 t = KAM_UNSET_VALUE;
                 uv = KAM_UNSET_POINT2D;
             }
+            previous[0] = t, previous[1] = uv.x, previous[2] = uv.y;
             guide.Append(t);
             pairs.Append(uv);
         } else {
             KAM_Point2d found[2] = {KAM_UNSET_POINT2D, KAM_UNSET_POINT2D};
-            const bool ok = inside && ContactDerived(u, frame, nullptr, derived, found);
+            const KAM_Point2d last[2] = {KAM_Point2d(previous[0], previous[1]), KAM_Point2d(previous[2], 0.0)};
+            const bool ok = inside && ContactDerived(u, frame, KAM_IsSet(previous[0]) ? last : nullptr, derived, found);
+            previous[0] = ok ? found[0].x : KAM_UNSET_VALUE;
+            previous[1] = found[0].y, previous[2] = found[1].x;
             index.Append(ok ? 0 : kNoIndex);
             first.Append(ok ? found[0] : KAM_UNSET_POINT2D);
             second.Append(ok ? found[1] : KAM_UNSET_POINT2D);
@@ -542,7 +579,7 @@ bool KAM_ProfileSurface::EvaluateDerived(double u, double v, double* values, int
     double t = KAM_UNSET_VALUE, w;
     KAM_Point2d uv = KAM_UNSET_POINT2D, pairs[2];
     if (MeetsGuide()) {
-        if (!MeetDerived(u, frame, derived, t, uv)) return false;
+        if (!MeetDerived(u, frame, nullptr, derived, t, uv)) return false;
         w = uv.x;
     } else {
         if (!ContactDerived(u, frame, nullptr, derived, pairs)) return false;

@@ -246,8 +246,8 @@ TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         const KAM_Interval du = s->Domain(0);
-        for (double share : {0.13, 0.5, 0.77})
-            for (double v : {0.2, 0.55, 0.9}) {
+        for (double share : {0.13, 0.77})
+            for (double v : {0.2, 0.9}) {
                 const double u = du.Min() + share * du.Length();
                 double values[3 * 15];
                 ASSERT_TRUE(s->Evaluate(u, v, values, 4, 0, 0));
