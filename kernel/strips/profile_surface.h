@@ -269,7 +269,9 @@ private:
     mutable KAM_Array<int> m_seedIndex;
     mutable KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
 
-    bool SlidesToGuide() const { return m_frameMode >= kSlideAlongRail && m_frameMode <= kSlideContactAboutFixedDirectionToo; }
+    bool SlidesToGuide() const {
+        return m_frameMode >= kSlideAlongRail && m_frameMode <= kSlideContactAboutFixedDirectionToo;
+    }
     bool SlideScales() const {
         return m_frameMode == kSlidePointAlongRail || m_frameMode == kSlidePointAboutFixedDirection;
     }
@@ -285,13 +287,12 @@ private:
     // or the derived surface's iso-curves.
     [[nodiscard]] bool ContactDerived(double u, const KAM_Frame& frame, const KAM_Point2d* start,
                                       KAM_Ptr<KAM_ProfileSurface>& derived, KAM_Point2d pairs[2]) const;
-    // The local profile's scaling by s of the scaling modes, and its rate ds of a local point.
+    // The local profile's scaling by s of the scaling modes.
     KAM_Xform SlideScaling(double s) const;
-    KAM_Point3d SlideScalingRate(const KAM_Point3d& q) const;
     // Local coordinates at the frame, then the derived surface's slide from its station to w.
     KAM_Xform SlidePlacement(const KAM_Frame& frame, const KAM_ProfileSurface& derived, double w) const;
-    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
-                                      KAM_Point2d* parameters) const;
+    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement,
+                                      double* guideParameter, KAM_Point2d* parameters) const;
     [[nodiscard]] bool TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
                                              KAM_Point2d* pairs) const;
     // The derived surface over the derived rail with the profile at station 0.

@@ -246,7 +246,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
                           DotProduct3d(speed, record.dualV) * record.normalV;
         }
         if (!surfaceNormal.c[0].IsSet() || !surfaceNormal.c[n].IsSet()) return false;
-        const bool alongRail = m_frameMode == kReferenceSurfaceFrame || (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
+        const bool alongRail = m_frameMode == kReferenceSurfaceFrame ||
+                               (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
         z = alongRail ? tangent : Unitize(Constant(m_fixedDirection), n);
         x = Unitize(Cross(surfaceNormal, z, n), n);
         y = Cross(z, x, n);
