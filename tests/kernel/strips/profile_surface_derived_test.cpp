@@ -412,3 +412,50 @@ TEST(ProfileSurfaceDerived, CurvedReferenceSurface) {
         }
     }
 }
+
+// Seeded random rail parameters, between and on the rail samples, near the ends included: every
+// meeting lies on the guide and every contact is a nearest approach.
+TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
+    std::mt19937 random(2117);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
+        const KAM_ProfileSurface_ptr s = Tracked(c);
+        const KAM_Curve3d_ptr guide =
+            c.circle ? CircleGuide(Contact(c.mode) ? 1.6 : 0.5) : StraightGuide(Contact(c.mode) ? 1.6 : 0.5);
+        const KAM_Interval du = s->Domain(0);
+        const KAM_Array<double>& samples = s->RailSampleParameters();
+        int failures = 0;
+        for (int i = 0; i < 40; ++i) {
+            double u = du.Min() + du.Length() * share(random);
+            if (i % 8 == 0) u = samples[(i / 8) % samples.GetCount()];
+            const KAM_Frame frame = s->FrameAt(u, 0);
+            KAM_Xform placement;
+            if (Contact(c.mode)) {
+                int index;
+                KAM_Point2d pairs[2];
+                if (!s->TrackGuideContactAt(u, frame, placement, &index, pairs)) {
+                    ++failures;
+                    continue;
+                }
+                double at[9];
+                ASSERT_TRUE(s->Evaluate(u, pairs[1].x, at, 1, 0, 0));
+                KAM_Point3d g, dg;
+                ASSERT_TRUE(guide->Ev1Der(pairs[0].x, g, dg, 0));
+                const KAM_Point3d gap = g - At(at);
+                EXPECT_LE(std::fabs(DotProduct3d(gap, dg)), 1e-8 * Length(dg) * Length(gap)) << u;
+                EXPECT_LE(std::fabs(DotProduct3d(gap, frame.xAxis)), 1e-8 * Length(gap)) << u;
+            } else {
+                double t;
+                KAM_Point2d uv;
+                if (!s->TrackGuideAt(u, frame, placement, &t, &uv)) {
+                    ++failures;
+                    continue;
+                }
+                EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8)
+                    << u;
+            }
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
