@@ -167,6 +167,22 @@ void KAM_ProfileSurface::SetTrackingParameter(double v) {
     InvalidateCaches();
 }
 
+void KAM_ProfileSurface::SetKeepGuideDistance(bool keep) {
+    m_keepGuideDistance = keep;
+    InvalidateCaches();
+}
+
+void KAM_ProfileSurface::SetGuideScaling(int scaling) {
+    m_guideScaling = scaling;
+    InvalidateCaches();
+}
+
+void KAM_ProfileSurface::SetFitTolerance(bool useOwn, double tolerance) {
+    m_useOwnFitTolerance = useOwn;
+    m_fitTolerance = tolerance;
+    InvalidateCaches();
+}
+
 void KAM_ProfileSurface::SetFixedDirection(const KAM_Point3d& direction) {
     m_fixedDirection = direction;
     InvalidateCaches();

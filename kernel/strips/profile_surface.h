@@ -26,7 +26,7 @@ class KAM_ProfileSurface : public KAM_Surface {
     KAM_DECLARE_KIND(KAM_ProfileSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
     // Frame modes: 0 world axes; 1 Z the rail tangent, X from the up vector; 2 the Frenet frame;
-    // 3 Z the tangent, X from the reference surfaces' normal; 4 X towards a guide; 5 Z the fixed
+    // 3 Z the tangent, X from the reference surfaces' normal; 4 Z the tangent, X towards a guide; 5 Z the fixed
     // direction, X from the rail's normal; 6, 7 as 3, 4 with the fixed direction; 8 to 23 guide
     // tracking.
     static constexpr int kWorldFrame = 0;
@@ -35,6 +35,10 @@ public:
     static constexpr int kReferenceSurfaceFrame = 3;
     static constexpr int kFixedDirectionFrenetFrame = 5;
     static constexpr int kFixedReferenceSurfaceFrame = 6;
+    // X towards the guide point in the plane normal to Z: Z the rail tangent (4) or the fixed
+    // direction (7).
+    static constexpr int kGuideFrame = 4;
+    static constexpr int kFixedGuideFrame = 7;
     // Guide tracking: the profile turned about the frame's Z until it meets the guide, with Z the
     // rail's unit first derivative (8) or the fixed direction (12).
     static constexpr int kTrackAlongRail = 8;
@@ -52,8 +56,6 @@ public:
     static constexpr int kNoIndex = 2147483646;
     // Highest total order of the frame's derivatives kept on the stack (modes other than 0).
     static constexpr int kMaxFrameOrder = 8;
-    // The reference-surface frames (modes 3 and 6) follow the surface's normal to first order only.
-    static constexpr int kMaxReferenceFrameOrder = 1;
 
     // Construction: completed by SetRail, then AddProfile per station.
     KAM_ProfileSurface();
@@ -79,6 +81,12 @@ public:
     // the point that modes 10 and 14 put on it.
     void SetGuide(const KAM_Curve3d_ptr& guide);
     void SetTrackingParameter(double v);
+    // Modes 4 and 7: X keeps the length of the vector to the guide point, and Y too unless the
+    // scaling is 1.
+    void SetKeepGuideDistance(bool keep);
+    void SetGuideScaling(int scaling);
+    // The skin's knot fitting uses this tolerance when asked to and it exceeds 0.001.
+    void SetFitTolerance(bool useOwn, double tolerance);
     void InvalidateCaches();
 
     // Accessors
@@ -106,10 +114,10 @@ public:
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
-    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1, 2 and 5, to
-    // kMaxReferenceFrameOrder in modes 3 and 6; in modes 8 to 15 the point, the v partials and Su
-    // (the other partials with u derivatives are zero). False in other modes (4, 7, 16 to 23), for
-    // several profiles in the tracking modes or without a skin, outside the domains and for an
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1 to 7; in modes 8 to 15 the
+    // point, the v partials and Su (the other partials with u derivatives are zero). False in other
+    // modes (16 to 23), for several profiles in the tracking modes or without a skin, outside the
+    // domains, where modes 3, 4, 6 and 7 find no reference surface or guide point, and for an
     // invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
@@ -125,16 +133,17 @@ public:
     // The curve of constant u as a NURBS curve (the station's profile when u is unset); empty on
     // failure.
     KAM_NurbsCurve3d_ptr IsoCurve(double u, int side) const;
-    // u: the rail's knots, merged with the skin's with several profiles, cut to the u domain; v: the
-    // single profile's or the skin's knots; empty otherwise.
+    // u: the rail's knots, merged with the skin's with several profiles and with the guide's kinks in
+    // modes 4 and 7, cut to the u domain; v: the single profile's or the skin's knots; empty otherwise.
     KAM_KnotVector KnotVector(int direction) const;
     // The frame at u without derivatives; the world axes at R(u) for a degenerate rail.
     KAM_Frame FrameAt(double u, int side) const;
     // The frame at u and, when derivatives is given, X, Y, Z and their u-derivatives to order n
     // (9 (n + 1) doubles, order 0 first), from the rail's point and derivatives to order n + extra
-    // (RailOrdersNeeded). False for an unsupported mode or order.
+    // (RailOrdersNeeded). False for an unsupported mode or order. Modes 4 and 7: where the guide
+    // point passes a corner of the guide, side (-1 below u, 1 above, 0 either) picks its rates.
     [[nodiscard]] bool FrameDerivativesAt(double u, const double* railDerivatives, int n, KAM_Frame& frame,
-                                          double* derivatives) const;
+                                          double* derivatives, int side = 0) const;
     // Modes 8 and 12: the turn about the local z axis that brings the first local profile onto the
     // guide, then the frame to the world (placement), with the guide parameter and (turn angle,
     // profile parameter) of the meeting. Modes 10 and 14: the scaling along the tracked point's
@@ -171,6 +180,11 @@ public:
     // point when there is none.
     void ReferenceSurfacePointAt(double u, const KAM_Point3d& railPoint, int& index, KAM_Point2d& uv) const;
     KAM_SurfaceDerivatives ReferenceSurfaceDerivativesAt(double u, const KAM_Point3d& railPoint, int order) const;
+    // Modes 4 and 7: the NURBS guide's kinks carried onto the rail (its closest point in mode 4, the
+    // plane normal to the fixed direction in mode 7) as the simple knots of a degree-2 vector on the
+    // rail's domain, periodic when continuity > 0; a single degree-1 span without kinks; empty for a
+    // guide of another kind.
+    KAM_KnotVector GuideKnotsOnRail(int continuity) const;
 
     // Guide tracking along the reference surfaces: the profile placed by the reference-normal frame
     // (Z the rail's unit first derivative, 16 to 19, or the fixed direction, 20 to 23) slides along a
@@ -185,9 +199,9 @@ public:
     static constexpr int kSlideContactAboutFixedDirection = 21;
     static constexpr int kSlidePointAboutFixedDirection = 22;
     static constexpr int kSlideContactAboutFixedDirectionToo = 23;
-    // How the scaling modes stretch the profile: along the tracked point's direction (1), across the
-    // axis perpendicular to it and the frame's z axis (2), or about the local origin (other values).
-    void SetGuideScaling(int scaling);
+    // The scaling modes stretch the profile by the guide scaling (SetGuideScaling): along the tracked
+    // point's direction (1), across the axis perpendicular to it and the frame's z axis (2), or about
+    // the local origin (other values).
     int GuideScaling() const { return m_guideScaling; }
     // The curve of the reference surfaces through the frame's origin along its x axis: the line
     // spanning the surfaces' boxes projected onto each surface and joined, parameter 0 at the

@@ -216,11 +216,6 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
 
 } // namespace
 
-void KAM_ProfileSurface::SetGuideScaling(int scaling) {
-    m_guideScaling = scaling;
-    InvalidateCaches();
-}
-
 bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_ptr& rail) const {
     rail.Reset();
     if (!frame.IsValid() || m_referenceSurfaces.GetCount() == 0) return false;

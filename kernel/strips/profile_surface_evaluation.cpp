@@ -12,9 +12,12 @@
 #include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_end_matching.h"
 #include "kernel/fitting/surface_fit.h"
+#include "kernel/nurbs/law.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/curve_on_curve.h"
 #include "kernel/strips/profile_surface.h"
 
 namespace {
@@ -111,12 +114,57 @@ Jet3 Constant(const KAM_Point3d& p) {
     return r;
 }
 
+// d^0 .. d^n of a series d without constant term.
+void Powers(const Jet1& d, int n, Jet1* powers) {
+    powers[0] = Jet1();
+    powers[0].c[0] = 1.0;
+    for (int j = 1; j <= n; ++j) powers[j] = Multiply(powers[j - 1], d, n);
+}
+
+// f(t0 + d) from f's derivatives at t0 (3 doubles per order, point first) and the powers of d.
+Jet3 ComposeCurve(const double* derivatives, const Jet1* powers, int n) {
+    Jet3 r;
+    double factorial = 1.0;
+    for (int j = 0; j <= n; ++j) {
+        if (j > 0) factorial *= j;
+        const KAM_Point3d c = KAM_Point3d(derivatives[3 * j], derivatives[3 * j + 1], derivatives[3 * j + 2]) *
+                              (1.0 / factorial);
+        for (int k = j; k <= n; ++k) r.c[k] = r.c[k] + powers[j].c[k] * c;
+    }
+    return r;
+}
+
+// The partial S_(a^da b^db) at (a0 + alpha, b0 + beta) from the partials at (a0, b0), laid out as
+// KAM_Surface::Evaluate to total order n + da + db, and the powers of alpha and beta.
+Jet3 ComposeSurface(const double* partials, const Jet1* alpha, const Jet1* beta, int n, int da, int db) {
+    Jet3 r;
+    double fi = 1.0;
+    for (int i = 0; i <= n; ++i) {
+        if (i > 0) fi *= i;
+        double fj = 1.0;
+        for (int j = 0; i + j <= n; ++j) {
+            if (j > 0) fj *= j;
+            const int total = i + j + da + db, k = j + db;
+            const double* p = partials + 3 * (total * (total + 1) / 2 + k);
+            const KAM_Point3d c = KAM_Point3d(p[0], p[1], p[2]) * (1.0 / (fi * fj));
+            const Jet1 both = Multiply(alpha[i], beta[j], n);
+            for (int m = i + j; m <= n; ++m) r.c[m] = r.c[m] + both.c[m] * c;
+        }
+    }
+    return r;
+}
+
 // The revolved profile's seam is moved within this tolerance; its grid has this many samples a side.
 constexpr double kSeamTolerance = 0.1;
 constexpr int kRevolvedSamples = 30;
 // A tracked point within half a degree of the plane z = 0 sweeps that plane rather than a cone.
 constexpr double kFlatTrackingAngle = 0.008726646259971648;
 constexpr int kSeedSteps = 30;
+constexpr int kGuidePolishSteps = 3;
+// A guide's kink carried onto the rail within this of a listed break adds none.
+constexpr double kGuideKinkMerge = 0.001;
+// Profiles are reparametrized onto the skin's common v knots when merging moved a knot further.
+constexpr double kSkinMergeDistance = 0.001;
 
 // From a seed: Newton's method on the guide's local height (flat) or its angle from the local z axis
 // less the half angle (the cone's nappe of that angle), evaluating the guide itself; false when it
@@ -181,7 +229,7 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
     switch (m_frameMode) {
         case kUpVectorFrame:
         case kReferenceSurfaceFrame:
-        case 4:
+        case kGuideFrame:
             return 1;
         case kFrenetFrame:
         case kFixedDirectionFrenetFrame:
@@ -192,7 +240,7 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
 }
 
 bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame,
-                                            double* derivatives) const {
+                                            double* derivatives, int side) const {
     frame = KAM_Frame();
     if (!rail || n < 0) return false;
     frame.origin = PointOf(rail);
@@ -203,10 +251,11 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
     const bool upFrame = m_frameMode >= kTrackAlongRail && m_frameMode < kTrackAlongRail + 8;
     const bool referenceFrame =
         m_frameMode == kReferenceSurfaceFrame || m_frameMode == kFixedReferenceSurfaceFrame || SlidesToGuide();
+    const bool guideFrame = m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame;
     if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame &&
-        !upFrame && !referenceFrame)
+        !upFrame && !referenceFrame && !guideFrame)
         return false;
-    if (n > kMaxFrameOrder || (referenceFrame && n > kMaxReferenceFrameOrder)) return false;
+    if (n > kMaxFrameOrder) return false;
     const int extra = RailOrdersNeeded();
     const int m = n + extra;
     Jet3 r;
@@ -231,26 +280,107 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         const Jet3 along = Scale(Multiply(inverse, Dot(d1, d2, n), n), d1, n);
         normal = Unitize(Subtract(d2, along, n), n);
     }
+    // Orders from this one on are left zero: a degenerate step of an implicit derivative.
+    int exactOrders = n + 1;
     if (referenceFrame) {
-        // X from the oriented normal of the nearest reference surface, which turns along the rail as
-        // its foot point follows the rail's motion projected into the tangent plane.
-        KAM_SurfaceDerivatives record = ReferenceSurfaceDerivativesAt(u, frame.origin, n + 1);
-        if (record.order < n + 1) return false;
-        record.ComputeNormal();
-        if (n >= 1) record.ComputeNormalDerivatives();
-        Jet3 surfaceNormal;
-        surfaceNormal.c[0] = record.normal;
-        if (n >= 1) {
-            const KAM_Point3d& speed = d1.c[0];
-            surfaceNormal.c[1] = DotProduct3d(speed, record.dualU) * record.normalU +
-                          DotProduct3d(speed, record.dualV) * record.normalV;
+        // X from the oriented normal of the nearest reference surface at the rail point's foot. The
+        // foot (a, b) follows the rail so that R - S(a, b) stays normal to Sa and Sb; its series is
+        // solved order by order from that condition, whose linear part is the same at every order.
+        int index;
+        KAM_Point2d foot;
+        ReferenceSurfacePointAt(u, frame.origin, index, foot);
+        if (index == kNoIndex || !foot.IsSet()) return false;
+        double partials[3 * (kMaxFrameOrder + 2) * (kMaxFrameOrder + 3) / 2];
+        if (!m_referenceSurfaces[index]->Evaluate(foot.x, foot.y, partials, n + 1, 0, 0)) return false;
+        Jet1 alpha, beta, alphaPowers[kJetSize], betaPowers[kJetSize];
+        Powers(alpha, n, alphaPowers);
+        Powers(beta, n, betaPowers);
+        const KAM_Point3d away = frame.origin - PointOf(partials), su0 = PointOf(partials + 3),
+                          sv0 = PointOf(partials + 6);
+        const double j11 = DotProduct3d(away, PointOf(partials + 9)) - DotProduct3d(su0, su0);
+        const double j12 = DotProduct3d(away, PointOf(partials + 12)) - DotProduct3d(su0, sv0);
+        const double j22 = DotProduct3d(away, PointOf(partials + 15)) - DotProduct3d(sv0, sv0);
+        const double det = j11 * j22 - j12 * j12;
+        const bool solvable = std::isfinite(det) && std::fabs(det) >= KAM_ZERO_TOLERANCE * (j11 * j11 + j22 * j22);
+        for (int k = 1; k <= n; ++k) {
+            if (!solvable) {
+                exactOrders = k;
+                break;
+            }
+            const Jet3 at = ComposeSurface(partials, alphaPowers, betaPowers, k, 0, 0);
+            const Jet3 su = ComposeSurface(partials, alphaPowers, betaPowers, k, 1, 0);
+            const Jet3 sv = ComposeSurface(partials, alphaPowers, betaPowers, k, 0, 1);
+            const Jet3 gap = Subtract(r, at, k);
+            const double f1 = Dot(gap, su, k).c[k], f2 = Dot(gap, sv, k).c[k];
+            alpha.c[k] = (-f1 * j22 + f2 * j12) / det;
+            beta.c[k] = (-f2 * j11 + f1 * j12) / det;
+            Powers(alpha, n, alphaPowers);
+            Powers(beta, n, betaPowers);
         }
-        if (!surfaceNormal.c[0].IsSet() || !surfaceNormal.c[n].IsSet()) return false;
+        const Jet3 su = ComposeSurface(partials, alphaPowers, betaPowers, n, 1, 0);
+        const Jet3 sv = ComposeSurface(partials, alphaPowers, betaPowers, n, 0, 1);
+        Jet3 surfaceNormal = Unitize(Cross(su, sv, n), n);
+        if (!surfaceNormal.c[0].IsSet()) return false;
+        if (m_referenceFlips.GetCount() > index && m_referenceFlips[index])
+            for (int k = 0; k <= n; ++k) surfaceNormal.c[k] = -surfaceNormal.c[k];
         const bool alongRail = m_frameMode == kReferenceSurfaceFrame ||
                                (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
         z = alongRail ? tangent : Unitize(Constant(m_fixedDirection), n);
         x = Unitize(Cross(surfaceNormal, z, n), n);
         y = Cross(z, x, n);
+    } else if (guideFrame) {
+        // X towards the guide point G(w) in the plane through R normal to Z; w follows the rail so
+        // that (G(w) - R) . Z stays zero, solved order by order with the linear part G'(w) . Z.
+        z = m_frameMode == kGuideFrame ? tangent : Unitize(Constant(m_fixedDirection), n);
+        KAM_Plane across;
+        KAM_Point3d meeting;
+        double w = KAM_UNSET_VALUE;
+        if (!m_guide || m_guideSampleParameters.GetCount() < 2 || !across.CreateFromNormal(frame.origin, z.c[0]) ||
+            !across.IntersectCurveFromSamples(m_guide, m_guideSampleParameters, m_guideSamplePoints, meeting, &w) ||
+            !KAM_IsSet(w))
+            return false;
+        double guide[3 * (kMaxFrameOrder + 1)];
+        // The meeting is found to the query tolerance; a few Newton steps put G in the plane to
+        // rounding, so that X is normal to Z.
+        const KAM_Interval window = m_guide->Domain();
+        for (int step = 0; step < kGuidePolishSteps; ++step) {
+            if (!m_guide->Evaluate(w, guide, 1, 0)) return false;
+            const double height = DotProduct3d(PointOf(guide) - frame.origin, z.c[0]);
+            const double slope = DotProduct3d(PointOf(guide + 3), z.c[0]);
+            if (height == 0.0 || !(std::fabs(slope) >= KAM_ZERO_TOLERANCE)) break;
+            const double next = std::clamp(w - height / slope, window.Min(), window.Max());
+            double trial[3];
+            if (!m_guide->Evaluate(next, trial, 0, 0) ||
+                !(std::fabs(DotProduct3d(PointOf(trial) - frame.origin, z.c[0])) < std::fabs(height)))
+                break;
+            w = next;
+        }
+        // On a corner of the guide its derivatives are taken on the side that the guide point moves
+        // to as u moves to the given side: w' has the sign of the rail's motion across the plane
+        // over G' . Z.
+        int guideSide = 0;
+        if (side != 0 && n >= 1) {
+            if (!m_guide->Evaluate(w, guide, 1, 1)) return false;
+            const double crossing = DotProduct3d(r.c[1], z.c[0]) - DotProduct3d(PointOf(guide) - r.c[0], z.c[1]);
+            guideSide = side * crossing * DotProduct3d(PointOf(guide + 3), z.c[0]) >= 0.0 ? 1 : -1;
+        }
+        if (!m_guide->Evaluate(w, guide, n, guideSide)) return false;
+        const double rate = DotProduct3d(PointOf(guide + 3), z.c[0]);
+        Jet1 delta, deltaPowers[kJetSize];
+        Powers(delta, n, deltaPowers);
+        for (int k = 1; k <= n; ++k) {
+            if (!(std::fabs(rate) >= KAM_ZERO_TOLERANCE)) {
+                exactOrders = k;
+                break;
+            }
+            const Jet3 g = ComposeCurve(guide, deltaPowers, k);
+            delta.c[k] = -Dot(Subtract(g, r, k), z, k).c[k] / rate;
+            Powers(delta, n, deltaPowers);
+        }
+        x = Subtract(ComposeCurve(guide, deltaPowers, n), r, n);
+        if (!m_keepGuideDistance) x = Unitize(x, n);
+        y = Cross(z, x, n);
+        if (!m_keepGuideDistance || m_guideScaling == 1) y = Unitize(y, n);
     } else if (upFrame) {
         // The up vector's frame about the tangent (modes 8 to 11) or the fixed direction (12 to 15);
         // where the up vector is along Z, a fixed perpendicular of Z.
@@ -283,7 +413,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         factorial = 1.0;
         for (int k = 0; k <= n; ++k) {
             if (k > 0) factorial *= k;
-            const KAM_Point3d axes[3] = {x.c[k] * factorial, y.c[k] * factorial, z.c[k] * factorial};
+            const double scale = k < exactOrders ? factorial : 0.0;
+            const KAM_Point3d axes[3] = {x.c[k] * scale, y.c[k] * scale, z.c[k] * scale};
             for (int a = 0; a < 3; ++a) {
                 derivatives[9 * k + 3 * a] = axes[a].x;
                 derivatives[9 * k + 3 * a + 1] = axes[a].y;
@@ -308,6 +439,12 @@ KAM_Frame KAM_ProfileSurface::FrameAt(double u, int side) const {
 
 void KAM_ProfileSurface::ComputeStationFrames() const {
     if (!m_stationFrames.empty() || !m_rail || !m_rail->IsValid()) return;
+    if (m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame) {
+        // The guide's samples seed its meeting with the frame's plane at every u.
+        m_guideSampleParameters.SetCount(0);
+        m_guideSamplePoints.SetCount(0);
+        if (m_guide && m_guide->IsValid()) SampleCurve3d(m_guide, m_guideSampleParameters, m_guideSamplePoints);
+    }
     m_stationFrames.reserve(std::size_t(m_stations.GetCount()));
     for (int i = 0; i < m_stations.GetCount(); ++i) m_stationFrames.push_back(FrameAt(m_stations[i], 0));
 }
@@ -605,7 +742,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
     if (!local || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame at;
-    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame, sideU)) return false;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int i = total - k;  // u derivatives
@@ -705,14 +842,20 @@ KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_rail.Get());
     if (!nurbs) return KAM_KnotVector();
     KAM_KnotVector knots = nurbs->Engine().Knots();
-    if (m_profiles.GetCount() > 1) {
-        // The rail's knots and the skin's stations in one vector on the rail's domain.
-        if (!m_skin) return KAM_KnotVector();
+    const bool guideFrame = m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame;
+    if (m_profiles.GetCount() > 1 || guideFrame) {
+        // The rail's knots, the skin's stations and the guide's kinks in one vector on the rail's
+        // domain.
+        if (m_profiles.GetCount() > 1 && !m_skin) return KAM_KnotVector();
         int closure = nurbs->Engine().PeriodicContinuity();
-        closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
+        if (m_skin) closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
         KAM_ObjectArray<KAM_KnotVector> vectors;
         vectors.Append(knots);
-        vectors.Append(m_skin->Knots(0));
+        if (m_skin) vectors.Append(m_skin->Knots(0));
+        if (guideFrame) {
+            const KAM_KnotVector guideKnots = GuideKnotsOnRail(closure);
+            if (guideKnots.IsValid(false)) vectors.Append(guideKnots);
+        }
         KAM_ObjectArray<KAM_Array<double>> lengths, maps;
         KAM_Array<double> values;
         KAM_Array<int> multiplicities;
@@ -722,6 +865,49 @@ KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
         knots = merged;
     }
     if (m_uDomain != m_rail->Domain() && !knots.Trim(m_uDomain, KAM_PARAMETER_TOLERANCE)) return KAM_KnotVector();
+    return knots;
+}
+
+KAM_KnotVector KAM_ProfileSurface::GuideKnotsOnRail(int continuity) const {
+    const KAM_NurbsCurve3d* guide = m_guide ? KAM_KindCast<KAM_NurbsCurve3d>(m_guide.Get()) : nullptr;
+    if (!guide || !m_rail || !m_rail->IsValid()) return KAM_KnotVector();
+    const KAM_Interval rail = m_rail->Domain();
+    KAM_Array<double> kinks;
+    if (!guide->Engine().Knots().GetKnotsBelowContinuity(kinks, 1)) return KAM_KnotVector();
+    if (guide->IsClosed(m_closureTolerance) && guide->Engine().PeriodicContinuity() < 1)
+        kinks.Append(guide->Domain().Max());
+    if (kinks.GetCount() == 0) return KAM_KnotVector(1, rail);
+    KAM_Array<double> breaks;
+    KAM_Array<int> multiplicities;
+    breaks.Append(rail.Min());
+    breaks.Append(rail.Max());
+    multiplicities.Append(2);
+    multiplicities.Append(2);
+    for (int i = 0; i < kinks.GetCount(); ++i) {
+        const KAM_Point3d g = guide->PointAt(kinks[i], 0);
+        double t = KAM_UNSET_VALUE;
+        if (m_frameMode == kGuideFrame) {
+            KAM_Point3d q;
+            ClosestPointOnCurve(g, m_rail, q, &t, nullptr);
+        } else {
+            KAM_Plane across;
+            KAM_Point3d q;
+            if (!across.CreateFromNormal(g, m_fixedDirection) || !across.IntersectCurve(m_rail, q, &t))
+                t = KAM_UNSET_VALUE;
+        }
+        if (!KAM_IsSet(t) || !(t > rail.Min() && t < rail.Max())) continue;
+        int at = 0;
+        bool listed = false;
+        for (int j = 0; j < breaks.GetCount(); ++j) {
+            listed = listed || std::fabs(breaks[j] - t) <= kGuideKinkMerge;
+            if (breaks[j] < t) at = j + 1;
+        }
+        if (listed) continue;
+        breaks.Insert(at, t);
+        multiplicities.Insert(at, 1);
+    }
+    KAM_KnotVector knots(2, breaks, multiplicities);
+    if (continuity > 0 && !knots.MakePeriodic(1)) return KAM_KnotVector();
     return knots;
 }
 
@@ -863,11 +1049,27 @@ void KAM_ProfileSurface::BuildSkinSurface() const {
                                 m_knotFitting);
     if (!common.IsValid(false)) return;
     if (closure >= common.PeriodicContinuity()) closure = common.PeriodicContinuity();
+    // Knots moved to merge would leave a profile's own knots (its corners) off the common ones: each
+    // profile is reparametrized by the law that takes the merged values to its own, with a corner
+    // where the merged knot reaches the degree.
+    KAM_ObjectArray<KAM_Curve3d_ptr> sources;
+    for (int i = 0; i < count; ++i) sources.Append(KAM_Curve3d_ptr(locals[i]));
+    if (mergeDistance > kSkinMergeDistance && mergedValues.GetCount() > 2) {
+        for (int i = 0; i < count && i < maps.GetCount(); ++i) {
+            KAM_Curve1d_ptr law;
+            if (maps[i].GetCount() != mergedValues.GetCount() ||
+                !FitLawCurve(mergedValues, mergedMultiplicities, common.Degree(), maps[i], closure > 0, false, law))
+                continue;
+            const KAM_Curve3d_ptr composed =
+                KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, KAM_Curve3d_ptr(locals[i])));
+            if (composed->IsValid()) sources[i] = composed;
+        }
+    }
     // Every profile on the common v knots: exact where the common knots hold the profile's own.
     KAM_ObjectArray<KAM_NurbsCurve3d_ptr> fitted;
     for (int i = 0; i < count; ++i) {
         KAM_Curve3dApproxOperator_ptr approx = KAM_Curve3dApproxOperator_ptr::Adopt(new KAM_Curve3dApproxOperator());
-        approx->SetCurve(KAM_Curve3d_ptr(locals[i]));
+        approx->SetCurve(sources[i]);
         approx->KnotVector = common;
         approx->Closed = closure >= 0;
         if (!approx->Approximate()) return;
@@ -994,7 +1196,7 @@ bool KAM_ProfileSurface::EvaluateSkin(double u, double v, double* values, int n,
         ComposeSkinSweepFixedFrame(rail, skin, at, n, values);
         return true;
     }
-    if (!FrameDerivativesAt(u, rail, n, at, frame)) return false;
+    if (!FrameDerivativesAt(u, rail, n, at, frame, sideU)) return false;
     ComposeSkinSweep(rail, skin, frame, n, values);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/profile_surface.h"
 
 namespace {
@@ -107,5 +108,50 @@ void BM_ProfileSurfaceContactEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileSurfaceContactEvaluate)->Arg(KAM_ProfileSurface::kContactAboutFixedDirection)
     ->Arg(KAM_ProfileSurface::kTrackPointAboutFixedDirection);
+
+// The frames towards a guide (4, 7) and from a reference surface's normal (3): a straight rail up z
+// with a winding guide beside it, or above a curved patch; point and partials to order 2.
+void BM_ProfileSurfaceGuideAndSurfaceFrames(benchmark::State& state) {
+    const int mode = int(state.range(0));
+    KAM_ProfileSurface surface;
+    KAM_NurbsCurve3d_ptr rail, guide;
+    rail = new KAM_NurbsCurve3d(1, 2, false);
+    (void)rail->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    const bool onPatch = mode == KAM_ProfileSurface::kReferenceSurfaceFrame;
+    (void)rail->SetCV(0, onPatch ? KAM_Point3d(0.2, 0.3, 0.8) : KAM_Point3d(0, 0, 0));
+    (void)rail->SetCV(1, onPatch ? KAM_Point3d(1.8, 1.6, 1.0) : KAM_Point3d(0, 0, 4));
+    guide = new KAM_NurbsCurve3d(3, 8, false);
+    (void)guide->Engine().Knots().SetUniformKnots(KAM_Interval(0, 5));
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.9 * i, r = 1.0 + 0.2 * std::sin(1.3 * i);
+        (void)guide->SetCV(i, KAM_Point3d(r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0));
+    }
+    surface.SetRail(KAM_Curve3d_ptr(rail));
+    surface.AddProfile(KAM_Curve3d_ptr(Cubic(5, 1.0)), 0.5);
+    if (onPatch) {
+        KAM_NurbsSurface_ptr patch;
+        const KAM_KnotVector span(2, KAM_Interval(0, 1));
+        patch = new KAM_NurbsSurface(span, span, false);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                (void)patch->SetCV(i, j, KAM_Point3d(i, j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)));
+        KAM_ObjectArray<KAM_Surface_ptr> references;
+        references.Append(KAM_Surface_ptr(patch));
+        surface.SetReferenceSurfaces(references);
+    } else {
+        surface.SetFixedDirection(KAM_Point3d(0, 0, 1));
+        surface.SetGuide(KAM_Curve3d_ptr(guide));
+        surface.SetFrameMode(mode);
+    }
+    double values[3 * 6];
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i)
+            benchmark::DoNotOptimize(surface.Evaluate(0.05 + 0.9 * i / 15.0, 0.5, values, 2, 0, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_ProfileSurfaceGuideAndSurfaceFrames)->Arg(KAM_ProfileSurface::kReferenceSurfaceFrame)
+    ->Arg(KAM_ProfileSurface::kGuideFrame)->Arg(KAM_ProfileSurface::kFixedGuideFrame);
 
 }  // namespace

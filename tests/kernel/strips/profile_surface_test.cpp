@@ -84,55 +84,61 @@ std::vector<SweepCase> SweepCases() {
     };
 }
 
+// Every partial of s to total order 4 against the central difference of the partial one order
+// lower, at seeded points of the domain, a quarter of them at the station (unless it is a knot).
+void ExpectPartialsMatchDifferences(const KAM_ProfileSurface& s, double station, std::mt19937& rng, int trials = 200) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int kOrder = 4;
+    const size_t size = size_t(3 * (kOrder + 1) * (kOrder + 2) / 2);
+    ASSERT_TRUE(s.IsValid());
+    const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+    const double hu = 1e-3 * du.Length(), hv = 1e-3 * dv.Length();
+    std::vector<double> at(size), a(size), b(size);
+    // The rail's knots and, with several profiles, the skin's.
+    const KAM_KnotVector knots = s.KnotVector(0);
+    for (int trial = 0; trial < trials; ++trial) {
+        const double su = unit(rng);
+        const double sv = unit(rng);
+        const double u = trial % 4 == 0 ? station : du.ParameterAt(0.01 + 0.98 * su);
+        const double v = dv.ParameterAt(0.01 + 0.98 * sv);
+        if (u - hu < du.Min() || u + hu > du.Max()) continue;
+        // A difference across a knot does not approximate a derivative.
+        bool nearKnot = false;
+        for (int k = 0; k < knots.KnotCount(); ++k) nearKnot = nearKnot || std::fabs(knots.Knots()[k] - u) < 2 * hu;
+        if (nearKnot) continue;
+        ASSERT_TRUE(s.Evaluate(u, v, at.data(), kOrder, 0, 0)) << "u " << u << " v " << v;
+        EXPECT_NEAR3D(Partial(at, 0, 0), s.PointAt(u, v, 0, 0), 0.0);
+        for (int total = 1; total <= kOrder; ++total)
+            for (int k = 0; k <= total; ++k) {
+                const int i = total - k;
+                const bool alongU = i > 0;
+                const double h = alongU ? hu : hv;
+                const int li = alongU ? i - 1 : i, lk = alongU ? k : k - 1;
+                // Central differences at h and h / 2, extrapolated to fourth order.
+                KAM_Point3d central[2];
+                for (int r = 0; r < 2; ++r) {
+                    const double step = r == 0 ? h : 0.5 * h;
+                    ASSERT_TRUE(s.Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
+                    ASSERT_TRUE(s.Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
+                    central[r] = (Partial(a, li, lk) - Partial(b, li, lk)) * (0.5 / step);
+                }
+                const KAM_Point3d fd = (4.0 * central[1] - central[0]) * (1.0 / 3.0);
+                const KAM_Point3d exact = Partial(at, i, k);
+                EXPECT_LE(Length(fd - exact), 2e-5 * (1.0 + Length(exact)))
+                    << "u " << u << " v " << v << " partial u^" << i << " v^" << k;
+            }
+    }
+}
+
 }  // namespace
 
 // Every partial to total order 4 against the central difference of the partial one order lower.
 TEST(ProfileSurface, DerivativesMatchFiniteDifferences) {
     std::mt19937 rng(4131);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    constexpr int kOrder = 4;
-    const size_t size = size_t(3 * (kOrder + 1) * (kOrder + 2) / 2);
     for (const SweepCase& c : SweepCases()) {
         SCOPED_TRACE(c.name);
         const KAM_ProfileSurface_ptr s = Sweep(c.rail, c.profile, c.station, c.mode);
-        ASSERT_TRUE(s->IsValid());
-        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
-        const double hu = 1e-3 * du.Length(), hv = 1e-3 * dv.Length();
-        std::vector<double> at(size), a(size), b(size);
-        for (int trial = 0; trial < 200; ++trial) {
-            const double su = unit(rng);
-            const double sv = unit(rng);
-            // Half of the draws at the station or the rail's knot, where one-sided partials meet.
-            const double u = trial % 4 == 0 ? c.station : du.ParameterAt(0.01 + 0.98 * su);
-            const double v = dv.ParameterAt(0.01 + 0.98 * sv);
-            if (u - hu < du.Min() || u + hu > du.Max()) continue;
-            // A difference across a knot of the rail does not approximate a derivative.
-            const KAM_KnotVector& knots = KAM_KindCast<KAM_NurbsCurve3d>(c.rail.Get())->Engine().Knots();
-            bool nearKnot = false;
-            for (int k = 0; k < knots.KnotCount(); ++k) nearKnot = nearKnot || std::fabs(knots.Knots()[k] - u) < 2 * hu;
-            if (nearKnot && u != c.station) continue;
-            ASSERT_TRUE(s->Evaluate(u, v, at.data(), kOrder, 0, 0));
-            EXPECT_NEAR3D(Partial(at, 0, 0), s->PointAt(u, v, 0, 0), 0.0);
-            for (int total = 1; total <= kOrder; ++total)
-                for (int k = 0; k <= total; ++k) {
-                    const int i = total - k;
-                    const bool alongU = i > 0;
-                    const double h = alongU ? hu : hv;
-                    const int li = alongU ? i - 1 : i, lk = alongU ? k : k - 1;
-                    // Central differences at h and h / 2, extrapolated to fourth order.
-                    KAM_Point3d central[2];
-                    for (int r = 0; r < 2; ++r) {
-                        const double step = r == 0 ? h : 0.5 * h;
-                        ASSERT_TRUE(s->Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
-                        ASSERT_TRUE(s->Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
-                        central[r] = (Partial(a, li, lk) - Partial(b, li, lk)) * (0.5 / step);
-                    }
-                    const KAM_Point3d fd = (4.0 * central[1] - central[0]) * (1.0 / 3.0);
-                    const KAM_Point3d exact = Partial(at, i, k);
-                    EXPECT_LE(Length(fd - exact), 2e-5 * (1.0 + Length(exact)))
-                        << "u " << u << " v " << v << " partial u^" << i << " v^" << k;
-                }
-        }
+        ExpectPartialsMatchDifferences(*s, c.station, rng);
     }
 }
 
@@ -564,8 +570,8 @@ TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
 }
 
 // The reference-surface frame: along a rail lying on a curved patch, X is the patch normal crossed
-// with the tangent, so Y is that normal; the first partials match finite differences, and a higher
-// order is refused rather than answered wrongly. Along a fixed direction (mode 6) likewise.
+// with the tangent, so Y is that normal; the first partials match finite differences. Along a fixed
+// direction (mode 6) likewise.
 TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
     const KAM_Surface_ptr patch(query_geometry::MakeSurface(
         2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
@@ -603,8 +609,6 @@ TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
             const KAM_Point3d su(at[3], at[4], at[5]);
             const KAM_Point3d fd = (KAM_Point3d(a[0], a[1], a[2]) - KAM_Point3d(b[0], b[1], b[2])) * (0.5 / h);
             EXPECT_LE(Length(fd - su), 1e-6 * (1 + Length(su))) << "u " << u;
-            double second[18];
-            EXPECT_FALSE(s.Evaluate(u, 0.4, second, 2, 0, 0));
         }
     }
 }
@@ -1058,4 +1062,378 @@ TEST(ProfileSurface, ContactModesTouchTheGuide) {
     double values[9];
     EXPECT_FALSE(bare.Evaluate(1.0, 0.5, values, 1, 0, 0));
     EXPECT_FALSE(bare.IsoCurve(1.0, 0));
+}
+
+namespace {
+
+// A gently curved patch over [0, 2] x [0, 2].
+KAM_Surface_ptr CurvedPatch() {
+    return KAM_Surface_ptr(query_geometry::MakeSurface(
+        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+        [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)); }));
+}
+
+// A rail of two cubic spans hovering above the curved patch, so that its foot points move across it.
+KAM_Curve3d_ptr HoveringRail() {
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
+                                       {{0.3, 0.2, 0.9}, {0.6, 1.0, 1.3}, {1.0, 0.6, 0.8}, {1.4, 1.5, 1.2},
+                                        {1.7, 1.8, 1.0}}));
+}
+
+// The guides are single spans, so that the guide point's motion is smooth and differences of the
+// partials approximate derivatives everywhere.
+// The spatial rail's control polygon shifted by (0, 0.3, 0.8): in every normal plane of the rail's
+// middle part the guide has one nearby point.
+KAM_Curve3d_ptr ShiftedSpatialGuide() {
+    return KAM_Curve3d_ptr(MakeCurve3d(
+        4, {0, 0, 0, 0, 2, 2, 2, 2}, {{0, 0.3, 0.8}, {1, 2.3, 1.3}, {2, 0.8, 2.8}, {3, 1.3, 1.8}, {4, 3.3, 2.3}}));
+}
+
+// A guide beside the quarter circle rail: angles from -0.3 to 1.9 at radii about 3 and varying
+// heights, so that each plane through the z axis at the rail's angles meets it once.
+KAM_Curve3d_ptr GuideBesideCircle() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 6; ++i) {
+        const double a = -0.3 + 2.2 * i / 5.0, r = 3.0 + 0.3 * std::sin(2.0 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), 0.5 + 0.4 * std::cos(1.7 * i)});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(5, {0, 0, 0, 0, 0, 3, 3, 3, 3, 3}, points));
+}
+
+// Half a turn about the z axis at radii about 1.2, rising from z = -0.2 to z = 4.2.
+KAM_Curve3d_ptr SmoothWindingGuide() {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.45 * i, r = 1.2 + 0.2 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0});
+    }
+    return KAM_Curve3d_ptr(MakeCurve3d(7, {0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 5, 5}, points));
+}
+
+struct FrameCase {
+    const char* name;
+    KAM_Curve3d_ptr rail;
+    int mode;
+    KAM_Curve3d_ptr guide;  // modes 4 and 7
+    bool keepDistance;
+    int scaling;
+    std::vector<double> stations;
+    KAM_Interval trim;  // unset: the rail's domain
+    KAM_Point3d fixed{0.2, 0.3, 1.0};
+};
+
+KAM_ProfileSurface_ptr FrameSweep(const FrameCase& c) {
+    KAM_ProfileSurface_ptr s;
+    s = new KAM_ProfileSurface;
+    s->SetRail(c.rail);
+    for (size_t i = 0; i < c.stations.size(); ++i)
+        s->AddProfile(i % 2 ? PlanarProfile() : SpatialProfile(), c.stations[i]);
+    if (c.mode == KAM_ProfileSurface::kReferenceSurfaceFrame ||
+        c.mode == KAM_ProfileSurface::kFixedReferenceSurfaceFrame) {
+        KAM_ObjectArray<KAM_Surface_ptr> references;
+        references.Append(CurvedPatch());
+        s->SetReferenceSurfaces(references);
+    } else {
+        s->SetGuide(c.guide);
+        s->SetKeepGuideDistance(c.keepDistance);
+        s->SetGuideScaling(c.scaling);
+    }
+    s->SetFixedDirection(c.fixed);
+    s->SetFrameMode(c.mode);
+    if (c.trim.IsSet()) {
+        EXPECT_TRUE(s->Trim(0, c.trim, 0.0));
+    }
+    return s;
+}
+
+std::vector<FrameCase> FrameCases() {
+    const KAM_Interval all;
+    const KAM_Point3d vertical(0, 0, 1), acrossRail(1, 0.2, 0.1);
+    const KAM_Curve3d_ptr up = KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 4}}));
+    KAM_NurbsCurve3d_ptr onPatch;
+    EXPECT_TRUE(CurvedPatch()->IsoCurveAsNurbs(1, 0.4, onPatch));
+    using PS = KAM_ProfileSurface;
+    return {
+        {"surface normal, rail on the patch", KAM_Curve3d_ptr(onPatch), PS::kReferenceSurfaceFrame, {}, false, 1, {0.5},
+         all},
+        {"surface normal, rail above the patch", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.7}, all},
+        {"surface normal, fixed direction", HoveringRail(), PS::kFixedReferenceSurfaceFrame, {}, false, 1, {1.2}, all,
+         acrossRail},
+        {"surface normal, three profiles", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.2, 1.0, 1.7},
+         all},
+        {"guide, straight rail", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.3}, all},
+        {"guide, circle", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), false, 1, {0.4}, all},
+        {"guide, spatial rail", SpatialRail(), PS::kGuideFrame, ShiftedSpatialGuide(), false, 1, {1.1},
+         KAM_Interval(0.4, 1.6)},
+        {"guide distance kept", up, PS::kGuideFrame, SmoothWindingGuide(), true, 1, {0.3}, all},
+        {"guide distance kept, both axes scaled", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), true, 2, {0.4},
+         all},
+        {"guide, two profiles", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.5, 3.0}, all},
+        {"guide, fixed direction", SpatialRail(), PS::kFixedGuideFrame, ShiftedSpatialGuide(), true, 2, {0.9},
+         KAM_Interval(0.3, 1.7), acrossRail},
+        {"guide, fixed direction, three profiles", up, PS::kFixedGuideFrame, SmoothWindingGuide(), false, 1,
+         {0.5, 2.0, 3.5}, all, vertical},
+    };
+}
+
+}  // namespace
+
+// The frames built from reference surfaces (modes 3, 6) and guides (modes 4, 7): every partial to
+// order 4 against finite differences, with one and several profiles, rails on and off the patch,
+// straight, circular and spatial rails; the profiles at their stations, and the iso curves.
+TEST(ProfileSurface, SurfaceAndGuideFramesMatchFiniteDifferences) {
+    std::mt19937 rng(4130);
+    for (const FrameCase& c : FrameCases()) {
+        SCOPED_TRACE(c.name);
+        const KAM_ProfileSurface_ptr s = FrameSweep(c);
+        ExpectPartialsMatchDifferences(*s, c.stations[c.stations.size() / 2], rng, 60);
+        // Each profile at its station (the skin may run against a profile that the end matching
+        // reversed), and the iso curves of constant u on the surface.
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        for (int i = 0; i < s->ProfileCount(); ++i)
+            for (int j = 0; j <= 10; ++j) {
+                const double v = dv.ParameterAt(j / 10.0);
+                const KAM_Point3d p = s->PointAt(c.stations[size_t(i)], v, 0, 0);
+                if (s->ProfileCount() == 1) {
+                    EXPECT_NEAR3D(p, s->Profile(i)->PointAt(v, 0), 1e-9);
+                } else {
+                    KAM_Point3d q;
+                    double distance = KAM_UNSET_VALUE;
+                    ClosestPointOnCurve(p, s->Profile(i), q, nullptr, &distance);
+                    EXPECT_LE(distance, 1e-9) << "station " << i << " v " << v;
+                }
+            }
+        for (double f : {0.13, 0.5, 0.91}) {
+            const double u = du.ParameterAt(f);
+            KAM_NurbsCurve3d_ptr iso;
+            ASSERT_TRUE(s->IsoCurveAsNurbs(0, u, iso));
+            for (int j = 0; j <= 10; ++j) {
+                const double v = dv.ParameterAt(j / 10.0);
+                EXPECT_NEAR3D(iso->PointAt(v, 0), s->PointAt(u, v, 0, 0), 1e-9) << u;
+            }
+        }
+    }
+}
+
+// Modes 4 and 7: X points from the rail to the guide's point in the plane normal to Z; with the
+// distance kept it reaches that point, Y has unit length unless the scaling is other than 1, when
+// it is as long as X. Z is the tangent (4) or the fixed direction (7).
+TEST(ProfileSurface, GuideFrameReachesTheGuide) {
+    for (const FrameCase& c : FrameCases()) {
+        if (c.mode != KAM_ProfileSurface::kGuideFrame && c.mode != KAM_ProfileSurface::kFixedGuideFrame) continue;
+        SCOPED_TRACE(c.name);
+        FrameCase kept = c;
+        kept.keepDistance = true;
+        kept.scaling = 1;
+        const KAM_ProfileSurface_ptr s = FrameSweep(c), reach = FrameSweep(kept);
+        const KAM_Interval du = s->Domain(0);
+        for (int i = 0; i <= 20; ++i) {
+            const double u = du.ParameterAt(i / 20.0);
+            const KAM_Frame f = s->FrameAt(u, 0), g = reach->FrameAt(u, 0);
+            const KAM_Point3d target = g.origin + g.xAxis;
+            KAM_Point3d q;
+            double distance = KAM_UNSET_VALUE;
+            ClosestPointOnCurve(target, c.guide, q, nullptr, &distance);
+            EXPECT_LE(distance, 1e-9) << u;
+            EXPECT_NEAR(DotProduct3d(g.xAxis, f.zAxis), 0.0, 1e-9) << u;
+            const double d = Length(g.xAxis);
+            EXPECT_NEAR(Length(g.yAxis), 1.0, 1e-12);
+            if (c.keepDistance) {
+                EXPECT_NEAR(Length(f.xAxis), d, 1e-12);
+                EXPECT_NEAR(Length(f.yAxis), c.scaling == 1 ? 1.0 : d, 1e-12);
+            } else {
+                EXPECT_NEAR3D(f.xAxis, g.xAxis * (1.0 / d), 1e-12);
+                EXPECT_NEAR(Length(f.yAxis), 1.0, 1e-12);
+            }
+            const KAM_Point3d z = c.mode == KAM_ProfileSurface::kGuideFrame ? s->Rail()->TangentAt(u, 0)
+                                                                            : c.fixed * (1.0 / Length(c.fixed));
+            EXPECT_NEAR3D(f.zAxis, z, 1e-12);
+        }
+    }
+}
+
+// A guide or reference surface missing, a guide the frame's plane never meets, a NaN or zero fixed
+// direction, a NaN parameter: evaluation fails (and returns).
+TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
+    const KAM_Curve3d_ptr up = KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 4}}));
+    // Far below the rail: no plane z = u meets it.
+    const KAM_Curve3d_ptr below = KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{1, 0, -5}, {0, 1, -6}}));
+    struct Case {
+        const char* name;
+        int mode;
+        KAM_Curve3d_ptr guide;
+        bool withSurface = false;
+        KAM_Point3d fixed{0, 0, 1};
+    };
+    const KAM_Point3d nan(query_test::kNaN, 0, 1);
+    const Case cases[] = {
+        {"no guide", KAM_ProfileSurface::kGuideFrame, {}},
+        {"no guide, fixed direction", KAM_ProfileSurface::kFixedGuideFrame, {}},
+        {"guide out of reach", KAM_ProfileSurface::kGuideFrame, below},
+        {"NaN fixed direction", KAM_ProfileSurface::kFixedGuideFrame, SmoothWindingGuide(), false, nan},
+        {"no reference surface", KAM_ProfileSurface::kReferenceSurfaceFrame, {}},
+        {"no reference surface, fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}},
+        {"reference surface, NaN fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true, nan},
+        {"reference surface, zero fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true,
+         KAM_Point3d(0, 0, 0)}};
+    double values[45];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_ProfileSurface s;
+        s.SetRail(up);
+        s.AddProfile(PlanarProfile(), 0.5);
+        if (c.withSurface) {
+            KAM_ObjectArray<KAM_Surface_ptr> references;
+            references.Append(CurvedPatch());
+            s.SetReferenceSurfaces(references);
+        }
+        s.SetFixedDirection(c.fixed);
+        if (c.guide) s.SetGuide(c.guide);
+        s.SetFrameMode(c.mode);
+        for (double u : {0.5, 1.0, 3.0}) {
+            EXPECT_FALSE(s.Evaluate(u, 0.5, values, 2, 0, 0)) << u;
+            EXPECT_FALSE(s.Evaluate(u, 0.5, values, 0, 0, 0)) << u;
+        }
+    }
+    FrameCase good = FrameCases()[4];
+    const KAM_ProfileSurface_ptr s = FrameSweep(good);
+    ASSERT_TRUE(s->Evaluate(1.0, 0.5, values, 4, 0, 0));
+    EXPECT_FALSE(s->Evaluate(query_test::kNaN, 0.5, values, 4, 0, 0));
+    EXPECT_FALSE(s->Evaluate(1.0, query_test::kNaN, values, 4, 0, 0));
+}
+
+namespace {
+
+// A planar section with a corner at the triple knot k: a bend at (3, 0, 0) between two cubic arms.
+KAM_Curve3d_ptr CorneredSection(double k, double scale) {
+    std::vector<KAM_Point3d> points = {{0, 0, 0}, {1, 0, 0.1}, {2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {3.1, 0, 2}, {3, 0, 3}};
+    for (KAM_Point3d& p : points) p = p * scale;
+    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, k, k, k, 1, 1, 1}, points));
+}
+
+double DistanceToCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve) {
+    KAM_Point3d q;
+    double distance = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, curve, q, nullptr, &distance);
+    return distance;
+}
+
+}  // namespace
+
+// Profiles whose corners sit at parameters 0.5, 0.53 and 0.47: with the skin's own fit tolerance
+// the corners merge into one knot of the common v knots, and each profile is reparametrized so that
+// its corner falls there. The skin then holds every profile, corner included, at its station; the
+// iso curves agree with evaluation and the surface's knots hold the skin's.
+TEST(ProfileSurface, SkinReparametrizesProfilesOntoMergedKnots) {
+    const double corners[3] = {0.5, 0.53, 0.47}, scales[3] = {1.0, 1.1, 0.9}, stations[3] = {0.0, 0.4, 1.0};
+    KAM_ProfileSurface s;
+    s.SetRail(StraightRail());
+    s.SetFitTolerance(true, 0.1);
+    std::vector<KAM_Curve3d_ptr> profiles;
+    for (int i = 0; i < 3; ++i) {
+        KAM_Curve3d_ptr p = CorneredSection(corners[i], scales[i]);
+        KAM_Xform shift;
+        shift.m[0][3] = 4.0 * stations[i];
+        shift.m[1][3] = stations[i];
+        shift.m[2][3] = 2.0 * stations[i];
+        ASSERT_TRUE(p->Transform(shift));
+        s.AddProfile(p, stations[i]);
+        profiles.push_back(p);
+    }
+    ASSERT_TRUE(s.IsValid());
+    const KAM_NurbsSurface_ptr skin = s.SkinSurface();
+    ASSERT_TRUE(skin);
+    const KAM_KnotVector v = skin->Knots(1);
+    const KAM_Interval dv = s.Domain(1);
+    // One interior knot value, of full multiplicity: the merged corner.
+    int interior = 0;
+    for (int k = 0; k < v.KnotCount(); ++k) interior += v.Knots()[k] > dv.Min() && v.Knots()[k] < dv.Max();
+    EXPECT_EQ(interior, v.Degree());
+    double corner = KAM_UNSET_VALUE;
+    for (int k = 0; k < v.KnotCount(); ++k)
+        if (v.Knots()[k] > dv.Min() && v.Knots()[k] < dv.Max()) corner = v.Knots()[k];
+    ASSERT_TRUE(KAM_IsSet(corner));
+    constexpr double kFit = 1e-3;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The corner of the surface's section is the profile's corner.
+        const KAM_Point3d bend = profiles[size_t(i)]->PointAt(corners[i], 0);
+        EXPECT_LE(Length(s.PointAt(stations[i], corner, 0, 0) - bend), kFit);
+        for (int j = 0; j <= 40; ++j)
+            EXPECT_LE(DistanceToCurve(s.PointAt(stations[i], dv.ParameterAt(j / 40.0), 0, 0), profiles[size_t(i)]),
+                      kFit)
+                << j;
+    }
+    // Iso curves against evaluation, between stations too.
+    for (double u : {0.0, 0.2, 0.4, 0.77, 1.0}) {
+        KAM_NurbsCurve3d_ptr iso;
+        ASSERT_TRUE(s.IsoCurveAsNurbs(0, u, iso));
+        for (int j = 0; j <= 40; ++j) {
+            const double t = dv.ParameterAt(j / 40.0);
+            EXPECT_LE(Length(iso->PointAt(t, 0) - s.PointAt(u, t, 0, 0)), kFit) << u << " " << t;
+        }
+    }
+    // The surface's knots: the skin's in v, the rail's and the skin's in u.
+    const KAM_KnotVector uKnots = s.KnotVector(0), vKnots = s.KnotVector(1), skinU = skin->Knots(0);
+    ASSERT_EQ(vKnots.KnotCount(), v.KnotCount());
+    for (int k = 0; k < v.KnotCount(); ++k) EXPECT_EQ(vKnots.Knots()[k], v.Knots()[k]);
+    for (int k = 0; k < skinU.KnotCount(); ++k) {
+        bool found = false;
+        for (int j = 0; j < uKnots.KnotCount(); ++j)
+            found = found || std::fabs(uKnots.Knots()[j] - skinU.Knots()[k]) <= 1e-12;
+        EXPECT_TRUE(found) << skinU.Knots()[k];
+    }
+}
+
+// A guide with a corner: in modes 4 and 7 the surface's u knots hold the rail parameter where the
+// corner's plane is (up the z axis, its height over 4), so sampling breaks there, and Su there
+// takes the side asked for; a smooth guide adds no knot inside.
+TEST(ProfileSurface, GuideCornersBecomeKnotsAlongTheRail) {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.45 * i, r = 1.2 + 0.2 * std::sin(1.3 * i);
+        points.push_back({r * std::cos(a), r * std::sin(a), -0.2 + 4.4 * i / 7.0});
+    }
+    const KAM_Curve3d_ptr cornered(MakeCurve3d(3, {0, 0, 0, 2, 2, 2, 3, 5, 5, 5}, points));
+    const double corner = cornered->PointAt(2.0, 0).z / 4.0;
+    const KAM_Curve3d_ptr up(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {0, 0, 4}}));
+    for (int mode : {KAM_ProfileSurface::kGuideFrame, KAM_ProfileSurface::kFixedGuideFrame})
+        for (bool withCorner : {true, false}) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(withCorner);
+            KAM_ProfileSurface s;
+            s.SetRail(up);
+            s.AddProfile(PlanarProfile(), 0.5);
+            s.SetGuide(withCorner ? cornered : SmoothWindingGuide());
+            s.SetFixedDirection(KAM_Point3d(0, 0, 1));
+            s.SetFrameMode(mode);
+            ASSERT_TRUE(s.IsValid());
+            const KAM_KnotVector knots = s.KnotVector(0);
+            ASSERT_TRUE(knots.IsValid(false));
+            EXPECT_EQ(knots.Domain(), KAM_Interval(0, 1));
+            int inside = 0;
+            bool found = false;
+            for (int k = 0; k < knots.KnotCount(); ++k) {
+                const double t = knots.Knots()[k];
+                inside += t > 0 && t < 1;
+                found = found || std::fabs(t - corner) <= 1e-9;
+            }
+            EXPECT_EQ(found, withCorner);
+            EXPECT_TRUE(withCorner || inside == 0) << inside;
+            if (!withCorner) continue;
+            // At the corner Su takes the side asked for: one-sided differences of second order.
+            const double h = 1e-4;
+            KAM_Point3d onSide[2];
+            for (int side : {-1, 1}) {
+                double at[9];
+                ASSERT_TRUE(s.Evaluate(corner, 0.5, at, 1, side, 0));
+                const KAM_Point3d su(at[3], at[4], at[5]);
+                const KAM_Point3d p0 = s.PointAt(corner, 0.5, 0, 0), p1 = s.PointAt(corner + side * h, 0.5, 0, 0),
+                                  p2 = s.PointAt(corner + 2 * side * h, 0.5, 0, 0);
+                const KAM_Point3d fd = (4.0 * p1 - 3.0 * p0 - p2) * (side / (2.0 * h));
+                EXPECT_LE(Length(fd - su), 1e-6 * (1 + Length(su))) << side;
+                onSide[side > 0] = su;
+            }
+            EXPECT_GT(Length(onSide[0] - onSide[1]), 1e-3);
+        }
 }
