@@ -114,11 +114,11 @@ public:
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
-    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1 to 7; in modes 8 to 15 the
-    // point, the v partials and Su (the other partials with u derivatives are zero). False in other
-    // modes (16 to 23), for several profiles in the tracking modes or without a skin, outside the
-    // domains, where modes 3, 4, 6 and 7 find no reference surface or guide point, and for an
-    // invalid surface. Several profiles: their skin carried by the frame.
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1 to 7; in modes 8 to 23 the
+    // point, the v partials (to kMaxFrameOrder from 16) and Su (the other partials with u
+    // derivatives are zero). False in other modes, for several profiles in the tracking modes or
+    // without a skin, outside the domains, where modes 3, 4, 6 and 7 find no reference surface or
+    // guide point, where the tracking modes miss the guide, and for an invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
