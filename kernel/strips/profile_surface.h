@@ -114,11 +114,11 @@ public:
     KAM_Interval Domain(int direction) const override;
     // u: stations and rail domain mapped linearly with the u domain; v: every profile's domain.
     [[nodiscard]] bool SetDomain(int direction, const KAM_Interval& domain) override;
-    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1 to 7; in modes 8 to 15 the
-    // point, the v partials and Su (the other partials with u derivatives are zero). False in other
-    // modes (16 to 23), for several profiles in the tracking modes or without a skin, outside the
-    // domains, where modes 3, 4, 6 and 7 find no reference surface or guide point, and for an
-    // invalid surface. Several profiles: their skin carried by the frame.
+    // Partials to any order in mode 0, to kMaxFrameOrder in modes 1 to 7; in modes 8 to 23 the
+    // point, the v partials (to kMaxFrameOrder from 16) and Su (the other partials with u
+    // derivatives are zero). False in other modes, for several profiles in the tracking modes or
+    // without a skin, outside the domains, where modes 3, 4, 6 and 7 find no reference surface or
+    // guide point, where the tracking modes miss the guide, and for an invalid surface. Several profiles: their skin carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
@@ -185,6 +185,35 @@ public:
     // rail's domain, periodic when continuity > 0; a single degree-1 span without kinks; empty for a
     // guide of another kind.
     KAM_KnotVector GuideKnotsOnRail(int continuity) const;
+
+    // Guide tracking along the reference surfaces: the profile placed by the reference-normal frame
+    // (Z the rail's unit first derivative, 16 to 19, or the fixed direction, 20 to 23) slides along a
+    // curve of the reference surfaces through the rail point, carried by a derived profile surface,
+    // until it meets the guide (16, 20), comes nearest it (17, 19, 21, 23), or, scaled, puts its
+    // tracked point on it (18, 22).
+    static constexpr int kSlideAlongRail = 16;
+    static constexpr int kSlideContactAlongRail = 17;
+    static constexpr int kSlidePointAlongRail = 18;
+    static constexpr int kSlideContactAlongRailToo = 19;
+    static constexpr int kSlideAboutFixedDirection = 20;
+    static constexpr int kSlideContactAboutFixedDirection = 21;
+    static constexpr int kSlidePointAboutFixedDirection = 22;
+    static constexpr int kSlideContactAboutFixedDirectionToo = 23;
+    // The scaling modes stretch the profile by the guide scaling (SetGuideScaling): along the tracked
+    // point's direction (1), across the axis perpendicular to it and the frame's z axis (2), or about
+    // the local origin (other values).
+    int GuideScaling() const { return m_guideScaling; }
+    // The curve of the reference surfaces through the frame's origin along its x axis: the line
+    // spanning the surfaces' boxes projected onto each surface and joined, parameter 0 at the
+    // origin's foot point. False, rail empty, without reference surfaces or when the origin is over
+    // none of them.
+    [[nodiscard]] bool BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_ptr& rail) const;
+    // The first local profile placed at the frame and swept along the derived rail by the reference
+    // surfaces' frame (mode 3), its station at 0. False, surface empty, when the rail cannot be built.
+    [[nodiscard]] bool CreateDerivedProfileSurface(const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& surface) const;
+    // The same with the line from the frame's origin through the placed tracked point (parameter 1
+    // there, extended to 4) as the profile.
+    [[nodiscard]] bool CreateDerivedLineSurface(const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& surface) const;
 
 private:
     bool RailClosed() const;
@@ -253,6 +282,38 @@ private:
     mutable KAM_ObjectArray<KAM_Point3d> m_profileSamplePoints, m_guideSamplePoints;
     mutable KAM_Array<int> m_seedIndex;
     mutable KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
+
+    bool SlidesToGuide() const {
+        return m_frameMode >= kSlideAlongRail && m_frameMode <= kSlideContactAboutFixedDirectionToo;
+    }
+    bool SlideScales() const {
+        return m_frameMode == kSlidePointAlongRail || m_frameMode == kSlidePointAboutFixedDirection;
+    }
+    // The modes placed by a meeting with the guide (TrackGuideAt) rather than a contact.
+    bool MeetsGuide() const { return TracksGuide() || (SlidesToGuide() && m_frameMode % 2 == 0); }
+    // The derived surface of the frame and the meeting with the guide (guide parameter, (derived u,
+    // profile or line parameter)) from start (t, w, v) when given, else from the stored seeds, else
+    // from its sample grid.
+    [[nodiscard]] bool MeetDerived(double u, const KAM_Frame& frame, const double* start,
+                                   KAM_Ptr<KAM_ProfileSurface>& derived, double& t, KAM_Point2d& uv) const;
+    // The nearest approach of the guide and the derived profile surface: (guide parameter, derived u)
+    // and (profile parameter, distance), from start (two pairs) when given, else from the stored seeds
+    // or the derived surface's iso-curves.
+    [[nodiscard]] bool ContactDerived(double u, const KAM_Frame& frame, const KAM_Point2d* start,
+                                      KAM_Ptr<KAM_ProfileSurface>& derived, KAM_Point2d pairs[2]) const;
+    // The local profile's scaling by s of the scaling modes.
+    KAM_Xform SlideScaling(double s) const;
+    // Local coordinates at the frame, then the derived surface's slide from its station to w.
+    KAM_Xform SlidePlacement(const KAM_Frame& frame, const KAM_ProfileSurface& derived, double w) const;
+    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement,
+                                      double* guideParameter, KAM_Point2d* parameters) const;
+    [[nodiscard]] bool TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
+                                             KAM_Point2d* pairs) const;
+    // The derived surface over the derived rail with the profile at station 0.
+    [[nodiscard]] bool FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
+                                            KAM_Ptr<KAM_ProfileSurface>& surface) const;
+    void FillDerivedSeeds() const;
+    [[nodiscard]] bool EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);
 

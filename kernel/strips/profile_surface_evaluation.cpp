@@ -249,7 +249,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         return true;
     }
     const bool upFrame = m_frameMode >= kTrackAlongRail && m_frameMode < kTrackAlongRail + 8;
-    const bool referenceFrame = m_frameMode == kReferenceSurfaceFrame || m_frameMode == kFixedReferenceSurfaceFrame;
+    const bool referenceFrame =
+        m_frameMode == kReferenceSurfaceFrame || m_frameMode == kFixedReferenceSurfaceFrame || SlidesToGuide();
     const bool guideFrame = m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame;
     if (m_frameMode != kUpVectorFrame && m_frameMode != kFrenetFrame && m_frameMode != kFixedDirectionFrenetFrame &&
         !upFrame && !referenceFrame && !guideFrame)
@@ -322,7 +323,9 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         if (!surfaceNormal.c[0].IsSet()) return false;
         if (m_referenceFlips.GetCount() > index && m_referenceFlips[index])
             for (int k = 0; k <= n; ++k) surfaceNormal.c[k] = -surfaceNormal.c[k];
-        z = m_frameMode == kReferenceSurfaceFrame ? tangent : Unitize(Constant(m_fixedDirection), n);
+        const bool alongRail = m_frameMode == kReferenceSurfaceFrame ||
+                               (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
+        z = alongRail ? tangent : Unitize(Constant(m_fixedDirection), n);
         x = Unitize(Cross(surfaceNormal, z, n), n);
         y = Cross(z, x, n);
     } else if (guideFrame) {
@@ -486,6 +489,7 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
         m_seedPairs = pairs;
     }
     if (ContactsGuide()) FillContactSeeds();
+    if (SlidesToGuide()) FillDerivedSeeds();
     if (TurnsToGuide() && m_localProfiles.GetCount() && m_localProfiles[0]) {
         m_revolved = new KAM_RevolutionSurface(KAM_Curve3d_ptr(m_localProfiles[0]),
                                                KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.0, KAM_TWO_PI);
@@ -517,6 +521,7 @@ void KAM_ProfileSurface::ComputeLocalProfiles() const {
 
 bool KAM_ProfileSurface::TrackGuideAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
                                       KAM_Point2d* parameters) const {
+    if (SlidesToGuide()) return TrackDerivedAt(u, frame, placement, guideParameter, parameters);
     return TrackGuide(u, frame, placement, guideParameter, parameters, nullptr);
 }
 
@@ -707,6 +712,7 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return false;
     if (TracksGuide()) return EvaluateTracking(u, v, values, n, sideU, sideV);
     if (ContactsGuide()) return EvaluateContact(u, v, values, n, sideU, sideV);
+    if (SlidesToGuide()) return EvaluateDerived(u, v, values, n, sideU, sideV);
     // The contact and reference-surface tracking modes are not built: no untracked answer.
     if (m_frameMode > 7) return false;
     const int extra = m_frameMode == kWorldFrame ? 0 : RailOrdersNeeded();
@@ -763,7 +769,7 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (m_profiles.GetCount() != 1 || m_stationFrames.size() != 1) return KAM_NurbsCurve3d_ptr();
     const bool nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get()) != nullptr;
     // Exact on purpose: at the station the curve is the profile as given.
-    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide() && !ContactsGuide()) {
+    if ((KAM_IsUnset(u) || u == m_stations[0]) && !TracksGuide() && !ContactsGuide() && !SlidesToGuide()) {
         if (!nurbs || m_frameMode > 7) return KAM_NurbsCurve3d_ptr();
         return KAM_NurbsCurve3d_ptr(m_profiles[0]->Duplicate());
     }
@@ -781,11 +787,11 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
         if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
         place.ChangeOfFrame(FrameAt(u, side), KAM_Frame());
-    } else if (TracksGuide() || ContactsGuide()) {
+    } else if (TracksGuide() || ContactsGuide() || SlidesToGuide()) {
         const double at = KAM_IsUnset(u) ? m_stations[0] : u;
         const KAM_Frame frame = FrameAt(at, side);
         if (!m_localProfiles.GetCount() || !m_localProfiles[0] ||
-            !(TracksGuide() ? TrackGuideAt(at, frame, place, nullptr, nullptr)
+            !(MeetsGuide() ? TrackGuideAt(at, frame, place, nullptr, nullptr)
                             : TrackGuideContactAt(at, frame, place, nullptr, nullptr)))
             return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
@@ -1458,6 +1464,7 @@ void KAM_ProfileSurface::NearestGuideSeed(double u, int& index, KAM_Point2d pair
 
 bool KAM_ProfileSurface::TrackGuideContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
                                              KAM_Point2d* pairs) const {
+    if (SlidesToGuide()) return TrackDerivedContactAt(u, frame, placement, index, pairs);
     placement.SetIdentity();
     if (index) *index = kNoIndex;
     if (pairs) pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
