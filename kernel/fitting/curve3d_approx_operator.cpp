@@ -23,6 +23,14 @@
 
 namespace {
 
+bool FiniteValues(const KAM_NurbsCurveBase& engine) {
+    const double* v = engine.Values();
+    const int n = engine.Count() * engine.Stride();
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return v != nullptr;
+}
+
 // Knot comparisons of a run are relative to the length of the approximated interval.
 constexpr double kKnotToleranceFactor = KAM_ZERO_TOLERANCE;
 // End derivatives and kink legs that turn by less than half a degree count as tangent continuous.
@@ -352,6 +360,8 @@ bool KAM_Curve3dApproxOperator::Run() {
     const double tolerance = std::fabs(interval.t1 - interval.t0) * kKnotToleranceFactor;
 
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(Curve.Get());
+    // A NaN control value would pass the exact path unchanged, reported at deviation 0.
+    if (nurbs && !FiniteValues(nurbs->Engine())) return false;
     if (nurbs && !AlwaysFit && ConvertExactly(*nurbs, k, increasing, tolerance, closure)) return true;
 
     if (k.SpanCount() == 0 || !k.IsValid(false)) return false;

@@ -7,11 +7,13 @@
 #include <random>
 #include <vector>
 
+#include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
 #include "tests/support/test_util.h"
+#include "tests/kernel/nurbs/basis_oracle.h"
 
 namespace {
 
@@ -359,6 +361,133 @@ TEST(AlignmentRows, EndCoefficientsGiveTheRationalEndDerivatives) {
                 const double error = MaxNorm(d[k] - exact[k]) / scale;
                 worst = std::max(worst, error);
                 EXPECT_LE(error, 1e-10) << "derivative " << k + 1;
+            }
+        }
+    }
+    RecordProperty("worst_relative_error", testing::PrintToString(worst));
+}
+
+// Taylor coefficients at 0 of the polynomial of degree < size through (x_j, y_j): Newton divided
+// differences, then the Newton form multiplied out.
+std::vector<double> TaylorAtZero(const std::vector<double>& x, std::vector<double> y) {
+    const std::size_t m = x.size();
+    for (std::size_t level = 1; level < m; ++level)
+        for (std::size_t j = m - 1; j >= level; --j) y[j] = (y[j] - y[j - 1]) / (x[j] - x[j - level]);
+    std::vector<double> coefficients(m, 0.0), basis(m, 0.0);
+    basis[0] = 1.0;
+    for (std::size_t level = 0; level < m; ++level) {
+        for (std::size_t k = 0; k < m; ++k) coefficients[k] += y[level] * basis[k];
+        // basis *= (t - x_level)
+        for (std::size_t k = m - 1; k > 0; --k) basis[k] = basis[k - 1] - x[level] * basis[k];
+        basis[0] = -x[level] * basis[0];
+    }
+    return coefficients;
+}
+
+// The same end derivatives against divided differences of point values: inside the end span the
+// homogeneous curve is a polynomial of degree p, so p + 1 values there (the textbook recursion,
+// not the evaluator) fix its derivatives; the rational ones follow by the Leibniz rule. Random
+// rational B-splines of degree 3 to 6 with uneven end knots, and the uniform cubic as one row.
+TEST(AlignmentRows, EndCoefficientsMatchDividedDifferencesOfPoints) {
+    std::mt19937 rng(62040);
+    double worst = 0.0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const bool uniformCubic = trial == 0;
+        std::uniform_int_distribution<int> degreeDraw(3, 6);
+        const int p = uniformCubic ? 3 : degreeDraw(rng);
+        std::uniform_int_distribution<int> extraDraw(0, 4);
+        const int extra = extraDraw(rng);
+        const int n = uniformCubic ? 8 : p + 1 + extra;
+        std::unique_ptr<KAM_NurbsCurveBase> curve = kam_test::RandomEngineCurve(rng, p, n, !uniformCubic, true, p);
+        if (uniformCubic) {
+            const std::vector<double> uniform = ClampedKnots(3, n - 3);
+            curve = std::make_unique<KAM_NurbsCurveBase>(3, 3, n, false);
+            ASSERT_TRUE(curve->Knots().SetKnots(uniform.data(), int(uniform.size())));
+            for (int i = 0; i < n; ++i) {
+                const double xyz[3] = {double(i), std::sin(1.7 * i), 0.3 * i * i};
+                ASSERT_TRUE(curve->SetCV(i, xyz));
+            }
+        }
+        const KAM_KnotVector& kv = curve->Knots();
+        std::vector<double> knots, homogeneous;
+        for (int i = 0; i < kv.KnotCount(); ++i) knots.push_back(kv.Knot(i));
+        for (int i = 0; i < n; ++i) {
+            double xyz[3];
+            ASSERT_TRUE(curve->GetCV(i, xyz));
+            const double w = curve->Weight(i);
+            for (double c : xyz) homogeneous.push_back(w * c);
+            homogeneous.push_back(w);
+        }
+        const double lo = knots[std::size_t(p - 1)], hi = knots[std::size_t(n - 1)];
+        for (int end = 0; end < 2; ++end) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << p << " count " << n << " end " << end);
+            // The end span, and s the parameter growing from the end into the curve.
+            double span = 0;
+            for (double k : knots) {
+                const double d = end == 0 ? k - lo : hi - k;
+                if (d > 0 && (span == 0 || d < span)) span = d;
+            }
+            ASSERT_GT(span, 0);
+            std::vector<double> nodes;
+            std::vector<std::vector<double>> values(4);
+            for (int j = 0; j <= p; ++j) {
+                const double sigma = 0.5 - 0.5 * std::cos(KAM_PI * (j + 0.5) / (p + 1));
+                nodes.push_back(sigma);
+                const double t = end == 0 ? lo + sigma * span : hi - sigma * span;
+                const auto a = kam_test::HomogeneousCurve(p, knots, homogeneous, 4, t, 0, true);
+                for (int x = 0; x < 4; ++x) values[std::size_t(x)].push_back(a[0][std::size_t(x)]);
+            }
+            // A[k][x]: k-th derivative by s of the homogeneous coordinate x at the end.
+            double A[5][4];
+            for (int x = 0; x < 4; ++x) {
+                const std::vector<double> c = TaylorAtZero(nodes, values[std::size_t(x)]);
+                double factorial = 1;
+                for (int k = 0; k <= 4; ++k) {
+                    if (k > 0) factorial *= k;
+                    A[k][x] = k <= p ? factorial * c[std::size_t(k)] / std::pow(span, k) : 0.0;
+                }
+            }
+            KAM_Point3d C[5];
+            const double binomial[5][5] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}, {1, 4, 6, 4, 1}};
+            for (int k = 0; k <= 4; ++k) {
+                KAM_Point3d v(A[k][0], A[k][1], A[k][2]);
+                for (int i = 1; i <= k; ++i) v = v - binomial[k][i] * A[i][3] * C[k - i];
+                C[k] = (1.0 / A[0][3]) * v;
+            }
+            KAM_Point3d P[5];
+            double w[5] = {1, 1, 1, 1, 1};
+            for (int i = 0; i < std::min(n, 5); ++i) {
+                const int index = end == 0 ? i : n - 1 - i;
+                double xyz[3];
+                ASSERT_TRUE(curve->GetCV(index, xyz));
+                P[i] = KAM_Point3d(xyz[0], xyz[1], xyz[2]);
+                w[i] = curve->Weight(index);
+            }
+            double f[4] = {0, 0, 0, 0};
+            ASSERT_TRUE(EndKnotFactors(end, kv, std::min(4, n - 1), f));
+            double a[2], b[3], c[4];
+            KAM_Point3d d[4];
+            d[0] = p * f[0] * (w[1] / w[0]) * (P[1] - P[0]);
+            (void)SecondDerivativeEndCoefficients(p, f, w, a);  // the ratio is checked elsewhere
+            d[1] = a[0] * (P[1] - P[0]) + a[1] * (P[2] - P[0]);
+            (void)ThirdDerivativeEndCoefficients(p, f, w, b);  // the ratio is checked elsewhere
+            d[2] = b[0] * (P[1] - P[0]) + b[1] * (P[2] - P[0]) + b[2] * (P[3] - P[0]);
+            const int orders = n >= 5 ? 4 : 3;
+            if (orders == 4) {
+                (void)FourthDerivativeEndCoefficients(p, f, w, c);  // the ratio is checked elsewhere
+                d[3] = c[0] * (P[1] - P[0]) + c[1] * (P[2] - P[0]) + c[2] * (P[3] - P[0]) + c[3] * (P[4] - P[0]);
+            }
+            if (uniformCubic && end == 0) {
+                // The closed form of the uniform cubic, unit spans: D2 = 6 (P0 - 1.5 P1 + 0.5 P2).
+                EXPECT_NEAR((d[1] - 6.0 * (P[0] - 1.5 * P[1] + 0.5 * P[2])).Length(), 0.0, 1e-12);
+            }
+            for (int k = 0; k < orders; ++k) {
+                // Divided differences lose digits as the span shrinks: relative to the size of the
+                // homogeneous terms by span^k.
+                const double scale = std::max({1.0, MaxNorm(C[k + 1]), MaxNorm(C[0]) / std::pow(span, k + 1)});
+                const double error = MaxNorm(d[k] - C[k + 1]) / scale;
+                worst = std::max(worst, error);
+                EXPECT_LE(error, 1e-9) << "derivative " << k + 1;
             }
         }
     }

@@ -380,4 +380,86 @@ TEST(Curve3dAlignOperator, RefusedInputChangesNothing) {
     }
 }
 
+// One end's lower step fails while the other end asks for order 4, whose step succeeds: the run
+// fails, with no result and the input untouched.
+TEST(Curve3dAlignOperator, AFailedLowerStepFailsTheRun) {
+    std::mt19937 rng(6205);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
+    const KAM_CurveDerivatives good = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.5, 4, 0);
+    struct Case {
+        const char* name;
+        int order;  // the failing end's continuity
+        bool invalidPlane;
+        int spoiled;  // the record's derivative made bad: 1 zero, 2 and 3 NaN
+    };
+    const Case cases[] = {{"invalid plane at order 0", 0, true, 0},
+                          {"zero tangent at order 1", 1, false, 1},
+                          {"NaN curvature at order 2", 2, false, 2},
+                          {"NaN third derivative at order 3", 3, false, 3}};
+    for (const Case& c : cases)
+        for (double blend : {0.0, 0.5}) {
+            SCOPED_TRACE(testing::Message() << c.name << " blend " << blend);
+            KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 5, 12, false);
+            const KAM_NurbsCurve3d_ptr before = CopyNurbsCurve3d(*curve);
+            KAM_Curve3dAlignOperator op;
+            op.m_curve = curve;
+            op.m_blendFactor = blend;
+            op.m_continuity[0] = c.order;
+            if (c.invalidPlane) {
+                KAM_Plane plane;
+                plane.zAxis = KAM_Point3d(0, 0, 0);
+                op.SetTargetPlane(0, plane);
+            } else {
+                KAM_CurveDerivatives bad = curve->DerivativesAt(curve->Domain().Min(), 4, 0);
+                bad.point = bad.point + KAM_Point3d(0.1, -0.2, 0.05);
+                if (c.spoiled == 1) bad.d1 = KAM_Point3d(0, 0, 0);
+                if (c.spoiled == 2) bad.d2.y = nan;
+                if (c.spoiled == 3) bad.d3.z = nan;
+                op.m_targetDerivatives[0] = bad;
+            }
+            op.m_continuity[1] = 4;
+            op.m_targetDerivatives[1] = good;
+            op.m_targetDerivatives[1].point = curve->PointAt(curve->Domain().Max(), 0) + KAM_Point3d(0.1, 0.1, 0.1);
+            op.m_result = neighbour;
+            EXPECT_FALSE(op.Align());
+            EXPECT_FALSE(op.ResultCurve());
+            EXPECT_TRUE(SameControlPoints(*curve, *before, 0.0)) << "the input stays";
+        }
+}
+
+// Three control points with both ends at order 1 leave no room for the tangent rows: the ends meet
+// their points and the middle point stays; with AdaptDegree the degree rises and both tangents are met.
+TEST(Curve3dAlignOperator, ThreePointsWithBothEndsAtOrderOne) {
+    std::mt19937 rng(3102);
+    KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
+    for (bool adapt : {false, true}) {
+        SCOPED_TRACE(adapt ? "adapted degree" : "degree kept");
+        KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 2, 3, false);
+        const KAM_NurbsCurve3d_ptr before = CopyNurbsCurve3d(*curve);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = curve;
+        op.m_adaptDegree = adapt;
+        for (int e = 0; e < 2; ++e) {
+            op.m_continuity[e] = 1;
+            op.m_targetDerivatives[e] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.2 + 0.5 * e, 4, 0);
+            op.m_targetDerivatives[e].point = curve->PointAt(EndParameter(*curve, e), 0) + KAM_Point3d(0.05, -0.1, 0.02 * e);
+        }
+        ASSERT_TRUE(op.Align());
+        const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(SameControlPoints(*curve, *before, 0.0)) << "the input stays";
+        for (int e = 0; e < 2; ++e) ExpectMeetsRecord(*result, e, op.m_targetDerivatives[e], adapt ? 1 : 0);
+        if (!adapt) {
+            ASSERT_EQ(result->Count(), 3);
+            KAM_Point3d p, q;
+            ASSERT_TRUE(result->GetCV(1, p));
+            ASSERT_TRUE(curve->GetCV(1, q));
+            EXPECT_EQ(p, q);
+        } else {
+            EXPECT_EQ(result->Degree(), 3);
+        }
+    }
+}
+
 }  // namespace

@@ -663,4 +663,52 @@ TEST(MinPeriodicContinuity, SmallestOverTheList) {
     EXPECT_EQ(MinPeriodicContinuity(curves), -1);
 }
 
+// Bad arguments end the loop within its limits: a NaN tolerance, insert fraction or weight still
+// gives the best fit found on at most maxSpans spans; an input with a NaN control point or an empty
+// knot vector gives no fit and leaves the knots as they were.
+TEST(ApproximateCurveOnKnots, BadArgumentsStayWithinTheLimits) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        bool nanInput;
+        bool emptyKnots;
+        double tolerance, fraction, weight;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"NaN tolerance", false, false, nan, 0.25, 0.0, true},
+        {"NaN insert fraction", false, false, 1e-13, nan, 0.0, true},
+        {"NaN fairing weight", false, false, 1e-13, 0.25, nan, true},
+        {"NaN control point", true, false, 1e-3, 0.25, 0.0, false},
+        {"empty knot vector", false, true, 1e-3, 0.25, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Curve3d_ptr input = Ellipse(3, 1, KAM_HALF_PI);
+        if (c.nanInput) {
+            KAM_NurbsCurve3d_ptr broken = Nurbs(3, ClampedKnots(3, 2), {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}, {4, 0, 0}});
+            broken->Engine().Values()[7] = nan;  // the y of control point 2
+            input = broken;
+        }
+        KAM_KnotVector knots = c.emptyKnots ? KAM_KnotVector() : UniformKnots(3, 1, {0, 1});
+        const KAM_KnotVector before(knots);
+        KAM_Curve3d_ptr result;
+        double deviation = 0, w1 = c.weight, w2 = c.weight;
+        const int maxSpans = 8;
+        ApproximateCurveOnKnots(input, knots, result, deviation, 5, maxSpans, 1000, false, false, c.tolerance,
+                                c.fraction, w1, w2);
+        if (c.fits) {
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(std::isfinite(deviation));
+            EXPECT_LE(knots.SpanCount(), maxSpans);
+            EXPECT_LE(knots.Degree(), 5);
+            EXPECT_NEAR(deviation, Hausdorff(*input, *result), 1e-6);
+        } else {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(deviation, KAM_NO_APPROXIMATION);
+            EXPECT_TRUE(knots.Compare(before));
+        }
+    }
+}
+
 }  // namespace

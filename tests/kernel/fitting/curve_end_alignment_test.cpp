@@ -126,6 +126,8 @@ TEST(CurveEndAlignment, TangentStepLegs) {
         {"factor 2: twice the former length along the target", {1, 0, 0}, 2, {0, 1.2, 1.6}},
         {"factor -1: the former length against the target", {0, 0, 2}, -1, {0, -1.2, -1.6}},
         {"factor 0: the projection keeps sense and length along the target", {0, -3, -4}, 0, {0, -3, -4}},
+        {"factor 0, leg at right angles: the former length along the target", {2, 0, 0}, 0, {0, 1.2, 1.6}},
+        {"factor 0, leg 3 degrees off the right angle: the same", {2 * std::cos(0.05235987755982988), -0.6 * 2 * std::sin(0.05235987755982988), -0.8 * 2 * std::sin(0.05235987755982988)}, 0, {0, 1.2, 1.6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
