@@ -660,6 +660,15 @@ bool KAM_SurfaceAlignOperator::Align() {
             for (int end = 0; end < 2; ++end) in.scaleFactors[i][end] = k >= 1 ? ScaleFactors[k - 1][i][end] : 0.0;
         if (!steps[k](in)) return false;
     }
+    // A target with a non-finite value behind its rows makes the steps write non-finite points.
+    const bool weighted = weights.Rows() == grid.Rows() && weights.Columns() == grid.Columns();
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int col = 0; col < grid.Columns(); ++col) {
+            const KAM_Point3d& q = grid(r, col);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
+                (weighted && !std::isfinite(weights(r, col))))
+                return false;
+        }
     if (!work->SetCVs(grid)) return false;
     Result = KAM_Surface_ptr(work);
     return true;

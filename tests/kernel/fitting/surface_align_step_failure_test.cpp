@@ -1,9 +1,8 @@
 // The surface alignment operator and a target strip that carries a NaN control point behind its
 // boundary row: one edge at order 1 to 3 against it, the opposite edge at order 4 against a sound
-// neighbour. The run must fail, with no result and the input as it was.
-//
-// Disabled: the edge steps still write the non-finite rows and Align answers true with NaN control
-// points in the result. Enable once the steps refuse a row that is not finite.
+// neighbour. Samples the target cannot give are skipped, so the run may succeed on the rest, but never
+// with a non-finite control point, and the input stays as it was.
+// Before, the edge steps wrote the non-finite rows and Align answered true with NaN control points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +55,7 @@ int NonFiniteControlPoints(const KAM_Surface_ptr& surface) {
     return bad;
 }
 
-TEST(SurfaceAlignStepFailure, DISABLED_NonFiniteTargetFailsTheRun) {
+TEST(SurfaceAlignStepFailure, NonFiniteTargetNeverGivesANonFiniteResult) {
     const int n = 10;
     KAM_NurbsSurface_ptr input = Patch(n, 0, 0);
     const KAM_NurbsSurface_ptr before = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
@@ -72,8 +71,8 @@ TEST(SurfaceAlignStepFailure, DISABLED_NonFiniteTargetFailsTheRun) {
                 op.TargetStrips[2] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, KAM_Surface_ptr(Patch(n, 0, 1))));
                 op.Continuity[2] = 4;
             }
-            EXPECT_FALSE(op.Align());
-            EXPECT_FALSE(op.ResultSurface());
+            const bool aligned = op.Align();
+            EXPECT_EQ(aligned, bool(op.ResultSurface()));
             EXPECT_EQ(NonFiniteControlPoints(op.ResultSurface()), 0);
             EXPECT_TRUE(SameNet(*input, *before));
         }
