@@ -113,13 +113,15 @@ constexpr double kSagMargin = 2.0;
 constexpr double kBoundSlack = 1e-9;
 // Halvings of an interval whose ends do not bracket a peak while its bound still beats the best.
 constexpr int kMaxSplits = 3;
+constexpr int kMaxValleys = 3;
 constexpr int kCubicProbes = 8;
 constexpr double kCubicShare = 0.25;
 constexpr int kMaxPeakSteps = 40;
 // A piece of curve between samples whose sag exceeds half its chord may hold several local
 // nearest points: it is halved, down to this depth.
-constexpr double kFlatPiece = 0.25;
+constexpr double kFlatPiece = 0.01;
 constexpr int kMaxPieceSplits = 5;
+constexpr double kAnswerCare = 4.0;
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
 template <class P>
@@ -216,6 +218,7 @@ struct GapSide {
     std::vector<P> VX, VY;  // second derivative estimates at the samples
     ChordGroups<P> groupsY;
     mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
+    double care = 1.0;     // a factor on the sags when the closest point is searched
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -270,14 +273,14 @@ struct GapSide {
             self(self, j, t0, tm, y0, ym, 0.25 * sag, depth + 1);
             self(self, j, tm, t1, ym, y1, 0.25 * sag, depth + 1);
         };
-        piece(piece, nearest, ty[nearest], ty[nearest + 1], Y[nearest], Y[nearest + 1], sagY[nearest], 0);
+        piece(piece, nearest, ty[nearest], ty[nearest + 1], Y[nearest], Y[nearest + 1], care * sagY[nearest], 0);
         for (int g = 0; g < int(groupsY.radius.size()); ++g) {
-            const double lower = Norm(p - groupsY.centre[g]) - groupsY.radius[g] - groupsY.sag[g];
+            const double lower = Norm(p - groupsY.centre[g]) - groupsY.radius[g] - care * groupsY.sag[g];
             if (!(lower < gap)) continue;
             for (int j = groupsY.First(g), e = groupsY.End(g, m); j < e; ++j) {
                 if (j == nearest) continue;
-                if (ChordDistance(p, Y[j], Y[j + 1]) - sagY[j] < gap)
-                    piece(piece, j, ty[j], ty[j + 1], Y[j], Y[j + 1], sagY[j], 0);
+                if (ChordDistance(p, Y[j], Y[j + 1]) - care * sagY[j] < gap)
+                    piece(piece, j, ty[j], ty[j + 1], Y[j], Y[j + 1], care * sagY[j], 0);
             }
         }
         return found;
@@ -347,10 +350,14 @@ struct Best {
     }
 };
 
+template <class Side, class P>
+void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, const typename Side::Foot& hi, int depth,
+                    Best<P>& best);
+
 // The peak of the gap inside [lo, hi] of X, whose slopes bracket it: Newton on the slope kept
 // inside the bracket, bisection where a step leaves it or fails to halve.
 template <class Side, class P>
-void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::Foot hi, Best<P>& best) {
+void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::Foot hi, int depth, Best<P>& best) {
     typename Side::Foot f;
     const double stop = KAM_QUERY_PARAMETER_FRACTION * 1e-3 * (hi.t - lo.t);
     double t = lo.t + (hi.t - lo.t) * lo.slope / (lo.slope - hi.slope), previous = hi.t - lo.t;
@@ -358,7 +365,16 @@ void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::F
         if (!(t > lo.t && t < hi.t)) t = 0.5 * (lo.t + hi.t);
         if (!s.At(t, 0, f)) return;
         best.Offer(f, side);
-        (f.slope > 0.0 ? lo : hi) = f;
+        // Rising at both ends of [lo, f], yet lower at f: a peak and a valley between them, and
+        // the same the other way round.
+        const bool rising = f.slope > 0.0;
+        if (depth < kMaxSplits + kMaxValleys && f.gap < (rising ? lo.gap : hi.gap)) {
+            if (rising)
+                SearchInterval(s, side, lo, f, depth + 1, best);
+            else
+                SearchInterval(s, side, f, hi, depth + 1, best);
+        }
+        (rising ? lo : hi) = f;
         const double h = s.Curvature(f);
         double next = h < 0.0 ? t - f.slope / h : 0.5 * (lo.t + hi.t);
         if (!(next > lo.t && next < hi.t) || std::fabs(next - t) > 0.5 * previous) next = 0.5 * (lo.t + hi.t);
@@ -375,7 +391,7 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
                     Best<P>& best) {
     if (!(std::max(lo.gap, hi.gap) + s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
     if (lo.slope > 0.0 && hi.slope < 0.0) {
-        ClimbPeak(s, side, lo, hi, best);
+        ClimbPeak(s, side, lo, hi, depth, best);
         return;
     }
     if (depth >= kMaxSplits) return;
@@ -417,8 +433,8 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     using Foot = typename Side::Foot;
     // The search projects to the standard tolerance, the answer to the fine one.
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0},
-                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0}};
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
     sides[0].DY = sides[1].DX, sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
@@ -509,7 +525,9 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     }
     if (!(best.value >= 0.0)) return out;
     Side& winner = sides[best.side];
+    // The answer's closest point again, to the fine tolerance and with wider sags.
     winner.tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
+    winner.care = kAnswerCare;
     Foot polished;
     if (winner.At(best.t, best.from, polished) && polished.gap <= best.value) {
         best.value = -1.0;
