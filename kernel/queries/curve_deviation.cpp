@@ -115,13 +115,14 @@ constexpr double kBoundSlack = 1e-9;
 constexpr int kMaxSplits = 3;
 constexpr int kMaxValleys = 3;
 constexpr int kCubicProbes = 8;
-constexpr double kCubicShare = 0.25;
+constexpr double kCubicShare = 0.05;
 constexpr int kMaxPeakSteps = 40;
 // A piece of curve between samples whose sag exceeds half its chord may hold several local
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
 constexpr int kMaxPieceSplits = 5;
 constexpr double kAnswerCare = 4.0;
+constexpr double kStepShare = 0.03;
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
 template <class P>
@@ -230,12 +231,21 @@ struct GapSide {
     // nearer than the best so far, nearest first; a piece that bends far from its chord is halved.
     bool Closest(const P& p, Foot& f) const {
         bool found = false;
+        double step = tolerance;
         double gap = KAM_UNSET_VALUE;
         auto newton = [&](double t0, KAM_Interval window, double k) {
             P q{};
             double b = 0.0;
-            if (!Refine(opsY, p, t0, window, tolerance, q, b, true)) return;
-            const double d = Norm(p - q);
+            if (!Refine(opsY, p, t0, window, step, q, b, true)) return;
+            double d = Norm(p - q);
+            // Newton's last step need only be small beside the gap: a foot off by e changes the
+            // distance by about e^2 / gap; a gap below the first guess is refined again.
+            const double fine = std::max(tolerance, kStepShare * d);
+            if (fine < step) {
+                P q2{};
+                double b2 = b;
+                if (Refine(opsY, p, b, window, fine, q2, b2, true)) q = q2, b = b2, d = Norm(p - q);
+            }
             if (found && !(d < gap)) return;
             found = true, gap = d, f.foot = q, f.b = b, f.k = k;
             // The foot's position among the samples, where Newton moved it off its piece.
@@ -252,6 +262,7 @@ struct GapSide {
         int nearest = 0;
         double fraction = 0.0, least = 0.0;
         NearestChord(p, Y, m, groupsY, hint, nearest, fraction, least);
+        step = std::clamp(kStepShare * least, tolerance, KAM_QUERY_POINT_TOLERANCE);
         hint = nearest;
         // The piece of Y over [t0, t1] between points y0 and y1, straying at most `sag` from them.
         auto piece = [&](auto& self, int j, double t0, double t1, const P& y0, const P& y1, double sag, int depth) -> void {
@@ -431,7 +442,6 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
         return out;
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
-    // The search projects to the standard tolerance, the answer to the fine one.
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
     Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0},
                      {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0}};
@@ -506,9 +516,19 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     auto sample = [&](int s, int i, int from) -> const Foot& {
         int& slot = slots[s][from][i];
         if (slot >= 0) return samples[slot];
+        const int other = slots[s][1 - from][i];
         slot = int(samples.size());
         samples.emplace_back();
         Foot& f = samples.back();
+        if (other >= 0) {
+            // The same point and foot: only the derivatives from the other side.
+            f = samples[other];
+            P c{};
+            f.ok = f.ok && sides[s].opsX.Ev2(f.t, c, f.d1, f.d2, from);
+            f.slope = Dot(f.point - f.foot, f.d1);
+            f.ok = f.ok && std::isfinite(f.slope);
+            return f;
+        }
         if (sides[s].At(sides[s].tx[i], from, f)) best.Offer(f, s, from);
         return f;
     };
