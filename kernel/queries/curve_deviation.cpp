@@ -137,7 +137,13 @@ void SagBounds(const KAM_Array<double>& t, const P* v, int n, std::vector<P>& V,
         if (!std::isfinite(Norm(d))) continue;
         V[j] = d, D[j] = Norm(d);
     }
-    if (n >= 3) D[0] = D[1], D[n - 1] = D[n - 2], V[0] = V[1], V[n - 1] = V[n - 2];
+    // At the ends, extrapolated from the two nearest estimates: an end may bend away faster.
+    if (n >= 4) {
+        V[0] = 2.0 * V[1] - V[2], V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+        D[0] = std::max(Norm(V[0]), D[1]), D[n - 1] = std::max(Norm(V[n - 1]), D[n - 2]);
+    } else if (n == 3) {
+        D[0] = D[1], D[n - 1] = D[n - 2], V[0] = V[1], V[n - 1] = V[n - 2];
+    }
     sag.assign(std::max(n - 1, 0), 0.0);
     for (int i = 0; i + 1 < n; ++i) {
         const double h = t[i + 1] - t[i];
@@ -370,11 +376,14 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
 template <class Side, class P>
 void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::Foot hi, int depth, Best<P>& best) {
     typename Side::Foot f;
+    const typename Side::Foot lo0 = lo, hi0 = hi;
     const double stop = KAM_QUERY_PARAMETER_FRACTION * 1e-3 * (hi.t - lo.t);
     double t = lo.t + (hi.t - lo.t) * lo.slope / (lo.slope - hi.slope), previous = hi.t - lo.t;
+    bool climbed = false;
     for (int step = 0; step < kMaxPeakSteps; ++step) {
         if (!(t > lo.t && t < hi.t)) t = 0.5 * (lo.t + hi.t);
         if (!s.At(t, 0, f)) return;
+        climbed = true;
         best.Offer(f, side);
         // Rising at both ends of [lo, f], yet lower at f: a peak and a valley between them, and
         // the same the other way round.
@@ -390,8 +399,13 @@ void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::F
         double next = h < 0.0 ? t - f.slope / h : 0.5 * (lo.t + hi.t);
         if (!(next > lo.t && next < hi.t) || std::fabs(next - t) > 0.5 * previous) next = 0.5 * (lo.t + hi.t);
         previous = std::fabs(next - t);
-        if (previous <= stop || hi.t - lo.t <= stop) return;
+        if (previous <= stop || hi.t - lo.t <= stop) break;
         t = next;
+    }
+    // A peak below an end of the bracket is not its highest: another lies on one side of it.
+    if (climbed && depth < kMaxSplits + kMaxValleys && f.gap < std::max(lo0.gap, hi0.gap)) {
+        SearchInterval(s, side, lo0, f, depth + 1, best);
+        SearchInterval(s, side, f, hi0, depth + 1, best);
     }
 }
 
