@@ -121,6 +121,9 @@ constexpr int kMaxPeakSteps = 40;
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
 constexpr int kMaxPieceSplits = 5;
+// Factors on the sags when closest points are searched: lighter while the gap is searched, wider
+// for the answer.
+constexpr double kSearchCare = 0.75;
 constexpr double kAnswerCare = 4.0;
 constexpr double kStepShare = 0.03;
 
@@ -457,8 +460,8 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0},
-                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, 1.0}};
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
     sides[0].DY = sides[1].DX, sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
