@@ -111,13 +111,16 @@ Deviation<P> RefineDeviation(const Ops& opsA, const Ops& opsB, double a0, double
 constexpr double kSagMargin = 2.0;
 // An interval whose bound beats the best gap so far by no more than this fraction is passed over.
 constexpr double kBoundSlack = 1e-9;
-// Halvings of an interval whose ends do not bracket a peak while its bound still beats the best.
+// Halvings of an interval whose ends do not bracket a peak while its bound still beats the best,
+// and further searches beside a peak found below its bracket's ends.
 constexpr int kMaxSplits = 3;
 constexpr int kMaxValleys = 3;
+// Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
+// this many points), with this share of the sag bound, beats the best.
 constexpr int kCubicProbes = 8;
 constexpr double kCubicShare = 0.05;
 constexpr int kMaxPeakSteps = 40;
-// A piece of curve between samples whose sag exceeds half its chord may hold several local
+// A piece of curve between samples whose sag exceeds a tenth of its chord may hold several local
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
 constexpr int kMaxPieceSplits = 5;
@@ -125,6 +128,7 @@ constexpr int kMaxPieceSplits = 5;
 // for the answer.
 constexpr double kSearchCare = 0.75;
 constexpr double kAnswerCare = 4.0;
+// Newton on the other curve stops when its step is below this share of the gap.
 constexpr double kStepShare = 0.03;
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
@@ -224,7 +228,7 @@ struct GapSide {
     const P* Y;
     int m;
     double tolerance;
-    std::vector<double> DX, DY, sagX, sagY;
+    std::vector<double> DX, sagX, sagY;
     std::vector<P> VX, VY;  // second derivative estimates at the samples
     ChordGroups<P> groupsY;
     mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
@@ -460,12 +464,12 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
-                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
-    sides[0].DY = sides[1].DX, sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
-    sides[1].DY = sides[0].DX, sides[1].sagY = sides[0].sagX, sides[1].VY = sides[0].VX;
+    sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
+    sides[1].sagY = sides[0].sagX, sides[1].VY = sides[0].VX;
     sides[0].groupsY.Build(PB, nB, sides[0].sagY);
     sides[1].groupsY.Build(PA, nA, sides[1].sagY);
     std::vector<Candidate> candidates;
