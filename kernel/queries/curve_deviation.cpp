@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/base/newton.h"
 #include "kernel/nurbs/sampling.h"
@@ -18,15 +19,6 @@ constexpr double kStepBound = 0.25;
 constexpr double kSmallGradient = 1e-5;
 // Half width, as a fraction of the sample range, of the windows of the parameter-matched seedings.
 constexpr double kMatchedWindow = 0.05;
-
-void Scan(const KAM_Point3d& p, const KAM_Point3d* v, int n, double& s, double& d) {
-    KAM_Point3d q;
-    ClosestPointOnPolyline3d(p, v, n, q, &s, &d);
-}
-void Scan(const KAM_Point2d& p, const KAM_Point2d* v, int n, double& s, double& d) {
-    KAM_Point2d q;
-    ClosestPointOnPolyline2d(p, v, n, q, &s, &d);
-}
 
 template <class P>
 struct Deviation {
@@ -114,6 +106,354 @@ Deviation<P> RefineDeviation(const Ops& opsA, const Ops& opsB, double a0, double
     return out;
 }
 
+// Sample points stray from their chords by at most a parametric sag, h^2 / 8 times the curve's
+// second derivative, estimated from second differences of the samples with this margin.
+constexpr double kSagMargin = 2.0;
+// An interval whose bound beats the best gap so far by no more than this fraction is passed over.
+constexpr double kBoundSlack = 1e-9;
+// Halvings of an interval whose ends do not bracket a peak while its bound still beats the best,
+// and further searches beside a peak found below its bracket's ends.
+constexpr int kMaxSplits = 3;
+constexpr int kMaxValleys = 3;
+// Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
+// this many points), with this share of the sag bound, beats the best.
+constexpr int kCubicProbes = 8;
+constexpr double kCubicShare = 0.05;
+constexpr int kMaxPeakSteps = 40;
+// A piece of curve between samples whose sag exceeds a tenth of its chord may hold several local
+// nearest points: it is halved, down to this depth.
+constexpr double kFlatPiece = 0.01;
+constexpr int kMaxPieceSplits = 5;
+// Factors on the sags when closest points are searched: lighter while the gap is searched, wider
+// for the answer.
+constexpr double kSearchCare = 0.75;
+constexpr double kAnswerCare = 4.0;
+// Newton on the other curve stops when its step is below this share of the gap.
+constexpr double kStepShare = 0.03;
+
+// Second derivative estimates at the samples, and from them each interval's sag bound.
+template <class P>
+void SagBounds(const KAM_Array<double>& t, const P* v, int n, std::vector<P>& V, std::vector<double>& D,
+               std::vector<double>& sag) {
+    D.assign(std::max(n, 0), 0.0);
+    V.assign(std::max(n, 0), P{});
+    for (int j = 1; j + 1 < n; ++j) {
+        const double h0 = t[j] - t[j - 1], h1 = t[j + 1] - t[j];
+        if (!(h0 > 0.0) || !(h1 > 0.0)) continue;
+        const P d = (2.0 / (h0 + h1)) * ((1.0 / h1) * (v[j + 1] - v[j]) - (1.0 / h0) * (v[j] - v[j - 1]));
+        if (!std::isfinite(Norm(d))) continue;
+        V[j] = d, D[j] = Norm(d);
+    }
+    // At the ends, extrapolated from the two nearest estimates: an end may bend away faster.
+    if (n >= 4) {
+        V[0] = 2.0 * V[1] - V[2], V[n - 1] = 2.0 * V[n - 2] - V[n - 3];
+        D[0] = std::max(Norm(V[0]), D[1]), D[n - 1] = std::max(Norm(V[n - 1]), D[n - 2]);
+    } else if (n == 3) {
+        D[0] = D[1], D[n - 1] = D[n - 2], V[0] = V[1], V[n - 1] = V[n - 2];
+    }
+    sag.assign(std::max(n - 1, 0), 0.0);
+    for (int i = 0; i + 1 < n; ++i) {
+        const double h = t[i + 1] - t[i];
+        double top = 0.0;
+        for (int j = std::max(i - 1, 0); j <= std::min(i + 2, n - 1); ++j) top = std::max(top, D[j]);
+        sag[i] = kSagMargin * 0.125 * h * h * top;
+    }
+}
+
+// Runs of kGroup chords of a polyline inside bounding balls, with the largest sag of each run, so
+// that a scan passes over the runs that cannot hold the nearest chord.
+constexpr int kGroup = 8;
+
+template <class P>
+struct ChordGroups {
+    std::vector<P> centre;
+    std::vector<double> radius, sag;
+    void Build(const P* v, int n, const std::vector<double>& chordSag) {
+        const int groups = n > 1 ? (n - 2) / kGroup + 1 : 0;
+        centre.assign(groups, P{}), radius.assign(groups, 0.0), sag.assign(groups, 0.0);
+        for (int g = 0; g < groups; ++g) {
+            const int j0 = g * kGroup, j1 = std::min(j0 + kGroup, n - 1);
+            P c = v[j0];
+            for (int j = j0 + 1; j <= j1; ++j) c = c + v[j];
+            c = (1.0 / (j1 - j0 + 1)) * c;
+            double r = 0.0, top = 0.0;
+            for (int j = j0; j <= j1; ++j) r = std::max(r, Norm(v[j] - c));
+            for (int j = j0; j < j1; ++j) top = std::max(top, chordSag[j]);
+            centre[g] = c, radius[g] = r, sag[g] = top;
+        }
+    }
+    // The chords of group g.
+    static int First(int g) { return g * kGroup; }
+    static int End(int g, int n) { return std::min(g * kGroup + kGroup, n - 1); }
+};
+
+// The nearest point of the polyline v (n > 1 points) to p: its chord, fraction and distance.
+template <class P>
+void NearestChord(const P& p, const P* v, int n, const ChordGroups<P>& groups, int hint, int& chord, double& u,
+                  double& distance) {
+    double best = KAM_UNSET_VALUE;  // squared
+    chord = 0, u = 0.0;
+    auto scan = [&](int g) {
+        for (int j = ChordGroups<P>::First(g), e = ChordGroups<P>::End(g, n); j < e; ++j) {
+            const P ab = v[j + 1] - v[j], ap = p - v[j];
+            const double l2 = Dot(ab, ab);
+            double f = l2 > 0.0 ? Dot(ap, ab) / l2 : 0.0;
+            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+            const double d2 = Norm2(ap - f * ab);
+            if (d2 < best) best = d2, chord = j, u = f;
+        }
+    };
+    const int count = int(groups.radius.size());
+    const int first = std::clamp(hint / kGroup, 0, count - 1);
+    scan(first);
+    for (int g = 0; g < count; ++g) {
+        if (g == first) continue;
+        const double lower = Norm(p - groups.centre[g]) - groups.radius[g];
+        if (lower > 0.0 && lower * lower >= best) continue;
+        scan(g);
+    }
+    distance = std::sqrt(best);
+}
+
+// The one-sided gap from curve X (samples tx, X) to curve Y (samples ty, Y): the distance from a
+// point of X to its closest point on Y, maximised along X.
+template <class Ops, class P>
+struct GapSide {
+    const Ops& opsX;
+    const Ops& opsY;
+    const KAM_Array<double>& tx;
+    const P* X;
+    int n;
+    const KAM_Array<double>& ty;
+    const P* Y;
+    int m;
+    double tolerance;
+    std::vector<double> DX, sagX, sagY;
+    std::vector<P> VX, VY;  // second derivative estimates at the samples
+    ChordGroups<P> groupsY;
+    mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
+    double care = 1.0;     // a factor on the sags when the closest point is searched
+
+    struct Foot {
+        P point{}, foot{}, d1{}, d2{};
+        double t = 0.0, b = 0.0, k = 0.0, gap = -1.0, slope = 0.0;
+        bool ok = false, done = false;
+    };
+
+    // The closest point of Y to p, global: every chord of Y's polyline that, less its sag, comes
+    // nearer than the best so far, nearest first; a piece that bends far from its chord is halved.
+    bool Closest(const P& p, Foot& f) const {
+        bool found = false;
+        double step = tolerance;
+        double gap = KAM_UNSET_VALUE;
+        auto newton = [&](double t0, KAM_Interval window, double k) {
+            P q{};
+            double b = 0.0;
+            if (!Refine(opsY, p, t0, window, step, q, b, true)) return;
+            double d = Norm(p - q);
+            // Newton's last step need only be small beside the gap: a foot off by e changes the
+            // distance by about e^2 / gap; a gap below the first guess is refined again.
+            const double fine = std::max(tolerance, kStepShare * d);
+            if (fine < step) {
+                P q2{};
+                double b2 = b;
+                if (Refine(opsY, p, b, window, fine, q2, b2, true)) q = q2, b = b2, d = Norm(p - q);
+            }
+            if (found && !(d < gap)) return;
+            found = true, gap = d, f.foot = q, f.b = b, f.k = k;
+            // The foot's position among the samples, where Newton moved it off its piece.
+            if (m > 1 && (b < ty[int(k)] || b > ty[std::min(int(k) + 1, m - 1)])) {
+                const double* first = ty.GetData();
+                const int j = std::clamp(int(std::upper_bound(first, first + m, b) - first) - 1, 0, m - 2);
+                f.k = j + std::clamp((b - ty[j]) / (ty[j + 1] - ty[j]), 0.0, 1.0);
+            }
+        };
+        if (m == 1) {
+            newton(ty[0], KAM_Interval(), 0.0);
+            return found;
+        }
+        int nearest = 0;
+        double fraction = 0.0, least = 0.0;
+        NearestChord(p, Y, m, groupsY, hint, nearest, fraction, least);
+        step = std::clamp(kStepShare * least, tolerance, KAM_QUERY_POINT_TOLERANCE);
+        hint = nearest;
+        // The piece of Y over [t0, t1] between points y0 and y1, straying at most `sag` from them.
+        auto piece = [&](auto& self, int j, double t0, double t1, const P& y0, const P& y1, double sag, int depth) -> void {
+            if (found && !(ChordDistance(p, y0, y1) - sag < gap)) return;
+            const P ab = y1 - y0;
+            const double l2 = Dot(ab, ab);
+            if (depth >= kMaxPieceSplits || !(sag * sag > kFlatPiece * l2)) {
+                const double u = l2 > 0.0 ? std::clamp(Dot(p - y0, ab) / l2, 0.0, 1.0) : 0.0;
+                const double t = t0 + u * (t1 - t0);
+                // A flat chord at full length is searched together with its neighbours.
+                KAM_Interval window(t0, t1);
+                if (depth == 0) window = KAM_Interval(ty[std::max(j - 1, 0)], ty[std::min(j + 2, m - 1)]);
+                newton(t, window, std::clamp(j + (t - ty[j]) / (ty[j + 1] - ty[j]), 0.0, m - 1.0));
+                return;
+            }
+            const double tm = 0.5 * (t0 + t1);
+            P ym{}, d1{}, d2{};
+            if (!opsY.Ev2(tm, ym, d1, d2, 0)) return;
+            self(self, j, t0, tm, y0, ym, 0.25 * sag, depth + 1);
+            self(self, j, tm, t1, ym, y1, 0.25 * sag, depth + 1);
+        };
+        piece(piece, nearest, ty[nearest], ty[nearest + 1], Y[nearest], Y[nearest + 1], care * sagY[nearest], 0);
+        for (int g = 0; g < int(groupsY.radius.size()); ++g) {
+            const double lower = Norm(p - groupsY.centre[g]) - groupsY.radius[g] - care * groupsY.sag[g];
+            if (!(lower < gap)) continue;
+            for (int j = groupsY.First(g), e = groupsY.End(g, m); j < e; ++j) {
+                if (j == nearest) continue;
+                if (ChordDistance(p, Y[j], Y[j + 1]) - care * sagY[j] < gap)
+                    piece(piece, j, ty[j], ty[j + 1], Y[j], Y[j + 1], care * sagY[j], 0);
+            }
+        }
+        return found;
+    }
+
+    // The gap at parameter t of X (derivatives from side `side`) and the slope of half its square.
+    bool At(double t, int side, Foot& f) const {
+        f.ok = false, f.done = true;
+        if (!opsX.Ev2(t, f.point, f.d1, f.d2, side) || !Closest(f.point, f)) return false;
+        f.t = t;
+        f.gap = Norm(f.point - f.foot);
+        f.slope = Dot(f.point - f.foot, f.d1);
+        f.ok = std::isfinite(f.gap) && std::isfinite(f.slope);
+        return f.ok;
+    }
+
+    // The second derivative of half the squared gap at f, the foot moving with the point.
+    double Curvature(const Foot& f) const {
+        P q{}, q1{}, q2{};
+        const P &c1 = f.d1, &c2 = f.d2;
+        if (!opsY.Ev2(f.b, q, q1, q2, 0)) return 0.0;
+        const P d = f.point - f.foot;
+        double h = Dot(c1, c1) + Dot(d, c2);
+        const KAM_Interval domain = opsY.Domain();
+        const double hb = Dot(q1, q1) - Dot(d, q2);
+        if (f.b > domain.Min() && f.b < domain.Max() && hb > 0.0) {
+            const double w = Dot(c1, q1);
+            h -= w * w / hb;
+        }
+        return h;
+    }
+
+    // Y's second derivative estimate at polyline position k.
+    P SecondAt(double k) const {
+        const int j = std::clamp(int(std::floor(k)), 0, m - 1), j1 = std::min(j + 1, m - 1);
+        const double u = std::clamp(k - j, 0.0, 1.0);
+        return (1.0 - u) * VY[j] + u * VY[j1];
+    }
+
+    // How far the gap may rise above the higher end of [lo, hi] of X: between the ends, X and Y
+    // (at the feet moving linearly) stray from their chords by h^2 X'' / 8 and db^2 Y'' / 8, and
+    // only their difference counts, with the change of either along the interval.
+    double Slack(const Foot& lo, const Foot& hi) const {
+        const double h = hi.t - lo.t, db = hi.b - lo.b, h2 = h * h, b2 = db * db;
+        const P ylo = SecondAt(lo.k), yhi = SecondAt(hi.k);
+        const double differ = std::max(Norm(h2 * lo.d2 - b2 * ylo), Norm(h2 * hi.d2 - b2 * yhi));
+        const double change = h2 * Norm(lo.d2 - hi.d2) + b2 * Norm(ylo - yhi);
+        return kSagMargin * 0.125 * (differ + change);
+    }
+};
+
+// The largest gap found on either side, with its points and parameters on A and B.
+template <class P>
+struct Best {
+    double value = -1.0, t = 0.0;
+    int side = 0, from = 0;
+    Deviation<P> at;
+    template <class Foot>
+    void Offer(const Foot& f, int onSide, int fromSide = 0) {
+        if (!f.ok || !(f.gap > value)) return;
+        value = f.gap, t = f.t, side = onSide, from = fromSide;
+        if (side == 0)
+            at.pa = f.point, at.pb = f.foot, at.a = f.t, at.b = f.b;
+        else
+            at.pa = f.foot, at.pb = f.point, at.a = f.b, at.b = f.t;
+        at.value = f.gap;
+    }
+};
+
+template <class Side, class P>
+void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, const typename Side::Foot& hi, int depth,
+                    Best<P>& best);
+
+// The peak of the gap inside [lo, hi] of X, whose slopes bracket it: Newton on the slope kept
+// inside the bracket, bisection where a step leaves it or fails to halve.
+template <class Side, class P>
+void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::Foot hi, int depth, Best<P>& best) {
+    typename Side::Foot f;
+    const typename Side::Foot lo0 = lo, hi0 = hi;
+    const double stop = KAM_QUERY_PARAMETER_FRACTION * 1e-3 * (hi.t - lo.t);
+    double t = lo.t + (hi.t - lo.t) * lo.slope / (lo.slope - hi.slope), previous = hi.t - lo.t;
+    bool climbed = false;
+    for (int step = 0; step < kMaxPeakSteps; ++step) {
+        if (!(t > lo.t && t < hi.t)) t = 0.5 * (lo.t + hi.t);
+        if (!s.At(t, 0, f)) return;
+        climbed = true;
+        best.Offer(f, side);
+        // Rising at both ends of [lo, f], yet lower at f: a peak and a valley between them, and
+        // the same the other way round.
+        const bool rising = f.slope > 0.0;
+        if (depth < kMaxSplits + kMaxValleys && f.gap < (rising ? lo.gap : hi.gap)) {
+            if (rising)
+                SearchInterval(s, side, lo, f, depth + 1, best);
+            else
+                SearchInterval(s, side, f, hi, depth + 1, best);
+        }
+        (rising ? lo : hi) = f;
+        const double h = s.Curvature(f);
+        double next = h < 0.0 ? t - f.slope / h : 0.5 * (lo.t + hi.t);
+        if (!(next > lo.t && next < hi.t) || std::fabs(next - t) > 0.5 * previous) next = 0.5 * (lo.t + hi.t);
+        previous = std::fabs(next - t);
+        if (previous <= stop || hi.t - lo.t <= stop) break;
+        t = next;
+    }
+    // A peak below an end of the bracket is not its highest: another lies on one side of it.
+    if (climbed && depth < kMaxSplits + kMaxValleys && f.gap < std::max(lo0.gap, hi0.gap)) {
+        SearchInterval(s, side, lo0, f, depth + 1, best);
+        SearchInterval(s, side, f, hi0, depth + 1, best);
+    }
+}
+
+// The interval [lo, hi] of X (ends evaluated, slopes from inside the interval), searched while its
+// bound beats the best gap: a bracketed peak is climbed, else the interval is halved.
+template <class Side, class P>
+void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, const typename Side::Foot& hi, int depth,
+                    Best<P>& best) {
+    if (!(std::max(lo.gap, hi.gap) + s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    if (lo.slope > 0.0 && hi.slope < 0.0) {
+        ClimbPeak(s, side, lo, hi, depth, best);
+        return;
+    }
+    if (depth >= kMaxSplits) return;
+    // Ends that do not bracket a peak: a hidden one must show in the cubic through the ends' gaps
+    // and slopes, give or take a share of the bound.
+    const double h = hi.t - lo.t;
+    const double s0 = lo.gap > 0.0 ? h * lo.slope / lo.gap : 0.0, s1 = hi.gap > 0.0 ? h * hi.slope / hi.gap : 0.0;
+    double cubic = std::max(lo.gap, hi.gap);
+    for (int i = 1; i < kCubicProbes; ++i) {
+        const double u = double(i) / kCubicProbes, v = 1.0 - u;
+        cubic = std::max(cubic, (1.0 + 2.0 * u) * v * v * lo.gap + u * v * v * s0 + (3.0 - 2.0 * u) * u * u * hi.gap -
+                                    u * u * v * s1);
+    }
+    if (!(cubic + kCubicShare * s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    typename Side::Foot mid;
+    if (!s.At(0.5 * (lo.t + hi.t), 0, mid)) return;
+    best.Offer(mid, side);
+    SearchInterval(s, side, lo, mid, depth + 1, best);
+    SearchInterval(s, side, mid, hi, depth + 1, best);
+}
+
+struct Candidate {
+    double bound;
+    int side, i;
+};
+
+// Both one-sided gaps from the samples: each sample's distance to the other polyline bounds the
+// gap over its intervals (with the sags of both curves and the height of the other polyline
+// between the feet); the intervals are searched from the highest bound down while it can beat the
+// best true gap found.
 template <class Ops, class P>
 Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
                            const P* PA, int nA, const P* PB, int nB) {
@@ -121,50 +461,120 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     if (!opsA.curve.IsValid() || !opsB.curve.IsValid() || nA <= 0 || nB <= 0 || pA.GetCount() != nA ||
         pB.GetCount() != nB)
         return out;
-    double maximum = -1.0, aStar = KAM_UNSET_VALUE, bStar = KAM_UNSET_VALUE;
-    P atA{}, atB{};
-    KAM_Interval wA, wB;
-    // A sample within the largest deviation so far of the other polyline cannot raise it: such
-    // samples are passed over before the full scan, searched from the last foot outward.
-    int near = 0;
-    for (int i = 0; i < nA; ++i) {
-        if (maximum >= 0.0 && PolylineWithin(PA[i], PB, nB, near, maximum)) continue;
-        double k = 0.0, e = 0.0;
-        Scan(PA[i], PB, nB, k, e);
-        near = int(k);
-        if (!(e > maximum)) continue;
-        KAM_Interval window = ParameterWindowAtSample(pB, k, 1);
-        P f{};
-        double t = 0.0, g = 0.0;
-        if (!Project(opsB, PA[i], ParameterAtSamplePosition(pB, k), window, f, t, g) || !(g > maximum)) continue;
-        maximum = g, atA = PA[i], atB = f, aStar = pA[i], bStar = t;
-        wA = ParameterWindowAtSampleIndex(pA, i), wB = window;
+    using Side = GapSide<Ops, P>;
+    using Foot = typename Side::Foot;
+    const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
+    SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
+    SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
+    sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
+    sides[1].sagY = sides[0].sagX, sides[1].VY = sides[0].VX;
+    sides[0].groupsY.Build(PB, nB, sides[0].sagY);
+    sides[1].groupsY.Build(PA, nA, sides[1].sagY);
+    std::vector<Candidate> candidates;
+    // The samples evaluated, few of them: slots, -1 until evaluated.
+    std::vector<int> slots[2][2];
+    std::vector<Foot> samples;
+    samples.reserve(2 * (nA + nB));
+    double top = -1.0;
+    int topSide = 0, topIndex = 0;
+    std::vector<double> e, k, near, off, b;
+    std::vector<P> feet;
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = sides[s];
+        e.resize(side.n), k.resize(side.n), feet.resize(side.n), near.resize(side.n), off.resize(side.n);
+        b.resize(side.n);
+        slots[s][0].assign(side.n, -1), slots[s][1].assign(side.n, -1);
+        for (int i = 0; i < side.n; ++i) {
+            if (side.m == 1) {
+                feet[i] = side.Y[0], k[i] = 0.0, e[i] = Norm(side.X[i] - side.Y[0]);
+            } else {
+                int j = 0;
+                double u = 0.0;
+                NearestChord(side.X[i], side.Y, side.m, side.groupsY, i > 0 ? int(k[i - 1]) : 0, j, u, e[i]);
+                k[i] = j + u, feet[i] = side.Y[j] + u * (side.Y[j + 1] - side.Y[j]);
+            }
+            if (e[i] > top) top = e[i], topSide = s, topIndex = i;
+            // The foot moved from the chord onto the curve as the second derivative estimate
+            // has it, and how far that estimate may be off.
+            const int j = std::clamp(int(std::floor(k[i])), 0, std::max(side.m - 2, 0));
+            const int j1 = std::min(j + 1, side.m - 1);
+            const double u = std::clamp(k[i] - j, 0.0, 1.0), hj = side.ty[j1] - side.ty[j];
+            near[i] = Norm(side.X[i] - (feet[i] - (0.5 * u * (1.0 - u) * hj * hj) * side.SecondAt(k[i])));
+            off[i] = 0.125 * hj * hj * Norm(side.VY[j] - side.VY[j1]);
+            b[i] = ParameterAtSamplePosition(side.ty, k[i]);
+        }
+        for (int i = 0; i + 1 < side.n; ++i) {
+            const double k0 = std::min(k[i], k[i + 1]), k1 = std::max(k[i], k[i + 1]);
+            const int j0 = std::max(int(std::floor(k0)), 0), j1 = std::min(int(std::ceil(k1)), side.m - 1);
+            double bound = 0.0;
+            if (j1 - j0 <= 2) {
+                // Feet on neighbouring chords: the sags of both curves between the samples, of
+                // which only the difference counts.
+                const double h = side.tx[i + 1] - side.tx[i], db = b[i + 1] - b[i], h2 = h * h, b2 = db * db;
+                const P y0 = side.SecondAt(k[i]), y1 = side.SecondAt(k[i + 1]);
+                const double differ =
+                    std::max(Norm(h2 * side.VX[i] - b2 * y0), Norm(h2 * side.VX[i + 1] - b2 * y1));
+                const double change = h2 * Norm(side.VX[i] - side.VX[i + 1]) + b2 * Norm(y0 - y1);
+                bound = std::max(near[i], near[i + 1]) + kSagMargin * (0.125 * (differ + change) + off[i] + off[i + 1]);
+            } else {
+                // The feet far apart on the other polyline: its path between them, by its
+                // vertices' distance from the join of the feet, and both curves' sags.
+                double height = 0.0, sagY = 0.0;
+                for (int j = j0 + 1; j < j1; ++j)
+                    height = std::max(height, ChordDistance(side.Y[j], feet[i], feet[i + 1]));
+                for (int j = std::max(j0 - 1, 0); j <= std::min(j1, side.m - 2); ++j)
+                    sagY = std::max(sagY, side.sagY[j]);
+                bound = std::max(e[i], e[i + 1]) + side.sagX[i] + sagY + height;
+            }
+            if (std::isfinite(bound)) candidates.push_back({bound, s, i});
+        }
     }
-    near = 0;
-    for (int j = 0; j < nB; ++j) {
-        if (maximum >= 0.0 && PolylineWithin(PB[j], PA, nA, near, maximum)) continue;
-        double k = 0.0, e = 0.0;
-        Scan(PB[j], PA, nA, k, e);
-        near = int(k);
-        if (!(e > maximum)) continue;
-        KAM_Interval window = ParameterWindowAtSample(pA, k, 1);
-        P f{};
-        double t = 0.0, g = 0.0;
-        if (!Project(opsA, PB[j], ParameterAtSamplePosition(pA, k), window, f, t, g) || !(g > maximum)) continue;
-        maximum = g, atA = f, atB = PB[j], aStar = t, bStar = pB[j];
-        wA = window, wB = ParameterWindowAtSampleIndex(pB, j);
+    if (!(top >= 0.0)) return out;
+    Best<P> best;
+    // A sample's gap with the slope from one side, evaluated once.
+    auto sample = [&](int s, int i, int from) -> const Foot& {
+        int& slot = slots[s][from][i];
+        if (slot >= 0) return samples[slot];
+        const int other = slots[s][1 - from][i];
+        slot = int(samples.size());
+        samples.emplace_back();
+        Foot& f = samples.back();
+        if (other >= 0) {
+            // The same point and foot: only the derivatives from the other side.
+            f = samples[other];
+            P c{};
+            f.ok = f.ok && sides[s].opsX.Ev2(f.t, c, f.d1, f.d2, from);
+            f.slope = Dot(f.point - f.foot, f.d1);
+            f.ok = f.ok && std::isfinite(f.slope);
+            return f;
+        }
+        if (sides[s].At(sides[s].tx[i], from, f)) best.Offer(f, s, from);
+        return f;
+    };
+    (void)sample(topSide, topIndex, 0);  // seeds the best gap; its slope is used later if at all
+    for (int s = 0; s < 2; ++s)
+        if (sides[s].n == 1) (void)sample(s, 0, 0);  // a single sample has no interval to search
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& x, const Candidate& y) { return x.bound > y.bound; });
+    for (const Candidate& c : candidates) {
+        if (!(c.bound > best.value * (1.0 + kBoundSlack))) break;
+        const Foot& lo = sample(c.side, c.i, 1);
+        const Foot& hi = sample(c.side, c.i + 1, 0);
+        if (lo.ok && hi.ok) SearchInterval(sides[c.side], c.side, lo, hi, 0, best);
     }
-    if (!KAM_IsSet(aStar)) return out;
-    // The winner stands when the connecting vector is stationary along both curves from both sides.
-    const P d = atB - atA;
-    P c{}, am{}, ap{}, bm{}, bp{}, unused{};
-    if (opsA.Ev2(aStar, c, am, unused, 0) && opsA.Ev2(aStar, c, ap, unused, 1) && opsB.Ev2(bStar, c, bm, unused, 0) &&
-        opsB.Ev2(bStar, c, bp, unused, 1) && Dot(d, am) <= KAM_ZERO_TOLERANCE && Dot(d, ap) >= -KAM_ZERO_TOLERANCE &&
-        Dot(d, bm) >= -KAM_ZERO_TOLERANCE && Dot(d, bp) <= KAM_ZERO_TOLERANCE) {
-        out.pa = atA, out.pb = atB, out.a = aStar, out.b = bStar, out.value = maximum;
-        return out;
+    if (!(best.value >= 0.0)) return out;
+    Side& winner = sides[best.side];
+    // The answer's closest point again, to the fine tolerance and with wider sags.
+    winner.tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
+    winner.care = kAnswerCare;
+    Foot polished;
+    if (winner.At(best.t, best.from, polished) && polished.gap <= best.value) {
+        best.value = -1.0;
+        best.Offer(polished, best.side, best.from);
     }
-    return RefineDeviation<Ops, P>(opsA, opsB, aStar, bStar, wA, wB);
+    return best.at;
 }
 
 KAM_Interval MatchedWindow(const KAM_Interval& range, double s) {

@@ -24,8 +24,9 @@ double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM
                                             double b0, KAM_Interval& windowA, KAM_Interval& windowB,
                                             KAM_Point2d* pointA, KAM_Point2d* pointB, double* a, double* b);
 
-// No correspondence: every sample of each curve is projected onto the other curve near its
-// polyline projection.
+// No correspondence, the two-sided largest gap: every interval between samples of either curve
+// whose bound (the samples' distances to the other polyline and both curves' sags) can beat the
+// best gap found is searched for a peak, each gap measured to the global closest point.
 double MaxDeviationBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, const KAM_Array<double>& pA,
                                    const KAM_Array<double>& pB, const KAM_ObjectArray<KAM_Point3d>& PA,
                                    const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA, KAM_Point3d* pointB,
