@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -414,6 +415,71 @@ TEST(FilletComputation, ClosedMarchOpensAtAGap) {
         EXPECT_GT(length, loop - (k.L - k.end) - 0.5);
         EXPECT_LT(length, loop);
     }
+}
+
+// A march opened at a gap of side 1's wall, with `along` the position of a wall point along the wall
+// near the gap (not a number away from it) and [lo, hi] the gap: the ends touch the gap's two edges,
+// no contact lies in the gap and no step between stations spans it.
+void ExpectOpenAtTheGap(const KAM_FilletSurfaceCreator& c, const std::function<double(const KAM_Point3d&)>& along,
+                        double lo, double hi) {
+    const double r = c.m_radius;
+    const int n = c.m_stationParams.GetCount();
+    ASSERT_GE(n, 4);
+    EXPECT_FALSE(c.m_closed);
+    ExpectStationsTouch(c);
+    double ends[2] = {along(c.m_contactPoints[1][0]), along(c.m_contactPoints[1][n - 1])};
+    if (ends[0] > ends[1]) std::swap(ends[0], ends[1]);
+    EXPECT_NEAR(ends[0], lo, 0.02 * r);
+    EXPECT_NEAR(ends[1], hi, 0.02 * r);
+    const double middle = 0.5 * (lo + hi);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const double x = along(c.m_contactPoints[1][k]);
+        if (!std::isfinite(x)) continue;
+        EXPECT_FALSE(x > lo + 1e-3 && x < hi - 1e-3) << x;
+        if (k == 0) continue;
+        const double w = along(c.m_contactPoints[1][k - 1]);
+        // A jump of many steps is where `along` wraps, far from the gap.
+        if (std::isfinite(w) && std::fabs(x - w) < 5.0 * r) {
+            EXPECT_FALSE((w - middle) * (x - middle) < 0.0) << w << " to " << x;
+        }
+    }
+}
+
+TEST(FilletComputation, ClosedMarchOpensAtTheGapItself) {
+    // The wall of a cylinder split by a gap: the fillet runs round from one edge of the gap to the
+    // other, whichever way the march crossed it.
+    const double R = 3.0, r = 1.0;
+    for (double arc : {0.05, 0.2, 0.45}) {
+        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI}) {
+            SCOPED_TRACE(arc);
+            SCOPED_TRACE(split);
+            KAM_FilletSurfaceCreator creator;
+            SplitCylinderOnAFloor(creator, R, r, split, arc);
+            creator.ComputeFillet();
+            // Arc length on the wall from the angle opposite the gap.
+            const auto along = [&](const KAM_Point3d& p) {
+                double t = std::atan2(p.y, p.x);
+                while (t < split - KAM_PI) t += 2 * KAM_PI;
+                while (t > split + KAM_PI) t -= 2 * KAM_PI;
+                return R * t;
+            };
+            ExpectOpenAtTheGap(creator, along, R * split, R * split + arc);
+        }
+    }
+    // The stadium's straight wall with a gap of 0.2 before the narrow face ahead of the half
+    // cylinder: the narrow face stays in the fillet.
+    const double a = 3.0, L = 2.3, end = 1.8, s0 = 2.0;
+    KAM_FilletSurfaceCreator creator;
+    StadiumWithAGap(creator, a, L, end, s0, r);
+    creator.ComputeFillet();
+    const auto along = [&](const KAM_Point3d& p) {
+        return std::fabs(p.x - a) < 1e-6 && p.y > -L && p.y < L + 1e-6 ? p.y : std::numeric_limits<double>::quiet_NaN();
+    };
+    ExpectOpenAtTheGap(creator, along, end, s0);
+    bool narrow = false;
+    for (int k = 0; k < creator.m_stationParams.GetCount(); ++k) narrow = narrow || creator.m_contactFace[1][k] == 4;
+    EXPECT_TRUE(narrow);
 }
 
 }  // namespace
