@@ -483,3 +483,43 @@ TEST(FilletComputation, ClosedMarchOpensAtTheGapItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilletComputation, OpenMarchEndsAtTheGap) {
+    // The floor in two faces with a gap across the fillet's path: the fillet stops at an edge of
+    // the gap instead of spanning it, started on either side.
+    const double r = 2.0, edge = 4.3;
+    for (double w : {0.1, 0.4}) {
+        for (double start : {2.0, 8.0}) {
+            SCOPED_TRACE(w);
+            SCOPED_TRACE(start);
+            KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
+            KAM_FilletSurfaceCreator creator;
+            creator.SetFaces(0, floor);
+            creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+            KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
+            creator.ComputeStartPoints(points, vectors);
+            creator.m_radius = r;
+            creator.ComputeFillet();
+            const int n = creator.m_stationParams.GetCount();
+            ASSERT_GE(n, 2);
+            EXPECT_FALSE(creator.m_closed);
+            ExpectStationsTouch(creator);
+            double ends[2] = {creator.m_contactPoints[0][0].y, creator.m_contactPoints[0][n - 1].y};
+            if (ends[0] > ends[1]) std::swap(ends[0], ends[1]);
+            // One end at a far end of the floor, the other at the gap's edge on the same side.
+            if (ends[1] < edge + 0.5 * w) {
+                EXPECT_NEAR(ends[0], 0.0, 1e-3);
+                EXPECT_NEAR(ends[1], edge, 0.02 * r);
+            } else {
+                EXPECT_NEAR(ends[0], edge + w, 0.02 * r);
+                EXPECT_NEAR(ends[1], 10.0, 1e-3);
+            }
+        }
+    }
+}
+
+}  // namespace
