@@ -381,7 +381,9 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
             !EdgePoint(creator, e, B.face[e], cubic, differ, wrapped < 0 ? -1 : OppositeSide(wrapped), edgeB, uvB,
                        indexB))
             continue;
-        const bool gap = differ && !CloseEdgeGap(creator, e, A.face[e], B.face[e], edgeA, uvA, edgeB, uvB);
+        // Across the ends of one face the edge points meet only where the face closes on itself.
+        const bool gap = differ ? !CloseEdgeGap(creator, e, A.face[e], B.face[e], edgeA, uvA, edgeB, uvB)
+                                : Distance2(edgeA, edgeB) > (kGapShare * r) * (kGapShare * r);
         KAM_FilletStation ball = A;
         const double sa = A.flip[e] ? -1.0 : 1.0, sb = B.flip[e] ? -1.0 : 1.0;
         const KAM_Surface& faceA = *creator.m_surfaces[e][A.face[e]];

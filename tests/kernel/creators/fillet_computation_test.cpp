@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -446,25 +447,29 @@ void ExpectOpenAtTheGap(const KAM_FilletSurfaceCreator& c, const std::function<d
     }
 }
 
+// Arc length on a cylinder wall of radius R about the z axis, from the angle opposite `split`.
+std::function<double(const KAM_Point3d&)> AlongWall(double R, double split) {
+    return [R, split](const KAM_Point3d& p) {
+        double t = std::atan2(p.y, p.x);
+        while (t < split - KAM_PI) t += 2 * KAM_PI;
+        while (t > split + KAM_PI) t -= 2 * KAM_PI;
+        return R * t;
+    };
+}
+
 TEST(FilletComputation, ClosedMarchOpensAtTheGapItself) {
     // The wall of a cylinder split by a gap: the fillet runs round from one edge of the gap to the
     // other, whichever way the march crossed it.
     const double R = 3.0, r = 1.0;
     for (double arc : {0.05, 0.2, 0.45}) {
-        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI}) {
+        // At 0.1 the first face is narrower than a step, just after the seam of the second.
+        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI, 0.1}) {
             SCOPED_TRACE(arc);
             SCOPED_TRACE(split);
             KAM_FilletSurfaceCreator creator;
             SplitCylinderOnAFloor(creator, R, r, split, arc);
             creator.ComputeFillet();
-            // Arc length on the wall from the angle opposite the gap.
-            const auto along = [&](const KAM_Point3d& p) {
-                double t = std::atan2(p.y, p.x);
-                while (t < split - KAM_PI) t += 2 * KAM_PI;
-                while (t > split + KAM_PI) t -= 2 * KAM_PI;
-                return R * t;
-            };
-            ExpectOpenAtTheGap(creator, along, R * split, R * split + arc);
+            ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
         }
     }
     // The stadium's straight wall with a gap of 0.2 before the narrow face ahead of the half
@@ -481,10 +486,6 @@ TEST(FilletComputation, ClosedMarchOpensAtTheGapItself) {
     for (int k = 0; k < creator.m_stationParams.GetCount(); ++k) narrow = narrow || creator.m_contactFace[1][k] == 4;
     EXPECT_TRUE(narrow);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(FilletComputation, OpenMarchEndsAtTheGap) {
     // The floor in two faces with a gap across the fillet's path: the fillet stops at an edge of
@@ -519,6 +520,46 @@ TEST(FilletComputation, OpenMarchEndsAtTheGap) {
                 EXPECT_NEAR(ends[1], 10.0, 1e-3);
             }
         }
+    }
+}
+
+TEST(FilletComputation, RandomGapsInACylinderWall) {
+    // Seeded gaps of random position and width in walls of random radius, for balls of random
+    // radius: the wall in two faces, and in one face that does not close.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    {
+        // Found by the draws: a face narrower than a step just after the other face's end, crossed
+        // with the gap by one step that leaves and lands on the other face.
+        const double R = 2.11, r = 0.772, split = 0.0736, arc = 0.1087;
+        KAM_FilletSurfaceCreator creator;
+        SplitCylinderOnAFloor(creator, R, r, split, arc);
+        creator.ComputeFillet();
+        ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
+    }
+    for (int i = 0; i < 120; ++i) {
+        const bool twoFaces = i % 3 != 0;
+        const double R = 2.0 + 3.0 * U(rng);
+        const double r = 0.5 + U(rng);
+        const double arc = 0.05 + 0.4 * U(rng);
+        // One face leaves the start point at a quarter turn on the wall.
+        const double split = twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
+        SCOPED_TRACE(i);
+        KAM_FilletSurfaceCreator creator;
+        if (twoFaces) {
+            SplitCylinderOnAFloor(creator, R, r, split, arc);
+        } else {
+            const KAM_NurbsCurve3d_ptr profile = Nurbs(1, {0, 4}, {{R, 0, 0}, {R, 0, 4}});
+            const KAM_Line axis({0, 0, 0}, {0, 0, 1});
+            creator.SetFaces(0, One(Parallelogram({-10, -10, 0}, {20, 0, 0}, {0, 20, 0})));
+            creator.SetFaces(1, One(KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(
+                                    KAM_Curve3d_ptr(profile), axis, split + arc / R - 2 * KAM_PI, split))));
+            KAM_Point3d points[2] = {{0, R + 1, 0}, {0, R, 1}}, vectors[2];
+            creator.ComputeStartPoints(points, vectors);
+            creator.m_radius = r;
+        }
+        creator.ComputeFillet();
+        ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
     }
 }
 
