@@ -563,4 +563,32 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
     }
 }
 
+TEST(FilletComputation, StadiumOpensAtItsGapFromEitherSide) {
+    // Gaps of several widths before the narrow face, for balls larger and smaller than the narrow
+    // face, started on the wall before the gap or on the opposite wall: the narrow face stays.
+    const double a = 3.0, L = 2.3, s0 = 2.0;
+    const auto along = [&](const KAM_Point3d& p) {
+        return std::fabs(p.x - a) < 1e-6 && p.y > -L && p.y < L + 1e-6 ? p.y : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (double r : {0.5, 1.5}) {
+        for (double g : {0.05, 0.3, 0.45}) {
+            for (double side : {1.0, -1.0}) {
+                SCOPED_TRACE(r);
+                SCOPED_TRACE(g);
+                SCOPED_TRACE(side);
+                KAM_FilletSurfaceCreator creator;
+                StadiumWithAGap(creator, a, L, s0 - g, s0, r);
+                KAM_Point3d points[2] = {{side * (a + r), 0, 0}, {side * a, 0, r}}, vectors[2];
+                creator.ComputeStartPoints(points, vectors);
+                creator.ComputeFillet();
+                ExpectOpenAtTheGap(creator, along, s0 - g, s0);
+                bool narrow = false;
+                for (int k = 0; k < creator.m_stationParams.GetCount(); ++k)
+                    narrow = narrow || creator.m_contactFace[1][k] == 4;
+                EXPECT_TRUE(narrow);
+            }
+        }
+    }
+}
+
 }  // namespace
