@@ -310,6 +310,46 @@ bool MoveToGapFace(const KAM_FilletSurfaceCreator& creator, int e, int faceA, in
     return true;
 }
 
+// Puts the balls on the edges of a gap between stations a and a + 1 (side e): each replaces its
+// neighbour when near it, as edge stations do, else goes between. Returns the index of the ball on
+// the far edge, or -1 with the list untouched when their parameters would not follow each other.
+int PlaceGapEdges(Stations& st, int a, int e, bool closed, KAM_FilletStation onA, KAM_FilletStation onB) {
+    const int b = a + 1, other = 1 - e;
+    const KAM_FilletStation A = st[a], B = st[b];
+    const double pair2 = Distance2(B.centre, A.centre);
+    const auto Place = [&](KAM_FilletStation& ball) {
+        const double dA = std::sqrt(Distance2(ball.centre, A.centre)), dB = std::sqrt(Distance2(ball.centre, B.centre));
+        ball.s = dA + dB > 0.0 ? (B.s * dA + A.s * dB) / (dA + dB) : A.s;
+        ball.onBoundary[e] = true;
+        ball.onBoundary[other] = false;
+    };
+    Place(onA);
+    Place(onB);
+    // Station 0 of an open march stays: the gap cut keeps the stations before the gap.
+    const bool replaceA =
+        Distance2(onA.centre, A.centre) < kReplaceShare2 * pair2 && !A.onBoundary[other] && (a > 0 || closed);
+    const bool replaceB = Distance2(onB.centre, B.centre) < kReplaceShare2 * pair2 && !B.onBoundary[other];
+    if (replaceA) onA.s = A.s;
+    if (replaceB) onB.s = B.s;
+    if (!(replaceA || onA.s > A.s) || !(onB.s > onA.s) || !(replaceB || onB.s < B.s)) return -1;
+    if (replaceB)
+        st[b] = onB;
+    else
+        st.insert(st.begin() + b, onB);
+    if (replaceA) {
+        st[a] = onA;
+        // The closing station repeats station 0 at its own parameter.
+        if (closed && a == 0) {
+            const double closing = st.back().s;
+            st.back() = onA;
+            st.back().s = closing;
+        }
+        return b;
+    }
+    st.insert(st.begin() + b, onA);
+    return b + 1;
+}
+
 // Inserts the stations where side e's contact crosses from one face to the next or across a seam.
 void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, bool closed) {
     const double r = creator.m_radius, eps = kMinimumStepShare * r;
@@ -341,7 +381,9 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
             !EdgePoint(creator, e, B.face[e], cubic, differ, wrapped < 0 ? -1 : OppositeSide(wrapped), edgeB, uvB,
                        indexB))
             continue;
-        const bool gap = differ && !CloseEdgeGap(creator, e, A.face[e], B.face[e], edgeA, uvA, edgeB, uvB);
+        // Across the ends of one face the edge points meet only where the face closes on itself.
+        const bool gap = differ ? !CloseEdgeGap(creator, e, A.face[e], B.face[e], edgeA, uvA, edgeB, uvB)
+                                : Distance2(edgeA, edgeB) > (kGapShare * r) * (kGapShare * r);
         KAM_FilletStation ball = A;
         const double sa = A.flip[e] ? -1.0 : 1.0, sb = B.flip[e] ? -1.0 : 1.0;
         const KAM_Surface& faceA = *creator.m_surfaces[e][A.face[e]];
@@ -378,21 +420,37 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
                 bridgedPair = a;
                 bridges = 0;
             }
-            if (bridges >= creator.m_surfaces[e].GetCount()) continue;
-            ++bridges;
-            if (!MoveToGapFace(creator, e, A.face[e], B.face[e], 0.5 * (edgeA + edgeB), ball)) continue;
-            if (!Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide, KAM_FilletSurfaceCreator::kOuterLoop))
-                continue;
-            // Only a ball between the pair's centres bridges it; one behind a or beyond b would
-            // turn the station list back on itself.
-            const KAM_Point3d chord = B.centre - A.centre;
-            if (!(DotProduct3d(ball.centre - A.centre, chord) > 0.0) || !(DotProduct3d(B.centre - ball.centre, chord) > 0.0))
-                continue;
-            ball.s = A.s + std::sqrt(Distance2(ball.centre, A.centre));
-            if (!(ball.s < B.s)) continue;
-            ball.onBoundary[0] = ball.onBoundary[1] = false;
-            st.insert(st.begin() + b, ball);
-            --a;  // the pair (a, new station) follows
+            if (bridges < creator.m_surfaces[e].GetCount()) {
+                ++bridges;
+                KAM_FilletStation bridge = ball;
+                if (MoveToGapFace(creator, e, A.face[e], B.face[e], 0.5 * (edgeA + edgeB), bridge) &&
+                    Solve(creator, bridge, keep, KAM_FilletSurfaceCreator::kNoEdgeSide,
+                          KAM_FilletSurfaceCreator::kOuterLoop)) {
+                    // Only a ball between the pair's centres bridges it; one behind a or beyond b
+                    // would turn the station list back on itself.
+                    const KAM_Point3d chord = B.centre - A.centre;
+                    bridge.s = A.s + std::sqrt(Distance2(bridge.centre, A.centre));
+                    if (DotProduct3d(bridge.centre - A.centre, chord) > 0.0 &&
+                        DotProduct3d(B.centre - bridge.centre, chord) > 0.0 && bridge.s < B.s) {
+                        bridge.onBoundary[0] = bridge.onBoundary[1] = false;
+                        st.insert(st.begin() + b, bridge);
+                        --a;  // the pair (a, new station) follows
+                        continue;
+                    }
+                }
+            }
+            // Nothing fills the gap: a ball on each face's own edge, so that the gap cut finds the
+            // gap between them and the fillet does not span it.
+            KAM_FilletStation onB = B;
+            onB.centre = edgeB + sb * r * nB;
+            onB.direction = ball.direction;
+            onB.uv[e] = uvB;
+            onB.point[e] = edgeB;
+            onB.normal[e] = nB;
+            ball.centre = edgeA + sa * r * nA;
+            if (!Solve(creator, ball, keep, e, indexA) || !Solve(creator, onB, keep, e, indexB)) continue;
+            const int last = PlaceGapEdges(st, a, e, closed, ball, onB);
+            if (last > 0) a = last - 1;  // the pair (station on b's edge, next) follows
             continue;
         }
         if (!Solve(creator, ball, keep, e, indexA)) continue;
@@ -442,7 +500,8 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
 // closed one there.
 void CutAtGaps(KAM_FilletSurfaceCreator& creator, Stations& st, bool& closed) {
     const double r = creator.m_radius;
-    for (int j = 1; j + 1 < int(st.size()); ++j) {
+    // Station 0 of a closed march is also its last: a gap after it opens the loop there.
+    for (int j = closed ? 0 : 1; j + 1 < int(st.size()); ++j) {
         for (int i = 0; i < 2; ++i) {
             if (!st[j].onBoundary[i]) continue;
             const KAM_Surface_ptr& next = creator.m_surfaces[i][st[j + 1].face[i]];

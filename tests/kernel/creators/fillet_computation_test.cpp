@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -413,6 +415,179 @@ TEST(FilletComputation, ClosedMarchOpensAtAGap) {
         const double loop = 2 * KAM_PI * (a + r) + 4 * k.L;
         EXPECT_GT(length, loop - (k.L - k.end) - 0.5);
         EXPECT_LT(length, loop);
+    }
+}
+
+// A march opened at a gap of side 1's wall, with `along` the position of a wall point along the wall
+// near the gap (not a number away from it) and [lo, hi] the gap: the ends touch the gap's two edges,
+// no contact lies in the gap and no step between stations spans it.
+void ExpectOpenAtTheGap(const KAM_FilletSurfaceCreator& c, const std::function<double(const KAM_Point3d&)>& along,
+                        double lo, double hi) {
+    const double r = c.m_radius;
+    const int n = c.m_stationParams.GetCount();
+    ASSERT_GE(n, 4);
+    EXPECT_FALSE(c.m_closed);
+    ExpectStationsTouch(c);
+    double ends[2] = {along(c.m_contactPoints[1][0]), along(c.m_contactPoints[1][n - 1])};
+    if (ends[0] > ends[1]) std::swap(ends[0], ends[1]);
+    EXPECT_NEAR(ends[0], lo, 0.02 * r);
+    EXPECT_NEAR(ends[1], hi, 0.02 * r);
+    const double middle = 0.5 * (lo + hi);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const double x = along(c.m_contactPoints[1][k]);
+        if (!std::isfinite(x)) continue;
+        EXPECT_FALSE(x > lo + 1e-3 && x < hi - 1e-3) << x;
+        if (k == 0) continue;
+        const double w = along(c.m_contactPoints[1][k - 1]);
+        // A jump of many steps is where `along` wraps, far from the gap.
+        if (std::isfinite(w) && std::fabs(x - w) < 5.0 * r) {
+            EXPECT_FALSE((w - middle) * (x - middle) < 0.0) << w << " to " << x;
+        }
+    }
+}
+
+// Arc length on a cylinder wall of radius R about the z axis, from the angle opposite `split`.
+std::function<double(const KAM_Point3d&)> AlongWall(double R, double split) {
+    return [R, split](const KAM_Point3d& p) {
+        double t = std::atan2(p.y, p.x);
+        while (t < split - KAM_PI) t += 2 * KAM_PI;
+        while (t > split + KAM_PI) t -= 2 * KAM_PI;
+        return R * t;
+    };
+}
+
+TEST(FilletComputation, ClosedMarchOpensAtTheGapItself) {
+    // The wall of a cylinder split by a gap: the fillet runs round from one edge of the gap to the
+    // other, whichever way the march crossed it.
+    const double R = 3.0, r = 1.0;
+    for (double arc : {0.05, 0.2, 0.45}) {
+        // At 0.1 the first face is narrower than a step, just after the seam of the second.
+        for (double split : {0.5 * KAM_PI, 1.3, KAM_PI, 0.1}) {
+            SCOPED_TRACE(arc);
+            SCOPED_TRACE(split);
+            KAM_FilletSurfaceCreator creator;
+            SplitCylinderOnAFloor(creator, R, r, split, arc);
+            creator.ComputeFillet();
+            ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
+        }
+    }
+    // The stadium's straight wall with a gap of 0.2 before the narrow face ahead of the half
+    // cylinder: the narrow face stays in the fillet.
+    const double a = 3.0, L = 2.3, end = 1.8, s0 = 2.0;
+    KAM_FilletSurfaceCreator creator;
+    StadiumWithAGap(creator, a, L, end, s0, r);
+    creator.ComputeFillet();
+    const auto along = [&](const KAM_Point3d& p) {
+        return std::fabs(p.x - a) < 1e-6 && p.y > -L && p.y < L + 1e-6 ? p.y : std::numeric_limits<double>::quiet_NaN();
+    };
+    ExpectOpenAtTheGap(creator, along, end, s0);
+    bool narrow = false;
+    for (int k = 0; k < creator.m_stationParams.GetCount(); ++k) narrow = narrow || creator.m_contactFace[1][k] == 4;
+    EXPECT_TRUE(narrow);
+}
+
+TEST(FilletComputation, OpenMarchEndsAtTheGap) {
+    // The floor in two faces with a gap across the fillet's path: the fillet stops at an edge of
+    // the gap instead of spanning it, started on either side.
+    const double r = 2.0, edge = 4.3;
+    for (double w : {0.1, 0.4}) {
+        for (double start : {2.0, 8.0}) {
+            SCOPED_TRACE(w);
+            SCOPED_TRACE(start);
+            KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
+            KAM_FilletSurfaceCreator creator;
+            creator.SetFaces(0, floor);
+            creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+            KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
+            creator.ComputeStartPoints(points, vectors);
+            creator.m_radius = r;
+            creator.ComputeFillet();
+            const int n = creator.m_stationParams.GetCount();
+            ASSERT_GE(n, 2);
+            EXPECT_FALSE(creator.m_closed);
+            ExpectStationsTouch(creator);
+            double ends[2] = {creator.m_contactPoints[0][0].y, creator.m_contactPoints[0][n - 1].y};
+            if (ends[0] > ends[1]) std::swap(ends[0], ends[1]);
+            // One end at a far end of the floor, the other at the gap's edge on the same side.
+            if (ends[1] < edge + 0.5 * w) {
+                EXPECT_NEAR(ends[0], 0.0, 1e-3);
+                EXPECT_NEAR(ends[1], edge, 0.02 * r);
+            } else {
+                EXPECT_NEAR(ends[0], edge + w, 0.02 * r);
+                EXPECT_NEAR(ends[1], 10.0, 1e-3);
+            }
+        }
+    }
+}
+
+TEST(FilletComputation, RandomGapsInACylinderWall) {
+    // Seeded gaps of random position and width in walls of random radius, for balls of random
+    // radius: the wall in two faces, and in one face that does not close.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    {
+        // Found by the draws: a face narrower than a step just after the other face's end, crossed
+        // with the gap by one step that leaves and lands on the other face.
+        const double R = 2.11, r = 0.772, split = 0.0736, arc = 0.1087;
+        KAM_FilletSurfaceCreator creator;
+        SplitCylinderOnAFloor(creator, R, r, split, arc);
+        creator.ComputeFillet();
+        ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
+    }
+    for (int i = 0; i < 120; ++i) {
+        const bool twoFaces = i % 3 != 0;
+        const double R = 2.0 + 3.0 * U(rng);
+        const double r = 0.5 + U(rng);
+        const double arc = 0.05 + 0.4 * U(rng);
+        // One face leaves the start point at a quarter turn on the wall.
+        const double split = twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
+        SCOPED_TRACE(i);
+        KAM_FilletSurfaceCreator creator;
+        if (twoFaces) {
+            SplitCylinderOnAFloor(creator, R, r, split, arc);
+        } else {
+            const KAM_NurbsCurve3d_ptr profile = Nurbs(1, {0, 4}, {{R, 0, 0}, {R, 0, 4}});
+            const KAM_Line axis({0, 0, 0}, {0, 0, 1});
+            creator.SetFaces(0, One(Parallelogram({-10, -10, 0}, {20, 0, 0}, {0, 20, 0})));
+            creator.SetFaces(1, One(KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(
+                                    KAM_Curve3d_ptr(profile), axis, split + arc / R - 2 * KAM_PI, split))));
+            KAM_Point3d points[2] = {{0, R + 1, 0}, {0, R, 1}}, vectors[2];
+            creator.ComputeStartPoints(points, vectors);
+            creator.m_radius = r;
+        }
+        creator.ComputeFillet();
+        ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
+    }
+}
+
+TEST(FilletComputation, StadiumOpensAtItsGapFromEitherSide) {
+    // Gaps of several widths before the narrow face, for balls larger and smaller than the narrow
+    // face, started on the wall before the gap or on the opposite wall: the narrow face stays.
+    const double a = 3.0, L = 2.3, s0 = 2.0;
+    const auto along = [&](const KAM_Point3d& p) {
+        return std::fabs(p.x - a) < 1e-6 && p.y > -L && p.y < L + 1e-6 ? p.y : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (double r : {0.5, 1.5}) {
+        for (double g : {0.05, 0.3, 0.45}) {
+            for (double side : {1.0, -1.0}) {
+                SCOPED_TRACE(r);
+                SCOPED_TRACE(g);
+                SCOPED_TRACE(side);
+                KAM_FilletSurfaceCreator creator;
+                StadiumWithAGap(creator, a, L, s0 - g, s0, r);
+                KAM_Point3d points[2] = {{side * (a + r), 0, 0}, {side * a, 0, r}}, vectors[2];
+                creator.ComputeStartPoints(points, vectors);
+                creator.ComputeFillet();
+                ExpectOpenAtTheGap(creator, along, s0 - g, s0);
+                bool narrow = false;
+                for (int k = 0; k < creator.m_stationParams.GetCount(); ++k)
+                    narrow = narrow || creator.m_contactFace[1][k] == 4;
+                EXPECT_TRUE(narrow);
+            }
+        }
     }
 }
 
