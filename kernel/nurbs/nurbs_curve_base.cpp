@@ -512,12 +512,22 @@ bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
     if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
-    constexpr int kLocal = 32;
+    // The homogeneous values are the caller's alone, never the curve's: on the stack up to 32
+    // derivatives of a space curve, beyond that in a buffer each thread keeps, so that threads
+    // sharing one curve write nothing in common.
+    constexpr int kLocal = (32 + 1) * 4;
     double local[kLocal];
     double* h = local;
-    if ((n + 1) * m_stride > kLocal) {
-        if (!GrowScratch(1, (n + 1) * m_stride)) return false;
-        h = m_scratch[1].get();
+    const int64_t need = (int64_t(n) + 1) * m_stride;
+    if (need > kLocal) {
+        thread_local std::unique_ptr<double[]> deep;
+        thread_local int64_t deepCapacity = 0;
+        if (deepCapacity < need) {
+            deep.reset(new (std::nothrow) double[size_t(need)]);
+            deepCapacity = deep ? need : 0;
+            if (!deep) return false;
+        }
+        h = deep.get();
     }
     if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
     if (n > 0) return ApplyQuotientRule(m_dimension, n, h, out);
