@@ -16,7 +16,8 @@ constexpr std::ptrdiff_t kCountedKnots = 24;
 
 // std::lower_bound without data-dependent branches: random parameters would mispredict about
 // every step of a branching search, which costs more than the evaluation's arithmetic.
-inline const double* FirstNotBelow(const double* first, const double* last, double x) {
+// Always inlined: a call would cost a good part of the search.
+__attribute__((always_inline)) inline const double* FirstNotBelow(const double* first, const double* last, double x) {
     std::ptrdiff_t n = last - first;
     if (n <= 0) return first;
     // Short lists are counted: the comparisons are independent, where each step of the search

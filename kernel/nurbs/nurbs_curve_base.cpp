@@ -77,6 +77,8 @@ bool KAM_NurbsCurveBase::FillCache() {
     if (!m_cache->Build(m_degree)) return false;
     // Without the reciprocals the triangle divides as it goes, with the same results.
     (void)m_cache->BuildReciprocals();
+    m_fastCubic = m_degree == 3 && m_stride == 3 && !m_rational && HasEvaluationData() && m_cache->HasReciprocals() &&
+                  m_cache->Order() >= 2;
     m_cacheFilled.store(true, std::memory_order_release);
     return true;
 }
@@ -405,6 +407,19 @@ namespace {
 // Sum of basis values times control values; S > 0 fixes the stride at compile time.
 template <int S>
 inline void CombinePoints(const double* basis, int count, const double* points, int runtimeStride, double* out) {
+    if constexpr (S > 0) {
+        // Summed in registers: out may alias the points for all the compiler knows, which would
+        // make every partial sum a store and a reload.
+        double sum[S];
+        for (int x = 0; x < S; ++x) sum[x] = basis[0] * points[x];
+        for (int k = 1; k < count; ++k) {
+            const double b = basis[k];
+            const double* q = points + k * S;
+            for (int x = 0; x < S; ++x) sum[x] += b * q[x];
+        }
+        for (int x = 0; x < S; ++x) out[x] = sum[x];
+        return;
+    }
     const int stride = S > 0 ? S : runtimeStride;
     for (int x = 0; x < stride; ++x) out[x] = basis[0] * points[x];
     for (int k = 1; k < count; ++k) {
@@ -418,7 +433,7 @@ inline void CombinePoints(const double* basis, int count, const double* points, 
 // control values, derivative i from block i of the derivative nets and the lower-degree row i.
 // D and S fix degree and stride at compile time when positive.
 template <int D, int S>
-void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, const double* cv,
+inline void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, const double* cv,
                   const KAM_DerivativeNetCache* cache, int n, double* out) {
     const int d = D > 0 ? D : p;
     const int stride = S > 0 ? S : runtimeStride;
@@ -497,12 +512,22 @@ bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
     if (!m_rational) return EvaluateHomogeneousInSpan(t, span, out, n);
-    constexpr int kLocal = 32;
+    // The homogeneous values are the caller's alone, never the curve's: on the stack up to 32
+    // derivatives of a space curve, beyond that in a buffer each thread keeps, so that threads
+    // sharing one curve write nothing in common.
+    constexpr int kLocal = (32 + 1) * 4;
     double local[kLocal];
     double* h = local;
-    if ((n + 1) * m_stride > kLocal) {
-        if (!GrowScratch(1, (n + 1) * m_stride)) return false;
-        h = m_scratch[1].get();
+    const int64_t need = (int64_t(n) + 1) * m_stride;
+    if (need > kLocal) {
+        thread_local std::unique_ptr<double[]> deep;
+        thread_local int64_t deepCapacity = 0;
+        if (deepCapacity < need) {
+            deep.reset(new (std::nothrow) double[size_t(need)]);
+            deepCapacity = deep ? need : 0;
+            if (!deep) return false;
+        }
+        h = deep.get();
     }
     if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
     if (n > 0) return ApplyQuotientRule(m_dimension, n, h, out);
@@ -518,7 +543,9 @@ namespace {
 
 // The span of t among knots k of degree p and count c, t snapped within tol to the domain end or
 // knot it lies at; side 1 takes the span above a knot. kOutsideDomain where evaluation fails.
-inline int LocateSpanIn(const double* k, int p, int c, double tol, double& t, int side) {
+// Always inlined: on the cubic fast path the call costs as much as the checks.
+__attribute__((always_inline)) inline int LocateSpanIn(const double* k, int p, int c, double tol, double& t,
+                                                       int side) {
     const int nk = p + c - 1;
     const double a = k[p - 1], b = k[c - 1];
     // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
@@ -564,8 +591,10 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
     // Polynomial space cubics, the commonest curves, in one body once their reciprocals and
     // derivative nets are built: the same span and arithmetic as the general path, fewer calls.
-    if (m_degree == 3 && m_stride == 3 && !m_rational && n <= 2 && m_cacheFilled.load(std::memory_order_acquire) &&
-        m_cache->HasReciprocals() && m_cache->Order() >= n && HasEvaluationData()) {
+    // Every edit clears m_cacheFilled; the knot count guards the reads against knots resized
+    // through a reference kept from before the fill.
+    if (n <= 2 && m_cacheFilled.load(std::memory_order_acquire) && m_fastCubic &&
+        m_knots.KnotCount() == m_count + 2) {
         const double* k = m_knots.Knots();
         const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
         if (span == kOutsideDomain) return false;

@@ -23,7 +23,8 @@ class KAM_String;
 struct KAM_Matrix3x3;
 struct KAM_Xform;
 
-class KAM_NurbsCurveBase {
+// Final: the 1D, 2D and 3D curves hold one, so that their calls into it are direct.
+class KAM_NurbsCurveBase final {
 public:
     // Parameter tolerance after construction, 2^-23.
     static constexpr double kDefaultTolerance = KAM_PARAMETER_TOLERANCE;
@@ -270,6 +271,9 @@ private:
     std::unique_ptr<KAM_DerivativeNetCache> m_cache;
     // Set once m_cache is filled (release), cleared by edits; guarded fills take m_cacheMutex.
     std::atomic<bool> m_cacheFilled{false};
+    // Written with m_cacheFilled: a polynomial space cubic whose nets and reciprocals are built,
+    // so that its evaluation skips the general checks.
+    bool m_fastCubic = false;
     std::mutex m_cacheMutex;
     uint64_t m_generation = 0;
     KAM_KnotVector m_knots;

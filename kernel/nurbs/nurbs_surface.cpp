@@ -8,6 +8,7 @@
 
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/bspline_rules.h"
+#include "kernel/nurbs/thread_scratch.h"
 
 namespace {
 
@@ -242,6 +243,21 @@ void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, c
         }
     }
     ContractSpan<0, 0, S>(net, rowStep, du + 1, dv + 1, bu, bv, n, ou, ov, out);
+}
+
+// The basis table of any degree d in span s at t, with derivatives 1 .. order in rows 1 .. order,
+// laid out as KAM_KnotVector::EvaluateBasis gives it. Built from the shared rules with reciprocals
+// on the stack: the knot vector's derivative step writes a buffer of its own, which threads share.
+bool BasisTable(const double* k, int s, double t, int d, int order, double* table) {
+    if (!k || d < 1 || d > kam_bspline::kMaxDegree || order < 0 || order > d) return false;
+    const int w = d + 1;
+    double reciprocal[kam_bspline::kMaxDegree * (kam_bspline::kMaxDegree + 1) / 2];
+    kam_bspline::BasisTriangleOf<0, double>(kam_bspline::SpanKnots{k, s}, t, d, reciprocal,
+                                            [=](int j, int r) -> double& { return table[(d - j) * (w + 1) + r]; });
+    kam_bspline::BasisDerivativesOf<0, double>(
+        d, order, reciprocal, [=](int i, int c) { return table[i * w + c]; },
+        [=](int i, int c) -> double& { return table[i * w + c]; });
+    return true;
 }
 
 }  // namespace
@@ -619,12 +635,11 @@ bool KAM_NurbsSurface::EvaluatePolynomial(double u, double v, double* out, int n
             ContractSpanOfDegrees<4>(du, dv, first, rowStep, bu, bv, n, ou, ov, out);
         return true;
     }
-    if (!GrowCache(0, wu * wu) || !GrowCache(1, wv * wv)) return false;
-    double* tu = m_cache[0].get();
-    double* tv = m_cache[1].get();
-    if (!m_knots[0].EvaluateBasisInSpan(u, spanU, tu) || !m_knots[1].EvaluateBasisInSpan(v, spanV, tv)) return false;
-    if (n > 0 && (!m_knots[0].EvaluateBasisDerivatives(std::min(du, n), spanU, tu) ||
-                  !m_knots[1].EvaluateBasisDerivatives(std::min(dv, n), spanV, tv)))
+    double* tu = kam_scratch::ThreadScratch(0, int64_t(wu) * wu);
+    double* tv = kam_scratch::ThreadScratch(1, int64_t(wv) * wv);
+    if (!tu || !tv) return false;
+    if (!BasisTable(m_knots[0].Knots(), spanU, u, du, std::min(du, n), tu) ||
+        !BasisTable(m_knots[1].Knots(), spanV, v, dv, std::min(dv, n), tv))
         return false;
     const int firstU = spanU - du, firstV = spanV - dv;
     for (int total = 0; total <= n; ++total)
@@ -652,8 +667,8 @@ bool KAM_NurbsSurface::EvaluateRational(double u, double v, double* out, int n, 
     double local[kam_bspline::PartialCount(kLocalOrder) * 4];
     double* h = local;
     if (n > kLocalOrder) {
-        if (!GrowCache(2, kam_bspline::PartialCount(n) * 4)) return false;
-        h = m_cache[2].get();
+        h = kam_scratch::ThreadScratch(2, int64_t(kam_bspline::PartialCount(n)) * 4);
+        if (!h) return false;
     }
     return EvaluatePolynomial(u, v, h, n, spanU, spanV) && kam_bspline::QuotientRule(3, true, n, h, out);
 }

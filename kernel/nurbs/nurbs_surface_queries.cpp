@@ -7,6 +7,7 @@
 #include "core/string.h"
 #include "kernel/base/compose_derivatives.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/thread_scratch.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ bool KAM_NurbsSurface::IsClosed(int direction, double tolerance) const {
     if ((direction != 0 && direction != 1) || !IsValid()) return false;
     if (PeriodicContinuity(direction) >= 0) return true;
     const int other = 1 - direction, deg = m_degree[direction], width = deg + 1;
-    if (!GrowCache(direction, width * width)) return false;
-    double* table = m_cache[direction].get();
+    double* table = kam_scratch::ThreadScratch(3, int64_t(width) * width);  // apart from the evaluation's slots
+    if (!table) return false;
     const KAM_Interval domain = Domain(direction);
     // The basis row of each end: row 0 of the table.
     double first[kMaxBasisRow], last[kMaxBasisRow];
@@ -270,8 +271,8 @@ bool KAM_NurbsSurface::IsoCurveAsNurbs(int direction, double parameter, KAM_Nurb
         if (k[i] > t) break;
     }
     if (!(t >= k[deg - 1] && t <= k[m_count[d] - 1])) return false;
-    if (!GrowCache(d, w * w)) return false;
-    double* basis = m_cache[d].get();
+    double* basis = kam_scratch::ThreadScratch(3, int64_t(w) * w);  // apart from the evaluation's slots
+    if (!basis) return false;
     int span = 0;
     if (!m_knots[d].EvaluateBasis(t, span, basis, 0) || span < deg || span > m_count[d] - 1) return false;
 

@@ -165,8 +165,30 @@ bool KAM_SurfaceSpanEvaluator::Locate(int d, double t, int side, int order) {
     return true;
 }
 
+bool KAM_SurfaceSpanEvaluator::PointOnKeptRow(double u, double v, int sideU, int sideV, double* values) {
+    Direction& U = m_direction[0];
+    Direction& V = m_direction[1];
+    // Exact comparisons meant: the same u as the kept one, as Evaluate and Locate test it.
+    if (!(m_fast && m_stride == 3 && m_degree[1] == 3 && u == m_lastU && sideU == m_lastSideU && U.span >= 0 &&
+          u == U.given && sideU == U.side && V.span >= 0 && v > V.innerLow && v < V.innerHigh &&
+          m_contractedState == m_uState && m_contractedSpan == V.span && m_contractedOrder >= 0))
+        return false;
+    m_uMoved = false;
+    V.given = v;
+    V.side = sideV;
+    if (!(v == V.t && V.order >= 0)) {
+        const double* reciprocal = V.reciprocals.data() + size_t(V.span - 3) * 6;
+        BasisValues<3>(m_surface->m_knots[1].Knots(), V.span, v, reciprocal, V.basis);
+        V.t = v;
+        V.order = 0;
+    }
+    PointFromContracted<3, 3>(m_contracted, V.basis, values);
+    return true;
+}
+
 bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) {
     if (!m_surface || n < 0 || !values) return false;
+    if (n == 0 && m_surface->Generation() == m_generation && PointOnKeptRow(u, v, sideU, sideV, values)) return true;
     if (m_surface->Generation() != m_generation) {
         Forget();
         m_generation = m_surface->Generation();

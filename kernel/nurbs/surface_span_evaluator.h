@@ -53,6 +53,10 @@ private:
         std::vector<double> reciprocals;
     };
     void Forget();
+    // The point alone of a bicubic-in-v space surface while u and v's span stay as they were and
+    // the contraction is current (grids walked row by row): the v basis and one row of sums, with
+    // the state Locate would leave. False, touching nothing, when that does not apply.
+    bool PointOnKeptRow(double u, double v, int sideU, int sideV, double* values);
     // Brings direction d to parameter t (side, order); false outside the domain.
     bool Locate(int d, double t, int side, int order);
 

@@ -733,3 +733,30 @@ TEST(NurbsCurveBase, ThreadsEvaluatingOneFreshCurveAgreeWithOneThread) {
 }
 
 }  // namespace
+
+// Eight threads evaluate one shared rational degree-7 curve with 8 derivatives, more than fit the
+// stack's small buffer, and each gets the single-thread answers bit for bit.
+TEST(NurbsCurveBase, ManyDerivativesOfASharedRationalCurveFromEightThreads) {
+    std::mt19937 rng(77);
+    const std::unique_ptr<KAM_NurbsCurveBase> curve = kam_test::RandomEngineCurve(rng, 7, 12, true, true, 2);
+    constexpr int kDerivatives = 8, kPoints = 400, kSize = (kDerivatives + 1) * 3;
+    const KAM_Interval domain = curve->Domain();
+    std::vector<double> want(size_t(kPoints) * kSize);
+    for (int i = 0; i < kPoints; ++i)
+        ASSERT_TRUE(curve->Evaluate(domain.ParameterAt((i + 0.5) / kPoints), &want[size_t(i) * kSize], kDerivatives, 0));
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k]() {
+            double got[kSize];
+            for (int round = 0; round < 20; ++round)
+                for (int j = 0; j < kPoints; ++j) {
+                    const int i = (j * 7 + k * 53 + round) % kPoints;  // threads at different points at once
+                    if (!curve->Evaluate(domain.ParameterAt((i + 0.5) / kPoints), got, kDerivatives, 0) ||
+                        !std::equal(got, got + kSize, &want[size_t(i) * kSize]))
+                        ++mismatches;
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}

@@ -1,6 +1,7 @@
 // Several threads evaluating and projecting onto one shared surface get what one thread gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <vector>
@@ -84,3 +85,42 @@ TEST(SurfaceThreads, SharedSurfaceEvaluatesAndProjectsAsAlone) {
 }
 
 }  // namespace
+
+// A rational surface of degree 7 both ways, beyond the specialised kernels, with partials to order
+// 5, more than fit the stack's small buffer: eight threads get the single-thread answers bit for bit.
+TEST(SurfaceThreads, HighDegreeRationalSurfaceFromEightThreads) {
+    KAM_NurbsSurface s(7, 7, 10, 10, true);
+    ASSERT_TRUE(s.Knots(0).SetUniformKnots(KAM_Interval(0, 1)));
+    ASSERT_TRUE(s.Knots(1).SetUniformKnots(KAM_Interval(0, 1)));
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> z(-0.5, 0.5), w(0.6, 1.8);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const double height = z(rng);
+            ASSERT_TRUE(s.SetCV(i, j, KAM_Point3d(i, j, height)));
+            ASSERT_TRUE(s.SetWeight(i, j, w(rng)));
+        }
+    constexpr int kOrder = 5, kSize = 3 * (kOrder + 1) * (kOrder + 2) / 2, kCount = 300;
+    std::vector<double> u(kCount), v(kCount), want(size_t(kCount) * kSize);
+    std::uniform_real_distribution<double> f(0.0, 1.0);
+    for (int i = 0; i < kCount; ++i) {
+        u[size_t(i)] = f(rng);
+        v[size_t(i)] = f(rng);
+        ASSERT_TRUE(s.Evaluate(u[size_t(i)], v[size_t(i)], &want[size_t(i) * kSize], kOrder, 0, 0));
+    }
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k]() {
+            double got[kSize];
+            for (int round = 0; round < 5; ++round)
+                for (int j = 0; j < kCount; ++j) {
+                    const int i = (j * 7 + k * 37 + round) % kCount;  // threads at different points at once
+                    if (!s.Evaluate(u[size_t(i)], v[size_t(i)], got, kOrder, 0, 0) ||
+                        !std::equal(got, got + kSize, &want[size_t(i) * kSize]))
+                        ++mismatches[size_t(k)];
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(mismatches[size_t(k)], 0) << "thread " << k;
+}

@@ -733,3 +733,212 @@ TEST(ClosestPointOnCurve, NamedWindingCasesReachTheGlobalMinimum) {
         }
     }
 }
+
+namespace {
+
+// An independent reference for the nearest distance: every span sampled alike and then bisected
+// where a sample step is long against the distance there (near points see the distance change
+// fastest), then polished by golden section on every step that could hold a nearer point.
+double ReferenceDistance(const KAM_Curve3d& curve, const std::vector<double>& knots, const KAM_Point3d& p, int perSpan) {
+    struct Sample {
+        double t, d;
+    };
+    const KAM_Interval dom = curve.Domain();
+    auto at = [&](double t) { return Dist(curve.PointAt(t, t == dom.Max() ? 0 : 1), p); };
+    std::vector<Sample> samples;
+    auto add = [&](double a, double da, double b, double db, auto& self, int depth) -> void {
+        const double chord = Dist(curve.PointAt(a, 1), curve.PointAt(b, 0));
+        if (depth < 6 && chord > 0.25 * std::min(da, db)) {
+            const double m = 0.5 * (a + b), dm = at(m);
+            self(a, da, m, dm, self, depth + 1);
+            samples.push_back({m, dm});
+            self(m, dm, b, db, self, depth + 1);
+        }
+    };
+    for (size_t i = 0; i + 1 < knots.size(); ++i) {
+        const double lo = std::max(knots[i], dom.Min()), hi = std::min(knots[i + 1], dom.Max());
+        if (!(lo < hi)) continue;
+        double a = lo, da = at(lo);
+        samples.push_back({a, da});
+        for (int j = 1; j <= perSpan; ++j) {
+            const double b = j == perSpan ? hi : lo + (hi - lo) * j / perSpan, db = at(b);
+            add(a, da, b, db, add, 0);
+            if (j < perSpan) samples.push_back({b, db});
+            a = b, da = db;
+        }
+    }
+    samples.push_back({dom.Max(), at(dom.Max())});
+    const int n = int(samples.size());
+    double best = 1e300;
+    for (const Sample& s : samples) best = std::min(best, s.d);
+    // Every sample step whose arc could come nearer than the nearest sample, the arc being within
+    // about its chord of the step's ends, polished on its own: two minima a step apart need not
+    // show as two minima of the samples.
+    const double nearest = best;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double lo = samples[i].t, hi = samples[i + 1].t;
+        if (!(lo < hi)) continue;
+        const double chord = Dist(curve.PointAt(lo, 1), curve.PointAt(hi, 0));
+        if (!(std::min(samples[i].d, samples[i + 1].d) - chord < nearest)) continue;
+        double t = 0.0;
+        best = std::min(best, GoldenMinimum([&](double s) { return Dist(curve.PointAt(s, 0), p); }, lo, hi, t));
+    }
+    return best;
+}
+
+// Knots of the kinds the queries meet: uniform, random lengths, spans a thousandth as long as
+// their neighbours, and kinks; clamped, or uniform and unclamped for a closed curve.
+std::vector<double> DifferentialKnots(std::mt19937& rng, int degree, int spans, int kind) {
+    std::uniform_real_distribution<double> len(0.0, 1.0);
+    std::vector<double> k;
+    if (kind == 4) {
+        for (int i = 0; i < spans + 2 * degree - 1; ++i) k.push_back(i);
+        return k;
+    }
+    k.assign(degree, 0.0);
+    double at = 0.0;
+    for (int i = 1; i <= spans; ++i) {
+        double step = 1.0;
+        if (kind == 1) step = 0.2 + len(rng);
+        if (kind == 2) step = len(rng) < 0.3 ? 1e-3 * (0.1 + len(rng)) : 0.5 + len(rng);
+        at += step;
+        const int m = i == spans ? degree : (kind == 3 && len(rng) < 0.4 ? degree : 1);
+        for (int j = 0; j < m; ++j) k.push_back(at);
+    }
+    return k;
+}
+
+// Query points of the awkward kinds: near the curve, at and around centres of curvature (where
+// several nearly equal minima meet), beyond the ends along the tangent, and far away.
+KAM_Point3d DifferentialQuery(std::mt19937& rng, const KAM_Curve3d& curve, double size) {
+    std::uniform_real_distribution<double> f(0.0, 1.0), u(-1.0, 1.0);
+    const KAM_Interval dom = curve.Domain();
+    const int kind = int(5.0 * f(rng));
+    const double t = dom.ParameterAt(f(rng));
+    const double ox = u(rng);
+    const double oy = u(rng);
+    const double oz = u(rng);
+    const KAM_Point3d jitter(ox, oy, oz);
+    KAM_Point3d c, d1, d2;
+    if (kind == 1 && curve.Ev2Der(t, c, d1, d2, 0)) {
+        const double speed2 = d1.SquaredLength();
+        const KAM_Point3d normal = d2 - (DotProduct3d(d2, d1) / speed2) * d1;
+        const double n2 = normal.SquaredLength();
+        // The radius along the unit normal, where it is not far beyond the curve's size.
+        if (speed2 > 0.0 && n2 > 0.0 && speed2 * speed2 < 100.0 * size * size * n2)
+            return c + (speed2 / n2) * normal + (1e-6 * size * f(rng)) * jitter;
+    }
+    if (kind == 2) {
+        const bool start = f(rng) < 0.5;
+        const double end = start ? dom.Min() : dom.Max();
+        const KAM_Point3d e = curve.PointAt(end, start ? 1 : 0), tangent = curve.TangentAt(end, start ? 1 : 0);
+        return e + ((start ? -1.0 : 1.0) * size * f(rng)) * tangent + (0.2 * size) * jitter;
+    }
+    if (kind == 3) return (20.0 * size) * jitter;
+    return curve.PointAt(t, 0) + (std::pow(10.0, -3.0 * f(rng)) * 0.2 * size) * jitter;
+}
+
+}  // namespace
+
+// Seeded random curves against the reference, with the kept samples and without: degree 1 to 5,
+// rational and not, short spans and kinks, closed curves, the ten-span cubic the timing runs on
+// with its own queries, and a rational circle queried at its centre. An answer is wrong when its
+// distance exceeds the reference's by more than a billionth of it.
+TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
+    struct Curve {
+        KAM_NurbsCurve3d_ptr curve;
+        std::vector<double> knots;
+    };
+    std::vector<Curve> curves;
+    // The timed cubic draws its points' coordinates as one call's arguments: both orders.
+    for (const bool xFirst : {true, false}) {
+        std::mt19937 rng(21);
+        std::uniform_real_distribution<double> u(-1, 1);
+        std::vector<KAM_Point3d> cv;
+        for (int i = 0; i < 13; ++i) {
+            double x = 0, y = 0, z = 0;
+            if (xFirst) {
+                x = u(rng), y = u(rng), z = u(rng);
+            } else {
+                z = u(rng), y = u(rng), x = u(rng);
+            }
+            cv.push_back({i + 0.5 * x, y, z});
+        }
+        const std::vector<double> k = ClampedKnots(3, 10);
+        curves.push_back({Nurbs(3, k, cv), k});
+    }
+    {
+        const double r = std::sqrt(0.5);
+        const std::vector<double> k = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+        curves.push_back({Nurbs(2, k,
+                                {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0},
+                                 {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}},
+                                {1, r, 1, r, 1, r, 1, r, 1}),
+                          k});
+    }
+    std::mt19937 rng(1717);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
+    std::uniform_int_distribution<int> degrees(1, 5), spanCounts(1, 12), kinds(0, 4);
+    while (curves.size() < 1000) {
+        const int degree = degrees(rng);
+        const int kind = kinds(rng);
+        const bool closed = kind == 4 && degree >= 2;
+        // A closed curve repeats its first degree points at its end: enough spans that they differ.
+        const int spans = std::max(spanCounts(rng), closed ? degree + 1 : 1);
+        const std::vector<double> k = DifferentialKnots(rng, degree, spans, closed ? 4 : kind % 4);
+        const int count = int(k.size()) - degree + 1;
+        std::vector<KAM_Point3d> cv;
+        std::vector<double> weights;
+        for (int i = 0; i < count; ++i) {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = u(rng);
+            cv.push_back({x + (f(rng) < 0.5 ? 0.0 : 0.5 * i), y, z});
+            weights.push_back(w(rng));
+        }
+        if (closed)
+            for (int i = 0; i < degree; ++i) cv[size_t(count - degree + i)] = cv[size_t(i)], weights[size_t(count - degree + i)] = weights[size_t(i)];
+        const bool rational = f(rng) < 0.5;
+        curves.push_back({Nurbs(degree, k, cv, rational ? weights : std::vector<double>()), k});
+    }
+    int wrong = 0, queries = 0;
+    double worst = 0.0;
+    for (size_t c = 0; c < curves.size(); ++c) {
+        const KAM_Curve3d_ptr curve(curves[c].curve);
+        const double size = Extent(*curves[c].curve);
+        std::vector<KAM_Point3d> points;
+        if (c <= 1) {
+            std::mt19937 timed(13);
+            std::uniform_real_distribution<double> s(-1, 1);
+            for (int i = 0; i < 256; ++i) {
+                const double x = s(timed);
+                const double y = s(timed);
+                const double z = s(timed);
+                points.push_back({6.0 + 7.0 * x, y, z});
+            }
+        } else if (c == 2) {
+            points = {{0, 0, 0}, {1e-9, -2e-9, 0}, {0, 0, 3}, {0.5, 0.5, 0}, {0, 0, -1e-3}};
+        }
+        for (int k = 0; k < 5; ++k) points.push_back(DifferentialQuery(rng, *curve, size));
+        KAM_CurveSampleCache cache;
+        for (const KAM_Point3d& p : points) {
+            const double reference = ReferenceDistance(*curve, curves[c].knots, p, 12);
+            for (const bool kept : {true, false}) {
+                KAM_Point3d q;
+                double t = U, d = U;
+                ClosestPointOnCurve(p, curve, q, &t, &d, kept ? &cache : nullptr);
+                ++queries;
+                const double excess = (d - reference) / std::max(reference, 1e-4 * size);
+                worst = std::max(worst, excess);
+                if (!(excess <= 1e-9) && ++wrong <= 10)
+                    ADD_FAILURE() << "curve " << c << " degree " << curves[c].curve->Degree() << " rational "
+                                  << curves[c].curve->IsRational() << " kept " << kept << " point " << p.x << ", "
+                                  << p.y << ", " << p.z << " size " << size << ": " << d << " against " << reference;
+                if (KAM_IsSet(t)) {
+                    EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << queries << ", worst excess " << worst;
+}
