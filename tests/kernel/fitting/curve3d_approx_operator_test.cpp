@@ -259,6 +259,39 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
     }
 }
 
+// Seeded ellipses whose seam and spans fall anywhere: periodic fits (with a point passed at the
+// seam or not), closed fits on clamped knots and open arcs. A fit's gap peaks span after span at
+// nearly equal heights; the one reported must be the largest.
+TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistanceOnSeededEllipses) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> phase(0, KAM_TWO_PI);
+    std::uniform_int_distribution<int> spanCount(5, 12);
+    // Awkward draws first: the largest sampled gap lies on a lower peak than the true largest.
+    const struct {
+        double phi;
+        int spans, kind;
+    } awkward[] = {{2.99364, 7, 0}, {0.130269, 7, 1}, {4.88897, 6, 2}, {4.6741, 6, 2}};
+    for (int n = 0; n < 20; ++n) {
+        double phi = phase(rng);
+        int spans = spanCount(rng);
+        int kind = n % 4;
+        if (n < 4) phi = awkward[n].phi, spans = awkward[n].spans, kind = awkward[n].kind;
+        SCOPED_TRACE(testing::Message() << "phase " << phi << ", spans " << spans << ", kind " << kind);
+        const double sweep = kind == 3 ? KAM_PI : KAM_TWO_PI;
+        KAM_Curve3d_ptr input = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(
+            {0.5, -0.25, 1.0}, {2, 0, 0}, {0, 1, 0.2}, KAM_Interval(phi, phi + sweep), KAM_Interval(0, 1)));
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(input);
+        op.KnotVector = kind < 2 ? PeriodicKnots(spans) : UniformKnots(3, spans, {0, 1});
+        op.Closed = kind < 3;
+        if (kind == 1) op.PassParameters.Append(0.0);
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        EXPECT_NEAR(op.MaxDeviation, Hausdorff(*input, *op.Result), 1e-6);
+        EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
+    }
+}
+
 // Distance from the point of `from` at t to the curve `to` by the global closest point.
 double GapAt(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to, double t) {
     KAM_Point3d q;
