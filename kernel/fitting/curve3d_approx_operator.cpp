@@ -139,6 +139,33 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     return d;
 }
 
+// The sampled measure refines only its largest sample; a peak of the gap whose samples fell lower
+// can hold the larger gap (on a fit, peaks of nearly equal height recur span after span). The gap
+// of every sample of `from` in u, its foot taken from the same parameter of `to`, is computed and
+// every local peak of these polished. Answers the largest gap found (-1 for none) and its pair.
+double PolishPeaks(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Array<double>& u,
+                   const KAM_Interval& fromRange, const KAM_Interval& toRange, double& x, double& foot) {
+    const int n = u.GetCount();
+    double best = -1.0;
+    if (n < 2) return best;
+    std::vector<double> g(std::size_t(n), -1.0);
+    for (int j = 0; j < n; ++j) {
+        double f = std::clamp(u[j], toRange.Min(), toRange.Max());
+        g[std::size_t(j)] = GapFrom(from, to, toRange, u[j], f);
+    }
+    for (int j = 0; j < n; ++j) {
+        const double here = g[std::size_t(j)];
+        if (!(here >= 0.0)) continue;
+        if (j > 0 && g[std::size_t(j - 1)] > here) continue;
+        if (j + 1 < n && g[std::size_t(j + 1)] > here) continue;
+        const double step = std::max(j > 0 ? u[j] - u[j - 1] : 0.0, j + 1 < n ? u[j + 1] - u[j] : 0.0);
+        double px = u[j], pf = std::clamp(u[j], toRange.Min(), toRange.Max());
+        const double gap = PolishGap(from, to, fromRange, toRange, step, px, pf);
+        if (gap > best) best = gap, x = px, foot = pf;
+    }
+    return best;
+}
+
 // Chains of curves on curves or strips end after at most this many maps; a longer chain is fitted.
 constexpr int kMaxMapChain = 64;
 // The base's knots are trimmed to the mapped piece within this fraction of its length.
@@ -595,6 +622,17 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
                 deviation = forward, ta = x, tb = foot;
             } else if (backward > deviation) {
                 deviation = backward, ta = back, tb = y;
+            }
+            if (ParameterMode == kFollowInputParameter) {
+                // The fit's parameter follows the input's: a sample's foot starts at its own parameter.
+                double px = ta, pf = tb;
+                const double peak = PolishPeaks(input, result, InputSampleParameters[i], range, resultRange, px, pf);
+                if (peak > deviation) deviation = peak, ta = px, tb = pf;
+                if (!onBase) {
+                    const double back2 =
+                        PolishPeaks(result, input, ResultSampleParameters[i], resultRange, range, px, pf);
+                    if (back2 > deviation) deviation = back2, ta = pf, tb = px;
+                }
             }
             a = input.PointAt(ta, 0);
             b = result.PointAt(tb, 0);

@@ -38,12 +38,14 @@ double DistanceToSegment(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_P
 }
 
 // The largest distance from a dense sample of `from` to a fine polyline of `to`: the nearest of a
-// coarse sample of `to` first, then the fine segments around it.
+// coarse sample of `to` first, then the fine segments around it. On a closed `to` the segments
+// around a coarse point at the seam are taken from both ends of the polyline.
 double OneSided(const KAM_Curve3d& from, const KAM_Curve3d& to) {
-    constexpr int kCoarse = 400, kFine = 50, kSamples = 3000;
+    constexpr int kCoarse = 400, kFine = 50, kSamples = 3000, kLast = kCoarse * kFine;
     const KAM_Interval df = from.Domain(), dt = to.Domain();
     std::vector<KAM_Point3d> fine;
-    for (int i = 0; i <= kCoarse * kFine; ++i) fine.push_back(to.PointAt(dt.ParameterAt(double(i) / (kCoarse * kFine)), 0));
+    for (int i = 0; i <= kLast; ++i) fine.push_back(to.PointAt(dt.ParameterAt(double(i) / kLast), 0));
+    const bool closed = (fine.front() - fine.back()).Length() <= 1e-12;
     double worst = 0;
     for (int s = 0; s <= kSamples; ++s) {
         const KAM_Point3d p = from.PointAt(df.ParameterAt(double(s) / kSamples), 0);
@@ -57,14 +59,40 @@ double OneSided(const KAM_Curve3d& from, const KAM_Curve3d& to) {
             }
         }
         double nearest = 1e300;
-        const int lo = std::max(0, (best - 2) * kFine), hi = std::min(kCoarse * kFine, (best + 2) * kFine);
-        for (int i = lo; i < hi; ++i) nearest = std::min(nearest, DistanceToSegment(p, fine[std::size_t(i)], fine[std::size_t(i + 1)]));
+        int lo = (best - 2) * kFine, hi = (best + 2) * kFine;
+        if (!closed) lo = std::max(0, lo), hi = std::min(kLast, hi);
+        for (int i = lo; i < hi; ++i) {
+            const int j = (i % kLast + kLast) % kLast;
+            nearest = std::min(nearest, DistanceToSegment(p, fine[std::size_t(j)], fine[std::size_t(j + 1)]));
+        }
         worst = std::max(worst, nearest);
     }
     return worst;
 }
 
 double Hausdorff(const KAM_Curve3d& a, const KAM_Curve3d& b) { return std::max(OneSided(a, b), OneSided(b, a)); }
+
+// Cubic knots wrapped around the domain (0, 1) on equal spans.
+KAM_KnotVector PeriodicKnots(int spans) {
+    KAM_Array<double> breaks;
+    for (int i = 0; i <= spans; ++i) breaks.Append(double(i) / spans);
+    return KAM_KnotVector(3, breaks, true);
+}
+
+// A closed rational cubic of seven periodic spans: a lopsided loop whose weights vary around it.
+KAM_Curve3d_ptr PeriodicRationalLoop() {
+    const KAM_KnotVector k = PeriodicKnots(7);
+    const int free = k.Count() - k.Degree();
+    KAM_Array<KAM_Point3d> points;
+    KAM_Array<double> weights;
+    for (int i = 0; i < k.Count(); ++i) {
+        const int j = i % free;
+        const double a = KAM_TWO_PI * j / free;
+        points.Append({(2.0 + 0.4 * std::cos(3 * a)) * std::cos(a), std::sin(a), 0.3 * std::sin(2 * a)});
+        weights.Append(1.0 + 0.5 * (j % 3));
+    }
+    return KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d(k, &points, &weights));
+}
 
 KAM_NurbsCurve3d_ptr RandomCubic(std::mt19937& rng, int count) {
     std::vector<KAM_Point3d> p;
@@ -189,29 +217,77 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
         KAM_Curve3d_ptr input;
         KAM_KnotVector knots;
         bool alwaysFit;
+        bool closed;
+        std::vector<double> pass;
     };
+    // Closed inputs: the largest gaps of a periodic ellipse fit lie by its seam.
     const Case cases[] = {
-        {"ellipse quadrant, one cubic span", Ellipse(2, 1, KAM_HALF_PI), UniformKnots(3, 1, {0, 1}), false},
-        {"ellipse half, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false},
-        {"ellipse, three quintic spans", Ellipse(1, 3, 4.0, 2.0), UniformKnots(5, 3, {0, 2}), false},
-        {"ellipse, a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false},
-        {"random cubic refitted on fewer spans", RandomCubic(rng, 14), UniformKnots(3, 4, {0, 11}), true},
-        {"random cubic, quadratic result", RandomCubic(rng, 10), UniformKnots(2, 5, {0, 7}), true},
+        {"ellipse quadrant, one cubic span", Ellipse(2, 1, KAM_HALF_PI), UniformKnots(3, 1, {0, 1}), false, false, {}},
+        {"ellipse half, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, false, {}},
+        {"ellipse, three quintic spans", Ellipse(1, 3, 4.0, 2.0), UniformKnots(5, 3, {0, 2}), false, false, {}},
+        {"ellipse, a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false, false, {}},
+        {"random cubic refitted on fewer spans", RandomCubic(rng, 14), UniformKnots(3, 4, {0, 11}), true, false, {}},
+        {"random cubic, quadratic result", RandomCubic(rng, 10), UniformKnots(2, 5, {0, 7}), true, false, {}},
+        {"ellipse, eight periodic spans", Ellipse(2, 1, KAM_TWO_PI), PeriodicKnots(8), false, true, {}},
+        {"ellipse, periodic, passing the seam", Ellipse(2, 1, KAM_TWO_PI), PeriodicKnots(8), false, true, {0.0, 0.3, 0.71}},
+        {"rational loop, periodic", PeriodicRationalLoop(), PeriodicKnots(9), false, true, {}},
+        {"rational loop, periodic, passing points", PeriodicRationalLoop(), PeriodicKnots(9), false, true, {0.05, 0.5}},
+        {"ellipse, closed on clamped knots", Ellipse(2, 1, KAM_TWO_PI), UniformKnots(3, 6, {0, 1}), false, true, {}},
+        {"rational loop on clamped knots", PeriodicRationalLoop(), UniformKnots(3, 8, {0, 1}), false, true, {0.4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.input->IsClosed(1e-12), c.closed);
         KAM_Curve3dApproxOperator op;
         op.SetCurve(c.input);
         op.KnotVector = c.knots;
         op.AlwaysFit = c.alwaysFit;
+        op.Closed = c.closed;
+        for (const double t : c.pass) op.PassParameters.Append(t);
         op.MeasureDeviation = true;
         ASSERT_TRUE(op.Approximate());
+        if (c.closed) {
+            EXPECT_LE((op.Result->PointAt(op.Result->Domain().t0, 0) - op.Result->PointAt(op.Result->Domain().t1, 0)).Length(), 1e-12);
+        }
         const double reference = Hausdorff(*c.input, *op.Result);
         EXPECT_NEAR(op.MaxDeviation, reference, 1e-6);
         EXPECT_GT(reference, 1e-7);
         // The reported points lie on their curves at the reported parameters, that far apart.
         EXPECT_LE((op.InputPointAtMax - c.input->PointAt(op.InputParameterAtMax, 0)).Length(), 1e-9);
         EXPECT_LE((op.ResultPointAtMax - op.Result->PointAt(op.ResultParameterAtMax, 0)).Length(), 1e-9);
+        EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
+    }
+}
+
+// Seeded ellipses whose seam and spans fall anywhere: periodic fits (with a point passed at the
+// seam or not), closed fits on clamped knots and open arcs. A fit's gap peaks span after span at
+// nearly equal heights; the one reported must be the largest.
+TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistanceOnSeededEllipses) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> phase(0, KAM_TWO_PI);
+    std::uniform_int_distribution<int> spanCount(5, 12);
+    // Awkward draws first: the largest sampled gap lies on a lower peak than the true largest.
+    const struct {
+        double phi;
+        int spans, kind;
+    } awkward[] = {{2.99364, 7, 0}, {0.130269, 7, 1}, {4.88897, 6, 2}, {4.6741, 6, 2}};
+    for (int n = 0; n < 20; ++n) {
+        double phi = phase(rng);
+        int spans = spanCount(rng);
+        int kind = n % 4;
+        if (n < 4) phi = awkward[n].phi, spans = awkward[n].spans, kind = awkward[n].kind;
+        SCOPED_TRACE(testing::Message() << "phase " << phi << ", spans " << spans << ", kind " << kind);
+        const double sweep = kind == 3 ? KAM_PI : KAM_TWO_PI;
+        KAM_Curve3d_ptr input = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(
+            {0.5, -0.25, 1.0}, {2, 0, 0}, {0, 1, 0.2}, KAM_Interval(phi, phi + sweep), KAM_Interval(0, 1)));
+        KAM_Curve3dApproxOperator op;
+        op.SetCurve(input);
+        op.KnotVector = kind < 2 ? PeriodicKnots(spans) : UniformKnots(3, spans, {0, 1});
+        op.Closed = kind < 3;
+        if (kind == 1) op.PassParameters.Append(0.0);
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        EXPECT_NEAR(op.MaxDeviation, Hausdorff(*input, *op.Result), 1e-6);
         EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
     }
 }
@@ -617,11 +693,8 @@ TEST(Curve3dApproxOperator, PassParametersAreMetExactly) {
         }
         // The plain fit misses the points, so the constraints did move the curve.
         EXPECT_GT(slip, 1e-6);
-        // The deviation is measured on the moved curve (on an open one: the periodic measure
-        // reports less than the Hausdorff distance even without constraints).
-        if (!c.closed) {
-            EXPECT_NEAR(op.MaxDeviation, Hausdorff(*c.input, *op.Result), 1e-6);
-        }
+        // The deviation is measured on the moved curve.
+        EXPECT_NEAR(op.MaxDeviation, Hausdorff(*c.input, *op.Result), 1e-6);
         EXPECT_LE(op.MaxDeviation, 2 * plain.MaxDeviation + slip);
         const KAM_NurbsCurve3d* r = KAM_KindCast<KAM_NurbsCurve3d>(op.Result.Get());
         ASSERT_NE(r, nullptr);
