@@ -30,7 +30,10 @@ KAM_NurbsSurface_ptr Patch(int n, int x0, int y0) {
     return KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(u, v, &net, nullptr));
 }
 
-void BM_AlignFourEdgesG2(benchmark::State& state) {
+// A patch aligned at G2 to its four neighbours; with `transferred` the neighbours' derivatives are
+// taken with their magnitudes and no slide along the edges, so rows 1 and 2 are built on the
+// neighbours' own rows instead of being fitted.
+void AlignFourEdgesG2(benchmark::State& state, bool transferred) {
     const int n = int(state.range(0));
     const KAM_NurbsSurface_ptr surface = Patch(n, 0, 0);
     const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -44,38 +47,21 @@ void BM_AlignFourEdgesG2(benchmark::State& state) {
         for (int e = 0; e < 4; ++e) {
             op.TargetStrips[e] = strips[e];
             op.Continuity[e] = 2;
+            if (transferred) {
+                op.TransferOrder[e] = 2;
+                op.EndContinuity[e][0] = op.EndContinuity[e][1] = 2;
+            }
         }
         const bool ok = op.Align();
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("alignment failed");
     }
 }
+
+void BM_AlignFourEdgesG2(benchmark::State& state) { AlignFourEdgesG2(state, false); }
 BENCHMARK(BM_AlignFourEdgesG2)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The same with the neighbours' derivatives taken with their magnitudes and no slide along the
-// edges: rows 1 and 2 are built on the neighbours' own rows instead of being fitted.
-void BM_AlignFourEdgesG2Transferred(benchmark::State& state) {
-    const int n = int(state.range(0));
-    const KAM_NurbsSurface_ptr surface = Patch(n, 0, 0);
-    const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    KAM_Strip_ptr strips[4];
-    for (int e = 0; e < 4; ++e)
-        strips[e] = KAM_Strip_ptr::Adopt(
-            new KAM_CurveOnSurfaceStrip((e + 2) % 4, KAM_Surface_ptr(Patch(n, offsets[e][0], offsets[e][1]))));
-    for (auto _ : state) {
-        KAM_SurfaceAlignOperator op;
-        op.Surface = KAM_Surface_ptr(surface);
-        for (int e = 0; e < 4; ++e) {
-            op.TargetStrips[e] = strips[e];
-            op.Continuity[e] = 2;
-            op.TransferOrder[e] = 2;
-            op.EndContinuity[e][0] = op.EndContinuity[e][1] = 2;
-        }
-        const bool ok = op.Align();
-        benchmark::DoNotOptimize(ok);
-        if (!ok) state.SkipWithError("alignment failed");
-    }
-}
+void BM_AlignFourEdgesG2Transferred(benchmark::State& state) { AlignFourEdgesG2(state, true); }
 BENCHMARK(BM_AlignFourEdgesG2Transferred)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
