@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -109,9 +110,11 @@ double GapFrom(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interva
 // The sampled measure refines its best sample to a facing pair, which can stop short of the largest
 // gap where a curve is only C1; a golden-section search of the one-sided gap around the reported
 // parameter, within a sample step on either side, finishes it. Answers the larger gap found and
-// moves x and foot there.
+// moves x and foot there; answers -1 when the local gap found is below `below`, or at most `atMost`
+// (the global gap is never larger than the local one, so it could not count).
 double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& fromRange,
-                 const KAM_Interval& toRange, double step, double& x, double& foot) {
+                 const KAM_Interval& toRange, double step, double& x, double& foot, double below = -1.0,
+                 double atMost = -1.0) {
     double lo = std::max(fromRange.Min(), x - step), hi = std::min(fromRange.Max(), x + step);
     double f1 = foot, f2 = foot;
     double x1 = hi - kGoldenRatio * (hi - lo), x2 = lo + kGoldenRatio * (hi - lo);
@@ -130,6 +133,8 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
         }
     }
     x = g1 > g2 ? x1 : x2;
+    const double local = std::max(g1, g2);
+    if (local < below || local <= atMost) return -1.0;
     // A local foot may be a nearer point's rival: the gap at the end point is the global one.
     KAM_Point3d q;
     double d = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
@@ -139,29 +144,87 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     return d;
 }
 
+// Bounds the one-sided gap of `from` over [u[k], u[k + 1]] from the samples' gaps g and feet f:
+// the gap is at most |E| with E(t) = from(t) - to(phi(t)), phi running linearly between the feet,
+// and |E| grows no faster than |E'|, itself bounded by the ends' |E'| and |E''| (with a margin).
+// Answers +infinity where a sample failed.
+double SpanGapBound(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Array<double>& u,
+                    const std::vector<double>& g, const std::vector<double>& f, int k) {
+    const std::size_t a = std::size_t(k), b = std::size_t(k + 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    if (!(g[a] >= 0.0) || !(g[b] >= 0.0)) return inf;
+    const double h = u[k + 1] - u[k];
+    if (!(h > 0.0)) return std::max(g[a], g[b]);
+    const double rate = (f[b] - f[a]) / h;
+    double c[2][9], r[2][9];
+    if (!from.Evaluate(u[k], c[0], 2, 0) || !from.Evaluate(u[k + 1], c[1], 2, 0) || !to.Evaluate(f[a], r[0], 2, 0) ||
+        !to.Evaluate(f[b], r[1], 2, 0))
+        return inf;
+    double slope[2], bend[2];
+    for (int e = 0; e < 2; ++e) {
+        double s = 0.0, q = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double d1 = c[e][3 + i] - r[e][3 + i] * rate;
+            const double d2 = c[e][6 + i] - r[e][6 + i] * rate * rate;
+            s += d1 * d1, q += d2 * d2;
+        }
+        slope[e] = std::sqrt(s), bend[e] = std::sqrt(q);
+    }
+    const double m = 2.0 * std::max(bend[0], bend[1]);
+    const double lipschitz = 1.25 * 0.5 * (slope[0] + slope[1] + m * h);
+    const double bound = 0.5 * (g[a] + g[b] + lipschitz * h);
+    return KAM_IsNumber(bound) ? bound : inf;
+}
+
 // The sampled measure refines only its largest sample; a peak of the gap whose samples fell lower
 // can hold the larger gap (on a fit, peaks of nearly equal height recur span after span). The gap
 // of every sample of `from` in u, its foot taken from the same parameter of `to`, is computed and
-// every local peak of these polished. Answers the largest gap found (-1 for none) and its pair.
+// the local peaks of these polished, highest first; a peak whose window's bound cannot beat the
+// largest gap found so far, nor exceed `floor` (the caller's gap), is skipped. Answers the largest
+// gap found (-1 for none) and its pair.
 double PolishPeaks(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Array<double>& u,
-                   const KAM_Interval& fromRange, const KAM_Interval& toRange, double& x, double& foot) {
+                   const KAM_Interval& fromRange, const KAM_Interval& toRange, double floor, double& x, double& foot) {
     const int n = u.GetCount();
     double best = -1.0;
     if (n < 2) return best;
-    std::vector<double> g(std::size_t(n), -1.0);
+    std::vector<double> g(std::size_t(n), -1.0), f(std::size_t(n), 0.0);
     for (int j = 0; j < n; ++j) {
-        double f = std::clamp(u[j], toRange.Min(), toRange.Max());
-        g[std::size_t(j)] = GapFrom(from, to, toRange, u[j], f);
+        double t = std::clamp(u[j], toRange.Min(), toRange.Max());
+        g[std::size_t(j)] = GapFrom(from, to, toRange, u[j], t);
+        f[std::size_t(j)] = t;
     }
+    std::vector<int> peaks;
     for (int j = 0; j < n; ++j) {
         const double here = g[std::size_t(j)];
         if (!(here >= 0.0)) continue;
         if (j > 0 && g[std::size_t(j - 1)] > here) continue;
         if (j + 1 < n && g[std::size_t(j + 1)] > here) continue;
+        peaks.push_back(j);
+    }
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [&g](int l, int r) { return g[std::size_t(l)] > g[std::size_t(r)]; });
+    // Bounds of the sample spans, filled when a peak's window first needs them.
+    std::vector<double> spanBound(std::size_t(n - 1), -1.0);
+    int bestIndex = n;
+    for (const int j : peaks) {
         const double step = std::max(j > 0 ? u[j] - u[j - 1] : 0.0, j + 1 < n ? u[j + 1] - u[j] : 0.0);
+        const double lo = std::max(fromRange.Min(), u[j] - step), hi = std::min(fromRange.Max(), u[j] + step);
+        if (best >= 0.0 || floor >= 0.0) {
+            double bound = lo < u[0] || hi > u[n - 1] ? std::numeric_limits<double>::infinity() : 0.0;
+            int k0 = j, k1 = j;
+            while (k0 > 0 && u[k0] > lo) --k0;
+            while (k1 < n - 1 && u[k1] < hi) ++k1;
+            for (int k = k0; k < k1 && bound < std::numeric_limits<double>::infinity(); ++k) {
+                double& s = spanBound[std::size_t(k)];
+                if (s < 0.0) s = SpanGapBound(from, to, u, g, f, k);
+                bound = std::max(bound, s);
+            }
+            // Ties go to the lower sample, as a polish in sample order would.
+            if (bound < best || (bound == best && j > bestIndex) || bound <= floor) continue;
+        }
         double px = u[j], pf = std::clamp(u[j], toRange.Min(), toRange.Max());
-        const double gap = PolishGap(from, to, fromRange, toRange, step, px, pf);
-        if (gap > best) best = gap, x = px, foot = pf;
+        const double gap = PolishGap(from, to, fromRange, toRange, step, px, pf, best, floor);
+        if (gap > best || (gap == best && j < bestIndex)) best = gap, x = px, foot = pf, bestIndex = j;
     }
     return best;
 }
@@ -626,11 +689,12 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
             if (ParameterMode == kFollowInputParameter) {
                 // The fit's parameter follows the input's: a sample's foot starts at its own parameter.
                 double px = ta, pf = tb;
-                const double peak = PolishPeaks(input, result, InputSampleParameters[i], range, resultRange, px, pf);
+                const double peak =
+                    PolishPeaks(input, result, InputSampleParameters[i], range, resultRange, deviation, px, pf);
                 if (peak > deviation) deviation = peak, ta = px, tb = pf;
                 if (!onBase) {
                     const double back2 =
-                        PolishPeaks(result, input, ResultSampleParameters[i], resultRange, range, px, pf);
+                        PolishPeaks(result, input, ResultSampleParameters[i], resultRange, range, deviation, px, pf);
                     if (back2 > deviation) deviation = back2, ta = pf, tb = px;
                 }
             }
