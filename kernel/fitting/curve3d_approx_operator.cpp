@@ -110,8 +110,8 @@ double GapFrom(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interva
 // The sampled measure refines its best sample to a facing pair, which can stop short of the largest
 // gap where a curve is only C1; a golden-section search of the one-sided gap around the reported
 // parameter, within a sample step on either side, finishes it. Answers the larger gap found and
-// moves x and foot there; answers -1 when the local gap found is below `below`, or at most `atMost`
-// (the global gap is never larger than the local one, so it could not count).
+// moves x and foot there; answers -1 when the local gap found is below `below` or `atMost` (the
+// global gap is never larger than the local one, so it could not count).
 double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Interval& fromRange,
                  const KAM_Interval& toRange, double step, double& x, double& foot, double below = -1.0,
                  double atMost = -1.0) {
@@ -134,7 +134,7 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     }
     x = g1 > g2 ? x1 : x2;
     const double local = std::max(g1, g2);
-    if (local < below || local <= atMost) return -1.0;
+    if (local < below || local < atMost) return -1.0;
     // A local foot may be a nearer point's rival: the gap at the end point is the global one.
     KAM_Point3d q;
     double d = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
@@ -143,6 +143,9 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     foot = t;
     return d;
 }
+
+// A peak is skipped only when its bound falls this fraction below the gap it must beat.
+constexpr double kSkipMargin = 1e-9;
 
 // Bounds the one-sided gap of `from` over [u[k], u[k + 1]] from the samples' gaps g and feet f:
 // the gap is at most |E| with E(t) = from(t) - to(phi(t)), phi running linearly between the feet,
@@ -209,6 +212,8 @@ double PolishPeaks(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Arr
     for (const int j : peaks) {
         const double step = std::max(j > 0 ? u[j] - u[j - 1] : 0.0, j + 1 < n ? u[j + 1] - u[j] : 0.0);
         const double lo = std::max(fromRange.Min(), u[j] - step), hi = std::min(fromRange.Max(), u[j] + step);
+        // The local and global feet agree only to the refinement's tolerance: skip with a margin.
+        const double lowBest = best * (1.0 - kSkipMargin), lowFloor = floor * (1.0 - kSkipMargin);
         if (best >= 0.0 || floor >= 0.0) {
             double bound = lo < u[0] || hi > u[n - 1] ? std::numeric_limits<double>::infinity() : 0.0;
             int k0 = j, k1 = j;
@@ -219,11 +224,10 @@ double PolishPeaks(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Arr
                 if (s < 0.0) s = SpanGapBound(from, to, u, g, f, k);
                 bound = std::max(bound, s);
             }
-            // Ties go to the lower sample, as a polish in sample order would.
-            if (bound < best || (bound == best && j > bestIndex) || bound <= floor) continue;
+            if (bound < lowBest || bound < lowFloor) continue;
         }
         double px = u[j], pf = std::clamp(u[j], toRange.Min(), toRange.Max());
-        const double gap = PolishGap(from, to, fromRange, toRange, step, px, pf, best, floor);
+        const double gap = PolishGap(from, to, fromRange, toRange, step, px, pf, lowBest, lowFloor);
         if (gap > best || (gap == best && j < bestIndex)) best = gap, x = px, foot = pf, bestIndex = j;
     }
     return best;
