@@ -93,6 +93,29 @@ inline void SpanBasisPair(const double* ku, int su, double u, const double* kv, 
     }
 }
 
+// SpanBasisPair from the spans' reciprocals, filled before (kam_bspline::BasisReciprocals of
+// degrees 1 .. D): the same values without a division.
+template <int D, int O>
+inline void SpanBasisPairFrom(const double* ku, int su, double u, const double* ru, const double* kv, int sv, double v,
+                              const double* rv, double* bu, double* bv) {
+    constexpr int W = D + 1, R = D * (D + 1) / 2;
+    Lanes2 reciprocal[R];
+#pragma GCC unroll 16
+    for (int i = 0; i < R; ++i) reciprocal[i] = Lanes2{ru[i], rv[i]};
+    Lanes2 basis[W][W];
+    Lanes2 both[W * W];
+    kam_bspline::BasisTriangleFrom<D, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, D, reciprocal,
+                                              [&](int j, int r) -> Lanes2& { return basis[j][r]; });
+    for (int c = 0; c < W; ++c) both[c] = basis[D][c];
+    kam_bspline::BasisDerivativesOf<D, Lanes2>(
+        D, O, reciprocal, [&](int i, int c) { return basis[D - i][c - i]; },
+        [&](int i, int c) -> Lanes2& { return both[i * W + c]; });
+    for (int i = 0; i < (O + 1) * W; ++i) {
+        bu[i] = both[i][0];
+        bv[i] = both[i][1];
+    }
+}
+
 template <int D>
 void SpanBasisOfOrder(const double* k, int s, double t, int order, double* ders) {
     switch (order) {
@@ -606,8 +629,88 @@ bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const
     return true;
 }
 
+namespace {
+constexpr int kBicubicReciprocals = 6;  // degrees 1 .. 3 of one span
+
+// Stores x unless the cell already holds exactly it, so that refilling unchanged data writes
+// nothing that other threads read.
+template <class T>
+void StoreIfChanged(T& cell, const T& x) {
+    if (std::memcmp(&cell, &x, sizeof(T)) != 0) cell = x;
+}
+}  // namespace
+
+bool KAM_NurbsSurface::FillSpanData() const {
+    std::lock_guard<std::mutex> lock(m_spanDataMutex);
+    if (m_spanDataFilled.load(std::memory_order_relaxed)) return true;  // another thread came first
+    const bool evaluable = HasEvaluationData();
+    bool fast = evaluable && !m_rational && m_stride == 3 && m_degree[0] == 3 && m_degree[1] == 3;
+    for (int d = 0; d < 2 && fast; ++d) {
+        const int64_t n = int64_t(m_count[d] - 3) * kBicubicReciprocals;
+        if (n > INT32_MAX) {
+            fast = false;
+            break;
+        }
+        if (!m_reciprocals[d] || m_reciprocalCapacity[d] < n) {
+            // Only after an edit that changed the count, when no other thread evaluates.
+            m_reciprocals[d].reset(new (std::nothrow) double[n]);
+            m_reciprocalCapacity[d] = m_reciprocals[d] ? int(n) : 0;
+            if (!m_reciprocals[d]) {
+                fast = false;
+                break;
+            }
+        }
+        const double* k = m_knots[d].Knots();
+        double* out = m_reciprocals[d].get();
+        for (int s = 3; s < m_count[d]; ++s, out += kBicubicReciprocals) {
+            double r[kBicubicReciprocals];
+            kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, s}, 1, 3, r);
+            for (int i = 0; i < kBicubicReciprocals; ++i) StoreIfChanged(out[i], r[i]);
+        }
+    }
+    for (int d = 0; d < 2; ++d) {
+        StoreIfChanged(m_keptKnots[d], m_knots[d].Knots());
+        StoreIfChanged(m_keptKnotSize[d][0], m_knots[d].Degree());
+        StoreIfChanged(m_keptKnotSize[d][1], m_knots[d].Count());
+    }
+    StoreIfChanged(m_evaluable, evaluable);
+    StoreIfChanged(m_fastBicubic, fast);
+    m_spanDataFilled.store(true, std::memory_order_release);
+    return true;
+}
+
+bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const {
+    int spanU = 0, spanV = 0;
+    if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
+    const double* ku = m_knots[0].Knots();
+    const double* kv = m_knots[1].Knots();
+    const double* ru = m_reciprocals[0].get() + int64_t(spanU - 3) * kBicubicReciprocals;
+    const double* rv = m_reciprocals[1].get() + int64_t(spanV - 3) * kBicubicReciprocals;
+    double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
+    const double* first = CV(spanU - 3, spanV - 3);
+    const int64_t rowStep = int64_t(m_count[1]) * 3;
+    switch (n) {
+    case 0:
+        SpanBasisPairFrom<3, 0>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        PointInSpan<3, 3, 3>(first, rowStep, bu, bv, out);
+        return true;
+    case 1:
+        SpanBasisPairFrom<3, 1>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
+        return true;
+    default:
+        SpanBasisPairFrom<3, 2>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
+        return true;
+    }
+}
+
 bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
-    if (n < 0 || !values || !HasEvaluationData()) return false;
+    if (n < 0 || !values) return false;
+    // One flag and the knot vectors' identity stand for the full data check.
+    const bool kept = SpanDataReady() && KnotsAsKept();
+    if (kept && m_fastBicubic && n <= 2) return EvaluateBicubic(u, v, values, n, sideU, sideV);
+    if (!(kept ? m_evaluable : HasEvaluationData())) return false;
     int spanU = 0, spanV = 0;
     if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
     return m_rational ? EvaluateRational(u, v, values, n, spanU, spanV)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/array.h"
 #include "core/array_holder.h"
@@ -69,7 +70,7 @@ public:
     void SetTolerance(int direction, double t);
     const KAM_KnotVector& Knots(int direction) const { return m_knots[Dir(direction)]; }
     // Whoever edits the knots keeps their degree and count as they are. Taking the knots for editing
-    // counts as an edit.
+    // counts as an edit; a vector taken before an evaluation is to be taken again to edit after it.
     KAM_KnotVector& Knots(int direction) {
         Edited();
         return m_knots[Dir(direction)];
@@ -221,7 +222,10 @@ private:
     static int Dir(int direction) { return direction == 0 ? 0 : 1; }
     // Atomic: readers of a shared surface may take the knots through the non-const accessor, which
     // counts as an edit, while others compare the counter.
-    void Edited() { m_generation.fetch_add(1, std::memory_order_relaxed); }
+    void Edited() {
+        m_generation.fetch_add(1, std::memory_order_relaxed);
+        m_spanDataFilled.store(false, std::memory_order_relaxed);
+    }
     // Stored values of row k along direction d: its first point and the step between points.
     const double* RowStart(int d, int k) const { return d == 0 ? CV(0, k) : CV(k, 0); }
     int64_t RowStep(int d) const { return d == 0 ? int64_t(m_count[1]) * m_stride : m_stride; }
@@ -231,6 +235,20 @@ private:
     bool IsTangentContinuousAt(int d, double knot, const KAM_Array<double>& samples) const;
     bool CrossSamples(int d, KAM_Array<double>& samples) const;
     bool HasEvaluationData() const;
+    // Fills what FillSpanData keeps unless it is current; true once it is (its flag set).
+    [[nodiscard]] bool SpanDataReady() const {
+        return m_spanDataFilled.load(std::memory_order_acquire) || FillSpanData();
+    }
+    [[nodiscard]] bool FillSpanData() const;
+    // The knot vectors as the kept data saw them: a vector taken for editing and changed without
+    // a new edit since must not be read with what was kept.
+    bool KnotsAsKept() const {
+        for (int d = 0; d < 2; ++d)
+            if (m_knots[d].Knots() != m_keptKnots[d] || m_knots[d].Degree() != m_keptKnotSize[d][0] ||
+                m_knots[d].Count() != m_keptKnotSize[d][1])
+                return false;
+        return true;
+    }
     // Snaps p to a domain end or an interior knot within the tolerance and finds the span, whose
     // right knot is span, evaluated there from the given side; false outside the window.
     [[nodiscard]] bool Snap(int direction, double& p, int side, int& span) const;
@@ -258,5 +276,19 @@ private:
     mutable int m_cacheCapacity[3] = {0, 0, 0};
     mutable std::unique_ptr<double[]> m_cache[3];
     [[nodiscard]] bool GrowCache(int k, int n) const;
+    // Kept from the data after each edit, once, for evaluation: whether HasEvaluationData holds, the
+    // knot counts it saw, and for polynomial space bicubics the basis reciprocals of every span of
+    // each direction (6 a span, kam_bspline::BasisReciprocals), so that a point divides nothing.
+    // Set (release) once filled, cleared by every edit. A refill writes only values that differ, so
+    // threads evaluating with what is kept are not disturbed by another taking the knots to read.
+    mutable std::atomic<bool> m_spanDataFilled{false};
+    mutable std::mutex m_spanDataMutex;
+    mutable bool m_evaluable = false;
+    mutable bool m_fastBicubic = false;
+    mutable const double* m_keptKnots[2] = {nullptr, nullptr};
+    mutable int m_keptKnotSize[2][2] = {{0, 0}, {0, 0}};  // degree and count of each knot vector
+    mutable int m_reciprocalCapacity[2] = {0, 0};
+    mutable std::unique_ptr<double[]> m_reciprocals[2];
+    [[nodiscard]] bool EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const;
 };
 KAM_DECLARE_PTR(KAM_NurbsSurface);

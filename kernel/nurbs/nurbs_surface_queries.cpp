@@ -248,6 +248,8 @@ bool KAM_NurbsSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldPa
             for (int i = indices[q] + deg; i < n; ++i) knots[i] = kink + ratios[q] * (knots[i] - kink);
             if (lists) newParameters->Append(kink);
         }
+        // The speeds above were evaluated after this edit began and kept data from the old knots.
+        Edited();
         stored = m_knots[d].SetKnots(knots);
     }
     if (lists) {
