@@ -9,28 +9,12 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/split_loop_patch.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "bench/kernel/patches/loop_patch_bench_fixtures.h"
 
 namespace {
 
-
-KAM_KnotVector Knots(int degree, const double* k, int n) {
-    KAM_KnotVector kv;
-    kv.SetDegree(degree);
-    kv.SetCount(n - degree + 1);
-    (void)kv.Allocate();  // valid sizes
-    (void)kv.SetKnots(k, n);
-    return kv;
-}
-
-KAM_Surface_ptr Bicubic() {
-    const double k[] = {0, 0, 0, 1, 2, 3, 3, 3};
-    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(3, 3, 6, 6, false));
-    (void)s->Knots(0).SetKnots(k, 8);  // fixed sizes that fit
-    (void)s->Knots(1).SetKnots(k, 8);
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) s->SetCV(i, j, KAM_Point3d(0.6 * i, 0.6 * j, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)));
-    return s;
-}
+using loop_patch_bench::Bicubic;
+using loop_patch_bench::Knots;
 
 // A clamped cubic loop round (1.5, 1.5) that leaves and re-enters its start at 60 degrees.
 KAM_Strip_ptr DropStrip(const KAM_Surface_ptr& surface) {
