@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/nurbs/bspline_rules.h"
+#include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 namespace {
@@ -46,6 +47,7 @@ inline void HornerOf(const double* blocks, int runtimeDegree, int runtimeStride,
 void KAM_CurveSpanEvaluator::Bind(const KAM_NurbsCurveBase* engine) {
     m_engine = engine;
     m_span = -1;
+    m_table = nullptr;
 }
 
 bool KAM_CurveSpanEvaluator::Grow(int n) {
@@ -63,6 +65,20 @@ bool KAM_CurveSpanEvaluator::Load(int span) {
     const KAM_NurbsCurveBase& e = *m_engine;
     const int p = e.Degree(), stride = e.Stride(), w = p + 1;
     if (p < 1 || p > kMaxDegree || stride < 1) return false;
+    m_table = e.SpanTable();
+    if (m_table) {
+        const double* k = e.Knots().Knots();
+        m_degree = p;
+        m_stride = stride;
+        m_dimension = e.Dimension();
+        m_rational = false;
+        m_tolerance = e.Tolerance();
+        m_inner_low = k[span - 1] + m_tolerance;
+        m_inner_high = k[span] - m_tolerance;
+        m_span = span;
+        m_generation = e.Generation();
+        return true;
+    }
     // The derivative polynomials, the basis triangle, the derivative rows and the knot reciprocals.
     const int need = BlockOffset(p, p + 1) * stride + 2 * w * w + p * w / 2;
     if (!Grow(need)) return false;
@@ -135,8 +151,21 @@ double* KAM_CurveSpanEvaluator::Scratch(int values, double* local) {
     return Grow(coefficients + values) ? m_buffer.get() + coefficients : nullptr;
 }
 
+void KAM_CurveSpanEvaluator::FromTable(double t, int n, double* out) const {
+    const int upTo = n < 3 ? n : 3;
+    if (m_stride == 3)
+        m_table->Evaluate<3>(m_span - 3, t, upTo, out);
+    else
+        m_table->Evaluate<2>(m_span - 3, t, upTo, out);
+    if (n > 3) std::fill(out + 4 * m_stride, out + int64_t(n + 1) * m_stride, 0.0);
+}
+
 bool KAM_CurveSpanEvaluator::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out || !Prepare(t, side)) return false;
+    if (m_table) {
+        FromTable(t, n, out);
+        return true;
+    }
     const double x = t - m_centre;
     if (!m_rational) {
         Horner(x, 0, n, out);
@@ -151,6 +180,14 @@ bool KAM_CurveSpanEvaluator::Evaluate(double t, double* out, int n, int side) {
 
 bool KAM_CurveSpanEvaluator::Speed(double t, int side, double& speed) {
     if (!Prepare(t, side)) return false;
+    if (m_table) {
+        double d[2 * 3];
+        FromTable(t, 1, d);
+        double sum = 0.0;
+        for (int s = 0; s < m_dimension; ++s) sum += d[m_stride + s] * d[m_stride + s];
+        speed = std::sqrt(sum);
+        return true;
+    }
     const double x = t - m_centre;
     double local[kLocalValues];
     double* d = Scratch(2 * m_stride + 2 * m_dimension, local);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class KAM_CubicSpanTable;
 class KAM_NurbsCurveBase;
 
 // Evaluates a curve engine as KAM_NurbsCurveBase::Evaluate does, equal to rounding, from the Taylor
@@ -40,10 +41,15 @@ private:
     [[nodiscard]] bool Prepare(double& t, int side);
     // Room for values doubles: local when they fit, else after the coefficients; null when memory runs out.
     double* Scratch(int values, double* local);
+    // Point and derivatives 1 .. n at t in the kept span from the engine's table.
+    void FromTable(double t, int n, double* out) const;
 
     const KAM_NurbsCurveBase* m_engine = nullptr;
     uint64_t m_generation = 0;
     int m_span = -1;  // none kept
+    // The engine's span table when it has one: a span change then needs no rebuild, and the values
+    // are the engine's own.
+    const KAM_CubicSpanTable* m_table = nullptr;
     double m_centre = 0.0;
     // The kept span's knots moved in by the engine's tolerance: t strictly between them needs neither
     // snapping nor a span search, on either side.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/cubic_span_table.h"
 
 class KAM_NurbsCurveBase;
 
@@ -28,6 +29,7 @@ public:
     void Invalidate() {
         m_order = 0;
         m_hasReciprocals = false;
+        m_hasSpanTable = false;
     }
     // The reciprocal knot differences of each span's basis triangle (kam_bspline::BasisReciprocals),
     // degree (degree + 1) / 2 a span, so that evaluation multiplies instead of dividing. False when
@@ -45,6 +47,11 @@ public:
         return (k >= 1 && k <= m_order) ? m_buffer.get() + BlockOffset(k) : nullptr;
     }
     int Capacity() const { return m_capacity; }
+    // The span Taylor table of a polynomial cubic, which the engine fills and then marks built.
+    KAM_CubicSpanTable& SpanTable() { return m_spanTable; }
+    void SetSpanTableBuilt(bool built) { m_hasSpanTable = built; }
+    // Null until built after the last invalidation.
+    const KAM_CubicSpanTable* BuiltSpanTable() const { return m_hasSpanTable ? &m_spanTable : nullptr; }
 
 private:
     int64_t BlockOffset(int k) const;
@@ -56,4 +63,6 @@ private:
     bool m_hasReciprocals = false;
     int m_reciprocalCapacity = 0;
     std::unique_ptr<double[]> m_reciprocals;
+    bool m_hasSpanTable = false;
+    KAM_CubicSpanTable m_spanTable;
 };

@@ -66,7 +66,7 @@ void KAM_NurbsCurveBase::InvalidateCache() {
     if (m_cache) m_cache->Invalidate();
 }
 
-bool KAM_NurbsCurveBase::FillCache() {
+bool KAM_NurbsCurveBase::FillCache() const {
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     if (m_cacheFilled.load(std::memory_order_relaxed)) return true;  // another thread came first
     if (!m_cache) {
@@ -79,6 +79,7 @@ bool KAM_NurbsCurveBase::FillCache() {
     (void)m_cache->BuildReciprocals();
     m_fastCubic = m_degree == 3 && m_stride == 3 && !m_rational && HasEvaluationData() && m_cache->HasReciprocals() &&
                   m_cache->Order() >= 2;
+    m_tableStride = BuildSpanTable();
     m_cacheFilled.store(true, std::memory_order_release);
     return true;
 }
@@ -580,6 +581,45 @@ __attribute__((always_inline)) inline int LocateSpanIn(const double* k, int p, i
 
 }  // namespace
 
+int KAM_NurbsCurveBase::BuildSpanTable() const {
+    m_cache->SetSpanTableBuilt(false);
+    if (m_degree != 3 || m_rational || (m_stride != 2 && m_stride != 3) || !HasEvaluationData() ||
+        m_cache->Order() < 3 || !m_cache->HasReciprocals())
+        return 0;
+    KAM_CubicSpanTable& table = m_cache->SpanTable();
+    const int spans = m_count - 3;
+    // Past the bound, or without memory, the basis path serves.
+    if (!table.Reserve(spans, m_stride)) return 0;
+    const double* k = m_knots.Knots();
+    const double* cv = m_values.get();
+    double atA[4 * 3], atB[4 * 3];
+    for (int s = 3; s < m_count; ++s) {
+        // The ends of the span as the basis path evaluates them, so that knots give its values.
+        const double a = k[s - 1], b = k[s];
+        if (m_stride == 3) {
+            EvaluateSpan<3, 3>(k, s, a, 3, 3, cv, m_cache.get(), 3, atA);
+            EvaluateSpan<3, 3>(k, s, b, 3, 3, cv, m_cache.get(), 3, atB);
+        } else {
+            EvaluateSpan<3, 2>(k, s, a, 3, 2, cv, m_cache.get(), 3, atA);
+            EvaluateSpan<3, 2>(k, s, b, 3, 2, cv, m_cache.get(), 3, atB);
+        }
+        // At a knot of multiplicity 3 the curve passes through one control point; the kept
+        // reciprocals would give it only to rounding (x (1 / x) need not be 1).
+        if (k[s - 3] == a && k[s - 2] == a) std::copy(cv + int64_t(s - 3) * m_stride, cv + int64_t(s - 2) * m_stride, atA);
+        if (k[s + 1] == b && k[s + 2] == b) std::copy(cv + int64_t(s) * m_stride, cv + int64_t(s + 1) * m_stride, atB);
+        table.SetRow(s - 3, a, b, atA, atB);
+    }
+    m_cache->SetSpanTableBuilt(true);
+    return m_stride;
+}
+
+const KAM_CubicSpanTable* KAM_NurbsCurveBase::SpanTable() const {
+    if (!m_cacheFilled.load(std::memory_order_acquire) && !FillCache()) return nullptr;
+    // Knots resized through a kept reference since the fill: the rows no longer match the spans.
+    if (m_tableStride == 0 || m_knots.KnotCount() != m_count + 2) return nullptr;
+    return m_cache->BuiltSpanTable();
+}
+
 int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
     if (!HasEvaluationData()) return kOutsideDomain;
     return LocateSpanIn(m_knots.Knots(), m_degree, m_count, m_tolerance, t, side);
@@ -589,6 +629,22 @@ int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
 // is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
+    // Filled first, so that the first evaluation after an edit takes the same path as the rest.
+    if (!m_cacheFilled.load(std::memory_order_acquire)) (void)FillCache();  // failure leaves the general path, which reports it
+    // Polynomial cubics: span search and a Horner step from the table, about the nearer knot.
+    if (m_cacheFilled.load(std::memory_order_acquire) && m_tableStride != 0 && m_knots.KnotCount() == m_count + 2) {
+        const double* k = m_knots.Knots();
+        const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
+        if (span == kOutsideDomain) return false;
+        const KAM_CubicSpanTable& table = m_cache->SpanTable();
+        const int stride = m_tableStride, upTo = n < 3 ? n : 3;
+        if (stride == 3)
+            table.Evaluate<3>(span - 3, t, upTo, out);
+        else
+            table.Evaluate<2>(span - 3, t, upTo, out);
+        if (n > 3) std::fill(out + 4 * stride, out + int64_t(n + 1) * stride, 0.0);
+        return true;
+    }
     // Polynomial space cubics, the commonest curves, in one body once their reciprocals and
     // derivative nets are built: the same span and arithmetic as the general path, fewer calls.
     // Every edit clears m_cacheFilled; the knot count guards the reads against knots resized

@@ -98,6 +98,10 @@ public:
     // The span Evaluate uses for t (the index of its right knot), with t snapped to the domain end
     // or knot within the tolerance; kOutsideDomain where Evaluate fails.
     int LocateSpan(double& t, int side) const;
+    // The span Taylor table of a polynomial cubic of dimension 2 or 3, built on first use after an
+    // edit; null for other curves, very long ones and an engine without usable data. Read-only:
+    // threads may share it until the next edit, after which it must not be used.
+    const KAM_CubicSpanTable* SpanTable() const;
     // The same with the size of out checked: false when it holds fewer than (n + 1) * Dimension().
     [[nodiscard]] bool EvaluateInto(double t, double* out, int outSize, int n, int side);
     double WeightAt(double t);
@@ -237,7 +241,11 @@ private:
     [[nodiscard]] bool GrowScratchSlow(int which, int n);
     // Fills the derivative cache to the full degree once after an edit, so that it never changes
     // while another thread evaluates through it; false when it cannot be built.
-    [[nodiscard]] bool FillCache();
+    // Const: the cache is the curve's unchanged points in another form, filled under the lock.
+    [[nodiscard]] bool FillCache() const;
+    // Fills the span Taylor table of a polynomial cubic of stride 2 or 3 within the span bound;
+    // the stride it holds, 0 for none.
+    int BuildSpanTable() const;
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);
@@ -268,13 +276,15 @@ private:
     int m_stride = 0;
     int m_capacity = 0;
     std::unique_ptr<double[]> m_values;
-    std::unique_ptr<KAM_DerivativeNetCache> m_cache;
+    mutable std::unique_ptr<KAM_DerivativeNetCache> m_cache;
     // Set once m_cache is filled (release), cleared by edits; guarded fills take m_cacheMutex.
-    std::atomic<bool> m_cacheFilled{false};
+    mutable std::atomic<bool> m_cacheFilled{false};
     // Written with m_cacheFilled: a polynomial space cubic whose nets and reciprocals are built,
     // so that its evaluation skips the general checks.
-    bool m_fastCubic = false;
-    std::mutex m_cacheMutex;
+    mutable bool m_fastCubic = false;
+    // Written with m_cacheFilled: the stride of the cache's span table, 0 when there is none.
+    mutable int m_tableStride = 0;
+    mutable std::mutex m_cacheMutex;
     uint64_t m_generation = 0;
     KAM_KnotVector m_knots;
     // [0] basis table, [1] homogeneous point and derivatives, [2] new control points of edits,
