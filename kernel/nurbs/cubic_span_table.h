@@ -20,8 +20,14 @@ public:
     [[nodiscard]] bool Reserve(int spans, int stride);
     // Row i (span degree + i): [midpoint, a, P(a), P'(a), P''(a) / 2, P'''(a) / 6, b, the same at b].
     double* Row(int i) { return m_rows.get() + int64_t(i) * RowSize(m_stride); }
-    // Writes row i from the point and derivatives 1 .. 3 (stride doubles each) at both knots.
-    void SetRow(int i, double a, double b, const double* atA, const double* atB);
+    // Writes row i from the point and derivatives 1 .. 3 (S = Stride() doubles each) at both knots.
+    template <int S>
+    void SetRow(int i, double a, double b, const double* atA, const double* atB) {
+        double* row = Row(i);
+        row[0] = 0.5 * (a + b);
+        SetBlock<S>(row + 1, a, atA);
+        SetBlock<S>(row + 1 + BlockSize(S), b, atB);
+    }
     int Spans() const { return m_spans; }
     int Stride() const { return m_stride; }
 
@@ -52,6 +58,17 @@ public:
     }
 
 private:
+    template <int S>
+    static void SetBlock(double* c, double knot, const double* d) {
+        c[0] = knot;
+        for (int x = 0; x < S; ++x) {
+            c[1 + x] = d[x];
+            c[1 + S + x] = d[S + x];
+            c[1 + 2 * S + x] = 0.5 * d[2 * S + x];
+            c[1 + 3 * S + x] = d[3 * S + x] * (1.0 / 6.0);
+        }
+    }
+
     int m_spans = 0;
     int m_stride = 0;
     int64_t m_capacity = 0;

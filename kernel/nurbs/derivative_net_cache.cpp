@@ -26,11 +26,6 @@ bool KAM_DerivativeNetCache::Reserve(int n) {
     return true;
 }
 
-int64_t KAM_DerivativeNetCache::BlockOffset(int k) const {
-    const int64_t n = m_engine->Count();
-    return m_engine->Stride() * ((k - 1) * (2 * n - k) / 2);
-}
-
 bool KAM_DerivativeNetCache::Build(int order) {
     if (!m_engine) return false;
     const KAM_NurbsCurveBase& e = *m_engine;
@@ -45,6 +40,8 @@ bool KAM_DerivativeNetCache::Build(int order) {
         return false;
     const int64_t needed = int64_t(s) * (int64_t(K) * (2 * int64_t(n) - K - 1) / 2);
     if (needed > INT32_MAX || !Reserve(int(needed))) return false;
+    m_stride = s;
+    m_count = n;
     for (int i = m_order + 1; i <= K; ++i) {
         const double* source = i == 1 ? values : m_buffer.get() + int64_t(s) * ((i - 2) * (2 * int64_t(n) - i + 1) / 2);
         double* target = m_buffer.get() + int64_t(s) * ((i - 1) * (2 * int64_t(n) - i) / 2);

@@ -54,9 +54,13 @@ public:
     const KAM_CubicSpanTable* BuiltSpanTable() const { return m_hasSpanTable ? &m_spanTable : nullptr; }
 
 private:
-    int64_t BlockOffset(int k) const;
+    // Inline: evaluation and the span table's build ask for blocks once a span.
+    int64_t BlockOffset(int k) const { return int64_t(m_stride) * ((k - 1) * (2 * int64_t(m_count) - k) / 2); }
 
     const KAM_NurbsCurveBase* m_engine;
+    // The engine's stride and count when the nets were last built.
+    int m_stride = 0;
+    int m_count = 0;
     int m_order = 0;
     int m_capacity = 0;
     std::unique_ptr<double[]> m_buffer;

@@ -581,6 +581,44 @@ __attribute__((always_inline)) inline int LocateSpanIn(const double* k, int p, i
 
 }  // namespace
 
+namespace {
+
+// Point and derivatives 1 .. 3 of a polynomial cubic of stride S at both knots of span s, one in
+// each lane of a register pair: each lane repeats EvaluateSpan's arithmetic in its order, so the
+// values are its values bit for bit at half the instructions. blocks are the derivative nets 1 .. 3.
+template <int S>
+void SpanEndDerivatives(const double* k, int s, const double* cv, const double* const* blocks,
+                        const double* reciprocals, double* atA, double* atB) {
+    using kam_bspline::Lanes2;
+    constexpr int w = 4;
+    Lanes2 r[6];
+    for (int i = 0; i < 6; ++i) r[i] = Lanes2{reciprocals[i], reciprocals[i]};
+    Lanes2 table[w * (w + 1)];
+    const Lanes2 t = {k[s - 1], k[s]};
+    const auto cell = [&](int j, int c) -> Lanes2& { return table[(3 - j) * (w + 1) + c]; };
+    kam_bspline::BasisTriangleFrom<3, Lanes2>(kam_bspline::SpanKnots{k, s}, t, 3, r, cell);
+    const int first = s - 3;
+    double factor = 1.0;
+    for (int i = 0; i <= 3; ++i) {
+        const Lanes2* basis = table + i * (w + 1);
+        const double* points = (i == 0 ? cv : blocks[i - 1]) + int64_t(first) * S;
+        Lanes2 sum[S];
+        for (int x = 0; x < S; ++x) sum[x] = basis[0] * points[x];
+        for (int c = 1; c < w - i; ++c)
+            for (int x = 0; x < S; ++x) sum[x] += basis[c] * points[c * S + x];
+        if (i > 0) {
+            factor *= 3 - i + 1;
+            for (int x = 0; x < S; ++x) sum[x] *= factor;
+        }
+        for (int x = 0; x < S; ++x) {
+            atA[i * S + x] = sum[x][0];
+            atB[i * S + x] = sum[x][1];
+        }
+    }
+}
+
+}  // namespace
+
 int KAM_NurbsCurveBase::BuildSpanTable() const {
     m_cache->SetSpanTableBuilt(false);
     if (m_degree != 3 || m_rational || (m_stride != 2 && m_stride != 3) || !HasEvaluationData() ||
@@ -593,21 +631,23 @@ int KAM_NurbsCurveBase::BuildSpanTable() const {
     const double* k = m_knots.Knots();
     const double* cv = m_values.get();
     double atA[4 * 3], atB[4 * 3];
+    const double* const blocks[3] = {m_cache->Block(1), m_cache->Block(2), m_cache->Block(3)};
     for (int s = 3; s < m_count; ++s) {
         // The ends of the span as the basis path evaluates them, so that knots give its values.
         const double a = k[s - 1], b = k[s];
-        if (m_stride == 3) {
-            EvaluateSpan<3, 3>(k, s, a, 3, 3, cv, m_cache.get(), 3, atA);
-            EvaluateSpan<3, 3>(k, s, b, 3, 3, cv, m_cache.get(), 3, atB);
-        } else {
-            EvaluateSpan<3, 2>(k, s, a, 3, 2, cv, m_cache.get(), 3, atA);
-            EvaluateSpan<3, 2>(k, s, b, 3, 2, cv, m_cache.get(), 3, atB);
-        }
+        const double* reciprocals = m_cache->ReciprocalsOfSpan(3, s);
+        if (m_stride == 3)
+            SpanEndDerivatives<3>(k, s, cv, blocks, reciprocals, atA, atB);
+        else
+            SpanEndDerivatives<2>(k, s, cv, blocks, reciprocals, atA, atB);
         // At a knot of multiplicity 3 the curve passes through one control point; the kept
         // reciprocals would give it only to rounding (x (1 / x) need not be 1).
         if (k[s - 3] == a && k[s - 2] == a) std::copy(cv + int64_t(s - 3) * m_stride, cv + int64_t(s - 2) * m_stride, atA);
         if (k[s + 1] == b && k[s + 2] == b) std::copy(cv + int64_t(s) * m_stride, cv + int64_t(s + 1) * m_stride, atB);
-        table.SetRow(s - 3, a, b, atA, atB);
+        if (m_stride == 3)
+            table.SetRow<3>(s - 3, a, b, atA, atB);
+        else
+            table.SetRow<2>(s - 3, a, b, atA, atB);
     }
     m_cache->SetSpanTableBuilt(true);
     return m_stride;

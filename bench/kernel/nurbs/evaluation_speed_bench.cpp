@@ -150,4 +150,32 @@ void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }
 BENCHMARK(BM_BicubicPointRandom);
 BENCHMARK(BM_BicubicPointSorted);
 
+// The first evaluation after an edit: one control point moved, then one point, which rebuilds
+// what evaluation keeps per edit (derivative nets, reciprocals, span table).
+void EditThenEvaluate(benchmark::State& state, int spans) {
+    KAM_NurbsCurve3d_ptr curve = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, spans + 3, false));
+    (void)curve->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int i = 0; i < spans + 3; ++i) {
+        const double y = u(rng);
+        (void)curve->SetCV(i, KAM_Point3d(i, y, 0.0));  // fixture data the benchmark builds itself
+    }
+    const KAM_Curve3d& asCurve = *curve;
+    double out[3];
+    int i = 0;
+    for (auto _ : state) {
+        const bool moved = curve->SetCV(spans / 2, KAM_Point3d(spans / 2, 0.001 * (i++ & 7), 0.0));
+        const bool ok = asCurve.Evaluate(0.37, out, 0, 0);
+        benchmark::DoNotOptimize(moved);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_CubicPointAfterEdit10Spans(benchmark::State& s) { EditThenEvaluate(s, 10); }
+void BM_CubicPointAfterEdit1000Spans(benchmark::State& s) { EditThenEvaluate(s, 1000); }
+BENCHMARK(BM_CubicPointAfterEdit10Spans);
+BENCHMARK(BM_CubicPointAfterEdit1000Spans);
+
 }  // namespace
