@@ -273,9 +273,9 @@ TEST(SharedObjectThreads, KnotVectorBasisDerivatives) {
     for (int degree : {3, 9}) {
         SCOPED_TRACE(testing::Message() << "degree " << degree);
         std::mt19937 rng(unsigned(5 + degree));
-        KAM_KnotVector shared = kam_test::RandomKnotVector(rng, degree, degree + 8, true, degree);
-        KAM_KnotVector twin(shared);
-        ExpectThreadsMatchALoneRun(twin, shared, 6, [](KAM_KnotVector& knots, Record& out) {
+        const KAM_KnotVector shared = kam_test::RandomKnotVector(rng, degree, degree + 8, true, degree);
+        const KAM_KnotVector twin(shared);
+        ExpectThreadsMatchALoneRun(twin, shared, 6, [](const KAM_KnotVector& knots, Record& out) {
             const KAM_Interval domain = knots.Domain();
             const int d = knots.Degree();
             std::vector<double> table(size_t((d + 1) * (d + 1)));
@@ -323,10 +323,15 @@ TEST(SharedObjectThreads, SurfaceProjectsFromItsFirstCall) {
     }
 }
 
-// The closest point of a trimmed face with a hole, with a cache of the thread's own and without.
+// The closest point of a trimmed face with a hole, with a cache of the thread's own and without;
+// the queries leave the face's surface as it was (its tolerances included).
 TEST(SharedObjectThreads, TrimmedFaceClosestPointFromItsFirstCall) {
     const std::vector<KAM_Point3d> points = PointsAround(16, 23);
     KAM_Face twin = HoledFace(), shared = HoledFace();
+    const KAM_NurbsSurface* surface = KAM_KindCast<KAM_NurbsSurface>(shared.Surface().Get());
+    ASSERT_TRUE(surface);
+    const uint64_t generation = surface->Generation();
+    const double tolerances[2] = {surface->Tolerance(0), surface->Tolerance(1)};
     ExpectThreadsMatchALoneRun(twin, shared, 4, [&points](KAM_Face& face, Record& out) {
         KAM_FaceSampleCache cache;
         for (const KAM_Point3d& p : points)
@@ -339,6 +344,9 @@ TEST(SharedObjectThreads, TrimmedFaceClosestPointFromItsFirstCall) {
                 out.insert(out.end(), {uv.x, uv.y, distance});
             }
     });
+    EXPECT_EQ(surface->Generation(), generation);
+    EXPECT_EQ(surface->Tolerance(0), tolerances[0]);
+    EXPECT_EQ(surface->Tolerance(1), tolerances[1]);
 }
 
 // A curve on the wavy bicubic evaluated with its chain rule and projected onto, and a rational law
