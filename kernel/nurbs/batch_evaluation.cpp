@@ -55,7 +55,7 @@ bool BasisRow(const KAM_KnotVector& knots, double t, double* table, double* row,
 }
 
 // The same with order + 1 blocks of degree + 1 values: the derivatives 0 .. order, zero above the degree.
-bool BasisRows(KAM_KnotVector& knots, double t, int order, double* table, double* rows, int& span) {
+bool BasisRows(const KAM_KnotVector& knots, double t, int order, double* table, double* rows, int& span) {
     if (!knots.EvaluateBasis(t, span, table, 0)) return false;
     const int d = knots.Degree(), w = d + 1;
     if (span < d || span > knots.Count() - 1) return false;
@@ -81,7 +81,7 @@ void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters
     const bool rational = engine.IsRational();
     // Read through the const accessor: the editing one drops the derivative nets that other threads
     // evaluating this curve are reading.
-    KAM_KnotVector& knots = const_cast<KAM_KnotVector&>(std::as_const(engine).Knots());
+    const KAM_KnotVector& knots = std::as_const(engine).Knots();
     const double* cv = engine.Values();
     const double tolerance = engine.Tolerance();
     const int blocks = order + 1;
@@ -127,7 +127,7 @@ struct DirectionBasis {
     int width = 0;
 };
 
-void ComputeDirectionBasis(KAM_KnotVector& knots, double tolerance, const KAM_Array<double>& parameters,
+void ComputeDirectionBasis(const KAM_KnotVector& knots, double tolerance, const KAM_Array<double>& parameters,
                            int order, DirectionBasis& basis) {
     const int d = knots.Degree(), w = d + 1, n = parameters.GetCount();
     const int block = (order + 1) * w;
@@ -153,8 +153,9 @@ template <class Emit>
 void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
                        int order, Emit emit) {
     DirectionBasis basisU, basisV;
-    ComputeDirectionBasis(surface.Knots(0), surface.Tolerance(0), us, order, basisU);
-    ComputeDirectionBasis(surface.Knots(1), surface.Tolerance(1), vs, order, basisV);
+    // The const accessor: the editing one counts as an edit of a surface other threads may be reading.
+    ComputeDirectionBasis(std::as_const(surface).Knots(0), surface.Tolerance(0), us, order, basisU);
+    ComputeDirectionBasis(std::as_const(surface).Knots(1), surface.Tolerance(1), vs, order, basisV);
     const int du = surface.Degree(0), dv = surface.Degree(1), countV = surface.Count(1);
     const int st = surface.Stride(), wu = du + 1, wv = dv + 1;
     const int nu = us.GetCount(), nv = vs.GetCount();

@@ -129,8 +129,6 @@ KAM_KnotVector::~KAM_KnotVector() = default;
 void KAM_KnotVector::FreeStorage() {
     m_knots.reset();
     m_knotCapacity = 0;
-    m_basisCache.reset();
-    m_basisCacheCapacity = 0;
 }
 
 bool KAM_KnotVector::Allocate() {
@@ -149,8 +147,6 @@ bool KAM_KnotVector::Allocate() {
 }
 
 bool KAM_KnotVector::Reserve(int n) { return GrowBlock(m_knots, m_knotCapacity, n); }
-
-bool KAM_KnotVector::ReserveBasisCache(int n) { return GrowBlock(m_basisCache, m_basisCacheCapacity, n); }
 
 double KAM_KnotVector::Knot(int i) const {
     const int n = KnotCount();
@@ -540,16 +536,11 @@ double KAM_KnotVector::KnotForGrevilleAbscissa(double t) const {
     return KAM_UNSET_VALUE;
 }
 
-bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side) const {
-    const int d = m_degree, c = m_count, n = KnotCount();
-    if (n < 2 || !table || std::isnan(t)) return false;
-    const int w = d + 1;
-    std::fill(table, table + w * w, 0.0);
+int KAM_KnotVector::BasisSpan(double t, int side) const {
+    const int d = m_degree, c = m_count;
+    if (KnotCount() < 2 || std::isnan(t)) return kNoSpan;
     const double* k = m_knots.get();
-    if (t < k[d - 1] || t > k[c - 1]) {
-        span = 0;
-        return true;
-    }
+    if (t < k[d - 1] || t > k[c - 1]) return kOffDomain;
     int s;
     if (t == k[d - 1])
         s = d;
@@ -560,7 +551,19 @@ bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side)
     else
         s = FindSpanFromBelow(t) + 1;
     // Only disordered knots can put the span outside the domain; refuse rather than index past them.
-    if (s < d || s > c - 1) return false;
+    return s < d || s > c - 1 ? kNoSpan : s;
+}
+
+bool KAM_KnotVector::EvaluateBasis(double t, int& span, double* table, int side) const {
+    if (!table || KnotCount() < 2 || std::isnan(t)) return false;
+    const int w = m_degree + 1;
+    std::fill(table, table + w * w, 0.0);
+    const int s = BasisSpan(t, side);
+    if (s == kNoSpan) return false;
+    if (s == kOffDomain) {
+        span = kOffDomain;
+        return true;
+    }
     span = s;
     return EvaluateBasisInSpan(t, s, table);
 }
@@ -580,13 +583,13 @@ bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
     return true;
 }
 
-bool KAM_KnotVector::EvaluateBasisDerivatives(int order, int span, double* table) {
+bool KAM_KnotVector::EvaluateBasisDerivatives(int order, int span, double* table) const {
     const int d = m_degree, c = m_count, n = KnotCount();
     if (n < 2 || !table || order < 0 || order > d || span < d || span > c - 1) return false;
     if (order == 0) return true;
-    if (!ReserveBasisCache(d * (d + 1) / 2)) return false;
     const int w = d + 1;
-    double* reciprocal = m_basisCache.get();
+    // On the stack, as the basis triangle keeps its own: a shared vector is read by several threads.
+    double reciprocal[kMaxDegree * (kMaxDegree + 1) / 2];
     kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{m_knots.get(), span}, d - order + 1, d, reciprocal);
     // Row i of the table holds the degree d - i values in columns i .. d and receives derivative i.
     auto cell = [=](int i, int col) -> double& { return table[i * w + col]; };

@@ -87,7 +87,6 @@ public:
     // Storage. Allocate needs 1 <= degree <= 32 and count > degree; on failure both arrays are freed.
     [[nodiscard]] bool Allocate();
     bool Reserve(int n);
-    [[nodiscard]] bool ReserveBasisCache(int n);
 
     int Degree() const { return m_degree; }
     int Count() const { return m_count; }
@@ -160,12 +159,17 @@ public:
     // Basis functions. The table has (d+1) x (d+1) doubles; row d-j holds the degree j functions in
     // columns d-j .. d, column col belonging to control point span - d + col.
     [[nodiscard]] bool EvaluateBasis(double t, int& span, double* table, int side) const;
+    // The span EvaluateBasis takes for t: d .. c-1 inside the closed domain, kOffDomain outside it,
+    // kNoSpan for NaN, an unusable vector or knots out of order.
+    static constexpr int kOffDomain = 0;
+    static constexpr int kNoSpan = -1;
+    int BasisSpan(double t, int side) const;
     // The same in a span found by the caller (knot span-1 <= t <= knot span, d <= span <= c-1);
     // writes only the triangle of non-zero entries, not the zeros below it.
     [[nodiscard]] bool EvaluateBasisInSpan(double t, int span, double* table) const;
     // Turns such a table into derivatives: row i (1 <= i <= order) gets the i-th derivatives of the
-    // degree d functions in columns 0 .. d. Writes the basis cache.
-    [[nodiscard]] bool EvaluateBasisDerivatives(int order, int span, double* table);
+    // degree d functions in columns 0 .. d.
+    [[nodiscard]] bool EvaluateBasisDerivatives(int order, int span, double* table) const;
 
     // Comparison and edits
     bool IsEqual(const KAM_KnotVector& other, double tolerance) const;
@@ -252,7 +256,5 @@ private:
     int m_count = 0;
     int m_knotCapacity = 0;
     std::unique_ptr<double[]> m_knots;
-    int m_basisCacheCapacity = 0;
-    std::unique_ptr<double[]> m_basisCache;  // reciprocal knot differences of the derivative recurrence
 };
 KAM_DECLARE_PTR(KAM_KnotVector);

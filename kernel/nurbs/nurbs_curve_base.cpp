@@ -11,6 +11,7 @@
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/bspline_rules.h"
+#include "kernel/nurbs/thread_scratch.h"
 
 namespace {
 
@@ -492,23 +493,30 @@ bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out,
 
 bool KAM_NurbsCurveBase::EvaluateHomogeneous(double t, double* out, int n, int side) {
     if (n < 0 || !out || !HasEvaluationData()) return false;
-    const int p = m_degree, w = p + 1;
-    if (!GrowScratch(0, w * w)) return false;
-    int span = 0;
-    if (!m_knots.EvaluateBasis(t, span, m_scratch[0].get(), side)) return false;
+    // Only the span is looked up here; the basis is built on the stack in it, so that threads
+    // sharing the curve write nothing of it.
+    const int span = m_knots.BasisSpan(t, side);
+    if (span == KAM_KnotVector::kNoSpan) return false;
     // Outside the domain the basis is all zeros: the point and its derivatives are zero vectors.
-    const KAM_Interval domain = m_knots.Domain();
-    if (t < domain.t0 || t > domain.t1) {
-        std::fill(out, out + int64_t(n + 1) * m_stride, 0.0);
+    if (span == KAM_KnotVector::kOffDomain) {
+        std::fill(out, out + (int64_t(n) + 1) * m_stride, 0.0);
         return true;
     }
     return EvaluateHomogeneousInSpan(t, span, out, n);
 }
 
 bool KAM_NurbsCurveBase::EvaluateRational(double t, double* out, int n, int side) {
-    if (n < 0 || !out || !GrowScratch(1, (n + 1) * m_stride)) return false;
-    if (!EvaluateHomogeneous(t, m_scratch[1].get(), n, side)) return false;
-    return ApplyQuotientRule(m_dimension, n, m_scratch[1].get(), out);
+    if (n < 0 || !out) return false;
+    // Without weights the stored values are the Euclidean ones; the quotient rule would read a
+    // weight after each of them.
+    if (!m_rational) return EvaluateHomogeneous(t, out, n, side);
+    // The homogeneous values on the stack up to 32 derivatives of a space curve, else in the
+    // thread's own buffer: never in the curve's.
+    constexpr int kLocal = (32 + 1) * 4;
+    double local[kLocal];
+    double* h = kam_scratch::StackOrThreadScratch(local, kLocal, 2, (int64_t(n) + 1) * m_stride);
+    if (!h || !EvaluateHomogeneous(t, h, n, side)) return false;
+    return ApplyQuotientRule(m_dimension, n, h, out);
 }
 
 bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n) {
@@ -715,8 +723,13 @@ double KAM_NurbsCurveBase::WeightAt(double t) {
     if (std::fabs(t - domain.t1) <= m_tolerance) t = domain.t1;
     // Outside the domain the basis vanishes; a weight of 0 there would read as a real value.
     if (t < domain.Min() || t > domain.Max()) return KAM_UNSET_VALUE;
-    if (!GrowScratch(1, m_stride) || !EvaluateHomogeneous(t, m_scratch[1].get(), 0, 0)) return KAM_UNSET_VALUE;
-    return m_scratch[1][m_dimension];
+    // The homogeneous point on the stack (or in the thread's buffer for many dimensions), never in
+    // the curve's.
+    constexpr int kLocal = 8;
+    double local[kLocal];
+    double* h = kam_scratch::StackOrThreadScratch(local, kLocal, 2, m_stride);
+    if (!h || !EvaluateHomogeneous(t, h, 0, 0)) return KAM_UNSET_VALUE;
+    return h[m_dimension];
 }
 
 bool KAM_NurbsCurveBase::ControlPointsEqual(int a, int b) const {

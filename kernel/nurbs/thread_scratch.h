@@ -1,4 +1,4 @@
-// Per-thread scratch of the const surface evaluations that outgrow the stack.
+// Per-thread scratch of the const curve and surface evaluations that outgrow the stack.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ inline double* ThreadScratch(int slot, int64_t n) {
         s.capacity = s.data ? n : 0;
     }
     return s.data.get();
+}
+
+// Room for n doubles: the caller's stack array of localSize when it holds them, else the thread's
+// slot; null when memory runs out.
+inline double* StackOrThreadScratch(double* local, int64_t localSize, int slot, int64_t n) {
+    return n <= localSize ? local : ThreadScratch(slot, n);
 }
 
 }  // namespace kam_scratch

@@ -66,6 +66,12 @@ void ClampWindow(KAM_Interval& window, const KAM_Interval* clamp) {
 
 }  // namespace
 
+KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface) {
+    if (!KAM_KindCast<KAM_NurbsSurface>(surface.Get())) return surface;
+    const KAM_Geometry_ptr copy = surface->Duplicate();
+    return KAM_Surface_ptr(KAM_KindCast<KAM_Surface>(copy.Get()));
+}
+
 void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp) {
     // A curve over a surface is as smooth as the curve it projects.
     if (const KAM_CurveOverSurface* over = KAM_KindCast<KAM_CurveOverSurface>(&curve)) {

@@ -20,6 +20,11 @@ inline constexpr int KAM_QUERY_MAX_STEPS = 30;
 inline constexpr double KAM_QUERY_POINT_TOLERANCE = 0.001;
 inline constexpr double KAM_QUERY_PARAMETER_FRACTION = 1e-6;
 
+// The surface a query carries a face's loop onto with KAM_CurveOnSurface. That constructor may raise
+// a NURBS surface's tolerances, an edit that other threads querying the same face would race with,
+// so a NURBS surface is copied (null when memory runs out); other kinds are returned as they are.
+KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface);
+
 // Smooth spans: the stretch of parameter around t between the nearest discontinuities of the
 // geometry (NURBS kinds), else the whole domain. NURBS curves give unset ends for t outside their
 // domain. With a clamp interval each end is clamped into it.

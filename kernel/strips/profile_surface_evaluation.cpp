@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <utility>
 
 #include "kernel/base/circle.h"
 #include "kernel/base/cone.h"
@@ -833,7 +834,9 @@ bool KAM_ProfileSurface::IsRational() const {
 
 KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
     if (direction == 1) {
-        if (m_profiles.GetCount() > 1) return m_skin ? m_skin->Knots(1) : KAM_KnotVector();
+        // The skin's knots through the const accessor: the editing one counts as an edit of a skin
+        // that other threads may be evaluating.
+        if (m_profiles.GetCount() > 1) return m_skin ? std::as_const(*m_skin).Knots(1) : KAM_KnotVector();
         if (m_profiles.GetCount() != 1) return KAM_KnotVector();
         const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(m_profiles[0].Get());
         return nurbs ? nurbs->Engine().Knots() : KAM_KnotVector();
@@ -848,10 +851,10 @@ KAM_KnotVector KAM_ProfileSurface::KnotVector(int direction) const {
         // domain.
         if (m_profiles.GetCount() > 1 && !m_skin) return KAM_KnotVector();
         int closure = nurbs->Engine().PeriodicContinuity();
-        if (m_skin) closure = std::min(closure, m_skin->Knots(0).PeriodicContinuity());
+        if (m_skin) closure = std::min(closure, std::as_const(*m_skin).Knots(0).PeriodicContinuity());
         KAM_ObjectArray<KAM_KnotVector> vectors;
         vectors.Append(knots);
-        if (m_skin) vectors.Append(m_skin->Knots(0));
+        if (m_skin) vectors.Append(std::as_const(*m_skin).Knots(0));
         if (guideFrame) {
             const KAM_KnotVector guideKnots = GuideKnotsOnRail(closure);
             if (guideKnots.IsValid(false)) vectors.Append(guideKnots);

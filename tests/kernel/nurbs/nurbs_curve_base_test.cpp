@@ -760,3 +760,36 @@ TEST(NurbsCurveBase, ManyDerivativesOfASharedRationalCurveFromEightThreads) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+// EvaluateRational answers what Evaluate answers, for polynomial curves too (whose stored values
+// carry no weight), and WeightAt is the weight of the homogeneous point; outside the domain the
+// homogeneous point vanishes and neither has an answer.
+TEST(NurbsCurveBase, RationalEvaluationAgreesWithEvaluate) {
+    std::mt19937 rng(83);
+    std::uniform_real_distribution<double> f(0.0, 1.0);
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const int degree = 1 + trial % 6;
+        const bool rational = trial % 2 == 1;
+        const std::unique_ptr<KAM_NurbsCurveBase> curve =
+            kam_test::RandomEngineCurve(rng, degree, degree + 5, rational, trial % 3 != 0, degree);
+        const KAM_Interval domain = curve->Domain();
+        for (int i = 0; i < 20; ++i) {
+            const double s = f(rng);
+            const double t = domain.ParameterAt(s);
+            const int n = i % (degree + 2), side = i % 2;
+            std::vector<double> want(size_t(n + 1) * 3), got(want.size(), U), h(size_t(n + 1) * 4, U);
+            ASSERT_TRUE(curve->Evaluate(t, want.data(), n, side));
+            ASSERT_TRUE(curve->EvaluateRational(t, got.data(), n, side));
+            for (size_t x = 0; x < want.size(); ++x)
+                EXPECT_NEAR(got[x], want[x], 1e-12 * (1 + std::fabs(want[x]))) << "value " << x;
+            ASSERT_TRUE(curve->EvaluateHomogeneous(t, h.data(), 0, 0));
+            EXPECT_EQ(curve->WeightAt(t), rational ? h[3] : 1.0);
+        }
+        if (rational) {
+            double out[3];
+            EXPECT_FALSE(curve->EvaluateRational(domain.t1 + 1.0, out, 0, 0));
+            EXPECT_EQ(curve->WeightAt(domain.t1 + 1.0), U);
+        }
+    }
+}

@@ -1,14 +1,31 @@
-// Several threads evaluating and projecting onto one shared surface get what one thread gets.
+// Several threads evaluating and projecting onto one shared object (surface, face, rational curve,
+// curve on a surface, law, knot vector) get what one thread gets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "kernel/base/curve_on_surface.h"
+#include "kernel/base/face.h"
+#include "kernel/base/matrix3x3.h"
+#include "kernel/nurbs/law.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/surface_span_evaluator.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face_trim.h"
+#include "tests/support/face_fixtures.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/support/query_geometry_util.h"
+#include "tests/support/random_nurbs.h"
 
 namespace {
 
@@ -123,4 +140,253 @@ TEST(SurfaceThreads, HighDegreeRationalSurfaceFromEightThreads) {
         });
     for (std::thread& t : threads) t.join();
     for (int k = 0; k < 8; ++k) EXPECT_EQ(mismatches[size_t(k)], 0) << "thread " << k;
+}
+
+namespace {
+
+// One run's answers in the order they were asked for, each success flag as a value of its own.
+using Record = std::vector<double>;
+
+// Where two records first differ bit for bit, -1 when they agree.
+long FirstDifference(const Record& a, const Record& b) {
+    if (a.size() != b.size()) return long(std::min(a.size(), b.size()));
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return long(i);
+    return -1;
+}
+
+// work(object, record) runs alone on a twin, then from `threads` threads released together onto the
+// shared object before anything was asked of it, so that its lazy fills meet each other: every
+// thread's record equals the lone one.
+template <class Object, class Work>
+void ExpectThreadsMatchALoneRun(Object& twin, Object& shared, int threads, const Work& work) {
+    Record alone;
+    work(twin, alone);
+    ASSERT_FALSE(alone.empty());
+    std::vector<Record> got(static_cast<size_t>(threads));
+    std::atomic<int> waiting{threads};
+    std::vector<std::thread> pool;
+    for (int k = 0; k < threads; ++k)
+        pool.emplace_back([&, k] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            work(shared, got[size_t(k)]);
+        });
+    for (std::thread& t : pool) t.join();
+    for (int k = 0; k < threads; ++k) EXPECT_EQ(FirstDifference(got[size_t(k)], alone), -1) << "thread " << k;
+}
+
+void Push(Record& out, bool ok, const double* values, int n) {
+    out.push_back(ok ? 1.0 : 0.0);
+    out.insert(out.end(), values, values + n);
+}
+
+void Push(Record& out, const KAM_Point3d& p) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+    out.push_back(p.z);
+}
+
+// A rational cubic space curve over [0, 10], ten spans, weights between 0.5 and 1.9.
+KAM_NurbsCurve3d_ptr RationalCubic() {
+    std::vector<KAM_Point3d> points;
+    std::vector<double> weights;
+    for (int i = 0; i < 13; ++i) {
+        points.push_back(KAM_Point3d(i, std::sin(0.9 * i), 0.5 * std::cos(1.3 * i)));
+        weights.push_back(1.2 + 0.7 * std::sin(2.1 * i));
+    }
+    return Nurbs(3, ClampedKnots(3, 10), points, weights);
+}
+
+// The wavy bicubic over [0, 3]^2 trimmed to the square [0.5, 2.5]^2 with a round hole of radius
+// 0.4 about (1.5, 1.5).
+KAM_Face HoledFace() {
+    KAM_Face face(KAM_Surface_ptr(query_geometry::WavyBicubic()), 1e-6);
+    EXPECT_TRUE(face.SetOuterLoop(face_fixtures::PolygonTrims({{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}})));
+    KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
+    for (int k = 0; k < 4; ++k) {
+        KAM_NurbsCurve2d_ptr quarter = face_fixtures::QuarterCircle({0, 0}, k * KAM_PI / 2, 0, 1);
+        KAM_Matrix3x3 map;
+        map.a[0][0] = 0.4, map.a[0][2] = 1.5;
+        map.a[1][1] = 0.4, map.a[1][2] = 1.5;
+        EXPECT_TRUE(quarter->Transform(map));
+        hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(quarter))));
+    }
+    EXPECT_TRUE(face.AddInnerLoop(hole));
+    EXPECT_TRUE(face.IsValid());
+    return face;
+}
+
+// Points above and beside [0, 3]^2, below and above the wavy bicubic.
+std::vector<KAM_Point3d> PointsAround(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> xy(-0.3, 3.3), z(-1.0, 1.0);
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < n; ++i) {
+        const double x = xy(rng);
+        const double y = xy(rng);
+        const double h = z(rng);
+        points.push_back(KAM_Point3d(x, y, h));
+    }
+    return points;
+}
+
+}  // namespace
+
+// The engine's rational, homogeneous and weight evaluations, the curve's own evaluation and its
+// closest point (with the thread's kept samples and with a cache of the caller's), at knots, domain
+// ends and between, from both sides.
+TEST(SharedObjectThreads, RationalCurveFromItsFirstCall) {
+    KAM_NurbsCurve3d_ptr twin = RationalCubic(), shared = RationalCubic();
+    ExpectThreadsMatchALoneRun(twin, shared, 6, [](KAM_NurbsCurve3d_ptr& curve, Record& out) {
+        KAM_NurbsCurveBase& engine = curve->Engine();
+        const KAM_Curve3d_ptr asCurve(curve.Get());
+        KAM_CurveSampleCache cache;
+        for (int i = -1; i <= 41; ++i) {
+            const double t = 0.25 * i;  // every fourth a knot; -0.25 and 10.25 lie outside
+            const int side = i % 2 ? 1 : 0;
+            double v[12] = {};
+            Push(out, engine.EvaluateRational(t, v, 2, side), v, 9);
+            out.push_back(engine.WeightAt(t));
+            std::fill(v, v + 12, 0.0);
+            Push(out, engine.EvaluateHomogeneous(t, v, 2, side), v, 12);
+            std::fill(v, v + 12, 0.0);
+            Push(out, curve->Evaluate(t, v, 2, side), v, 9);
+            const KAM_Point3d p(t, 1.5 * std::cos(t), 0.1 * i - 2.0);
+            KAM_Point3d q;
+            double at = 0.0, distance = 0.0;
+            ClosestPointOnCurve(p, asCurve, q, &at, &distance);
+            Push(out, q);
+            out.push_back(at);
+            out.push_back(distance);
+            ClosestPointOnCurve(p, asCurve, q, &at, &distance, &cache);
+            Push(out, q);
+            out.push_back(at);
+            out.push_back(distance);
+        }
+    });
+}
+
+// Basis functions and all their derivatives in the span of t, for a degree the specialised
+// triangles cover and one they do not.
+TEST(SharedObjectThreads, KnotVectorBasisDerivatives) {
+    for (int degree : {3, 9}) {
+        SCOPED_TRACE(testing::Message() << "degree " << degree);
+        std::mt19937 rng(unsigned(5 + degree));
+        const KAM_KnotVector shared = kam_test::RandomKnotVector(rng, degree, degree + 8, true, degree);
+        const KAM_KnotVector twin(shared);
+        ExpectThreadsMatchALoneRun(twin, shared, 6, [](const KAM_KnotVector& knots, Record& out) {
+            const KAM_Interval domain = knots.Domain();
+            const int d = knots.Degree();
+            std::vector<double> table(size_t((d + 1) * (d + 1)));
+            for (int i = 0; i <= 80; ++i) {
+                const double t = domain.ParameterAt(i / 80.0);
+                int span = 0;
+                std::fill(table.begin(), table.end(), 0.0);
+                const bool ok = knots.EvaluateBasis(t, span, table.data(), i % 2) &&
+                                knots.EvaluateBasisDerivatives(d - i % 2, span, table.data());
+                out.push_back(span);
+                Push(out, ok, table.data(), int(table.size()));
+            }
+        });
+    }
+}
+
+// Partials, the closest point with a cache of the thread's own and without one, and the foot point
+// with and without one, on a fresh polynomial and a fresh rational surface.
+TEST(SharedObjectThreads, SurfaceProjectsFromItsFirstCall) {
+    const std::vector<KAM_Point3d> points = PointsAround(24, 21);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational ? "rational" : "polynomial");
+        KAM_Surface_ptr twin(WavyBicubic(rational).Get()), shared(WavyBicubic(rational).Get());
+        ExpectThreadsMatchALoneRun(twin, shared, 4, [&points](KAM_Surface_ptr& surface, Record& out) {
+            KAM_SurfaceSampleCache cache;
+            for (const KAM_Point3d& p : points) {
+                // The wavy bicubic of this file spans [0, 1]^2 over a net of [0, 7]^2.
+                const KAM_Point3d above(7 / 3.0 * p.x, 7 / 3.0 * p.y, p.z);
+                double partials[18] = {};
+                Push(out, surface->Evaluate(p.x / 3, p.y / 3, partials, 2, 0, 0), partials, 18);
+                for (KAM_SurfaceSampleCache* c : {&cache, static_cast<KAM_SurfaceSampleCache*>(nullptr)}) {
+                    KAM_Point3d q;
+                    KAM_Point2d uv;
+                    double distance = 0.0;
+                    int flags[2] = {0, 0};
+                    ClosestPointOnSurface(above, surface, q, &uv, &distance, flags, c);
+                    Push(out, q);
+                    out.insert(out.end(), {uv.x, uv.y, distance, double(flags[0]), double(flags[1])});
+                    ProjectPointOnSurface(above, surface, q, &uv, c);
+                    Push(out, q);
+                    out.insert(out.end(), {uv.x, uv.y});
+                }
+            }
+        });
+    }
+}
+
+// The closest point of a trimmed face with a hole, with a cache of the thread's own and without;
+// the queries leave the face's surface as it was (its tolerances included).
+TEST(SharedObjectThreads, TrimmedFaceClosestPointFromItsFirstCall) {
+    const std::vector<KAM_Point3d> points = PointsAround(16, 23);
+    KAM_Face twin = HoledFace(), shared = HoledFace();
+    const KAM_NurbsSurface* surface = KAM_KindCast<KAM_NurbsSurface>(shared.Surface().Get());
+    ASSERT_TRUE(surface);
+    const uint64_t generation = surface->Generation();
+    const double tolerances[2] = {surface->Tolerance(0), surface->Tolerance(1)};
+    ExpectThreadsMatchALoneRun(twin, shared, 4, [&points](KAM_Face& face, Record& out) {
+        KAM_FaceSampleCache cache;
+        for (const KAM_Point3d& p : points)
+            for (KAM_FaceSampleCache* c : {&cache, static_cast<KAM_FaceSampleCache*>(nullptr)}) {
+                KAM_Point3d q;
+                KAM_Point2d uv;
+                double distance = 0.0;
+                ClosestPointOnFace(p, face, q, &uv, &distance, c);
+                Push(out, q);
+                out.insert(out.end(), {uv.x, uv.y, distance});
+            }
+    });
+    EXPECT_EQ(surface->Generation(), generation);
+    EXPECT_EQ(surface->Tolerance(0), tolerances[0]);
+    EXPECT_EQ(surface->Tolerance(1), tolerances[1]);
+}
+
+// A curve on the wavy bicubic evaluated with its chain rule and projected onto, and a rational law
+// evaluated and solved for values.
+TEST(SharedObjectThreads, CurveOnSurfaceAndLawFromTheirFirstCall) {
+    auto onSurface = [] {
+        const KAM_Curve2d_ptr path(face_fixtures::Nurbs(3, {{0.2, 0.3}, {1.0, 2.6}, {2.0, 0.4}, {2.8, 2.7}}, 0, 1));
+        return KAM_CurveOnSurface_ptr::Adopt(
+            new KAM_CurveOnSurface(path, KAM_Surface_ptr(query_geometry::WavyBicubic()), false, false));
+    };
+    KAM_CurveOnSurface_ptr twin = onSurface(), shared = onSurface();
+    ExpectThreadsMatchALoneRun(twin, shared, 4, [](KAM_CurveOnSurface_ptr& curve, Record& out) {
+        const KAM_Curve3d_ptr asCurve(curve.Get());
+        for (int i = 0; i <= 16; ++i) {
+            const double t = i / 16.0;
+            double v[9] = {};
+            Push(out, curve->Evaluate(t, v, 2, i % 2), v, 9);
+            KAM_Point3d q;
+            double at = 0.0, distance = 0.0;
+            ClosestPointOnCurve(KAM_Point3d(3 * t, 1.5, 0.5), asCurve, q, &at, &distance);
+            Push(out, q);
+            out.push_back(at);
+            out.push_back(distance);
+        }
+    });
+    auto law = [] {
+        KAM_Curve1d_ptr f;
+        EXPECT_TRUE(CreateSpeedBalancingLaw(KAM_Interval(0, 2), 1.0, 3.0, f));
+        return f;
+    };
+    KAM_Curve1d_ptr lawTwin = law(), lawShared = law();
+    ExpectThreadsMatchALoneRun(lawTwin, lawShared, 4, [](KAM_Curve1d_ptr& f, Record& out) {
+        for (int i = 0; i <= 32; ++i) {
+            const double t = i / 16.0;
+            double v[3] = {};
+            Push(out, f->Evaluate(t, v, 2, 0), v, 3);
+            double value = 0.0, at = 0.0;
+            ClosestPointOnCurve1d(t + 0.01, f, value, &at);
+            out.push_back(value);
+            out.push_back(at);
+        }
+    });
 }
