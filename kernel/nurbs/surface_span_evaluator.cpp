@@ -149,9 +149,10 @@ inline void RowPoint(const double* c, int runtimeDegree, double x, double* out) 
 
 // Partials (j, k), j + k <= n, at distance x from the rows' knot: derivative k of row j, zero for
 // j > rowOrder (beyond the u degree) or k > the v degree.
-template <int DV, int S>
-inline void RowPartials(const double* row, int runtimeDegree, int rowOrder, int width, double x, int n, double* out) {
-    const int dv = DV > 0 ? DV : runtimeDegree;
+template <int DV, int S, int N = 0>
+inline void RowPartials(const double* row, int runtimeDegree, int rowOrder, int width, double x, int runtimeN,
+                        double* out) {
+    const int dv = DV > 0 ? DV : runtimeDegree, n = N > 0 ? N : runtimeN;
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
@@ -236,6 +237,14 @@ bool KAM_SurfaceSpanEvaluator::Locate(int d, double t, int side, int order) {
     if (span == dir.span && snapped == dir.t && order <= dir.order) return true;
     const double* reciprocal = dir.reciprocals.data() + size_t(span - degree) * size_t(degree * (degree + 1) / 2);
     BasisRowsOfDegree(degree, k, span, snapped, order, reciprocal, dir.basis, kWidth);
+    // At a clamped end the values are exactly one control point's, so that edges and corners are
+    // the net's own points: the triangle's reciprocals can leave them an ulp off. Exact comparisons
+    // meant: a clamped end repeats one knot value.
+    const int count = m_surface->m_count[d];
+    const bool atStart = snapped == k[degree - 1] && k[0] == snapped;
+    const bool atEnd = snapped == k[count - 1] && k[count + degree - 2] == snapped;
+    if (atStart || atEnd)
+        for (int c = 0; c <= degree; ++c) dir.basis[c] = c == (atStart ? 0 : degree) ? 1.0 : 0.0;
     dir.t = snapped;
     dir.span = span;
     dir.order = order;
@@ -286,7 +295,9 @@ bool KAM_SurfaceSpanEvaluator::FromRows(double v, double* values, int n) const {
             if (dv == 3) RowPoint<3, 3>(row, 3, x, values);
             else RowPoint<0, 3>(row, dv, x, values);
         } else if (dv == 3) {
-            RowPartials<3, 3>(row, 3, m_rowOrder, kWidth, x, n, values);
+            // The orders fixed too, so that the derivative factors are constants.
+            if (n == 1) RowPartials<3, 3, 1>(row, 3, m_rowOrder, kWidth, x, 1, values);
+            else RowPartials<3, 3, 2>(row, 3, m_rowOrder, kWidth, x, 2, values);
         } else {
             RowPartials<0, 3>(row, dv, m_rowOrder, kWidth, x, n, values);
         }
@@ -319,6 +330,16 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
         }
         return FromRows(v, values, n);
     }
+    // Random parameters: u moved on this call and the one before. The surface forms both bases
+    // together and keeps nothing; parameters at the edges stay here, where corners are exact.
+    // Exact comparison meant: the same u as the last one.
+    if (!(u == m_lastU && sideU == m_lastSideU) && m_uMoved && m_surface && m_surface->Generation() == m_generation &&
+        m_fast && n <= kMaxOrder && u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] &&
+        v < m_inside[1][1]) {
+        m_lastU = u;
+        m_lastSideU = sideU;
+        return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
+    }
     return EvaluateKept(u, v, values, n, sideU, sideV);
 }
 
@@ -346,19 +367,26 @@ bool KAM_SurfaceSpanEvaluator::EvaluateKept(double u, double v, double* values, 
             m_spanTaylor.resize(spans * 2 * w * w);
             m_spanTaylorFilled.assign(spans, 0);
         }
+        for (int d = 0; d < 2 && m_fast; ++d) {
+            const KAM_Interval domain = s.Domain(d);
+            m_inside[d][0] = domain.Min() + s.m_tolerance[d];
+            m_inside[d][1] = domain.Max() - s.m_tolerance[d];
+        }
         for (int d = 0; d < 2; ++d) {
             m_knotsSeen[d] = s.m_knots[d].Knots();
             m_knotSizeSeen[d][0] = s.m_knots[d].Degree();
             m_knotSizeSeen[d][1] = s.m_knots[d].Count();
         }
     }
-    if (!m_fast || n > kMaxOrder) return m_surface->Evaluate(u, v, values, n, sideU, sideV);
+    if (!m_fast || n > kMaxOrder) return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     const bool moved = !(u == m_lastU && sideU == m_lastSideU);  // exact: the same parameter again
     const bool movedBefore = m_uMoved;
     m_lastU = u;
     m_lastSideU = sideU;
     m_uMoved = moved;
-    if ((moved && movedBefore) || !KnotsAsSeen()) return m_surface->Evaluate(u, v, values, n, sideU, sideV);
+    const bool inside = u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1];
+    if ((moved && movedBefore && inside) || !KnotsAsSeen())
+        return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     const int du = m_degree[0], dv = m_degree[1];
     const int ou = std::min(n, du), ov = std::min(n, dv);
     if (!Locate(0, u, sideU, ou) || !Locate(1, v, sideV, ov)) return false;

@@ -88,6 +88,8 @@ private:
     int m_contractedSpan = -1;
     int m_contractedOrder = -1;
     double m_contracted[(kMaxOrder + 1) * kWidth * 4];
+    // Per direction the domain moved in by the tolerance: parameters outside it snap to an edge.
+    double m_inside[2][2] = {{0.0, -1.0}, {0.0, -1.0}};
     // The knot vectors as seen when the reciprocals were taken: storage, degree, count.
     const double* m_knotsSeen[2] = {nullptr, nullptr};
     int m_knotSizeSeen[2][2] = {{0, 0}, {0, 0}};
