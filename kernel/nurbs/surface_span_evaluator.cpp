@@ -142,6 +142,7 @@ inline void RowPoint(const double* c, int runtimeDegree, double x, double* out) 
     const int degree = DV > 0 ? DV : runtimeDegree;
     double sum[S];
     for (int s = 0; s < S; ++s) sum[s] = c[degree * 4 + s];
+#pragma GCC unroll 8
     for (int i = degree - 1; i >= 0; --i)
         for (int s = 0; s < S; ++s) sum[s] = sum[s] * x + c[i * 4 + s];
     for (int s = 0; s < S; ++s) out[s] = sum[s];
@@ -203,6 +204,10 @@ void KAM_SurfaceSpanEvaluator::Forget() {
     m_rowOrder = -1;
     m_rowState = ~uint64_t(0);
     m_rowSpan = -1;
+    for (auto& inside : m_inside) {
+        inside[0] = 0.0;
+        inside[1] = -1.0;  // empty: no parameter takes the random path
+    }
 }
 
 bool KAM_SurfaceSpanEvaluator::KnotsAsSeen() const {
@@ -333,9 +338,9 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
     // Random parameters: u moved on this call and the one before. The surface forms both bases
     // together and keeps nothing; parameters at the edges stay here, where corners are exact.
     // Exact comparison meant: the same u as the last one.
-    if (!(u == m_lastU && sideU == m_lastSideU) && m_uMoved && m_surface && m_surface->Generation() == m_generation &&
-        m_fast && n <= kMaxOrder && u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] &&
-        v < m_inside[1][1]) {
+    // The domains are kept only while the surface is bound and usable here.
+    if (u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1] &&
+        !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder && m_surface->Generation() == m_generation) {
         m_lastU = u;
         m_lastSideU = sideU;
         return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
