@@ -9,14 +9,16 @@ class KAM_NurbsSurface;
 
 // Evaluates a surface as KAM_NurbsSurface::Evaluate does, equal to rounding. Per direction it keeps
 // the span, its knot reciprocals and the basis rows of the last parameter, and it keeps the net
-// contracted with the u basis over the current v span: while u stays the same (grids walked row by
-// row, tessellation, iso-curves) that row is a B-spline curve in v, kept as Taylor polynomials about
-// both knots of the current v span, and a point strictly inside the span costs one Horner step from
-// the nearer knot. Knots, edges and parameters within the tolerance of them take the basis, as the
-// surface does. It only reads the
-// surface, which may therefore be shared by several threads each with its own evaluator; one
-// evaluator serves one thread. Every edit of the surface (its Generation) drops what it keeps; a
-// knot vector taken for editing before an evaluation is to be taken again after it. Degrees above
+// contracted with the u basis (and its derivatives) over the current v span. While u stays the same
+// (grids walked row by row, tessellation, iso-curves) those rows are B-spline curves in v, kept as
+// Taylor polynomials about both knots of the current v span: a point or its partials strictly
+// inside the span cost Horner steps from the nearer knot. Knots, edges and parameters within the
+// tolerance of them take the basis, as the surface does; at clamped corners the point is the corner
+// control point exactly. A u that changes on two calls running (random parameters) goes to the
+// surface's own evaluation. It only reads the surface, which may therefore be shared by several
+// threads each with its own evaluator; one evaluator serves one thread. Every edit of the surface
+// (its Generation) drops what it keeps; a knot vector taken for editing before an evaluation is to
+// be taken again after it (one resized without that is never read beyond its end). Degrees above
 // 5, orders above 2 and unusable data go to the surface's own Evaluate. The surface must outlive
 // the evaluator or be unbound first.
 class KAM_SurfaceSpanEvaluator {
@@ -54,6 +56,12 @@ private:
         // The knot reciprocals of every span (kam_bspline::BasisReciprocals), taken once an edit:
         // random parameters change span nearly every time, and the divisions cost more than the sums.
         std::vector<double> reciprocals;
+        // A guess of the span of a parameter without a search: the domain cut into equal buckets,
+        // each naming the first span that ends beyond its start; `steps` knots at most lie between
+        // a guess and the span (none when the knots crowd, and the guess is not used).
+        double bucketLow = 0.0, bucketScale = 0.0;
+        int steps = -1;
+        std::vector<int> bucketSpan;
     };
     void Forget();
     // Brings direction d to parameter t (side, order); false outside the domain.
@@ -64,6 +72,11 @@ private:
     bool FromRows(double v, double* values, int n) const;
     // Makes the row polynomials those of the contracted rows over the located v span.
     void KeepRows(double u, int sideU);
+    // The point of a bicubic at random parameters from the span guesses, when both lie strictly
+    // inside their spans' inner intervals (no snapping); false, touching nothing, otherwise.
+    bool PointAtRandom(double u, double v, double* values) const;
+    // Fills the span guesses of direction d, or leaves none.
+    void FillBuckets(int d);
     // Whether the knot vectors are those the kept reciprocals were taken from: a vector taken for
     // editing and resized without a new edit must not be read with them.
     bool KnotsAsSeen() const;
@@ -71,6 +84,7 @@ private:
     const KAM_NurbsSurface* m_surface = nullptr;
     uint64_t m_generation = 0;
     bool m_fast = false;
+    bool m_randomBicubic = false;  // PointAtRandom applies: degrees 3, span guesses in both directions
     int m_degree[2] = {0, 0};
     int m_stride = 0;
     Direction m_direction[2];
