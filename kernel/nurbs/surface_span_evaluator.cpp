@@ -1,4 +1,5 @@
-// KAM_SurfaceSpanEvaluator: kept bases per direction and the net contracted with the u basis.
+// KAM_SurfaceSpanEvaluator: kept bases per direction, the net contracted with the u basis, its rows
+// as Taylor polynomials in v, and span guesses for random points.
 #include "kernel/nurbs/surface_span_evaluator.h"
 
 #include <algorithm>

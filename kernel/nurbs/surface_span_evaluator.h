@@ -14,8 +14,9 @@ class KAM_NurbsSurface;
 // Taylor polynomials about both knots of the current v span: a point or its partials strictly
 // inside the span cost Horner steps from the nearer knot. Knots, edges and parameters within the
 // tolerance of them take the basis, as the surface does; at clamped corners the point is the corner
-// control point exactly. A u that changes on two calls running (random parameters) goes to the
-// surface's own evaluation. It only reads the surface, which may therefore be shared by several
+// control point exactly. A u that changes on two calls running (random parameters) keeps nothing:
+// bicubic points guess their spans from equal buckets of each domain, the rest go to the surface's
+// own evaluation. It only reads the surface, which may therefore be shared by several
 // threads each with its own evaluator; one evaluator serves one thread. Every edit of the surface
 // (its Generation) drops what it keeps; a knot vector taken for editing before an evaluation is to
 // be taken again after it (one resized without that is never read beyond its end). Degrees above
@@ -89,8 +90,8 @@ private:
     int m_stride = 0;
     Direction m_direction[2];
     // The u of the last call and whether it differed from the one before: a u that changes on two
-    // calls running (random parameters) goes to the surface's own evaluation, which forms both
-    // bases together and keeps nothing.
+    // calls running (random parameters) keeps nothing (PointAtRandom or the surface's own
+    // evaluation, which forms both bases together).
     double m_lastU = 0.0;
     int m_lastSideU = -1;
     bool m_uMoved = true;
@@ -118,7 +119,7 @@ private:
     int m_rowSideU = -1;
     int m_rowServes = -1;
     int m_rowOrder = -1;
-    bool m_rowCubicSpace = false;  // cubic in v, not rational: the point takes the inline Horner step
+    bool m_rowCubicSpace = false;  // cubic in v, not rational: the point takes the fixed Horner step
     // The contraction the row polynomials were made from (m_contractedState and m_contractedSpan).
     uint64_t m_rowState = ~uint64_t(0);
     int m_rowSpan = -1;
@@ -126,7 +127,7 @@ private:
     double m_rowKnot[2] = {0.0, 0.0};
     alignas(16) double m_row[2][(kMaxOrder + 1) * kWidth * 4];
     // Per v span, filled when first entered after an edit: for each knot e of the span the Taylor
-    // coefficients of the basis there, coefficient i of column b at (e kWidth + i) kWidth + b.
+    // coefficients of the basis there, coefficient i of column b at (e w + i) w + b, w = degree + 1.
     std::vector<double> m_spanTaylor;
     std::vector<unsigned char> m_spanTaylorFilled;
 };
