@@ -53,6 +53,29 @@ void BasisRowsOfDegree(int degree, const double* k, int s, double t, int order, 
     }
 }
 
+// The degree 3 values of a u span and a v span together, one lane each: the same operations as
+// two triangles, in half the instructions.
+void BicubicBasisPair(const double* ku, int su, double u, const double* ru, const double* kv, int sv, double v,
+                      const double* rv, double* bu, double* bv) {
+    using kam_bspline::Lanes2;
+    struct TwoSpans {
+        const double* ku;
+        int su;
+        const double* kv;
+        int sv;
+        Lanes2 operator()(int i) const { return Lanes2{ku[su + i], kv[sv + i]}; }
+    };
+    Lanes2 reciprocal[6];
+    for (int i = 0; i < 6; ++i) reciprocal[i] = Lanes2{ru[i], rv[i]};
+    Lanes2 basis[4][4];
+    kam_bspline::BasisTriangleFrom<3, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, 3, reciprocal,
+                                              [&](int j, int r) -> Lanes2& { return basis[j][r]; });
+    for (int c = 0; c < 4; ++c) {
+        bu[c] = basis[3][c][0];
+        bv[c] = basis[3][c][1];
+    }
+}
+
 // Sums of S values per control point: rows j = 0 .. ou of the u basis against the wv columns of each
 // of the wu net rows, into contracted (j W + b) S. DU and DV fix the widths when positive.
 template <int DU, int DV, int S>
@@ -261,8 +284,8 @@ bool KAM_SurfaceSpanEvaluator::PointAtRandom(double u, double v, double* values)
         span[d] = guess;
     }
     double bu[4], bv[4];
-    BasisValues<3>(s.m_knots[0].Knots(), span[0], u, m_direction[0].reciprocals.data() + size_t(span[0] - 3) * 6, bu);
-    BasisValues<3>(s.m_knots[1].Knots(), span[1], v, m_direction[1].reciprocals.data() + size_t(span[1] - 3) * 6, bv);
+    BicubicBasisPair(s.m_knots[0].Knots(), span[0], u, m_direction[0].reciprocals.data() + size_t(span[0] - 3) * 6,
+                     s.m_knots[1].Knots(), span[1], v, m_direction[1].reciprocals.data() + size_t(span[1] - 3) * 6, bu, bv);
     const double* first = s.CV(span[0] - 3, span[1] - 3);
     const int64_t rowStep = int64_t(s.m_count[1]) * m_stride;
     if (m_stride == 3) {
