@@ -1,5 +1,5 @@
-// KAM_SurfaceSpanEvaluator: kept bases per direction, the net contracted with the u basis, its rows
-// as Taylor polynomials in v, and span guesses for random points.
+// KAM_SurfaceSpanEvaluator: kept bases per direction, the net contracted with the u basis and its
+// rows as Taylor polynomials in v.
 #include "kernel/nurbs/surface_span_evaluator.h"
 
 #include <algorithm>
@@ -50,29 +50,6 @@ void BasisRowsOfDegree(int degree, const double* k, int s, double t, int order, 
     case 3: return BasisRows<3>(k, s, t, order, reciprocal, rows, width);
     case 4: return BasisRows<4>(k, s, t, order, reciprocal, rows, width);
     default: return BasisRows<5>(k, s, t, order, reciprocal, rows, width);
-    }
-}
-
-// The degree 3 values of a u span and a v span together, one lane each: the same operations as
-// two triangles, in half the instructions.
-void BicubicBasisPair(const double* ku, int su, double u, const double* ru, const double* kv, int sv, double v,
-                      const double* rv, double* bu, double* bv) {
-    using kam_bspline::Lanes2;
-    struct TwoSpans {
-        const double* ku;
-        int su;
-        const double* kv;
-        int sv;
-        Lanes2 operator()(int i) const { return Lanes2{ku[su + i], kv[sv + i]}; }
-    };
-    Lanes2 reciprocal[6];
-    for (int i = 0; i < 6; ++i) reciprocal[i] = Lanes2{ru[i], rv[i]};
-    Lanes2 basis[4][4];
-    kam_bspline::BasisTriangleFrom<3, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, 3, reciprocal,
-                                              [&](int j, int r) -> Lanes2& { return basis[j][r]; });
-    for (int c = 0; c < 4; ++c) {
-        bu[c] = basis[3][c][0];
-        bv[c] = basis[3][c][1];
     }
 }
 
@@ -211,7 +188,6 @@ void KAM_SurfaceSpanEvaluator::Bind(const KAM_NurbsSurface* surface) {
 
 void KAM_SurfaceSpanEvaluator::Forget() {
     m_fast = false;
-    m_randomBicubic = false;
     for (Direction& d : m_direction) {
         d.innerLow = 0.0;
         d.innerHigh = -1.0;  // empty: every parameter is snapped
@@ -233,85 +209,6 @@ void KAM_SurfaceSpanEvaluator::Forget() {
         inside[0] = 0.0;
         inside[1] = -1.0;  // empty: no parameter takes the random path
     }
-}
-
-void KAM_SurfaceSpanEvaluator::FillBuckets(int d) {
-    // More steps than this cost more than the surface's own search.
-    constexpr int kMaxSteps = 3;
-    // Buckets per span: enough that uniform knots leave at most one knot in a bucket.
-    constexpr int kPerSpan = 4;
-    Direction& dir = m_direction[d];
-    dir.steps = -1;
-    const KAM_NurbsSurface& s = *m_surface;
-    const int degree = m_degree[d], count = s.m_count[d];
-    const double* k = s.m_knots[d].Knots();
-    const double low = k[degree - 1], high = k[count - 1];
-    const int64_t buckets = int64_t(count - degree) * kPerSpan;
-    if (!(low < high) || buckets > (int64_t(1) << 24)) return;
-    dir.bucketSpan.resize(size_t(buckets) + 1);
-    dir.bucketLow = low;
-    dir.bucketScale = double(buckets) / (high - low);
-    if (!std::isfinite(dir.bucketScale)) return;
-    int span = degree, steps = 0;
-    for (int64_t b = 0; b <= buckets; ++b) {
-        const double start = low + double(b) / dir.bucketScale;
-        while (span < count - 1 && k[span] <= start) ++span;
-        dir.bucketSpan[size_t(b)] = span;
-        if (b > 0) steps = std::max(steps, span - dir.bucketSpan[size_t(b - 1)]);
-    }
-    // One more for a bucket index rounded down across a knot.
-    if (steps + 1 <= kMaxSteps) dir.steps = steps + 1;
-}
-
-bool KAM_SurfaceSpanEvaluator::PointAtRandom(double u, double v, double* values) const {
-    if (!KnotsAsSeen()) return false;
-    const KAM_NurbsSurface& s = *m_surface;
-    int span[2];
-    const double t[2] = {u, v};
-    for (int d = 0; d < 2; ++d) {
-        const Direction& dir = m_direction[d];
-        const double* k = s.m_knots[d].Knots();
-        const int last = s.m_count[d] - 1;
-        // t lies inside the domain (the caller's test), so the bucket is one of the table's.
-        const int64_t b = std::min(int64_t((t[d] - dir.bucketLow) * dir.bucketScale), int64_t(dir.bucketSpan.size()) - 2);
-        int guess = dir.bucketSpan[size_t(std::max<int64_t>(b, 0))];
-        // Branch-free steps: random parameters would mispredict a search's branches.
-        for (int i = 0; i < dir.steps; ++i) guess += (guess < last) & (k[guess] <= t[d]);
-        // Strictly inside the span's knots moved in by the tolerance: what Snap would answer
-        // unchanged, from either side; anything else takes the surface's search.
-        const double tol = s.m_tolerance[d];
-        if (!(t[d] > k[guess - 1] + tol && t[d] < k[guess] - tol)) return false;
-        span[d] = guess;
-    }
-    double bu[4], bv[4];
-    BicubicBasisPair(s.m_knots[0].Knots(), span[0], u, m_direction[0].reciprocals.data() + size_t(span[0] - 3) * 6,
-                     s.m_knots[1].Knots(), span[1], v, m_direction[1].reciprocals.data() + size_t(span[1] - 3) * 6, bu, bv);
-    const double* first = s.CV(span[0] - 3, span[1] - 3);
-    const int64_t rowStep = int64_t(s.m_count[1]) * m_stride;
-    if (m_stride == 3) {
-        double sum[3] = {0.0, 0.0, 0.0};
-        for (int a = 0; a < 4; ++a) {
-            const double* p = first + a * rowStep;
-            double row[3] = {0.0, 0.0, 0.0};
-            for (int b = 0; b < 4; ++b)
-                for (int x = 0; x < 3; ++x) row[x] += bv[b] * p[b * 3 + x];
-            for (int x = 0; x < 3; ++x) sum[x] += bu[a] * row[x];
-        }
-        for (int x = 0; x < 3; ++x) values[x] = sum[x];
-        return true;
-    }
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int a = 0; a < 4; ++a) {
-        const double* p = first + a * rowStep;
-        double row[4] = {0.0, 0.0, 0.0, 0.0};
-        for (int b = 0; b < 4; ++b)
-            for (int x = 0; x < 4; ++x) row[x] += bv[b] * p[b * 4 + x];
-        for (int x = 0; x < 4; ++x) sum[x] += bu[a] * row[x];
-    }
-    if (sum[3] == 0.0) return false;  // the surface answers a zero weight
-    const double inverse = 1.0 / sum[3];
-    for (int x = 0; x < 3; ++x) values[x] = sum[x] * inverse;
-    return true;
 }
 
 bool KAM_SurfaceSpanEvaluator::KnotsAsSeen() const {
@@ -440,14 +337,13 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
         return FromRows(v, values, n);
     }
     // Random parameters: u moved on this call and the one before. The surface forms both bases
-    // together and keeps nothing; parameters at the edges stay here, where corners are exact.
-    // Exact comparison meant: the same u as the last one.
-    // The domains are kept only while the surface is bound and usable here.
+    // together and keeps nothing; parameters at the edges stay here, where corners are exact. The
+    // domains are kept only while the surface is bound and usable here. Exact comparison meant:
+    // the same u as the last one.
     if (u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1] &&
         !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder && m_surface->Generation() == m_generation) {
         m_lastU = u;
         m_lastSideU = sideU;
-        if (n == 0 && m_randomBicubic && values && PointAtRandom(u, v, values)) return true;
         return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     }
     return EvaluateKept(u, v, values, n, sideU, sideV);
@@ -476,11 +372,6 @@ bool KAM_SurfaceSpanEvaluator::EvaluateKept(double u, double v, double* values, 
             const size_t spans = size_t(s.m_count[1] - m_degree[1]), w = size_t(m_degree[1] + 1);
             m_spanTaylor.resize(spans * 2 * w * w);
             m_spanTaylorFilled.assign(spans, 0);
-        }
-        m_randomBicubic = m_fast && m_degree[0] == 3 && m_degree[1] == 3;
-        for (int d = 0; d < 2 && m_randomBicubic; ++d) {
-            FillBuckets(d);
-            m_randomBicubic = m_direction[d].steps >= 0;
         }
         for (int d = 0; d < 2 && m_fast; ++d) {
             const KAM_Interval domain = s.Domain(d);

@@ -14,9 +14,8 @@ class KAM_NurbsSurface;
 // Taylor polynomials about both knots of the current v span: a point or its partials strictly
 // inside the span cost Horner steps from the nearer knot. Knots, edges and parameters within the
 // tolerance of them take the basis, as the surface does; at clamped corners the point is the corner
-// control point exactly. A u that changes on two calls running (random parameters) keeps nothing:
-// bicubic points guess their spans from equal buckets of each domain, the rest go to the surface's
-// own evaluation. It only reads the surface, which may therefore be shared by several
+// control point exactly. A u that changes on two calls running (random parameters) goes to the
+// surface's own evaluation. It only reads the surface, which may therefore be shared by several
 // threads each with its own evaluator; one evaluator serves one thread. Every edit of the surface
 // (its Generation) drops what it keeps; a knot vector taken for editing before an evaluation is to
 // be taken again after it (one resized without that is never read beyond its end). Degrees above
@@ -57,12 +56,6 @@ private:
         // The knot reciprocals of every span (kam_bspline::BasisReciprocals), taken once an edit:
         // random parameters change span nearly every time, and the divisions cost more than the sums.
         std::vector<double> reciprocals;
-        // A guess of the span of a parameter without a search: the domain cut into equal buckets,
-        // each naming the first span that ends beyond its start; `steps` knots at most lie between
-        // a guess and the span (none when the knots crowd, and the guess is not used).
-        double bucketLow = 0.0, bucketScale = 0.0;
-        int steps = -1;
-        std::vector<int> bucketSpan;
     };
     void Forget();
     // Brings direction d to parameter t (side, order); false outside the domain.
@@ -73,11 +66,6 @@ private:
     bool FromRows(double v, double* values, int n) const;
     // Makes the row polynomials those of the contracted rows over the located v span.
     void KeepRows(double u, int sideU);
-    // The point of a bicubic at random parameters from the span guesses, when both lie strictly
-    // inside their spans' inner intervals (no snapping); false, touching nothing, otherwise.
-    bool PointAtRandom(double u, double v, double* values) const;
-    // Fills the span guesses of direction d, or leaves none.
-    void FillBuckets(int d);
     // Whether the knot vectors are those the kept reciprocals were taken from: a vector taken for
     // editing and resized without a new edit must not be read with them.
     bool KnotsAsSeen() const;
@@ -85,13 +73,12 @@ private:
     const KAM_NurbsSurface* m_surface = nullptr;
     uint64_t m_generation = 0;
     bool m_fast = false;
-    bool m_randomBicubic = false;  // PointAtRandom applies: degrees 3, span guesses in both directions
     int m_degree[2] = {0, 0};
     int m_stride = 0;
     Direction m_direction[2];
     // The u of the last call and whether it differed from the one before: a u that changes on two
-    // calls running (random parameters) keeps nothing (PointAtRandom or the surface's own
-    // evaluation, which forms both bases together).
+    // calls running (random parameters) goes to the surface's own evaluation, which forms both
+    // bases together and keeps nothing.
     double m_lastU = 0.0;
     int m_lastSideU = -1;
     bool m_uMoved = true;
