@@ -23,13 +23,12 @@ struct Query {
     int sideU, sideV;
 };
 
-KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv, bool rational, bool clamped,
-                               int maxRun) {
-    KAM_NurbsSurface s(kam_test::RandomKnotVector(rng, du, cu, clamped, maxRun),
-                       kam_test::RandomKnotVector(rng, dv, cv, clamped, maxRun), rational);
+// Random points in [-2, 2] and, when rational, weights in [0.4, 2.5] on the surface's knots.
+KAM_NurbsSurface RandomNet(std::mt19937& rng, const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational) {
+    KAM_NurbsSurface s(u, v, rational);
     std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
-    for (int i = 0; i < cu; ++i)
-        for (int j = 0; j < cv; ++j) {
+    for (int i = 0; i < s.Count(0); ++i)
+        for (int j = 0; j < s.Count(1); ++j) {
             const double x = coordinate(rng);
             const double y = coordinate(rng);
             const double z = coordinate(rng);
@@ -39,6 +38,13 @@ KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv
             }
         }
     return s;
+}
+
+KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv, bool rational, bool clamped,
+                               int maxRun) {
+    const KAM_KnotVector u = kam_test::RandomKnotVector(rng, du, cu, clamped, maxRun);
+    const KAM_KnotVector v = kam_test::RandomKnotVector(rng, dv, cv, clamped, maxRun);
+    return RandomNet(rng, u, v, rational);
 }
 
 // Knot values of a direction, each exactly and moved by less and more than the tolerance.
@@ -187,18 +193,7 @@ TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnVeryShortSpans) {
         for (int du : {2, 3})
             for (int dv : {1, 3, 4}) {
                 SCOPED_TRACE(testing::Message() << (rational ? "rational" : "polynomial") << " degrees " << du << " " << dv);
-                KAM_NurbsSurface s(ShortSpanKnots(du, du + 9), ShortSpanKnots(dv, dv + 9), rational);
-                std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
-                for (int i = 0; i < s.Count(0); ++i)
-                    for (int j = 0; j < s.Count(1); ++j) {
-                        const double x = coordinate(rng);
-                        const double y = coordinate(rng);
-                        const double z = coordinate(rng);
-                        ASSERT_TRUE(s.SetCV(i, j, KAM_Point3d(x, y, z)));
-                        if (rational) {
-                            ASSERT_TRUE(s.SetWeight(i, j, weight(rng)));
-                        }
-                    }
+                const KAM_NurbsSurface s = RandomNet(rng, ShortSpanKnots(du, du + 9), ShortSpanKnots(dv, dv + 9), rational);
                 const std::vector<Query> q = Queries(rng, s, 100);
                 for (int n : {0, 2}) ExpectSameAsSurface(s, q, n);
             }
