@@ -1,4 +1,5 @@
-// KAM_SurfaceSpanEvaluator: kept bases per direction and the net contracted with the u basis.
+// KAM_SurfaceSpanEvaluator: kept bases per direction, the net contracted with the u basis and its
+// rows as Taylor polynomials in v.
 #include "kernel/nurbs/surface_span_evaluator.h"
 
 #include <algorithm>
@@ -53,10 +54,11 @@ void BasisRowsOfDegree(int degree, const double* k, int s, double t, int order, 
 }
 
 // Sums of S values per control point: rows j = 0 .. ou of the u basis against the wv columns of each
-// of the wu net rows, into contracted (j W + b) S.
-template <int S>
-void ContractU(const double* first, int64_t rowStep, int wu, int wv, const double* bu, int ou, int width,
-               double* contracted) {
+// of the wu net rows, into contracted (j W + b) S. DU and DV fix the widths when positive.
+template <int DU, int DV, int S>
+void ContractU(const double* first, int64_t rowStep, int runtimeWu, int runtimeWv, const double* bu, int ou,
+               int width, double* contracted) {
+    const int wu = DU > 0 ? DU + 1 : runtimeWu, wv = DV > 0 ? DV + 1 : runtimeWv;
     for (int j = 0; j <= ou; ++j) {
         const double* nu = bu + j * width;
         double* c = contracted + j * width * S;
@@ -71,32 +73,17 @@ void ContractU(const double* first, int64_t rowStep, int wu, int wv, const doubl
     }
 }
 
-// The point alone from the contracted row 0 and the v basis, DV fixing the degree.
-template <int DV, int S>
-inline void PointFromContracted(const double* contracted, const double* bv, double* out) {
-    double sum[S] = {};
-#pragma GCC unroll 8
-    for (int b = 0; b <= DV; ++b)
-        for (int x = 0; x < S; ++x) sum[x] += bv[b] * contracted[b * S + x];
-    for (int x = 0; x < S; ++x) out[x] = sum[x];
-}
-
 template <int S>
-void PointFromContractedOfDegree(int dv, const double* contracted, const double* bv, double* out) {
-    switch (dv) {
-    case 1: return PointFromContracted<1, S>(contracted, bv, out);
-    case 2: return PointFromContracted<2, S>(contracted, bv, out);
-    case 3: return PointFromContracted<3, S>(contracted, bv, out);
-    case 4: return PointFromContracted<4, S>(contracted, bv, out);
-    default: return PointFromContracted<5, S>(contracted, bv, out);
-    }
+void ContractUOfDegrees(int du, int dv, const double* first, int64_t rowStep, const double* bu, int ou, int width,
+                        double* contracted) {
+    if (du == 3 && dv == 3) return ContractU<3, 3, S>(first, rowStep, 4, 4, bu, ou, width, contracted);
+    ContractU<0, 0, S>(first, rowStep, du + 1, dv + 1, bu, ou, width, contracted);
 }
 
 // Partial (j, k) for j + k <= n from the contracted rows and the v basis rows.
 template <int S>
 void PartialsFromContracted(const double* contracted, int wv, const double* bv, int n, int du, int dv, int width,
                             double* out) {
-    if (n == 0) return PointFromContractedOfDegree<S>(dv, contracted, bv, out);
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
             const int j = total - k;
@@ -109,6 +96,85 @@ void PartialsFromContracted(const double* contracted, int wv, const double* bv, 
                     for (int x = 0; x < S; ++x) sum[x] += nv[b] * c[b * S + x];
             }
             for (int x = 0; x < S; ++x) o[x] = sum[x];
+        }
+}
+
+// The Taylor coefficients of the degree dv basis of v span s about both of its knots, coefficient i
+// of column b at (e w + i) w + b, w = dv + 1; coefficient 0 is the basis there.
+void SpanTaylor(int dv, const double* k, int s, const double* reciprocal, double* out) {
+    constexpr int kW = KAM_SurfaceSpanEvaluator::kMaxDegree + 1;
+    const int w = dv + 1;
+    for (int e = 0; e < 2; ++e) {
+        double rows[kW * kW];
+        BasisRowsOfDegree(dv, k, s, k[s - 1 + e], dv, reciprocal, rows, kW);
+        double factorial = 1.0;
+        for (int i = 0; i < w; ++i) {
+            if (i > 1) factorial *= i;
+            for (int b = 0; b < w; ++b) out[(e * w + i) * w + b] = i > 1 ? rows[i * kW + b] / factorial : rows[i * kW + b];
+        }
+    }
+}
+
+// Row polynomials from the contracted rows 0 .. rowOrder (row j, column b at (j width + b) S) and the
+// span's Taylor matrices: row[e][(j width + i) 4 + x]. DV fixes the degree when positive.
+template <int DV, int S>
+void RowPolynomials(int runtimeDegree, const double* taylor, const double* contracted, int rowOrder, int width,
+                    double* row0, double* row1) {
+    const int dv = DV > 0 ? DV : runtimeDegree, w = dv + 1;
+    for (int e = 0; e < 2; ++e) {
+        double* row = e == 0 ? row0 : row1;
+        for (int j = 0; j <= rowOrder; ++j) {
+            const double* c = contracted + j * width * S;
+            for (int i = 0; i < w; ++i) {
+                const double* m = taylor + (e * w + i) * w;
+                double sum[S] = {};
+                for (int b = 0; b < w; ++b)
+                    for (int x = 0; x < S; ++x) sum[x] += m[b] * c[b * S + x];
+                double* o = row + (j * width + i) * 4;
+                for (int x = 0; x < S; ++x) o[x] = sum[x];
+            }
+        }
+    }
+}
+
+// The point at distance x from a row's knot, coefficients c (i 4 + s), S values.
+template <int DV, int S>
+inline void RowPoint(const double* c, int runtimeDegree, double x, double* out) {
+    const int degree = DV > 0 ? DV : runtimeDegree;
+    double sum[S];
+    for (int s = 0; s < S; ++s) sum[s] = c[degree * 4 + s];
+#pragma GCC unroll 8
+    for (int i = degree - 1; i >= 0; --i)
+        for (int s = 0; s < S; ++s) sum[s] = sum[s] * x + c[i * 4 + s];
+    for (int s = 0; s < S; ++s) out[s] = sum[s];
+}
+
+// Partials (j, k), j + k <= n, at distance x from the rows' knot: derivative k of row j, zero for
+// j > rowOrder (beyond the u degree) or k > the v degree.
+template <int DV, int S, int N = 0>
+inline void RowPartials(const double* row, int runtimeDegree, int rowOrder, int width, double x, int runtimeN,
+                        double* out) {
+    const int dv = DV > 0 ? DV : runtimeDegree, n = N > 0 ? N : runtimeN;
+    for (int total = 0; total <= n; ++total)
+        for (int k = 0; k <= total; ++k) {
+            const int j = total - k;
+            double sum[S] = {};
+            if (j <= rowOrder && k <= dv) {
+                const double* c = row + j * width * 4;
+                // Coefficient i of derivative k carries i! / (i - k)!.
+                auto factor = [k](int i) {
+                    double f = 1.0;
+                    for (int q = i - k + 1; q <= i; ++q) f *= q;
+                    return f;
+                };
+                for (int s = 0; s < S; ++s) sum[s] = c[dv * 4 + s] * factor(dv);
+                for (int i = dv - 1; i >= k; --i) {
+                    const double f = factor(i);
+                    for (int s = 0; s < S; ++s) sum[s] = sum[s] * x + c[i * 4 + s] * f;
+                }
+            }
+            double* o = out + S * kam_bspline::PartialIndex(j, k);
+            for (int s = 0; s < S; ++s) o[s] = sum[s];
         }
 }
 
@@ -133,6 +199,25 @@ void KAM_SurfaceSpanEvaluator::Forget() {
     m_contractedSpan = -1;
     m_uMoved = true;
     m_lastSideU = -1;
+    m_rowLow = 0.0;
+    m_rowHigh = -1.0;  // empty: no row is kept
+    m_rowServes = -1;
+    m_rowOrder = -1;
+    m_rowState = ~uint64_t(0);
+    m_rowSpan = -1;
+    for (auto& inside : m_inside) {
+        inside[0] = 0.0;
+        inside[1] = -1.0;  // empty: no parameter takes the random path
+    }
+}
+
+bool KAM_SurfaceSpanEvaluator::KnotsAsSeen() const {
+    for (int d = 0; d < 2; ++d) {
+        const KAM_KnotVector& k = m_surface->m_knots[d];
+        if (k.Knots() != m_knotsSeen[d] || k.Degree() != m_knotSizeSeen[d][0] || k.Count() != m_knotSizeSeen[d][1])
+            return false;
+    }
+    return true;
 }
 
 bool KAM_SurfaceSpanEvaluator::Locate(int d, double t, int side, int order) {
@@ -158,6 +243,14 @@ bool KAM_SurfaceSpanEvaluator::Locate(int d, double t, int side, int order) {
     if (span == dir.span && snapped == dir.t && order <= dir.order) return true;
     const double* reciprocal = dir.reciprocals.data() + size_t(span - degree) * size_t(degree * (degree + 1) / 2);
     BasisRowsOfDegree(degree, k, span, snapped, order, reciprocal, dir.basis, kWidth);
+    // At a clamped end the values are exactly one control point's, so that edges and corners are
+    // the net's own points: the triangle's reciprocals can leave them an ulp off. Exact comparisons
+    // meant: a clamped end repeats one knot value.
+    const int count = m_surface->m_count[d];
+    const bool atStart = snapped == k[degree - 1] && k[0] == snapped;
+    const bool atEnd = snapped == k[count - 1] && k[count + degree - 2] == snapped;
+    if (atStart || atEnd)
+        for (int c = 0; c <= degree; ++c) dir.basis[c] = c == (atStart ? 0 : degree) ? 1.0 : 0.0;
     dir.t = snapped;
     dir.span = span;
     dir.order = order;
@@ -165,30 +258,99 @@ bool KAM_SurfaceSpanEvaluator::Locate(int d, double t, int side, int order) {
     return true;
 }
 
-bool KAM_SurfaceSpanEvaluator::PointOnKeptRow(double u, double v, int sideU, int sideV, double* values) {
-    Direction& U = m_direction[0];
-    Direction& V = m_direction[1];
-    // Exact comparisons meant: the same u as the kept one, as Evaluate and Locate test it.
-    if (!(m_fast && m_stride == 3 && m_degree[1] == 3 && u == m_lastU && sideU == m_lastSideU && U.span >= 0 &&
-          u == U.given && sideU == U.side && V.span >= 0 && v > V.innerLow && v < V.innerHigh &&
-          m_contractedState == m_uState && m_contractedSpan == V.span && m_contractedOrder >= 0))
-        return false;
-    m_uMoved = false;
-    V.given = v;
-    V.side = sideV;
-    if (!(v == V.t && V.order >= 0)) {
-        const double* reciprocal = V.reciprocals.data() + size_t(V.span - 3) * 6;
-        BasisValues<3>(m_surface->m_knots[1].Knots(), V.span, v, reciprocal, V.basis);
-        V.t = v;
-        V.order = 0;
+void KAM_SurfaceSpanEvaluator::KeepRows(double u, int sideU) {
+    if (!(m_rowState == m_contractedState && m_rowSpan == m_contractedSpan && m_rowOrder >= m_contractedOrder)) {
+        const Direction& V = m_direction[1];
+        const int dv = m_degree[1], w = dv + 1, at = V.span - dv;
+        const double* k = m_surface->m_knots[1].Knots();
+        double* taylor = m_spanTaylor.data() + size_t(at) * size_t(2 * w * w);
+        if (!m_spanTaylorFilled[size_t(at)]) {
+            SpanTaylor(dv, k, V.span, V.reciprocals.data() + size_t(at) * size_t(dv * w / 2), taylor);
+            m_spanTaylorFilled[size_t(at)] = 1;
+        }
+        const int order = m_contractedOrder;
+        if (m_stride == 3) {
+            if (dv == 3) RowPolynomials<3, 3>(3, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
+            else RowPolynomials<0, 3>(dv, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
+        } else {
+            RowPolynomials<0, 4>(dv, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
+        }
+        m_rowKnot[0] = k[V.span - 1];
+        m_rowKnot[1] = k[V.span];
+        m_rowMiddle = 0.5 * (m_rowKnot[0] + m_rowKnot[1]);
+        m_rowOrder = order;
+        m_rowServes = order >= m_degree[0] ? kMaxOrder : order;
+        m_rowCubicSpace = m_stride == 3 && dv == 3;
+        m_rowState = m_contractedState;
+        m_rowSpan = m_contractedSpan;
+        m_rowLow = V.innerLow;
+        m_rowHigh = V.innerHigh;
     }
-    PointFromContracted<3, 3>(m_contracted, V.basis, values);
-    return true;
+    m_rowU = u;
+    m_rowSideU = sideU;
+}
+
+bool KAM_SurfaceSpanEvaluator::FromRows(double v, double* values, int n) const {
+    // Branch-free: the nearer knot, so that |x| stays within half the span.
+    const int e = v > m_rowMiddle;
+    const double x = v - m_rowKnot[e];
+    const double* row = m_row[e];
+    const int dv = m_degree[1];
+    if (m_stride == 3) {
+        if (n == 0) {
+            if (dv == 3) RowPoint<3, 3>(row, 3, x, values);
+            else RowPoint<0, 3>(row, dv, x, values);
+        } else if (dv == 3) {
+            // The orders fixed too, so that the derivative factors are constants.
+            if (n == 1) RowPartials<3, 3, 1>(row, 3, m_rowOrder, kWidth, x, 1, values);
+            else RowPartials<3, 3, 2>(row, 3, m_rowOrder, kWidth, x, 2, values);
+        } else {
+            RowPartials<0, 3>(row, dv, m_rowOrder, kWidth, x, n, values);
+        }
+        return true;
+    }
+    double h[kam_bspline::PartialCount(kMaxOrder) * 4];
+    if (n == 0) {
+        RowPoint<0, 4>(row, dv, x, h);
+        // The point alone: one division by the weight.
+        if (h[3] == 0.0) return false;
+        const double inverse = 1.0 / h[3];
+        for (int s = 0; s < 3; ++s) values[s] = h[s] * inverse;
+        return true;
+    }
+    RowPartials<0, 4>(row, dv, m_rowOrder, kWidth, x, n, h);
+    return kam_bspline::QuotientRule(3, true, n, h, values);
 }
 
 bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) {
+    // Exact comparisons meant: the u the rows were kept for; NaN fails them all. The rows read
+    // nothing of the surface but its counter.
+    if (v > m_rowLow && v < m_rowHigh && u == m_rowU && sideU == m_rowSideU && n >= 0 && n <= m_rowServes &&
+        values && m_surface->Generation() == m_generation) {
+        if (n == 0 && m_rowCubicSpace) {
+            // The commonest request, kept free of the general path's frame. Branch-free: the nearer
+            // knot, so that |x| stays within half the span.
+            const int e = v > m_rowMiddle;
+            RowPoint<3, 3>(m_row[e], 3, v - m_rowKnot[e], values);
+            return true;
+        }
+        return FromRows(v, values, n);
+    }
+    // Random parameters: u moved on this call and the one before. The surface forms both bases
+    // together and keeps nothing; parameters at the edges stay here, where corners are exact. The
+    // domains are kept only while the surface is bound and usable here. Exact comparison meant:
+    // the same u as the last one.
+    if (u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1] &&
+        !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder && m_surface->Generation() == m_generation) {
+        m_lastU = u;
+        m_lastSideU = sideU;
+        return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
+    }
+    return EvaluateKept(u, v, values, n, sideU, sideV);
+}
+
+bool KAM_SurfaceSpanEvaluator::EvaluateKept(double u, double v, double* values, int n, int sideU, int sideV) {
     if (!m_surface || n < 0 || !values) return false;
-    if (n == 0 && m_surface->Generation() == m_generation && PointOnKeptRow(u, v, sideU, sideV, values)) return true;
     if (m_surface->Generation() != m_generation) {
         Forget();
         m_generation = m_surface->Generation();
@@ -206,14 +368,31 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
                 kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, span}, 1, degree,
                                                       r.data() + size_t(span - degree) * size_t(each));
         }
+        if (m_fast) {
+            const size_t spans = size_t(s.m_count[1] - m_degree[1]), w = size_t(m_degree[1] + 1);
+            m_spanTaylor.resize(spans * 2 * w * w);
+            m_spanTaylorFilled.assign(spans, 0);
+        }
+        for (int d = 0; d < 2 && m_fast; ++d) {
+            const KAM_Interval domain = s.Domain(d);
+            m_inside[d][0] = domain.Min() + s.m_tolerance[d];
+            m_inside[d][1] = domain.Max() - s.m_tolerance[d];
+        }
+        for (int d = 0; d < 2; ++d) {
+            m_knotsSeen[d] = s.m_knots[d].Knots();
+            m_knotSizeSeen[d][0] = s.m_knots[d].Degree();
+            m_knotSizeSeen[d][1] = s.m_knots[d].Count();
+        }
     }
-    if (!m_fast || n > kMaxOrder) return m_surface->Evaluate(u, v, values, n, sideU, sideV);
+    if (!m_fast || n > kMaxOrder) return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     const bool moved = !(u == m_lastU && sideU == m_lastSideU);  // exact: the same parameter again
     const bool movedBefore = m_uMoved;
     m_lastU = u;
     m_lastSideU = sideU;
     m_uMoved = moved;
-    if (moved && movedBefore) return m_surface->Evaluate(u, v, values, n, sideU, sideV);
+    const bool inside = u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1];
+    if ((moved && movedBefore && inside) || !KnotsAsSeen())
+        return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     const int du = m_degree[0], dv = m_degree[1];
     const int ou = std::min(n, du), ov = std::min(n, dv);
     if (!Locate(0, u, sideU, ou) || !Locate(1, v, sideV, ov)) return false;
@@ -225,13 +404,15 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
         const double* first = s.CV(U.span - du, V.span - dv);
         const int64_t rowStep = int64_t(s.m_count[1]) * stride;
         if (stride == 3)
-            ContractU<3>(first, rowStep, du + 1, dv + 1, U.basis, U.order, kWidth, m_contracted);
+            ContractUOfDegrees<3>(du, dv, first, rowStep, U.basis, U.order, kWidth, m_contracted);
         else
-            ContractU<4>(first, rowStep, du + 1, dv + 1, U.basis, U.order, kWidth, m_contracted);
+            ContractUOfDegrees<4>(du, dv, first, rowStep, U.basis, U.order, kWidth, m_contracted);
         m_contractedState = m_uState;
         m_contractedSpan = V.span;
         m_contractedOrder = U.order;
     }
+    // The next parameters of this row are likely to fall inside the span, where the rows serve.
+    if (V.innerLow < V.innerHigh) KeepRows(u, sideU);
     if (stride == 3) {
         PartialsFromContracted<3>(m_contracted, dv + 1, V.basis, n, du, dv, kWidth, values);
         return true;

@@ -9,11 +9,16 @@ class KAM_NurbsSurface;
 
 // Evaluates a surface as KAM_NurbsSurface::Evaluate does, equal to rounding. Per direction it keeps
 // the span, its knot reciprocals and the basis rows of the last parameter, and it keeps the net
-// contracted with the u basis over the current v span: while u stays the same (grids walked row by
-// row, tessellation, iso-curves) a point costs the v basis and one row of sums. It only reads the
-// surface, which may therefore be shared by several threads each with its own evaluator; one
-// evaluator serves one thread. Every edit of the surface (its Generation) drops what it keeps; a
-// knot vector taken for editing before an evaluation is to be taken again after it. Degrees above
+// contracted with the u basis (and its derivatives) over the current v span. While u stays the same
+// (grids walked row by row, tessellation, iso-curves) those rows are B-spline curves in v, kept as
+// Taylor polynomials about both knots of the current v span: a point or its partials strictly
+// inside the span cost Horner steps from the nearer knot. Knots, edges and parameters within the
+// tolerance of them take the basis, as the surface does; at clamped corners the point is the corner
+// control point exactly. A u that changes on two calls running (random parameters) goes to the
+// surface's own evaluation. It only reads the surface, which may therefore be shared by several
+// threads each with its own evaluator; one evaluator serves one thread. Every edit of the surface
+// (its Generation) drops what it keeps; a knot vector taken for editing before an evaluation is to
+// be taken again after it (one resized without that is never read beyond its end). Degrees above
 // 5, orders above 2 and unusable data go to the surface's own Evaluate. The surface must outlive
 // the evaluator or be unbound first.
 class KAM_SurfaceSpanEvaluator {
@@ -53,12 +58,17 @@ private:
         std::vector<double> reciprocals;
     };
     void Forget();
-    // The point alone of a bicubic-in-v space surface while u and v's span stay as they were and
-    // the contraction is current (grids walked row by row): the v basis and one row of sums, with
-    // the state Locate would leave. False, touching nothing, when that does not apply.
-    bool PointOnKeptRow(double u, double v, int sideU, int sideV, double* values);
     // Brings direction d to parameter t (side, order); false outside the domain.
     bool Locate(int d, double t, int side, int order);
+    // Evaluation when the kept rows do not serve: the kept bases and contraction, or the surface.
+    bool EvaluateKept(double u, double v, double* values, int n, int sideU, int sideV);
+    // Partials up to n (<= m_rowServes) at v from the kept row polynomials; false for a zero weight.
+    bool FromRows(double v, double* values, int n) const;
+    // Makes the row polynomials those of the contracted rows over the located v span.
+    void KeepRows(double u, int sideU);
+    // Whether the knot vectors are those the kept reciprocals were taken from: a vector taken for
+    // editing and resized without a new edit must not be read with them.
+    bool KnotsAsSeen() const;
 
     const KAM_NurbsSurface* m_surface = nullptr;
     uint64_t m_generation = 0;
@@ -80,4 +90,31 @@ private:
     int m_contractedSpan = -1;
     int m_contractedOrder = -1;
     double m_contracted[(kMaxOrder + 1) * kWidth * 4];
+    // Per direction the domain moved in by the tolerance: parameters outside it snap to an edge.
+    double m_inside[2][2] = {{0.0, -1.0}, {0.0, -1.0}};
+    // The knot vectors as seen when the reciprocals were taken: storage, degree, count.
+    const double* m_knotsSeen[2] = {nullptr, nullptr};
+    int m_knotSizeSeen[2][2] = {{0, 0}, {0, 0}};
+    // The contracted rows j = 0 .. m_rowOrder as polynomials in v - knot about the left (e = 0) and
+    // right (1) knot of their span, coefficient i of coordinate x at m_row[e][(j kWidth + i) 4 + x].
+    // They serve orders up to m_rowServes for u == m_rowU from side m_rowSideU and v strictly
+    // between m_rowLow and m_rowHigh (the span's knots moved in by the tolerance; empty when
+    // nothing is kept); v above m_rowMiddle takes the right knot, so that |v - knot| stays within
+    // half the span and values near either knot keep their accuracy.
+    double m_rowLow = 0.0, m_rowHigh = -1.0;
+    double m_rowU = 0.0;
+    int m_rowSideU = -1;
+    int m_rowServes = -1;
+    int m_rowOrder = -1;
+    bool m_rowCubicSpace = false;  // cubic in v, not rational: the point takes the fixed Horner step
+    // The contraction the row polynomials were made from (m_contractedState and m_contractedSpan).
+    uint64_t m_rowState = ~uint64_t(0);
+    int m_rowSpan = -1;
+    double m_rowMiddle = 0.0;
+    double m_rowKnot[2] = {0.0, 0.0};
+    alignas(16) double m_row[2][(kMaxOrder + 1) * kWidth * 4];
+    // Per v span, filled when first entered after an edit: for each knot e of the span the Taylor
+    // coefficients of the basis there, coefficient i of column b at (e w + i) w + b, w = degree + 1.
+    std::vector<double> m_spanTaylor;
+    std::vector<unsigned char> m_spanTaylorFilled;
 };

@@ -23,13 +23,12 @@ struct Query {
     int sideU, sideV;
 };
 
-KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv, bool rational, bool clamped,
-                               int maxRun) {
-    KAM_NurbsSurface s(kam_test::RandomKnotVector(rng, du, cu, clamped, maxRun),
-                       kam_test::RandomKnotVector(rng, dv, cv, clamped, maxRun), rational);
+// Random points in [-2, 2] and, when rational, weights in [0.4, 2.5] on the surface's knots.
+KAM_NurbsSurface RandomNet(std::mt19937& rng, const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational) {
+    KAM_NurbsSurface s(u, v, rational);
     std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.4, 2.5);
-    for (int i = 0; i < cu; ++i)
-        for (int j = 0; j < cv; ++j) {
+    for (int i = 0; i < s.Count(0); ++i)
+        for (int j = 0; j < s.Count(1); ++j) {
             const double x = coordinate(rng);
             const double y = coordinate(rng);
             const double z = coordinate(rng);
@@ -39,6 +38,13 @@ KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv
             }
         }
     return s;
+}
+
+KAM_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int cu, int cv, bool rational, bool clamped,
+                               int maxRun) {
+    const KAM_KnotVector u = kam_test::RandomKnotVector(rng, du, cu, clamped, maxRun);
+    const KAM_KnotVector v = kam_test::RandomKnotVector(rng, dv, cv, clamped, maxRun);
+    return RandomNet(rng, u, v, rational);
 }
 
 // Knot values of a direction, each exactly and moved by less and more than the tolerance.
@@ -86,7 +92,44 @@ std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsSurface& s, int ran
     std::vector<Query> sorted = q;
     std::sort(sorted.begin(), sorted.end(), [](const Query& a, const Query& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
     q.insert(q.end(), sorted.begin(), sorted.end());
+    // Rows walked at one u across the whole v domain, the v knot probes among the steps (as grids,
+    // tessellation and iso-curves visit them), forwards and backwards; u at random, at knots, near
+    // them and at both edges.
+    std::vector<double> rowU = {du.Min(), du.Max(), pu[pu.size() / 2], pu[pu.size() / 3 + 1]};
+    for (int r = 0; r < 2; ++r) rowU.push_back(ru(rng));
+    std::vector<double> steps = pv;
+    for (int i = 0; i <= 60; ++i) steps.push_back(dv.ParameterAt(i / 60.0));
+    std::sort(steps.begin(), steps.end());
+    for (size_t r = 0; r < rowU.size(); ++r) {
+        const int su = side(rng);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const double v = steps[r % 2 == 0 ? i : steps.size() - 1 - i];
+            const int sv = side(rng);
+            q.push_back({rowU[r], v, su, sv});
+        }
+    }
     return q;
+}
+
+// Clamped knots whose interior spans include very short ones: a few tolerances wide, narrower than
+// two tolerances (no interior left to keep), and repeated knots.
+KAM_KnotVector ShortSpanKnots(int d, int c) {
+    const double tol = KAM_NurbsSurface::kDefaultTolerance;
+    const double gaps[] = {0.4, 3.0 * tol, 1e-5, 0.25, 1.5 * tol, 0.0, 0.6, 40.0 * tol};
+    std::vector<double> k(d, 0.0);
+    double value = 0.0;
+    for (int i = 0; int(k.size()) < c - 1; ++i) {
+        value += gaps[i % 8];
+        k.push_back(value);
+    }
+    value += 0.3;
+    while (int(k.size()) < d + c - 1) k.push_back(value);
+    KAM_KnotVector kv;
+    kv.SetDegree(d);
+    kv.SetCount(c);
+    (void)kv.Allocate();  // a failed allocation fails SetKnots below
+    EXPECT_TRUE(kv.SetKnots(k.data(), int(k.size())) && kv.IsValid(false));
+    return kv;
 }
 
 // Partials of each total order measured against the largest value of that order.
@@ -138,9 +181,57 @@ TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
                     RandomSurface(rng, du, dv, cu, cv, c.rational, c.clamped, std::min(c.maxRun, std::min(du, dv) + 1));
                 const std::vector<Query> q = Queries(rng, s, 200);
                 ExpectSameAsSurface(s, q, 0);
+                if (dv == 3) ExpectSameAsSurface(s, q, 1);  // the cubic rows fix the order at compile time
                 ExpectSameAsSurface(s, q, 2);
             }
     }
+}
+
+TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnVeryShortSpans) {
+    std::mt19937 rng(47);
+    for (bool rational : {false, true})
+        for (int du : {2, 3})
+            for (int dv : {1, 3, 4}) {
+                SCOPED_TRACE(testing::Message() << (rational ? "rational" : "polynomial") << " degrees " << du << " " << dv);
+                const KAM_NurbsSurface s = RandomNet(rng, ShortSpanKnots(du, du + 9), ShortSpanKnots(dv, dv + 9), rational);
+                const std::vector<Query> q = Queries(rng, s, 100);
+                for (int n : {0, 2}) ExpectSameAsSurface(s, q, n);
+            }
+}
+
+// At the corners of a clamped polynomial surface the point is the corner control point itself,
+// whether it is asked for alone or at the end of a row walked towards it.
+TEST(SurfaceSpanEvaluator, CornersAreTheCornerPointsExactly) {
+    std::mt19937 rng(53);
+    for (int du : {1, 2, 3, 5})
+        for (int dv : {1, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "degrees " << du << " " << dv);
+            const KAM_NurbsSurface s = RandomSurface(rng, du, dv, du + 5, dv + 6, false, true, 2);
+            const KAM_Interval iu = s.Domain(0), iv = s.Domain(1);
+            KAM_SurfaceSpanEvaluator fast(&s);
+            for (int cu = 0; cu < 2; ++cu)
+                for (int cv = 0; cv < 2; ++cv) {
+                    KAM_Point3d corner;
+                    ASSERT_TRUE(s.GetCV(cu ? s.Count(0) - 1 : 0, cv ? s.Count(1) - 1 : 0, corner));
+                    const double u = cu ? iu.Max() : iu.Min();
+                    for (int walked = 0; walked < 2; ++walked) {
+                        double p[3];
+                        // Alone: after points far apart, as random queries come.
+                        ASSERT_TRUE(fast.Evaluate(iu.ParameterAt(0.3), iv.ParameterAt(0.6), p, 0, 0, 0));
+                        ASSERT_TRUE(fast.Evaluate(iu.ParameterAt(0.7), iv.ParameterAt(0.2), p, 0, 0, 0));
+                        if (walked) {
+                            for (int i = 0; i < 100; ++i) {
+                                const double v = iv.ParameterAt(cv ? i / 100.0 : 1.0 - i / 100.0);
+                                ASSERT_TRUE(fast.Evaluate(u, v, p, 0, cu, cv));
+                            }
+                        }
+                        ASSERT_TRUE(fast.Evaluate(u, cv ? iv.Max() : iv.Min(), p, 0, 1 - cu, 1 - cv));
+                        EXPECT_EQ(p[0], corner.x);  // exact: the corner's own coordinates
+                        EXPECT_EQ(p[1], corner.y);
+                        EXPECT_EQ(p[2], corner.z);
+                    }
+                }
+        }
 }
 
 // Orders asked for in turn at one point and along a grid row (as Newton steps and tessellation
@@ -247,7 +338,11 @@ TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
         KAM_NurbsSurface s = RandomSurface(rng, 3, 3, 7, 7, true, true, 2);
         KAM_SurfaceSpanEvaluator fast(&s);
         const double u = s.Domain(0).ParameterAt(0.55), v = s.Domain(1).ParameterAt(0.45);
+        const double next = s.Domain(1).ParameterAt(0.452);
         double before[18], after[18], want[18];
+        // A short row, so that the edit finds kept row polynomials of the point and of 2 orders.
+        for (int n : {0, 0, 2}) ASSERT_TRUE(fast.Evaluate(u, n == 0 ? next : v, before, n, 0, 0));
+        ASSERT_TRUE(fast.Evaluate(u, v, before, 0, 0, 0));
         ASSERT_TRUE(fast.Evaluate(u, v, before, 2, 0, 0));
         const uint64_t generation = s.Generation();
         // false: the edit need not apply to this surface, or leaves nothing to compare.
@@ -258,7 +353,38 @@ TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
         ASSERT_EQ(fast.Evaluate(u, v, after, 2, 0, 0), ok);
         if (!ok) continue;
         for (int i = 0; i < 18; ++i) EXPECT_NEAR(after[i], want[i], 1e-9 * (1.0 + std::fabs(want[i]))) << i;
+        ASSERT_TRUE(s.Evaluate(u, next, want, 0, 0, 0));
+        ASSERT_TRUE(fast.Evaluate(u, next, after, 0, 0, 0));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], want[i], 1e-9 * (1.0 + std::fabs(want[i]))) << i;
     }
+}
+
+// A knot vector taken for editing and then resized, with no edit counted after the evaluation, must
+// not make the evaluator read beyond the knots or the net: away from what it kept it answers as the
+// surface does.
+TEST(SurfaceSpanEvaluator, KnotsResizedThroughAKeptReference) {
+    for (int d = 0; d < 2; ++d)
+        for (int change : {-3, 4}) {
+            SCOPED_TRACE(testing::Message() << "direction " << d << " count change " << change);
+            std::mt19937 rng(59);
+            KAM_NurbsSurface s = RandomSurface(rng, 3, 3, 9, 9, false, true, 1);
+            KAM_KnotVector& knots = s.Knots(d);
+            KAM_SurfaceSpanEvaluator fast(&s);
+            double out[18], want[18];
+            const double u = s.Domain(0).ParameterAt(0.3);
+            for (int i = 0; i <= 20; ++i) ASSERT_TRUE(fast.Evaluate(u, s.Domain(1).ParameterAt(i / 20.0), out, 0, 0, 0));
+            knots.SetCount(knots.Count() + change);
+            if (change > 0) {
+                ASSERT_TRUE(knots.Allocate());
+            }
+            for (double w : {0.1, 0.7, 0.97})
+                for (int n : {0, 2}) {
+                    const double pu = s.Domain(0).ParameterAt(w), pv = s.Domain(1).ParameterAt(1.0 - w);
+                    const bool ok = s.Evaluate(pu, pv, want, n, 0, 0);
+                    ASSERT_EQ(fast.Evaluate(pu, pv, out, n, 0, 0), ok);
+                    for (int x = 0; ok && x < 3 * kam_bspline::PartialCount(n); ++x) EXPECT_EQ(out[x], want[x]) << x;
+                }
+        }
 }
 
 }  // namespace
