@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -450,17 +452,65 @@ struct Candidate {
     int side, i;
 };
 
+// The knots of a NURBS curve; none for other kinds.
+const KAM_KnotVector* KnotsOf(const KAM_Curve3d& c) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
+    return nurbs ? &nurbs->Engine().Knots() : nullptr;
+}
+const KAM_KnotVector* KnotsOf(const KAM_Curve2d& c) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
+    return nurbs ? &nurbs->Engine().Knots() : nullptr;
+}
+
+// A knot closer than this share of its sample interval to a sample counts as that sample.
+constexpr double kKnotOnSample = 1e-9;
+
+// The samples with every knot between them added: the sag and slack bounds come from second
+// differences of the samples, which hold only where no sample interval straddles a change of the
+// curve's polynomial piece (a span far shorter than the sample spacing hides a fold or a turn
+// there). False, and nothing written, when no knot needs adding.
+template <class Ops, class P>
+bool ResolveSpans(const Ops& ops, const KAM_Array<double>& t, const P* v, int n, KAM_Array<double>& tOut,
+                  std::vector<P>& vOut) {
+    const KAM_KnotVector* knots = KnotsOf(ops.curve);
+    if (!knots || n < 2) return false;
+    KAM_Array<double> breaks;
+    if (!knots->GetBreakpoints(breaks) || breaks.GetCount() < 3) return false;
+    const double* bFirst = breaks.GetData();
+    const int nb = breaks.GetCount();
+    bool added = false;
+    for (int i = 0; i + 1 < n && !added; ++i) {
+        const double h = t[i + 1] - t[i];
+        const double* k = std::upper_bound(bFirst, bFirst + nb, t[i] + kKnotOnSample * h);
+        added = k != bFirst + nb && *k < t[i + 1] - kKnotOnSample * h;
+    }
+    if (!added) return false;
+    tOut.SetCount(0);
+    tOut.Reserve(n + nb);
+    vOut.clear();
+    vOut.reserve(n + nb);
+    for (int i = 0; i + 1 < n; ++i) {
+        tOut.Append(t[i]), vOut.push_back(v[i]);
+        const double h = t[i + 1] - t[i];
+        for (const double* k = std::upper_bound(bFirst, bFirst + nb, t[i] + kKnotOnSample * h);
+             k != bFirst + nb && *k < t[i + 1] - kKnotOnSample * h; ++k) {
+            P c{}, c1{}, c2{};
+            if (!ops.Ev2(*k, c, c1, c2, 0)) continue;
+            tOut.Append(*k), vOut.push_back(c);
+        }
+    }
+    tOut.Append(t[n - 1]), vOut.push_back(v[n - 1]);
+    return true;
+}
+
 // Both one-sided gaps from the samples: each sample's distance to the other polyline bounds the
 // gap over its intervals (with the sags of both curves and the height of the other polyline
 // between the feet); the intervals are searched from the highest bound down while it can beat the
 // best true gap found.
 template <class Ops, class P>
-Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
-                           const P* PA, int nA, const P* PB, int nB) {
+Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
+                        const P* PA, int nA, const P* PB, int nB) {
     Deviation<P> out;
-    if (!opsA.curve.IsValid() || !opsB.curve.IsValid() || nA <= 0 || nB <= 0 || pA.GetCount() != nA ||
-        pB.GetCount() != nB)
-        return out;
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
@@ -575,6 +625,20 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
         best.Offer(polished, best.side, best.from);
     }
     return best.at;
+}
+
+template <class Ops, class P>
+Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
+                           const P* PA, int nA, const P* PB, int nB) {
+    if (!opsA.curve.IsValid() || !opsB.curve.IsValid() || nA <= 0 || nB <= 0 || pA.GetCount() != nA ||
+        pB.GetCount() != nB)
+        return Deviation<P>();
+    KAM_Array<double> tA, tB;
+    std::vector<P> vA, vB;
+    const bool resolvedA = ResolveSpans(opsA, pA, PA, nA, tA, vA);
+    const bool resolvedB = ResolveSpans(opsB, pB, PB, nB, tB, vB);
+    return SearchGaps(opsA, opsB, resolvedA ? tA : pA, resolvedB ? tB : pB, resolvedA ? vA.data() : PA,
+                      resolvedA ? int(vA.size()) : nA, resolvedB ? vB.data() : PB, resolvedB ? int(vB.size()) : nB);
 }
 
 KAM_Interval MatchedWindow(const KAM_Interval& range, double s) {
