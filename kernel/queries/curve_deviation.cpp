@@ -117,11 +117,24 @@ constexpr double kBoundSlack = 1e-9;
 // and further searches beside a peak found below its bracket's ends.
 constexpr int kMaxSplits = 3;
 constexpr int kMaxValleys = 3;
+constexpr int kMaxJumpSplits = 20;
 // Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
 // this many points), with this share of the sag bound, beats the best.
 constexpr int kCubicProbes = 8;
-constexpr double kCubicShare = 0.05;
+constexpr double kCubicShare = 0.25;
 constexpr int kMaxPeakSteps = 40;
+// Feet that move this many times farther than their points have jumped between branches of the
+// other curve (across a ridge of its nearest points): there the gap may peak in a corner that
+// neither the sags nor the slopes at the ends show.
+constexpr double kJumpRatio = 2.0;
+constexpr double kJumpPieces = 2.0;
+
+// A bound on the gap between two points x0, x1 of X with gaps g0, g1, from the gap changing no
+// faster than the point moves: the higher of the two cones meets at most half the chord above the
+// mean gap, and X strays `sag` from its chord.
+inline double ConeBound(double g0, double g1, double chord, double sag) {
+    return 0.5 * (g0 + g1 + chord) + sag;
+}
 // A piece of curve between samples whose sag exceeds a tenth of its chord may hold several local
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
@@ -132,6 +145,8 @@ constexpr double kSearchCare = 0.75;
 constexpr double kAnswerCare = 4.0;
 // Newton on the other curve stops when its step is below this share of the gap.
 constexpr double kStepShare = 0.03;
+// The half width, in gaps over the speed, of the window in which the answer's foot is polished.
+constexpr double kNarrowGaps = 10.0;
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
 template <class P>
@@ -235,6 +250,7 @@ struct GapSide {
     ChordGroups<P> groupsY;
     mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
     double care = 1.0;     // a factor on the sags when the closest point is searched
+    bool narrow = false;   // each foot refined again in a window of a few gaps around it
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -260,6 +276,18 @@ struct GapSide {
                 P q2{};
                 double b2 = b;
                 if (Refine(opsY, p, b, window, fine, q2, b2, true)) q = q2, b = b2, d = Norm(p - q);
+            }
+            // The refinement stops on a share of its window's length; a foot on a fast stretch
+            // of a long window is polished in a window a few gaps wide, for a gap near zero.
+            P q1{}, q2{};
+            if (narrow && opsY.Ev2(b, q, q1, q2, WindowSide(window, b)) && Norm(q1) > 0.0) {
+                const double reach = kNarrowGaps * std::max(d, tolerance) / Norm(q1);
+                const KAM_Interval domain = opsY.Domain();
+                KAM_Interval close(std::max(b - reach, domain.Min()), std::min(b + reach, domain.Max()));
+                P q3{};
+                double b3 = b;
+                if (Refine(opsY, p, b, close, tolerance, q3, b3, true) && Norm(p - q3) < d)
+                    q = q3, b = b3, d = Norm(p - q);
             }
             if (found && !(d < gap)) return;
             found = true, gap = d, f.foot = q, f.b = b, f.k = k;
@@ -356,6 +384,24 @@ struct GapSide {
         const double change = h2 * Norm(lo.d2 - hi.d2) + b2 * Norm(ylo - yhi);
         return kSagMargin * 0.125 * (differ + change);
     }
+
+    // Whether the feet of lo and hi lie on different branches of Y: far apart beside the points'
+    // motion, or apart by more than the neighbouring pieces of Y's samples (two branches of a fold
+    // may lie close together).
+    static bool Jumped(const Foot& lo, const Foot& hi) {
+        return std::fabs(hi.k - lo.k) > kJumpPieces || Norm(hi.foot - lo.foot) > kJumpRatio * Norm(hi.point - lo.point);
+    }
+
+    // How high the gap may rise over [lo, hi]: the sags' slack over the higher end while the feet
+    // move on one branch, and never more than the cone bound; where the feet jumped, the slack
+    // tells nothing and the cone bound alone holds.
+    double Rise(const Foot& lo, const Foot& hi) const {
+        const double h = hi.t - lo.t;
+        const double sag = kSagMargin * 0.125 * h * h * std::max(Norm(lo.d2), Norm(hi.d2));
+        const double cone = ConeBound(lo.gap, hi.gap, Norm(hi.point - lo.point), sag);
+        if (Jumped(lo, hi)) return cone;
+        return std::min(std::max(lo.gap, hi.gap) + Slack(lo, hi), cone);
+    }
 };
 
 // The largest gap found on either side, with its points and parameters on A and B.
@@ -423,12 +469,13 @@ void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::F
 template <class Side, class P>
 void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, const typename Side::Foot& hi, int depth,
                     Best<P>& best) {
-    if (!(std::max(lo.gap, hi.gap) + s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    if (!(s.Rise(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
     if (lo.slope > 0.0 && hi.slope < 0.0) {
         ClimbPeak(s, side, lo, hi, depth, best);
         return;
     }
-    if (depth >= kMaxSplits) return;
+    // Across a jump of the feet the cone bound shrinks with the interval, so halving goes deeper.
+    if (depth >= (Side::Jumped(lo, hi) ? kMaxJumpSplits : kMaxSplits)) return;
     // Ends that do not bracket a peak: a hidden one must show in the cubic through the ends' gaps
     // and slopes, give or take a share of the bound.
     const double h = hi.t - lo.t;
@@ -439,7 +486,8 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
         cubic = std::max(cubic, (1.0 + 2.0 * u) * v * v * lo.gap + u * v * v * s0 + (3.0 - 2.0 * u) * u * u * hi.gap -
                                     u * u * v * s1);
     }
-    if (!(cubic + kCubicShare * s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    // After a jump of the feet the ends' slopes tell nothing of the corner between them.
+    if (!Side::Jumped(lo, hi) && !(cubic + kCubicShare * s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
     typename Side::Foot mid;
     if (!s.At(0.5 * (lo.t + hi.t), 0, mid)) return;
     best.Offer(mid, side);
@@ -578,6 +626,13 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
                     sagY = std::max(sagY, side.sagY[j]);
                 bound = std::max(e[i], e[i + 1]) + side.sagX[i] + sagY + height;
             }
+            const double step = Norm(side.X[i + 1] - side.X[i]);
+            if (Norm(feet[i + 1] - feet[i]) > kJumpRatio * step) {
+                double sagY = 0.0;
+                for (int j = std::max(j0 - 1, 0); j <= std::min(j1, side.m - 2); ++j)
+                    sagY = std::max(sagY, side.sagY[j]);
+                bound = std::max(bound, ConeBound(e[i], e[i + 1], step, side.sagX[i]) + sagY);
+            }
             if (std::isfinite(bound)) candidates.push_back({bound, s, i});
         }
     }
@@ -619,6 +674,7 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     // The answer's closest point again, to the fine tolerance and with wider sags.
     winner.tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
     winner.care = kAnswerCare;
+    winner.narrow = true;
     Foot polished;
     if (winner.At(best.t, best.from, polished) && polished.gap <= best.value) {
         best.value = -1.0;

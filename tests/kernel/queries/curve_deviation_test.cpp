@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "kernel/nurbs/sampling.h"
@@ -207,9 +208,10 @@ double Nearest(const DenseCurve<Point>& c, const Point& x) {
     return best;
 }
 
-// The largest distance from a point of `from` to `to`.
+// The largest distance from a point of `from` to `to`; thorough (slower) also searches each piece
+// beside a peak's sample on its own.
 template <class Point>
-double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to) {
+double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to, bool thorough) {
     const int n = int(from.p.size());
     std::vector<double> g(n);
     double top = 0.0;
@@ -220,6 +222,11 @@ double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to) {
         double s = 0;
         const double lo = from.t[std::max(0, i - 1)], hi = from.t[std::min(n - 1, i + 1)];
         best = std::max(best, -Golden([&](double u) { return -Nearest(to, from.at(u)); }, lo, hi, s, 40));
+        if (!thorough) continue;
+        // Where the nearest point jumps, the gap has a corner, and one search over both pieces
+        // may settle on the lower side of it.
+        for (const auto& [l, h] : {std::pair{lo, from.t[i]}, std::pair{from.t[i], hi}})
+            best = std::max(best, -Golden([&](double u) { return -Nearest(to, from.at(u)); }, l, h, s, 40));
     }
     return best;
 }
@@ -371,14 +378,13 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     double worst = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const RandomPair pr = MakePair(rng, Planar, awkward);
-        
         const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
         ASSERT_TRUE(A3->IsValid() && B3->IsValid());
         const DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
                                                                 A3->Domain(), pr.a.knots, 24);
         const DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
                                                                 B3->Domain(), pr.b.knots, 24);
-        const double reference = std::max(OneSidedGap(da, db), OneSidedGap(db, da));
+        const double reference = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
         KAM_BoundingBox box;
         for (const KAM_Point3d& p : da.p) box.Union(p);
         for (const KAM_Point3d& p : db.p) box.Union(p);
