@@ -121,7 +121,7 @@ constexpr int kMaxJumpSplits = 20;
 // Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
 // this many points), with this share of the sag bound, beats the best.
 constexpr int kCubicProbes = 8;
-constexpr double kCubicShare = 0.25;
+constexpr double kCubicShare = 0.05;
 constexpr int kMaxPeakSteps = 40;
 // Feet that move this many times farther than their points have jumped between branches of the
 // other curve (across a ridge of its nearest points): there the gap may peak in a corner that
@@ -486,8 +486,12 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
         cubic = std::max(cubic, (1.0 + 2.0 * u) * v * v * lo.gap + u * v * v * s0 + (3.0 - 2.0 * u) * u * u * hi.gap -
                                     u * u * v * s1);
     }
-    // After a jump of the feet the ends' slopes tell nothing of the corner between them.
-    if (!Side::Jumped(lo, hi) && !(cubic + kCubicShare * s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    // After a jump of the feet the ends' slopes tell nothing of the corner between them, nor
+    // where the curves may stray from their chords by more than the gap.
+    const double slack = s.Slack(lo, hi);
+    if (!Side::Jumped(lo, hi) && slack < std::max(lo.gap, hi.gap) &&
+        !(cubic + kCubicShare * slack > best.value * (1.0 + kBoundSlack)))
+        return;
     typename Side::Foot mid;
     if (!s.At(0.5 * (lo.t + hi.t), 0, mid)) return;
     best.Offer(mid, side);
