@@ -118,6 +118,9 @@ constexpr double kBoundSlack = 1e-9;
 constexpr int kMaxSplits = 3;
 constexpr int kMaxValleys = 3;
 constexpr int kMaxJumpSplits = 20;
+// Halvings across jumps on one side of a search, in all: where the gap ties between two branches
+// all along (a curve on the middle line of a fold) every half jumps again.
+constexpr int kJumpSplitBudget = 256;
 // Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
 // this many points), with this share of the sag bound, beats the best.
 constexpr int kCubicProbes = 8;
@@ -249,6 +252,7 @@ struct GapSide {
     std::vector<P> VX, VY;  // second derivative estimates at the samples
     ChordGroups<P> groupsY;
     mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
+    mutable int jumpSplits = 0;  // halvings across jumps so far
     double care = 1.0;     // a factor on the sags when the closest point is searched
     bool narrow = false;   // each foot refined again in a window of a few gaps around it
 
@@ -476,6 +480,12 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
     }
     // Across a jump of the feet the cone bound shrinks with the interval, so halving goes deeper.
     if (depth >= (Side::Jumped(lo, hi) ? kMaxJumpSplits : kMaxSplits)) return;
+    // Past the ordinary depth (only across a jump), a halving must beat the best by the tolerance
+    // and fit in the side's budget.
+    if (depth >= kMaxSplits) {
+        if (s.jumpSplits >= kJumpSplitBudget || !(s.Rise(lo, hi) > best.value + s.tolerance)) return;
+        ++s.jumpSplits;
+    }
     // Ends that do not bracket a peak: a hidden one must show in the cubic through the ends' gaps
     // and slopes, give or take a share of the bound.
     const double h = hi.t - lo.t;
@@ -566,8 +576,8 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
-                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, 0, kSearchCare},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, 0, kSearchCare}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
     sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;

@@ -118,6 +118,20 @@ TEST(MaxDeviationBetweenCurves, ShorterCurveAlongALongerOne) {
     EXPECT_NEAR3D(pb, KAM_Point3d(6, 0.1, 0), 1e-12);
 }
 
+TEST(MaxDeviationBetweenCurves, LineOnTheMiddleOfAFold) {
+    // Every point of the line is as far from both branches of the fold, so the nearest point jumps
+    // between them all along; the largest gap runs from the fold's outer corner to the line's end.
+    const KAM_Curve3d_ptr A(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {9, 0, 0}}));
+    const KAM_Curve3d_ptr B(MakeCurve3d(1, {0, 10, 12, 22}, {{0, 1, 0}, {10, 1, 0}, {10, -1, 0}, {0, -1, 0}}));
+    const Samples sa = Sample(A), sb = Sample(B);
+    KAM_Point3d pa, pb;
+    double a = U, b = U;
+    EXPECT_NEAR(MaxDeviationBetweenCurves3d(*A, *B, sa.p, sb.p, sa.P, sb.P, &pa, &pb, &a, &b), std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR3D(pa, KAM_Point3d(9, 0, 0), 1e-9);
+    EXPECT_NEAR(std::fabs(pb.y), 1.0, 1e-9);
+    EXPECT_NEAR(pb.x, 10.0, 1e-9);
+}
+
 TEST(MaxDeviationBetweenCurves, BadInput) {
     const KAM_Curve3d_ptr A(Wiggle(0));
     const KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
@@ -445,8 +459,8 @@ TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
 }
 
 // The same on many more pairs, too slow for every run: by hand with --gtest_also_run_disabled_tests.
-// Other seeds still show about one pair in a thousand wrong, some of them where the reference's 24
-// samples a span are too few for a long fast span.
+// Of 6,000 pairs over ten seeds three were still reported wrong, two of them where the reference
+// itself misses (its 24 samples a span are too few for a long fast span).
 TEST(MaxDeviationBetweenCurves, DISABLED_ManyAwkwardRandomPairsAgainstDenseReference) {
     CheckRandomPairs<false>(777u, 300, true);
     CheckRandomPairs<true>(4242u, 300, true);
