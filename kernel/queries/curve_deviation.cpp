@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
@@ -115,11 +117,27 @@ constexpr double kBoundSlack = 1e-9;
 // and further searches beside a peak found below its bracket's ends.
 constexpr int kMaxSplits = 3;
 constexpr int kMaxValleys = 3;
+constexpr int kMaxJumpSplits = 20;
+// Halvings across jumps on one side of a search, in all: where the gap ties between two branches
+// all along (a curve on the middle line of a fold) every half jumps again.
+constexpr int kJumpSplitBudget = 256;
 // Such an interval is halved only when the cubic through its ends' gaps and slopes (probed at
 // this many points), with this share of the sag bound, beats the best.
 constexpr int kCubicProbes = 8;
 constexpr double kCubicShare = 0.05;
 constexpr int kMaxPeakSteps = 40;
+// Feet that move this many times farther than their points have jumped between branches of the
+// other curve (across a ridge of its nearest points): there the gap may peak in a corner that
+// neither the sags nor the slopes at the ends show.
+constexpr double kJumpRatio = 2.0;
+constexpr double kJumpPieces = 2.0;
+
+// A bound on the gap between two points x0, x1 of X with gaps g0, g1, from the gap changing no
+// faster than the point moves: the higher of the two cones meets at most half the chord above the
+// mean gap, and X strays `sag` from its chord.
+inline double ConeBound(double g0, double g1, double chord, double sag) {
+    return 0.5 * (g0 + g1 + chord) + sag;
+}
 // A piece of curve between samples whose sag exceeds a tenth of its chord may hold several local
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
@@ -130,6 +148,8 @@ constexpr double kSearchCare = 0.75;
 constexpr double kAnswerCare = 4.0;
 // Newton on the other curve stops when its step is below this share of the gap.
 constexpr double kStepShare = 0.03;
+// The half width, in gaps over the speed, of the window in which the answer's foot is polished.
+constexpr double kNarrowGaps = 10.0;
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
 template <class P>
@@ -232,7 +252,9 @@ struct GapSide {
     std::vector<P> VX, VY;  // second derivative estimates at the samples
     ChordGroups<P> groupsY;
     mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
+    mutable int jumpSplits = 0;  // halvings across jumps so far
     double care = 1.0;     // a factor on the sags when the closest point is searched
+    bool narrow = false;   // each foot refined again in a window of a few gaps around it
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -258,6 +280,18 @@ struct GapSide {
                 P q2{};
                 double b2 = b;
                 if (Refine(opsY, p, b, window, fine, q2, b2, true)) q = q2, b = b2, d = Norm(p - q);
+            }
+            // The refinement stops on a share of its window's length; a foot on a fast stretch
+            // of a long window is polished in a window a few gaps wide, for a gap near zero.
+            P q1{}, q2{};
+            if (narrow && opsY.Ev2(b, q, q1, q2, WindowSide(window, b)) && Norm(q1) > 0.0) {
+                const double reach = kNarrowGaps * std::max(d, tolerance) / Norm(q1);
+                const KAM_Interval domain = opsY.Domain();
+                KAM_Interval close(std::max(b - reach, domain.Min()), std::min(b + reach, domain.Max()));
+                P q3{};
+                double b3 = b;
+                if (Refine(opsY, p, b, close, tolerance, q3, b3, true) && Norm(p - q3) < d)
+                    q = q3, b = b3, d = Norm(p - q);
             }
             if (found && !(d < gap)) return;
             found = true, gap = d, f.foot = q, f.b = b, f.k = k;
@@ -354,6 +388,24 @@ struct GapSide {
         const double change = h2 * Norm(lo.d2 - hi.d2) + b2 * Norm(ylo - yhi);
         return kSagMargin * 0.125 * (differ + change);
     }
+
+    // Whether the feet of lo and hi lie on different branches of Y: far apart beside the points'
+    // motion, or apart by more than the neighbouring pieces of Y's samples (two branches of a fold
+    // may lie close together).
+    static bool Jumped(const Foot& lo, const Foot& hi) {
+        return std::fabs(hi.k - lo.k) > kJumpPieces || Norm(hi.foot - lo.foot) > kJumpRatio * Norm(hi.point - lo.point);
+    }
+
+    // How high the gap may rise over [lo, hi]: the sags' slack over the higher end while the feet
+    // move on one branch, and never more than the cone bound; where the feet jumped, the slack
+    // tells nothing and the cone bound alone holds.
+    double Rise(const Foot& lo, const Foot& hi) const {
+        const double h = hi.t - lo.t;
+        const double sag = kSagMargin * 0.125 * h * h * std::max(Norm(lo.d2), Norm(hi.d2));
+        const double cone = ConeBound(lo.gap, hi.gap, Norm(hi.point - lo.point), sag);
+        if (Jumped(lo, hi)) return cone;
+        return std::min(std::max(lo.gap, hi.gap) + Slack(lo, hi), cone);
+    }
 };
 
 // The largest gap found on either side, with its points and parameters on A and B.
@@ -421,12 +473,19 @@ void ClimbPeak(const Side& s, int side, typename Side::Foot lo, typename Side::F
 template <class Side, class P>
 void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, const typename Side::Foot& hi, int depth,
                     Best<P>& best) {
-    if (!(std::max(lo.gap, hi.gap) + s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    if (!(s.Rise(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
     if (lo.slope > 0.0 && hi.slope < 0.0) {
         ClimbPeak(s, side, lo, hi, depth, best);
         return;
     }
-    if (depth >= kMaxSplits) return;
+    // Across a jump of the feet the cone bound shrinks with the interval, so halving goes deeper.
+    if (depth >= (Side::Jumped(lo, hi) ? kMaxJumpSplits : kMaxSplits)) return;
+    // Past the ordinary depth (only across a jump), a halving must beat the best by the tolerance
+    // and fit in the side's budget.
+    if (depth >= kMaxSplits) {
+        if (s.jumpSplits >= kJumpSplitBudget || !(s.Rise(lo, hi) > best.value + s.tolerance)) return;
+        ++s.jumpSplits;
+    }
     // Ends that do not bracket a peak: a hidden one must show in the cubic through the ends' gaps
     // and slopes, give or take a share of the bound.
     const double h = hi.t - lo.t;
@@ -437,7 +496,12 @@ void SearchInterval(const Side& s, int side, const typename Side::Foot& lo, cons
         cubic = std::max(cubic, (1.0 + 2.0 * u) * v * v * lo.gap + u * v * v * s0 + (3.0 - 2.0 * u) * u * u * hi.gap -
                                     u * u * v * s1);
     }
-    if (!(cubic + kCubicShare * s.Slack(lo, hi) > best.value * (1.0 + kBoundSlack))) return;
+    // After a jump of the feet the ends' slopes tell nothing of the corner between them, nor
+    // where the curves may stray from their chords by more than the gap.
+    const double slack = s.Slack(lo, hi);
+    if (!Side::Jumped(lo, hi) && slack < std::max(lo.gap, hi.gap) &&
+        !(cubic + kCubicShare * slack > best.value * (1.0 + kBoundSlack)))
+        return;
     typename Side::Foot mid;
     if (!s.At(0.5 * (lo.t + hi.t), 0, mid)) return;
     best.Offer(mid, side);
@@ -450,22 +514,70 @@ struct Candidate {
     int side, i;
 };
 
+// The knots of a NURBS curve; none for other kinds.
+const KAM_KnotVector* KnotsOf(const KAM_Curve3d& c) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
+    return nurbs ? &nurbs->Engine().Knots() : nullptr;
+}
+const KAM_KnotVector* KnotsOf(const KAM_Curve2d& c) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
+    return nurbs ? &nurbs->Engine().Knots() : nullptr;
+}
+
+// A knot closer than this share of its sample interval to a sample counts as that sample.
+constexpr double kKnotOnSample = 1e-9;
+
+// The samples with every knot between them added: the sag and slack bounds come from second
+// differences of the samples, which hold only where no sample interval straddles a change of the
+// curve's polynomial piece (a span far shorter than the sample spacing hides a fold or a turn
+// there). False, and nothing written, when no knot needs adding.
+template <class Ops, class P>
+bool ResolveSpans(const Ops& ops, const KAM_Array<double>& t, const P* v, int n, KAM_Array<double>& tOut,
+                  std::vector<P>& vOut) {
+    const KAM_KnotVector* knots = KnotsOf(ops.curve);
+    if (!knots || n < 2) return false;
+    KAM_Array<double> breaks;
+    if (!knots->GetBreakpoints(breaks) || breaks.GetCount() < 3) return false;
+    const double* bFirst = breaks.GetData();
+    const int nb = breaks.GetCount();
+    bool added = false;
+    for (int i = 0; i + 1 < n && !added; ++i) {
+        const double h = t[i + 1] - t[i];
+        const double* k = std::upper_bound(bFirst, bFirst + nb, t[i] + kKnotOnSample * h);
+        added = k != bFirst + nb && *k < t[i + 1] - kKnotOnSample * h;
+    }
+    if (!added) return false;
+    tOut.SetCount(0);
+    tOut.Reserve(n + nb);
+    vOut.clear();
+    vOut.reserve(n + nb);
+    for (int i = 0; i + 1 < n; ++i) {
+        tOut.Append(t[i]), vOut.push_back(v[i]);
+        const double h = t[i + 1] - t[i];
+        for (const double* k = std::upper_bound(bFirst, bFirst + nb, t[i] + kKnotOnSample * h);
+             k != bFirst + nb && *k < t[i + 1] - kKnotOnSample * h; ++k) {
+            P c{}, c1{}, c2{};
+            if (!ops.Ev2(*k, c, c1, c2, 0)) continue;
+            tOut.Append(*k), vOut.push_back(c);
+        }
+    }
+    tOut.Append(t[n - 1]), vOut.push_back(v[n - 1]);
+    return true;
+}
+
 // Both one-sided gaps from the samples: each sample's distance to the other polyline bounds the
 // gap over its intervals (with the sags of both curves and the height of the other polyline
 // between the feet); the intervals are searched from the highest bound down while it can beat the
 // best true gap found.
 template <class Ops, class P>
-Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
-                           const P* PA, int nA, const P* PB, int nB) {
+Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
+                        const P* PA, int nA, const P* PB, int nB) {
     Deviation<P> out;
-    if (!opsA.curve.IsValid() || !opsB.curve.IsValid() || nA <= 0 || nB <= 0 || pA.GetCount() != nA ||
-        pB.GetCount() != nB)
-        return out;
     using Side = GapSide<Ops, P>;
     using Foot = typename Side::Foot;
     const double tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
-    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare},
-                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, kSearchCare}};
+    Side sides[2] = {{opsA, opsB, pA, PA, nA, pB, PB, nB, tolerance, {}, {}, {}, {}, {}, {}, 0, 0, kSearchCare},
+                     {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, 0, kSearchCare}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
     sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
@@ -528,6 +640,13 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
                     sagY = std::max(sagY, side.sagY[j]);
                 bound = std::max(e[i], e[i + 1]) + side.sagX[i] + sagY + height;
             }
+            const double step = Norm(side.X[i + 1] - side.X[i]);
+            if (Norm(feet[i + 1] - feet[i]) > kJumpRatio * step) {
+                double sagY = 0.0;
+                for (int j = std::max(j0 - 1, 0); j <= std::min(j1, side.m - 2); ++j)
+                    sagY = std::max(sagY, side.sagY[j]);
+                bound = std::max(bound, ConeBound(e[i], e[i + 1], step, side.sagX[i]) + sagY);
+            }
             if (std::isfinite(bound)) candidates.push_back({bound, s, i});
         }
     }
@@ -569,12 +688,27 @@ Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<dou
     // The answer's closest point again, to the fine tolerance and with wider sags.
     winner.tolerance = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
     winner.care = kAnswerCare;
+    winner.narrow = true;
     Foot polished;
     if (winner.At(best.t, best.from, polished) && polished.gap <= best.value) {
         best.value = -1.0;
         best.Offer(polished, best.side, best.from);
     }
     return best.at;
+}
+
+template <class Ops, class P>
+Deviation<P> Unconstrained(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const KAM_Array<double>& pB,
+                           const P* PA, int nA, const P* PB, int nB) {
+    if (!opsA.curve.IsValid() || !opsB.curve.IsValid() || nA <= 0 || nB <= 0 || pA.GetCount() != nA ||
+        pB.GetCount() != nB)
+        return Deviation<P>();
+    KAM_Array<double> tA, tB;
+    std::vector<P> vA, vB;
+    const bool resolvedA = ResolveSpans(opsA, pA, PA, nA, tA, vA);
+    const bool resolvedB = ResolveSpans(opsB, pB, PB, nB, tB, vB);
+    return SearchGaps(opsA, opsB, resolvedA ? tA : pA, resolvedB ? tB : pB, resolvedA ? vA.data() : PA,
+                      resolvedA ? int(vA.size()) : nA, resolvedB ? vB.data() : PB, resolvedB ? int(vB.size()) : nB);
 }
 
 KAM_Interval MatchedWindow(const KAM_Interval& range, double s) {

@@ -25,8 +25,10 @@ double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM
                                             KAM_Point2d* pointA, KAM_Point2d* pointB, double* a, double* b);
 
 // No correspondence, the two-sided largest gap: every interval between samples of either curve
-// whose bound (the samples' distances to the other polyline and both curves' sags) can beat the
-// best gap found is searched for a peak, each gap measured to the global closest point.
+// (with a NURBS curve's knots between them added as samples) whose bound (the samples' distances
+// to the other polyline and both curves' sags, or the gap's change with the point's motion where
+// the nearest point jumps between branches) can beat the best gap found is searched for a peak,
+// each gap measured to the global closest point.
 double MaxDeviationBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, const KAM_Array<double>& pA,
                                    const KAM_Array<double>& pB, const KAM_ObjectArray<KAM_Point3d>& PA,
                                    const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA, KAM_Point3d* pointB,

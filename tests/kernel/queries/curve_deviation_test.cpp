@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "kernel/nurbs/sampling.h"
@@ -117,6 +118,20 @@ TEST(MaxDeviationBetweenCurves, ShorterCurveAlongALongerOne) {
     EXPECT_NEAR3D(pb, KAM_Point3d(6, 0.1, 0), 1e-12);
 }
 
+TEST(MaxDeviationBetweenCurves, LineOnTheMiddleOfAFold) {
+    // Every point of the line is as far from both branches of the fold, so the nearest point jumps
+    // between them all along; the largest gap runs from the fold's outer corner to the line's end.
+    const KAM_Curve3d_ptr A(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {9, 0, 0}}));
+    const KAM_Curve3d_ptr B(MakeCurve3d(1, {0, 10, 12, 22}, {{0, 1, 0}, {10, 1, 0}, {10, -1, 0}, {0, -1, 0}}));
+    const Samples sa = Sample(A), sb = Sample(B);
+    KAM_Point3d pa, pb;
+    double a = U, b = U;
+    EXPECT_NEAR(MaxDeviationBetweenCurves3d(*A, *B, sa.p, sb.p, sa.P, sb.P, &pa, &pb, &a, &b), std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR3D(pa, KAM_Point3d(9, 0, 0), 1e-9);
+    EXPECT_NEAR(std::fabs(pb.y), 1.0, 1e-9);
+    EXPECT_NEAR(pb.x, 10.0, 1e-9);
+}
+
 TEST(MaxDeviationBetweenCurves, BadInput) {
     const KAM_Curve3d_ptr A(Wiggle(0));
     const KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
@@ -207,9 +222,10 @@ double Nearest(const DenseCurve<Point>& c, const Point& x) {
     return best;
 }
 
-// The largest distance from a point of `from` to `to`.
+// The largest distance from a point of `from` to `to`; thorough (slower) also searches each piece
+// beside a peak's sample on its own.
 template <class Point>
-double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to) {
+double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to, bool thorough) {
     const int n = int(from.p.size());
     std::vector<double> g(n);
     double top = 0.0;
@@ -220,6 +236,11 @@ double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to) {
         double s = 0;
         const double lo = from.t[std::max(0, i - 1)], hi = from.t[std::min(n - 1, i + 1)];
         best = std::max(best, -Golden([&](double u) { return -Nearest(to, from.at(u)); }, lo, hi, s, 40));
+        if (!thorough) continue;
+        // Where the nearest point jumps, the gap has a corner, and one search over both pieces
+        // may settle on the lower side of it.
+        for (const auto& [l, h] : {std::pair{lo, from.t[i]}, std::pair{from.t[i], hi}})
+            best = std::max(best, -Golden([&](double u) { return -Nearest(to, from.at(u)); }, l, h, s, 40));
     }
     return best;
 }
@@ -371,14 +392,13 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     double worst = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const RandomPair pr = MakePair(rng, Planar, awkward);
-        
         const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
         ASSERT_TRUE(A3->IsValid() && B3->IsValid());
         const DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
                                                                 A3->Domain(), pr.a.knots, 24);
         const DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
                                                                 B3->Domain(), pr.b.knots, 24);
-        const double reference = std::max(OneSidedGap(da, db), OneSidedGap(db, da));
+        const double reference = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
         KAM_BoundingBox box;
         for (const KAM_Point3d& p : da.p) box.Union(p);
         for (const KAM_Point3d& p : db.p) box.Union(p);
@@ -431,11 +451,17 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
     CheckRandomPairs<true>(9137u, 600, false);
 }
 
-// Independent curves and spans of 1e-3 that the samples do not resolve: the sag bounds come from the
-// samples, so a fold inside a short span can hide a nearer point or a peak, and a few pairs in a
-// hundred are still reported wrong. Run by hand with --gtest_also_run_disabled_tests.
+// Independent curves, spans of 1e-3 that the samples do not resolve (a fold or a turn inside one),
+// and feet that jump between branches of a fold.
+TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
+    CheckRandomPairs<false>(8u, 30, true);
+    CheckRandomPairs<true>(1008u, 30, true);
+}
 
-TEST(MaxDeviationBetweenCurves, DISABLED_AwkwardRandomPairsAgainstDenseReference) {
+// The same on many more pairs, too slow for every run: by hand with --gtest_also_run_disabled_tests.
+// Of 6,000 pairs over ten seeds three were still reported wrong, two of them where the reference
+// itself misses (its 24 samples a span are too few for a long fast span).
+TEST(MaxDeviationBetweenCurves, DISABLED_ManyAwkwardRandomPairsAgainstDenseReference) {
     CheckRandomPairs<false>(777u, 300, true);
     CheckRandomPairs<true>(4242u, 300, true);
 }
