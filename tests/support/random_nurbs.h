@@ -107,4 +107,33 @@ inline KAM_KnotVector JitteredKnots(int d, int spans, int seam, bool clamped, do
     return KAM_KnotVector(d, values, mults);
 }
 
+struct CurveQuery {
+    double t;
+    int side;
+};
+
+// Parameters that exercise the span choice: random ones, every knot from the degree - 1st on,
+// exactly and moved within and beyond the tolerance, on both sides, and points outside the domain.
+inline std::vector<CurveQuery> CurveQueries(std::mt19937& rng, const KAM_NurbsCurveBase& c, int randomCount) {
+    const KAM_Interval d = c.Domain();
+    const double tol = c.Tolerance();
+    std::uniform_real_distribution<double> s(d.Min(), d.Max());
+    std::uniform_int_distribution<int> side(0, 1);
+    std::vector<CurveQuery> q;
+    for (int i = 0; i < randomCount; ++i) {
+        const double t = s(rng);
+        const int sd = side(rng);
+        q.push_back({t, sd});
+    }
+    const double* k = c.Knots().Knots();
+    for (int i = c.Degree() - 1; i <= c.Count() - 1; ++i)
+        for (int sd = 0; sd <= 1; ++sd)
+            for (double shift : {0.0, 0.5 * tol, -0.5 * tol, 3.0 * tol, -3.0 * tol, 4.0 * tol, -4.0 * tol})
+                q.push_back({k[i] + shift, sd});
+    q.push_back({d.Min() - 2.0 * tol, 0});
+    q.push_back({d.Max() + 2.0 * tol, 1});
+    q.push_back({d.Min() - 1.0, 0});
+    return q;
+}
+
 }  // namespace kam_test

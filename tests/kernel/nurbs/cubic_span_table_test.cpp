@@ -17,6 +17,8 @@
 
 namespace {
 
+using Query = kam_test::CurveQuery;
+
 enum class Knots { kUniform, kRandom, kShortSpan, kC1, kC0, kFloating, kPeriodic };
 
 // A polynomial cubic of dimension dim with count control points and knots of the kind.
@@ -69,34 +71,6 @@ KAM_NurbsCurveBase RationalCopy(const KAM_NurbsCurveBase& c) {
     KAM_NurbsCurveBase r(c);
     EXPECT_TRUE(r.SetRational(true));
     return r;
-}
-
-struct Query {
-    double t;
-    int side;
-};
-
-// Random parameters, every knot exactly and moved within and beyond the tolerance, points just
-// outside the domain.
-std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsCurveBase& c, int randomCount) {
-    const KAM_Interval d = c.Domain();
-    const double tol = c.Tolerance();
-    std::uniform_real_distribution<double> s(d.Min(), d.Max());
-    std::uniform_int_distribution<int> side(0, 1);
-    std::vector<Query> q;
-    for (int i = 0; i < randomCount; ++i) {
-        const double t = s(rng);
-        const int sd = side(rng);
-        q.push_back({t, sd});
-    }
-    const double* k = c.Knots().Knots();
-    for (int i = 2; i <= c.Count() - 1; ++i)
-        for (int sd = 0; sd <= 1; ++sd)
-            for (double shift : {0.0, 0.5 * tol, -0.5 * tol, 3.0 * tol, -3.0 * tol}) q.push_back({k[i] + shift, sd});
-    q.push_back({d.Min() - 2.0 * tol, 0});
-    q.push_back({d.Max() + 2.0 * tol, 1});
-    q.push_back({d.Min() - 1.0, 0});
-    return q;
 }
 
 // Table path against the general path on every query, derivatives 0 .. 3 (and 4, which is zero);
@@ -157,7 +131,7 @@ TEST(CubicSpanTable, MatchesTheGeneralPathOnRandomCurves) {
         if (kind == Knots::kPeriodic) {
             ASSERT_TRUE(curve->IsPeriodic());
         }
-        ExpectSameAsGeneral(*curve, Queries(rng, *curve, 12));
+        ExpectSameAsGeneral(*curve, kam_test::CurveQueries(rng, *curve, 12));
     }
 }
 
@@ -303,7 +277,7 @@ TEST(CubicSpanTable, ThreadsSharingAFreshCurveAgree) {
     std::mt19937 rng(31);
     std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, 3, 40, Knots::kRandom);
     KAM_NurbsCurveBase single(*curve);
-    const std::vector<Query> queries = Queries(rng, *curve, 2000);
+    const std::vector<Query> queries = kam_test::CurveQueries(rng, *curve, 2000);
     const int size = 3 * 3;
     std::vector<double> want(queries.size() * size);
     for (size_t i = 0; i < queries.size(); ++i)
@@ -332,7 +306,7 @@ TEST(CubicSpanTable, SpanEvaluatorReadsTheTable) {
         const int dim = 2 + trial % 2;
         std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, dim, 5 + trial % 10, trial % 3 ? Knots::kRandom : Knots::kC0);
         KAM_NurbsCurveBase reference(*curve);
-        std::vector<Query> queries = Queries(rng, *curve, 300);
+        std::vector<Query> queries = kam_test::CurveQueries(rng, *curve, 300);
         std::vector<Query> sorted = queries;
         std::sort(sorted.begin(), sorted.end(), [](const Query& a, const Query& b) { return a.t < b.t; });
         for (const std::vector<Query>* list : {&queries, &sorted}) {

@@ -14,32 +14,7 @@
 
 namespace {
 
-struct Query {
-    double t;
-    int side;
-};
-
-// Parameters that exercise the span choice: random ones, every knot exactly and from both sides,
-// knots and domain ends moved by less than the tolerance, and points just outside the domain.
-std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsCurveBase& c, int randomCount) {
-    const KAM_Interval d = c.Domain();
-    const double tol = c.Tolerance();
-    std::uniform_real_distribution<double> s(d.Min(), d.Max());
-    std::uniform_int_distribution<int> side(0, 1);
-    std::vector<Query> q;
-    for (int i = 0; i < randomCount; ++i) {
-        const double t = s(rng);
-        const int sd = side(rng);
-        q.push_back({t, sd});
-    }
-    const double* k = c.Knots().Knots();
-    for (int i = c.Degree() - 1; i <= c.Count() - 1; ++i)
-        for (int sd = 0; sd <= 1; ++sd)
-            for (double shift : {0.0, 0.5 * tol, -0.5 * tol, 4.0 * tol, -4.0 * tol}) q.push_back({k[i] + shift, sd});
-    q.push_back({d.Min() - 2.0 * tol, 0});
-    q.push_back({d.Max() + 2.0 * tol, 1});
-    return q;
-}
+using Query = kam_test::CurveQuery;
 
 // Compares the evaluator with a copy of the engine on the queries, in the given order, derivatives
 // to order n; each order's error is measured against the largest value of that order.
@@ -86,7 +61,7 @@ TEST(CurveSpanEvaluator, MatchesTheEngineOnRandomCurves) {
             const int maxRun = std::min(c.maxRun, degree + 1);
             std::unique_ptr<KAM_NurbsCurveBase> curve =
                 kam_test::RandomEngineCurve(rng, degree, count, c.rational, c.clamped, maxRun);
-            std::vector<Query> q = Queries(rng, *curve, 400);
+            std::vector<Query> q = kam_test::CurveQueries(rng, *curve, 400);
             const int n = std::min(degree + 1, 4);
             ExpectSameAsEngine(*curve, q, n);
             // In order, as sampling visits them: the kept span serves runs of parameters.
@@ -125,7 +100,7 @@ TEST(CurveSpanEvaluator, MatchesTheEngineOnPeriodicCurves) {
                 }
             }
             ASSERT_TRUE(curve.IsPeriodic());
-            ExpectSameAsEngine(curve, Queries(rng, curve, 1000), degree + 1);
+            ExpectSameAsEngine(curve, kam_test::CurveQueries(rng, curve, 1000), degree + 1);
         }
     }
 }
@@ -178,7 +153,7 @@ TEST(CurveSpanEvaluator, SpeedIsTheLengthOfTheFirstDerivative) {
     for (bool rational : {false, true}) {
         std::unique_ptr<KAM_NurbsCurveBase> curve = kam_test::RandomEngineCurve(rng, 4, 12, rational, true, 2);
         KAM_CurveSpanEvaluator fast(curve.get());
-        for (const Query& q : Queries(rng, *curve, 200)) {
+        for (const Query& q : kam_test::CurveQueries(rng, *curve, 200)) {
             double d[6], speed = -1.0;
             const bool ok = curve->Evaluate(q.t, d, 1, q.side);
             ASSERT_EQ(fast.Speed(q.t, q.side, speed), ok);
