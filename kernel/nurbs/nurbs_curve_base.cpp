@@ -762,8 +762,10 @@ bool KAM_NurbsCurveBase::IsClosed(double tolerance) {
     if (PeriodicContinuity() >= 0) return true;
     const KAM_Interval domain = Domain();
     const int d = m_dimension;
-    if (!GrowScratch(2, 2 * d)) return false;
-    double* start = m_scratch[2].get();
+    // The caller's stack or thread: const closure tests run on curves that threads share.
+    double local[8];
+    double* start = kam_scratch::StackOrThreadScratch(local, 8, 3, 2 * int64_t(d));
+    if (!start) return false;
     double* end = start + d;
     if (!Evaluate(domain.t0, start, 0, 0) || !Evaluate(domain.t1, end, 0, 0)) return false;
     double squared = 0.0;

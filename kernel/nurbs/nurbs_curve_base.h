@@ -14,9 +14,10 @@
 
 // The dimension-independent NURBS curve engine: degree, control point count, control values of
 // stride doubles each (homogeneous (w x1, .., w xd, w) when rational) and the knot vector.
-// Evaluation writes scratch buffers, so even a const curve is not safe for concurrent use; threads
-// that share one evaluate it through a KAM_CurveSpanEvaluator each. The derivative cache is the
-// exception: the first evaluation after an edit fills it under a lock, and later ones only read it.
+// Evaluation and the read-only queries write nothing of the curve but its derivative cache, which
+// the first evaluation after an edit fills under a lock and later ones only read; their work lies
+// on the stack or in buffers of the calling thread, so threads may share a curve that nobody edits.
+// Edits use the scratch buffers and are the owner's alone.
 class KAM_BinaryReader;
 class KAM_BinaryWriter;
 class KAM_String;

@@ -9,6 +9,7 @@
 
 #include "kernel/base/compose_derivatives.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/nurbs/thread_scratch.h"
 
 // Trimming, extension, splitting, joining, seam moves and the search for tangent discontinuities.
 // These edits allocate; they never run inside evaluation.
@@ -336,14 +337,11 @@ bool KAM_NurbsCurveBase::RotateSeam(int shift) {
 
 bool KAM_NurbsCurveBase::IsDiscontinuityAt(double t) {
     const int d = m_dimension;
-    // Curves up to 4D work on the stack: queries on a shared const curve reach this through its spans.
+    // On the stack up to 4D, else the thread's: queries on a shared const curve reach this through its spans.
     constexpr int kLocal = 24;
     double local[kLocal];
-    double* below = local;
-    if (6 * d > kLocal) {
-        if (!GrowScratch(2, 6 * d)) return true;
-        below = m_scratch[2].get();
-    }
+    double* below = kam_scratch::StackOrThreadScratch(local, kLocal, 3, 6 * int64_t(d));
+    if (!below) return true;
     double* above = below + 2 * d;
     double* composed = above + 2 * d;
     if (!Evaluate(t, below, 1, 0) || !Evaluate(t, above, 1, 1)) return true;
