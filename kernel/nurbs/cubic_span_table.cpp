@@ -12,6 +12,12 @@ bool KAM_CubicSpanTable::Reserve(int spans, int stride) {
         m_capacity = m_rows ? need : 0;
         if (!m_rows) return false;
     }
+    if (!m_filled || m_filledCapacity < spans) {
+        m_filled.reset(new (std::nothrow) std::atomic<unsigned char>[size_t(spans)]);
+        m_filledCapacity = m_filled ? spans : 0;
+        if (!m_filled) return false;
+    }
+    for (int i = 0; i < spans; ++i) m_filled[i].store(0, std::memory_order_relaxed);
     m_spans = spans;
     m_stride = stride;
     return true;

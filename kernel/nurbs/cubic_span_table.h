@@ -1,13 +1,16 @@
 // KAM_CubicSpanTable: the Taylor coefficients of a polynomial cubic's spans about both their knots.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 // For each span of a polynomial cubic of stride S (2 or 3) the point and derivatives 1 .. 3 over
 // j! at its left knot a and its right knot b, as the basis evaluation gives them there. Evaluation
 // expands about the nearer knot: |u| <= h / 2 keeps the sum well conditioned, and at a knot u = 0
-// gives the basis evaluation's values exactly. Filled once after an edit by the engine, then only read.
+// gives the basis evaluation's values exactly. The engine sizes it after each edit and fills a
+// row when a span is first evaluated (so that an edit followed by a few evaluations does not pay
+// for every span); a filled row is only read until the next edit.
 class KAM_CubicSpanTable {
 public:
     // Spans beyond this leave the curve on the basis path: the table costs 2 (4 S + 1) + 1 doubles a span.
@@ -16,8 +19,13 @@ public:
     static constexpr int BlockSize(int stride) { return 1 + 4 * stride; }
     static constexpr int RowSize(int stride) { return 1 + 2 * BlockSize(stride); }
 
-    // Room for spans rows of the stride; false (and nothing kept) when out of range or memory runs out.
+    // Room for spans rows of the stride, none of them filled; false (and nothing kept) when out of
+    // range or memory runs out.
     [[nodiscard]] bool Reserve(int spans, int stride);
+    // Row i is filled: published with release by MarkRowFilled, so that a reader who sees it filled
+    // sees its values.
+    bool RowFilled(int i) const { return m_filled[i].load(std::memory_order_acquire) != 0; }
+    void MarkRowFilled(int i) { m_filled[i].store(1, std::memory_order_release); }
     // Row i (span degree + i): [midpoint, a, P(a), P'(a), P''(a) / 2, P'''(a) / 6, b, the same at b].
     double* Row(int i) { return m_rows.get() + int64_t(i) * RowSize(m_stride); }
     // Writes row i from the point and derivatives 1 .. 3 (S = Stride() doubles each) at both knots.
@@ -73,4 +81,6 @@ private:
     int m_stride = 0;
     int64_t m_capacity = 0;
     std::unique_ptr<double[]> m_rows;
+    int m_filledCapacity = 0;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_filled;
 };

@@ -65,7 +65,7 @@ bool KAM_CurveSpanEvaluator::Load(int span) {
     const KAM_NurbsCurveBase& e = *m_engine;
     const int p = e.Degree(), stride = e.Stride(), w = p + 1;
     if (p < 1 || p > kMaxDegree || stride < 1) return false;
-    m_table = e.SpanTable();
+    m_table = e.SpanTable(span);
     if (m_table) {
         const double* k = e.Knots().Knots();
         m_degree = p;

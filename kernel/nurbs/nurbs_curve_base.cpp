@@ -632,40 +632,45 @@ int KAM_NurbsCurveBase::BuildSpanTable() const {
     if (m_degree != 3 || m_rational || (m_stride != 2 && m_stride != 3) || !HasEvaluationData() ||
         m_cache->Order() < 3 || !m_cache->HasReciprocals())
         return 0;
-    KAM_CubicSpanTable& table = m_cache->SpanTable();
-    const int spans = m_count - 3;
     // Past the bound, or without memory, the basis path serves.
-    if (!table.Reserve(spans, m_stride)) return 0;
-    const double* k = m_knots.Knots();
-    const double* cv = m_values.get();
-    double atA[4 * 3], atB[4 * 3];
-    const double* const blocks[3] = {m_cache->Block(1), m_cache->Block(2), m_cache->Block(3)};
-    for (int s = 3; s < m_count; ++s) {
-        // The ends of the span as the basis path evaluates them, so that knots give its values.
-        const double a = k[s - 1], b = k[s];
-        const double* reciprocals = m_cache->ReciprocalsOfSpan(3, s);
-        if (m_stride == 3)
-            SpanEndDerivatives<3>(k, s, cv, blocks, reciprocals, atA, atB);
-        else
-            SpanEndDerivatives<2>(k, s, cv, blocks, reciprocals, atA, atB);
-        // At a knot of multiplicity 3 the curve passes through one control point; the kept
-        // reciprocals would give it only to rounding (x (1 / x) need not be 1).
-        if (k[s - 3] == a && k[s - 2] == a) std::copy(cv + int64_t(s - 3) * m_stride, cv + int64_t(s - 2) * m_stride, atA);
-        if (k[s + 1] == b && k[s + 2] == b) std::copy(cv + int64_t(s) * m_stride, cv + int64_t(s + 1) * m_stride, atB);
-        if (m_stride == 3)
-            table.SetRow<3>(s - 3, a, b, atA, atB);
-        else
-            table.SetRow<2>(s - 3, a, b, atA, atB);
-    }
+    if (!m_cache->SpanTable().Reserve(m_count - 3, m_stride)) return 0;
     m_cache->SetSpanTableBuilt(true);
     return m_stride;
 }
 
-const KAM_CubicSpanTable* KAM_NurbsCurveBase::SpanTable() const {
+void KAM_NurbsCurveBase::FillSpanRow(int s) const {
+    KAM_CubicSpanTable& table = m_cache->SpanTable();
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    if (table.RowFilled(s - 3)) return;  // another thread came first
+    const double* k = m_knots.Knots();
+    const double* cv = m_values.get();
+    double atA[4 * 3], atB[4 * 3];
+    const double* const blocks[3] = {m_cache->Block(1), m_cache->Block(2), m_cache->Block(3)};
+    // The ends of the span as the basis path evaluates them, so that knots give its values.
+    const double a = k[s - 1], b = k[s];
+    const double* reciprocals = m_cache->ReciprocalsOfSpan(3, s);
+    if (m_stride == 3)
+        SpanEndDerivatives<3>(k, s, cv, blocks, reciprocals, atA, atB);
+    else
+        SpanEndDerivatives<2>(k, s, cv, blocks, reciprocals, atA, atB);
+    // At a knot of multiplicity 3 the curve passes through one control point; the kept
+    // reciprocals would give it only to rounding (x (1 / x) need not be 1).
+    if (k[s - 3] == a && k[s - 2] == a) std::copy(cv + int64_t(s - 3) * m_stride, cv + int64_t(s - 2) * m_stride, atA);
+    if (k[s + 1] == b && k[s + 2] == b) std::copy(cv + int64_t(s) * m_stride, cv + int64_t(s + 1) * m_stride, atB);
+    if (m_stride == 3)
+        table.SetRow<3>(s - 3, a, b, atA, atB);
+    else
+        table.SetRow<2>(s - 3, a, b, atA, atB);
+    table.MarkRowFilled(s - 3);
+}
+
+const KAM_CubicSpanTable* KAM_NurbsCurveBase::SpanTable(int span) const {
     if (!m_cacheFilled.load(std::memory_order_acquire) && !FillCache()) return nullptr;
     // Knots resized through a kept reference since the fill: the rows no longer match the spans.
-    if (m_tableStride == 0 || m_knots.KnotCount() != m_count + 2) return nullptr;
-    return m_cache->BuiltSpanTable();
+    if (m_tableStride == 0 || m_knots.KnotCount() != m_count + 2 || span < 3 || span > m_count - 1) return nullptr;
+    const KAM_CubicSpanTable* table = m_cache->BuiltSpanTable();
+    if (table && !table->RowFilled(span - 3)) FillSpanRow(span);
+    return table;
 }
 
 int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
@@ -685,6 +690,7 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
         const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
         if (span == kOutsideDomain) return false;
         const KAM_CubicSpanTable& table = m_cache->SpanTable();
+        if (!table.RowFilled(span - 3)) FillSpanRow(span);
         const int stride = m_tableStride, upTo = n < 3 ? n : 3;
         if (stride == 3)
             table.Evaluate<3>(span - 3, t, upTo, out);

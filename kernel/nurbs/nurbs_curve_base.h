@@ -99,10 +99,11 @@ public:
     // The span Evaluate uses for t (the index of its right knot), with t snapped to the domain end
     // or knot within the tolerance; kOutsideDomain where Evaluate fails.
     int LocateSpan(double& t, int side) const;
-    // The span Taylor table of a polynomial cubic of dimension 2 or 3, built on first use after an
-    // edit; null for other curves, very long ones and an engine without usable data. Read-only:
-    // threads may share it until the next edit, after which it must not be used.
-    const KAM_CubicSpanTable* SpanTable() const;
+    // The span Taylor table of a polynomial cubic of dimension 2 or 3 with the row of span (the
+    // index of its right knot) filled; null for other curves, very long ones, a span out of range
+    // and an engine without usable data. Read-only: threads may share it until the next edit,
+    // after which it must not be used.
+    const KAM_CubicSpanTable* SpanTable(int span) const;
     // The same with the size of out checked: false when it holds fewer than (n + 1) * Dimension().
     [[nodiscard]] bool EvaluateInto(double t, double* out, int outSize, int n, int side);
     double WeightAt(double t);
@@ -244,9 +245,11 @@ private:
     // while another thread evaluates through it; false when it cannot be built.
     // Const: the cache is the curve's unchanged points in another form, filled under the lock.
     [[nodiscard]] bool FillCache() const;
-    // Fills the span Taylor table of a polynomial cubic of stride 2 or 3 within the span bound;
-    // the stride it holds, 0 for none.
+    // Sizes the span Taylor table of a polynomial cubic of stride 2 or 3 within the span bound, no
+    // row filled; the stride it holds, 0 for none.
     int BuildSpanTable() const;
+    // Fills the table's row of span s under the cache lock unless another thread did.
+    void FillSpanRow(int s) const;
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     bool EvaluateGeneral(double t, int span, double* out, int n);

@@ -77,7 +77,7 @@ KAM_NurbsCurveBase RationalCopy(const KAM_NurbsCurveBase& c) {
 // each order within 1e-12 of its largest value on the curve, or of the span's scale where a span
 // is very short. Points at knots (t snapped there) equal the basis path's bit for bit.
 void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& queries) {
-    ASSERT_NE(curve.SpanTable(), nullptr);
+    ASSERT_NE(curve.SpanTable(3), nullptr);
     KAM_NurbsCurveBase general = RationalCopy(curve);
     KAM_NurbsCurveBase basis(curve);  // non-rational: its EvaluateHomogeneous is the basis path
     const int dim = curve.Dimension(), n = 4, size = (n + 1) * dim;
@@ -197,7 +197,7 @@ TEST(CubicSpanTable, EditsReachTheTable) {
         std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, 3, 9, Knots::kRandom);
         double p[3 * 3];
         ASSERT_TRUE(curve->Evaluate(curve->Domain().Mid(), p, 2, 0));  // fills the table
-        ASSERT_NE(curve->SpanTable(), nullptr);
+        ASSERT_NE(curve->SpanTable(3), nullptr);
         switch (edit) {
             case 0: {
                 const double q[3] = {7.0, -8.0, 9.0};
@@ -244,7 +244,7 @@ TEST(CubicSpanTable, KnotsResizedThroughAKeptReferenceAreNotRead) {
     ASSERT_TRUE(curve->Evaluate(curve->Domain().Mid(), p, 0, 0));
     kept.SetCount(5);
     ASSERT_TRUE(kept.Allocate());
-    EXPECT_EQ(curve->SpanTable(), nullptr);
+    EXPECT_EQ(curve->SpanTable(3), nullptr);
     double t = 4.5;
     (void)curve->Evaluate(t, p, 0, 0);  // any answer, as long as nothing outside the knots is read
     kept.SetCount(40);
@@ -257,7 +257,7 @@ TEST(CubicSpanTable, LongCurvesKeepTheBasisPath) {
     std::mt19937 rng(8);
     const int count = KAM_CubicSpanTable::kMaxSpans + 4;
     std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, 3, count, Knots::kRandom);
-    EXPECT_EQ(curve->SpanTable(), nullptr);
+    EXPECT_EQ(curve->SpanTable(3), nullptr);
     KAM_NurbsCurveBase general = RationalCopy(*curve);
     std::uniform_real_distribution<double> s(curve->Domain().Min(), curve->Domain().Max());
     for (int i = 0; i < 200; ++i) {
@@ -268,7 +268,7 @@ TEST(CubicSpanTable, LongCurvesKeepTheBasisPath) {
         for (int x = 0; x < 9; ++x) ASSERT_NEAR(got[x], want[x], 1e-10 * (1.0 + std::fabs(want[x])));
     }
     std::unique_ptr<KAM_NurbsCurveBase> shorter = Cubic(rng, 3, KAM_CubicSpanTable::kMaxSpans + 3, Knots::kRandom);
-    EXPECT_NE(shorter->SpanTable(), nullptr);
+    EXPECT_NE(shorter->SpanTable(3), nullptr);
 }
 
 // Eight threads evaluating one fresh curve, the first call of each racing to build the table,
