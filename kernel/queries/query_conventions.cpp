@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/revolution_surface.h"
 #include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
@@ -67,7 +68,13 @@ void ClampWindow(KAM_Interval& window, const KAM_Interval* clamp) {
 }  // namespace
 
 KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface) {
-    if (!KAM_KindCast<KAM_NurbsSurface>(surface.Get())) return surface;
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface.Get());
+    if (!nurbs) return surface;
+    // Tolerances the carrier would not raise: the face's own surface serves, uncopied.
+    bool raises = false;
+    for (int d = 0; d < 2; ++d)
+        raises = raises || nurbs->Domain(d).Length() * KAM_CurveOnSurface::kRelativeParameterTolerance > nurbs->Tolerance(d);
+    if (!raises) return surface;
     const KAM_Geometry_ptr copy = surface->Duplicate();
     return KAM_Surface_ptr(KAM_KindCast<KAM_Surface>(copy.Get()));
 }

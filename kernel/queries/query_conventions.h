@@ -22,7 +22,8 @@ inline constexpr double KAM_QUERY_PARAMETER_FRACTION = 1e-6;
 
 // The surface a query carries a face's loop onto with KAM_CurveOnSurface. That constructor may raise
 // a NURBS surface's tolerances, an edit that other threads querying the same face would race with,
-// so a NURBS surface is copied (null when memory runs out); other kinds are returned as they are.
+// so a NURBS surface whose tolerances it would raise is copied (null when memory runs out); other
+// surfaces are returned as they are.
 KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface);
 
 // Smooth spans: the stretch of parameter around t between the nearest discontinuities of the
