@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -134,6 +135,33 @@ inline std::vector<CurveQuery> CurveQueries(std::mt19937& rng, const KAM_NurbsCu
     q.push_back({d.Max() + 2.0 * tol, 1});
     q.push_back({d.Min() - 1.0, 0});
     return q;
+}
+
+// Evaluates want and got (bool(double t, double* out, int n, int side)) at every query, derivatives
+// 0 .. n of dim doubles each: both succeed or fail alike, and each order agrees within relTol of
+// that order's largest value (at least 1).
+template <class Want, class Got>
+void ExpectSameEvaluations(const Want& want, const Got& got, int dim, int n, const std::vector<CurveQuery>& queries,
+                           double relTol) {
+    const size_t size = size_t(n + 1) * size_t(dim);
+    std::vector<double> w(queries.size() * size), g(queries.size() * size);
+    std::vector<char> okWant(queries.size()), okGot(queries.size());
+    std::vector<double> scale(n + 1, 1.0);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        okWant[i] = want(queries[i].t, &w[i * size], n, queries[i].side);
+        okGot[i] = got(queries[i].t, &g[i * size], n, queries[i].side);
+        if (okWant[i])
+            for (int j = 0; j <= n; ++j)
+                for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(w[i * size + j * dim + x]));
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "t " << queries[i].t << " side " << queries[i].side);
+        ASSERT_EQ(okGot[i], okWant[i]);
+        if (!okWant[i]) continue;
+        for (int j = 0; j <= n; ++j)
+            for (int x = 0; x < dim; ++x)
+                ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], relTol * scale[j]) << "derivative " << j;
+    }
 }
 
 }  // namespace kam_test

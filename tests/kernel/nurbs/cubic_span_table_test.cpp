@@ -80,27 +80,18 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
     ASSERT_NE(curve.SpanTable(3), nullptr);
     KAM_NurbsCurveBase general = RationalCopy(curve);
     KAM_NurbsCurveBase basis(curve);  // non-rational: its EvaluateHomogeneous is the basis path
-    const int dim = curve.Dimension(), n = 4, size = (n + 1) * dim;
-    std::vector<double> want(queries.size() * size), got(queries.size() * size);
-    std::vector<char> okWant(queries.size()), okGot(queries.size());
-    std::vector<double> scale(n + 1, 1.0);
-    for (size_t i = 0; i < queries.size(); ++i) {
-        okWant[i] = general.Evaluate(queries[i].t, &want[i * size], n, queries[i].side);
-        okGot[i] = curve.Evaluate(queries[i].t, &got[i * size], n, queries[i].side);
-        if (okWant[i])
-            for (int j = 0; j <= n; ++j)
-                for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(want[i * size + j * dim + x]));
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "t " << queries[i].t << " side " << queries[i].side);
-        ASSERT_EQ(okGot[i], okWant[i]);
-        if (!okWant[i]) continue;
-        for (int j = 0; j <= n; ++j)
-            for (int x = 0; x < dim; ++x)
-                ASSERT_NEAR(got[i * size + j * dim + x], want[i * size + j * dim + x], 1e-12 * scale[j])
-                    << "derivative " << j;
-        double t = queries[i].t;
-        const int span = curve.LocateSpan(t, queries[i].side);
+    const int dim = curve.Dimension();
+    kam_test::ExpectSameEvaluations(
+        [&](double t, double* out, int order, int side) { return general.Evaluate(t, out, order, side); },
+        [&](double t, double* out, int order, int side) { return curve.Evaluate(t, out, order, side); }, dim, 4,
+        queries, 1e-12);
+    if (testing::Test::HasFatalFailure()) return;
+    for (const Query& q : queries) {
+        SCOPED_TRACE(testing::Message() << "t " << q.t << " side " << q.side);
+        double got[3];
+        if (!curve.Evaluate(q.t, got, 0, q.side)) continue;
+        double t = q.t;
+        const int span = curve.LocateSpan(t, q.side);
         const double* k = curve.Knots().Knots();
         if (t == k[span - 1] || t == k[span]) {
             // At a knot of multiplicity 3 the control point, at others the basis path's value.
@@ -109,9 +100,9 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
             if (m >= 3) {
                 ASSERT_TRUE(curve.GetCV(t == k[span] ? span : span - 3, exact));
             } else {
-                ASSERT_TRUE(basis.EvaluateHomogeneous(t, exact, 0, queries[i].side));
+                ASSERT_TRUE(basis.EvaluateHomogeneous(t, exact, 0, q.side));
             }
-            for (int x = 0; x < dim; ++x) ASSERT_EQ(got[i * size + x], exact[x]) << "at a knot of multiplicity " << m;
+            for (int x = 0; x < dim; ++x) ASSERT_EQ(got[x], exact[x]) << "at a knot of multiplicity " << m;
         }
     }
 }

@@ -21,26 +21,10 @@ using Query = kam_test::CurveQuery;
 void ExpectSameAsEngine(KAM_NurbsCurveBase& engine, const std::vector<Query>& queries, int n) {
     KAM_NurbsCurveBase reference(engine);
     KAM_CurveSpanEvaluator fast(&engine);
-    const int dim = engine.Dimension(), size = (n + 1) * dim;
-    std::vector<double> want(queries.size() * size), got(queries.size() * size);
-    std::vector<char> okWant(queries.size()), okGot(queries.size());
-    std::vector<double> scale(n + 1, 1.0);
-    for (size_t i = 0; i < queries.size(); ++i) {
-        okWant[i] = reference.Evaluate(queries[i].t, &want[i * size], n, queries[i].side);
-        okGot[i] = fast.Evaluate(queries[i].t, &got[i * size], n, queries[i].side);
-        if (okWant[i])
-            for (int j = 0; j <= n; ++j)
-                for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(want[i * size + j * dim + x]));
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "t " << queries[i].t << " side " << queries[i].side);
-        ASSERT_EQ(okGot[i], okWant[i]);
-        if (!okWant[i]) continue;
-        for (int j = 0; j <= n; ++j)
-            for (int x = 0; x < dim; ++x)
-                ASSERT_NEAR(got[i * size + j * dim + x], want[i * size + j * dim + x], 1e-11 * scale[j])
-                    << "derivative " << j;
-    }
+    kam_test::ExpectSameEvaluations(
+        [&](double t, double* out, int order, int side) { return reference.Evaluate(t, out, order, side); },
+        [&](double t, double* out, int order, int side) { return fast.Evaluate(t, out, order, side); },
+        engine.Dimension(), n, queries, 1e-11);
 }
 
 TEST(CurveSpanEvaluator, MatchesTheEngineOnRandomCurves) {
