@@ -526,19 +526,8 @@ bool KAM_NurbsCurveBase::EvaluateGeneral(double t, int span, double* out, int n)
     // sharing one curve write nothing in common.
     constexpr int kLocal = (32 + 1) * 4;
     double local[kLocal];
-    double* h = local;
-    const int64_t need = (int64_t(n) + 1) * m_stride;
-    if (need > kLocal) {
-        thread_local std::unique_ptr<double[]> deep;
-        thread_local int64_t deepCapacity = 0;
-        if (deepCapacity < need) {
-            deep.reset(new (std::nothrow) double[size_t(need)]);
-            deepCapacity = deep ? need : 0;
-            if (!deep) return false;
-        }
-        h = deep.get();
-    }
-    if (!EvaluateHomogeneousInSpan(t, span, h, n)) return false;
+    double* h = kam_scratch::StackOrThreadScratch(local, kLocal, 2, (int64_t(n) + 1) * m_stride);
+    if (!h || !EvaluateHomogeneousInSpan(t, span, h, n)) return false;
     if (n > 0) return ApplyQuotientRule(m_dimension, n, h, out);
     // The point alone: one division by the weight.
     const double w = h[m_dimension];
