@@ -1,31 +1,101 @@
-// Fuzz target: the headless host's script line parser, line by line. Parsed points and numbers
-// must be finite, and a directive must have a name.
-#include <cmath>
+// Fuzz target: a whole headless-host session on a script, in process: lines parsed and run, scenes
+// opened, the transcript and dumps written. Every run must end with a host exit code and leave a
+// transcript whose every line is JSON. Scenes come from a fixture folder of good and broken files
+// (Latin-1, UTF-16, binary, byte-order mark, CR line ends, a folder) in a folder whose name is
+// Latin-1.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
-#include "platform/rhino/host/script_parser.h"
+#include "platform/rhino/host/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+}
+
+// The scene folder (the scripts' own folder) and the run folder, made once and removed at exit.
+struct Fixture {
+    fs::path root, scenes, run;
+    Fixture() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kamhost-fuzz.XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        root = pattern;
+        scenes = root / "sc\xE9nes";   // a Latin-1 folder name: every path built on it is no UTF-8
+        run = root / "run";
+        fs::create_directories(scenes);
+        const std::string small =
+            "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"L\"}],\n"
+            " \"objects\": [{\"id\": \"p\", \"layer\": \"L\", \"geometry\": {\"type\": \"point\", \"point\": [1, 2, 3]}}]}\n";
+        Write(scenes / "scene.json", Slurp(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json"));
+        Write(scenes / "small.json", small);
+        Write(scenes / "bom.json", "\xEF\xBB\xBF" + small);
+        std::string cr = small;
+        for (char& c : cr) c = c == '\n' ? '\r' : c;
+        Write(scenes / "cr.json", cr);
+        std::string latin1 = small;
+        latin1.replace(latin1.find("\"L\"}"), 3, "\"caf\xE9\"");
+        Write(scenes / "latin1.json", latin1);
+        Write(scenes / "utf16.json", Utf16(small));
+        std::string binary;
+        for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+        Write(scenes / "binary.json", binary);
+        fs::create_directories(scenes / "folder.json");
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+const Fixture& TheFixture() {
+    static const Fixture fixture;
+    return fixture;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        kamhost::ScriptLine parsed;
-        std::string error;
-        if (!kamhost::ParseScriptLine(line, ++number, parsed, error)) {
-            if (error.empty()) __builtin_trap();
-            continue;
-        }
-        if (parsed.kind == kamhost::ScriptLine::directive && parsed.name.empty()) __builtin_trap();
-        for (const kamhost::ScriptToken& t : parsed.tokens) {
-            if (t.kind == kamhost::ScriptToken::Kind::number && !std::isfinite(t.number)) __builtin_trap();
-            if (t.kind == kamhost::ScriptToken::Kind::point &&
-                !(std::isfinite(t.point.x) && std::isfinite(t.point.y) && std::isfinite(t.point.z)))
-                __builtin_trap();
-        }
+    const std::string script(reinterpret_cast<const char*>(data), size);
+    // Paths stay in the fixture: a script naming a folder could write a dump anywhere.
+    if (script.find('/') != std::string::npos) return 0;
+    const Fixture& fixture = TheFixture();
+    kamhost::Options options;
+    options.run_dir = fixture.run.string();
+    options.echo = false;
+    int ran = 0, finished = 0;
+    {
+        kamhost::Session session(options);
+        if (session.Start() != kamhost::kExitOk) __builtin_trap();
+        ran = session.RunScriptText(script, "fuzz.kam", fixture.scenes.string());
+        finished = session.Finish();
     }
+    if (ran < kamhost::kExitOk || ran > kamhost::kExitScriptError || finished < ran || finished > kamhost::kExitScriptError)
+        __builtin_trap();
+    std::istringstream transcript(Slurp(fixture.run / "transcript.jsonl"));
+    for (std::string line; std::getline(transcript, line);)
+        if (!nlohmann::json::accept(line)) __builtin_trap();
     return 0;
 }

@@ -1,9 +1,16 @@
 // Writes seed inputs of the host's scene and script fuzz targets into the folder given as the
 // argument: the example scene and script, and a few small variants. Built twice, once per target.
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// A literal's bytes, zero bytes included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -20,6 +27,19 @@ int main(int argc, char** argv) {
   {"id": "m", "geometry": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}}]})",
 #else
         "@open \"a b.json\"\n!\n_Cmd 1 2,3 \"t\" Opt=1\n@move a 1,2,3\n# c\n3\n",
+        // Bytes that are not UTF-8, in a word, in quoted text, as UTF-16 and as binary.
+        "@open scene.json\n@select caf\xE9\n",
+        "@open scene.json\n@expect printed \"caf\xE9\"\n",
+        Bytes("\xFF\xFE@\0o\0p\0e\0n\0 \0s\0c\0e\0n\0e\0.\0j\0s\0o\0n\0\n\0"),
+        Bytes("@expect objects 0\n\0\x01\x80\xFE\xFF\xC0\xAF\xED\xA0\x80\n"),
+        // Scenes of the fixture folder: good, broken and not files at all.
+        "@open latin1.json\n",
+        "@open utf16.json\n",
+        "@open binary.json\n",
+        "@open folder.json\n",
+        "@open small.json\n@expect objects 1\n@open bom.json\n@open cr.json\n@layer L off\n@dump events e.json\n@dump doc d.json\n",
+        // Line ends: CR only, CR LF, and a byte-order mark.
+        "\xEF\xBB\xBF@open scene.json\r@expect objects 7\r\n@hide arc\r@undo\n@expect visible arc\r",
 #endif
     };
     for (size_t i = 0; i < seeds.size(); ++i) {

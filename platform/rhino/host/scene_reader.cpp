@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/rhino/host/input_text.h"
 
 namespace kamhost {
 namespace {
@@ -57,6 +59,27 @@ struct Refusal {
     std::string what;
 };
 
+// Throws Refusal for a member of o that known does not name: a misspelt member would otherwise pass
+// unseen.
+void OnlyMembers(const json& o, std::initializer_list<const char*> known, const std::string& where, int line) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool found = false;
+        for (const char* k : known) found = found || it.key() == k;
+        if (!found) throw Refusal{line, (where.empty() ? "" : where + ": ") + "unknown member \"" + it.key() + "\""};
+    }
+}
+
+// The layer table's rule for names, ASCII letters folded, so that the reader refuses what it refuses.
+std::string FoldedName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+// The name of every document's first layer.
+constexpr const char* kDefaultLayerName = "Default";
+
 // Reads one geometry; throws Refusal. Limits keep a hostile file from asking for huge arrays.
 class GeometryReader {
 public:
@@ -65,7 +88,8 @@ public:
     std::unique_ptr<ON_Geometry> Read(const json& g, const std::string& where, SceneObject* instance_target) {
         if (!g.is_object()) Fail(where + " must be an object");
         const std::string type = String(g, "type", where);
-        if (type == "point") return std::make_unique<ON_Point>(Euclid(Point(Member(g, "point", where), where + ".point", false)));
+        Members(g, type, where);
+        if (type == "point") return Valid(std::make_unique<ON_Point>(Euclid(Point(Member(g, "point", where), where + ".point", false))), where);
         if (type == "line") {
             const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);
             if (p.size() != 2) Fail(where + ".points: a line has 2 points, not " + std::to_string(p.size()));
@@ -101,6 +125,15 @@ public:
 private:
     static constexpr size_t kMaxCount = 1 << 20;
     [[noreturn]] void Fail(const std::string& what) const { throw Refusal{m_line, what}; }
+
+    // The members each type may hold; an unknown type is refused after this, by name.
+    void Members(const json& g, const std::string& type, const std::string& where) const {
+        if (type == "point") OnlyMembers(g, {"type", "point"}, where, m_line);
+        else if (type == "line" || type == "polyline") OnlyMembers(g, {"type", "points"}, where, m_line);
+        else if (type == "nurbs_curve" || type == "nurbs_surface") OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
+        else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces"}, where, m_line);
+        else if (type == "instance") OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
+    }
 
     const json& Member(const json& g, const char* key, const std::string& where) const {
         if (!g.contains(key)) Fail(where + ": missing \"" + key + "\"");
@@ -242,7 +275,9 @@ public:
     int At(const char* cursor) {
         const size_t end = std::min(m_text.size(), static_cast<size_t>(cursor - m_text.data()));
         if (end < m_pos) m_pos = 0, m_line = 1;
-        for (; m_pos < end; ++m_pos) m_line += m_text[m_pos] == '\n';
+        // CR, LF and CR LF each end one line: a CR counts unless an LF follows it.
+        for (; m_pos < end; ++m_pos)
+            m_line += m_text[m_pos] == '\n' || (m_text[m_pos] == '\r' && (m_pos + 1 >= m_text.size() || m_text[m_pos + 1] != '\n'));
         return m_line;
     }
 
@@ -254,8 +289,9 @@ private:
 
 }  // namespace
 
-bool ReadScene(const std::string& text, const std::string& file_name, Scene& scene, std::string& error) {
+bool ReadScene(const std::string& text, const std::string& file_name_as_given, Scene& scene, std::string& error) {
     scene = Scene();
+    const std::string file_name = EscapeInvalidUtf8(file_name_as_given);
     const char* cursor = text.data();
     // The line of each entry of the top-level arrays, by the array's key.
     std::map<std::string, std::vector<int>> entry_lines;
@@ -273,11 +309,11 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
     } catch (const json::parse_error& e) {
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +
-                ": not JSON (" + std::string(e.what()) + ")";
+                ": not JSON (" + EscapeInvalidUtf8(e.what()) + ")";
         return false;
     } catch (const json::exception& e) {
         // Values the reader cannot hold, e.g. a number beyond double: where the parser stopped.
-        error = file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + std::string(e.what()) + ")";
+        error = file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + EscapeInvalidUtf8(e.what()) + ")";
         return false;
     }
     try {
@@ -285,10 +321,7 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
         if (!root.contains("format") || root["format"] != "kamscene") throw Refusal{1, "\"format\" must be \"kamscene\""};
         if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<long long>() != 1)
             throw Refusal{1, "\"version\" must be 1"};
-        for (auto it = root.begin(); it != root.end(); ++it)
-            if (it.key() != "format" && it.key() != "version" && it.key() != "tolerance" && it.key() != "layers" &&
-                it.key() != "objects")
-                throw Refusal{1, "unknown member \"" + it.key() + "\""};
+        OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects"}, "", 1);
         if (root.contains("tolerance") && !root["tolerance"].is_null()) {
             const json& t = root["tolerance"];
             if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() <= 0.0)
@@ -303,6 +336,7 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
             return i < at.size() ? at[i] : 1;
         };
         std::set<std::string> names;
+        std::map<std::string, std::string> folded_names = {{FoldedName(kDefaultLayerName), kDefaultLayerName}};
         if (root.contains("layers")) {
             const json& layers = root["layers"];
             for (size_t i = 0; i < layers.size(); ++i) {
@@ -311,9 +345,23 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
                 const std::string where = "layers[" + std::to_string(i) + "]";
                 if (!l.is_object() || !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty())
                     throw Refusal{line, where + " needs a \"name\" text"};
+                OnlyMembers(l, {"name", "visible"}, where, line);
                 SceneLayer layer;
                 layer.name = l["name"].get<std::string>();
-                if (!names.insert(layer.name).second) throw Refusal{line, where + ": layer \"" + layer.name + "\" twice"};
+                // What the layer table refuses: a name it already holds, its letters' case aside, and
+                // a name it would cut at a zero character.
+                if (layer.name.find('\0') != std::string::npos)
+                    throw Refusal{line, where + ".name holds the character U+0000"};
+                const auto [held, fresh] = folded_names.emplace(FoldedName(layer.name), layer.name);
+                if (!fresh) {
+                    if (held->second == kDefaultLayerName)
+                        throw Refusal{line, where + ": layer \"" + layer.name + "\" is the document's first layer \"Default\""};
+                    if (held->second == layer.name) throw Refusal{line, where + ": layer \"" + layer.name + "\" twice"};
+                    throw Refusal{line, where + ": layer \"" + layer.name + "\" differs from layer \"" + held->second +
+                                            "\" only in case"};
+                }
+                names.insert(layer.name);
+                layer.line = line;
                 if (l.contains("visible")) {
                     if (!l["visible"].is_boolean()) throw Refusal{line, where + ".visible must be true or false"};
                     layer.visible = l["visible"].get<bool>();
@@ -328,7 +376,9 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
             const json& o = objects[i];
             const std::string where = "objects[" + std::to_string(i) + "]";
             if (!o.is_object()) throw Refusal{line, where + " must be an object"};
+            OnlyMembers(o, {"id", "layer", "visible", "geometry"}, where, line);
             SceneObject object;
+            object.line = line;
             if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
                 throw Refusal{line, where + " needs an \"id\" text"};
             object.id = o["id"].get<std::string>();
@@ -355,7 +405,7 @@ bool ReadScene(const std::string& text, const std::string& file_name, Scene& sce
         return false;
     } catch (const json::exception& e) {
         scene = Scene();
-        error = file_name + ":1: " + e.what();
+        error = file_name + ":1: " + EscapeInvalidUtf8(e.what());
         return false;
     }
     return true;

@@ -14,7 +14,10 @@
 //   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
 //   instance       "parts": [G, ...], "translate": P (optional)
 // P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). Breps and dots are
-// refused as not available yet.
+// refused as not available yet. A member the format does not name is refused at every level.
+// Layer names follow the document's layer table: not empty, without U+0000, and unlike each other
+// and the first layer "Default" in more than the case of ASCII letters. An object without "layer"
+// goes on "Default". Lines may end in CR, LF or CR LF, and a UTF-8 byte-order mark may lead.
 #pragma once
 
 #include <memory>
@@ -29,11 +32,13 @@ namespace kamhost {
 struct SceneLayer {
     std::string name;
     bool visible = true;
+    int line = 0;   // where the layer starts in its file
 };
 
 struct SceneObject {
     std::string id;                          // the object's name in scripts
     std::string layer;                       // empty: the first layer
+    int line = 0;                            // where the object starts in its file
     bool visible = true;
     std::unique_ptr<ON_Geometry> geometry;   // null for an instance
     std::vector<std::unique_ptr<ON_Geometry>> parts;   // an instance's parts

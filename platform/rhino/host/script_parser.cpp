@@ -3,7 +3,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/rhino/host/input_text.h"
 
 namespace kamhost {
 namespace {
@@ -28,6 +31,22 @@ bool ParseNumber(const std::string& s, double& value) {
 bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, std::string& error) {
     out = ScriptLine();
     out.line = line_number;
+    // Bytes no token may hold, said by their value: the line itself may not be printable.
+    char what[120];
+    if (const size_t bad = FindInvalidUtf8(text); bad != std::string::npos) {
+        std::snprintf(what, sizeof what, "unexpected character: byte 0x%02X at column %zu is not UTF-8",
+                      static_cast<unsigned char>(text[bad]), bad + 1);
+        error = what;
+        return false;
+    }
+    for (size_t k = 0; k < text.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+            std::snprintf(what, sizeof what, "unexpected character: the control character U+%04X at column %zu", c, k + 1);
+            error = what;
+            return false;
+        }
+    }
     std::vector<ScriptToken> tokens;
     size_t i = 0;
     const size_t n = text.size();

@@ -28,7 +28,8 @@ struct ScriptLine {
 };
 
 // False, with error "what" (the caller adds file and line), for an unterminated quote, a malformed
-// point or number, a character no token may hold, or a bare @.
+// point or number, a byte that is not UTF-8 or a control character other than tab, a character no
+// token may hold, or a bare @. A CR is taken as a blank.
 KAM_PLATFORM_API bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, std::string& error);
 
 }  // namespace kamhost

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_app.h"
@@ -33,7 +32,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-std::string Narrow(const wchar_t* w) { return ON_String(w ? w : L"").Std(); }
+// Texts cross between the host's wide strings and the UTF-8 of scripts, scenes and outputs here.
+std::string Narrow(const wchar_t* w) { return Utf8FromWide(w ? w : L""); }
+ON_wString Wide(const std::string& s) { return ON_wString(WideFromUtf8(s).c_str()); }
 
 // The host's own commands, so that their undo records name the command that made them.
 class BuiltinCommand : public CRhinoCommand {
@@ -136,26 +137,35 @@ struct Session::Impl : public CRhinoScriptSource {
     BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
     BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
 
+    // The run folder written $RUN, for the files a run leaves, so that two runs compare byte for byte.
     std::string Masked(std::string s) const {
         for (size_t at = s.find(run); !run.empty() && at != std::string::npos; at = s.find(run, at + 4))
             s.replace(at, run.size(), "$RUN");
         return s;
     }
-    void Transcript(const json& entry) {
+    // Texts that came from outside (paths, lines) may hold bytes that are not UTF-8: they are
+    // escaped, never thrown on.
+    void Transcript(json entry) {
         if (!transcript) return;
-        const std::string line = Masked(entry.dump()) + "\n";
+        for (auto& item : entry.items())
+            if (item.value().is_string()) item.value() = EscapeInvalidUtf8(item.value().get<std::string>());
+        const std::string line = Masked(entry.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n";
         (void)std::fwrite(line.data(), 1, line.size(), transcript);   // checked once, at close
     }
     void Window(const std::string& text) {
-        const std::string masked = Masked(text);
-        window += masked;
-        std::fputs(masked.c_str(), stdout);
+        const std::string shown = EscapeInvalidUtf8(text);
+        window += shown;
+        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stdout);   // the transcript is the record
+    }
+    void PrintError(const std::string& text) const {
+        const std::string shown = EscapeInvalidUtf8(text) + "\n";
+        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stderr);   // nothing to do when stderr fails
     }
     static void OnPrint(void* self, const wchar_t* text) {
         Impl& m = *static_cast<Impl*>(self);
         const std::string narrow = Narrow(text);
         m.Window(narrow);
-        m.Transcript({{"kind", "print"}, {"text", m.Masked(narrow)}});
+        m.Transcript({{"kind", "print"}, {"text", narrow}});
     }
     void Raise(int exit_code) { code = std::max(code, exit_code); }
     [[noreturn]] static void Error(const std::string& what) { throw LineFailure{kExitScriptError, what}; }
@@ -211,6 +221,12 @@ struct Session::Impl : public CRhinoScriptSource {
     bool Step(Script& script, bool in_get, std::vector<std::wstring>* answer);
     bool NextAnswer(std::vector<std::wstring>& tokens) override;
     void Open(const std::vector<ScriptToken>& t, const std::string& base);
+    // The absolute script folder, without a trailing /; a scene's path from what the script says; and
+    // the path recorded for it, from the script folder, so that outputs do not depend on where the
+    // host runs.
+    static fs::path ScriptFolder(const std::string& base);
+    static fs::path ScenePath(const std::string& typed, const std::string& base);
+    static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
@@ -219,34 +235,36 @@ struct Session::Impl : public CRhinoScriptSource {
 
 void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& base) {
     if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error("@open takes one file");
-    fs::path path(t[0].text);
-    if (path.is_relative()) path = fs::path(base) / path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Error("cannot read the scene " + t[0].text);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    const std::string& typed = t[0].text;
+    const fs::path path = ScenePath(typed, base);
+    std::string bytes, why;
+    if (!ReadInputFile(path.string(), bytes, why)) Error("cannot read the scene " + typed + ": " + why);
     Scene scene;
     std::string error;
-    if (!ReadScene(bytes.str(), t[0].text, scene, error)) Error(error);
-    // The scene is whole: the old document closes, then the new one fills.
+    if (!ReadScene(bytes, typed, scene, error)) Error(error);
+    // The reader refuses what the document's tables would, so a scene read loads whole: only now
+    // does the old document close.
     CRhinoDoc& doc = *RhinoApp().NewDocument();
-    const ON_wString file(path.string().c_str());
+    const ON_wString file = Wide(RecordedPath(path, base));
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, file, false, false); });
     ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
     settings.m_ModelAbsoluteTolerance = scene.has_tolerance ? scene.tolerance : ON_UNSET_VALUE;
     doc.Properties().SetCurrentSettings(settings);
     std::map<std::string, int> layers;
-    for (const SceneLayer& l : scene.layers) {
+    std::string refused;   // the member the document refused, should the reader have missed a rule
+    for (size_t i = 0; i < scene.layers.size() && refused.empty(); ++i) {
+        const SceneLayer& l = scene.layers[i];
         ON_Layer layer;
-        layer.SetLayerName(ON_wString(l.name.c_str()));
+        layer.SetLayerName(Wide(l.name));
         layer.SetVisible(l.visible);
         layers[l.name] = doc.m_layer_table.AddLayer(layer);
+        if (layers[l.name] < 0) refused = std::to_string(l.line) + ": layers[" + std::to_string(i) + "]";
     }
     names.clear();
-    bool whole = true;
-    for (const SceneObject& o : scene.objects) {
+    for (size_t i = 0; i < scene.objects.size() && refused.empty(); ++i) {
+        const SceneObject& o = scene.objects[i];
         ON_3dmObjectAttributes a;
-        a.m_name = ON_wString(o.id.c_str());
+        a.m_name = Wide(o.id);
         a.m_layer_index = o.layer.empty() ? 0 : layers[o.layer];
         a.SetVisible(o.visible);
         const CRhinoObject* added = nullptr;
@@ -264,18 +282,36 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
             added = doc.AddMeshObject(*mesh, &a);
         }
         if (!added) {
-            whole = false;
+            refused = std::to_string(o.line) + ": objects[" + std::to_string(i) + "]";
             break;
         }
         names[o.id] = added->ModelObjectId();
     }
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, file, false, false); });
-    if (!whole) {
-        // Nothing half-loaded: an object the reader passed but the document refused empties it again.
+    if (!refused.empty()) {
+        // A rule the reader missed: nothing half-loaded, the document is emptied again.
         names.clear();
         (void)RhinoApp().NewDocument();
-        throw LineFailure{kExitFault, "the document refused an object of " + t[0].text};
+        throw LineFailure{kExitFault, typed + ":" + refused + ": the document refused it, though the scene reader passed it"};
     }
+}
+
+fs::path Session::Impl::ScriptFolder(const std::string& base) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(base.empty() ? fs::path(".") : fs::path(base), ec).lexically_normal();
+    if (ec) return fs::path(base);
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();   // no trailing /
+    return folder;
+}
+
+fs::path Session::Impl::ScenePath(const std::string& typed, const std::string& base) {
+    const fs::path p(typed);
+    return (p.is_relative() ? ScriptFolder(base) / p : p).lexically_normal();
+}
+
+std::string Session::Impl::RecordedPath(const fs::path& path, const std::string& base) {
+    const fs::path relative = path.lexically_relative(ScriptFolder(base));
+    return (relative.empty() ? path : relative).generic_string();
 }
 
 json Session::Impl::DocJson() {
@@ -318,11 +354,12 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
         Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
     fs::path path(t[1].text);
     if (path.is_relative()) path = fs::path(run) / path;
-    const std::string text = Masked(out.dump(1)) + "\n";
+    // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
+    const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) Error("cannot write " + Masked(path.string()) + ": " + std::strerror(errno));
+    if (!f) Error("cannot write " + path.string() + ": " + std::strerror(errno));
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written) Error("cannot write " + Masked(path.string()));
+    if (std::fclose(f) != 0 || !written) Error("cannot write " + path.string());
 }
 
 void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
@@ -446,7 +483,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     }
     if (d == "layer") {
         if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) Error("@layer NAME on|off");
-        const int index = Doc().m_layer_table.FindLayer(ON_wString(t[0].text.c_str()));
+        const int index = Doc().m_layer_table.FindLayer(Wide(t[0].text));
         if (index < 0) Error("no layer is called \"" + t[0].text + "\"");
         AsCommand(layer_command, [&](CRhinoDoc& doc) {
             ON_Layer changed = doc.m_layer_table[index];
@@ -485,7 +522,7 @@ int Session::Start() {
         if (!ec) fs::create_directories(run / sub, ec);
     }
     if (ec) {
-        std::fprintf(stderr, "kamhost: cannot create the run folder %s: %s\n", m->options.run_dir.c_str(), ec.message().c_str());
+        m->PrintError("kamhost: cannot create the run folder " + m->options.run_dir + ": " + ec.message());
         return m->code = kExitFault;
     }
     m->run = run.lexically_normal().string();
@@ -509,14 +546,14 @@ int Session::Start() {
     ON_SetUuidGenerator(&SeededOnUuid);
     m->transcript = std::fopen((m->run + "/transcript.jsonl").c_str(), "wb");
     if (!m->transcript) {
-        std::fprintf(stderr, "kamhost: cannot write %s/transcript.jsonl\n", m->run.c_str());
+        m->PrintError("kamhost: cannot write " + m->run + "/transcript.jsonl");
         return m->code = kExitFault;
     }
     CRhinoApp& app = RhinoApp();
     app.SetUiThread(std::this_thread::get_id());
     app.SetPrintHandler(&Impl::OnPrint, m.get());
     if (!m->options.plugins.empty()) {
-        std::fprintf(stderr, "kamhost: cannot load %s: loading plug-ins is not available yet\n", m->options.plugins[0].c_str());
+        m->PrintError("kamhost: cannot load " + m->options.plugins[0] + ": loading plug-ins is not available yet");
         m->Transcript({{"kind", "fault"}, {"text", "plug-in refused: " + m->options.plugins[0]}});
         return m->code = kExitRefusedPlugIn;
     }
@@ -531,23 +568,23 @@ int Session::Start() {
 }
 
 int Session::RunScriptFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kamhost: cannot read the script %s\n", path.c_str());
+    std::string text, why;
+    if (!ReadInputFile(path, text, why)) {
+        const std::string what = "cannot read the script " + path + ": " + why;
+        m->PrintError("kamhost: " + what);
+        m->Window(what + "\n");
+        m->Transcript({{"kind", "error"}, {"text", what}});
         m->Raise(kExitScriptError);
         return kExitScriptError;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return RunScriptText(text.str(), path, fs::path(path).parent_path().string());
+    return RunScriptText(text, path, fs::path(path).parent_path().string());
 }
 
 int Session::RunScriptText(const std::string& text, const std::string& file_name, const std::string& base_folder) {
     Impl::Script script;
     script.file = file_name;
     script.base = base_folder;
-    std::istringstream lines(text);
-    for (std::string raw; std::getline(lines, raw);) script.lines.push_back(raw);
+    script.lines = SplitLines(WithoutByteOrderMark(text));
     m->scripts.push_back(&script);
     while (m->Step(script, false, nullptr)) {
     }
@@ -573,7 +610,7 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     std::string error;
     const std::string where = script.file + ":" + std::to_string(number) + ": ";
     if (!ParseScriptLine(raw, number, line, error)) {
-        std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
+        PrintError(where + error);
         Window(where + error + "\n");
         Transcript({{"kind", "error"}, {"line", number}, {"text", where + error}});
         Raise(kExitScriptError);
@@ -582,15 +619,14 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
         return false;
     }
     if (line.kind == ScriptLine::nothing) return true;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     Window((in_get ? "" : "Command: ") + raw + "\n");   // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {
         // Inside a get: a ! cancels it, words and tokens answer it, @enter is Enter.
         if (line.cancel) return false;
         if (line.kind == ScriptLine::command || line.kind == ScriptLine::answer) {
-            if (line.kind == ScriptLine::command) answer->push_back(ON_wString(line.name.c_str()).Std());
-            for (const ScriptToken& t : line.tokens) answer->push_back(ON_wString(t.text.c_str()).Std());
+            if (line.kind == ScriptLine::command) answer->push_back(WideFromUtf8(line.name));
+            for (const ScriptToken& t : line.tokens) answer->push_back(WideFromUtf8(t.text));
             return true;
         }
         if (line.name == "enter" && line.tokens.empty()) {
@@ -601,7 +637,7 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     try {
         Execute(line, script.base);
     } catch (const LineFailure& f) {
-        std::fprintf(stderr, "%s%s\n", Masked(where).c_str(), Masked(f.what).c_str());
+        PrintError(where + f.what);
         Window(f.what + "\n");
         Transcript({{"kind", f.code == kExitScriptError ? "error" : "fault"}, {"line", number}, {"text", f.what}});
         Raise(f.code);
@@ -624,14 +660,14 @@ int Session::Finish() {
     app.CloseDocument();
     m->watcher.UnRegister();
     if (CRhinoEventWatcher::RegisteredCount() > 0) {
-        std::fprintf(stderr, "kamhost: %d event watcher(s) left registered at shutdown\n", CRhinoEventWatcher::RegisteredCount());
+        m->PrintError("kamhost: " + std::to_string(CRhinoEventWatcher::RegisteredCount()) + " event watcher(s) left registered at shutdown");
         m->Transcript({{"kind", "fault"}, {"text", "event watchers left registered"}});
         m->Raise(kExitFault);
     }
     app.SetPrintHandler(nullptr, nullptr);
     app.RemoveAllViews();
     if (m->transcript && std::fclose(m->transcript) != 0) {
-        std::fprintf(stderr, "kamhost: cannot write the transcript\n");
+        m->PrintError("kamhost: cannot write the transcript");
         m->Raise(kExitFault);
     }
     m->transcript = nullptr;

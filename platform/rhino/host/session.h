@@ -27,6 +27,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env;
     std::string command_line;
     bool gl = true;
+    bool echo = true;   // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
     std::vector<std::string> scripts;
 };
 
@@ -49,7 +50,7 @@ public:
     // Start, every script of the options in order (a script error stops the run), Finish.
     int Run();
 
-    // What the command window showed, with the run folder written $RUN.
+    // What the command window showed (the transcript and dumps write the run folder $RUN).
     const std::string& CommandWindow() const;
     // The absolute run folder.
     const std::string& RunFolder() const;

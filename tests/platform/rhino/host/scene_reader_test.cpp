@@ -10,6 +10,7 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/host/input_text.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ std::string Join(std::initializer_list<const char*> parts) {
     for (const char* p : parts) out += p;
     return out;
 }
+
+// A scene with the layers given and objects (a JSON array) on layer B.
+std::string Layers(const std::string& layers, const std::string& objects) {
+    std::string text = "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [";
+    text += layers;
+    text += "],\n \"objects\": ";
+    text += objects;
+    text += "}\n";
+    return text;
+}
+const char* const kOnB = "[{\"id\": \"p\", \"layer\": \"B\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}]";
 
 const char* kArc =
     R"({"id": "arc", "layer": "A", "geometry": {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1],
@@ -121,15 +133,55 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         {"nested instance", Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"instance\", \"parts\": []}]}}"),
          "s.json:4: objects[0].geometry.parts[0]: instances do not nest"},
         {"negative tolerance", "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": -1, \"objects\": []}", "s.json:1: \"tolerance\""},
+        // What the layer table refuses, refused here with the member and the reason, objects on the
+        // layer or not.
+        {"layer Default", Layers("{\"name\": \"A\"}, {\"name\": \"default\"}", kOnB),
+         "s.json:2: layers[1]: layer \"default\" is the document's first layer \"Default\""},
+        {"layer names differing in case", Layers("{\"name\": \"abc\"},\n{\"name\": \"ABC\"}", kOnB),
+         "s.json:3: layers[1]: layer \"ABC\" differs from layer \"abc\" only in case"},
+        {"layer name twice", Layers("{\"name\": \"B\"}, {\"name\": \"B\"}", kOnB), "s.json:2: layers[1]: layer \"B\" twice"},
+        {"layer name with U+0000", Layers("{\"name\": \"B\"}, {\"name\": \"x\\u0000y\"}", kOnB),
+         "s.json:2: layers[1].name holds the character U+0000"},
+        {"refused layer without objects", Layers("{\"name\": \"Default\"}", "[]"), "s.json:2: layers[0]: layer \"Default\""},
+        // Unknown members at every level, by name.
+        {"unknown layer member", Layers("{\"name\": \"B\", \"visble\": false}", kOnB), "s.json:2: layers[0]: unknown member \"visble\""},
+        {"unknown object member", Scene("{\"id\": \"p\", \"visble\": false, \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+         "s.json:4: objects[0]: unknown member \"visble\""},
+        {"unknown geometry member", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0], \"colour\": 1}}"),
+         "s.json:4: objects[0].geometry: unknown member \"colour\""},
+        {"unknown part member", Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"line\", "
+                                      "\"points\": [[0,0,0],[1,0,0]], \"degree\": 1}]}}"),
+         "s.json:4: objects[0].geometry.parts[0]: unknown member \"degree\""},
+        // Lines counted at CR, LF and CR LF alike; bytes that are not UTF-8 shown escaped.
+        {"CR line ends", "{\"format\": \"kamscene\",\r\"version\": 1,\r\n\r  oops}", "s.json:4: not JSON"},
+        {"Latin-1 text", "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [{\"name\": \"caf\xE9\"}], \"objects\": []}",
+         "s.json:2: not JSON"},
+        {"UTF-16", std::string("\xFF\xFE{\0}\0", 6), "s.json:1: not JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kamhost::Scene scene;
-        scene.layers.push_back({"stale", true});
+        scene.layers.push_back({"stale", true, 0});
         std::string error;
         EXPECT_FALSE(kamhost::ReadScene(c.text, "s.json", scene, error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_TRUE(scene.objects.empty() && scene.layers.empty()) << "nothing half-read";
+        EXPECT_EQ(kamhost::FindInvalidUtf8(error), std::string::npos) << "the message is UTF-8";
+    }
+}
+
+TEST(SceneReader, TakesLineEndsAndAByteOrderMarkAlike) {
+    const std::string lf = Scene(Join({kArc, ",\n", kPatch}));
+    std::string cr = lf, crlf;
+    for (char& c : cr) c = c == '\n' ? '\r' : c;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {lf, cr, crlf, "\xEF\xBB\xBF" + lf}) {
+        kamhost::Scene scene;
+        std::string error;
+        ASSERT_TRUE(kamhost::ReadScene(text, "s.json", scene, error)) << error;
+        ASSERT_EQ(scene.objects.size(), 2u);
+        EXPECT_EQ(scene.objects[1].line, 6) << "the arc takes lines 4 and 5";
+        EXPECT_EQ(scene.layers[0].line, 2);
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "tests/support/temp_folder.h"
@@ -83,7 +87,7 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         {"deleted object", open + "@delete arc\n@hide arc\n", 2, "\"arc\" is deleted"},
         {"hide twice", open + "@hide arc\n@hide arc\n", 2, "cannot hide arc"},
         {"nothing selected", open + "@delete\n", 2, "none is selected"},
-        {"unwritable dump", "@dump doc no/such/folder/d.json\n", 2, "cannot write $RUN/no/such/folder/d.json"},
+        {"unwritable dump", "@dump doc no/such/folder/d.json\n", 2, "/run/no/such/folder/d.json: No such file"},
         {"missing scene", "@open nowhere.json\n", 2, "cannot read the scene nowhere.json"},
         {"bad token", "@move dome 1,x,0\n", 2, "is not a point"},
         {"unknown expectation", "@expect colour red\n", 2, "@expect knows"},
@@ -126,6 +130,167 @@ TEST(Session, ABadSceneLeavesTheDocumentAsItWas) {
               kamhost::kExitOk)
         << session.CommandWindow();
     EXPECT_EQ(session.Finish(), kamhost::kExitScriptError) << "the run remembers its worst line";
+}
+
+// Every line of the transcript is JSON, as a reader of it will take it.
+void ExpectJsonLines(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+}
+
+// Scripts and scenes of every shape a user or a hostile file gives: each is refused with a line, or
+// taken, and never ends the run early or loses the records before it.
+TEST(Session, OutsideTextOfEveryShape) {
+    const std::string scene = Slurp(kExamples / "scene.json");
+    std::string scene_cr = scene;
+    for (char& c : scene_cr) c = c == '\n' ? '\r' : c;
+    struct Case {
+        const char* name;
+        std::string script;   // run from the file s.kam unless script_path is given
+        int code;
+        const char* message;   // in the command window
+        const char* record;    // in the transcript
+        std::string script_path = "";
+    };
+    const Case cases[] = {
+        {"a word not UTF-8", "@open scene.json\n@select caf\xE9\n@expect objects 0\n", 2,
+         "s.kam:2: unexpected character: byte 0xE9 at column 12 is not UTF-8", "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
+        {"quoted text not UTF-8", "@expect objects 0\n@expect printed \"caf\xE9\"\n", 2, "s.kam:2: unexpected character: byte 0xE9",
+         "\"line\":2"},
+        {"a UTF-16 script", Utf16("@open scene.json\n"), 2, "s.kam:1: unexpected character: byte 0xFF", "\"line\":1"},
+        {"a zero byte", std::string("@undo\0x\n", 8), 2, "s.kam:1: unexpected character: the control character U+0000 at column 6",
+         "U+0000"},
+        {"a Latin-1 scene", "@open latin1.json\n", 2, "latin1.json:1: not JSON", "\\\\xE9"},
+        {"a UTF-16 scene", "@open utf16.json\n", 2, "utf16.json:1: not JSON", "not JSON"},
+        {"a binary scene", "@open binary.json\n", 2, "binary.json:1: not JSON", "not JSON"},
+        {"a Latin-1 script name", "@open scene.json\n@move a 1,x\n", 2, "caf\\xE9.kam:2: \"1,x\" is not a point", "caf\\\\xE9.kam:2",
+         "caf\xE9.kam"},
+        {"a script that is a folder", "", 2, "cannot read the script", "it is a folder", "d.kam"},
+        {"a script that is a FIFO", "", 2, "cannot read the script", "it is a FIFO", "fifo.kam"},
+        {"a script that is a device", "", 2, "cannot read the script /dev/null: it is a device", "it is a device", "/dev/null"},
+        {"a scene that is a folder", "@open d.kam\n", 2, "cannot read the scene d.kam: it is a folder", "folder"},
+        {"a scene that is a FIFO", "@open fifo.kam\n", 2, "cannot read the scene fifo.kam: it is a FIFO", "FIFO"},
+        {"a scene that is a device", "@open /dev/zero\n", 2, "cannot read the scene /dev/zero: it is a device", "device"},
+        {"a scene beyond the limit", "@open big.json\n", 2, "cannot read the scene big.json: it holds 268435457 bytes", "limit"},
+        // Every kind of line end runs line by line: the third expectation fails.
+        {"CR line ends", "@open scene.json\r@expect objects 7\r@expect objects 6\r", 1, "expectation failed: objects (found 7)", "\"line\":3"},
+        {"CR LF line ends", "@open scene.json\r\n@expect objects 7\r\n@expect objects 6\r\n", 1, "expectation failed", "\"line\":3"},
+        {"mixed line ends", "@open scene.json\r\n@expect objects 7\r@hide arc\n@expect objects 6", 1, "expectation failed", "\"line\":4"},
+        {"a byte-order mark", "\xEF\xBB\xBF@open scene.json\n@expect objects 7\n", 0, "Command: @expect objects 7",
+         "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
+        {"a scene with CR line ends", "@open cr.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
+        {"a scene with a byte-order mark", "@open bom.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
+        // Messages show the run folder; the transcript writes it $RUN.
+        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run/no/d.json: No such file", "cannot write $RUN/no/d.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_TestFolder folder;
+        const fs::path here(folder.Sub("scripts"));
+        fs::create_directories(here / "d.kam");
+        ASSERT_EQ(::mkfifo((here / "fifo.kam").c_str(), 0600), 0);
+        std::ofstream(here / "big.json", std::ios::binary).put('{');
+        fs::resize_file(here / "big.json", (uint64_t(256) << 20) + 1);
+        std::ofstream(here / "scene.json", std::ios::binary) << scene;
+        std::ofstream(here / "cr.json", std::ios::binary) << scene_cr;
+        std::ofstream(here / "bom.json", std::ios::binary) << "\xEF\xBB\xBF" << scene;
+        std::ofstream(here / "latin1.json", std::ios::binary) << "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"caf\xE9\"}]}";
+        std::ofstream(here / "utf16.json", std::ios::binary) << Utf16(scene);
+        std::string binary;
+        for (int i = 255; i >= 0; --i) binary.push_back(static_cast<char>(i));
+        std::ofstream(here / "binary.json", std::ios::binary) << binary;
+        const fs::path script = c.script_path.empty() ? here / "s.kam" : c.script_path[0] == '/' ? fs::path(c.script_path) : here / c.script_path;
+        if (!c.script.empty()) std::ofstream(script, std::ios::binary) << c.script;
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.scripts = {script.string()};
+        options.echo = false;
+        kamhost::Session session(options);
+        EXPECT_EQ(session.Run(), c.code);
+        EXPECT_NE(session.CommandWindow().find(c.message), std::string::npos) << session.CommandWindow();
+        EXPECT_EQ(kamhost::FindInvalidUtf8(session.CommandWindow()), std::string::npos);
+        const std::string transcript = Slurp(fs::path(options.run_dir) / "transcript.jsonl");
+        EXPECT_NE(transcript.find(c.record), std::string::npos) << transcript;
+        ExpectJsonLines(transcript);
+    }
+}
+
+// What the document's tables refuse, the scene reader refuses with the member and the reason, and
+// the document that was open stays as it was, its undo included.
+TEST(Session, ASceneTheTablesRefuseLeavesTheDocument) {
+    struct Case {
+        const char* name;
+        const char* layers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a layer Default", "{\"name\": \"Default\"}", "dup.json:2: layers[0]: layer \"Default\" is the document's first layer"},
+        {"names differing in case", "{\"name\": \"abc\"}, {\"name\": \"ABC\"}", "dup.json:2: layers[1]: layer \"ABC\" differs from layer \"abc\" only in case"},
+        {"a name holding U+0000", "{\"name\": \"a\\u0000b\"}", "dup.json:2: layers[0].name holds the character U+0000"},
+        {"a refused layer with no object on it", "{\"name\": \"abc\"}, {\"name\": \"Abc\"}, {\"name\": \"empty\"}", "layers[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_TestFolder folder;
+        std::ofstream(folder.Sub("dup.json")) << "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [" << c.layers
+                                              << "],\n \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}]}\n";
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        kamhost::Session session(options);
+        ASSERT_EQ(session.Start(), kamhost::kExitOk);
+        ASSERT_EQ(session.RunScriptText("@open scene.json\n@hide arc\n", "t.kam", kExamples.string()), kamhost::kExitOk);
+        EXPECT_EQ(session.RunScriptText("@open " + folder.Sub("dup.json") + "\n", "t.kam", kExamples.string()), kamhost::kExitScriptError);
+        EXPECT_NE(session.CommandWindow().find(c.message), std::string::npos) << session.CommandWindow();
+        EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@undo\n@expect visible arc\n", "t.kam", kExamples.string()),
+                  kamhost::kExitOk)
+            << session.CommandWindow();
+        EXPECT_EQ(session.Finish(), kamhost::kExitScriptError);
+    }
+}
+
+// The same inputs give the same events.json from any folder, the scene typed relative or absolute:
+// its path is recorded from the script's folder.
+TEST(Session, EventsDependOnlyOnTheInputs) {
+    KAM_TestFolder folder;
+    const fs::path scripts(folder.Sub("a/b"));
+    fs::create_directories(scripts / "scenes");
+    std::ofstream(scripts / "scenes" / "scene.json", std::ios::binary) << Slurp(kExamples / "scene.json");
+    std::ofstream(scripts / "rel.kam") << "@open scenes/scene.json\n@open ./scenes/../scenes/scene.json\n@dump events e.json\n";
+    std::ofstream(scripts / "abs.kam") << "@open " << (scripts / "scenes/scene.json").string() << "\n@open "
+                                       << (scripts / "scenes/scene.json").string() << "\n@dump events e.json\n";
+    fs::create_directories(folder.Sub("elsewhere"));
+    struct Run {
+        const char* name;
+        std::string cwd, script;
+    };
+    const Run runs[] = {
+        {"relative script from its folder", scripts.string(), "rel.kam"},
+        {"relative script from above", folder.Sub("a"), "b/rel.kam"},
+        {"absolute script from elsewhere", folder.Sub("elsewhere"), (scripts / "rel.kam").string()},
+        {"absolute scene path", folder.Sub("elsewhere"), (scripts / "abs.kam").string()},
+    };
+    std::string first;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        fs::current_path(r.cwd);
+        kamhost::Options options;
+        options.run_dir = folder.Sub(std::string("run-") + r.name);
+        options.scripts = {r.script};
+        options.echo = false;
+        kamhost::Session session(options);
+        ASSERT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
+        const std::string events = Slurp(fs::path(options.run_dir) / "e.json");
+        EXPECT_NE(events.find("\"file\": \"scenes/scene.json\""), std::string::npos) << events;
+        if (first.empty()) first = events;
+        EXPECT_EQ(events, first);
+    }
 }
 
 TEST(Session, AWatcherLeftRegisteredIsAFault) {
