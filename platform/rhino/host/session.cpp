@@ -147,9 +147,9 @@ struct Session::Impl : public CRhinoScriptSource {
     // escaped, never thrown on.
     void Transcript(json entry) {
         if (!transcript) return;
-        for (auto& item : entry.items())
-            if (item.value().is_string()) item.value() = EscapeInvalidUtf8(item.value().get<std::string>());
-        const std::string line = Masked(entry.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n";
+        for (auto& item : entry.items())   // masked first: the run folder's own name may not be UTF-8
+            if (item.value().is_string()) item.value() = EscapeInvalidUtf8(Masked(item.value().get<std::string>()));
+        const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
         (void)std::fwrite(line.data(), 1, line.size(), transcript);   // checked once, at close
     }
     void Window(const std::string& text) {

@@ -186,8 +186,8 @@ TEST(Session, OutsideTextOfEveryShape) {
          "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
         {"a scene with CR line ends", "@open cr.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
         {"a scene with a byte-order mark", "@open bom.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
-        // Messages show the run folder; the transcript writes it $RUN.
-        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run/no/d.json: No such file", "cannot write $RUN/no/d.json"},
+        // Messages show the run folder (escaped); the transcript writes it $RUN.
+        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run\\xE9/no/d.json: No such file", "cannot write $RUN/no/d.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST(Session, OutsideTextOfEveryShape) {
         const fs::path script = c.script_path.empty() ? here / "s.kam" : c.script_path[0] == '/' ? fs::path(c.script_path) : here / c.script_path;
         if (!c.script.empty()) std::ofstream(script, std::ios::binary) << c.script;
         kamhost::Options options;
-        options.run_dir = folder.Sub("run");
+        options.run_dir = folder.Sub("run\xE9");   // not UTF-8 either
         options.scripts = {script.string()};
         options.echo = false;
         kamhost::Session session(options);
