@@ -17,18 +17,36 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps test test-fast bench bench-compile fuzz run clean
+# A second clang build under ThreadSanitizer that holds only the thread suites (tests/thread_suites.cmake)
+# and the libraries they need.
+TSAN_DIR := build/clang-tsan
+TSAN_CONFIGURE := cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_TSAN=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps test test-fast tsan bench bench-compile fuzz run clean
 
 deps:
 	bash scripts/install-deps
 
-# Builds once, runs every test under the sanitizers, then each fuzz target for 30 s.
+# Builds once, runs every test under the sanitizers, then each fuzz target for 30 s, then the thread
+# suites under ThreadSanitizer (`make tsan`: about 2.5 of the 20 minutes a clean run takes on 2 cores).
 test: deps
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_DIR) -j $(NPROC)
 	bash scripts/check-layers $(ASAN_DIR)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(NPROC)
 	bash scripts/run-fuzz $(ASAN_DIR) 30
+	$(MAKE) --no-print-directory tsan
+
+# The thread suites under ThreadSanitizer, in their own build folder.
+tsan: deps
+	$(TSAN_CONFIGURE)
+	cmake --build $(TSAN_DIR) -j $(NPROC) --target thread_tests
+	cd $(TSAN_DIR) && $(TSAN_ENV) ctest -L threads --output-on-failure -j $(NPROC)
 
 test-fast:
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -16,6 +16,8 @@ public:
     virtual ~ON_SimpleArray() = default;
     ON_SimpleArray(const ON_SimpleArray&) = default;
     ON_SimpleArray& operator=(const ON_SimpleArray&) = default;
+    ON_SimpleArray(ON_SimpleArray&&) noexcept = default;
+    ON_SimpleArray& operator=(ON_SimpleArray&&) noexcept = default;
 
     // Queries
     int Count() const { return static_cast<int>(m_a.size()); }

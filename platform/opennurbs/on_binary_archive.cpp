@@ -29,14 +29,18 @@ T GetLE(const unsigned char* in) {
 ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode) {}
 
 bool ON_BinaryArchive::WriteBytes(size_t count, const void* p) {
-    if (!WriteMode()) return false;
+    if (!WriteMode()) return WriteFailed();
     if (count == 0) return true;
     if (!m_write_stack.empty()) {
         const unsigned char* b = static_cast<const unsigned char*>(p);
         m_write_stack.back().insert(m_write_stack.back().end(), b, b + count);
         return true;
     }
-    return Write(count, p) == count;
+    return Write(count, p) == count || WriteFailed();
+}
+bool ON_BinaryArchive::WriteFailed() {
+    m_write_failed = true;
+    return false;
 }
 bool ON_BinaryArchive::ReadBytes(size_t count, void* p) {
     if (!ReadMode()) return false;
@@ -142,7 +146,7 @@ bool ON_BinaryArchive::WriteArray(const ON_ClassArray<ON_wString>& a) {
     return true;
 }
 bool ON_BinaryArchive::Write3dmChunkVersion(int major_version, int minor_version) {
-    if (major_version < 0 || major_version > 15 || minor_version < 0 || minor_version > 15) return false;
+    if (major_version < 0 || major_version > 15 || minor_version < 0 || minor_version > 15) return WriteFailed();
     const unsigned char b = static_cast<unsigned char>(major_version * 16 + minor_version);
     return WriteBytes(1, &b);
 }
@@ -185,7 +189,7 @@ bool ON_BinaryArchive::ReadString(ON_String& s) {
     if (!ReadInt(&n) || n < 0 || n > kMaxCount || !CanRead(static_cast<size_t>(n))) return false;
     std::string text(static_cast<size_t>(n), '\0');
     if (!ReadBytes(static_cast<size_t>(n), text.data())) return false;
-    s = ON_String(text);
+    s = ON_String(std::move(text));
     return true;
 }
 bool ON_BinaryArchive::ReadString(ON_wString& s) {
@@ -195,7 +199,7 @@ bool ON_BinaryArchive::ReadString(ON_wString& s) {
     if (!ReadBytes(b.size(), b.data())) return false;
     std::wstring text(static_cast<size_t>(n), L'\0');
     for (int i = 0; i < n; ++i) text[static_cast<size_t>(i)] = static_cast<wchar_t>(GetLE<uint16_t>(b.data() + 2 * i));
-    s = ON_wString(text);
+    s = ON_wString(std::move(text));
     return true;
 }
 bool ON_BinaryArchive::ReadUuid(ON_UUID& u) {
@@ -246,15 +250,19 @@ bool ON_BinaryArchive::ReadPlane(ON_Plane& plane) {
 }
 
 namespace {
-template <class T, class F>
-bool ReadCounted(ON_BinaryArchive& ar, ON_SimpleArray<T>& a, size_t min_bytes_each, F read_one) {
+// A count is refused unless the bytes left hold that many elements of their least size, so that what is
+// allocated stays within a fixed multiple of the input (an element's size in memory over its least size
+// in the archive: 8 for texts, 1 for numbers and points).
+template <class A, class F>
+bool ReadCounted(ON_BinaryArchive& ar, A& a, size_t min_bytes_each, F read_one) {
     int n = 0;
     if (!ar.ReadInt(&n) || n < 0 || n > kMaxCount || !ar.CanRead(static_cast<size_t>(n) * min_bytes_each)) return false;
-    ON_SimpleArray<T> out;
+    // Read into a new array and moved into place: one allocation of the elements, not two.
+    A out;
     out.SetCount(n);
     for (int i = 0; i < n; ++i)
         if (!read_one(out[i])) return false;
-    a = out;
+    a = std::move(out);
     return true;
 }
 }  // namespace
@@ -283,16 +291,24 @@ bool ON_BinaryArchive::Read3dmChunkVersion(int* major_version, int* minor_versio
 }
 
 bool ON_BinaryArchive::WriteObject(const ON_Object* object) {
-    if (!WriteMode() || !object) return false;
+    if (!WriteMode() || !object) return WriteFailed();
     const ON_ClassId* id = object->ClassId();
-    if (!id || id->IsAbstract()) return false;   // only classes a reader can make again
+    if (!id || id->IsAbstract()) return WriteFailed();   // only classes a reader can make again
     m_write_stack.emplace_back();
     const bool ok = object->Write(*this);
     std::vector<unsigned char> payload = std::move(m_write_stack.back());
     m_write_stack.pop_back();
-    if (!ok || payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-    return WriteUuid(id->Uuid()) && WriteInt(static_cast<int>(payload.size())) &&
-           WriteBytes(payload.size(), payload.data());
+    if (!ok || payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return WriteFailed();
+    // The envelope in one piece and the payload in another: an object outside any other reaches the
+    // byte I/O in two writes.
+    unsigned char head[20];
+    const ON_UUID& uuid = id->Uuid();
+    PutLE(uuid.Data1, head);
+    PutLE(uuid.Data2, head + 4);
+    PutLE(uuid.Data3, head + 6);
+    std::memcpy(head + 8, uuid.Data4, 8);
+    PutLE(static_cast<uint32_t>(payload.size()), head + 16);
+    return WriteBytes(sizeof head, head) && WriteBytes(payload.size(), payload.data());
 }
 
 int ON_BinaryArchive::ReadObject(ON_Object** object) {
@@ -345,44 +361,3 @@ size_t ON_MemoryArchive::Write(size_t count, const void* buffer) {
     m_position += count;
     return count;
 }
-
-ON_FileArchive::ON_FileArchive(const char* path, ON::archive_mode mode) : ON_BinaryArchive(mode) {
-    if (path && (mode == ON::read3dm || mode == ON::write3dm)) m_file = std::fopen(path, mode == ON::read3dm ? "rb" : "wb");
-}
-ON_FileArchive::~ON_FileArchive() {
-    if (m_file) std::fclose(m_file);
-}
-size_t ON_FileArchive::Size() const {
-    if (!m_file) return 0;
-    const long here = std::ftell(m_file);
-    if (here < 0 || std::fseek(m_file, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(m_file);
-    if (std::fseek(m_file, here, SEEK_SET) != 0 || size < 0) return 0;
-    return static_cast<size_t>(size);
-}
-size_t ON_FileArchive::CurrentPosition() const {
-    const long here = m_file ? std::ftell(m_file) : -1;
-    return here < 0 ? 0 : static_cast<size_t>(here);
-}
-bool ON_FileArchive::SeekFromCurrentPosition(int offset) {
-    if (!m_file) return false;
-    const int64_t target = static_cast<int64_t>(CurrentPosition()) + offset;
-    if (target < 0 || static_cast<size_t>(target) > Size()) return false;
-    return std::fseek(m_file, static_cast<long>(target), SEEK_SET) == 0;
-}
-bool ON_FileArchive::SeekFromStartOfFile(size_t offset) {
-    if (!m_file || offset > Size()) return false;
-    return std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0;
-}
-bool ON_FileArchive::AtEnd() const { return !m_file || CurrentPosition() >= Size(); }
-size_t ON_FileArchive::Read(size_t count, void* buffer) {
-    if (!m_file || !ReadMode() || !buffer) return 0;
-    const size_t here = CurrentPosition();
-    if (count > Size() - std::min(here, Size())) return 0;
-    return std::fread(buffer, 1, count, m_file) == count ? count : 0;
-}
-size_t ON_FileArchive::Write(size_t count, const void* buffer) {
-    if (!m_file || !WriteMode() || !buffer) return 0;
-    return std::fwrite(buffer, 1, count, m_file) == count ? count : 0;
-}
-bool ON_FileArchive::Flush() { return m_file && std::fflush(m_file) == 0; }

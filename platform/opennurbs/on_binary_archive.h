@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/opennurbs/on_array.h"
@@ -95,11 +96,17 @@ public:
     // Deepest object nesting that ReadObject follows.
     static constexpr int kMaxObjectDepth = 64;
 
+protected:
+    // True once a write of any kind failed or was refused.
+    bool HasWriteFailed() const { return m_write_failed; }
+    bool WriteFailed();   // records a failed write; false
+
 private:
     bool WriteBytes(size_t count, const void* p);
     bool ReadBytes(size_t count, void* p);
 
     ON::archive_mode m_mode;
+    bool m_write_failed = false;
     std::vector<std::vector<unsigned char>> m_write_stack;   // payloads of the objects being written
     std::vector<size_t> m_read_limits;                       // ends of the objects being read
 };
@@ -126,22 +133,44 @@ private:
     size_t m_position = 0;
 };
 
-// An archive over a file it opens and closes.
+// An archive over a file. In read mode it reads the file. In write mode it writes a temporary file
+// beside it (".name.XXXXXX" in the same folder) and puts that in place of the file on Close(), only when
+// every write succeeded: the file is always the old archive or the new one, whole. A write archive
+// destroyed without Close() removes its temporary and leaves the old file as it was.
 class KAM_PLATFORM_API ON_FileArchive : public ON_BinaryArchive {
 public:
+    // Read mode opens regular files only. Write mode refuses (IsOpen() false) a path that is a folder, a
+    // file that is not a regular file or not writable, and a folder where no temporary can be made.
     ON_FileArchive(const char* path, ON::archive_mode mode);
     ~ON_FileArchive() override;
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_fd >= 0; }
+
+    // Write mode: syncs the temporary to the disk, closes it and renames it over the file. False, with
+    // the temporary removed and the old file kept, when any write failed or any of these steps fails;
+    // true only when the new archive is in place. Read mode: closes the file. False when not open.
+    bool Close();
 
     size_t CurrentPosition() const override;
     bool SeekFromCurrentPosition(int offset) override;
     bool SeekFromStartOfFile(size_t offset) override;
     bool AtEnd() const override;
     size_t Read(size_t count, void* buffer) override;
+    // Hands the bytes to the system at once, so that a full disk fails the write that meets it.
     size_t Write(size_t count, const void* buffer) override;
+    // Write mode: syncs the temporary to the disk; false once any write failed.
     bool Flush() override;
+
+    // Temporaries of this file that a writer killed before Close() left behind are removed by the next
+    // successful Close() once they have been untouched for this long.
+    static constexpr int kStaleTemporarySeconds = 60;
 
 private:
     size_t Size() const;
-    std::FILE* m_file = nullptr;
+    void Discard();
+
+    std::FILE* m_file = nullptr;   // read mode
+    size_t m_size = 0;             // read mode: the file's size when opened
+    int m_fd = -1;                 // write mode: the temporary
+    std::string m_path;            // write mode: the file to replace, links followed
+    std::string m_temporary;
 };

@@ -2,6 +2,7 @@
 #include "platform/opennurbs/on_material.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/opennurbs/on_binary_archive.h"
 
@@ -79,6 +80,6 @@ bool ON_Material::Read(ON_BinaryArchive& ar) {
         delete object;
         if (!t) return false;
     }
-    *this = m;
+    *this = std::move(m);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/opennurbs/on_mesh.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/opennurbs/on_binary_archive.h"
 
@@ -243,6 +244,6 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar) {
         !ReadCounted(ar, m.m_N, 12) || !ReadCounted(ar, m.m_FN, 12) || !ReadCounted(ar, m.m_S, 16) ||
         !ReadCounted(ar, m.m_T, 8) || !ReadCounted(ar, m.m_C, 4))
         return false;
-    *this = m;
+    *this = std::move(m);
     return true;
 }

@@ -379,7 +379,6 @@ bool ON_NurbsCurve::Write(ON_BinaryArchive& archive) const {
     return true;
 }
 bool ON_NurbsCurve::Read(ON_BinaryArchive& archive) {
-    Destroy();
     int dim = 0, order = 0, count = 0;
     bool rat = false;
     if (!archive.ReadInt(&dim) || !archive.ReadBool(&rat) || !archive.ReadInt(&order) || !archive.ReadInt(&count))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -297,6 +298,10 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar) {
         }
         c.m_segment.Append(curve);
     }
-    *this = c;
+    // The segments change owner rather than being copied.
+    Destroy();
+    for (int i = 0; i < n; ++i) m_segment.Append(c.m_segment[i]);
+    c.m_segment.SetCount(0);
+    m_t = std::move(c.m_t);
     return true;
 }

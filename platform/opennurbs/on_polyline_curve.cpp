@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -153,6 +154,6 @@ bool ON_PolylineCurve::Write(ON_BinaryArchive& ar) const {
 bool ON_PolylineCurve::Read(ON_BinaryArchive& ar) {
     ON_PolylineCurve c;
     if (!ar.ReadInt(&c.m_dim) || !ar.ReadArray(c.m_pline) || !ar.ReadArray(c.m_t)) return false;
-    *this = c;
+    *this = std::move(c);
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/opennurbs/opennurbs_api.h"
 
@@ -12,6 +13,7 @@ public:
     ON_String(const char* s, int length);
     ON_String(const wchar_t* s);
     explicit ON_String(const std::string& s) : m_s(s) {}
+    explicit ON_String(std::string&& s) : m_s(std::move(s)) {}
 
     int Length() const { return static_cast<int>(m_s.size()); }
     bool IsEmpty() const { return m_s.empty(); }
@@ -37,6 +39,7 @@ public:
     ON_wString(const wchar_t* s, int length);
     ON_wString(const char* s);   // ISO-8859-1
     explicit ON_wString(const std::wstring& s) : m_s(s) {}
+    explicit ON_wString(std::wstring&& s) : m_s(std::move(s)) {}
 
     int Length() const { return static_cast<int>(m_s.size()); }
     bool IsEmpty() const { return m_s.empty(); }

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/windows/win_kernel_object.h"
@@ -22,9 +24,11 @@ struct Kernel {
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
 };
 
+// The kernel and the live-thread set are never destroyed: a thread made by CreateThread ends on its
+// own, and may still be ending, and reach them, after the main thread's exit handlers have run.
 Kernel& TheKernel() {
-    static Kernel kernel;
-    return kernel;
+    static Kernel* const kernel = new Kernel;
+    return *kernel;
 }
 
 std::atomic<DWORD> g_nextThreadId{0x1000};
@@ -37,13 +41,17 @@ struct LiveThreads {
 };
 
 LiveThreads& TheLiveThreads() {
-    static LiveThreads live;
-    return live;
+    static LiveThreads* const live = new LiveThreads;
+    return *live;
 }
 
-// Ends the calling thread's life in the table, and wakes the waiters: a mutex it owned is now abandoned.
+// Ends the calling thread's life in the table, runs what ends with it (a thread handle is signalled),
+// and wakes the waiters: a mutex it owned is now abandoned. Made on the thread's first use of its id,
+// which for a thread of CreateThread is before its body runs, so that it is destroyed after every
+// per-thread object the body made: a waiter on the handle sees a thread that is over.
 struct ThreadLife {
     DWORD id = 0;
+    std::function<void(const std::unique_lock<std::mutex>&)> ended;
     ~ThreadLife() {
         if (id == 0) return;
         {
@@ -52,6 +60,7 @@ struct ThreadLife {
             live.ids.erase(id);
         }
         auto lock = LockKernel();
+        if (ended) ended(lock);
         SignalKernelChange(lock);
     }
 };
@@ -95,7 +104,10 @@ bool EraseHandle(const std::unique_lock<std::mutex>&, HANDLE handle) {
 
 DWORD NewThreadId() { return g_nextThreadId.fetch_add(4, std::memory_order_relaxed); }
 
-void BindCurrentThreadId(DWORD id) { SetCurrentThreadId(id); }
+void BindCurrentThreadId(DWORD id, std::function<void(const std::unique_lock<std::mutex>&)> ended) {
+    SetCurrentThreadId(id);
+    t_life.ended = std::move(ended);
+}
 
 DWORD CurrentThreadId() {
     if (t_threadId == 0) SetCurrentThreadId(NewThreadId());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -34,7 +35,9 @@ bool EraseHandle(const std::unique_lock<std::mutex>& lock, HANDLE handle);
 // The id of the calling thread, given on first use.
 DWORD CurrentThreadId();
 DWORD NewThreadId();
-void BindCurrentThreadId(DWORD id);
+// Gives the calling thread that id. When the thread ends, after its other per-thread objects are
+// destroyed, ended runs with the kernel lock held and the waiters are woken.
+void BindCurrentThreadId(DWORD id, std::function<void(const std::unique_lock<std::mutex>&)> ended = {});
 // Whether the thread of that id has been given its id and not yet ended. Takes no kernel lock, so it
 // may be called with it held.
 bool IsThreadAlive(DWORD id);

@@ -1,6 +1,7 @@
 // The private-profile (INI) functions over plain files: parse, look up, rewrite.
 #include "platform/windows/win_profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -225,8 +227,40 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Temporaries are "." + the file's name + "." + mkstemp's six letters or digits.
+constexpr size_t kTemporarySuffixLength = 6;
+// A temporary untouched for this long was left by a writer killed before its rename: the folder lock
+// keeps every live writer of the file out while this one runs, and a minute keeps clear of any that
+// takes no lock.
+constexpr int kStaleTemporarySeconds = 60;
+
+bool IsTemporaryOf(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = "." + base + ".";
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, prefix)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kStaleTemporarySeconds)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Writes the new text beside the file and renames it over the file, so the file is either the old
-// or the new text, never a mixture.
+// or the new text, never a mixture. The temporary is removed on every failure; those of writers that
+// were killed are removed by the next write that succeeds.
 bool ReplaceFile(std::string native, const std::string& bytes) {
     struct stat st;
     bool existed = ::lstat(native.c_str(), &st) == 0;
@@ -252,8 +286,12 @@ bool ReplaceFile(std::string native, const std::string& bytes) {
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    RemoveStaleTemporaries(slash == std::string::npos ? std::string(".") : folder, base);
+    return true;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }

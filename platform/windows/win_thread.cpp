@@ -16,6 +16,7 @@ public:
 
     const DWORD m_id;
     bool m_ended = false;
+    DWORD m_result = STILL_ACTIVE;   // what the body returned; the exit code once the thread is over
     DWORD m_exitCode = STILL_ACTIVE;
     int m_priority = THREAD_PRIORITY_NORMAL;
 };
@@ -52,13 +53,14 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter
     }
     try {
         // Detached: a handle can be closed while the thread runs, and nobody joins on Windows.
+        // The handle is signalled last, once the body's per-thread objects are destroyed: a thread
+        // whose handle is signalled runs none of its code any more.
         std::thread([object, start, parameter] {
-            kam_win::BindCurrentThreadId(object->m_id);
-            const DWORD code = start(parameter);
-            auto lock = kam_win::LockKernel();
-            object->m_exitCode = code;
-            object->m_ended = true;
-            kam_win::SignalKernelChange(lock);
+            kam_win::BindCurrentThreadId(object->m_id, [object](const std::unique_lock<std::mutex>&) {
+                object->m_exitCode = object->m_result;
+                object->m_ended = true;
+            });
+            object->m_result = start(parameter);   // read only by this thread, as it ends
         }).detach();
     } catch (const std::system_error&) {
         auto lock = kam_win::LockKernel();

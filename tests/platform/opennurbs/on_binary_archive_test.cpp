@@ -3,12 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_curve_on_surface.h"
+#include "platform/opennurbs/on_extrusion.h"
+#include "platform/opennurbs/on_material.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_poly_curve.h"
+#include "platform/opennurbs/on_rev_surface.h"
+#include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 #include "tests/support/temp_folder.h"
 
@@ -90,6 +100,86 @@ TEST(OnBinaryArchive, DamagedLengthsAndCountsFail) {
     ON_Object* taken = &held;
     EXPECT_EQ(in.ReadObject(&taken), ON_BinaryArchive::kReadFailed);
     EXPECT_EQ(taken, &held);
+}
+
+// One object of every class the archive reads, of a shape that the seed varies.
+std::vector<std::unique_ptr<ON_Object>> EveryClass(unsigned seed) {
+    std::mt19937 rng(seed);
+    const double s = 1.0 + seed;
+    std::vector<std::unique_ptr<ON_Object>> out;
+    const ON_NurbsCurve nurbs = on_test::RandomCurve(rng, 3, true, 3, {1});
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(s, 1, 2));
+    out.push_back(std::make_unique<ON_NurbsCurve>(nurbs));
+    out.push_back(std::make_unique<ON_LineCurve>(line));
+    out.push_back(std::make_unique<ON_ArcCurve>(ON_Arc(ON_Circle(ON_Plane(), s), ON_Interval(0.1, 2.0))));
+    ON_3dPointArray pts;
+    for (int i = 0; i < 4; ++i) pts.Append(ON_3dPoint(i, s * i, 0));
+    out.push_back(std::make_unique<ON_PolylineCurve>(pts));
+    auto surface = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 3);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_TRUE(surface->SetCV(i, j, ON_3dPoint(i, j, s * i * j)));
+    EXPECT_TRUE(surface->SetKnot(0, 0, 0.0) && surface->SetKnot(0, 1, s));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(surface->SetKnot(1, k, k));
+    auto sum = std::make_unique<ON_SumSurface>();
+    EXPECT_TRUE(sum->Create(nurbs, line));
+    auto rev = std::make_unique<ON_RevSurface>();
+    EXPECT_TRUE(rev->Create(line, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, s)));
+    auto extrusion = std::make_unique<ON_Extrusion>();
+    EXPECT_TRUE(extrusion->Create(nurbs, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, s, 1))));
+    auto poly = std::make_unique<ON_PolyCurve>();
+    EXPECT_TRUE(poly->Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0))));
+    EXPECT_TRUE(poly->Append(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, s, 0))));
+    auto uv = std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0.5 * s, 0));
+    uv->m_dim = 2;
+    auto on_surface = std::make_unique<ON_CurveOnSurface>(uv.release(), nullptr, new ON_NurbsSurface(*surface));
+    auto mesh = std::make_unique<ON_Mesh>();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(mesh->SetVertex(i, ON_3dPoint(i % 2, i / 2, s)));
+    EXPECT_TRUE(mesh->SetQuad(0, 0, 1, 3, 2));
+    ON_Texture texture;
+    texture.m_filename = seed % 2 ? L"wood.png" : L"stone.jpg";
+    auto material = std::make_unique<ON_Material>();
+    material->SetShine(s);
+    EXPECT_EQ(material->AddTexture(texture), 0);
+    out.push_back(std::move(surface));
+    out.push_back(std::move(sum));
+    out.push_back(std::move(rev));
+    out.push_back(std::move(extrusion));
+    out.push_back(std::move(poly));
+    out.push_back(std::move(on_surface));
+    out.push_back(std::move(mesh));
+    out.push_back(std::make_unique<ON_Texture>(texture));
+    out.push_back(std::move(material));
+    out.push_back(std::make_unique<ON_Point>(ON_3dPoint(s, 2, 3)));
+    return out;
+}
+
+TEST(OnBinaryArchive, EveryReaderLeavesItsObjectAsItWasWhenItFails) {
+    const auto held = EveryClass(1), other = EveryClass(2);
+    ASSERT_EQ(held.size(), other.size());
+    for (size_t k = 0; k < held.size(); ++k) {
+        SCOPED_TRACE(held[k]->ClassId()->ClassName());
+        const std::vector<unsigned char> before = Written(*held[k]);
+        const std::vector<unsigned char> envelope = Written(*other[k]);
+        ASSERT_NE(envelope, before);
+        const std::vector<unsigned char> payload(envelope.begin() + 20, envelope.end());
+        // Every cut of another object's payload fails, and the object reads on as it was.
+        for (size_t n = 0; n < payload.size(); ++n) {
+            std::unique_ptr<ON_Object> target(held[k]->Duplicate());
+            ON_MemoryArchive in(payload.data(), n);
+            EXPECT_FALSE(target->Read(in)) << n;
+            EXPECT_EQ(Written(*target), before) << n;
+        }
+        std::unique_ptr<ON_Object> target(held[k]->Duplicate());
+        ON_MemoryArchive in(payload.data(), payload.size());
+        EXPECT_TRUE(target->Read(in));
+        EXPECT_EQ(Written(*target), envelope);
+    }
+    // As found: a 2-point curve read from the 4 bytes 03 00 00 00 kept its points.
+    ON_NurbsCurve two(3, false, 2, 2);
+    const unsigned char four[] = {3, 0, 0, 0};
+    ON_MemoryArchive in(four, sizeof four);
+    EXPECT_FALSE(two.Read(in));
+    EXPECT_EQ(two.CVCount(), 2);
 }
 
 TEST(OnBinaryArchive, UnknownClassIsSkippedAndTheNextObjectRead) {
@@ -188,6 +278,7 @@ TEST(OnBinaryArchive, FileArchiveReadsWhatItWrote) {
         ASSERT_TRUE(out.IsOpen());
         for (const auto& o : objects) ASSERT_TRUE(out.WriteObject(*o));
         ASSERT_TRUE(out.Flush());
+        ASSERT_TRUE(out.Close());
     }
     ON_FileArchive in(path.c_str(), ON::read3dm);
     ASSERT_TRUE(in.IsOpen());

@@ -2,16 +2,22 @@
 #include "platform/windows/win_profile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -238,6 +244,100 @@ TEST(WinProfile, ReplacingKeepsModeAndLinks) {
     struct stat st;
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The hidden names in the folder: what a writer leaves beside its file.
+std::vector<std::string> Hidden(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const std::string& name : KAM_TestFolder::List(folder))
+        if (name[0] == '.') out.push_back(name);
+    return out;
+}
+
+TEST(WinProfile, WritersLeaveNoTemporaryBehind) {
+    const std::string old_text = "[s]\r\nk=1\r\n";
+    struct Case {
+        const char* name;
+        // Given the file, a write of it that fails or is killed; what the file holds afterwards.
+        std::function<void(const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"a write refused for the file-size limit",
+         [](const std::string& file) {
+             const kam_test::ChildEnd end = kam_test::RunInChild(
+                 [&] { return WritePrivateProfileStringW(L"s", L"long", std::wstring(4000, L'x').c_str(), Wide(file).c_str()) ? 1 : 0; },
+                 1024);
+             EXPECT_TRUE(end.exited && end.code == 0) << "the write reports the failure";
+         }},
+        {"writers killed at random moments",
+         [](const std::string& file) {
+             std::mt19937 rng(14);
+             std::uniform_int_distribution<int> moment(0, 3000);
+             for (int run = 0; run < 50; ++run) {
+                 kam_test::KillChildAfter(
+                     [&] {
+                         for (int i = 0; i < 1000; ++i)
+                             if (!WritePrivateProfileStringW(L"s", L"n", std::to_wstring(i).c_str(), Wide(file).c_str())) return 1;
+                         return 0;
+                     },
+                     std::chrono::microseconds(moment(rng)));
+                 const std::optional<std::string> now = KAM_TestFolder::ReadBytes(file);
+                 ASSERT_TRUE(now.has_value());
+                 EXPECT_EQ(now->rfind("[s]\r\nk=1\r\n", 0), 0u) << *now;
+             }
+             // Whatever the kills left is younger than a minute and stays; made older, the next write
+             // removes it.
+             for (const std::string& name : Hidden(std::filesystem::path(file).parent_path().string())) {
+                 const std::string p = std::filesystem::path(file).parent_path().string() + "/" + name;
+                 const timespec when[2] = {{std::time(nullptr) - 61, 0}, {std::time(nullptr) - 61, 0}};
+                 EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), when, 0), 0);
+             }
+             EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"n", L"done", Wide(file).c_str()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_TestFolder folder;
+        const std::string file = folder.Sub("settings.ini");
+        KAM_TestFolder::WriteBytes(file, old_text);
+        c.write(file);
+        EXPECT_EQ(KAM_TestFolder::ReadBytes(file)->rfind(old_text, 0), 0u);
+        EXPECT_TRUE(Hidden(folder.Path()).empty()) << Hidden(folder.Path()).size() << " left";
+    }
+}
+
+TEST(WinProfile, OnlyStaleTemporariesOfTheFileAreRemoved) {
+    KAM_TestFolder folder;
+    const std::string file = folder.Sub("settings.ini");
+    struct Leftover {
+        const char* name;
+        int age_seconds;
+        bool stays;
+    };
+    const Leftover leftovers[] = {
+        {".settings.ini.Ab3dE9", 3600, false},
+        {".settings.ini.zzzzzz", 61, false},
+        {".settings.ini.Qr5tY7", 5, true},      // perhaps a writer at work that takes no lock
+        {".other.ini.Ab3dE9", 3600, true},      // another file's
+        {".settings.ini.Ab3dE", 3600, true},    // not a name mkstemp makes
+        {".settings.ini.Ab3dE9x", 3600, true},
+        {".settings.ini.Ab_dE9", 3600, true},
+    };
+    for (const Leftover& l : leftovers) {
+        const std::string p = folder.Sub(l.name);
+        KAM_TestFolder::WriteBytes(p, "[partial");
+        const timespec when[2] = {{std::time(nullptr) - l.age_seconds, 0}, {std::time(nullptr) - l.age_seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), when, 0), 0);
+    }
+    // A write that changes nothing writes no file and removes nothing.
+    KAM_TestFolder::WriteBytes(file, "[s]\r\nk=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"1", Wide(file).c_str()));
+    EXPECT_EQ(Hidden(folder.Path()).size(), std::size(leftovers));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"2", Wide(file).c_str()));
+    for (const Leftover& l : leftovers) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(std::filesystem::exists(folder.Sub(l.name)), l.stays);
+    }
 }
 
 TEST(WinProfile, BackslashPathsReachTheFile) {

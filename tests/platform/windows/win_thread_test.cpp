@@ -2,10 +2,17 @@
 #include "platform/windows/win_thread.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -48,6 +55,62 @@ TEST(WinThread, ExitCodeIsStillActiveUntilTheThreadEnds) {
     // An ended thread stays signalled.
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(thread));
+}
+
+// A per-thread object of the body that is still busy when the body has returned.
+std::atomic<bool> g_perThreadObjectGone{false};
+struct SlowToGo {
+    ~SlowToGo() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        g_perThreadObjectGone = true;
+    }
+};
+thread_local SlowToGo t_slowToGo;
+
+DWORD MakesAPerThreadObject(void*) {
+    (void)&t_slowToGo;   // made on first use, in this thread
+    return 7;
+}
+
+TEST(WinThread, TheHandleIsSignalledAfterTheBodysPerThreadObjects) {
+    // A signalled handle means the thread is over: nothing of its body runs any more, so the process may
+    // end at once.
+    for (int run = 0; run < 3; ++run) {
+        g_perThreadObjectGone = false;
+        HANDLE thread = CreateThread(nullptr, 0, &MakesAPerThreadObject, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        EXPECT_TRUE(g_perThreadObjectGone.load());
+        DWORD code = 0;
+        ASSERT_TRUE(GetExitCodeThread(thread, &code));
+        EXPECT_EQ(code, 7u);
+        EXPECT_TRUE(CloseHandle(thread));
+    }
+}
+
+// Runs the program with the argument; its exit code, or -1 when it did not exit normally.
+int RunProgram(const char* program, const std::string& argument) {
+    const std::string name = program;
+    char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WinThreadExit, ReturningFromMainRightAfterAThreadEndsIsClean) {
+    // Under the sanitizers a race or a use of a destroyed table at exit fails the run.
+    struct Case {
+        const char* name;
+        const char* threads;
+        int runs;
+    };
+    const Case cases[] = {{"one thread", "1", 100}, {"many threads one after another", "20", 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < c.runs; ++run) ASSERT_EQ(RunProgram(KAM_THREAD_EXIT_PROBE, c.threads), 0) << "run " << run;
+    }
 }
 
 TEST(WinThread, PriorityLevels) {

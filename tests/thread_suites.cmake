@@ -1,0 +1,11 @@
+# The suites that also run under ThreadSanitizer (`make tsan`, label `threads`): tests of objects and
+# calls that threads share. Each source stays in its layer's program as well. To add a suite, add its
+# source here, and its library below if none of these holds it.
+set(KAM_THREAD_SUITE_SOURCES
+  core/thread_progress_info_test.cpp
+  core/thread_test.cpp
+  kernel/nurbs/surface_threads_test.cpp
+  platform/windows/win_mutex_test.cpp
+  platform/windows/win_thread_test.cpp
+)
+set(KAM_THREAD_SUITE_LIBS kernel core platform_windows)
