@@ -102,8 +102,8 @@ public:
     // The application's views in their order; page views are not modelled. The count appended.
     int GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views = true, bool page_views = false) const;
 
-    // Host side: every object the document holds, live or not, in table order. The slots are listed
-    // again after the table changes, at the first call.
+    // Host side, UI thread: every object the document holds, live or not, in table order. The slots
+    // are listed again after the table changes, at the first call.
     int ObjectSlotCount() const { return static_cast<int>(m_objects.size()); }
     CRhinoObject* ObjectSlot(int i) const;
 

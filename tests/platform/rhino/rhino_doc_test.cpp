@@ -54,6 +54,35 @@ uint64_t TableHash(CRhinoDoc& doc) {
     return h;
 }
 
+// Every live object's id, at most once: what LookupObject needs to answer one object.
+bool OneLivePerId(CRhinoDoc& doc) {
+    std::set<ON_UUID> ids;
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (!ids.insert(o->ModelObjectId()).second) return false;
+    return true;
+}
+
+// The table's indexes against the table: each held object's id looks up to a live object with that
+// id, or to nothing when the object is deleted; every live object is its id's answer; and the host's
+// slot listing holds the live objects in the walk's order.
+void ExpectIndexesAgree(CRhinoDoc& doc) {
+    EXPECT_TRUE(OneLivePerId(doc));
+    std::vector<CRhinoObject*> walked, listed;
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+        walked.push_back(o);
+        EXPECT_EQ(doc.LookupObject(o->ModelObjectId()), o);
+    }
+    for (int i = 0; i < doc.ObjectSlotCount(); ++i) {
+        CRhinoObject* slot = doc.ObjectSlot(i);
+        const CRhinoObject* found = doc.LookupObject(slot->ModelObjectId());
+        EXPECT_TRUE(found ? !found->IsDeleted() && found->ModelObjectId() == slot->ModelObjectId() : slot->IsDeleted());
+        if (!slot->IsDeleted()) listed.push_back(slot);
+    }
+    EXPECT_EQ(walked, listed);
+}
+
 TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
     struct Case {
         const char* name;
@@ -168,26 +197,20 @@ TEST_F(DocTest, UndoAndRedoRestoreTheObjectTableOverRandomRecords) {
         }
         ASSERT_TRUE(doc->EndUndoRecord());
         hashes.push_back(TableHash(*doc));
+        ExpectIndexesAgree(*doc);
     }
     for (size_t i = hashes.size() - 1; i > 0; --i) {
         ASSERT_TRUE(doc->Undo());
         ASSERT_EQ(TableHash(*doc), hashes[i - 1]) << "after undoing record " << i;
+        ExpectIndexesAgree(*doc);
     }
     EXPECT_FALSE(doc->Undo());
     for (size_t i = 1; i < hashes.size(); ++i) {
         ASSERT_TRUE(doc->Redo());
         ASSERT_EQ(TableHash(*doc), hashes[i]) << "after redoing record " << i;
+        ExpectIndexesAgree(*doc);
     }
     EXPECT_FALSE(doc->Redo());
-}
-
-// Every live object's id, at most once: what LookupObject needs to answer one object.
-bool OneLivePerId(CRhinoDoc& doc) {
-    std::set<ON_UUID> ids;
-    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
-    for (CRhinoObject* o = it.First(); o; o = it.Next())
-        if (!ids.insert(o->ModelObjectId()).second) return false;
-    return true;
 }
 
 // Undo and redo of a record whose object an unrecorded edit changed since, in both orders (the edit
@@ -353,6 +376,7 @@ TEST_F(DocTest, StartingARecordAfterUndoPurgesWhatOnlyRedoCouldBringBack) {
     EXPECT_FALSE(doc->CanRedo());
     ASSERT_TRUE(doc->Undo()) << "the first record still holds its deleted object";
     EXPECT_EQ(LiveSerials(*doc), "1");
+    ExpectIndexesAgree(*doc);
 }
 
 TEST_F(DocTest, SelectionAnswersItsStateAndRefusesHiddenObjects) {
