@@ -27,14 +27,13 @@ CRhinoObject* CRhinoObjectIterator::Next() {
         m_last_serial = 0;
         m_end_serial = m_doc.m_next_serial;
     }
-    // The slot after the last object handed out, found by its serial: slots may have come and gone
-    // around it since.
+    // The slot after the last one looked at, found by its serial: slots may have come and gone around
+    // it since. A walk at its end stays there at no cost.
     auto slot = m_last_serial == 0 ? m_doc.m_objects.cbegin() : m_doc.WalkAfter(m_last_serial);
     for (; slot != m_doc.m_objects.cend(); ++slot) {
         CRhinoObject* object = slot->get();
-        if (object->RuntimeSerialNumber() >= m_end_serial || !Passes(*object)) continue;
         m_last_serial = object->RuntimeSerialNumber();
-        return object;
+        if (object->RuntimeSerialNumber() < m_end_serial && Passes(*object)) return object;
     }
     return nullptr;
 }

@@ -38,7 +38,7 @@ private:
     bool m_visible_only = false;
     int m_layer = -1;
     unsigned int m_types = 0xFFFFFFFFu;
-    unsigned int m_last_serial = 0;   // the walk resumes after this object, so edits do not skip
+    unsigned int m_last_serial = 0;   // the last slot looked at: the walk resumes after it
     unsigned int m_end_serial = 0;    // objects of this serial or later were made during the walk
     bool m_started = false;
 };
