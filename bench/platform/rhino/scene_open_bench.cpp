@@ -1,5 +1,5 @@
-// Opening scenes of 10^3 to 10^5 points through the headless host, and the document's own adds and
-// id lookups: both must grow linearly with the objects.
+// Opening scenes of 10^3 to 10^5 points through the headless host, the document's own adds and id
+// lookups, and a walk replacing every object: each must grow linearly with the objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_obj_ref.h"
+#include "platform/rhino/rhino_object_iterator.h"
 
 namespace {
 
@@ -84,5 +86,24 @@ void BM_AddAndLookUpObjects(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_AddAndLookUpObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A walk that replaces every object it visits, as a command moving everything does.
+void BM_ReplaceEveryObjectInAWalk(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CRhinoDoc& doc = *RhinoApp().NewDocument();
+        for (int i = 0; i < n; ++i) (void)doc.AddPointObject(ON_3dPoint(i, 0, 0));
+        state.ResumeTiming();
+        CRhinoObjectIterator it(doc);
+        int visits = 0;
+        for (CRhinoObject* o = it.First(); o; o = it.Next(), ++visits)
+            benchmark::DoNotOptimize(doc.ReplaceObject(CRhinoObjRef(o), ON_3dPoint(visits, 1, 0)));
+        if (visits != n) state.SkipWithError("the walk did not visit each object once");
+    }
+    RhinoApp().CloseDocument();
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ReplaceEveryObjectInAWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
