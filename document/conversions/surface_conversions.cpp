@@ -91,17 +91,31 @@ bool ConvertONRevSurfaceToRevolutionSurface(const ON_RevSurface& r, KAM_Revoluti
 
 bool ConvertRevolutionSurfaceToONRevSurface(const KAM_RevolutionSurface& k, ON_RevSurface& out) {
     if (!k.IsValid()) return false;
+    // The host turns right-handed through increasing angles over an increasing parameter interval.
+    // The kernel's angle is affine in its angle parameter either way round: over the domain's
+    // increasing ends it runs from theta0 to theta1. When it falls, turning the other way about the
+    // reversed axis through -theta gives the same points at the same parameters.
+    const KAM_Interval domain = k.Domain(k.AngleDirection());
+    const bool domain_increasing = domain.t0 < domain.t1;
+    const double theta0 = domain_increasing ? k.m_angles.t0 : k.m_angles.t1;
+    const double theta1 = domain_increasing ? k.m_angles.t1 : k.m_angles.t0;
+    const bool reversed = theta1 < theta0;
+    const ON_Interval angles = reversed ? ON_Interval(-theta0, -theta1) : ON_Interval(theta0, theta1);
+    const ON_Interval parameters = domain_increasing ? ON_Interval(domain.t0, domain.t1) : ON_Interval(domain.t1, domain.t0);
+    // More than a turn covers the surface again, which the host's form cannot carry.
+    if (!(angles.Length() <= 2.0 * ON_PI + ON_ZERO_TOLERANCE)) return false;
     ON_Curve* profile = nullptr;
     if (!ConvertCurve3dToONCurve(k.m_profile, profile)) return false;
-    delete out.m_curve;
-    out.m_curve = profile;
+    ON_RevSurface scratch;
+    scratch.m_curve = profile;
     const KAM_Point3d& p = k.m_axis.origin;
-    const KAM_Point3d& d = k.m_axis.direction;
-    out.m_axis = ON_Line(ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(p.x + d.x, p.y + d.y, p.z + d.z));
-    out.m_angle = ON_Interval(k.m_angles.t0, k.m_angles.t1);
-    const KAM_Interval angle_domain = k.Domain(k.AngleDirection());
-    out.m_t = ON_Interval(angle_domain.t0, angle_domain.t1);
-    out.m_bTransposed = k.m_transposed;
+    const KAM_Point3d d = reversed ? -k.m_axis.direction : k.m_axis.direction;
+    scratch.m_axis = ON_Line(ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(p.x + d.x, p.y + d.y, p.z + d.z));
+    scratch.m_angle = angles;
+    scratch.m_t = parameters;
+    scratch.m_bTransposed = k.m_transposed;
+    if (!scratch.IsValid()) return false;
+    out = scratch;
     return true;
 }
 

@@ -20,7 +20,10 @@ class ON_SumSurface;
 // The profile goes through the curve dispatchers; the axis, the angle interval, the angle parameter
 // interval and the transposed flag are kept.
 [[nodiscard]] bool ConvertONRevSurfaceToRevolutionSurface(const ON_RevSurface& surface, KAM_RevolutionSurface& out);
-// out is expected freshly made; a profile curve it holds is replaced.
+// The host wants increasing angles and angle parameters: the kernel's angle over its angle domain's
+// increasing ends goes to the host as it is when it rises, and negated about the reversed axis when it
+// falls, so the host surface has the same points at the same parameters. False, out untouched, for a
+// sweep of more than a turn or a profile that does not convert.
 [[nodiscard]] bool ConvertRevolutionSurfaceToONRevSurface(const KAM_RevolutionSurface& surface, ON_RevSurface& out);
 
 // S = C1(u) + C2(v) - B on the kernel side, first(s) + second(t) + V on the host's: B = -V. The kernel's

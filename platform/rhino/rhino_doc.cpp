@@ -1,8 +1,10 @@
 // CRhinoDoc: the object table and its edits (undo and redo are in rhino_doc_undo.cpp).
 #include "platform/rhino/rhino_doc.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc_records.h"
@@ -36,7 +38,75 @@ CRhinoDoc::~CRhinoDoc() {
     m_open_record.reset();
     m_undo.clear();
     m_redo.clear();
+    m_by_serial.clear();
+    m_by_id.clear();
     m_objects.clear();
+}
+
+size_t CRhinoDoc::UuidHash::operator()(const ON_UUID& id) const {
+    // Ids may be typed by hand, so every byte counts: two 64-bit halves, mixed.
+    uint64_t half[2];
+    static_assert(sizeof(ON_UUID) == sizeof half, "a UUID is 16 bytes");
+    std::memcpy(half, &id, sizeof half);
+    uint64_t h = half[0] * 0x9E3779B97F4A7C15ull ^ (half[1] + 0x632BE59BD9B4E019ull);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
+}
+
+void CRhinoDoc::Hold(ObjectList::iterator position, std::unique_ptr<CRhinoObject> object) {
+    CRhinoObject* held = object.get();
+    const auto slot = m_objects.insert(position, std::move(object));
+    m_by_serial[held->m_serial] = slot;
+    IdHolders& holders = m_by_id[held->m_attributes.m_uuid];
+    ++holders.held;
+    if (!held->m_deleted) holders.live = held;
+    m_slots_stale = true;
+}
+
+void CRhinoDoc::Release(CRhinoObject& object) {
+    const auto found = m_by_serial.find(object.m_serial);
+    if (found == m_by_serial.end()) return;
+    const auto slot = found->second;
+    const auto after = std::next(slot);
+    m_purged_next[object.m_serial] = after == m_objects.end() ? 0u : (*after)->m_serial;
+    m_by_serial.erase(found);
+    const auto holders = m_by_id.find(object.m_attributes.m_uuid);
+    if (holders != m_by_id.end()) {
+        if (holders->second.live == &object) holders->second.live = nullptr;
+        if (--holders->second.held <= 0) m_by_id.erase(holders);
+    }
+    m_objects.erase(slot);
+    m_slots_stale = true;
+}
+
+void CRhinoDoc::SetDeleted(CRhinoObject& object, bool deleted) {
+    object.m_deleted = deleted;
+    if (deleted) object.m_selected = 0;
+    IdHolders& holders = m_by_id[object.m_attributes.m_uuid];
+    if (!deleted)
+        holders.live = &object;
+    else if (holders.live == &object)
+        holders.live = nullptr;
+}
+
+CRhinoObject* CRhinoDoc::LiveHolder(const ON_UUID& id) const {
+    const auto holders = m_by_id.find(id);
+    return holders == m_by_id.end() ? nullptr : holders->second.live;
+}
+
+CRhinoDoc::ObjectList::const_iterator CRhinoDoc::WalkAfter(unsigned int serial) const {
+    const auto found = m_by_serial.find(serial);
+    if (found != m_by_serial.end()) return std::next(ObjectList::const_iterator(found->second));
+    // A purged object: the slot that followed it then, unless that went too.
+    for (;;) {
+        const auto next = m_purged_next.find(serial);
+        if (next == m_purged_next.end() || next->second == 0) return m_objects.end();
+        serial = next->second;
+        const auto held = m_by_serial.find(serial);
+        if (held != m_by_serial.end()) return held->second;
+    }
 }
 
 void CRhinoDoc::CheckThread(const char* what) const {
@@ -50,7 +120,14 @@ bool CRhinoDoc::IsLive(const CRhinoObject* object) const {
 }
 
 CRhinoObject* CRhinoDoc::ObjectSlot(int i) const {
-    return i >= 0 && i < ObjectSlotCount() ? m_objects[static_cast<size_t>(i)].get() : nullptr;
+    if (i < 0 || i >= ObjectSlotCount()) return nullptr;
+    if (m_slots_stale || m_slots.size() != m_objects.size()) {
+        m_slots.clear();
+        m_slots.reserve(m_objects.size());
+        for (const auto& held : m_objects) m_slots.push_back(held.get());
+        m_slots_stale = false;
+    }
+    return m_slots[static_cast<size_t>(i)];
 }
 
 bool CRhinoDoc::AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhinoObjectAttributes& admitted) const {
@@ -58,15 +135,14 @@ bool CRhinoDoc::AdmitAttributes(const ON_3dmObjectAttributes* attributes, CRhino
     if (a.m_layer_index < 0 || a.m_layer_index >= m_layer_table.LayerCount()) return false;
     if (ON_UuidIsNil(a.m_uuid) && !ON_CreateUuid(a.m_uuid)) return false;
     // Ids are checked against every object held, so that undo never brings back a twin.
-    for (const auto& held : m_objects)
-        if (held->m_attributes.m_uuid == a.m_uuid) return false;
+    if (m_by_id.count(a.m_uuid) != 0) return false;
     admitted = a;
     return true;
 }
 
 CRhinoObject* CRhinoDoc::InsertNew(std::unique_ptr<CRhinoObject> object) {
     CRhinoObject* added = object.get();
-    m_objects.push_back(std::move(object));
+    Hold(m_objects.end(), std::move(object));
     UndoStep step;
     step.kind = UndoStep::Kind::add;
     step.object = added;
@@ -149,14 +225,9 @@ CRhinoObject* CRhinoDoc::Replace(const CRhinoObjRef& objref, std::unique_ptr<CRh
     fresh->m_attributes = old->m_attributes;
     fresh->m_reference = old->m_reference;
     fresh->m_selected = old->m_selected;
-    old->m_deleted = true;
-    old->m_selected = 0;
+    SetDeleted(*old, true);
     CRhinoObject* added = fresh.get();
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i].get() != old) continue;
-        m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(fresh));
-        break;
-    }
+    Hold(std::next(m_by_serial.at(old->m_serial)), std::move(fresh));
     UndoStep step;
     step.kind = UndoStep::Kind::replace;
     step.object = old;
@@ -196,8 +267,7 @@ bool CRhinoDoc::DeleteObject(const CRhinoObjRef& objref, bool, bool ignore_modes
     CheckThread("deleting an object");
     CRhinoObject* object = const_cast<CRhinoObject*>(objref.Object());
     if (!IsLive(object) || (object->IsLocked() && !ignore_modes)) return false;
-    object->m_deleted = true;
-    object->m_selected = 0;
+    SetDeleted(*object, true);
     UndoStep step;
     step.kind = UndoStep::Kind::remove;
     step.object = object;
@@ -248,11 +318,7 @@ bool CRhinoDoc::ShowObject(const CRhinoObjRef& objref, bool) {
     return SetAttributes(*object, a);
 }
 
-CRhinoObject* CRhinoDoc::LookupObject(const ON_UUID& id) const {
-    for (const auto& object : m_objects)
-        if (!object->m_deleted && object->m_attributes.m_uuid == id) return object.get();
-    return nullptr;
-}
+CRhinoObject* CRhinoDoc::LookupObject(const ON_UUID& id) const { return LiveHolder(id); }
 
 int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     CheckThread("deselecting");

@@ -7,11 +7,21 @@
 // open answers 0 and changes nothing; the caller ends the open one first. Undo and redo are refused
 // while a record is open. Beginning a record drops the redo branch; objects only the dropped records
 // could bring back are purged (OnPurgeObject), then freed.
+//
+// Undo and redo act on ids: taking an object away removes the live object that holds its id now,
+// and bringing one back first removes that holder (as a replacement). An unrecorded edit made since
+// to an object of the record is so undone with the record, and no id ever has two live objects.
+//
+// The table keeps insertion order in a list, indexed by serial and by id, so that adds, lookups and
+// replacements cost the same whatever the table holds.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rhino/rhino_doc_properties.h"
@@ -92,7 +102,8 @@ public:
     // The application's views in their order; page views are not modelled. The count appended.
     int GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views = true, bool page_views = false) const;
 
-    // Host side: every object the document holds, live or not, in table order.
+    // Host side, UI thread: every object the document holds, live or not, in table order. The slots
+    // are listed again after the table changes, at the first call.
     int ObjectSlotCount() const { return static_cast<int>(m_objects.size()); }
     CRhinoObject* ObjectSlot(int i) const;
 
@@ -101,6 +112,15 @@ private:
     friend class CRhinoObjectIterator;
     struct UndoStep;
     struct UndoRecord;
+    struct UuidHash {
+        size_t operator()(const ON_UUID& id) const;
+    };
+    // The objects that hold an id, deleted ones included, and the live one among them.
+    struct IdHolders {
+        int held = 0;
+        CRhinoObject* live = nullptr;
+    };
+    using ObjectList = std::list<std::unique_ptr<CRhinoObject>>;
     template <class Kind>
     Kind* AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference);
     // The attributes a new object gets: false when the layer is missing, no id can be made, or the id
@@ -111,6 +131,14 @@ private:
     CRhinoObject* Replace(const CRhinoObjRef& objref, std::unique_ptr<CRhinoObject> fresh);
     bool SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes& attributes);
     bool IsLive(const CRhinoObject* object) const;
+    // The table's own bookkeeping: every change of an object's presence or deleted flag goes here.
+    void Hold(ObjectList::iterator position, std::unique_ptr<CRhinoObject> object);
+    void Release(CRhinoObject& object);
+    void SetDeleted(CRhinoObject& object, bool deleted);
+    CRhinoObject* LiveHolder(const ON_UUID& id) const;
+    // Where a walk goes on after the object of a serial: the slot after it, or for a purged object
+    // the first slot that followed it and is still held.
+    ObjectList::const_iterator WalkAfter(unsigned int serial) const;
     void Record(const UndoStep& step);
     void RecordLayer(int index, const ON_Layer& before, const ON_Layer& after);
     void Revert(const UndoStep& step, bool undo);
@@ -120,7 +148,12 @@ private:
     unsigned int m_doc_serial;
     unsigned int m_next_serial = 1;
     unsigned int m_next_record_serial = 1;
-    std::vector<std::unique_ptr<CRhinoObject>> m_objects;
+    ObjectList m_objects;   // table order
+    std::unordered_map<unsigned int, ObjectList::iterator> m_by_serial;
+    std::unordered_map<ON_UUID, IdHolders, UuidHash> m_by_id;
+    std::unordered_map<unsigned int, unsigned int> m_purged_next;   // serial -> the serial after it, 0 the end
+    mutable std::vector<CRhinoObject*> m_slots;
+    mutable bool m_slots_stale = false;
     std::vector<std::unique_ptr<UndoRecord>> m_undo;
     std::vector<std::unique_ptr<UndoRecord>> m_redo;
     std::unique_ptr<UndoRecord> m_open_record;

@@ -1,6 +1,5 @@
 // CRhinoDoc: undo records, undo and redo with their inverse events, and the purge of a dropped redo
 // branch (the edits are in rhino_doc.cpp).
-#include <algorithm>
 #include <set>
 
 #include "platform/rhino/rhino_app.h"
@@ -49,36 +48,43 @@ bool CRhinoDoc::EndUndoRecord(unsigned int record_serial) {
 }
 
 void CRhinoDoc::Revert(const UndoStep& step, bool undo) {
-    // Brings an object back (it keeps its serial) or takes it away, with its event.
-    auto restore = [&](CRhinoObject& object) {
-        object.m_deleted = false;
-        RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnUnDeleteObject(*this, object); });
-    };
+    // Steps act on ids (see the top of rhino_doc.h): the object holding the step's id now may be a
+    // later one, left by an unrecorded edit.
     auto remove = [&](CRhinoObject& object) {
-        object.m_deleted = true;
-        object.m_selected = 0;
+        SetDeleted(object, true);
         RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, object); });
+    };
+    auto take_away = [&](const CRhinoObject& object) {
+        if (CRhinoObject* holder = LiveHolder(object.m_attributes.m_uuid)) remove(*holder);
+    };
+    // The object comes back with its serial, in place of the id's holder when there is one.
+    auto bring_back = [&](CRhinoObject& object) {
+        CRhinoObject* holder = LiveHolder(object.m_attributes.m_uuid);
+        if (holder == &object) return;
+        if (holder) {
+            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, *holder, object); });
+            remove(*holder);
+        }
+        SetDeleted(object, false);
+        RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnUnDeleteObject(*this, object); });
     };
     switch (step.kind) {
         case UndoStep::Kind::add:
-            undo ? remove(*step.object) : restore(*step.object);
+            undo ? take_away(*step.object) : bring_back(*step.object);
             break;
         case UndoStep::Kind::remove:
-            undo ? restore(*step.object) : remove(*step.object);
+            undo ? bring_back(*step.object) : take_away(*step.object);
             break;
-        case UndoStep::Kind::replace: {
-            CRhinoObject& gone = undo ? *step.other : *step.object;
-            CRhinoObject& back = undo ? *step.object : *step.other;
-            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, gone, back); });
-            remove(gone);
-            restore(back);
+        case UndoStep::Kind::replace:
+            bring_back(undo ? *step.object : *step.other);
             break;
-        }
         case UndoStep::Kind::attributes: {
-            const CRhinoObjectAttributes& now = undo ? step.after : step.before;
-            step.object->m_attributes = undo ? step.before : step.after;
-            if (step.object->IsHidden()) step.object->m_selected = 0;
-            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnModifyObjectAttributes(*this, *step.object, now); });
+            CRhinoObject* target = LiveHolder(step.object->m_attributes.m_uuid);
+            if (!target) target = step.object;
+            const CRhinoObjectAttributes now = target->m_attributes;
+            target->m_attributes = undo ? step.before : step.after;
+            if (target->IsHidden()) target->m_selected = 0;
+            RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnModifyObjectAttributes(*this, *target, now); });
             break;
         }
         case UndoStep::Kind::layer:
@@ -120,17 +126,15 @@ void CRhinoDoc::PurgeRedoBranch() {
             kept.insert(step.other);
         }
     std::vector<CRhinoObject*> doomed;
+    std::set<const CRhinoObject*> named;
     for (const auto& record : m_redo)
         for (const UndoStep& step : record->steps)
             for (CRhinoObject* object : {step.object, step.other})
-                if (object && object->m_deleted && !kept.count(object) &&
-                    std::find(doomed.begin(), doomed.end(), object) == doomed.end())
+                if (object && object->m_deleted && !kept.count(object) && named.insert(object).second)
                     doomed.push_back(object);
     m_redo.clear();
     for (CRhinoObject* object : doomed) {
         RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnPurgeObject(*this, *object); });
-        m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
-                                       [&](const std::unique_ptr<CRhinoObject>& held) { return held.get() == object; }),
-                        m_objects.end());
+        Release(*object);
     }
 }

@@ -17,31 +17,23 @@ bool CRhinoObjectIterator::Passes(const CRhinoObject& object) const {
 }
 
 CRhinoObject* CRhinoObjectIterator::First() {
-    m_position = -1;
-    m_last_serial = 0;
+    m_started = false;
     return Next();
 }
 
 CRhinoObject* CRhinoObjectIterator::Next() {
-    // Find the slot of the last object handed out again, in case slots moved since (a replacement
-    // inserted before it, a purge removed one); a vanished object resumes at the old position.
-    const int count = m_doc.ObjectSlotCount();
-    if (m_last_serial != 0 && !(m_position >= 0 && m_position < count &&
-                                m_doc.ObjectSlot(m_position)->RuntimeSerialNumber() == m_last_serial)) {
-        for (int i = 0; i < count; ++i) {
-            if (m_doc.ObjectSlot(i)->RuntimeSerialNumber() == m_last_serial) {
-                m_position = i;
-                break;
-            }
-        }
+    if (!m_started) {
+        m_started = true;
+        m_last_serial = 0;
+        m_end_serial = m_doc.m_next_serial;
     }
-    for (int i = m_position + 1; i < count; ++i) {
-        CRhinoObject* object = m_doc.ObjectSlot(i);
-        if (!Passes(*object)) continue;
-        m_position = i;
+    // The slot after the last one looked at, found by its serial: slots may have come and gone around
+    // it since. A walk at its end stays there at no cost.
+    auto slot = m_last_serial == 0 ? m_doc.m_objects.cbegin() : m_doc.WalkAfter(m_last_serial);
+    for (; slot != m_doc.m_objects.cend(); ++slot) {
+        CRhinoObject* object = slot->get();
         m_last_serial = object->RuntimeSerialNumber();
-        return object;
+        if (object->RuntimeSerialNumber() < m_end_serial && Passes(*object)) return object;
     }
-    m_position = count;
     return nullptr;
 }

@@ -1,5 +1,10 @@
 // CRhinoObjectIterator: the document's live objects in insertion order (a replacement takes the slot
 // after the object it replaces), filtered by state, category, visibility and layer.
+//
+// A walk begins at First (or the first Next) and visits the objects that are in the table when it
+// reaches their slots and were made before it began: an object added or made by a replacement during
+// the walk is never visited, so a walk that replaces what it visits ends. An object that undo brings
+// back ahead of the walk is visited.
 #pragma once
 
 #include "platform/opennurbs/opennurbs_api.h"
@@ -33,6 +38,7 @@ private:
     bool m_visible_only = false;
     int m_layer = -1;
     unsigned int m_types = 0xFFFFFFFFu;
-    unsigned int m_last_serial = 0;   // the walk resumes after this object, so edits do not skip
-    int m_position = -1;
+    unsigned int m_last_serial = 0;   // the last slot looked at: the walk resumes after it
+    unsigned int m_end_serial = 0;    // objects of this serial or later were made during the walk
+    bool m_started = false;
 };

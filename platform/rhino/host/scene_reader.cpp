@@ -287,6 +287,54 @@ private:
     int m_line = 1;
 };
 
+// nlohmann-json's own DOM builder, with the line of each entry of a top-level array noted by the
+// array's key. (Its callback parser would do the noting, but at the end of every object it scans
+// the whole parent for a discarded value, so a long array of objects reads in quadratic time.)
+class EntryLineSax {
+public:
+    EntryLineSax(json& root, const char*& cursor, LineCounter& lines, std::map<std::string, std::vector<int>>& entry_lines)
+        : m_dom(root, true), m_cursor(cursor), m_lines(lines), m_entry_lines(entry_lines) {}
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return m_dom.number_float(value, text); }
+    bool string(json::string_t& value) { return m_dom.string(value); }
+    bool binary(json::binary_t& value) { return m_dom.binary(value); }
+    bool start_object(std::size_t size) {
+        if (m_open++ == 2) m_entry_lines[m_key].push_back(m_lines.At(m_cursor));
+        return m_dom.start_object(size);
+    }
+    bool key(json::string_t& key) {
+        if (m_open == 1) m_key = key;
+        return m_dom.key(key);
+    }
+    bool end_object() {
+        --m_open;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t size) {
+        ++m_open;
+        return m_dom.start_array(size);
+    }
+    bool end_array() {
+        --m_open;
+        return m_dom.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        return m_dom.parse_error(position, token, e);   // throws it
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> m_dom;
+    const char*& m_cursor;
+    LineCounter& m_lines;
+    std::map<std::string, std::vector<int>>& m_entry_lines;
+    std::string m_key;
+    int m_open = 0;   // containers open around the next value
+};
+
 }  // namespace
 
 bool ReadScene(const std::string& text, const std::string& file_name_as_given, Scene& scene, std::string& error) {
@@ -295,17 +343,12 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
     const char* cursor = text.data();
     // The line of each entry of the top-level arrays, by the array's key.
     std::map<std::string, std::vector<int>> entry_lines;
-    std::string key;
     LineCounter lines(text);
-    auto note = [&](int depth, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::key && depth == 1) key = parsed.is_string() ? parsed.get<std::string>() : "";
-        if (event == json::parse_event_t::object_start && depth == 2) entry_lines[key].push_back(lines.At(cursor));
-        return true;
-    };
     json root;
     try {
-        root = json::parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
-                           note);
+        EntryLineSax sax(root, cursor, lines, entry_lines);
+        (void)json::sax_parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
+                              &sax);
     } catch (const json::parse_error& e) {
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +

@@ -184,6 +184,72 @@ TEST(SurfaceConversions, RevolutionSurfacesKeepFlagAndAngleParameters) {
     EXPECT_EQ(out.m_domain, kept.m_domain);
 }
 
+// Point and first partials of a host and a kernel surface at the same parameters, over a grid of
+// the kernel's angle and profile domains whichever way they run; the largest difference, infinite
+// when an evaluation fails.
+double MaxPartialDifference(const ON_Surface& host, const KAM_Surface& kernel) {
+    const KAM_Interval du = kernel.Domain(0), dv = kernel.Domain(1);
+    double worst = 0.0;
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j) {
+            const double u = du.ParameterAt(i / 12.0), v = dv.ParameterAt(j / 12.0);
+            double k[9], h[9];
+            if (!kernel.Evaluate(u, v, k, 1, 1, 1) || !host.Evaluate(u, v, 1, 3, h)) return INFINITY;
+            for (int c = 0; c < 9; ++c) worst = std::fmax(worst, std::fabs(k[c] - h[c]));
+        }
+    return worst;
+}
+
+// Every order of angles and angle parameters, either flag: the host surface is valid, increasing in
+// both, and has the kernel's points and partials at the kernel's parameters; back in the kernel the
+// surface is the same again. A sweep of more than a turn is refused and leaves out alone.
+TEST(SurfaceConversions, RevolutionSurfacesOfEveryAngleOrderRoundTrip) {
+    std::mt19937 rng(9182);
+    ON_NurbsCurve host_profile = on_test::RandomCurve(rng, 3, true, 4, {1, 2});
+    ASSERT_TRUE(host_profile.Transform(ON_Xform::Translation(ON_3dVector(3, 0, 0))));
+    KAM_Curve3d_ptr profile;
+    ASSERT_TRUE(ConvertONCurveToCurve3d(&host_profile, profile));
+    KAM_Point3d direction(0.2, 0.3, 2.5);
+    direction.Normalize();
+    const KAM_Line axis(KAM_Point3d(0.5, -0.2, 0), direction);
+    struct Case { const char* name; double a0, a1; bool set_domain; double d0, d1; bool transposed; };
+    const Case cases[] = {
+        {"increasing angles", 0.3, 2.5, false, 0, 0, false},
+        {"decreasing angles", 2.5, 0.3, false, 0, 0, false},
+        {"decreasing angles, transposed", 2.5, 0.3, false, 0, 0, true},
+        {"decreasing angles through zero", 1.0, -4.0, false, 0, 0, false},
+        {"increasing angles, decreasing domain", 0.3, 2.5, true, 4.0, 1.0, false},
+        {"decreasing angles, decreasing domain", 2.5, 0.3, true, 4.0, 1.0, true},
+        {"decreasing angles, increasing domain", 2.5, 0.3, true, 1.0, 4.0, false},
+        {"a full turn backwards", 2.0 * ON_PI, 0.0, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_RevolutionSurface kernel(KAM_Curve3d_ptr(profile->Duplicate()), axis, c.a0, c.a1);
+        if (c.transposed) ASSERT_TRUE(kernel.Transpose());
+        if (c.set_domain) ASSERT_TRUE(kernel.SetDomain(kernel.AngleDirection(), KAM_Interval(c.d0, c.d1)));
+        ASSERT_TRUE(kernel.IsValid());
+        ON_RevSurface host;
+        ASSERT_TRUE(ConvertRevolutionSurfaceToONRevSurface(kernel, host));
+        ASSERT_TRUE(host.IsValid());
+        EXPECT_LT(host.m_angle[0], host.m_angle[1]);
+        EXPECT_LT(host.m_t[0], host.m_t[1]);
+        EXPECT_EQ(host.m_bTransposed, c.transposed);
+        const double tol = 1e-12 * BoxSize(host);
+        EXPECT_LE(MaxPartialDifference(host, kernel), tol);
+        KAM_RevolutionSurface back;
+        ASSERT_TRUE(ConvertONRevSurfaceToRevolutionSurface(host, back));
+        EXPECT_LE(MaxPartialDifference(host, back), tol);
+    }
+    KAM_RevolutionSurface too_far(profile, axis, 7.0, 0.0);
+    ASSERT_TRUE(too_far.IsValid());
+    ON_RevSurface out;
+    ASSERT_TRUE(out.Create(host_profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 1.0)));
+    EXPECT_FALSE(ConvertRevolutionSurfaceToONRevSurface(too_far, out));
+    EXPECT_EQ(out.m_angle, ON_Interval(0.0, 1.0));
+    EXPECT_EQ(out.m_axis.to, ON_3dPoint(0, 0, 1));
+}
+
 TEST(SurfaceConversions, SumSurfacesRoundTripWithTheBaseVector) {
     std::mt19937 rng(2224);
     const ON_NurbsCurve a = on_test::RandomCurve(rng, 3, true, 4, {1, 1});

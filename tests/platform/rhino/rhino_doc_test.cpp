@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/opennurbs/on_binary_archive.h"
@@ -51,6 +52,35 @@ uint64_t TableHash(CRhinoDoc& doc) {
         mix(&on, sizeof on);
     }
     return h;
+}
+
+// Every live object's id, at most once: what LookupObject needs to answer one object.
+bool OneLivePerId(CRhinoDoc& doc) {
+    std::set<ON_UUID> ids;
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (!ids.insert(o->ModelObjectId()).second) return false;
+    return true;
+}
+
+// The table's indexes against the table: each held object's id looks up to a live object with that
+// id, or to nothing when the object is deleted; every live object is its id's answer; and the host's
+// slot listing holds the live objects in the walk's order.
+void ExpectIndexesAgree(CRhinoDoc& doc) {
+    EXPECT_TRUE(OneLivePerId(doc));
+    std::vector<CRhinoObject*> walked, listed;
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+        walked.push_back(o);
+        EXPECT_EQ(doc.LookupObject(o->ModelObjectId()), o);
+    }
+    for (int i = 0; i < doc.ObjectSlotCount(); ++i) {
+        CRhinoObject* slot = doc.ObjectSlot(i);
+        const CRhinoObject* found = doc.LookupObject(slot->ModelObjectId());
+        EXPECT_TRUE(found ? !found->IsDeleted() && found->ModelObjectId() == slot->ModelObjectId() : slot->IsDeleted());
+        if (!slot->IsDeleted()) listed.push_back(slot);
+    }
+    EXPECT_EQ(walked, listed);
 }
 
 TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
@@ -167,17 +197,103 @@ TEST_F(DocTest, UndoAndRedoRestoreTheObjectTableOverRandomRecords) {
         }
         ASSERT_TRUE(doc->EndUndoRecord());
         hashes.push_back(TableHash(*doc));
+        ExpectIndexesAgree(*doc);
     }
     for (size_t i = hashes.size() - 1; i > 0; --i) {
         ASSERT_TRUE(doc->Undo());
         ASSERT_EQ(TableHash(*doc), hashes[i - 1]) << "after undoing record " << i;
+        ExpectIndexesAgree(*doc);
     }
     EXPECT_FALSE(doc->Undo());
     for (size_t i = 1; i < hashes.size(); ++i) {
         ASSERT_TRUE(doc->Redo());
         ASSERT_EQ(TableHash(*doc), hashes[i]) << "after redoing record " << i;
+        ExpectIndexesAgree(*doc);
     }
     EXPECT_FALSE(doc->Redo());
+}
+
+// Undo and redo of a record whose object an unrecorded edit changed since, in both orders (the edit
+// after the record, then undo; the edit after the undo, then redo): the id's holder of the moment
+// gives way, so one object per id stays live, and the lookup answers it.
+TEST_F(DocTest, UndoAndRedoAcrossUnrecordedEditsLeaveOneLiveObjectPerId) {
+    auto replace = [](CRhinoDoc& d, CRhinoObject* o) { return o ? d.ReplaceObject(CRhinoObjRef(o), Line(5)) : nullptr; };
+    auto recorded = [](CRhinoDoc& d, const std::function<bool()>& edit) {
+        const bool begun = d.BeginUndoRecord(L"edit") != 0;
+        const bool done = edit();
+        return d.EndUndoRecord() && begun && done;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(CRhinoDoc&, ON_UUID& id)> steps;   // ends with the undo or redo tried
+        const char* live;                                     // live serials afterwards
+        const char* inverse_live;                             // after the redo or undo that follows
+        bool undo_first;
+    };
+    const Case cases[] = {
+        {"recorded replacement, unrecorded replacement, undo",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = d.AddCurveObject(Line(0));
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             CRhinoObject* second = nullptr;
+             return recorded(d, [&] { return (second = replace(d, o)) != nullptr; }) && replace(d, second) && d.Undo();
+         },
+         "1", "2", true},
+        {"recorded replacement, undo, unrecorded replacement, redo",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = d.AddCurveObject(Line(0));
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             return recorded(d, [&] { return replace(d, o) != nullptr; }) && d.Undo() && replace(d, o) && d.Redo();
+         },
+         "2", "1", false},
+        {"recorded add, unrecorded replacement, undo",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = nullptr;
+             const bool added = recorded(d, [&] { return (o = d.AddCurveObject(Line(0))) != nullptr; });
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             return added && replace(d, o) && d.Undo();
+         },
+         "", "1", true},
+        {"recorded delete, undo, unrecorded replacement, redo",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = d.AddCurveObject(Line(0));
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             return recorded(d, [&] { return d.DeleteObject(CRhinoObjRef(o)); }) && d.Undo() && replace(d, o) && d.Redo();
+         },
+         "", "1", false},
+        {"recorded replacement, unrecorded delete, undo",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = d.AddCurveObject(Line(0));
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             CRhinoObject* second = nullptr;
+             return recorded(d, [&] { return (second = replace(d, o)) != nullptr; }) &&
+                    d.DeleteObject(CRhinoObjRef(second)) && d.Undo();
+         },
+         "1", "2", true},
+        {"recorded hide, unrecorded replacement, undo shows the replacement",
+         [&](CRhinoDoc& d, ON_UUID& id) {
+             CRhinoObject* o = d.AddCurveObject(Line(0));
+             id = o ? o->ModelObjectId() : ON_nil_uuid;
+             return recorded(d, [&] { return d.HideObject(CRhinoObjRef(o)); }) && replace(d, o) && d.Undo() &&
+                    !d.LookupObject(id)->IsHidden();
+         },
+         "2", "2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = RhinoApp().NewDocument();
+        ON_UUID id;
+        ASSERT_TRUE(c.steps(*doc, id));
+        EXPECT_EQ(LiveSerials(*doc), c.live);
+        EXPECT_TRUE(OneLivePerId(*doc));
+        CRhinoObject* found = doc->LookupObject(id);
+        EXPECT_EQ(found ? std::to_string(found->RuntimeSerialNumber()) : "", c.live);
+        ASSERT_TRUE(c.undo_first ? doc->Redo() : doc->Undo());
+        EXPECT_EQ(LiveSerials(*doc), c.inverse_live);
+        EXPECT_TRUE(OneLivePerId(*doc));
+        found = doc->LookupObject(id);
+        EXPECT_EQ(found ? std::to_string(found->RuntimeSerialNumber()) : "", c.inverse_live);
+    }
 }
 
 TEST_F(DocTest, RecordsDoNotNestAndUndoWaitsForTheOpenRecord) {
@@ -260,6 +376,7 @@ TEST_F(DocTest, StartingARecordAfterUndoPurgesWhatOnlyRedoCouldBringBack) {
     EXPECT_FALSE(doc->CanRedo());
     ASSERT_TRUE(doc->Undo()) << "the first record still holds its deleted object";
     EXPECT_EQ(LiveSerials(*doc), "1");
+    ExpectIndexesAgree(*doc);
 }
 
 TEST_F(DocTest, SelectionAnswersItsStateAndRefusesHiddenObjects) {

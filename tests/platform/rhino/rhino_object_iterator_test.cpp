@@ -1,5 +1,10 @@
-// The iterator's state, category, visibility and layer filters, and the object references.
+// The iterator's state, category, visibility and layer filters, its walk across edits, and the object
+// references.
 #include "platform/rhino/rhino_object_iterator.h"
+
+#include <functional>
+#include <string>
+
 #include "tests/platform/rhino/rhino_test_fixture.h"
 
 namespace {
@@ -14,6 +19,9 @@ protected:
     // object; G deleted.
     void SetUp() override {
         DocTest::SetUp();
+        AddObjects();
+    }
+    void AddObjects() {
         for (const wchar_t* name : {L"One", L"Two"}) {
             ON_Layer layer;
             layer.SetLayerName(name);
@@ -83,16 +91,78 @@ TEST_F(IteratorTest, ReplacementTakesTheSlotAfterTheReplacedObject) {
     CRhinoObject* b = doc->LookupObject(it.First() ? it.Next()->ModelObjectId() : ON_nil_uuid);
     ASSERT_NE(b, nullptr);
     ASSERT_NE(doc->ReplaceObject(CRhinoObjRef(b), Line(9)), nullptr);
-    EXPECT_EQ(Walk(it), "ABCDEF");
-    CRhinoObjectIterator mid(*doc, 7, 3);
-    ASSERT_NE(mid.First(), nullptr);
-    CRhinoObject* second = mid.Next();
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(doc->ReplaceObject(CRhinoObjRef(second), Line(8)), nullptr);
-    // The walk goes on after the replaced object: its replacement comes next, nothing repeats.
-    std::string rest;
-    for (CRhinoObject* o = mid.Next(); o; o = mid.Next()) rest += ON_String(o->Attributes().m_name.Array()).Array();
-    EXPECT_EQ(rest, "BCDEF");
+    EXPECT_EQ(Walk(it), "ABCDEF") << "a new walk finds the replacement in the old object's place";
+    EXPECT_NE(doc->LookupObject(b->ModelObjectId()), b);
+}
+
+// Edits made at each visit of a walk: the walk visits what is in the table when it gets there and
+// was made before the walk began, each once, and ends; a new walk afterwards sees the table as left.
+TEST_F(IteratorTest, AWalkSkipsWhatItsOwnVisitsMake) {
+    struct Case {
+        const char* name;
+        std::function<void(CRhinoDoc&)> before;
+        std::function<void(CRhinoDoc&, CRhinoObject&)> visit;
+        const char* walked;
+        const char* afterwards;
+    };
+    auto name_of = [](const CRhinoObject& o) { return std::string(ON_String(o.Attributes().m_name.Array()).Array()); };
+    auto find = [&](CRhinoDoc& d, const char* name) {
+        CRhinoObjectIterator it(d, 7, 3);
+        for (CRhinoObject* o = it.First(); o; o = it.Next())
+            if (name_of(*o) == name) return o;
+        return static_cast<CRhinoObject*>(nullptr);
+    };
+    const Case cases[] = {
+        {"replace each visited object", nullptr,
+         [](CRhinoDoc& d, CRhinoObject& o) { ASSERT_NE(d.ReplaceObject(CRhinoObjRef(&o), Line(4)), nullptr); },
+         "ABCDEF", "ABCDEF"},
+        {"add an object at each visit", nullptr,
+         [&](CRhinoDoc& d, CRhinoObject&) { ASSERT_NE(Add(L"+", 0, ON_3dmObjectAttributes::normal_object, true, false), nullptr); (void)d; },
+         "ABCDEF", "ABCDEF++++++"},
+        {"delete the object after the one visited", nullptr,
+         [&](CRhinoDoc& d, CRhinoObject& o) {
+             if (name_of(o) == "A") ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(find(d, "B"))));
+         },
+         "ACDEF", "ACDEF"},
+        {"undo brings back an object ahead of the walk",
+         [&](CRhinoDoc& d) {
+             ASSERT_NE(d.BeginUndoRecord(L"delete"), 0u);
+             ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(find(d, "D"))));
+             ASSERT_TRUE(d.EndUndoRecord());
+         },
+         [](CRhinoDoc& d, CRhinoObject& o) {
+             if (o.Attributes().m_name == ON_wString(L"A")) ASSERT_TRUE(d.Undo());
+         },
+         "ABCDEF", "ABCDEF"},
+        {"the visited object is purged",
+         [&](CRhinoDoc& d) {
+             ASSERT_NE(d.BeginUndoRecord(L"replace"), 0u);
+             ASSERT_NE(d.ReplaceObject(CRhinoObjRef(find(d, "C")), Line(3)), nullptr);
+             ASSERT_TRUE(d.EndUndoRecord());
+         },
+         [](CRhinoDoc& d, CRhinoObject& o) {
+             if (o.Attributes().m_name != ON_wString(L"C")) return;
+             ASSERT_TRUE(d.Undo());   // the visited replacement goes; the record that could bring it back is dropped
+             ASSERT_NE(d.BeginUndoRecord(L"new branch"), 0u);
+             ASSERT_TRUE(d.EndUndoRecord());
+         },
+         "ABCDEF", "ABCDEF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = RhinoApp().NewDocument();
+        AddObjects();
+        if (c.before) c.before(*doc);
+        std::string walked;
+        CRhinoObjectIterator it(*doc, 7, 3);
+        for (CRhinoObject* o = it.First(); o && walked.size() < 100; o = it.Next()) {
+            walked += name_of(*o);
+            c.visit(*doc, *o);
+        }
+        EXPECT_EQ(walked, c.walked);
+        CRhinoObjectIterator again(*doc, 7, 3);
+        EXPECT_EQ(Walk(again), c.afterwards);
+    }
 }
 
 TEST_F(DocTest, ObjectReferencesAnswerByKind) {
