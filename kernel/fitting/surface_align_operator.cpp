@@ -382,14 +382,13 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
     return true;
 }
 
-// The aligned surface is measured along each constrained edge against its target, at stations
-// between the samples as well as on them: the row fits meet their targets at the samples, and
-// between them only as far as the rows can follow the target. Per station the gap, the angle of the
+// The aligned surface is measured along each constrained edge against its target, at its ends and
+// half way between the samples (between the knots): the row fits meet their targets at the
+// samples, and between them only as far as the rows can follow the target. Per station the gap, the angle of the
 // tangent planes and, order by order, what is left of the cross curve's k-th derivative off the
 // target surface once the lower ones lie on it (the part no curve on the target with the same lower
 // derivatives has), divided by the cross speed to the k-th, relative to the size of the same normal
 // part along the edge, and at least one over the edge's length to the k - 1.
-constexpr int kStationsPerSample = 3;
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
 
@@ -439,59 +438,82 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
                      const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance) {
     const int n = samples.GetCount();
     if (n < 2 || (strip && params.GetCount() != n)) return true;
+    // Strip parameters that follow the samples linearly hold between them too; others are found
+    // again as foot points near the mapped value.
+    bool linear = true;
+    if (strip) {
+        const double scale = (params[n - 1] - params[0]) / (samples[n - 1] - samples[0]);
+        const double snap = std::fabs(params[n - 1] - params[0]) * KAM_ZERO_TOLERANCE;
+        for (int j = 0; j < n && linear; ++j)
+            linear = IsUsable(params[j]) && IsUsable(samples[j]) &&
+                     std::fabs(params[0] + (samples[j] - samples[0]) * scale - params[j]) <= snap;
+    }
     double level[kMaxContinuity + 1] = {0, 0, 0, 0, 0}, defect[kMaxContinuity + 1] = {0, 0, 0, 0, 0};
     double length = 0.0;
     KAM_Point3d previous;
-    for (int j = 0; j < n; ++j)
-        for (int q = 0; q < (j + 1 < n ? kStationsPerSample : 1); ++q) {
-            const double f = double(q) / kStationsPerSample;
-            if (!IsUsable(samples[j]) || (j + 1 < n && !IsUsable(samples[j + 1]))) continue;
-            const double t = j + 1 < n ? samples[j] + f * (samples[j + 1] - samples[j]) : samples[j];
-            if (!s.Domain(edge % 2).Includes(t)) continue;
-            KAM_SurfaceDerivatives own;
-            const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
-            if (cur.order < order) return false;
-            if (j > 0 || q > 0) length += Distance3d(previous, own.point);
-            previous = own.point;
-            KAM_SurfaceDerivatives target;
-            if (plane) {
-                if (std::fabs(plane->DistanceTo(own.point)) > tolerance) return false;
-                if (order < 1) continue;
-                target = MirrorRecord(own, *plane);
+    bool first = true;
+    // The two ends and the middles between the samples, where the fits are farthest from them.
+    for (int j = 0; j <= n; ++j) {
+        const int a = j == 0 ? 0 : j == n ? n - 1 : j - 1, b = j == 0 ? 0 : j == n ? n - 1 : j;
+        if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
+        const double t = 0.5 * (samples[a] + samples[b]);
+        if (!s.Domain(edge % 2).Includes(t)) continue;
+        KAM_SurfaceDerivatives own;
+        const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
+        if (cur.order < order) return false;
+        if (!first) length += Distance3d(previous, own.point);
+        previous = own.point;
+        first = false;
+        KAM_SurfaceDerivatives target;
+        if (plane) {
+            if (std::fabs(plane->DistanceTo(own.point)) > tolerance) return false;
+            if (order < 1) continue;
+            target = MirrorRecord(own, *plane);
+        } else {
+            if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
+            double at = 0.5 * (params[a] + params[b]), gap = KAM_UNSET_VALUE;
+            const int side = j == 0 ? (params[n - 1] >= params[0] ? 1 : -1) : j == n ? (params[n - 1] >= params[0] ? -1 : 1) : 0;
+            if (linear) {
+                // The target's record holds its point: one evaluation of the strip serves both.
+                if (order >= 1) {
+                    target = strip->SurfaceDerivativesAt(at, order, side);
+                    gap = target.order >= 0 ? Distance3d(own.point, target.point) : KAM_UNSET_VALUE;
+                } else {
+                    gap = Distance3d(own.point, strip->PointAt(at, side));
+                }
             } else {
-                if (!IsUsable(params[j]) || (j + 1 < n && !IsUsable(params[j + 1]))) continue;
-                const double s0 = j + 1 < n ? params[j] + f * (params[j + 1] - params[j]) : params[j];
-                // The foot point near the mapped parameter, within the neighbouring samples.
-                const double lo = params[std::max(j - 1, 0)], hi = params[std::min(j + 2, n - 1)];
                 const KAM_Interval d = strip->Domain();
+                const double lo = params[std::max(a - 1, 0)], hi = params[std::min(b + 1, n - 1)];
                 KAM_Interval window(std::max(std::min(lo, hi), d.Min()), std::min(std::max(lo, hi), d.Max()));
                 KAM_Point3d foot;
-                double at = KAM_UNSET_VALUE, gap = KAM_UNSET_VALUE;
-                RefineClosestPointOnCurve(own.point, *strip, s0, window, foot, &at, &gap, nullptr);
-                if (!IsUsable(gap) || gap > tolerance) return false;
-                if (order < 1) continue;
-                target = strip->SurfaceDerivativesAt(at, order, 0);
-                if (target.order < order || !target.IsRegular()) continue;
+                const double seed = at;
+                RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
             }
-            own.ComputeNormal();
-            target.ComputeNormal();
-            if (!own.normal.IsSet() || !target.normal.IsSet()) return false;
-            const double angle = AngleBetween3d(own.normal, target.normal);
-            if (!(std::min(angle, KAM_PI - angle) <= tolerance)) return false;
-            const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
-            if (on.order < order) return false;
-            const double speed = cur.d1.Length();
-            if (!(speed > 0.0)) return false;
-            const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
-            const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
-            double power = speed;
-            for (int m = 2; m <= order; ++m) {
-                power *= speed;
-                if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
-                level[m] = std::max(level[m], std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
-                defect[m] = std::max(defect[m], (ownD[m] - onD[m]).Length() / power);
-            }
+            if (!IsUsable(gap) || gap > tolerance) return false;
+            if (order < 1) continue;
+            if (!linear) target = strip->SurfaceDerivativesAt(at, order, side);
+            if (target.order < order || !target.IsRegular()) continue;
         }
+        own.ComputeNormal();
+        target.ComputeNormal();
+        if (!own.normal.IsSet() || !target.normal.IsSet()) return false;
+        const double angle = AngleBetween3d(own.normal, target.normal);
+        if (!(std::min(angle, KAM_PI - angle) <= tolerance)) return false;
+        if (order < 2) continue;
+        const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
+        if (on.order < order) return false;
+        const double speed = cur.d1.Length();
+        if (!(speed > 0.0)) return false;
+        const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
+        const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
+        double power = speed;
+        for (int m = 2; m <= order; ++m) {
+            power *= speed;
+            if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
+            level[m] = std::max(level[m], std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
+            defect[m] = std::max(defect[m], (ownD[m] - onD[m]).Length() / power);
+        }
+    }
     double floor = 1.0;
     for (int m = 2; m <= order; ++m) {
         floor = length > 0.0 ? floor / length : floor;
