@@ -778,6 +778,76 @@ KAM_ObjectArray<KAM_Point3d> Row(const KAM_Surface& s, int e, int k) {
     return row;
 }
 
+// A symmetry plane at a rational edge: the surface meets its mirror image to the order asked. The
+// named net (biquadratic, row 0 on y = 0, row-1 weights 1, 2, 0.5 along the edge) had its cross
+// vectors at the control points normal to the plane, yet the cross derivative between them left it
+// (0.05 rad against the mirror image): the weights across did not keep one ratio along the edge.
+// A degree 2 across cannot carry order 3: that is answered false. The seeded cases vary the weights
+// along and across, with one to four spans, degrees 3 to 5, every edge and orders 0 to 4 (order 4
+// follows from order 3 for a mirror image).
+TEST(SurfaceAlignOperator, PlaneEdgeOfARationalSurfaceMeetsItsMirrorImage) {
+    const double rowOneWeights[3] = {1.0, 2.0, 0.5};
+    const KAM_NurbsSurface_ptr named = MakeSurface(
+        2, 2, ClampedKnots(2, 1), ClampedKnots(2, 1),
+        [](int i, int j) {
+            const KAM_Point3d rows[3] = {{double(i), 0.0, 0.2 * i * i},
+                                         {i + 0.1, 0.5, 0.2 + 0.1 * i},
+                                         {double(i), 1.0, 0.1 * i - 0.1}};
+            return rows[j];
+        },
+        [&](int i, int j) { return j == 1 ? rowOneWeights[i] : 1.0; });
+    KAM_Plane symmetry;
+    ASSERT_TRUE(symmetry.CreateFromNormal(KAM_Point3d(0, 0, 0), KAM_Point3d(0, -1, 0)));
+    for (int order = 0; order <= 4; ++order) {
+        SCOPED_TRACE(testing::Message() << "named net, order " << order);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(named);
+        op.SetTargetPlane(0, symmetry);
+        op.Continuity[0] = order;
+        const bool ok = op.Align();
+        EXPECT_EQ(ok, order <= 2);
+        if (!ok) {
+            EXPECT_FALSE(op.ResultSurface());
+            continue;
+        }
+        Aligned a;
+        a.plane = symmetry;
+        Tolerances tol;
+        tol.angle = 1e-12;
+        tol.curvature = 1e-9;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), 0, a, Target::kPlane), order, Target::kStrip, tol);
+    }
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 60; ++n) {
+        const int edge = n % 4, order = (n / 4) % 5, degree = 3 + int(3 * unit(rng)) % 3,
+                  spans = 1 + int(4 * unit(rng)) % 4;
+        Disturbance d;
+        d.z = 0.05 * unit(rng);
+        d.xy = 0.02 * unit(rng);
+        d.phase = 6.28 * unit(rng);
+        SCOPED_TRACE(testing::Message() << "case " << n << " edge " << edge << " order " << order << " degree "
+                                        << degree << " spans " << spans);
+        KAM_NurbsSurface_ptr input = StartingPatch(d, edge, false, true, degree, spans);
+        for (int i = 0; i < input->Count(0); ++i)
+            for (int j = 0; j < input->Count(1); ++j) {
+                ASSERT_TRUE(input->SetWeight(i, j, 0.6 + unit(rng)));
+            }
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        Aligned a;
+        a.plane = SidePlane(edge);
+        op.SetTargetPlane(edge, a.plane);
+        op.Continuity[edge] = order;
+        ASSERT_TRUE(op.Align());
+        Tolerances tol;
+        tol.gap = 1e-12;
+        tol.angle = 1e-10;
+        tol.curvature = tol.third = tol.fourth = 1e-8;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kPlane), order, Target::kStrip, tol);
+    }
+}
+
 // At order 1 against a plane the second row lies on the plane's normal lines through the boundary
 // points, on the side of the surface, or on the other side with the cross direction flipped.
 TEST(SurfaceAlignOperator, PlaneAtOrderOneSetsSecondRowOnNormals) {
