@@ -472,25 +472,36 @@ TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
         const bool rational = unit(rng) < 0.5, onEdge = unit(rng) < 0.5;
         const int degree = 3 + int(3 * unit(rng)) % 3, spans = 1 + int(4 * unit(rng)) % 4;
         const int transfer = target == Target::kPlane ? 0 : (unit(rng) < 0.5 ? 4 : 0);
+        // A target the edge's knots carry (the neighbour of the surface's own degree and spans), or
+        // one of degree 5 on three spans; no slide along the edge at the ends, or a slide kept.
+        const bool carried = unit(rng) < 0.5, noSlide = unit(rng) < 0.5, adapt = unit(rng) < 0.3;
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(target) << " edge " << edge << " order "
                                         << order << " degree " << degree << " spans " << spans
                                         << (rational ? " rational" : "") << (onEdge ? " on the edge" : "")
-                                        << " transfer " << transfer << " size " << size);
+                                        << " transfer " << transfer << " size " << size << (carried ? " carried" : "")
+                                        << (noSlide ? " no slide" : "") << (adapt ? " adapt" : ""));
         Aligned a;
         a.input = StartingPatch(d, edge, onEdge, rational, degree, spans);
         KAM_SurfaceAlignOperator op;
         op.Surface = KAM_Surface_ptr(a.input);
         op.Continuity[edge] = order;
         op.TransferOrder[edge] = transfer;
+        op.Adapt[edge] = adapt;
+        if (noSlide) op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = order;
         if (target == Target::kPlane) {
             a.plane = SidePlane(edge);
             op.SetTargetPlane(edge, a.plane);
         } else {
-            a.neighbour = NeighbourPatch(edge, target == Target::kReversedStrip, kDegree, kSpans);
+            a.neighbour = NeighbourPatch(edge, target == Target::kReversedStrip, carried ? degree : kDegree,
+                                         carried ? spans : kSpans);
             op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
         }
         if (!op.Align()) {
             EXPECT_FALSE(op.ResultSurface());
+            // Planes are met exactly; so is a polynomial target the edge's knots carry, up to the
+            // orders its degree across allows.
+            EXPECT_FALSE(target == Target::kPlane && order <= degree);
+            EXPECT_FALSE(target != Target::kPlane && carried && !rational && order < degree);
             continue;
         }
         ++succeeded;
