@@ -384,11 +384,11 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 
 // The aligned surface is measured along each constrained edge against its target, at its ends and
 // half way between the samples (between the knots): the row fits meet their targets at the
-// samples, and between them only as far as the rows can follow the target. Per station the gap, the angle of the
-// tangent planes and, order by order, what is left of the cross curve's k-th derivative off the
-// target surface once the lower ones lie on it (the part no curve on the target with the same lower
-// derivatives has), divided by the cross speed to the k-th, relative to the size of the same normal
-// part along the edge, and at least one over the edge's length to the k - 1.
+// samples, and between them only as far as the rows can follow the target. Per station the gap,
+// the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
+// derivative off the target surface once the lower ones lie on it (the part no curve on the target
+// with the same lower derivatives has), divided by the cross speed to the k-th, relative to the
+// size of the same normal part along the edge, and at least one over the edge's length to the k - 1.
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
 
@@ -472,7 +472,9 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         } else {
             if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
             double at = 0.5 * (params[a] + params[b]), gap = KAM_UNSET_VALUE;
-            const int side = j == 0 ? (params[n - 1] >= params[0] ? 1 : -1) : j == n ? (params[n - 1] >= params[0] ? -1 : 1) : 0;
+            // At the ends the strip is evaluated from inside the range.
+            const int inward = params[n - 1] >= params[0] ? 1 : -1;
+            const int side = j == 0 ? inward : j == n ? -inward : 0;
             if (linear) {
                 // The target's record holds its point: one evaluation of the strip serves both.
                 if (order >= 1) {
