@@ -195,11 +195,12 @@ bool AdoptRowWeight(KAM_NurbsSurface& s, int edge, int k, double w, int rows) {
     return true;
 }
 
-// The plane rules hold at every point of the edge only when they hold at the control points with
-// weights that keep one ratio across along the edge: then each cross derivative of the surface is a
-// combination of the control-point ones with the boundary's weights. So the next `rows` rows of a
-// plane edge take that form, each its mean ratio to the boundary row; rows already in it stay.
-// (With other weights no row can make the cross derivative normal to the plane all along.)
+// Rules at the control points (the plane rules, the transfer of a target's own rows) hold at every
+// point of the edge only with row weights that keep one ratio across along the edge: then each
+// cross derivative of the surface is a combination of the control-point ones with the boundary's
+// weights, and a target whose rows keep theirs can be met exactly. So the next `rows` rows of a
+// constrained edge take that form, each its mean ratio to the boundary row; rows already in it
+// stay. (With other weights no row can make the cross derivative normal to a plane all along.)
 constexpr double kWeightRatioTolerance = 1e-12;
 
 bool ProportionalRowWeights(KAM_NurbsSurface& s, int edge, int rows) {
@@ -794,11 +795,13 @@ bool KAM_SurfaceAlignOperator::Align() {
         if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
     }
 
-    // Symmetry planes rebuild rows 1 to 3 at most (the order-4 step leaves them alone).
-    for (int i = 0; i < 4; ++i)
-        if (TargetPlanes[i] && c[i] >= 1 &&
-            !ProportionalRowWeights(*work, i, std::min(OwnedRows(*work, i, c), kMaxPlaneRows)))
-            return false;
+    // The rows the steps rebuild next to each constrained edge keep one weight ratio to its
+    // boundary row (symmetry planes rebuild rows 1 to 3 at most: the order-4 step leaves them alone).
+    for (int i = 0; i < 4; ++i) {
+        if (c[i] < 1 || own[i] || (!TargetPlanes[i] && !strips[i])) continue;
+        const int rows = OwnedRows(*work, i, c);
+        if (!ProportionalRowWeights(*work, i, TargetPlanes[i] ? std::min(rows, kMaxPlaneRows) : rows)) return false;
+    }
 
     // I. Inputs of the steps.
     KAM_Matrix<KAM_Point3d> grid;

@@ -520,6 +520,54 @@ TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
     EXPECT_GT(succeeded, 100);
 }
 
+// Named misses, each once with the fault and once without it: a result reported as success meets
+// the order asked (measured here between the knots), and a result that cannot is answered false.
+TEST(SurfaceAlignOperator, MissesOfTheOrderAskedAreAnsweredFalse) {
+    struct Row {
+        const char* name;
+        int degree, spans, order, transfer;
+        bool rational, adapt, carried;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"order 4 on a cubic across: no row for the fourth derivative", 3, 3, 4, 4, false, false, true, false},
+        {"order 4 on a quintic across", 5, 3, 4, 4, false, false, true, true},
+        {"one quartic span against a target of three quintic spans, direction mode", 4, 1, 1, 0, false, false, false,
+         false},
+        {"the same with the target's knots adapted", 4, 1, 1, 0, false, true, false, true},
+        {"weights varying along the edge against a polynomial target", 4, 3, 1, 4, true, false, true, false},
+        {"the same with the target's weights adopted", 4, 3, 1, 4, true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Disturbance d;
+        d.z = 0.04;
+        d.xy = 0.01;
+        const int edge = 0;
+        Aligned a;
+        a.input = StartingPatch(d, edge, false, row.rational, row.degree, row.spans);
+        a.neighbour = NeighbourPatch(edge, false, row.carried ? row.degree : kDegree, row.carried ? row.spans : kSpans);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(a.input);
+        op.Continuity[edge] = row.order;
+        op.TransferOrder[edge] = row.transfer;
+        op.Adapt[edge] = row.adapt;
+        // No slide along the edge at its ends: the derivatives are the target's own across it.
+        op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = row.order;
+        op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+        ASSERT_EQ(op.Align(), row.ok);
+        if (!row.ok) {
+            EXPECT_FALSE(op.ResultSurface());
+            continue;
+        }
+        Tolerances tol;
+        tol.gap = tol.angle = 2 * op.Tolerance;
+        tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kStrip, 0.0, 1.0), row.order,
+                         Target::kStrip, tol);
+    }
+}
+
 // Weights that vary along the edge: with the target's knots and weights adopted along the edge the
 // boundary row takes the target's weights and lies on the target. Both patches rational (a shared
 // rational boundary) or only the surface rational: the boundary row meets the target to 1e-6, and
