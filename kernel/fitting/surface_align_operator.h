@@ -27,10 +27,10 @@
 // that the target's curve cannot take without Adapt, and knots that cannot follow the target are
 // such misses.
 //
-// At a plane edge of a rational surface the rows the plane rules rebuild (1 to 3) first take
-// weights in one ratio to the boundary row's along the edge (each its mean ratio): only then is the
-// cross derivative between the control points normal to the plane, or in it, as the rules make it
-// at them.
+// On a rational surface the rows the steps rebuild next to a constrained edge (1 to 3 at a plane,
+// up to 4 at a strip) first take weights in one ratio to the boundary row's along the edge (each
+// its mean ratio): only then does the cross derivative between the control points follow what the
+// rules make it at them (normal to a plane, or in it), and can a target's own rows be transferred.
 //
 // With Adapt and Adopt on an edge the copy takes the union of its own knots and the target's along
 // the edge (and the target's degree when higher), refined to carry a target without NURBS form that
