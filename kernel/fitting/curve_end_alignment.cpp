@@ -156,8 +156,12 @@ bool TargetRow(int end, int k, EndRows& r, const KAM_Array<double>& weights, con
     return Finite(rows[k]);
 }
 
-// Step 3 at a plane end: the third derivative loses the part along the curvature vector that would
-// change the curvature, so that the mirrored continuation keeps it.
+// Step 3 at a plane end: the curve continues as its own mirror image to third order when, by arc
+// length, its third derivative lies along the tangent (the normal of the plane): no change of
+// curvature and no torsion. By the curve's own parameter that leaves D3 its part along D1 and sets
+// the rest to 3 (D1 . D2) K, K the curvature vector; so D3 . K = 3 (D1 . D2) |K|^2, and the part
+// along the binormal (the torsion) is gone too. The fourth order then needs nothing more: the mirror
+// image has the same second derivative of curvature and, at zero torsion, the same torsion rate.
 bool PlaneRow3(int end, EndRows& r, const KAM_Array<double>& weights, const KAM_KnotVector& knots) {
     KAM_CurveDerivatives record;
     double coefficients[4];
@@ -165,11 +169,9 @@ bool PlaneRow3(int end, EndRows& r, const KAM_Array<double>& weights, const KAM_
     if (!EndRecord(end, 3, rows, weights, knots, record, coefficients)) return false;
     KAM_Point3d d3 = record.d3;
     const KAM_Point3d K = record.CurvatureVector();
-    if (Finite(K) && !KAM_IsUnset(K.x) && K.SquaredLength() > kEpsilon) {
-        const double g = K.SquaredLength();
-        const double h = DotProduct3d(d3, K) / g - 3.0 * DotProduct3d(record.d1, record.d2);
-        d3 -= h * K;
-    }
+    const double speed2 = record.d1.SquaredLength();
+    if (Finite(K) && !KAM_IsUnset(K.x) && speed2 > kEpsilon)
+        d3 = (DotProduct3d(d3, record.d1) / speed2) * record.d1 + (3.0 * DotProduct3d(record.d1, record.d2)) * K;
     rows[3] = SolveRow(3, rows, coefficients, d3);
     return Finite(rows[3]);
 }

@@ -28,6 +28,8 @@ constexpr double kClosureTolerance = KAM_ZERO_TOLERANCE;
 constexpr double kHighDegreeSmoothing = 0.02;
 constexpr int kHighDegree = 5;
 constexpr int kMaxContinuity = 4;
+// Rows that the plane rules own next to a plane edge: orders 1 to 3.
+constexpr int kMaxPlaneRows = 3;
 
 bool AtMaximum(int edge) { return edge == 1 || edge == 2; }
 
@@ -193,6 +195,40 @@ bool AdoptRowWeight(KAM_NurbsSurface& s, int edge, int k, double w, int rows) {
     return true;
 }
 
+// Rules at the control points (the plane rules, the transfer of a target's own rows) hold at every
+// point of the edge only with row weights that keep one ratio across along the edge: then each
+// cross derivative of the surface is a combination of the control-point ones with the boundary's
+// weights, and a target whose rows keep theirs can be met exactly. So the next `rows` rows of a
+// constrained edge take that form, each its mean ratio to the boundary row; rows already in it
+// stay. (With other weights no row can make the cross derivative normal to a plane all along.)
+constexpr double kWeightRatioTolerance = 1e-12;
+
+bool ProportionalRowWeights(KAM_NurbsSurface& s, int edge, int rows) {
+    if (!s.IsRational()) return true;
+    const int cu = s.Count(0), cv = s.Count(1), m = BoundaryCount(s, edge);
+    const int di = edge == 1 ? -1 : edge == 3 ? 1 : 0, dj = edge == 0 ? 1 : edge == 2 ? -1 : 0;
+    for (int d = 1; d <= rows; ++d) {
+        double sum = 0.0, lo = 0.0, hi = 0.0;
+        for (int k = 0; k < m; ++k) {
+            int a, b;
+            BoundaryIndex(edge, k, cu, cv, a, b);
+            const double w0 = s.Weight(a, b), r = s.Weight(a + d * di, b + d * dj) / w0;
+            if (!(w0 > 0.0) || !(r > 0.0) || !std::isfinite(r)) return false;
+            sum += r;
+            lo = k == 0 ? r : std::min(lo, r);
+            hi = k == 0 ? r : std::max(hi, r);
+        }
+        if (hi - lo <= kWeightRatioTolerance * hi) continue;
+        const double ratio = sum / m;
+        for (int k = 0; k < m; ++k) {
+            int a, b;
+            BoundaryIndex(edge, k, cu, cv, a, b);
+            if (!s.SetWeight(a + d * di, b + d * dj, ratio * s.Weight(a, b))) return false;
+        }
+    }
+    return true;
+}
+
 // The strip's parameters at the two end positions: a kink (a knot of full degree multiplicity)
 // or an end of the strip within the gap distance wins over the foot point.
 KAM_Interval PositionRange(const KAM_Strip& strip, const KAM_Point3d positions[2], double gap2) {
@@ -344,6 +380,148 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
     const bool increasing = p[0] <= p[n - 1];
     p[0] = increasing ? cut.t0 : cut.t1;
     p[n - 1] = increasing ? cut.t1 : cut.t0;
+    return true;
+}
+
+// The aligned surface is measured along each constrained edge against its target, at its ends and
+// half way between the samples (between the knots): the row fits meet their targets at the
+// samples, and between them only as far as the rows can follow the target. Per station the gap,
+// the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
+// derivative off the target surface once the lower ones lie on it (the part no curve on the target
+// with the same lower derivatives has), divided by the cross speed to the k-th, relative to the
+// size of the same normal part along the edge, and at least one over the edge's length to the k - 1.
+// Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
+constexpr double kHigherOrderTolerance = 10.0;
+
+// The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
+// `own` the surface's record there.
+KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, int order, KAM_SurfaceDerivatives& own) {
+    const int along = edge % 2;
+    const KAM_Interval d = s.Domain(1 - along);
+    const double c = AtMaximum(edge) ? d.Max() : d.Min();
+    const int into = AtMaximum(edge) ? 0 : 1, sideAlong = t >= s.Domain(along).Mid() ? 0 : 1;
+    own = along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
+    KAM_CurveDerivatives cur(own.point);
+    if (own.order < order) return cur;
+    const double sign = AtMaximum(edge) ? -1.0 : 1.0;
+    double f = 1.0;
+    cur.order = order;
+    for (int m = 1; m <= order; ++m) {
+        f *= sign;
+        const KAM_Point3d p = *own.Partial(along == 0 ? 0 : m, along == 0 ? m : 0);
+        if (m == 1) cur.d1 = f * p;
+        else if (m == 2) cur.d2 = f * p;
+        else if (m == 3) cur.d3 = f * p;
+        else cur.d4 = f * p;
+    }
+    return cur;
+}
+
+// The mirror image of a surface record in the plane.
+KAM_SurfaceDerivatives MirrorRecord(const KAM_SurfaceDerivatives& own, const KAM_Plane& plane) {
+    const KAM_Point3d& n = plane.zAxis;
+    KAM_SurfaceDerivatives m(own.order);
+    m.point = own.point - (2.0 * plane.DistanceTo(own.point)) * n;
+    KAM_SurfaceDerivatives copy = own;
+    for (int k = 1; k <= own.order; ++k)
+        for (int i = 0; i <= k; ++i) {
+            const KAM_Point3d p = *copy.Partial(i, k - i);
+            *m.Partial(i, k - i) = p - (2.0 * DotProduct3d(p, n)) * n;
+        }
+    return m;
+}
+
+bool IsFinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Whether edge `edge` of the aligned surface meets its target (a strip with the parameters of the
+// samples, or a plane) to `order` within the tolerance, measured as above.
+bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
+                     const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance) {
+    const int n = samples.GetCount();
+    if (n < 2 || (strip && params.GetCount() != n)) return true;
+    // Strip parameters that follow the samples linearly hold between them too; others are found
+    // again as foot points near the mapped value.
+    bool linear = true;
+    if (strip) {
+        const double scale = (params[n - 1] - params[0]) / (samples[n - 1] - samples[0]);
+        const double snap = std::fabs(params[n - 1] - params[0]) * KAM_ZERO_TOLERANCE;
+        for (int j = 0; j < n && linear; ++j)
+            linear = IsUsable(params[j]) && IsUsable(samples[j]) &&
+                     std::fabs(params[0] + (samples[j] - samples[0]) * scale - params[j]) <= snap;
+    }
+    double level[kMaxContinuity + 1] = {0, 0, 0, 0, 0}, defect[kMaxContinuity + 1] = {0, 0, 0, 0, 0};
+    double length = 0.0;
+    KAM_Point3d previous;
+    bool first = true;
+    // The two ends and the middles between the samples, where the fits are farthest from them.
+    for (int j = 0; j <= n; ++j) {
+        const int a = j == 0 ? 0 : j == n ? n - 1 : j - 1, b = j == 0 ? 0 : j == n ? n - 1 : j;
+        if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
+        const double t = 0.5 * (samples[a] + samples[b]);
+        if (!s.Domain(edge % 2).Includes(t)) continue;
+        KAM_SurfaceDerivatives own;
+        const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
+        if (cur.order < order) return false;
+        if (!first) length += Distance3d(previous, own.point);
+        previous = own.point;
+        first = false;
+        KAM_SurfaceDerivatives target;
+        if (plane) {
+            if (std::fabs(plane->DistanceTo(own.point)) > tolerance) return false;
+            if (order < 1) continue;
+            target = MirrorRecord(own, *plane);
+        } else {
+            if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
+            double at = 0.5 * (params[a] + params[b]), gap = KAM_UNSET_VALUE;
+            // At the ends the strip is evaluated from inside the range.
+            const int inward = params[n - 1] >= params[0] ? 1 : -1;
+            const int side = j == 0 ? inward : j == n ? -inward : 0;
+            if (linear) {
+                // The target's record holds its point: one evaluation of the strip serves both.
+                if (order >= 1) {
+                    target = strip->SurfaceDerivativesAt(at, order, side);
+                    gap = target.order >= 0 ? Distance3d(own.point, target.point) : KAM_UNSET_VALUE;
+                } else {
+                    gap = Distance3d(own.point, strip->PointAt(at, side));
+                }
+            } else {
+                const KAM_Interval d = strip->Domain();
+                const double lo = params[std::max(a - 1, 0)], hi = params[std::min(b + 1, n - 1)];
+                KAM_Interval window(std::max(std::min(lo, hi), d.Min()), std::min(std::max(lo, hi), d.Max()));
+                KAM_Point3d foot;
+                const double seed = at;
+                RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
+            }
+            if (!IsUsable(gap) || gap > tolerance) return false;
+            if (order < 1) continue;
+            if (!linear) target = strip->SurfaceDerivativesAt(at, order, side);
+            if (target.order < order || !target.IsRegular()) continue;
+        }
+        own.ComputeNormal();
+        target.ComputeNormal();
+        if (!own.normal.IsSet() || !target.normal.IsSet()) return false;
+        const double angle = AngleBetween3d(own.normal, target.normal);
+        if (!(std::min(angle, KAM_PI - angle) <= tolerance)) return false;
+        if (order < 2) continue;
+        const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
+        if (on.order < order) return false;
+        const double speed = cur.d1.Length();
+        if (!(speed > 0.0)) return false;
+        const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
+        const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
+        double power = speed;
+        for (int m = 2; m <= order; ++m) {
+            power *= speed;
+            if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
+            level[m] = std::max(level[m], std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
+            defect[m] = std::max(defect[m], (ownD[m] - onD[m]).Length() / power);
+        }
+    }
+    double floor = 1.0;
+    for (int m = 2; m <= order; ++m) {
+        floor = length > 0.0 ? floor / length : floor;
+        if (!(defect[m] <= kHigherOrderTolerance * tolerance * std::max(level[m], floor))) return false;
+    }
     return true;
 }
 
@@ -617,6 +795,14 @@ bool KAM_SurfaceAlignOperator::Align() {
         if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
     }
 
+    // The rows the steps rebuild next to each constrained edge keep one weight ratio to its
+    // boundary row (symmetry planes rebuild rows 1 to 3 at most: the order-4 step leaves them alone).
+    for (int i = 0; i < 4; ++i) {
+        if (c[i] < 1 || own[i] || (!TargetPlanes[i] && !strips[i])) continue;
+        const int rows = OwnedRows(*work, i, c);
+        if (!ProportionalRowWeights(*work, i, TargetPlanes[i] ? std::min(rows, kMaxPlaneRows) : rows)) return false;
+    }
+
     // I. Inputs of the steps.
     KAM_Matrix<KAM_Point3d> grid;
     KAM_Matrix<double> weights;
@@ -670,6 +856,13 @@ bool KAM_SurfaceAlignOperator::Align() {
                 return false;
         }
     if (!work->SetCVs(grid)) return false;
+    // A result that misses what was asked along an edge is no alignment.
+    for (int i = 0; i < 4; ++i) {
+        if (c[i] < 0 || own[i] || (!TargetPlanes[i] && !strips[i])) continue;
+        if (!EdgeMeetsTarget(*work, i, c[i], TargetPlanes[i] ? nullptr : strips[i].operator->(), TargetPlanes[i],
+                             S[i % 2], P[i], Tolerance))
+            return false;
+    }
     Result = KAM_Surface_ptr(work);
     return true;
 }

@@ -18,7 +18,19 @@
 // continuity asked, and builds Result from the aligned net. It answers false, with Result empty,
 // when Surface is not a NURBS surface or is invalid, a continuity lies outside -1 .. 4, the blend
 // factor is not finite, a constrained end cannot be clamped, or any step fails (a non-zero blend
-// factor on a surface not clamped at both ends of either direction is such a failure).
+// factor on a surface not clamped at both ends of either direction is such a failure). It also
+// answers false when the result misses what was asked: every constrained edge is measured against
+// its target (a plane: the surface's mirror image) at its ends and between the samples, and must
+// meet it within Tolerance in position and in the angle of the tangent planes (radians), and for
+// orders 2 to 4 in the contact of its cross curves with the target, to ten times Tolerance relative
+// to their size. Rows the degree or the control points across cannot hold, weights along the edge
+// that the target's curve cannot take without Adapt, and knots that cannot follow the target are
+// such misses.
+//
+// On a rational surface the rows the steps rebuild next to a constrained edge (1 to 3 at a plane,
+// up to 4 at a strip) first take weights in one ratio to the boundary row's along the edge (each
+// its mean ratio): only then does the cross derivative between the control points follow what the
+// rules make it at them (normal to a plane, or in it), and can a target's own rows be transferred.
 //
 // With Adapt and Adopt on an edge the copy takes the union of its own knots and the target's along
 // the edge (and the target's degree when higher), refined to carry a target without NURBS form that
@@ -66,7 +78,7 @@ public:
     bool Adopt[4] = {true, true, true, true};
     bool ArcLengthMapping[4] = {false, false, false, false};
     bool Adapt[4] = {false, false, false, false};
-    double Tolerance = 0.001;
+    double Tolerance = 0.001;  // re-approximation of targets, and what a result must meet (see above)
     bool RaiseDegree[4] = {false, false, false, false};
     bool SmoothKnots[2] = {false, false};
     bool AdaptDegree[2] = {false, false};

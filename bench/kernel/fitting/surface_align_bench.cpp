@@ -44,6 +44,10 @@ void AlignFourEdgesG2(benchmark::State& state, bool transferred) {
     for (auto _ : state) {
         KAM_SurfaceAlignOperator op;
         op.Surface = KAM_Surface_ptr(surface);
+        // The neighbours sample one graph but meet one another only in position: at the corners
+        // their tangent planes differ by up to 0.08 rad (0.012 on the finer net), which the operator is
+        // told to accept.
+        op.Tolerance = 0.1;
         for (int e = 0; e < 4; ++e) {
             op.TargetStrips[e] = strips[e];
             op.Continuity[e] = 2;

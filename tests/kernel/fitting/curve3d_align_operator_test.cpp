@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "kernel/base/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -74,18 +76,50 @@ void ExpectMeetsRecord(const KAM_Curve3d& result, int end, const KAM_CurveDeriva
     }
 }
 
-// A curve meeting its mirror image in the plane: the end lies on it, the tangent is along the
-// normal, and from order 3 on the curvature does not change there.
-void ExpectMeetsPlane(const KAM_Curve3d& result, int end, const KAM_Plane& plane, int order) {
+// The mirror image of a record in the plane, run back into the junction: the curve's continuation
+// through the plane when it is symmetric there.
+KAM_CurveDerivatives MirrorContinuation(const KAM_CurveDerivatives& own, const KAM_Plane& plane) {
+    const KAM_Point3d& n = plane.zAxis;
+    auto reflect = [&](const KAM_Point3d& v) { return v - 2 * DotProduct3d(v, n) * n; };
+    KAM_CurveDerivatives m = own;
+    m.point = own.point - 2 * plane.DistanceTo(own.point) * n;
+    m.d1 = reflect(own.d1);
+    m.d2 = reflect(own.d2);
+    m.d3 = reflect(own.d3);
+    m.d4 = reflect(own.d4);
+    m.Reverse();
+    return m;
+}
+
+// Unit-speed derivatives 1 .. 4 of the curve at its end against those of its mirror image: per
+// order, the angle of the tangents (g[1]) and the distance of the k-th derivatives relative to the
+// largest term of their conversion (g[2] .. g[4]).
+void MirrorDefects(const KAM_Curve3d& result, int end, const KAM_Plane& plane, double g[5]) {
     const KAM_CurveDerivatives own = result.DerivativesAt(EndParameter(result, end), 4, 0);
     ASSERT_EQ(own.order, 4);
-    EXPECT_LE(std::fabs(plane.DistanceTo(own.point)), 1e-12) << "on the plane";
-    if (order < 1) return;
-    const KAM_CurveDerivatives a = ArcLengthRecord(own, plane.zAxis);
-    EXPECT_LE(AngleBetween3d(a.d1, plane.zAxis), 1e-9) << "along the normal";
-    if (order >= 3) {
-        EXPECT_LE(std::fabs(DotProduct3d(a.d2, a.d3)), 1e-7 * (1 + a.d2.Length() * a.d3.Length())) << "curvature rate";
+    const KAM_CurveDerivatives a = ArcLengthRecord(own, own.d1);
+    const KAM_CurveDerivatives b = ArcLengthRecord(MirrorContinuation(own, plane), own.d1);
+    g[0] = std::fabs(plane.DistanceTo(own.point));
+    g[1] = AngleBetween3d(a.d1, b.d1);
+    const KAM_Point3d ownDerivatives[4] = {own.d1, own.d2, own.d3, own.d4};
+    const KAM_Point3d unitA[4] = {a.d1, a.d2, a.d3, a.d4}, unitB[4] = {b.d1, b.d2, b.d3, b.d4};
+    const double speed = own.d1.Length();
+    double scale = 1.0;
+    for (int k = 2; k <= 4; ++k) {
+        scale = std::max({scale, unitA[k - 1].Length(), ownDerivatives[k - 1].Length() / std::pow(speed, k)});
+        g[k] = Distance(unitA[k - 1], unitB[k - 1]) / scale;
     }
+}
+
+// A curve meeting its mirror image in the plane to the order asked: the end lies on it, and the
+// curve and the image reflected back through the junction agree by arc length up to that order
+// (from order 3 on neither curvature rate nor torsion, which the mirror image would negate).
+void ExpectMeetsPlane(const KAM_Curve3d& result, int end, const KAM_Plane& plane, int order) {
+    double g[5];
+    MirrorDefects(result, end, plane, g);
+    EXPECT_LE(g[0], 1e-12) << "on the plane";
+    const double tolerance[5] = {0, 1e-9, 1e-9, 1e-7, 1e-7};
+    for (int k = 1; k <= order; ++k) EXPECT_LE(g[k], tolerance[k]) << "G" << k << " with the mirror image";
 }
 
 bool SameControlPoints(const KAM_NurbsCurve3d& a, const KAM_NurbsCurve3d& b, double tolerance) {
@@ -299,6 +333,61 @@ TEST(Curve3dAlignOperator, PreparationFollowsContinuityAndRecords) {
         EXPECT_EQ(*op.m_targetPlanes[1], plane);
         op.SetTargetPlane(2, plane);
         EXPECT_FALSE(op.m_targetPlanes[0]);
+    }
+}
+
+// A symmetry plane at the end: the curve meets its mirror image to the order asked, 0 to 4. The
+// named curve kept its torsion at order 3 (0.037 along the binormal), so that it met its image only
+// at G2; the seeded cases add rational and uneven spans, both ends and blend factors.
+TEST(Curve3dAlignOperator, PlaneEndMeetsItsMirrorImageToTheOrderAsked) {
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i < 10; ++i) points.push_back(KAM_Point3d(i, 0.5 * std::sin(i), 0.3 * std::cos(1.3 * i)));
+    const KAM_NurbsCurve3d_ptr named = Nurbs(4, ClampedKnots(4, 6), points);
+    KAM_Plane namedPlane;
+    ASSERT_TRUE(namedPlane.CreateFromNormal(KAM_Point3d(0, 0, 0.3), KAM_Point3d(1, 0.3, 0.2)));
+    for (int order = 0; order <= 4; ++order) {
+        SCOPED_TRACE(testing::Message() << "torsion at the plane, order " << order);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = named;
+        op.m_continuity[0] = order;
+        op.SetTargetPlane(0, namedPlane);
+        ASSERT_TRUE(op.Align());
+        ExpectMeetsPlane(*op.ResultCurve(), 0, namedPlane, order);
+    }
+    std::mt19937 rng(52050);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int order = trial % 5, ends = (trial / 5) % 3;
+        const double blend = trial % 7 == 0 ? 0.5 : 0.0;
+        std::uniform_int_distribution<int> degreeDraw(std::max(3, order), 6);
+        const int degree = degreeDraw(rng);
+        const int least = std::max(degree + 1, ends == 2 ? 2 * order + 2 : order + 1);
+        std::uniform_int_distribution<int> countDraw(least, least + 5);
+        const int count = countDraw(rng);
+        const bool rational = trial % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " order " << order << " degree " << degree << " count "
+                                        << count << (rational ? " rational" : "") << " ends " << ends << " blend " << blend);
+        KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, count, rational, true, 1 + trial % 3);
+        KAM_Curve3dAlignOperator op;
+        op.m_curve = curve;
+        op.m_blendFactor = blend;
+        KAM_Plane planes[2];
+        for (int e = 0; e < 2; ++e) {
+            if (ends != 2 && ends != e) continue;
+            op.m_continuity[e] = order;
+            // Within 80 degrees of the end's tangent, as the symmetry tools attach a plane.
+            const KAM_CurveDerivatives r = curve->DerivativesAt(EndParameter(*curve, e), 1, 0);
+            KAM_Point3d normal = r.d1;
+            normal.Normalize();
+            normal += RandomPoint(rng, 0.6);
+            ASSERT_TRUE(planes[e].CreateFromNormal(r.point + RandomPoint(rng, 0.2), normal));
+            op.SetTargetPlane(e, planes[e]);
+        }
+        ASSERT_TRUE(op.Align());
+        for (int e = 0; e < 2; ++e) {
+            if (ends != 2 && ends != e) continue;
+            SCOPED_TRACE(e == 0 ? "at the start" : "at the end");
+            ExpectMeetsPlane(*op.ResultCurve(), e, planes[e], order);
+        }
     }
 }
 

@@ -205,11 +205,11 @@ struct Continuity {
 // neighbour, scaled by |c1|^m and taken relative to the level of the same quantity (for order 2
 // the difference of the normal curvatures II/I across the edge).
 Continuity Measure(const KAM_Surface& s, int edge, const std::function<Jet(double t, const Jet& own)>& neighbour,
-                   double margin = 0.0) {
+                   double margin = 0.0, double floor = 1e-3) {
     Continuity worst;
     const KAM_Interval full = s.Domain(edge % 2);
     const KAM_Interval d(full.ParameterAt(margin), full.ParameterAt(1 - margin));
-    double level[5] = {0, 0, 1e-3, 1e-3, 1e-3};
+    double level[5] = {0, 0, floor, floor, floor};
     double defect[5] = {0, 0, 0, 0, 0};
     for (int k = 0; k < kStations; ++k) {
         const double t = d.ParameterAt((k + 0.5) / kStations);
@@ -336,12 +336,14 @@ Aligned AlignOneEdge(const Case& c) {
     return out;
 }
 
-Continuity MeasureEdge(const KAM_Surface& s, int edge, const Aligned& a, Target target, double margin = 0.0) {
+Continuity MeasureEdge(const KAM_Surface& s, int edge, const Aligned& a, Target target, double margin = 0.0,
+                       double floor = 1e-3) {
     if (target == Target::kPlane)
-        return Measure(s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin);
+        return Measure(s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin, floor);
     const KAM_NurbsSurface& n = *a.neighbour;
     return Measure(
-        s, edge, [&](double, const Jet& own) { return NeighbourJet(n, OppositeSide(edge), own.D[0][0]); }, margin);
+        s, edge, [&](double, const Jet& own) { return NeighbourJet(n, OppositeSide(edge), own.D[0][0]); }, margin,
+        floor);
 }
 
 struct Tolerances {
@@ -419,6 +421,150 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
         const Aligned a = AlignOneEdge(c);
         ASSERT_TRUE(a.ok);
         ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target), c.order, c.target, Tolerances());
+    }
+}
+
+// A surface that only starts near its target: the graph patch of the unit square moved by a
+// disturbance of up to `size` (nothing at the edge when `onEdge`), of its own degree and spans, with
+// weights varying in both directions when rational. Its cross derivatives have nothing to do with
+// the target's.
+KAM_NurbsSurface_ptr StartingPatch(const Disturbance& disturbance, int edge, bool onEdge, bool rational, int degree,
+                                   int spans) {
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(SquarePatch(0, 0, degree, spans)));
+    KAM_Matrix<KAM_Point3d> net;
+    EXPECT_TRUE(s->GetCVs(net));
+    for (int i = 0; i < net.Count(); ++i) {
+        const KAM_Point3d p = net.Data()[i];
+        const double across[4] = {p.y, 1 - p.x, 1 - p.y, p.x};
+        const double fade = onEdge ? std::min(1.0, std::max(0.0, across[edge])) : 1.0;
+        net.Data()[i] += fade * disturbance.At(p.x, p.y);
+    }
+    EXPECT_TRUE(s->SetCVs(net));
+    if (rational) {
+        EXPECT_TRUE(s->SetRational(true));
+        for (int i = 0; i < s->Count(0); ++i)
+            for (int j = 0; j < s->Count(1); ++j) {
+                EXPECT_TRUE(s->SetWeight(i, j, 1.0 + 0.3 * std::sin(1.1 * i + 0.7 * j - 0.3)));
+            }
+    }
+    return s;
+}
+
+// Seeded random cases away from the exact path: starting surfaces whose cross derivatives are
+// unrelated to the target's, up to 0.05 off or starting on the edge, weights varying along the edge
+// too, one to four spans, every mode and order, strips and planes. The result is measured along the
+// whole edge, between the knots too: a result reported as success meets the order asked.
+TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int succeeded = 0;
+    for (int n = 0; n < 200; ++n) {
+        Disturbance d;
+        const double size = 0.05 * unit(rng);
+        d.z = size;
+        d.xy = 0.5 * size * unit(rng);
+        d.fx = 0.5 + 1.5 * unit(rng);
+        d.fy = 0.5 + 1.5 * unit(rng);
+        d.phase = 6.28 * unit(rng);
+        d.fxy = 0.3 + 1.2 * unit(rng);
+        const int edge = int(4 * unit(rng)) % 4, order = int(5 * unit(rng)) % 5;
+        const Target target = Target(int(3 * unit(rng)) % 3);
+        const bool rational = unit(rng) < 0.5, onEdge = unit(rng) < 0.5;
+        const int degree = 3 + int(3 * unit(rng)) % 3, spans = 1 + int(4 * unit(rng)) % 4;
+        const int transfer = target == Target::kPlane ? 0 : (unit(rng) < 0.5 ? 4 : 0);
+        // A target the edge's knots carry (the neighbour of the surface's own degree and spans), or
+        // one of degree 5 on three spans; no slide along the edge at the ends, or a slide kept.
+        const bool carried = unit(rng) < 0.5, noSlide = unit(rng) < 0.5, adapt = unit(rng) < 0.3;
+        SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(target) << " edge " << edge << " order "
+                                        << order << " degree " << degree << " spans " << spans
+                                        << (rational ? " rational" : "") << (onEdge ? " on the edge" : "")
+                                        << " transfer " << transfer << " size " << size << (carried ? " carried" : "")
+                                        << (noSlide ? " no slide" : "") << (adapt ? " adapt" : ""));
+        Aligned a;
+        a.input = StartingPatch(d, edge, onEdge, rational, degree, spans);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(a.input);
+        op.Continuity[edge] = order;
+        op.TransferOrder[edge] = transfer;
+        op.Adapt[edge] = adapt;
+        if (noSlide) op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = order;
+        if (target == Target::kPlane) {
+            a.plane = SidePlane(edge);
+            op.SetTargetPlane(edge, a.plane);
+        } else {
+            a.neighbour = NeighbourPatch(edge, target == Target::kReversedStrip, carried ? degree : kDegree,
+                                         carried ? spans : kSpans);
+            op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+        }
+        if (!op.Align()) {
+            EXPECT_FALSE(op.ResultSurface());
+            // Planes are met exactly; so is a polynomial target the edge's knots carry, up to the
+            // orders its degree across allows.
+            EXPECT_FALSE(target == Target::kPlane && order <= degree);
+            EXPECT_FALSE(target != Target::kPlane && carried && !rational && order < degree);
+            continue;
+        }
+        ++succeeded;
+        a.result = op.ResultSurface();
+        ASSERT_TRUE(a.result);
+        // The operator's tolerance: gap and tangent angle within it, the higher orders within ten
+        // times it relative to their size (at least one over the edge's length, about 1 here); twice
+        // that for the other stations and the independent measure.
+        const Continuity m = MeasureEdge(*a.result, edge, a, target, 0.0, 1.0);
+        Tolerances tol;
+        tol.gap = tol.angle = 2 * op.Tolerance;
+        tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
+        ExpectContinuity(m, order, Target::kStrip, tol);
+    }
+    // Every planar case and order, and every position, is in reach; so must some of the rest be.
+    EXPECT_GT(succeeded, 100);
+}
+
+// Named misses, each once with the fault and once without it: a result reported as success meets
+// the order asked (measured here between the knots), and a result that cannot is answered false.
+TEST(SurfaceAlignOperator, MissesOfTheOrderAskedAreAnsweredFalse) {
+    struct Row {
+        const char* name;
+        int degree, spans, order, transfer;
+        bool rational, adapt, carried;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"order 4 on a cubic across: no row for the fourth derivative", 3, 3, 4, 4, false, false, true, false},
+        {"order 4 on a quintic across", 5, 3, 4, 4, false, false, true, true},
+        {"one quartic span against a target of three quintic spans, direction mode", 4, 1, 1, 0, false, false, false,
+         false},
+        {"the same with the target's knots adapted", 4, 1, 1, 0, false, true, false, true},
+        {"weights varying along the edge against a polynomial target", 4, 3, 1, 4, true, false, true, false},
+        {"the same with the target's weights adopted", 4, 3, 1, 4, true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Disturbance d;
+        d.z = 0.04;
+        d.xy = 0.01;
+        const int edge = 0;
+        Aligned a;
+        a.input = StartingPatch(d, edge, false, row.rational, row.degree, row.spans);
+        a.neighbour = NeighbourPatch(edge, false, row.carried ? row.degree : kDegree, row.carried ? row.spans : kSpans);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(a.input);
+        op.Continuity[edge] = row.order;
+        op.TransferOrder[edge] = row.transfer;
+        op.Adapt[edge] = row.adapt;
+        // No slide along the edge at its ends: the derivatives are the target's own across it.
+        op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = row.order;
+        op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+        ASSERT_EQ(op.Align(), row.ok);
+        if (!row.ok) {
+            EXPECT_FALSE(op.ResultSurface());
+            continue;
+        }
+        Tolerances tol;
+        tol.gap = tol.angle = 2 * op.Tolerance;
+        tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kStrip, 0.0, 1.0), row.order,
+                         Target::kStrip, tol);
     }
 }
 
@@ -511,6 +657,8 @@ TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
                     op.ArcLengthMapping[edge] = mapping == Mapping::kArcLength;
                     if (mapping == Mapping::kFarTarget) op.FootPointTolerance = 1e-9;
                     if (mapping == Mapping::kBlendedEnds) op.EndBlendSamples = 2;
+                    // Fits of a reparameterized target: the operator is told what they reach.
+                    op.Tolerance = row.angle;
                     op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
                     ASSERT_TRUE(op.Align());
                     a.result = op.ResultSurface();
@@ -602,6 +750,8 @@ TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
             op.EndContinuity[edge][0] = op.EndContinuity[edge][1] = 1;
             op.ScaleFactors[0][edge][0] = scaled ? 1.0 : 0.0;
             op.ScaleFactors[0][edge][1] = 1.0;
+            // With both ends scaled the cross derivative is fitted: tangency to some 1.1e-3 rad.
+            op.Tolerance = 2e-3;
             op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
             ASSERT_TRUE(op.Align());
             a.result = op.ResultSurface();
@@ -610,7 +760,8 @@ TEST(SurfaceAlignOperator, RaiseDegreeAddsOneAlongAnAdoptedEdgeWithScaledEnds) {
             EXPECT_EQ(r->Degree(edge % 2), a.input->Degree(edge % 2) + (scaled ? 1 : 0));
             EXPECT_EQ(r->Degree(1 - edge % 2), a.input->Degree(1 - edge % 2));
             Tolerances tol;
-            ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 0, Target::kStrip, tol);
+            tol.angle = op.Tolerance;
+            ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), 1, Target::kStrip, tol);
         }
 }
 
@@ -639,6 +790,8 @@ TEST(SurfaceAlignOperator, FourEdgesAtOnceMeetTheirNeighbours) {
                 op.Continuity[e] = order;
                 op.TransferOrder[e] = transfer;
             }
+            // The operator is told the corners' reach in direction mode.
+            if (transfer == 0) op.Tolerance = 5e-3;
             ASSERT_TRUE(op.Align());
             for (int e = 0; e < 4; ++e) {
                 SCOPED_TRACE(testing::Message() << "edge " << e);
@@ -664,6 +817,10 @@ TEST(SurfaceAlignOperator, SharedCornerIsTheMeanOfBothTargets) {
     op.TargetStrips[0] = SideStrip(below, 0);
     op.TargetStrips[1] = SideStrip(right, 1);
     op.Continuity[0] = op.Continuity[1] = 0;
+    // The targets are 0.01 apart at the corner: neither edge meets its own there within 0.001.
+    EXPECT_FALSE(op.Align());
+    EXPECT_FALSE(op.ResultSurface());
+    op.Tolerance = 0.01;
     ASSERT_TRUE(op.Align());
     const KAM_Point3d corner = op.ResultSurface()->PointAt(kSpans, 0, 0, 0);
     const KAM_Point3d a = below->PointAt(below->Domain(0).t1, below->Domain(1).t1, 0, 0);
@@ -678,6 +835,76 @@ KAM_ObjectArray<KAM_Point3d> Row(const KAM_Surface& s, int e, int k) {
     KAM_ObjectArray<KAM_Point3d> row;
     EXPECT_TRUE(GetEdgeControlRow(e, k, net, row));
     return row;
+}
+
+// A symmetry plane at a rational edge: the surface meets its mirror image to the order asked. The
+// named net (biquadratic, row 0 on y = 0, row-1 weights 1, 2, 0.5 along the edge) had its cross
+// vectors at the control points normal to the plane, yet the cross derivative between them left it
+// (0.05 rad against the mirror image): the weights across did not keep one ratio along the edge.
+// A degree 2 across cannot carry order 3: that is answered false. The seeded cases vary the weights
+// along and across, with one to four spans, degrees 3 to 5, every edge and orders 0 to 4 (order 4
+// follows from order 3 for a mirror image).
+TEST(SurfaceAlignOperator, PlaneEdgeOfARationalSurfaceMeetsItsMirrorImage) {
+    const double rowOneWeights[3] = {1.0, 2.0, 0.5};
+    const KAM_NurbsSurface_ptr named = MakeSurface(
+        2, 2, ClampedKnots(2, 1), ClampedKnots(2, 1),
+        [](int i, int j) {
+            const KAM_Point3d rows[3] = {{double(i), 0.0, 0.2 * i * i},
+                                         {i + 0.1, 0.5, 0.2 + 0.1 * i},
+                                         {double(i), 1.0, 0.1 * i - 0.1}};
+            return rows[j];
+        },
+        [&](int i, int j) { return j == 1 ? rowOneWeights[i] : 1.0; });
+    KAM_Plane symmetry;
+    ASSERT_TRUE(symmetry.CreateFromNormal(KAM_Point3d(0, 0, 0), KAM_Point3d(0, -1, 0)));
+    for (int order = 0; order <= 4; ++order) {
+        SCOPED_TRACE(testing::Message() << "named net, order " << order);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(named);
+        op.SetTargetPlane(0, symmetry);
+        op.Continuity[0] = order;
+        const bool ok = op.Align();
+        EXPECT_EQ(ok, order <= 2);
+        if (!ok) {
+            EXPECT_FALSE(op.ResultSurface());
+            continue;
+        }
+        Aligned a;
+        a.plane = symmetry;
+        Tolerances tol;
+        tol.angle = 1e-12;
+        tol.curvature = 1e-9;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), 0, a, Target::kPlane), order, Target::kStrip, tol);
+    }
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 60; ++n) {
+        const int edge = n % 4, order = (n / 4) % 5, degree = 3 + int(3 * unit(rng)) % 3,
+                  spans = 1 + int(4 * unit(rng)) % 4;
+        Disturbance d;
+        d.z = 0.05 * unit(rng);
+        d.xy = 0.02 * unit(rng);
+        d.phase = 6.28 * unit(rng);
+        SCOPED_TRACE(testing::Message() << "case " << n << " edge " << edge << " order " << order << " degree "
+                                        << degree << " spans " << spans);
+        KAM_NurbsSurface_ptr input = StartingPatch(d, edge, false, true, degree, spans);
+        for (int i = 0; i < input->Count(0); ++i)
+            for (int j = 0; j < input->Count(1); ++j) {
+                ASSERT_TRUE(input->SetWeight(i, j, 0.6 + unit(rng)));
+            }
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        Aligned a;
+        a.plane = SidePlane(edge);
+        op.SetTargetPlane(edge, a.plane);
+        op.Continuity[edge] = order;
+        ASSERT_TRUE(op.Align());
+        Tolerances tol;
+        tol.gap = 1e-12;
+        tol.angle = 1e-10;
+        tol.curvature = tol.third = tol.fourth = 1e-8;
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kPlane), order, Target::kStrip, tol);
+    }
 }
 
 // At order 1 against a plane the second row lies on the plane's normal lines through the boundary
@@ -1007,15 +1234,18 @@ double DistanceToCurve(const KAM_Curve3d& curve, const KAM_Point3d& p) {
 // A target that follows no iso line of its surface has no NURBS form: an adapted edge takes knots
 // refined by fitting the target on the merged knots until the fit meets the tolerance, so that the
 // edge then meets the target as closely. Without Adapt, or with a tolerance that the merged knots
-// already meet, the edge keeps its three spans and meets the target to what they carry (6e-7).
+// already meet, the edge keeps its three spans and meets the target to what they carry (6e-7);
+// asked for more without Adapt, it answers false.
 TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
     struct Row {
         bool adapt;
         double tolerance, gap;
-        bool refined;
+        bool refined, ok;
     };
-    const Row rows[] = {{false, 1e-9, 1e-6, false}, {true, 1e-3, 1e-6, false}, {true, 1e-7, 1e-7, true},
-                        {true, 1e-9, 2e-9, true}};
+    // Kept knots that carry the target to 6e-7 only: within 1e-5, but not within 1e-9.
+    const Row rows[] = {{false, 1e-5, 1e-6, false, true}, {false, 1e-9, 1e-6, false, false},
+                        {true, 1e-3, 1e-6, false, true},  {true, 1e-7, 1e-7, true, true},
+                        {true, 1e-9, 2e-9, true, true}};
     for (const Row& row : rows)
         for (int edge : {0, 3}) {
             SCOPED_TRACE(testing::Message() << (row.adapt ? "adapt" : "keep") << " tolerance " << row.tolerance
@@ -1043,7 +1273,8 @@ TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
             op.Adapt[edge] = row.adapt;
             op.Tolerance = row.tolerance;
             op.TargetStrips[edge] = strip;
-            ASSERT_TRUE(op.Align());
+            ASSERT_EQ(op.Align(), row.ok);
+            if (!row.ok) continue;
             const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
             ASSERT_TRUE(result);
             double gap = 0.0;
@@ -1144,7 +1375,8 @@ TEST(SurfaceAlignOperator, KeepsItsInputAndCapsTheOrderByTheStrip) {
     }
 }
 
-// A surface of three control rows across with both opposite edges at order 1 keeps its middle row.
+// A surface of three control rows across with both opposite edges at order 1 has no room for the
+// tangent rows: the alignment answers false. At order 0 it keeps its middle row.
 TEST(SurfaceAlignOperator, OppositeEdgesShareTooFewRows) {
     const std::vector<double> ku = ClampedKnots(3, 2), kv = ClampedKnots(2, 1);
     KAM_NurbsSurface_ptr input = MakeSurface(3, 2, ku, kv, [](int i, int j) {
@@ -1159,6 +1391,10 @@ TEST(SurfaceAlignOperator, OppositeEdgesShareTooFewRows) {
     op.SetTargetPlane(0, low);
     op.SetTargetPlane(2, high);
     op.Continuity[0] = op.Continuity[2] = 1;
+    // Without room for the tangent rows the planes are met in position only: no alignment at order 1.
+    EXPECT_FALSE(op.Align());
+    EXPECT_FALSE(op.ResultSurface());
+    op.Continuity[0] = op.Continuity[2] = 0;
     ASSERT_TRUE(op.Align());
     const KAM_ObjectArray<KAM_Point3d> middle = Row(*op.ResultSurface(), 0, 1), was = Row(*before, 0, 1);
     for (int i = 0; i < middle.GetCount(); ++i) EXPECT_EQ(middle[i], was[i]);
@@ -1304,7 +1540,7 @@ TEST(SurfaceAlignOperator, BlendFactorSpreadsTheChangeAndPinsFreeEdges) {
 }
 
 // Five control rows across and both opposite edges at order 2: 3 + 3 rows do not fit, so only
-// tangency is reached, unless the degree across may rise.
+// tangency is in reach and the alignment answers false, unless the degree across may rise.
 TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
     for (bool adapt : {false, true}) {
         SCOPED_TRACE(adapt ? "adapting" : "fixed");
@@ -1322,7 +1558,9 @@ TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
             op.TargetStrips[e] = SideStrip(neighbours[e], e);
             op.Continuity[e] = 2;
         }
-        ASSERT_TRUE(op.Align());
+        // Fixed, only tangency is in reach: that is no alignment at order 2.
+        ASSERT_EQ(op.Align(), adapt);
+        if (!adapt) continue;
         const KAM_NurbsSurface* result = KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
         ASSERT_TRUE(result);
         EXPECT_EQ(result->Degree(1) > 4, adapt);
