@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
@@ -80,6 +81,49 @@ inline double LargestTurnDegrees(const KAM_Surface& surface, int grid) {
                 std::atan2(hole_fixtures::Length(CrossProduct3d(n0, n)), DotProduct3d(n0, n)) * 180.0 / 3.14159265358979323846;
             worst = std::max(worst, std::isfinite(angle) ? angle : 180.0);
         }
+    return worst;
+}
+
+}  // namespace patch_seams
+
+namespace patch_seams {
+
+// Across the seams of a set of patches that meet edge to edge, in any parametrization: at stations
+// on every edge of every patch, the angle between its normal and the normal of the nearest point
+// of any other patch that touches it there (within `touch`), orientations matched by the sign at
+// the edge's middle station. Edges that touch no other patch (the hole's boundary) are skipped.
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches, int stations, double touch) {
+    double worst = 0.0;
+    const double kDeg = 180.0 / 3.14159265358979323846;
+    for (std::size_t a = 0; a < patches.size(); ++a)
+        for (int edge = 0; edge < 4; ++edge)
+            for (std::size_t b = 0; b < patches.size(); ++b) {
+                if (a == b) continue;
+                double orientation = 0.0;
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int i = 0; i < stations; ++i) {
+                        const double s = pass == 0 ? 0.5 : (i + 0.5) / stations;
+                        double u, v;
+                        EdgeParameters(*patches[a], edge, s, u, v);
+                        hole_fixtures::Partials pa, pb;
+                        if (!hole_fixtures::EvaluatePartials(*patches[a], u, v, pa)) return 180.0;
+                        const KAM_Point2d f = hole_fixtures::Project(*patches[b], pa.s);
+                        if (!hole_fixtures::EvaluatePartials(*patches[b], f.x, f.y, pb)) return 180.0;
+                        if (hole_fixtures::Length(pb.s - pa.s) > touch) {
+                            if (pass == 0) break;
+                            continue;
+                        }
+                        const KAM_Point3d na = hole_fixtures::UnitNormal(pa), nb = hole_fixtures::UnitNormal(pb);
+                        if (pass == 0) {
+                            orientation = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
+                            break;
+                        }
+                        const KAM_Point3d nbo = orientation * nb;
+                        const double angle =
+                            std::atan2(hole_fixtures::Length(CrossProduct3d(na, nbo)), DotProduct3d(na, nbo)) * kDeg;
+                        worst = std::max(worst, std::isfinite(angle) ? angle : 180.0);
+                    }
+            }
     return worst;
 }
 

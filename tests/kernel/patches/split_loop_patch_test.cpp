@@ -113,7 +113,7 @@ Boundary Measure(const Result& r, const KAM_Surface& surface) {
 // with them and comes within 0.5 degree as the degree grows. Both cross variations alike.
 TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
     for (const HoleCase& h : Holes()) {
-        const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, 60.0);
+        const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0);
         for (int c = 0; c <= 2; ++c)
             for (const bool variation : {false, true}) {
                 if (c == 0 && variation) continue;  // no cross functions to vary
@@ -132,7 +132,7 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
                 if (c == 2) {
                     EXPECT_LT(m.triangles.maxCurvatureAbsolute, 5.0);
                 } else {
-                    EXPECT_GT(m.triangles.maxCurvatureAbsolute, 8.0);
+                    EXPECT_GT(m.triangles.maxCurvatureAbsolute, 3.0);
                 }
                 if (variation) continue;
                 // The corner patch along the corner quarters, at degree 17.
@@ -154,7 +154,7 @@ TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
     for (const HoleCase& h : Holes()) {
         for (int c = 0; c <= 2; ++c) {
             SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
-            const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, 60.0), c);
+            const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0), c);
             Result r;
             ASSERT_TRUE(Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 8));
             const int n = Nurbs(r.corner).Degree(0);
@@ -185,7 +185,7 @@ TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
 // projected onto the references and takes their normal.
 TEST(SplitLoopPatches, CentreTakesGivenPositionAndNormalOrTheReference) {
     const KAM_NurbsSurface_ptr sphere = Sphere();
-    const KAM_Strip_ptr strip = DropHole(KAM_Surface_ptr(sphere), {0.5, 0.5}, 0.25, 60.0);
+    const KAM_Strip_ptr strip = DropHole(KAM_Surface_ptr(sphere), {0.5, 0.5}, 0.25, -60.0);
     Result free;
     ASSERT_TRUE(Fill(strip, free, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 7));
     const KAM_Point3d position = CV(free.corner, 0, 0) + KAM_Point3d(0.02, -0.01, 0.03);
@@ -207,7 +207,7 @@ TEST(SplitLoopPatches, CentreTakesGivenPositionAndNormalOrTheReference) {
     EXPECT_LT(AngleDegrees(projected.corner->NormalAt(0, 0, 0, 0), z), 0.1);
 }
 
-// Seeded drop-shaped holes with corners from 30 to 120 degrees in the bicubic and the torus: every
+// Seeded drop-shaped holes with convex corners from 30 to 120 degrees in the bicubic and the torus: every
 // fill succeeds, the triangles meet the strip within 0.5 degree at degree 9 and the spokes are
 // shared.
 TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
@@ -226,7 +226,7 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " radius " << a
                                           << " corner " << angle);
         const KAM_Strip_ptr strip =
-            WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, angle), order);
+            WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, -angle), order);
         Result r;
         ASSERT_TRUE(Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 9, variation));
         EXPECT_LT(Measure(r, *surfaces[which]).triangles.maxAngleDegrees, 0.5);
@@ -238,7 +238,7 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
 }
 
 TEST(SplitLoopPatches, DegreeFollowsTheRequestAndTheContinuity) {
-    const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, 60.0);
+    const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, -60.0);
     const int sd = full->GetKnotVector().Degree();
     struct Case {
         int c, request, n;
@@ -257,7 +257,7 @@ TEST(SplitLoopPatches, DegreeFollowsTheRequestAndTheContinuity) {
 
 // Bad input fails and writes nothing: the outputs keep what they held.
 TEST(SplitLoopPatches, BadInputFailsAndWritesNothing) {
-    const KAM_Strip_ptr good = DropHole(KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.6, 60.0);
+    const KAM_Strip_ptr good = DropHole(KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.6, -60.0);
     const KAM_Interval d = good->Domain();
     auto broken = [&](int order, KAM_Interval domain, bool nan) {
         KAM_Strip_ptr s = KAM_Strip_ptr::Adopt(new BrokenStrip(good, order, domain, nan));
@@ -285,6 +285,7 @@ TEST(SplitLoopPatches, BadInputFailsAndWritesNothing) {
         {"negative shape factor", good, KAM_UNSET_POINT, 0, -0.5},
         {"NaN shape factor", good, KAM_UNSET_POINT, 0, nan},
         {"degree beyond any knot vector", good, KAM_UNSET_POINT, 40, 1.0},
+        {"a reflex corner", DropHole(KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.6, 60.0), KAM_UNSET_POINT, 0, 1.0},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);

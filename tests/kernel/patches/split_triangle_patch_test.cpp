@@ -11,6 +11,7 @@
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/hole_fixtures.h"
+#include "tests/support/patch_seams.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ struct Worst {
 };
 
 // The edges on the hole boundary: the corner surface's sides 1 and 2, and of each triangle the
-// half-edges of its first piece (u = 1) and third piece (v = 1) on the strip side.
+// half-edges on the strip side: its second piece's v = 1 edge and its third piece's u = 1 edge.
 Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surface& surrounding) {
     Worst w;
-    const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {1, 1}, {3, 2}, {4, 1}, {6, 2}};
+    const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {2, 2}, {3, 1}, {5, 2}, {6, 1}};
     for (const auto& [piece, edge] : edges) {
         const SeamMeasure m = MeasureSeam(*s[piece], edge, surrounding, 50);
         w.gap = std::max(w.gap, m.maxGap);
@@ -56,9 +57,19 @@ Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surfa
     return w;
 }
 
+double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_ptr>& s, int from, int to) {
+    double best = 1e300;
+    for (int i = from; i < to; ++i) {
+        const KAM_Point2d f = Project(*s[i], p);
+        best = std::min(best, Length(s[i]->PointAt(f.x, f.y, 0, 0) - p));
+    }
+    return best;
+}
+
 // Degree 5 over quarters that each hold more than one span of the strip's cubic spline: the bounds
-// are those fits' accuracy, and the corner surface's tangent error (largest, falling only in
-// proportion to the hole's size); positional patches leave the tangent planes far off.
+// are those fits' accuracy; positional patches leave the tangent planes along the strip far off.
+// Inside, the seven surfaces meet with one tangent plane across every seam (spokes and splits)
+// and none folds.
 TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
     const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
     for (const Surrounding& s : Surroundings()) {
@@ -78,22 +89,32 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 if (continuity == 1) {
                     EXPECT_LT(w.angle, 1.0);
                 }
+                const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                             result[4], result[5], result[6]};
+                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+                for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 60.0) << i;
 
-                // The three pieces of each triangle meet at its centroid image; the centre Z is the
-                // corner surface's first corner and each triangle's corner e1 (second piece (1, 1)).
+                // The three pieces of each triangle meet at its centroid image; the centre Z, the
+                // corner surface's first corner, is a corner of a piece of each triangle.
                 const KAM_Point3d z = result[0]->PointAt(0, 0, 0, 0);
                 for (int t = 0; t < 2; ++t) {
                     const KAM_Point3d centroid = result[1 + 3 * t]->PointAt(0, 0, 0, 0);
+                    double toZ = 1e300;
                     for (int i = 0; i < 3; ++i) {
-                        EXPECT_NEAR(Length(result[1 + 3 * t + i]->PointAt(0, 0, 0, 0) - centroid), 0.0, 1e-12);
+                        const KAM_Surface& piece = *result[1 + 3 * t + i];
+                        EXPECT_NEAR(Length(piece.PointAt(0, 0, 0, 0) - centroid), 0.0, 1e-12);
+                        for (double u : {0.0, 1.0})
+                            for (double v : {0.0, 1.0}) toZ = std::min(toZ, Length(piece.PointAt(u, v, 0, 0) - z));
                     }
-                    EXPECT_NEAR(Length(result[2 + 3 * t]->PointAt(1, 1, 0, 0) - z), 0.0, 1e-10) << t;
+                    EXPECT_LT(toZ, 1e-10) << t;
                 }
-                // Spokes shared: the corner surface's side 0 (Z to J3) and side 3 (J1 to Z) pass
-                // through the midpoints of the second and first triangle's spokes there (the corners (0, 1) of
-                // their first and second pieces).
-                EXPECT_NEAR(Length(result[0]->PointAt(0.5, 0, 0, 0) - result[4]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
-                EXPECT_NEAR(Length(result[0]->PointAt(0, 0.5, 0, 0) - result[2]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
+                // Spokes shared: the corner surface's sides 0 (Z to J3) and 3 (Z to J1) lie on the
+                // second and the first triangle.
+                for (int i = 0; i <= 8; ++i) {
+                    const double t = i / 8.0;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, 4, 7), 1e-9) << t;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(0, t, 0, 0), result, 1, 4), 1e-9) << t;
+                }
             }
         }
         EXPECT_GT(angle[0], 10.0 * angle[1]) << s.name;
