@@ -37,7 +37,7 @@ constexpr double kStarReachMin = 0.15, kStarReachMax = 0.85;
 // How far the automatic degree may rise above the strip's rule for the seams to hold.
 constexpr int kAutomaticDegreeRaise = 6;
 // Step of the one-sided differences for the row tangents at the quarter points.
-constexpr double kRowStep = 1e-4;
+constexpr double kRowStep = 1e-6;
 
 bool Given(const KAM_Point3d& p) {
     return p.x != KAM_UNSET_VALUE || p.y != KAM_UNSET_VALUE || p.z != KAM_UNSET_VALUE;
@@ -60,6 +60,30 @@ KAM_Point3d Hermite(const KAM_Point3d& a, const KAM_Point3d& da, const KAM_Point
     const double r = 1.0 - s;
     const KAM_Point3d p1 = a + (1.0 / 3.0) * da, p2 = b - (1.0 / 3.0) * db;
     return (r * r * r) * a + (3.0 * r * r * s) * p1 + (3.0 * r * s * s) * p2 + (s * s * s) * b;
+}
+
+// The point of the Bezier curve of degree p whose control point i is at(i), at t.
+template <class At>
+KAM_Point3d DeCasteljau(int p, double t, At at) {
+    KAM_Point3d b[KAM_KnotVector::kMaxDegree + 1];
+    for (int i = 0; i <= p; ++i) b[i] = at(i);
+    for (int r = 1; r <= p; ++r)
+        for (int i = 0; i + r <= p; ++i) b[i] = (1.0 - t) * b[i] + t * b[i + 1];
+    return b[0];
+}
+
+// Su x Sv of the single-span Bezier patch of degree p with net n on an edge at t: 0 at v = 0, 1 at
+// u = 1, 2 at v = 1, 3 at u = 0, t running along u on edges 0 and 2 and along v on 1 and 3. Only the
+// two rows next to the edge take part.
+KAM_Point3d EdgeNormal(const KAM_Matrix<KAM_Point3d>& n, int p, int edge, double t) {
+    const bool alongU = edge == 0 || edge == 2;
+    const int e = edge == 0 || edge == 3 ? 0 : p, inner = e == 0 ? 1 : p - 1;
+    auto on = [&](int i, int line) { return alongU ? n(i, line) : n(line, i); };
+    const KAM_Point3d along = DeCasteljau(p - 1, t, [&](int i) { return double(p) * (on(i + 1, e) - on(i, e)); });
+    const KAM_Point3d edgePoint = DeCasteljau(p, t, [&](int i) { return on(i, e); });
+    const KAM_Point3d next = DeCasteljau(p, t, [&](int i) { return on(i, inner); });
+    const KAM_Point3d across = (e == 0 ? double(p) : -double(p)) * (next - edgePoint);
+    return alongU ? CrossProduct3d(along, across) : CrossProduct3d(across, along);
 }
 
 KAM_Point3d UnitOrZero(const KAM_Point3d& v) {
@@ -226,16 +250,14 @@ bool BoundaryRows(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars
         }
         // The rows' tangents at the quarter points, from inside the quarter: the fits take them
         // exactly, so neighbouring sides' rows continue each other there.
-        KAM_Point3d near[2][3], far[2][3];
+        KAM_Point3d near[2][3];
         BoundarySamples(strip, s, stars, k, kRowStep, near[0]);
-        BoundarySamples(strip, s, stars, k, 2.0 * kRowStep, far[0]);
         BoundarySamples(strip, s, stars, k, 1.0 - kRowStep, near[1]);
-        BoundarySamples(strip, s, stars, k, 1.0 - 2.0 * kRowStep, far[1]);
         for (int j = 0; j <= c; ++j) {
             const KAM_Point3d& a = (*samples[j])[0];
             const KAM_Point3d& b = (*samples[j])[ns - 1];
-            (*ends)[0] = (0.5 / kRowStep) * (4.0 * near[0][j] - 3.0 * a - far[0][j]);
-            (*ends)[1] = (0.5 / kRowStep) * (3.0 * b - 4.0 * near[1][j] + far[1][j]);
+            (*ends)[0] = (1.0 / kRowStep) * (near[0][j] - a);
+            (*ends)[1] = (1.0 / kRowStep) * (b - near[1][j]);
             fitted->SetCount(p + 1);
             if (!SolveCurveFit(3, samples[j], s.sigma, ends, endParameters, s.knots, -1, nullptr, fitted, s.bending, 0.0,
                                0.0, 10.0, 1.0, 1.0, 0.1))
@@ -408,6 +430,12 @@ bool BuildPatches(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars
 }
 
 double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Surface_ptr out[5]) {
+    const int p = s.p;
+    Net nets[5];
+    for (int k = 0; k < 5; ++k) {
+        const KAM_NurbsSurface_ptr surface(out[k]);
+        if (!surface || surface->Degree(0) != p || surface->Degree(1) != p || !surface->GetCVs(nets[k])) return KAM_PI;
+    }
     double worst = 0.0;
     auto angle = [&](const KAM_Point3d& a, const KAM_Point3d& b, bool signless) {
         double d = DotProduct3d(a, b);
@@ -416,29 +444,27 @@ double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Su
         worst = std::max(worst, std::isfinite(value) ? value : KAM_PI);
     };
     // Stations between the ends, and the ends; the seams' own middles fix the orientations.
-    const int stations = 4 * s.p + 5;
+    const int stations = 2 * p + 3;
     for (int k = 0; k < 4; ++k) {
-        const KAM_Surface& side = *out[k];
-        const KAM_Surface& prev = *out[(k + 3) % 4];
-        const KAM_Surface& centre = *out[4];
-        const double sideSign = DotProduct3d(side.NormalAt(0.5, 0, 0, 0), prev.NormalAt(0.5, 1, 0, 0)) < 0 ? -1.0 : 1.0;
-        auto centreAt = [&](double t, double& u, double& v) {
-            u = k == 0 ? t : k == 1 ? 1.0 : k == 2 ? 1.0 - t : 0.0;
-            v = k == 0 ? 0.0 : k == 1 ? t : k == 2 ? 1.0 : 1.0 - t;
-        };
-        double cu, cv;
-        centreAt(0.5, cu, cv);
-        const double centreSign = DotProduct3d(side.NormalAt(0, 0.5, 0, 0), centre.NormalAt(cu, cv, 0, 0)) < 0 ? -1.0 : 1.0;
+        const Net &side = nets[k], &prev = nets[(k + 3) % 4], &centre = nets[4];
+        const int centreEdge = k;
+        const bool reversed = k >= 2;
+        const double sideSign = DotProduct3d(EdgeNormal(side, p, 0, 0.5), EdgeNormal(prev, p, 2, 0.5)) < 0 ? -1.0 : 1.0;
+        const double centreSign =
+            DotProduct3d(EdgeNormal(side, p, 3, 0.5), EdgeNormal(centre, p, centreEdge, 0.5)) < 0 ? -1.0 : 1.0;
         for (int i = 0; i < stations; ++i) {
             const double t = double(i) / (stations - 1);
-            angle(side.NormalAt(t, 0, 0, 0), sideSign * prev.NormalAt(t, 1, 0, 0), false);
-            centreAt(t, cu, cv);
-            angle(side.NormalAt(0, t, 0, 0), centreSign * centre.NormalAt(cu, cv, 0, 0), false);
-            if (s.c >= 1) {
-                const KAM_SurfaceDerivatives sd =
-                    strip.SurfaceDerivatives(KAM_Interval(s.q[k], s.q[k + 1]).ParameterAt(t), 1, 0);
-                angle(side.NormalAt(1, t, 0, 0), CrossProduct3d(sd.su, sd.sv), true);
-            }
+            angle(EdgeNormal(side, p, 0, t), sideSign * EdgeNormal(prev, p, 2, t), false);
+            angle(EdgeNormal(side, p, 3, t), centreSign * EdgeNormal(centre, p, centreEdge, reversed ? 1.0 - t : t), false);
+        }
+        // Against the strip's tangent plane midway between the rows' samples (the fits meet the
+        // strip at the samples, and their tangents at the quarter points, exactly).
+        if (s.c < 1) continue;
+        const KAM_Interval quarter(s.q[k], s.q[k + 1]);
+        for (int i = 0; i + 1 < s.sigma.GetCount(); ++i) {
+            const double t = 0.5 * (s.sigma[i] + s.sigma[i + 1]);
+            const KAM_SurfaceDerivatives sd = strip.SurfaceDerivativesAt(quarter.ParameterAt(t), 1, 0);
+            angle(EdgeNormal(side, p, 1, t), CrossProduct3d(sd.su, sd.sv), true);
         }
     }
     return worst;

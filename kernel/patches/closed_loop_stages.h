@@ -87,8 +87,8 @@ void CornerTwists(const LoopSetUp& s, const Stars& stars, KAM_Matrix<KAM_Point3d
 [[nodiscard]] bool BuildPatches(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars, KAM_Surface_ptr out[5]);
 
 // The largest angle (radians) between normals across the seams between sides, between each side and
-// the centre and, for c >= 1, between each side and the strip's tangent plane, at 4p + 5 stations
-// per seam.
+// the centre at 2p + 3 stations per seam and, for c >= 1, between each side and the strip's tangent
+// plane midway between the boundary rows' samples.
 double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Surface_ptr out[5]);
 
 }  // namespace closed_loop

@@ -21,7 +21,7 @@ namespace {
 constexpr double kNormalTolerance = 1.490116119385e-8;
 constexpr double kParallelAngle = 0.001745329252;
 // Step of the one-sided differences for the rows' end tangents.
-constexpr double kRowStep = 1e-4;
+constexpr double kRowStep = 1e-6;
 
 using Vec = KAM_Point2d;
 using Row = KAM_ArrayHolder<KAM_Point3d>;
@@ -305,19 +305,21 @@ bool BoundaryRows(const KAM_Strip& strip, const SplitSetUp& s, const SectionFunc
         // The rows' tangents at the ends of the corner sections, from inside the section: their fits
         // take them exactly, so that the rows of the two meet at the corner with the twist their
         // cross functions were made compatible for. The middle sections' rows are fitted freely.
-        KAM_Point3d near[2][3], far[2][3];
-        SectionRows(strip, s, sf, sec, kRowStep, near[0]);
-        SectionRows(strip, s, sf, sec, 2.0 * kRowStep, far[0]);
-        SectionRows(strip, s, sf, sec, 1.0 - kRowStep, near[1]);
-        SectionRows(strip, s, sf, sec, 1.0 - 2.0 * kRowStep, far[1]);
+        KAM_Point3d near[2][3];
+        const bool corner = sec >= 2;
+        if (corner) {
+            SectionRows(strip, s, sf, sec, kRowStep, near[0]);
+            SectionRows(strip, s, sf, sec, 1.0 - kRowStep, near[1]);
+        }
         for (int r = 0; r <= c; ++r) {
             const KAM_KnotVector& kv = sec < 2 ? s.knots[r] : s.knots[0];
             const int m = kv.Degree();
             const KAM_Point3d& a = (*rows[r])[0];
             const KAM_Point3d& b = (*rows[r])[ns - 1];
-            (*ends)[0] = (0.5 / kRowStep) * (4.0 * near[0][r] - 3.0 * a - far[0][r]);
-            (*ends)[1] = (0.5 / kRowStep) * (3.0 * b - 4.0 * near[1][r] + far[1][r]);
-            const bool corner = sec >= 2;
+            if (corner) {
+                (*ends)[0] = (1.0 / kRowStep) * (near[0][r] - a);
+                (*ends)[1] = (1.0 / kRowStep) * (b - near[1][r]);
+            }
             if (!FitCurvePoints(rows[r], s.samples, corner ? ends : none, corner ? endParameters : noParameters, kv, -1,
                                 nullptr, fitted, s.bending, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
                 return false;
