@@ -62,30 +62,6 @@ KAM_Point3d Hermite(const KAM_Point3d& a, const KAM_Point3d& da, const KAM_Point
     return (r * r * r) * a + (3.0 * r * r * s) * p1 + (3.0 * r * s * s) * p2 + (s * s * s) * b;
 }
 
-// The point of the Bezier curve of degree p whose control point i is at(i), at t.
-template <class At>
-KAM_Point3d DeCasteljau(int p, double t, At at) {
-    KAM_Point3d b[KAM_KnotVector::kMaxDegree + 1];
-    for (int i = 0; i <= p; ++i) b[i] = at(i);
-    for (int r = 1; r <= p; ++r)
-        for (int i = 0; i + r <= p; ++i) b[i] = (1.0 - t) * b[i] + t * b[i + 1];
-    return b[0];
-}
-
-// Su x Sv of the single-span Bezier patch of degree p with net n on an edge at t: 0 at v = 0, 1 at
-// u = 1, 2 at v = 1, 3 at u = 0, t running along u on edges 0 and 2 and along v on 1 and 3. Only the
-// two rows next to the edge take part.
-KAM_Point3d EdgeNormal(const KAM_Matrix<KAM_Point3d>& n, int p, int edge, double t) {
-    const bool alongU = edge == 0 || edge == 2;
-    const int e = edge == 0 || edge == 3 ? 0 : p, inner = e == 0 ? 1 : p - 1;
-    auto on = [&](int i, int line) { return alongU ? n(i, line) : n(line, i); };
-    const KAM_Point3d along = DeCasteljau(p - 1, t, [&](int i) { return double(p) * (on(i + 1, e) - on(i, e)); });
-    const KAM_Point3d edgePoint = DeCasteljau(p, t, [&](int i) { return on(i, e); });
-    const KAM_Point3d next = DeCasteljau(p, t, [&](int i) { return on(i, inner); });
-    const KAM_Point3d across = (e == 0 ? double(p) : -double(p)) * (next - edgePoint);
-    return alongU ? CrossProduct3d(along, across) : CrossProduct3d(across, along);
-}
-
 KAM_Point3d UnitOrZero(const KAM_Point3d& v) {
     const double l = v.Length();
     return l > 0.0 && std::isfinite(l) ? (1.0 / l) * v : KAM_Point3d(0, 0, 0);
@@ -449,13 +425,13 @@ double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Su
         const Net &side = nets[k], &prev = nets[(k + 3) % 4], &centre = nets[4];
         const int centreEdge = k;
         const bool reversed = k >= 2;
-        const double sideSign = DotProduct3d(EdgeNormal(side, p, 0, 0.5), EdgeNormal(prev, p, 2, 0.5)) < 0 ? -1.0 : 1.0;
+        const double sideSign = DotProduct3d(BezierPatchEdgeNormal(side, p, 0, 0.5), BezierPatchEdgeNormal(prev, p, 2, 0.5)) < 0 ? -1.0 : 1.0;
         const double centreSign =
-            DotProduct3d(EdgeNormal(side, p, 3, 0.5), EdgeNormal(centre, p, centreEdge, 0.5)) < 0 ? -1.0 : 1.0;
+            DotProduct3d(BezierPatchEdgeNormal(side, p, 3, 0.5), BezierPatchEdgeNormal(centre, p, centreEdge, 0.5)) < 0 ? -1.0 : 1.0;
         for (int i = 0; i < stations; ++i) {
             const double t = double(i) / (stations - 1);
-            angle(EdgeNormal(side, p, 0, t), sideSign * EdgeNormal(prev, p, 2, t), false);
-            angle(EdgeNormal(side, p, 3, t), centreSign * EdgeNormal(centre, p, centreEdge, reversed ? 1.0 - t : t), false);
+            angle(BezierPatchEdgeNormal(side, p, 0, t), sideSign * BezierPatchEdgeNormal(prev, p, 2, t), false);
+            angle(BezierPatchEdgeNormal(side, p, 3, t), centreSign * BezierPatchEdgeNormal(centre, p, centreEdge, reversed ? 1.0 - t : t), false);
         }
         // Against the strip's tangent plane midway between the rows' samples (the fits meet the
         // strip at the samples, and their tangents at the quarter points, exactly).
@@ -464,7 +440,7 @@ double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Su
         for (int i = 0; i + 1 < s.sigma.GetCount(); ++i) {
             const double t = 0.5 * (s.sigma[i] + s.sigma[i + 1]);
             const KAM_SurfaceDerivatives sd = strip.SurfaceDerivativesAt(quarter.ParameterAt(t), 1, 0);
-            angle(EdgeNormal(side, p, 1, t), CrossProduct3d(sd.su, sd.sv), true);
+            angle(BezierPatchEdgeNormal(side, p, 1, t), CrossProduct3d(sd.su, sd.sv), true);
         }
     }
     return worst;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
@@ -66,8 +68,9 @@ double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_p
     return best;
 }
 
-// Degree 5 over quarters that each hold more than one span of the strip's cubic spline: the bounds
-// are those fits' accuracy; positional patches leave the tangent planes along the strip far off.
+// The automatic degree (5 for position only) over quarters that each hold more than one span of the strip's cubic spline:
+// the bounds are those fits' accuracy; positional patches leave the tangent planes along the strip
+// far off.
 // Inside, the seven surfaces meet with one tangent plane across every seam (spokes and splits)
 // and none folds.
 TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
@@ -79,15 +82,15 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 SCOPED_TRACE(::testing::Message() << s.name << " G" << continuity << (cv ? " cross variation" : ""));
                 const KAM_StripChain chain = Drop(s.surface, s.centre, s.radius, continuity);
                 KAM_ObjectArray<KAM_Surface_ptr> result;
-                ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 5, cv,
-                                                     1.0));
+                ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result,
+                                                     continuity == 0 ? 5 : 0, cv, 1.0));
                 ASSERT_EQ(result.GetCount(), 7);
                 for (int i = 0; i < 7; ++i) ASSERT_TRUE(result[i]) << i;
                 const Worst w = MeasureBoundary(result, *s.surface);
                 EXPECT_LT(w.gap, 5e-5);
                 if (!cv) angle[continuity] = w.angle;
                 if (continuity == 1) {
-                    EXPECT_LT(w.angle, 1.0);
+                    EXPECT_LT(w.angle, 0.5);
                 }
                 const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
                                                              result[4], result[5], result[6]};
@@ -194,6 +197,54 @@ TEST(SplitTrianglePatch, RefusedInputGivesNoPatch) {
         EXPECT_FALSE(a);
         EXPECT_FALSE(b);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded drops with convex corners of 30 to 120 degrees on the sphere, the torus and the bicubic,
+// tangent continuity asked, automatic degree and degree 7: every fill reported as made meets the
+// surrounding surface within 0.5 degree along the whole boundary, has one tangent plane across its
+// inner seams within 0.5 degree and does not fold.
+TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
+    const Surrounding surfaces[] = {{"bicubic", KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.4},
+                                    {"sphere", KAM_Surface_ptr(Sphere(1.0)), {0.5, 0.5}, 0.2},
+                                    {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
+    std::mt19937 rng(35203);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+    int made = 0, cases = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+        const Surrounding& s = surfaces[trial % 3];
+        const double radius = s.radius * (0.5 + 0.5 * unit(rng));
+        const double corner = 30.0 + 90.0 * unit(rng);
+        const KAM_Point2d centre(s.centre.x + 0.2 * s.radius * (unit(rng) - 0.5),
+                                 s.centre.y + 0.2 * s.radius * (unit(rng) - 0.5));
+        const int degree = trial % 2 == 0 ? 0 : 7;
+        const bool cv = unit(rng) < 0.5;
+        SCOPED_TRACE(::testing::Message() << s.name << " trial " << trial << " radius " << radius << " corner "
+                                          << corner << " degree " << degree << " cv " << cv);
+        KAM_StripChain chain;
+        chain.Append(DropHole(s.surface, centre, radius, -corner));
+        chain[0]->SetActiveOrder(1);
+        KAM_ObjectArray<KAM_Surface_ptr> result;
+        ++cases;
+        if (!CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, degree, cv, 1.0)) {
+            EXPECT_EQ(result.GetCount(), 0);
+            continue;
+        }
+        ++made;
+        ASSERT_EQ(result.GetCount(), 7);
+        const Worst w = MeasureBoundary(result, *s.surface);
+        EXPECT_LT(w.angle, 0.5);
+        EXPECT_LT(w.gap, 1e-3 * radius);
+        const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                     result[4], result[5], result[6]};
+        EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+        for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 90.0) << i;
+    }
+    std::printf("split-triangle patch: %d of %d seeded drops filled\n", made, cases);
 }
 
 }  // namespace
