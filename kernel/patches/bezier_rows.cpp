@@ -58,3 +58,46 @@ bool ReduceToHermiteRow(KAM_ObjectArray<KAM_Point3d>& row, int a, int b) {
     for (int i = a; i <= n - b - 1; ++i) row[i] = q[i];
     return true;
 }
+
+namespace {
+
+constexpr int kMaxNormalDegree = 32;
+
+// The point at t of the Bezier curve of degree p whose control point i is at(i).
+template <class At>
+KAM_Point3d DeCasteljau(int p, double t, At at) {
+    KAM_Point3d b[kMaxNormalDegree + 1];
+    for (int i = 0; i <= p; ++i) b[i] = at(i);
+    for (int r = 1; r <= p; ++r)
+        for (int i = 0; i + r <= p; ++i) b[i] = (1.0 - t) * b[i] + t * b[i + 1];
+    return b[0];
+}
+
+}  // namespace
+
+KAM_Point3d BezierPatchEdgeNormal(const KAM_Matrix<KAM_Point3d>& n, int p, int edge, double t) {
+    if (p < 1 || p > kMaxNormalDegree) return KAM_Point3d(0, 0, 0);
+    const bool alongU = edge == 0 || edge == 2;
+    const int e = edge == 0 || edge == 3 ? 0 : p, inner = e == 0 ? 1 : p - 1;
+    auto on = [&](int i, int line) { return alongU ? n(i, line) : n(line, i); };
+    const KAM_Point3d along = DeCasteljau(p - 1, t, [&](int i) { return double(p) * (on(i + 1, e) - on(i, e)); });
+    const KAM_Point3d edgePoint = DeCasteljau(p, t, [&](int i) { return on(i, e); });
+    const KAM_Point3d next = DeCasteljau(p, t, [&](int i) { return on(i, inner); });
+    const KAM_Point3d across = (e == 0 ? double(p) : -double(p)) * (next - edgePoint);
+    return alongU ? CrossProduct3d(along, across) : CrossProduct3d(across, along);
+}
+
+KAM_Point3d TriangleBezierNormal(const KAM_TriangularPointNet& t, double a, double b) {
+    const int n = t.RowCount() - 1;
+    if (n < 1 || n > kMaxNormalDegree) return KAM_Point3d(0, 0, 0);
+    const double c = 1.0 - a - b;
+    // Level m holds the points (i, j, m - i - j), stored at row i + j, position j.
+    KAM_TriangularPointNet level(t);
+    for (int m = n; m > 1; --m)
+        for (int r = 0; r < m; ++r)
+            for (int j = 0; j <= r; ++j)
+                // (i, j, k) at level m - 1 from (i + 1, j, k), (i, j + 1, k) and (i, j, k + 1) at m.
+                level.Point(r, j) = a * level.Point(r + 1, j) + b * level.Point(r + 1, j + 1) + c * level.Point(r, j);
+    const KAM_Point3d A = level.Point(1, 0), B = level.Point(1, 1), C = level.Point(0, 0);
+    return CrossProduct3d(B - A, C - A);
+}

@@ -14,11 +14,16 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/bezier_rows.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/patches/split_loop_stages.h"
 
 namespace {
 
 constexpr double kNormalTolerance = 1.490116119385e-8;
 constexpr double kParallelAngle = 0.001745329252;
+// Step of the one-sided differences for the rows' end tangents.
+constexpr double kRowStep = 1e-6;
+// How far the automatic degree may rise above the strip's rule for the seams to hold.
+constexpr int kAutomaticDegreeRaise = 10;
 
 using Vec = KAM_Point2d;
 using Row = KAM_ArrayHolder<KAM_Point3d>;
@@ -68,11 +73,6 @@ void SolveCorner(const KAM_SurfaceDerivatives& r0, const KAM_SurfaceDerivatives&
     y[h] = -ab.x;
 }
 
-// One section's cross functions: degree-1 pairs are kept as end values; corner pairs as curves.
-struct SectionFunctions {
-    KAM_NurbsCurve1d alpha, beta, gamma, delta;
-};
-
 // A single-span function of the given degree on [0, 1] (degree 0 gives the constant 0 function of
 // degree 1, never evaluated).
 KAM_NurbsCurve1d Function(int degree) {
@@ -100,192 +100,240 @@ bool NetFinite(const KAM_TriangularPointNet& t) {
 
 }  // namespace
 
-bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
-                            const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
-                            KAM_Surface_ptr& cornerPatch, KAM_TriangleSurface_ptr& firstTriangle,
-                            KAM_TriangleSurface_ptr& secondTriangle, int degree, bool crossVariation,
-                            double shapeFactor) {
+namespace split_loop {
+
+bool SetUp(const KAM_ObjectArray<KAM_Strip_ptr>& strips, int degree, double shapeFactor, SplitSetUp& s) {
     if (strips.GetCount() < 1 || !strips[0]) return false;
     const KAM_Strip_ptr& strip = strips[0];
-    // 1. Order and degree.
-    if (strip->Order() < 0 || !strip->IsValid()) return false;
+    // The continuity the strip is used with, within what it carries.
+    const int order = std::min(strip->Order(), strip->ActiveOrder());
+    if (order < 0 || !strip->IsValid()) return false;
     // The centre estimate divides by 1 - shape factor / 2, and the spokes turn round above 2.
     if (!(shapeFactor > 0.0 && shapeFactor < 2.0)) return false;
-    const int c = std::min(strip->Order(), 2);
+    const int c = std::min(order, 2);
     const KAM_KnotVector stripKnots = strip->GetKnotVector();
     const int base = degree == 0 ? stripKnots.Degree() + (c == 1 ? 2 : c == 2 ? 3 : 0) : degree;
     const int n = std::max(c + 3, base);
     if (n > KAM_KnotVector::kMaxDegree) return false;
-
-    // 2. Domain and end records.
     const KAM_Interval domain = strip->Domain();
     const double t0 = domain.Min(), t1 = domain.Max();
     if (!KAM_IsNumber(t0) || !KAM_IsNumber(t1) || !(t1 > t0)) return false;
-    const double q = (t1 - t0) / 4.0;
+    s.c = c;
+    s.n = n;
+    s.t0 = t0;
+    s.t1 = t1;
+    s.q = (t1 - t0) / 4.0;
     KAM_ArrayHolder<KAM_SurfaceDerivatives> ends;
     SampleTriangleBoundaryDerivatives(c, strip, KAM_Interval(t0, t1), strip->Order(), ends);
     if (ends.GetCount() != 2) return false;
-    KAM_SurfaceDerivatives R0 = ends[0], R1 = ends[1];
+    s.R0 = ends[0];
+    s.R1 = ends[1];
+    for (int r = 0; r < 3; ++r) s.knots[r] = KAM_KnotVector(n - r, KAM_Interval(0.0, 1.0));
+    s.samples.SetCount(0);
+    (void)s.knots[0].GetSpanParameters(s.samples, -1, 2);  // answers how many fell before the domain: none here
+    if (s.samples.GetCount() != n + 3) return false;
+    s.bending = n <= 5 ? 0.0 : 0.01;
+    if ((n == 6 || n == 7) && strip->HasNurbsForm() && stripKnots.SpanCount() == 1 && stripKnots.Degree() <= n)
+        s.bending = 0.0;
+    return true;
+}
 
+bool IsReflexCorner(const KAM_Strip& strip, const SplitSetUp& s) {
+    if (s.c < 1) return false;
+    const KAM_Point3d leaving = strip.DerivativeAt(s.t0, 0);
+    const KAM_SurfaceDerivatives arriving = strip.SurfaceDerivatives(s.t1, 1, 0);
+    return arriving.order >= 1 && DotProduct3d(leaving, arriving.su) >= 0.0;
+}
+
+CornerValues ComputeCornerValues(const SplitSetUp& s, bool crossVariation) {
+    CornerValues v;
+    const int c = s.c;
+    const double q = s.q;
+    const KAM_SurfaceDerivatives &R0 = s.R0, &R1 = s.R1;
     const int k = crossVariation ? 1 : 0, h = 1 - k;
     const Vec s0(0.0, -q), s1(0.0, q);
-    Vec u0, u1, w0, w1, d1_0, d1_1, d2_0, d2_1, f1_0, f1_1, f2_0, f2_1;
-    Vec p1, pM, p3, r1, rM, r3;
-    if (c >= 1) {
-        // 3. Corner values.
-        u0 = Dual(R0, q * R1.sv);
-        u1 = Dual(R1, -q * R0.sv);
-        if (c == 2) {
-            w0 = Dual(R0, (q * q) * R1.svv - D2(R0, u0, u0));
-            w1 = Dual(R1, (q * q) * R0.svv - D2(R1, u1, u1));
-        }
-        // 4. Linear component.
-        p1[k] = (19.0 * u0[k] + u1[k]) / 72.0;
-        pM[k] = (u0[k] + u1[k]) / 18.0;
-        p3[k] = (u0[k] + 19.0 * u1[k]) / 72.0;
+    Vec &u0 = v.u0, &u1 = v.u1, &w0 = v.w0, &w1 = v.w1, &d1_0 = v.d1_0, &d1_1 = v.d1_1, &d2_0 = v.d2_0, &d2_1 = v.d2_1,
+        &f1_0 = v.f1_0, &f1_1 = v.f1_1, &f2_0 = v.f2_0, &f2_1 = v.f2_1;
+    Vec &p1 = v.p1, &pM = v.pM, &p3 = v.p3, &r1 = v.r1, &rM = v.rM, &r3 = v.r3;
+    if (c < 1) return v;
+    // Corner values.
+    u0 = Dual(R0, q * R1.sv);
+    u1 = Dual(R1, -q * R0.sv);
+    if (c == 2) {
+        w0 = Dual(R0, (q * q) * R1.svv - D2(R0, u0, u0));
+        w1 = Dual(R1, (q * q) * R0.svv - D2(R1, u1, u1));
+    }
+    // Linear component.
+    p1[k] = (19.0 * u0[k] + u1[k]) / 72.0;
+    pM[k] = (u0[k] + u1[k]) / 18.0;
+    p3[k] = (u0[k] + 19.0 * u1[k]) / 72.0;
+    if (crossVariation) {
+        p1[k] -= q / 4.0;
+        p3[k] += q / 4.0;
+    }
+    d1_0[k] = u0[k] - p1[k];
+    d1_1[k] = u1[k] - p3[k];
+    if (c == 2) {
+        r1[k] = (47.0 * p1[k] - 66.0 * pM[k] + p3[k]) / 138.0 + (47.0 * w0[k] + w1[k]) / 276.0;
+        rM[k] = (p1[k] - 20.0 * pM[k] + p3[k]) / 23.0 + (w0[k] + w1[k]) / 46.0;
+        r3[k] = (p1[k] - 66.0 * pM[k] + 47.0 * p3[k]) / 138.0 + (w0[k] + 47.0 * w1[k]) / 276.0;
         if (crossVariation) {
-            p1[k] -= q / 4.0;
-            p3[k] += q / 4.0;
+            r1[k] += q / 3.0;
+            r3[k] -= q / 3.0;
         }
-        d1_0[k] = u0[k] - p1[k];
-        d1_1[k] = u1[k] - p3[k];
-        if (c == 2) {
-            r1[k] = (47.0 * p1[k] - 66.0 * pM[k] + p3[k]) / 138.0 + (47.0 * w0[k] + w1[k]) / 276.0;
-            rM[k] = (p1[k] - 20.0 * pM[k] + p3[k]) / 23.0 + (w0[k] + w1[k]) / 46.0;
-            r3[k] = (p1[k] - 66.0 * pM[k] + 47.0 * p3[k]) / 138.0 + (w0[k] + 47.0 * w1[k]) / 276.0;
-            if (crossVariation) {
-                r1[k] += q / 3.0;
-                r3[k] -= q / 3.0;
-            }
-            f1_0[k] = w0[k] - r1[k];
-            f1_1[k] = w1[k] - r3[k];
+        f1_0[k] = w0[k] - r1[k];
+        f1_1[k] = w1[k] - r3[k];
+    }
+    // Corner compatibility of the mixed derivatives, in the order E1 .. E4.
+    SolveCorner(R0, R1, k, h, D2(R0, s0, u0), D2(R1, s1, u1), d1_0, d1_1);
+    if (c == 2) {
+        SolveCorner(R0, R1, k, h, D3(R0, s0, s0, u0) + 2.0 * D2(R0, s0, d1_0),
+                    D3(R1, u1, u1, s1) + 2.0 * D2(R1, u1, d1_1) + D2(R1, w1, s1), d2_0, f1_1);
+        SolveCorner(R0, R1, k, h, D3(R0, u0, u0, s0) + 2.0 * D2(R0, u0, d1_0) + D2(R0, w0, s0),
+                    D3(R1, s1, s1, u1) + 2.0 * D2(R1, s1, d1_1), f1_0, d2_1);
+        SolveCorner(R0, R1, k, h, G(R0, s0, u0, w0, d1_0, d2_0, f1_0), G(R1, s1, u1, w1, d1_1, d2_1, f1_1), f2_0,
+                    f2_1);
+    }
+    // Hermite component values.
+    if (c == 1) {
+        const double g0 = u0[h] - d1_0[h] / 2.0, g1 = u1[h] - d1_1[h] / 2.0;
+        p1[h] = (48.0 * g0 + 2.0 * g1) / 115.0;
+        pM[h] = 10.0 * (g0 + g1) / 115.0;
+        p3[h] = (2.0 * g0 + 48.0 * g1) / 115.0;
+        if (!crossVariation) {
+            p1[h] -= q / 5.0;
+            p3[h] += q / 5.0;
         }
-        // 5. Corner compatibility of the mixed derivatives, in the order E1 .. E4.
-        SolveCorner(R0, R1, k, h, D2(R0, s0, u0), D2(R1, s1, u1), d1_0, d1_1);
-        if (c == 2) {
-            SolveCorner(R0, R1, k, h, D3(R0, s0, s0, u0) + 2.0 * D2(R0, s0, d1_0),
-                        D3(R1, u1, u1, s1) + 2.0 * D2(R1, u1, d1_1) + D2(R1, w1, s1), d2_0, f1_1);
-            SolveCorner(R0, R1, k, h, D3(R0, u0, u0, s0) + 2.0 * D2(R0, u0, d1_0) + D2(R0, w0, s0),
-                        D3(R1, s1, s1, u1) + 2.0 * D2(R1, s1, d1_1), f1_0, d2_1);
-            SolveCorner(R0, R1, k, h, G(R0, s0, u0, w0, d1_0, d2_0, f1_0), G(R1, s1, u1, w1, d1_1, d2_1, f1_1), f2_0,
-                        f2_1);
+    } else {
+        const double g0 = u0[h] - (2.0 / 3.0) * d1_0[h] + d2_0[h] / 6.0;
+        const double g1 = u1[h] - (2.0 / 3.0) * d1_1[h] + d2_1[h] / 6.0;
+        p1[h] = (87.0 * g0 + 3.0 * g1) / 168.0;
+        pM[h] = 3.0 * (g0 + g1) / 28.0;
+        p3[h] = (3.0 * g0 + 87.0 * g1) / 168.0;
+        if (!crossVariation) {
+            p1[h] -= q / 6.0;
+            p3[h] += q / 6.0;
         }
-        // 6. Hermite component values.
-        if (c == 1) {
-            const double g0 = u0[h] - d1_0[h] / 2.0, g1 = u1[h] - d1_1[h] / 2.0;
-            p1[h] = (48.0 * g0 + 2.0 * g1) / 115.0;
-            pM[h] = 10.0 * (g0 + g1) / 115.0;
-            p3[h] = (2.0 * g0 + 48.0 * g1) / 115.0;
-            if (!crossVariation) {
-                p1[h] -= q / 5.0;
-                p3[h] += q / 5.0;
-            }
-        } else {
-            const double g0 = u0[h] - (2.0 / 3.0) * d1_0[h] + d2_0[h] / 6.0;
-            const double g1 = u1[h] - (2.0 / 3.0) * d1_1[h] + d2_1[h] / 6.0;
-            p1[h] = (87.0 * g0 + 3.0 * g1) / 168.0;
-            pM[h] = 3.0 * (g0 + g1) / 28.0;
-            p3[h] = (3.0 * g0 + 87.0 * g1) / 168.0;
-            if (!crossVariation) {
-                p1[h] -= q / 6.0;
-                p3[h] += q / 6.0;
-            }
-            const double e0 = w0[h] - (2.0 / 3.0) * f1_0[h] + f2_0[h] / 6.0;
-            const double e1 = w1[h] - (2.0 / 3.0) * f1_1[h] + f2_1[h] / 6.0;
-            r1[h] = (63.0 * p1[h] - 88.0 * pM[h] + p3[h]) / 248.0 + (189.0 * e0 + 3.0 * e1) / 496.0;
-            rM[h] = (p1[h] - 26.0 * pM[h] + p3[h]) / 31.0 + 3.0 * (e0 + e1) / 62.0;
-            r3[h] = (p1[h] - 88.0 * pM[h] + 63.0 * p3[h]) / 248.0 + (3.0 * e0 + 189.0 * e1) / 496.0;
-            if (!crossVariation) {
-                r1[h] -= q / 4.0;
-                r3[h] += q / 4.0;
-            }
+        const double e0 = w0[h] - (2.0 / 3.0) * f1_0[h] + f2_0[h] / 6.0;
+        const double e1 = w1[h] - (2.0 / 3.0) * f1_1[h] + f2_1[h] / 6.0;
+        r1[h] = (63.0 * p1[h] - 88.0 * pM[h] + p3[h]) / 248.0 + (189.0 * e0 + 3.0 * e1) / 496.0;
+        rM[h] = (p1[h] - 26.0 * pM[h] + p3[h]) / 31.0 + 3.0 * (e0 + e1) / 62.0;
+        r3[h] = (p1[h] - 88.0 * pM[h] + 63.0 * p3[h]) / 248.0 + (3.0 * e0 + 189.0 * e1) / 496.0;
+        if (!crossVariation) {
+            r1[h] -= q / 4.0;
+            r3[h] += q / 4.0;
         }
     }
+    return v;
+}
 
-    // 7. Knot vectors, samples and the bending weight.
-    const KAM_KnotVector knots[3] = {KAM_KnotVector(n, KAM_Interval(0.0, 1.0)),
-                                     KAM_KnotVector(n - 1, KAM_Interval(0.0, 1.0)),
-                                     KAM_KnotVector(n - 2, KAM_Interval(0.0, 1.0))};
-    KAM_Array<double> samples;
-    (void)knots[0].GetSpanParameters(samples, -1, 2);  // answers how many fell before the domain: none here
-    const int ns = samples.GetCount();
-    if (ns != n + 3) return false;
-    double bending = n <= 5 ? 0.0 : 0.01;
-    if ((n == 6 || n == 7) && strip->HasNurbsForm() && stripKnots.SpanCount() == 1 && stripKnots.Degree() <= n)
-        bending = 0.0;
-
-    // 8. Cross-derivative functions of the sections Q2, Q3, Q4, Q1.
+void SectionFunctionsFor(const SplitSetUp& s, const CornerValues& v, bool crossVariation, SectionFunctions sf[4]) {
+    const int c = s.c;
     const int da = c == 0 ? 0 : c == 1 ? (crossVariation ? 2 : 1) : (crossVariation ? 3 : 1);
     const int db = c == 0 ? 0 : c == 1 ? (crossVariation ? 1 : 2) : (crossVariation ? 1 : 3);
     const int dg = c == 2 ? (crossVariation ? 3 : 1) : 0;
     const int dd = c == 2 ? (crossVariation ? 1 : 3) : 0;
-    SectionFunctions sf[4] = {{Function(1), Function(1), Function(1), Function(1)},
-                              {Function(1), Function(1), Function(1), Function(1)},
-                              {Function(da), Function(db), Function(dg), Function(dd)},
-                              {Function(da), Function(db), Function(dg), Function(dd)}};
-    SetLinear(sf[0].alpha, p1.x, pM.x);
-    SetLinear(sf[0].beta, p1.y, pM.y);
-    SetLinear(sf[0].gamma, r1.x, rM.x);
-    SetLinear(sf[0].delta, r1.y, rM.y);
-    SetLinear(sf[1].alpha, pM.x, p3.x);
-    SetLinear(sf[1].beta, pM.y, p3.y);
-    SetLinear(sf[1].gamma, rM.x, r3.x);
-    SetLinear(sf[1].delta, rM.y, r3.y);
+    for (int i = 0; i < 4; ++i) {
+        const bool corner = i >= 2;
+        sf[i] = {Function(corner ? da : 1), Function(corner ? db : 1), Function(corner ? dg : 1),
+                 Function(corner ? dd : 1)};
+    }
+    SetLinear(sf[0].alpha, v.p1.x, v.pM.x);
+    SetLinear(sf[0].beta, v.p1.y, v.pM.y);
+    SetLinear(sf[0].gamma, v.r1.x, v.rM.x);
+    SetLinear(sf[0].delta, v.r1.y, v.rM.y);
+    SetLinear(sf[1].alpha, v.pM.x, v.p3.x);
+    SetLinear(sf[1].beta, v.pM.y, v.p3.y);
+    SetLinear(sf[1].gamma, v.rM.x, v.r3.x);
+    SetLinear(sf[1].delta, v.rM.y, v.r3.y);
     const Vec zero(0.0, 0.0);
     if (c >= 1) {
-        SetBezierFunctionFromEndDerivatives(0, sf[2].alpha, p3, u1, d1_1, d2_1, zero);
-        SetBezierFunctionFromEndDerivatives(1, sf[2].beta, p3, u1, d1_1, d2_1, zero);
-        SetBezierFunctionFromEndDerivatives(0, sf[3].alpha, p1, u0, d1_0, d2_0, zero);
-        SetBezierFunctionFromEndDerivatives(1, sf[3].beta, p1, u0, d1_0, d2_0, zero);
+        SetBezierFunctionFromEndDerivatives(0, sf[2].alpha, v.p3, v.u1, v.d1_1, v.d2_1, zero);
+        SetBezierFunctionFromEndDerivatives(1, sf[2].beta, v.p3, v.u1, v.d1_1, v.d2_1, zero);
+        SetBezierFunctionFromEndDerivatives(0, sf[3].alpha, v.p1, v.u0, v.d1_0, v.d2_0, zero);
+        SetBezierFunctionFromEndDerivatives(1, sf[3].beta, v.p1, v.u0, v.d1_0, v.d2_0, zero);
     }
     if (c == 2) {
-        SetBezierFunctionFromEndDerivatives(0, sf[2].gamma, r3, w1, f1_1, f2_1, zero);
-        SetBezierFunctionFromEndDerivatives(1, sf[2].delta, r3, w1, f1_1, f2_1, zero);
-        SetBezierFunctionFromEndDerivatives(0, sf[3].gamma, r1, w0, f1_0, f2_0, zero);
-        SetBezierFunctionFromEndDerivatives(1, sf[3].delta, r1, w0, f1_0, f2_0, zero);
+        SetBezierFunctionFromEndDerivatives(0, sf[2].gamma, v.r3, v.w1, v.f1_1, v.f2_1, zero);
+        SetBezierFunctionFromEndDerivatives(1, sf[2].delta, v.r3, v.w1, v.f1_1, v.f2_1, zero);
+        SetBezierFunctionFromEndDerivatives(0, sf[3].gamma, v.r1, v.w0, v.f1_0, v.f2_0, zero);
+        SetBezierFunctionFromEndDerivatives(1, sf[3].delta, v.r1, v.w0, v.f1_0, v.f2_0, zero);
     }
+}
 
-    // 9. Boundary rows, fitted into the nets.
-    KAM_Matrix<KAM_Point3d> M;
+void SectionRows(const KAM_Strip& strip, const SplitSetUp& s, const SectionFunctions sf[4], int section, double at,
+                 KAM_Point3d rows[3]) {
+    const int c = s.c, n = s.n;
+    const double q = s.q, t0 = s.t0;
+    const double ta[4] = {t0 + q, t0 + 2 * q, t0 + 3 * q, t0 + q};
+    const double tb[4] = {t0 + 2 * q, t0 + 3 * q, s.t1, t0};
+    const SectionFunctions& f = sf[section];
+    const KAM_SurfaceDerivatives R = strip.SurfaceDerivatives((1.0 - at) * ta[section] + at * tb[section], c, 0);
+    rows[0] = R.point;
+    if (c < 1) return;
+    const double a = f.alpha.PointAt(at, 0), b = f.beta.PointAt(at, 0);
+    const KAM_Point3d X1 = a * R.su + b * R.sv;
+    rows[1] = R.point - (1.0 / n) * X1;
+    if (c < 2) return;
+    const double g = f.gamma.PointAt(at, 0), d = f.delta.PointAt(at, 0);
+    const KAM_Point3d X2 = g * R.su + d * R.sv + (a * a) * R.suu + (2.0 * a * b) * R.suv + (b * b) * R.svv;
+    rows[2] = R.point - (2.0 / n) * X1 + (1.0 / (n * (n - 1.0))) * X2;
+}
+
+bool BoundaryRows(const KAM_Strip& strip, const SplitSetUp& s, const SectionFunctions sf[4], Nets& nets) {
+    const int c = s.c, n = s.n, ns = s.samples.GetCount();
+    KAM_Matrix<KAM_Point3d>& M = nets.M;
     if (!M.SetSize(n + 1, n + 1)) return false;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) M(i, j) = KAM_Point3d(0, 0, 0);
-    KAM_TriangularPointNet T[2] = {KAM_TriangularPointNet(n + 1), KAM_TriangularPointNet(n + 1)};
-    for (KAM_TriangularPointNet& t : T) {
+    for (KAM_TriangularPointNet& t : nets.T) {
+        t = KAM_TriangularPointNet(n + 1);
         if (t.RowCount() != n + 1) return false;
         for (int i = 0; i < t.PointCount(); ++i) t.Points()[i] = KAM_Point3d(0, 0, 0);
     }
-    const double ta[4] = {t0 + q, t0 + 2 * q, t0 + 3 * q, t0 + q};
-    const double tb[4] = {t0 + 2 * q, t0 + 3 * q, t1, t0};
-    Row rows[3], fitted(n + 1), noDerivatives(1);
-    KAM_Array<double> noParameters;
+    Row rows[3], fitted(n + 1), ends(2), none(1);
+    KAM_Array<double> endParameters, noParameters;
+    endParameters.Append(s.samples[0]);
+    endParameters.Append(s.samples[ns - 1]);
     for (int r = 0; r <= c; ++r) rows[r]->SetCount(ns);
+    ends->SetCount(2);
     KAM_Point3d fourth[3], first[3];  // Q4's and Q1's control point n - r of row r
     for (int sec = 0; sec < 4; ++sec) {
-        const SectionFunctions& f = sf[sec];
+        KAM_Point3d at[3];
         for (int i = 0; i < ns; ++i) {
-            const double s = samples[i];
-            const KAM_SurfaceDerivatives R = strip->SurfaceDerivatives((1.0 - s) * ta[sec] + s * tb[sec], c, 0);
-            (*rows[0])[i] = R.point;
-            if (c >= 1) {
-                const double a = f.alpha.PointAt(s, 0), b = f.beta.PointAt(s, 0);
-                const KAM_Point3d X1 = a * R.su + b * R.sv;
-                (*rows[1])[i] = R.point - (1.0 / n) * X1;
-                if (c == 2) {
-                    const double g = f.gamma.PointAt(s, 0), d = f.delta.PointAt(s, 0);
-                    const KAM_Point3d X2 = g * R.su + d * R.sv + (a * a) * R.suu + (2.0 * a * b) * R.suv + (b * b) * R.svv;
-                    (*rows[2])[i] = R.point - (2.0 / n) * X1 + (1.0 / (n * (n - 1.0))) * X2;
-                }
-            }
+            SectionRows(strip, s, sf, sec, s.samples[i], at);
+            for (int r = 0; r <= c; ++r) (*rows[r])[i] = at[r];
+        }
+        // The rows' tangents at the ends of the corner sections, from inside the section: their fits
+        // take them exactly, so that the rows of the two meet at the corner with the twist their
+        // cross functions were made compatible for. The middle sections' rows are fitted freely.
+        KAM_Point3d near[2][3];
+        const bool corner = sec >= 2;
+        if (corner) {
+            SectionRows(strip, s, sf, sec, kRowStep, near[0]);
+            SectionRows(strip, s, sf, sec, 1.0 - kRowStep, near[1]);
         }
         for (int r = 0; r <= c; ++r) {
-            const KAM_KnotVector& kv = sec < 2 ? knots[r] : knots[0];
-            if (!FitCurvePoints(rows[r], samples, noDerivatives, noParameters, kv, -1, nullptr, fitted, bending, 0.0,
-                                0.0, 10.0, 1.0, 1.0, 0.1))
+            const KAM_KnotVector& kv = sec < 2 ? s.knots[r] : s.knots[0];
+            const int m = kv.Degree();
+            const KAM_Point3d& a = (*rows[r])[0];
+            const KAM_Point3d& b = (*rows[r])[ns - 1];
+            if (corner) {
+                (*ends)[0] = (1.0 / kRowStep) * (near[0][r] - a);
+                (*ends)[1] = (1.0 / kRowStep) * (b - near[1][r]);
+            }
+            if (!FitCurvePoints(rows[r], s.samples, corner ? ends : none, corner ? endParameters : noParameters, kv, -1,
+                                nullptr, fitted, s.bending, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
                 return false;
-            if (fitted.GetCount() != kv.Count()) return false;
+            if (fitted.GetCount() != kv.Count() || m < 3) return false;
+            if (corner) {
+                (*fitted)[0] = a;
+                (*fitted)[m] = b;
+                (*fitted)[1] = a + (1.0 / m) * (*ends)[0];
+                (*fitted)[m - 1] = b - (1.0 / m) * (*ends)[1];
+            }
             if (sec < 2) {
-                for (int j = 0; j <= n - r; ++j) T[sec].Point(n - r, j) = (*fitted)[j];
+                for (int j = 0; j <= n - r; ++j) nets.T[sec].Point(n - r, j) = (*fitted)[j];
             } else if (sec == 2) {
                 for (int j = 0; j < n - r; ++j) M(n - r, j) = (*fitted)[j];
                 fourth[r] = (*fitted)[n - r];
@@ -296,11 +344,20 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
         }
     }
     for (int r = 0; r <= c; ++r) M(n - r, n - r) = 0.5 * (fourth[r] + first[r]);
+    return true;
+}
 
-    // 10. Control points next to the junctions continue the strip's tangent with its speed.
+bool Centre(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Point3d& starPosition, const KAM_Point3d& starNormal,
+            const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references, double shapeFactor, Nets& nets, Spokes& sp) {
+    const int c = s.c, n = s.n;
+    const double q = s.q;
+    KAM_Matrix<KAM_Point3d>& M = nets.M;
+    KAM_TriangularPointNet* T = nets.T;
+    // Control points next to the junctions continue the strip's tangent with its speed (the row
+    // fits hold them already; kept exact here).
     const double dq = q / n;
-    const KAM_Point3d C1 = strip->DerivativeAt(t0 + q, 0), C2 = strip->DerivativeAt(t0 + 2 * q, 0),
-                      C3 = strip->DerivativeAt(t0 + 3 * q, 0);
+    const KAM_Point3d C1 = strip.DerivativeAt(s.t0 + q, 0), C2 = strip.DerivativeAt(s.t0 + 2 * q, 0),
+                      C3 = strip.DerivativeAt(s.t0 + 3 * q, 0);
     M(1, n) = M(0, n) - dq * C1;
     T[0].Point(n, 1) = T[0].Point(n, 0) + dq * C1;
     T[0].Point(n, n - 1) = T[0].Point(n, n) - dq * C2;
@@ -308,10 +365,13 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     T[1].Point(n, n - 1) = T[1].Point(n, n) - dq * C3;
     M(n, 1) = M(n, 0) + dq * C3;
 
-    // 11. Centre estimate and spoke directions.
+    // Centre estimate and spoke directions.
     const double sigma = shapeFactor / 2.0;
-    const KAM_Point3d J[3] = {T[0].Point(n, 0), T[1].Point(n, 0), M(n, 0)};
-    KAM_Point3d D[3], H[3], E[3], Z0;
+    sp.J[0] = T[0].Point(n, 0);
+    sp.J[1] = T[1].Point(n, 0);
+    sp.J[2] = M(n, 0);
+    const KAM_Point3d* J = sp.J;
+    KAM_Point3d *D = sp.D, H[3], *E = sp.E, Z0;
     if (c == 0) {
         Z0 = (1.0 / 3.0) * (J[0] + J[1] + J[2]);
         for (int i = 0; i < 3; ++i) H[i] = (1.0 - sigma) * J[i] + sigma * Z0;
@@ -324,8 +384,10 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     }
     for (int i = 0; i < 3; ++i) E[i] = (1.0 / (1.0 - sigma)) * (H[i] - Z0);
 
-    // 12. Centre point and normal.
-    KAM_Point3d Z = Z0, Np = KAM_UNSET_POINT;
+    // Centre point and normal.
+    KAM_Point3d& Z = sp.Z;
+    Z = Z0;
+    KAM_Point3d Np = KAM_UNSET_POINT;
     if (Given(starPosition)) {
         Z = starPosition;
         Np = KAM_Point3d(0, 0, 0);
@@ -343,14 +405,25 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
             if (DotProduct3d(N, target) < 0) N = -N;
             KAM_Xform rotation;
             rotation.Rotation(Z, CrossProduct3d(N, target), AngleBetween3d(N, target));
-            for (KAM_Point3d& e : E) e = rotation.TransformVector(e);
+            for (int i = 0; i < 3; ++i) E[i] = rotation.TransformVector(E[i]);
         }
     }
 
-    // 13. Spoke polygons from Z to J_i and their second derivatives at Z.
-    KAM_ObjectArray<KAM_Point3d> spoke[3];
-    KAM_Point3d Zpp[3];
+    for (int i = 0; i < 3; ++i)
+        if (!Finite(E[i]) || !Finite(D[i])) return false;
+    return Finite(Z);
+}
+
+void CentrePoints(const SplitSetUp& s, Nets& nets, Spokes& sp) {
+    const int c = s.c, n = s.n;
+    KAM_Matrix<KAM_Point3d>& M = nets.M;
+    KAM_TriangularPointNet* T = nets.T;
+    const KAM_Point3d &Z = sp.Z, *E = sp.E, *J = sp.J, *D = sp.D;
+    KAM_ObjectArray<KAM_Point3d>* spoke = sp.polygons;
+    KAM_Point3d* Zpp = sp.Zpp;
+    // Spoke polygons from Z to J_i and their second derivatives at Z.
     for (int i = 0; i < 3; ++i) {
+        spoke[i].Empty();
         spoke[i].Append(Z);
         if (c == 0) {
             spoke[i].Append(Z + 0.5 * E[i]);
@@ -362,7 +435,7 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
         Zpp[i] = (c == 0 ? 2.0 : 6.0) * (spoke[i][2] - 2.0 * spoke[i][1] + spoke[i][0]);
     }
 
-    // 14. Control points at the centre.
+    // Control points at the centre.
     const double nn1 = n * (n - 1.0), n2 = double(n) * n;
     const KAM_Point3d Ta = 0.5 * (Zpp[2] - Zpp[0] - Zpp[1]) - 2.5 * E[2] - 0.5 * E[0];
     const KAM_Point3d Tb = 0.5 * (Zpp[0] - Zpp[1] - Zpp[2]) - 2.5 * E[0] - 0.5 * E[2];
@@ -378,7 +451,12 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     T[1].Point(2, 0) = T[0].Point(2, 2) = 2.0 * T[1].Point(1, 0) - Z + (1.0 / nn1) * Zpp[1];
     M(2, 0) = T[1].Point(2, 2) = 2.0 * M(1, 0) - Z + (1.0 / nn1) * Zpp[2];
 
-    // 15. Spokes and the points next to them.
+}
+
+bool FillSpokes(const SplitSetUp& s, Nets& nets, Spokes& sp) {
+    const int c = s.c, n = s.n;
+    KAM_Matrix<KAM_Point3d>& M = nets.M;
+    KAM_TriangularPointNet* T = nets.T;
     Row A(n + 1), B(n), B0(n), B1(n);
     A->SetCount(n + 1);
     B->SetCount(n);
@@ -403,7 +481,7 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     if (!ReduceToHermiteRow(*A, 3, c + 1) || !ReduceToHermiteRow(*B0, 2, c + 1) || !ReduceToHermiteRow(*B1, 2, c + 1))
         return false;
     for (int r = 3; r <= n - c - 1; ++r) T[1].Point(r, 0) = T[0].Point(r, r) = a(r);
-    KAM_ObjectArray<KAM_Point3d>& I = spoke[1];
+    KAM_ObjectArray<KAM_Point3d>& I = sp.polygons[1];
     while (I.GetCount() < n)
         if (!ElevateBezierDegree(I)) return false;
     for (int j = 2; j <= n - c - 2; ++j) {
@@ -421,18 +499,155 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     for (int j = 2; j <= n - c - 1; ++j)
         M(j, 1) = a(j) - (double(n - j) / n) * (b(B, j) + a(j + 1) - 2.0 * a(j)) + (double(j) / n) * (a(j) - b(B, j - 1));
 
-    // 16. Results, with the free interiors recomputed.
-    if (!NetFinite(M, n) || !NetFinite(T[0]) || !NetFinite(T[1])) return false;
+    return true;
+}
+
+bool Results(const SplitSetUp& s, const Nets& nets, KAM_Surface_ptr& cornerPatch, KAM_TriangleSurface_ptr& firstTriangle,
+             KAM_TriangleSurface_ptr& secondTriangle) {
+    const int c = s.c, n = s.n;
+    if (!NetFinite(nets.M, n) || !NetFinite(nets.T[0]) || !NetFinite(nets.T[1])) return false;
     const KAM_NurbsSurface_ptr corner =
-        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(knots[0], knots[0], &M, nullptr));
+        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s.knots[0], s.knots[0], &nets.M, nullptr));
     if (!RelaxInteriorControlNet(corner, 2, c + 1, 2, c + 1) || !corner->IsValid()) return false;
     KAM_TriangleBezierSurface_ptr triangles[2];
     for (int i = 0; i < 2; ++i) {
         triangles[i] = KAM_TriangleBezierSurface_ptr::Adopt(new KAM_TriangleBezierSurface(n, false));
-        if (!triangles[i]->SetControlPoints(T[i]) || !RelaxTriangleBezierNet(triangles[i], 2, 2, c + 1)) return false;
+        if (!triangles[i]->SetControlPoints(nets.T[i]) || !RelaxTriangleBezierNet(triangles[i], 2, 2, c + 1)) return false;
     }
     cornerPatch = corner;
     firstTriangle = triangles[0];
     secondTriangle = triangles[1];
     return true;
+}
+
+namespace {
+
+// The net of a triangular Bezier patch, row r position j holding the point (r - j, j, n - r).
+bool TriangleNet(const KAM_TriangleSurface_ptr& patch, KAM_TriangularPointNet& net) {
+    const KAM_TriangleBezierSurface_ptr t(patch);
+    if (!t) return false;
+    const int n = t->Degree();
+    net = KAM_TriangularPointNet(n + 1);
+    if (net.RowCount() != n + 1) return false;
+    for (int r = 0; r <= n; ++r)
+        for (int j = 0; j <= r; ++j) {
+            const double* v = t->CV(r - j, j, n - r);
+            if (!v) return false;
+            net.Point(r, j) = KAM_Point3d(v[0], v[1], v[2]);
+        }
+    return true;
+}
+
+}  // namespace
+
+double LargestSeamAngle(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Surface_ptr& cornerPatch,
+                        const KAM_TriangleSurface_ptr& firstTriangle, const KAM_TriangleSurface_ptr& secondTriangle) {
+    const int n = s.n;
+    KAM_Matrix<KAM_Point3d> M;
+    KAM_TriangularPointNet T[2];
+    const KAM_NurbsSurface_ptr corner(cornerPatch);
+    if (!corner || corner->Degree(0) != n || corner->Degree(1) != n || !corner->GetCVs(M) ||
+        !TriangleNet(firstTriangle, T[0]) || !TriangleNet(secondTriangle, T[1]) || T[0].RowCount() != n + 1 ||
+        T[1].RowCount() != n + 1)
+        return KAM_PI;
+    double worst = 0.0;
+    auto angle = [&](const KAM_Point3d& a, const KAM_Point3d& b, bool signless) {
+        double d = DotProduct3d(a, b);
+        if (signless) d = std::fabs(d);
+        const double value = std::atan2(CrossProduct3d(a, b).Length(), d);
+        worst = std::max(worst, std::isfinite(value) ? value : KAM_PI);
+    };
+    // Across the spokes, at 2n + 3 stations from the centre: the corner patch's u = 0 edge against
+    // the first triangle's positions 0, the first triangle's last positions against the second's
+    // positions 0, and the second's last positions against the corner patch's v = 0 edge.
+    auto onSpoke = [&](int spoke, double t, KAM_Point3d& a, KAM_Point3d& b) {
+        switch (spoke) {
+            case 0:
+                a = BezierPatchEdgeNormal(M, n, 3, t);
+                b = TriangleBezierNormal(T[0], t, 0.0);
+                break;
+            case 1:
+                a = TriangleBezierNormal(T[0], 0.0, t);
+                b = TriangleBezierNormal(T[1], t, 0.0);
+                break;
+            default:
+                a = TriangleBezierNormal(T[1], 0.0, t);
+                b = BezierPatchEdgeNormal(M, n, 0, t);
+                break;
+        }
+    };
+    const int stations = 2 * n + 3;
+    for (int spoke = 0; spoke < 3; ++spoke) {
+        KAM_Point3d a, b;
+        onSpoke(spoke, 0.5, a, b);
+        const double sign = DotProduct3d(a, b) < 0.0 ? -1.0 : 1.0;
+        for (int i = 1; i < stations; ++i) {
+            onSpoke(spoke, double(i) / (stations - 1), a, b);
+            angle(a, sign * b, false);
+        }
+    }
+    // Against the adjacent surface's own tangent plane, midway between the rows' samples and at the
+    // section ends: the triangles along the middle quarters, the corner patch along the corner ones.
+    if (s.c < 1) return worst;
+    const double q = s.q, t0 = s.t0;
+    const double ta[4] = {t0 + q, t0 + 2 * q, t0 + 3 * q, t0 + q};
+    const double tb[4] = {t0 + 2 * q, t0 + 3 * q, s.t1, t0};
+    const int ns = s.samples.GetCount();
+    for (int sec = 0; sec < 4; ++sec)
+        for (int i = 0; i <= ns; ++i) {
+            const double at = i == 0 ? 0.0 : i == ns ? 1.0 : 0.5 * (s.samples[i - 1] + s.samples[i]);
+            const KAM_SurfaceDerivatives sd = strip.SurfaceDerivativesAt((1.0 - at) * ta[sec] + at * tb[sec], 1, 0);
+            const KAM_Point3d patch = sec < 2 ? TriangleBezierNormal(T[sec], 1.0 - at, at)
+                                              : BezierPatchEdgeNormal(M, n, sec == 2 ? 1 : 2, at);
+            angle(patch, CrossProduct3d(sd.su, sd.sv), true);
+        }
+    return worst;
+}
+
+bool BuildPatches(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Point3d& starPosition,
+                  const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                  bool crossVariation, double shapeFactor, KAM_Surface_ptr& cornerPatch,
+                  KAM_TriangleSurface_ptr& firstTriangle, KAM_TriangleSurface_ptr& secondTriangle) {
+    const CornerValues values = ComputeCornerValues(s, crossVariation);
+    SectionFunctions sf[4];
+    SectionFunctionsFor(s, values, crossVariation, sf);
+    Nets nets;
+    Spokes spokes;
+    if (!BoundaryRows(strip, s, sf, nets) ||
+        !Centre(strip, s, starPosition, starNormal, references, shapeFactor, nets, spokes))
+        return false;
+    CentrePoints(s, nets, spokes);
+    return FillSpokes(s, nets, spokes) && Results(s, nets, cornerPatch, firstTriangle, secondTriangle);
+}
+
+}  // namespace split_loop
+
+bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
+                            const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                            KAM_Surface_ptr& cornerPatch, KAM_TriangleSurface_ptr& firstTriangle,
+                            KAM_TriangleSurface_ptr& secondTriangle, int degree, bool crossVariation,
+                            double shapeFactor) {
+    using namespace split_loop;
+    SplitSetUp s;
+    if (!SetUp(strips, degree, shapeFactor, s)) return false;
+    const KAM_Strip& strip = *strips[0];
+    // At a reflex corner the corner patch would fold over.
+    if (IsReflexCorner(strip, s)) return false;
+    // The automatic degree rises until the seams hold the tangent plane; an asked degree is kept,
+    // and a fill whose seams miss it is no fill.
+    const int last = degree == 0 ? std::min(s.n + kAutomaticDegreeRaise, int(KAM_KnotVector::kMaxDegree)) : s.n;
+    for (;;) {
+        KAM_Surface_ptr corner;
+        KAM_TriangleSurface_ptr first, second;
+        if (!BuildPatches(strip, s, starPosition, starNormal, references, crossVariation, shapeFactor, corner, first,
+                          second))
+            return false;
+        if (LargestSeamAngle(strip, s, corner, first, second) <= kSplitLoopSeamAngle) {
+            cornerPatch = corner;
+            firstTriangle = first;
+            secondTriangle = second;
+            return true;
+        }
+        if (s.n >= last || !SetUp(strips, s.n + 1, shapeFactor, s)) return false;
+    }
 }

@@ -11,20 +11,17 @@
 #include "kernel/strips/strip.h"
 #include "kernel/strips/triangle_bezier_surface.h"
 
-// strips holds the hole's one strip, which closes with a corner at its domain ends K and carries
-// the continuity in ActiveOrder(). Its domain is cut into quarters at J1, J2, J3. The corner
-// surface is bounded by the spoke from the centre Z to J3, the quarters J3 - K and K - J1 and the
-// spoke from J1 back to Z (its first corner is Z); the triangles by J1 - J2 and J2 - J3 with their
-// spokes. Z is starPosition when set, else an estimate from the junctions moved onto the
-// references when they give a point; the spokes leave Z in the plane normal to starNormal (or the
-// references' normal) when one is known. factor, in (0, 2), scales how far the estimated centre
-// and the spoke handles reach into the hole. degree 0 is chosen from the strip; any degree is
-// raised to 3c + 1 (c the continuity, at most 2).
+// strips holds the hole's one strip, which closes with a corner at its domain ends and carries the
+// continuity in ActiveOrder() (within its order). The split-loop patches (CreateSplitLoopPatches)
+// fill it: the corner surface, with the centre at its first corner, and the triangles on the second
+// and third quarters of the strip, with the centre at their apex. starPosition, starNormal,
+// references, degree (0: chosen from the strip), crossVariation and factor (the shape factor, in
+// (0, 2)) are theirs.
 //
-// False, with no output, for a strip count other than one, a negative continuity, a strip that
-// closes without a corner or not at all, a reflex corner (the strip leaving K away from the hole,
-// where the corner surface would fold), an unset or empty domain, a factor outside (0, 2), a
-// degree above 32, or a failing piece.
+// False, with no output, for a strip count other than one, a strip that closes without a corner or
+// not at all, a star position or normal that is set but not finite, and wherever the split-loop
+// patches refuse (a negative continuity, a reflex corner, an unset or empty domain, a factor outside
+// (0, 2), a degree no knot vector allows, a failing piece).
 [[nodiscard]] bool CreateTriangularBezierPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips,
                                                const KAM_Point3d& starPosition, const KAM_Point3d& starNormal,
                                                const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,

@@ -48,6 +48,23 @@ inline KAM_NurbsSurface_ptr RevolvedArcPatch(double rho0, double r) {
 }
 
 inline KAM_NurbsSurface_ptr Sphere(double r = 1.0) { return RevolvedArcPatch(0.0, r); }
+
+// The torus of radii R (axis z) and r with u sweeping 0..90 degrees about the axis and v running
+// round the tube from -tubeHalfAngle to +tubeHalfAngle degrees (below 90): exact as a rational
+// biquadratic on [0, 1]^2, one span each way.
+inline KAM_NurbsSurface_ptr SweptTorus(double R, double r, double tubeHalfAngle) {
+    const double a = tubeHalfAngle * 3.14159265358979323846 / 180.0;
+    const double h = std::sqrt(0.5), c = std::cos(a);
+    // Tube arc control points (rho, z) and weights: ends at -a, a and the middle on the bisector.
+    const double rho[3] = {R + r * c, R + r / c, R + r * c};
+    const double z[3] = {-r * std::sin(a), 0.0, r * std::sin(a)};
+    const double w[3] = {1.0, c, 1.0};
+    const double cx[3] = {1.0, 1.0, 0.0}, cy[3] = {0.0, 1.0, 1.0}, ws[3] = {1.0, h, 1.0};
+    return query_geometry::MakeSurface(
+        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+        [=](int i, int j) { return KAM_Point3d(rho[j] * cx[i], rho[j] * cy[i], z[j]); },
+        [=](int i, int j) { return ws[i] * w[j]; });
+}
 inline KAM_NurbsSurface_ptr Torus(double R = 2.0, double r = 0.75) { return RevolvedArcPatch(R, r); }
 
 // z = x^2 + y^2 over [-a, a]^2, exact as a biquadratic Bezier patch parametrized by (x, y): its

@@ -16,9 +16,10 @@ namespace {
 using loop_patch_bench::Bicubic;
 using loop_patch_bench::Knots;
 
-// A clamped cubic loop round (1.5, 1.5) that leaves and re-enters its start at 60 degrees.
+// A clamped cubic loop round (1.5, 1.5) that leaves and re-enters its start at 60 degrees, turning
+// towards the hole there (a convex corner).
 KAM_Strip_ptr DropStrip(const KAM_Surface_ptr& surface) {
-    const double pi = 3.14159265358979323846, half = pi / 6, a = 0.6;
+    const double pi = 3.14159265358979323846, half = -pi / 6, a = 0.6;
     KAM_Array<KAM_Point2d> cvs;
     const KAM_Point2d corner(1.5 + a, 1.5);
     cvs.Append(corner);

@@ -23,6 +23,7 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_strip.h"
 #include "tests/support/hole_fixtures.h"
+#include "tests/support/patch_seams.h"
 
 namespace {
 
@@ -317,6 +318,29 @@ KAM_Point2d EdgeParameters(const KAM_Surface& patch, int edge, double s) {
         case 2: return KAM_Point2d(du.ParameterAt(s), dv.Max());
         default: return KAM_Point2d(du.Min(), dv.ParameterAt(s));
     }
+}
+
+// A circle of the parameter plane on a torus patch is about 3:1 in space; the creator fills it with
+// the closed-loop patch, whose five surfaces meet the torus and each other within 0.5 degree
+// without folding (they used to turn over against each other across their seams).
+TEST(MultiBlendCreator, ElongatedCircleHoleIsFilledWithTangentSeams) {
+    const KAM_NurbsSurface_ptr torus = SweptTorus(6, 2, 60);
+    KAM_MultiBlendCreator creator;
+    creator.m_inputStrips.Append(EllipseHole(KAM_Surface_ptr(torus), {0.5, 0.5}, 0.25, 0.25));
+    ASSERT_TRUE(creator.Create());
+    ASSERT_EQ(creator.m_resultSurfaces.GetCount(), 5);
+    ASSERT_EQ(creator.m_starPoints.GetCount(), 4);
+    const KAM_ObjectArray<KAM_Surface_ptr>& r = creator.m_resultSurfaces;
+    static const bool centreReversed[4] = {false, false, true, true};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(MeasureSeam(*r[k], 1, *torus, 41).maxAngleDegrees, 0.5);
+        EXPECT_LT(MeasureSeam(*r[k], 1, *torus, 41).maxGap, 1e-3);
+        EXPECT_LT(patch_seams::MeasureBetween(*r[k], 0, *r[(k + 3) % 4], 2, false, 41).maxAngleDegrees, 0.5);
+        EXPECT_LT(patch_seams::MeasureBetween(*r[k], 3, *r[4], k, centreReversed[k], 41).maxAngleDegrees, 0.5);
+        EXPECT_LT((creator.m_starPoints[k] - r[k]->PointAt(0, 0, 0, 0)).Length(), 1e-12);
+    }
+    for (int k = 0; k < 5; ++k) EXPECT_LT(patch_seams::LargestTurnDegrees(*r[k], 20), 45.0) << k;
 }
 
 TEST(MultiBlendCreator, CornerHoleOfThreeStripsIsFilledWithTangentSeams) {

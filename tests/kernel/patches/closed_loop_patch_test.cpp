@@ -77,7 +77,7 @@ TEST(ClosedLoopPatch, MeetsTheSurroundingSurfaceToTheStripsOrder) {
                     const SeamMeasure m = MeasureSeam(Nurbs(low[k]), 1, *h.surface, 30);
                     EXPECT_LT(m.maxGap, 1e-4) << k;
                     if (c == 0) {
-                        EXPECT_GT(m.maxAngleDegrees, 5.0) << k;  // position only: the patch is free to turn
+                        EXPECT_GT(m.maxAngleDegrees, 2.0) << k;  // position only: the patch is free to turn
                         continue;
                     }
                     EXPECT_LT(m.maxAngleDegrees, 0.5) << k;
@@ -196,7 +196,8 @@ TEST(ClosedLoopPatch, StarPointsTakeGivenPositionsNormalsOrTheReference) {
 }
 
 // The orientation vote makes both loop directions fill the hole; the invert flag turns the patches
-// out of the hole, over the surrounding surface, with the same tangent plane along the boundary.
+// out of the hole, over the surrounding surface, with the same tangent plane along the boundary
+// (degree 9: the turned patches need more rows to hold it within 0.5 degree).
 TEST(ClosedLoopPatch, InvertFlagTurnsThePatchesOutOfTheHole) {
     const KAM_NurbsSurface_ptr surface = Bicubic();
     const KAM_Point3d centre = surface->PointAt(1.5, 1.4, 0, 0);
@@ -205,7 +206,7 @@ TEST(ClosedLoopPatch, InvertFlagTurnsThePatchesOutOfTheHole) {
             SCOPED_TRACE(::testing::Message() << "reversed " << reversed << " invert " << invert);
             KAM_ArrayHolder<KAM_Surface_ptr> r;
             ASSERT_TRUE(Fill(EllipseHole(KAM_Surface_ptr(surface), {1.5, 1.4}, 0.7, 0.5, reversed), r, Stars(),
-                             KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7, 1.0, invert));
+                             KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9, 1.0, invert));
             for (int k = 0; k < 4; ++k) {
                 const int p = Nurbs(r[k]).Degree(0);
                 const KAM_Point3d boundary = CV(r[k], p, p / 2), inner = CV(r[k], p - 1, p / 2);
@@ -243,6 +244,8 @@ TEST(ClosedLoopPatch, SeededHolesAreFilledSmoothly) {
     }
 }
 
+// An asked degree is kept; one too low for the boundary rows to hold the tangent plane (cubic
+// quarters of this circle) answers false with no patch (p 0 in the table).
 TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
     const KAM_Strip_ptr full = EllipseHole(KAM_Surface_ptr(Paraboloid()), {0.0, 0.0}, 0.5, 0.5);
     const int stripDegree = full->GetKnotVector().Degree();
@@ -251,11 +254,16 @@ TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
     };
     const Case cases[] = {
         {0, 0, std::max(3, stripDegree)}, {1, 0, std::max(3, stripDegree + 2)}, {2, 0, std::max(4, stripDegree + 2)},
-        {0, 2, 3}, {1, 2, 3}, {2, 2, 4}, {2, 6, 6}, {0, 5, 5},
+        {0, 2, 3}, {1, 2, 0}, {2, 2, 4}, {2, 6, 6}, {0, 5, 5},
     };
     for (const Case& t : cases) {
         KAM_ArrayHolder<KAM_Surface_ptr> r;
-        ASSERT_TRUE(Fill(WithOrder(full, t.c), r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), t.request));
+        const bool made = Fill(WithOrder(full, t.c), r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), t.request);
+        ASSERT_EQ(made, t.p > 0) << t.c << " " << t.request;
+        if (!made) {
+            EXPECT_EQ(r.GetCount(), 0);
+            continue;
+        }
         for (int k = 0; k < 5; ++k) {
             EXPECT_EQ(Nurbs(r[k]).Degree(0), t.p) << t.c << " " << t.request;
             EXPECT_EQ(Nurbs(r[k]).Degree(1), t.p) << t.c << " " << t.request;

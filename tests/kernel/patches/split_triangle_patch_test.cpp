@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/hole_fixtures.h"
+#include "tests/support/patch_seams.h"
 
 namespace {
 
@@ -44,10 +47,10 @@ struct Worst {
 };
 
 // The edges on the hole boundary: the corner surface's sides 1 and 2, and of each triangle the
-// half-edges of its first piece (u = 1) and third piece (v = 1) on the strip side.
+// half-edges on the strip side: its second piece's v = 1 edge and its third piece's u = 1 edge.
 Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surface& surrounding) {
     Worst w;
-    const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {1, 1}, {3, 2}, {4, 1}, {6, 2}};
+    const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {2, 2}, {3, 1}, {5, 2}, {6, 1}};
     for (const auto& [piece, edge] : edges) {
         const SeamMeasure m = MeasureSeam(*s[piece], edge, surrounding, 50);
         w.gap = std::max(w.gap, m.maxGap);
@@ -56,9 +59,20 @@ Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surfa
     return w;
 }
 
-// Degree 5 over quarters that each hold more than one span of the strip's cubic spline: the bounds
-// are those fits' accuracy, and the corner surface's tangent error (largest, falling only in
-// proportion to the hole's size); positional patches leave the tangent planes far off.
+double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_ptr>& s, int from, int to) {
+    double best = 1e300;
+    for (int i = from; i < to; ++i) {
+        const KAM_Point2d f = Project(*s[i], p);
+        best = std::min(best, Length(s[i]->PointAt(f.x, f.y, 0, 0) - p));
+    }
+    return best;
+}
+
+// The automatic degree (5 for position only) over quarters that each hold more than one span of the strip's cubic spline:
+// the bounds are those fits' accuracy; positional patches leave the tangent planes along the strip
+// far off.
+// Inside, the seven surfaces meet with one tangent plane across every seam (spokes and splits)
+// and none folds.
 TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
     const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
     for (const Surrounding& s : Surroundings()) {
@@ -68,32 +82,42 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 SCOPED_TRACE(::testing::Message() << s.name << " G" << continuity << (cv ? " cross variation" : ""));
                 const KAM_StripChain chain = Drop(s.surface, s.centre, s.radius, continuity);
                 KAM_ObjectArray<KAM_Surface_ptr> result;
-                ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 5, cv,
-                                                     1.0));
+                ASSERT_TRUE(CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result,
+                                                     continuity == 0 ? 5 : 0, cv, 1.0));
                 ASSERT_EQ(result.GetCount(), 7);
                 for (int i = 0; i < 7; ++i) ASSERT_TRUE(result[i]) << i;
                 const Worst w = MeasureBoundary(result, *s.surface);
                 EXPECT_LT(w.gap, 5e-5);
                 if (!cv) angle[continuity] = w.angle;
                 if (continuity == 1) {
-                    EXPECT_LT(w.angle, 1.0);
+                    EXPECT_LT(w.angle, 0.5);
                 }
+                const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                             result[4], result[5], result[6]};
+                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+                for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 60.0) << i;
 
-                // The three pieces of each triangle meet at its centroid image; the centre Z is the
-                // corner surface's first corner and each triangle's corner e1 (second piece (1, 1)).
+                // The three pieces of each triangle meet at its centroid image; the centre Z, the
+                // corner surface's first corner, is a corner of a piece of each triangle.
                 const KAM_Point3d z = result[0]->PointAt(0, 0, 0, 0);
                 for (int t = 0; t < 2; ++t) {
                     const KAM_Point3d centroid = result[1 + 3 * t]->PointAt(0, 0, 0, 0);
+                    double toZ = 1e300;
                     for (int i = 0; i < 3; ++i) {
-                        EXPECT_NEAR(Length(result[1 + 3 * t + i]->PointAt(0, 0, 0, 0) - centroid), 0.0, 1e-12);
+                        const KAM_Surface& piece = *result[1 + 3 * t + i];
+                        EXPECT_NEAR(Length(piece.PointAt(0, 0, 0, 0) - centroid), 0.0, 1e-12);
+                        for (double u : {0.0, 1.0})
+                            for (double v : {0.0, 1.0}) toZ = std::min(toZ, Length(piece.PointAt(u, v, 0, 0) - z));
                     }
-                    EXPECT_NEAR(Length(result[2 + 3 * t]->PointAt(1, 1, 0, 0) - z), 0.0, 1e-10) << t;
+                    EXPECT_LT(toZ, 1e-10) << t;
                 }
-                // Spokes shared: the corner surface's side 0 (Z to J3) and side 3 (J1 to Z) pass
-                // through the midpoints of the second and first triangle's spokes there (the corners (0, 1) of
-                // their first and second pieces).
-                EXPECT_NEAR(Length(result[0]->PointAt(0.5, 0, 0, 0) - result[4]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
-                EXPECT_NEAR(Length(result[0]->PointAt(0, 0.5, 0, 0) - result[2]->PointAt(0, 1, 0, 0)), 0.0, 1e-9);
+                // Spokes shared: the corner surface's sides 0 (Z to J3) and 3 (Z to J1) lie on the
+                // second and the first triangle.
+                for (int i = 0; i <= 8; ++i) {
+                    const double t = i / 8.0;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, 4, 7), 1e-9) << t;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(0, t, 0, 0), result, 1, 4), 1e-9) << t;
+                }
             }
         }
         EXPECT_GT(angle[0], 10.0 * angle[1]) << s.name;
@@ -173,6 +197,54 @@ TEST(SplitTrianglePatch, RefusedInputGivesNoPatch) {
         EXPECT_FALSE(a);
         EXPECT_FALSE(b);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded drops with convex corners of 30 to 120 degrees on the sphere, the torus and the bicubic,
+// tangent continuity asked, automatic degree and degree 7: every fill reported as made meets the
+// surrounding surface within 0.5 degree along the whole boundary, has one tangent plane across its
+// inner seams within 0.5 degree and does not fold.
+TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
+    const Surrounding surfaces[] = {{"bicubic", KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.4},
+                                    {"sphere", KAM_Surface_ptr(Sphere(1.0)), {0.5, 0.5}, 0.2},
+                                    {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
+    std::mt19937 rng(35203);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+    int made = 0, cases = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+        const Surrounding& s = surfaces[trial % 3];
+        const double radius = s.radius * (0.5 + 0.5 * unit(rng));
+        const double corner = 30.0 + 90.0 * unit(rng);
+        const KAM_Point2d centre(s.centre.x + 0.2 * s.radius * (unit(rng) - 0.5),
+                                 s.centre.y + 0.2 * s.radius * (unit(rng) - 0.5));
+        const int degree = trial % 2 == 0 ? 0 : 7;
+        const bool cv = unit(rng) < 0.5;
+        SCOPED_TRACE(::testing::Message() << s.name << " trial " << trial << " radius " << radius << " corner "
+                                          << corner << " degree " << degree << " cv " << cv);
+        KAM_StripChain chain;
+        chain.Append(DropHole(s.surface, centre, radius, -corner));
+        chain[0]->SetActiveOrder(1);
+        KAM_ObjectArray<KAM_Surface_ptr> result;
+        ++cases;
+        if (!CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, degree, cv, 1.0)) {
+            EXPECT_EQ(result.GetCount(), 0);
+            continue;
+        }
+        ++made;
+        ASSERT_EQ(result.GetCount(), 7);
+        const Worst w = MeasureBoundary(result, *s.surface);
+        EXPECT_LT(w.angle, 0.5);
+        EXPECT_LT(w.gap, 1e-3 * radius);
+        const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                     result[4], result[5], result[6]};
+        EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+        for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 90.0) << i;
+    }
+    std::printf("split-triangle patch: %d of %d seeded drops filled\n", made, cases);
 }
 
 }  // namespace

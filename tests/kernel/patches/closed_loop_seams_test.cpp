@@ -1,0 +1,124 @@
+// The closed-loop patch on holes elongated in space: every fill it answers true for meets the
+// surrounding surface and has G1 seams between its five patches within 0.5 degree, measured here
+// from exact normals; none folds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/patches/closed_loop_patch.h"
+#include "tests/kernel/patches/ordered_strip.h"
+#include "tests/support/hole_fixtures.h"
+#include "tests/support/patch_seams.h"
+
+namespace {
+
+using namespace hole_fixtures;
+
+struct Figures {
+    double gap = 0, boundaryAngle = 0, sideAngle = 0, centreAngle = 0, turn = 0, innerGap = 0;
+};
+
+// Side k's v = 0 edge against side k - 1's v = 1 edge; side k's u = 0 edge against the centre's
+// edge k (v = 0, u = 1, v = 1 reversed, u = 0 reversed); side k's u = 1 edge against the surface.
+Figures Measure(const KAM_ArrayHolder<KAM_Surface_ptr>& r, const KAM_Surface& surrounding, int stations) {
+    Figures f;
+    static const int centreEdge[4] = {0, 1, 2, 3};
+    static const bool centreReversed[4] = {false, false, true, true};
+    for (int k = 0; k < 4; ++k) {
+        const SeamMeasure b = MeasureSeam(*r[k], 1, surrounding, stations);
+        f.gap = std::max(f.gap, b.maxGap);
+        f.boundaryAngle = std::max(f.boundaryAngle, b.maxAngleDegrees);
+        const patch_seams::Seam s = patch_seams::MeasureBetween(*r[k], 0, *r[(k + 3) % 4], 2, false, stations);
+        f.sideAngle = std::max(f.sideAngle, s.maxAngleDegrees);
+        f.innerGap = std::max(f.innerGap, s.maxGap);
+        const patch_seams::Seam c =
+            patch_seams::MeasureBetween(*r[k], 3, *r[4], centreEdge[k], centreReversed[k], stations);
+        f.centreAngle = std::max(f.centreAngle, c.maxAngleDegrees);
+        f.innerGap = std::max(f.innerGap, c.maxGap);
+    }
+    for (int k = 0; k < 5; ++k) f.turn = std::max(f.turn, patch_seams::LargestTurnDegrees(*r[k], 20));
+    return f;
+}
+
+bool Fill(const KAM_Strip_ptr& strip, KAM_ArrayHolder<KAM_Surface_ptr>& result, int degree = 0) {
+    const KAM_Point3d none[4] = {KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT};
+    return CreateClosedLoopPatch(strip, none, none, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), result, degree, 1.0, false);
+}
+
+// The hole of the fold: a circle of the parameter plane on a torus patch, about 3:1 in space. The
+// side patches used to turn over against each other (normals 2.98 rad apart across their seams).
+TEST(ClosedLoopPatchSeams, CircleOnTheTorusIsElongatedInSpaceAndDoesNotFold) {
+    const KAM_NurbsSurface_ptr torus = SweptTorus(6, 2, 60);
+    const KAM_NurbsSurface_ptr sphere = Sphere();
+    for (const KAM_NurbsSurface_ptr& surface : {torus, sphere}) {
+        const KAM_Strip_ptr strip = EllipseHole(KAM_Surface_ptr(surface), {0.5, 0.5}, 0.25, 0.25);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        ASSERT_TRUE(Fill(strip, r));
+        ASSERT_EQ(r.GetCount(), 5);
+        const Figures f = Measure(r, *surface, 41);
+        EXPECT_LT(f.boundaryAngle, 0.5);
+        EXPECT_LT(f.sideAngle, 0.5);
+        EXPECT_LT(f.centreAngle, 0.5);
+        EXPECT_LT(f.innerGap, 1e-9);
+        EXPECT_LT(f.gap, 1e-3);
+        EXPECT_LT(f.turn, 45.0);  // the surface itself turns about 20 degrees across the hole
+    }
+}
+
+// Seeded circles and ellipses of aspect 1 to 4 in space on the sphere, two tori and the bicubic,
+// boundary order 1 and 2, automatic degree: each fill reported as made meets the surrounding
+// surface within 0.5 degree, has G1 seams within 0.5 degree between its patches, shares its inner
+// edges and does not fold.
+TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
+    struct Surrounding {
+        const char* name;
+        KAM_NurbsSurface_ptr surface;
+    };
+    const Surrounding surfaces[] = {
+        {"sphere", Sphere()}, {"swept torus", SweptTorus(6, 2, 60)}, {"torus", Torus()}, {"bicubic", Bicubic()}};
+    std::mt19937 rng(35102);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int made = 0, cases = 0;
+    for (int trial = 0; trial < 64; ++trial) {
+        const Surrounding& sur = surfaces[trial % 4];
+        const KAM_Surface& surface = *sur.surface;
+        const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+        const double cu = du.ParameterAt(0.35 + 0.3 * unit(rng)), cv = dv.ParameterAt(0.35 + 0.3 * unit(rng));
+        Partials at;
+        ASSERT_TRUE(EvaluatePartials(surface, cu, cv, at));
+        const double lu = Length(at.su), lv = Length(at.sv);
+        // Space semi-axes: the longer one a share of the room, the other 1 to 4 times shorter.
+        const double aspect = trial % 8 < 2 ? 1.0 : 1.0 + 3.0 * unit(rng);
+        const double room = std::min({(cu - du.Min()) * lu, (du.Max() - cu) * lu, (cv - dv.Min()) * lv,
+                                      (dv.Max() - cv) * lv});
+        const bool longAlongU = unit(rng) < 0.5;
+        double su = (0.4 + 0.4 * unit(rng)) * room, sv = su / aspect;
+        if (!longAlongU) std::swap(su, sv);
+        const int order = 1 + trial % 2;
+        SCOPED_TRACE(::testing::Message() << sur.name << " trial " << trial << " centre " << cu << " " << cv
+                                          << " space axes " << su << " " << sv << " order " << order);
+        const KAM_Strip_ptr strip =
+            WithOrder(EllipseHole(KAM_Surface_ptr(sur.surface), {cu, cv}, su / lu, sv / lv), order);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        ++cases;
+        if (!Fill(strip, r)) {
+            EXPECT_EQ(r.GetCount(), 0);
+            continue;
+        }
+        ++made;
+        ASSERT_EQ(r.GetCount(), 5);
+        const Figures f = Measure(r, surface, 41);
+        EXPECT_LT(f.boundaryAngle, 0.5);
+        EXPECT_LT(f.sideAngle, 0.5);
+        EXPECT_LT(f.centreAngle, 0.5);
+        EXPECT_LT(f.innerGap, 1e-9);
+        EXPECT_LT(f.gap, 2e-3 * std::max(su, sv));
+        EXPECT_LT(f.turn, 90.0);
+    }
+    std::printf("closed-loop patch: %d of %d seeded holes filled\n", made, cases);
+}
+
+}  // namespace

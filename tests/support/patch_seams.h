@@ -1,0 +1,130 @@
+// Seams between the patches of one hole, measured from exact normals at stations along the shared
+// edge, and folds inside a patch, without the kernel's own continuity code.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/base/point3d.h"
+#include "kernel/base/surface.h"
+#include "tests/support/hole_fixtures.h"
+
+namespace patch_seams {
+
+// The parameters of station s (0 .. 1) on an edge numbered as in hole_fixtures::MeasureSeam: 0 at
+// v min, 1 at u max, 2 at v max, 3 at u min; s runs along u on edges 0 and 2, along v on 1 and 3.
+inline void EdgeParameters(const KAM_Surface& surface, int edge, double s, double& u, double& v) {
+    const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+    switch (edge) {
+        case 0: u = du.ParameterAt(s); v = dv.Min(); break;
+        case 1: u = du.Max(); v = dv.ParameterAt(s); break;
+        case 2: u = du.ParameterAt(s); v = dv.Max(); break;
+        default: u = du.Min(); v = dv.ParameterAt(s); break;
+    }
+}
+
+struct Seam {
+    double maxGap = 0.0;
+    double maxAngleDegrees = 0.0;  // between the normals, the orientation fixed at the edge's middle
+};
+
+// Edge ea of a against edge eb of b (b's station 1 - s when reversed), at `stations` stations
+// strictly between the ends and at the ends. The two patches' orientations are matched once at
+// the middle station, so a normal that turns over along the seam shows as an angle near 180.
+inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, int eb, bool reversed, int stations) {
+    Seam m;
+    const double kDeg = 180.0 / 3.14159265358979323846;
+    double orientation = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < stations; ++i) {
+            const double s = pass == 0 ? 0.5 : double(i) / (stations - 1);
+            double ua, va, ub, vb;
+            EdgeParameters(a, ea, s, ua, va);
+            EdgeParameters(b, eb, reversed ? 1.0 - s : s, ub, vb);
+            hole_fixtures::Partials pa, pb;
+            if (!hole_fixtures::EvaluatePartials(a, ua, va, pa) || !hole_fixtures::EvaluatePartials(b, ub, vb, pb)) {
+                m.maxAngleDegrees = 180.0;
+                return m;
+            }
+            const KAM_Point3d na = hole_fixtures::UnitNormal(pa), nb = hole_fixtures::UnitNormal(pb);
+            if (pass == 0) {
+                orientation = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
+                break;
+            }
+            m.maxGap = std::max(m.maxGap, hole_fixtures::Length(pa.s - pb.s));
+            const KAM_Point3d nbo = orientation * nb;
+            const double angle =
+                std::atan2(hole_fixtures::Length(CrossProduct3d(na, nbo)), DotProduct3d(na, nbo)) * kDeg;
+            m.maxAngleDegrees = std::max(m.maxAngleDegrees, std::isfinite(angle) ? angle : 180.0);
+        }
+    }
+    return m;
+}
+
+// The largest angle (degrees) between the normal at the patch's middle and its normals on a grid
+// of (grid + 1)^2 points: near 180 where the patch folds over.
+inline double LargestTurnDegrees(const KAM_Surface& surface, int grid) {
+    const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+    hole_fixtures::Partials mid;
+    if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(0.5), dv.ParameterAt(0.5), mid)) return 180.0;
+    const KAM_Point3d n0 = hole_fixtures::UnitNormal(mid);
+    double worst = 0.0;
+    for (int i = 0; i <= grid; ++i)
+        for (int j = 0; j <= grid; ++j) {
+            hole_fixtures::Partials p;
+            if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(double(i) / grid), dv.ParameterAt(double(j) / grid),
+                                                 p))
+                return 180.0;
+            const KAM_Point3d n = hole_fixtures::UnitNormal(p);
+            const double angle =
+                std::atan2(hole_fixtures::Length(CrossProduct3d(n0, n)), DotProduct3d(n0, n)) * 180.0 / 3.14159265358979323846;
+            worst = std::max(worst, std::isfinite(angle) ? angle : 180.0);
+        }
+    return worst;
+}
+
+}  // namespace patch_seams
+
+namespace patch_seams {
+
+// Across the seams of a set of patches that meet edge to edge, in any parametrization: at stations
+// on every edge of every patch, the angle between its normal and the normal of the nearest point
+// of any other patch that touches it there (within `touch`), orientations matched by the sign at
+// the edge's middle station. Edges that touch no other patch (the hole's boundary) are skipped.
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches, int stations, double touch) {
+    double worst = 0.0;
+    const double kDeg = 180.0 / 3.14159265358979323846;
+    for (std::size_t a = 0; a < patches.size(); ++a)
+        for (int edge = 0; edge < 4; ++edge)
+            for (std::size_t b = 0; b < patches.size(); ++b) {
+                if (a == b) continue;
+                double orientation = 0.0;
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int i = 0; i < stations; ++i) {
+                        const double s = pass == 0 ? 0.5 : (i + 0.5) / stations;
+                        double u, v;
+                        EdgeParameters(*patches[a], edge, s, u, v);
+                        hole_fixtures::Partials pa, pb;
+                        if (!hole_fixtures::EvaluatePartials(*patches[a], u, v, pa)) return 180.0;
+                        const KAM_Point2d f = hole_fixtures::Project(*patches[b], pa.s);
+                        if (!hole_fixtures::EvaluatePartials(*patches[b], f.x, f.y, pb)) return 180.0;
+                        if (hole_fixtures::Length(pb.s - pa.s) > touch) {
+                            if (pass == 0) break;
+                            continue;
+                        }
+                        const KAM_Point3d na = hole_fixtures::UnitNormal(pa), nb = hole_fixtures::UnitNormal(pb);
+                        if (pass == 0) {
+                            orientation = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
+                            break;
+                        }
+                        const KAM_Point3d nbo = orientation * nb;
+                        const double angle =
+                            std::atan2(hole_fixtures::Length(CrossProduct3d(na, nbo)), DotProduct3d(na, nbo)) * kDeg;
+                        worst = std::max(worst, std::isfinite(angle) ? angle : 180.0);
+                    }
+            }
+    return worst;
+}
+
+}  // namespace patch_seams
