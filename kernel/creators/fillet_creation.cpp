@@ -64,6 +64,7 @@ constexpr double kFaceTolerance = 1e-6;
 constexpr int kSectionDegree[9] = {1, 2, 5, 2, 3, 3, 5, 4, 2};
 
 bool IsNumberPoint(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
+bool IsNumberPoint(const KAM_Point2d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y); }
 
 struct Segment {
     double t0, t1;
@@ -201,7 +202,7 @@ constexpr double kFilletToleranceShare = 2e-3;
 constexpr double kContactAngleTolerance = 2e-3;
 // The creator checks itself at this share of both, at its rows and halfway between them: between
 // them a section strays a little further.
-constexpr double kCheckShare = 0.5;
+constexpr double kCheckShare = 0.75;
 // A fit that misses its own rows by more than this share of the check is faired too hard: the
 // fairing gives way by the step, down to the least share of the smoothing factor.
 constexpr double kRowMissShare = 0.5;
@@ -216,6 +217,11 @@ constexpr double kBoundSlack = 0.05;
 constexpr int kGoldenSteps = 10;
 constexpr double kSearchGain = 1e-6;
 constexpr double kQuarterSamples[2] = {0.25, 0.75};
+// The quick foot: steps at most, the least share of the metric's determinant, and the step below
+// which it has settled, as a share of the distance plus one.
+constexpr int kQuickSteps = 6;
+constexpr double kQuickDeterminant = 1e-6;
+constexpr double kQuickSettled = 1e-13;
 // The two ends of a closed surface's domain meet within this distance.
 constexpr double kSeamGap = 1e-9;
 // Interior section parameters at which a section's distance from its ball is checked.
@@ -267,12 +273,39 @@ void EdgeAt(const KAM_Surface& F, double u, int i, KAM_Point3d& X, KAM_Point3d& 
     n = CrossProduct3d(d.su, d.sv);
 }
 
+// Gauss-Newton steps from a close seed: the foot of a point near the surface settles in a few
+// first-order steps. False, to hand over to the full refinement, for a step that leaves the domain
+// or a foot that does not settle.
+bool QuickFoot(const KAM_Surface& H, const KAM_Point3d& X, KAM_Point2d w, const KAM_Interval box[2], KAM_Point3d& Y,
+               KAM_Point2d& uv) {
+    for (int step = 0; step < kQuickSteps; ++step) {
+        KAM_Point3d S, Su, Sv;
+        if (!H.Ev1Der(w.x, w.y, S, Su, Sv, 0, 0)) return false;
+        const KAM_Point3d e = X - S;
+        const double a = DotProduct3d(Su, Su), b = DotProduct3d(Su, Sv), g = DotProduct3d(Sv, Sv);
+        const double p = DotProduct3d(Su, e), q = DotProduct3d(Sv, e), det = a * g - b * b;
+        if (!(det > kQuickDeterminant * a * g)) return false;
+        const double du = (g * p - b * q) / det, dv = (a * q - b * p) / det;
+        w = KAM_Point2d(w.x + du, w.y + dv);
+        if (!box[0].Includes(w.x) || !box[1].Includes(w.y)) return false;
+        if ((du * Su + dv * Sv).Length() <= kQuickSettled * (1.0 + e.Length())) {
+            uv = w;
+            return H.EvPoint(w.x, w.y, Y, 0, 0);
+        }
+    }
+    return false;
+}
+
 // The foot of X on side i's face f from a seed: false when the projection gives no number.
 bool FootOnFace(const KAM_FilletSurfaceCreator& c, int i, int f, const KAM_Point3d& X, const KAM_Point2d& seed,
                 KAM_Point3d& Y, KAM_Point2d& uv, double& d) {
     if (f < 0 || f >= c.m_surfaces[i].GetCount()) return false;
     const KAM_Surface_ptr& H = c.m_surfaces[i][f];
     KAM_Interval box[2] = {H->Domain(0), H->Domain(1)};
+    if (IsNumberPoint(seed) && QuickFoot(*H, X, seed, box, Y, uv)) {
+        d = Distance3d(X, Y);
+        if (KAM_IsNumber(d)) return true;
+    }
     double distance = KAM_UNSET_VALUE;
     int flags[2] = {-1, -1};
     RefineClosestPointOnSurface(X, H, seed.x, seed.y, box, Y, &uv, &distance, flags);
@@ -799,8 +832,9 @@ bool KAM_FilletSurfaceCreator::Create() {
 
         // The fit follows its balls within the check before it is matched: where it strays it
         // gets rows and knots.
-        verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, !matching);
+        verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true);
         if (verdict.usable && verdict.worst() > 1.0 && refine(verdict)) continue;
+        if (!matching) verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
         if (matching) {
             for (int i = 0; i < 2; ++i) {
                 align.TargetStrips[2 * i] = m_match[i] ? MatchTarget(*this, *F, i, segments[i]) : KAM_Strip_ptr();

@@ -643,8 +643,10 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
             converged = true;
             hold(held);
             bool tight = d2 <= polished2;
-            for (int i = 0; i < 2 && tight; ++i)
-                if (onBoundary[i]) tight = AngleBetween3d(centre - points[i], flip[i] ? -1.0 * normals[i] : normals[i]) <= kPolishedAngle;
+            for (int i = 0; i < 2 && tight; ++i) {
+                const KAM_Point3d inward = flip[i] ? -1.0 * normals[i] : normals[i];
+                if (onBoundary[i]) tight = AngleBetween3d(centre - points[i], inward) <= kPolishedAngle;
+            }
             if (tight || ++polish > kPolishRounds) break;
             continue;
         }
