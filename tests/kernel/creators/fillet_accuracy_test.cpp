@@ -72,7 +72,7 @@ KAM_Surface_ptr Wall(const KAM_NurbsCurve3d_ptr& curve, double H) {
 struct Spine {
     const char* name;
     double r;
-    int kind;  // 0 cylinder of radius R, 1 cone, 2 wavy wall
+    int kind;  // 0 cylinder of radius R, 1 cone, 2 wavy wall, 3 long wave, 4 inside the cylinder
     double R;
 };
 
@@ -86,6 +86,11 @@ KAM_FilletSurfaceCreator_ptr MakeFillet(const Spine& k, fm::ExactDistance exact[
         c->SetFaces(1, One(QuarterCylinder(k.R, 4.0 * k.r + 2.0)));
         exact[1] = fm::StandingCylinder(k.R);
         points[0] = {c45 * (k.R + k.r), c45 * (k.R + k.r), 0};
+        points[1] = {c45 * k.R, c45 * k.R, k.r};
+    } else if (k.kind == 4) {
+        c->SetFaces(1, One(QuarterCylinder(k.R, 4.0 * k.r + 2.0)));
+        exact[1] = fm::StandingCylinder(k.R);
+        points[0] = {c45 * (k.R - k.r), c45 * (k.R - k.r), 0};
         points[1] = {c45 * k.R, c45 * k.R, k.r};
     } else if (k.kind == 1) {
         const double alpha = 0.3;
@@ -124,11 +129,11 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
     };
     const Spine cylinder{"cylinder R 3, r 1", 1.0, 0, 3.0}, larger{"cylinder R 5, r 2", 2.0, 0, 5.0},
         tight{"cylinder R 2, r 1", 1.0, 0, 2.0}, cone{"cone", 1.0, 1, 4.0}, wavy{"wavy wall", 2.0, 2, 1.5},
-        longWave{"long wave", 5.0, 3, 3.0};
+        longWave{"long wave", 5.0, 3, 3.0}, inside{"inside the cylinder R 3, r 1", 1.0, 4, 3.0};
     std::vector<Case> cases = {
         {cylinder, 3, 1, false}, {cylinder, 3, 1, true}, {cylinder, 2, 1, true}, {larger, 3, 1, false},
     };
-    for (const Spine& spine : {cylinder, larger, tight, cone, wavy, longWave})
+    for (const Spine& spine : {cylinder, larger, tight, inside, cone, wavy, longWave})
         for (int type : {3, 2, 0, 6})
             for (int continuity : {1, 2})
                 for (bool match : {false, true}) cases.push_back({spine, type, continuity, match});
