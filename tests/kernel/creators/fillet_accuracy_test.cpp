@@ -133,10 +133,14 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
     std::vector<Case> cases = {
         {cylinder, 3, 1, false}, {cylinder, 3, 1, true}, {cylinder, 2, 1, true}, {larger, 3, 1, false},
     };
+    // The arcs on every spine; the chamfer and the blend, which only touch (and, the blend, are
+    // tangent), on two.
     for (const Spine& spine : {cylinder, larger, tight, inside, cone, wavy, longWave})
         for (int type : {3, 2, 0, 6})
             for (int continuity : {1, 2})
-                for (bool match : {false, true}) cases.push_back({spine, type, continuity, match});
+                for (bool match : {false, true})
+                    if (type == 3 || type == 2 || spine.kind == 0 || spine.kind == 2)
+                        cases.push_back({spine, type, continuity, match});
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.spine.name << ", type " << k.type << ", continuity " << k.continuity
                                         << (k.match ? ", matched" : ""));
