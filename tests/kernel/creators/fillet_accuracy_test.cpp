@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/base/face.h"
@@ -165,6 +166,42 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
             EXPECT_GE(c->m_maxDeviation[i], m.gap[i] * (1.0 - 1e-6) - 1e-12) << i;
         }
     }
+}
+
+// Seeded random spines: cylinders of any radius with the ball outside or inside, cones of any
+// lean, balls of any radius. A creator that answers true meets the tolerance; one that answered
+// false everywhere would pass that, so nearly all must succeed.
+TEST(FilletAccuracy, RandomSpinesMeetTheToleranceWhenTheyAnswerTrue) {
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int made = 0, cases = 0;
+    for (int n = 0; n < 40; ++n) {
+        const int kind = int(unit(random) * 3.0);  // 0 outside a cylinder, 1 a cone, 4 inside a cylinder
+        const double R = 2.5 + 5.0 * unit(random), r = 0.4 + 1.2 * unit(random);
+        const Spine spine{"random", r, kind == 2 ? 4 : kind, R};
+        const int type = unit(random) < 0.5 ? 2 : 3, continuity = unit(random) < 0.5 ? 1 : 2;
+        const bool match = unit(random) < 0.5;
+        SCOPED_TRACE(testing::Message() << "case " << n << ": kind " << spine.kind << ", R " << R << ", r " << r
+                                        << ", type " << type << ", continuity " << continuity << (match ? ", matched" : ""));
+        fm::ExactDistance exact[2];
+        KAM_FilletSurfaceCreator_ptr c = MakeFillet(spine, exact);
+        c->m_filletType = type;
+        c->m_continuity = continuity;
+        c->m_match[0] = c->m_match[1] = match;
+        ++cases;
+        if (!c->Create()) continue;
+        ++made;
+        const KAM_ArrayHolder<KAM_Surface_ptr> results = c->ResultSurfaces();
+        const fm::Report m = fm::Measure(*results[0], exact, r, 200);
+        EXPECT_LE(m.ball, 2e-3 * r);
+        EXPECT_LE(m.centre, 2e-3 * r);
+        EXPECT_LE(m.angle, 2e-3);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(m.gap[i], 2e-3 * r) << i;
+            EXPECT_GE(c->m_maxDeviation[i], m.gap[i] * (1.0 - 1e-6) - 1e-12) << i;
+        }
+    }
+    EXPECT_GE(made, cases - 2);
 }
 
 // A fillet that cannot meet its tolerance within the span budget makes nothing.
