@@ -208,6 +208,8 @@ constexpr double kCheckShare = 0.75;
 constexpr double kRowMissShare = 0.5;
 constexpr double kFairingStep = 0.1;
 constexpr double kLeastFairingShare = 1e-4;
+// An interval this many times past the check gets a knot at once.
+constexpr double kFarOff = 2.0;
 // Rows per spine span the budget allows the refinement.
 constexpr int kRowsPerSpan = 4;
 // Edge deviation: intervals whose bound, widened by the slack, can beat the largest distance found
@@ -775,21 +777,24 @@ bool KAM_FilletSurfaceCreator::Create() {
     // either side of it, off the knots, so that the rows still determine the fit. True when
     // something was added.
     auto refine = [&](const Assessment& a) {
-        std::vector<std::pair<double, double>> intervals;
+        struct Straying {
+            double lo, hi, score;
+        };
+        std::vector<Straying> intervals;
         const size_t R = balls.size();
         for (size_t k = 0; k < a.midScores.size(); ++k) {
-            const bool strays = a.midScores[k] > 1.0 || a.rowScores[k] > 1.0 ||
-                                (k + 1 < R ? a.rowScores[k + 1] > 1.0 : a.rowScores[0] > 1.0);
+            const double score = std::max(a.midScores[k], std::max(a.rowScores[k], a.rowScores[k + 1 < R ? k + 1 : 0]));
             const double lo = balls[k].s, hi = k + 1 < R ? balls[k + 1].s : wrap.s;
-            if (strays && hi - lo >= 4.0 * margin) intervals.emplace_back(lo, hi);
+            if (score > 1.0 && hi - lo >= 4.0 * margin) intervals.push_back({lo, hi, score});
         }
         bool added = false;
-        for (const auto& [lo, hi] : intervals) {
+        for (const auto& [lo, hi, score] : intervals) {
             if (rows.GetCount() >= maxRows) break;
             const double t = 0.5 * (lo + hi);
             const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
             if (below < 0 || above < 0) continue;
-            const bool rowsInside = lo > Ku.Knot(below) || hi < Ku.Knot(above);
+            // Far off, the span is too long for the balls whatever its rows.
+            const bool rowsInside = lo > Ku.Knot(below) || hi < Ku.Knot(above) || score > kFarOff;
             double knot = t;
             if (rowsInside && insertKnot(knot)) {
                 if (insertRow(0.5 * (lo + knot))) added = true;
