@@ -105,6 +105,12 @@ bool Interpolate(KAM_FilletSurfaceCreator& creator, const Stations& st, double s
     for (int i = 0; i < 2; ++i) {
         if (a.face[i] == c.face[i]) {
             b.uv[i] = KAM_Point2d((1.0 - t) * a.uv[i].x + t * c.uv[i].x, (1.0 - t) * a.uv[i].y + t * c.uv[i].y);
+            // Across the seam of a closed surface the parameters between the two lie on its far side:
+            // the nearer station's stand in for them.
+            const KAM_Surface& S = *creator.m_surfaces[i][a.face[i]];
+            if (std::fabs(a.uv[i].x - c.uv[i].x) > 0.5 * S.Domain(0).Length() ||
+                std::fabs(a.uv[i].y - c.uv[i].y) > 0.5 * S.Domain(1).Length())
+                b.uv[i] = t >= 0.5 ? c.uv[i] : a.uv[i];
             b.point[i] = (1.0 - t) * a.point[i] + t * c.point[i];
             b.normal[i] = (1.0 - t) * a.normal[i] + t * c.normal[i];
             b.flip[i] = c.flip[i];

@@ -1,7 +1,9 @@
 // KAM_FilletSurfaceCreator::Create: the knot vectors, the sample grid of cross-sections, the spine,
 // the fillet surface with the deviation of its edges, and the base faces trimmed along the fillet.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "core/object_array.h"
 #include "kernel/base/face.h"
@@ -62,6 +64,7 @@ constexpr double kFaceTolerance = 1e-6;
 constexpr int kSectionDegree[9] = {1, 2, 5, 2, 3, 3, 5, 4, 2};
 
 bool IsNumberPoint(const KAM_Point3d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y) && KAM_IsNumber(p.z); }
+bool IsNumberPoint(const KAM_Point2d& p) { return KAM_IsNumber(p.x) && KAM_IsNumber(p.y); }
 
 struct Segment {
     double t0, t1;
@@ -192,48 +195,372 @@ KAM_Strip_ptr MatchTarget(const KAM_FilletSurfaceCreator& c, const KAM_Surface& 
     return KAM_Strip_ptr(chain);
 }
 
-// The largest distance of each fillet edge from its side's faces: midway between stations on an
-// unmatched side, between the spine's span parameters on a matched one.
-void MeasureEdges(KAM_FilletSurfaceCreator& c, const KAM_Surface& F, const KAM_KnotVector& Ku, int sc) {
-    const int n = c.m_stationParams.GetCount();
-    for (int i = 0; i < 2; ++i) {
-        c.m_maxDeviation[i] = 0.0;
-        KAM_Curve3d_ptr E;
-        if (!F.IsoCurve(1, double(i), E) || !E) continue;
-        KAM_Array<double> pairs;
-        if (c.m_match[i])
-            Ku.GetSpanParameters(pairs, sc, 0);
-        else
-            for (int k = 0; k < n; ++k) pairs.Append(c.m_stationParams[k]);
-        int j = 1;
-        for (int k = 1; k < pairs.GetCount(); ++k) {
-            const double a = pairs[k - 1], b = pairs[k];
-            double t = 0.5 * (a + b);
-            int station = k;
-            if (c.m_match[i]) {
-                while (j < n - 1 && c.m_stationParams[j] < t) ++j;
-                station = j;
-            }
-            if (station >= n) break;
-            const int f = c.m_contactFace[i][station];
-            const KAM_Surface_ptr& H = c.m_surfaces[i][f];
-            KAM_Interval box[2] = {H->Domain(0), H->Domain(1)};
-            KAM_Point3d X = E->PointAt(t, 0), Y;
-            KAM_Point2d uv;
-            RefineClosestPointOnSurface(X, H, c.m_contactUV[i][station].x, c.m_contactUV[i][station].y, box, Y, &uv,
-                                        nullptr, nullptr);
-            if (!IsNumberPoint(Y)) continue;
-            KAM_Interval window(a, b);
-            const double d = RefineCurveSurfaceClosestPoints(E, H, t, uv.x, uv.y, window, box, &X, &Y, &t, &uv);
-            // An unset distance (a query that failed) is no measurement.
-            if (!KAM_IsNumber(d) || !(d > c.m_maxDeviation[i])) continue;
-            c.m_maxDeviation[i] = d;
-            c.m_deviationParam[i] = t;
-            c.m_deviationResultPoint[i] = X;
-            c.m_deviationExactPoint[i] = Y;
+// What a fillet is measured against: every section within this share of the radius of a circle of
+// the radius that touches both faces (types 2 and 3), every edge within it of its face, and every
+// tangent edge within this angle of its face's normal.
+constexpr double kFilletToleranceShare = 2e-3;
+constexpr double kContactAngleTolerance = 2e-3;
+// The creator checks itself at this share of both, at its rows and halfway between them: between
+// them a section strays a little further.
+constexpr double kCheckShare = 0.75;
+// A fit that misses its own rows by more than this share of the check is faired too hard: the
+// fairing gives way by the step, down to the least share of the smoothing factor.
+constexpr double kRowMissShare = 0.5;
+constexpr double kFairingStep = 0.1;
+constexpr double kLeastFairingShare = 1e-4;
+// An interval this many times past the check gets a knot at once.
+constexpr double kFarOff = 2.0;
+// Rows per spine span the budget allows the refinement.
+constexpr int kRowsPerSpan = 4;
+// Edge deviation: intervals whose bound, widened by the slack, can beat the largest distance found
+// by this gain are searched by golden sections of so many steps, the largest bound first.
+constexpr double kPeakShare = 0.5;
+constexpr double kBoundSlack = 0.05;
+constexpr int kGoldenSteps = 10;
+constexpr double kSearchGain = 1e-6;
+constexpr double kQuarterSamples[2] = {0.25, 0.75};
+// The quick foot: steps at most, the least share of the metric's determinant, and the step below
+// which it has settled, as a share of the distance plus one.
+constexpr int kQuickSteps = 6;
+constexpr double kQuickDeterminant = 1e-6;
+constexpr double kQuickSettled = 1e-13;
+// The two ends of a closed surface's domain meet within this distance.
+constexpr double kSeamGap = 1e-9;
+// Interior section parameters at which a section's distance from its ball is checked.
+constexpr double kBallChecks[3] = {0.25, 0.5, 0.75};
+
+// One row of the sample grid: the ball whose section it holds.
+struct RowBall {
+    double s = 0.0;
+    KAM_Point3d centre;
+    KAM_Point3d point[2], normal[2];
+    KAM_Point2d uv[2];
+    int face[2] = {0, 0};
+};
+
+// The section curve of a grid row at v: the Bezier of the row's control points (rational for types
+// 3 and 8); for type 2 the row holds points on the arc and v must be one of its parameters.
+KAM_Point3d SectionPoint(int type, const KAM_Matrix<KAM_Point3d>& G, const KAM_Matrix<double>& W, int k, int q,
+                         double v) {
+    if (type == 2) return G(k, q);
+    const int n = G.Columns();
+    const bool rational = type == 3 || type == 8;
+    double hx[8], hy[8], hz[8], hw[8];
+    for (int j = 0; j < n && j < 8; ++j) {
+        const double w = rational ? W(k, j) : 1.0;
+        hx[j] = w * G(k, j).x;
+        hy[j] = w * G(k, j).y;
+        hz[j] = w * G(k, j).z;
+        hw[j] = w;
+    }
+    for (int level = 1; level < n; ++level)
+        for (int j = 0; j + level < n; ++j) {
+            hx[j] = (1.0 - v) * hx[j] + v * hx[j + 1];
+            hy[j] = (1.0 - v) * hy[j] + v * hy[j + 1];
+            hz[j] = (1.0 - v) * hz[j] + v * hz[j + 1];
+            hw[j] = (1.0 - v) * hw[j] + v * hw[j + 1];
+        }
+    return KAM_Point3d(hx[0] / hw[0], hy[0] / hw[0], hz[0] / hw[0]);
+}
+
+double LineAngle(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double s = CrossProduct3d(a, b).Length(), c = std::fabs(DotProduct3d(a, b));
+    return std::atan2(s, c);
+}
+
+// The fillet's edge v = i at u with its normal.
+void EdgeAt(const KAM_Surface& F, double u, int i, KAM_Point3d& X, KAM_Point3d& n) {
+    const KAM_SurfaceDerivatives d = F.DerivativesAt(u, double(i), 1, 0, i == 0 ? 1 : 0);
+    X = d.point;
+    n = CrossProduct3d(d.su, d.sv);
+}
+
+// Gauss-Newton steps from a close seed: the foot of a point near the surface settles in a few
+// first-order steps. False, to hand over to the full refinement, for a step that leaves the domain
+// or a foot that does not settle.
+bool QuickFoot(const KAM_Surface& H, const KAM_Point3d& X, KAM_Point2d w, const KAM_Interval box[2], KAM_Point3d& Y,
+               KAM_Point2d& uv) {
+    for (int step = 0; step < kQuickSteps; ++step) {
+        KAM_Point3d S, Su, Sv;
+        if (!H.Ev1Der(w.x, w.y, S, Su, Sv, 0, 0)) return false;
+        const KAM_Point3d e = X - S;
+        const double a = DotProduct3d(Su, Su), b = DotProduct3d(Su, Sv), g = DotProduct3d(Sv, Sv);
+        const double p = DotProduct3d(Su, e), q = DotProduct3d(Sv, e), det = a * g - b * b;
+        if (!(det > kQuickDeterminant * a * g)) return false;
+        const double du = (g * p - b * q) / det, dv = (a * q - b * p) / det;
+        w = KAM_Point2d(w.x + du, w.y + dv);
+        if (!box[0].Includes(w.x) || !box[1].Includes(w.y)) return false;
+        if ((du * Su + dv * Sv).Length() <= kQuickSettled * (1.0 + e.Length())) {
+            uv = w;
+            return H.EvPoint(w.x, w.y, Y, 0, 0);
         }
     }
+    return false;
 }
+
+// The foot of X on side i's face f from a seed: false when the projection gives no number.
+bool FootOnFace(const KAM_FilletSurfaceCreator& c, int i, int f, const KAM_Point3d& X, const KAM_Point2d& seed,
+                KAM_Point3d& Y, KAM_Point2d& uv, double& d) {
+    if (f < 0 || f >= c.m_surfaces[i].GetCount()) return false;
+    const KAM_Surface_ptr& H = c.m_surfaces[i][f];
+    KAM_Interval box[2] = {H->Domain(0), H->Domain(1)};
+    if (IsNumberPoint(seed) && QuickFoot(*H, X, seed, box, Y, uv)) {
+        d = Distance3d(X, Y);
+        if (KAM_IsNumber(d)) return true;
+    }
+    double distance = KAM_UNSET_VALUE;
+    int flags[2] = {-1, -1};
+    RefineClosestPointOnSurface(X, H, seed.x, seed.y, box, Y, &uv, &distance, flags);
+    if (!IsNumberPoint(Y) || !KAM_IsNumber(uv.x) || !KAM_IsNumber(uv.y)) return false;
+    d = Distance3d(X, Y);
+    if (!KAM_IsNumber(d)) return false;
+    // A foot held at a domain end of a closed surface goes on from the other end, where the same
+    // points continue.
+    for (int k = 0; k < 2; ++k) {
+        if (flags[k] != 0 && flags[k] != 1) continue;
+        KAM_Point2d partner = uv;
+        double& x = k == 0 ? partner.x : partner.y;
+        x = flags[k] == 0 ? box[k].Max() : box[k].Min();
+        if (!(Distance3d(H->PointAt(partner.x, partner.y, 0, 0), Y) <= kSeamGap)) continue;
+        KAM_Point3d Z;
+        KAM_Point2d w;
+        RefineClosestPointOnSurface(X, H, partner.x, partner.y, box, Z, &w, &distance, nullptr);
+        const double e = Distance3d(X, Z);
+        if (IsNumberPoint(Z) && KAM_IsNumber(e) && e < d) {
+            Y = Z;
+            uv = w;
+            d = e;
+        }
+    }
+    return true;
+}
+
+// The foot of X on side i between two balls: on their common face from the interpolated seed, or on
+// either face when they differ, the nearer winning.
+bool FootBetween(const KAM_FilletSurfaceCreator& c, int i, const RowBall& a, const RowBall& b, double f,
+                 const KAM_Point3d& X, KAM_Point3d& Y, KAM_Point2d& uv, int& face, double& d) {
+    bool found = false;
+    if (a.face[i] == b.face[i]) {
+        face = a.face[i];
+        const KAM_Point2d seed((1.0 - f) * a.uv[i].x + f * b.uv[i].x, (1.0 - f) * a.uv[i].y + f * b.uv[i].y);
+        // Across the seam of a closed surface the middle of the two seeds lies on the far side:
+        // each ball's own seed is tried instead.
+        const KAM_Surface& H = *c.m_surfaces[i][face];
+        if (!(std::fabs(a.uv[i].x - b.uv[i].x) > 0.5 * H.Domain(0).Length() ||
+              std::fabs(a.uv[i].y - b.uv[i].y) > 0.5 * H.Domain(1).Length()))
+            return FootOnFace(c, i, face, X, seed, Y, uv, d);
+    }
+    for (const RowBall* ball : {&a, &b}) {
+        KAM_Point3d y;
+        KAM_Point2d w;
+        double e = KAM_UNSET_VALUE;
+        if (!FootOnFace(c, i, ball->face[i], X, ball->uv[i], y, w, e)) continue;
+        if (found && !(e < d)) continue;
+        found = true;
+        Y = y;
+        uv = w;
+        d = e;
+        face = ball->face[i];
+    }
+    return found;
+}
+
+// Where the fillet surface stands against its rows and the balls between them, as shares of the
+// check tolerances (at most 1 passes), and the largest distance of each edge from its faces.
+struct Assessment {
+    double rowPosition = 0.0;          // worst row: the fit against its own exact section
+    std::vector<double> rowScores;     // per row, the edges' distances and contact angles
+    std::vector<double> midScores;     // per interval between consecutive balls
+    bool usable = true;                // every measurement gave a number
+    // The worst of the geometric scores: a section slipping along the spine counts for nothing.
+    double worst() const {
+        double w = 0.0;
+        for (double m : rowScores) w = std::max(w, m);
+        for (double m : midScores) w = std::max(w, m);
+        return usable ? w : KAM_UNSET_VALUE;
+    }
+};
+
+// Samples of one edge's distance from its faces for the deviation.
+struct EdgeSample {
+    double t, d;
+    KAM_Point3d X, Y;
+    KAM_Point2d uv;
+    int face;
+};
+
+class FilletAssessor {
+public:
+    FilletAssessor(KAM_FilletSurfaceCreator& c, const KAM_Array<double>& V)
+        : m_c(c), m_V(V), m_r(c.m_radius), m_type(c.m_filletType) {
+        m_tolPosition = kCheckShare * kFilletToleranceShare * m_r;
+        m_tolAngle = kCheckShare * kContactAngleTolerance;
+    }
+
+    // balls: one per grid row, increasing; wrap: the closing ball of a closed fillet (its parameter
+    // one period after the first), or null. Without `full` only the rows are checked (no
+    // projections); with it the intervals too; with `deviations` the deviations of both edges are
+    // measured and written as well.
+    Assessment Assess(const KAM_Surface& F, const std::vector<RowBall>& balls, const RowBall* wrap,
+                      const KAM_Matrix<KAM_Point3d>& G, const KAM_Matrix<double>& W, bool full,
+                      bool deviations = false) {
+        Assessment out;
+        std::vector<EdgeSample> samples[2];
+        const int R = int(balls.size());
+        const bool tangent = m_type != 0;
+        out.rowScores.assign(size_t(R), 0.0);
+        for (int k = 0; k < R; ++k) {
+            const RowBall& b = balls[k];
+            double& score = out.rowScores[size_t(k)];
+            for (int q = 0; q < m_V.GetCount(); ++q) {
+                const KAM_Point3d X = F.PointAt(b.s, m_V[q], 0, 0);
+                const double e = Distance3d(X, SectionPoint(m_type, G, W, k, q, m_V[q]));
+                Note(out, out.rowPosition, e / m_tolPosition);
+            }
+            for (int i = 0; i < 2; ++i) {
+                KAM_Point3d X, n;
+                EdgeAt(F, b.s, i, X, n);
+                if (tangent) Note(out, score, LineAngle(n, b.normal[i]) / m_tolAngle);
+                // At a row the edge lies next to the ball's contact: its distance from the face is
+                // that from the face's tangent plane there, to second order in the edge's slip.
+                const double h = DotProduct3d(X - b.point[i], b.normal[i]);
+                Note(out, score, std::fabs(h) / m_tolPosition);
+                if (full) samples[i].push_back(EdgeSample{b.s, std::fabs(h), X, X - h * b.normal[i], b.uv[i], b.face[i]});
+            }
+        }
+        if (!full) return out;
+        const int intervals = R - 1 + (wrap ? 1 : 0);
+        out.midScores.assign(std::max(0, intervals), 0.0);
+        for (int k = 0; k < intervals; ++k) {
+            const RowBall& a = balls[k];
+            const RowBall& b = k + 1 < R ? balls[k + 1] : *wrap;
+            const double t = 0.5 * (a.s + b.s);
+            double& score = out.midScores[k];
+            KAM_Point3d Y[2], N[2];
+            for (int i = 0; i < 2; ++i) {
+                KAM_Point3d X, n;
+                EdgeAt(F, t, i, X, n);
+                KAM_Point2d uv;
+                int face = -1;
+                double d = KAM_UNSET_VALUE;
+                if (!FootBetween(m_c, i, a, b, 0.5, X, Y[i], uv, face, d)) {
+                    out.usable = false;
+                    continue;
+                }
+                N[i] = m_c.m_surfaces[i][face]->NormalAt(uv.x, uv.y, 0, 0);
+                Note(out, score, d / m_tolPosition);
+                if (tangent) Note(out, score, LineAngle(n, N[i]) / m_tolAngle);
+                samples[i].push_back(EdgeSample{t, d, X, Y[i], uv, face});
+            }
+            if ((m_type == 2 || m_type == 3) && out.usable) Note(out, score, BallError(F, t, Y, N) / m_tolPosition);
+            // The deviation samples the quarters too: an edge that crosses its face halfway has
+            // its bumps on either side.
+            for (int i = 0; i < 2 && deviations; ++i)
+                for (double f : kQuarterSamples) {
+                    EdgeSample e{(1.0 - f) * a.s + f * b.s, KAM_UNSET_VALUE, KAM_Point3d(), KAM_Point3d(), KAM_Point2d(), -1};
+                    KAM_Point3d n;
+                    EdgeAt(F, e.t, i, e.X, n);
+                    if (FootBetween(m_c, i, a, b, f, e.X, e.Y, e.uv, e.face, e.d)) samples[i].push_back(e);
+                }
+        }
+        for (int i = 0; i < 2 && deviations; ++i) Deviation(F, i, samples[i]);
+        return out;
+    }
+
+private:
+    static void Note(Assessment& out, double& score, double value) {
+        if (!KAM_IsNumber(value)) {
+            out.usable = false;
+            return;
+        }
+        score = std::max(score, value);
+    }
+
+    // How far the section at u is from the ball that touches both faces at the edges' feet.
+    double BallError(const KAM_Surface& F, double u, const KAM_Point3d Y[2], const KAM_Point3d N[2]) const {
+        const KAM_Point3d middle = F.PointAt(u, 0.5, 0, 0);
+        KAM_Point3d centre[2];
+        for (int i = 0; i < 2; ++i) {
+            KAM_Point3d n = N[i];
+            if (!(n.UnitizeAndGetLength() > 0.0)) return KAM_UNSET_VALUE;
+            centre[i] = Y[i] + (DotProduct3d(middle - Y[i], n) < 0.0 ? -m_r : m_r) * n;
+        }
+        const KAM_Point3d C = 0.5 * (centre[0] + centre[1]);
+        double e = 0.5 * Distance3d(centre[0], centre[1]);
+        for (double v : kBallChecks) e = std::max(e, std::fabs(Distance3d(F.PointAt(u, v, 0, 0), C) - m_r));
+        return e;
+    }
+
+    // The largest distance of edge i from its faces. The samples run row, middle, row, ...; through
+    // each such triple a parabola bounds the interval's largest distance, and the intervals whose
+    // bound comes near the largest sample, the largest few of them, are searched by golden sections.
+    void Deviation(const KAM_Surface& F, int i, std::vector<EdgeSample>& samples) {
+        m_c.m_maxDeviation[i] = 0.0;
+        std::sort(samples.begin(), samples.end(), [](const EdgeSample& a, const EdgeSample& b) { return a.t < b.t; });
+        const int n = int(samples.size());
+        EdgeSample best{KAM_UNSET_VALUE, 0.0, KAM_Point3d(), KAM_Point3d(), KAM_Point2d(), -1};
+        for (const EdgeSample& s : samples)
+            if (s.d > best.d) best = s;
+        // (bound, index of the middle sample)
+        std::vector<std::pair<double, int>> candidates;
+        for (int k = 1; k + 1 < n; ++k) {
+            const double d0 = samples[k - 1].d, d1 = samples[k].d, d2 = samples[k + 1].d;
+            double bound = std::max(d0, std::max(d1, d2));
+            const double curvature = 2.0 * d1 - d0 - d2;
+            if (curvature > 0.0) bound = std::max(bound, d1 + (d2 - d0) * (d2 - d0) / (8.0 * curvature));
+            if (bound >= kPeakShare * best.d && bound > 0.0) candidates.emplace_back(bound, k);
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        KAM_Curve3d_ptr E;
+        if (!F.IsoCurve(1, double(i), E)) E = KAM_Curve3d_ptr();
+        for (const auto& [bound, k] : candidates) {
+            // The parabola bounds its interval only roughly: a slack keeps near intervals in.
+            if (!E || !(bound * (1.0 + kBoundSlack) > best.d * (1.0 + kSearchGain))) break;
+            double lo = samples[k - 1].t, hi = samples[k + 1].t;
+            const EdgeSample& seed = samples[k];
+            auto at = [&](double t, EdgeSample& s) {
+                s.t = t;
+                s.X = E->PointAt(t, 0);
+                s.face = seed.face;
+                return FootOnFace(m_c, i, seed.face, s.X, seed.uv, s.Y, s.uv, s.d);
+            };
+            const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+            EdgeSample s1, s2;
+            if (!at(x1, s1) || !at(x2, s2)) continue;
+            for (int step = 0; step < kGoldenSteps; ++step) {
+                if (s1.d > best.d) best = s1;
+                if (s2.d > best.d) best = s2;
+                if (s1.d >= s2.d) {
+                    hi = x2;
+                    x2 = x1;
+                    s2 = s1;
+                    x1 = hi - g * (hi - lo);
+                    if (!at(x1, s1)) break;
+                } else {
+                    lo = x1;
+                    x1 = x2;
+                    s1 = s2;
+                    x2 = lo + g * (hi - lo);
+                    if (!at(x2, s2)) break;
+                }
+            }
+            if (s1.d > best.d) best = s1;
+            if (s2.d > best.d) best = s2;
+        }
+        if (!(best.d > 0.0)) return;
+        m_c.m_maxDeviation[i] = best.d;
+        m_c.m_deviationParam[i] = best.t;
+        m_c.m_deviationResultPoint[i] = best.X;
+        m_c.m_deviationExactPoint[i] = best.Y;
+    }
+
+    KAM_FilletSurfaceCreator& m_c;
+    const KAM_Array<double>& m_V;
+    double m_r;
+    int m_type;
+    double m_tolPosition = 0.0, m_tolAngle = 0.0;
+};
 
 // Break points one radius apart near an end that is to be enlarged: upward from the start list
 // position `at` (the mirror image works on the reversed list).
@@ -317,50 +644,74 @@ bool KAM_FilletSurfaceCreator::Create() {
     if (m_closed) S.Remove(S.GetCount() - 1);
 
     const bool rational = m_filletType == 3 || m_filletType == 8;
-    // Rows whose ball does not converge are left out: such a ball touches neither side.
+    // The ball of a grid row: a station itself, or the list solved again at s. False when the ball
+    // does not converge or its section gives no numbers: such a ball touches neither side.
+    auto ballAt = [&](double s, int station, RowBall& ball, KAM_ArrayHolder<KAM_Point3d>& points,
+                      KAM_Array<double>& weights) {
+        KAM_Point3d D;
+        KAM_Surface_ptr surfaces[2];
+        ball.s = s;
+        if (station >= 0) {
+            ball.centre = m_spinePoints[station];
+            D = m_spineDirections[station];
+            for (int i = 0; i < 2; ++i) {
+                ball.uv[i] = m_contactUV[i][station];
+                ball.point[i] = m_contactPoints[i][station];
+                ball.normal[i] = m_contactNormals[i][station];
+                ball.face[i] = m_contactFace[i][station];
+                surfaces[i] = m_surfaces[i][ball.face[i]];
+            }
+        } else {
+            if (!StationAt(s, ball.centre, D, ball.uv, ball.point, ball.normal, surfaces)) return false;
+            for (int i = 0; i < 2; ++i) {
+                ball.face[i] = -1;
+                for (int f = 0; f < m_surfaces[i].GetCount(); ++f)
+                    if (m_surfaces[i][f].Get() == surfaces[i].Get()) ball.face[i] = f;
+                if (ball.face[i] < 0) return false;
+            }
+        }
+        BuildCrossSection(ball.centre, D, ball.uv, ball.point, surfaces, V, points, weights);
+        bool usable = points.GetCount() == V.GetCount() && IsNumberPoint(ball.centre);
+        for (int q = 0; q < points.GetCount() && usable; ++q) usable = IsNumberPoint(points[q]);
+        return usable && (!rational || weights.GetCount() == V.GetCount());
+    };
     KAM_Array<double> rows;
     KAM_ArrayHolder<KAM_Point3d> spine;
+    std::vector<RowBall> balls;
     std::vector<KAM_ArrayHolder<KAM_Point3d>> sections;
     std::vector<KAM_Array<double>> sectionWeights;
     int j = 0;
     for (int k = 0; k < S.GetCount(); ++k) {
-        KAM_Point3d C, D, P[2], N[2];
-        KAM_Point2d uv[2];
-        KAM_Surface_ptr surfaces[2];
-        if (j < n && KAM_IsExactly(S[k], m_stationParams[j])) {
-            C = m_spinePoints[j];
-            D = m_spineDirections[j];
-            for (int i = 0; i < 2; ++i) {
-                uv[i] = m_contactUV[i][j];
-                P[i] = m_contactPoints[i][j];
-                N[i] = m_contactNormals[i][j];
-                surfaces[i] = m_surfaces[i][m_contactFace[i][j]];
-            }
-            ++j;
-        } else if (!StationAt(S[k], C, D, uv, P, N, surfaces)) {
-            continue;
-        }
+        int station = -1;
+        if (j < n && KAM_IsExactly(S[k], m_stationParams[j])) station = j++;
+        RowBall ball;
         KAM_ArrayHolder<KAM_Point3d> points;
         KAM_Array<double> weights;
-        BuildCrossSection(C, D, uv, P, surfaces, V, points, weights);
-        bool usable = points.GetCount() == V.GetCount() && IsNumberPoint(C);
-        for (int q = 0; q < points.GetCount() && usable; ++q) usable = IsNumberPoint(points[q]);
-        if (!usable) continue;
+        if (!ballAt(S[k], station, ball, points, weights)) continue;
         rows.Append(S[k]);
-        spine.Append(C);
+        spine.Append(ball.centre);
+        balls.push_back(ball);
         sections.push_back(points);
         sectionWeights.push_back(weights);
     }
-    const int R = rows.GetCount(), cols = V.GetCount();
-    if (R < 2) return false;
+    const int cols = V.GetCount();
+    if (rows.GetCount() < 2) return false;
     KAM_Matrix<KAM_Point3d> G;
     KAM_Matrix<double> W;
-    if (!G.SetSize(R, cols) || (rational && !W.SetSize(R, cols))) return false;
-    for (int k = 0; k < R; ++k)
+    if (!G.SetSize(rows.GetCount(), cols) || (rational && !W.SetSize(rows.GetCount(), cols))) return false;
+    for (int k = 0; k < rows.GetCount(); ++k)
         for (int q = 0; q < cols; ++q) {
-            G(k, q) = sections[k][q];
-            if (rational) W(k, q) = sectionWeights[k][q];
+            G(k, q) = sections[size_t(k)][q];
+            if (rational) W(k, q) = sectionWeights[size_t(k)][q];
         }
+    // The closing ball of a closed fillet bounds the last interval.
+    RowBall wrap;
+    const bool hasWrap = m_closed && n >= 2;
+    if (hasWrap) {
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        if (!ballAt(m_stationParams[n - 1], n - 1, wrap, points, weights)) return false;
+    }
 
     const double w = m_smoothingFactor > 0.0 ? m_smoothingFactor : kSmallestFairing;
     {
@@ -391,19 +742,104 @@ bool KAM_FilletSurfaceCreator::Create() {
     // Knots inserted by the refinement keep this share of the radius from their neighbours.
     const double margin = kKnotMarginShare * r;
 
+    // A row at t, in order, with its ball; false when the ball gives no section.
+    auto insertRow = [&](double t) {
+        RowBall ball;
+        KAM_ArrayHolder<KAM_Point3d> points;
+        KAM_Array<double> weights;
+        if (!ballAt(t, -1, ball, points, weights)) return false;
+        int at = 0;
+        while (at < rows.GetCount() && !(rows[at] > t)) ++at;
+        if ((at > 0 && KAM_IsExactly(rows[at - 1], t))) return false;
+        rows.Insert(at, t);
+        balls.insert(balls.begin() + at, ball);
+        return G.InsertRow(at, points->GetData(), cols) && (!rational || W.InsertRow(at, weights.GetData(), cols));
+    };
+    // A knot at t when it keeps the margin from its neighbours and the budget allows.
+    auto insertKnot = [&](double& t) {
+        if (spans >= m_maxSpineSpans) return false;
+        const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
+        if (below < 0 || above != below + 1) return false;
+        const double ka = Ku.Knot(below), kb = Ku.Knot(above);
+        if (!(kb - ka >= 2.0 * margin)) return false;
+        if (t - ka < margin)
+            t = ka + margin;
+        else if (kb - t < margin)
+            t = kb - margin;
+        if (!Ku.InsertKnot(t, 1)) return false;
+        ++spans;
+        return true;
+    };
+
+    const int maxRows = kRowsPerSpan * std::max(m_maxSpineSpans, spans) + rows.GetCount();
+    // Every interval whose middle strays, or that ends at a straying row, gets a row halfway; one
+    // that already lies inside a knot span with rows gets a knot halfway instead, with rows on
+    // either side of it, off the knots, so that the rows still determine the fit. True when
+    // something was added.
+    auto refine = [&](const Assessment& a) {
+        struct Straying {
+            double lo, hi, score;
+        };
+        std::vector<Straying> intervals;
+        const size_t R = balls.size();
+        for (size_t k = 0; k < a.midScores.size(); ++k) {
+            const double score = std::max(a.midScores[k], std::max(a.rowScores[k], a.rowScores[k + 1 < R ? k + 1 : 0]));
+            const double lo = balls[k].s, hi = k + 1 < R ? balls[k + 1].s : wrap.s;
+            if (score > 1.0 && hi - lo >= 4.0 * margin) intervals.push_back({lo, hi, score});
+        }
+        bool added = false;
+        for (const auto& [lo, hi, score] : intervals) {
+            if (rows.GetCount() >= maxRows) break;
+            const double t = 0.5 * (lo + hi);
+            const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
+            if (below < 0 || above < 0) continue;
+            // Far off, the span is too long for the balls whatever its rows.
+            const bool rowsInside = lo > Ku.Knot(below) || hi < Ku.Knot(above) || score > kFarOff;
+            double knot = t;
+            if (rowsInside && insertKnot(knot)) {
+                if (insertRow(0.5 * (lo + knot))) added = true;
+                if (insertRow(0.5 * (knot + hi))) added = true;
+                added = true;  // the knot alone changes the fit
+            } else if (insertRow(t)) {
+                added = true;
+            }
+        }
+        return added;
+    };
+    FilletAssessor assessor(*this, V);
+    Assessment verdict;
+    double fairing = w;
+    const double leastFairing = kLeastFairingShare * w;
+    double missed = DBL_MAX;  // the row miss before the last lowering of the fairing
+    bool settled = false;
     KAM_Surface_ptr F;
-    for (int pass = 0;; ++pass) {
+    for (;;) {
         KAM_Matrix<KAM_Point3d> net;
         KAM_Matrix<double> netWeights;
-        if (!FitNet(m_filletType, G, W, rows, V, Ku, Kv, sc, w, net, netWeights)) {
-            // A failed fit in any pass stores nothing and trims nothing.
-            return false;
-        }
+        // A failed fit in any pass stores nothing and trims nothing.
+        if (!FitNet(m_filletType, G, W, rows, V, Ku, Kv, sc, fairing, net, netWeights)) return false;
         KAM_NurbsSurface_ptr fittedSurface =
             KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Ku, Kv, &net, rational ? &netWeights : nullptr));
         if (!fittedSurface->IsValid()) return false;
         F = KAM_Surface_ptr(fittedSurface);
 
+        // Fairing gives way while it keeps the fit off its own rows and giving way brings the fit
+        // onto them: the fillet then follows its balls as closely as its knots allow.
+        const Assessment fit = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, false);
+        if (!settled && fit.usable && fit.rowPosition > kRowMissShare && fairing > leastFairing &&
+            fit.rowPosition < kRowMissShare * missed) {
+            missed = fit.rowPosition;
+            fairing = std::max(leastFairing, kFairingStep * fairing);
+            continue;
+        }
+        // The refinement passes below keep the fairing found here.
+        settled = true;
+
+        // The fit follows its balls within the check before it is matched: where it strays it
+        // gets rows and knots.
+        verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true);
+        if (verdict.usable && verdict.worst() > 1.0 && refine(verdict)) continue;
+        if (!matching) verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
         if (matching) {
             for (int i = 0; i < 2; ++i) {
                 align.TargetStrips[2 * i] = m_match[i] ? MatchTarget(*this, *F, i, segments[i]) : KAM_Strip_ptr();
@@ -411,9 +847,10 @@ bool KAM_FilletSurfaceCreator::Create() {
             align.Surface = F;
             // A failed alignment leaves the pass with the fitted surface.
             if (align.Align() && align.ResultSurface()) F = align.ResultSurface();
+            verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
+            // Matched edges that take the sections off their balls: rows where they stray.
+            if (verdict.usable && verdict.worst() > 1.0 && refine(verdict)) continue;
         }
-
-        MeasureEdges(*this, *F, Ku, sc);
         if (!matching || !(m_joinTolerance > 0.0)) break;
 
         bool inserted = false;
@@ -422,36 +859,24 @@ bool KAM_FilletSurfaceCreator::Create() {
             const double x = m_deviationParam[i];
             double t = Ku.KnotForGrevilleAbscissa(x);
             if (!KAM_IsNumber(t)) t = x;
-            const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
-            if (below < 0 || above != below + 1) continue;
-            const double ka = Ku.Knot(below), kb = Ku.Knot(above);
-            if (!(kb - ka >= 2.0 * margin)) continue;
-            if (t - ka < margin)
-                t = ka + margin;
-            else if (kb - t < margin)
-                t = kb - margin;
-            // The ball and its section first: a knot without a converged ball adds nothing.
-            KAM_Point3d C, D, P[2], N[2];
-            KAM_Point2d uv[2];
-            KAM_Surface_ptr surfaces[2];
-            if (!StationAt(t, C, D, uv, P, N, surfaces)) continue;
-            KAM_ArrayHolder<KAM_Point3d> points;
-            KAM_Array<double> weights;
-            BuildCrossSection(C, D, uv, P, surfaces, V, points, weights);
-            bool usable = points.GetCount() == cols;
-            for (int q = 0; q < points.GetCount() && usable; ++q) usable = IsNumberPoint(points[q]);
-            if (!usable || !Ku.InsertKnot(t, 1)) continue;
-            ++spans;
-            int at = 0;
-            while (at < rows.GetCount() && !(rows[at] > t)) ++at;
-            rows.Insert(at, t);
-            if (!G.InsertRow(at, points->GetData(), cols) ||
-                (rational && !W.InsertRow(at, weights.GetData(), cols)))
-                return false;
+            // A deviation found on a knot refines the spans on either side of it instead.
+            if (!insertKnot(t)) {
+                const int below = Ku.FindSpanFromBelow(x), above = Ku.FindSpanFromAbove(x);
+                if (below < 0 || above < 0) continue;
+                t = 0.5 * (Ku.Knot(below) + x);
+                if (!insertKnot(t)) {
+                    t = 0.5 * (x + Ku.Knot(above));
+                    if (!insertKnot(t)) continue;
+                }
+            }
+            // The knot's ball and section; a knot whose ball gives none still refines the spine.
+            (void)insertRow(t);
             inserted = true;
         }
         if (!inserted) break;
     }
+    // A fillet that misses its tolerance is no result.
+    if (!verdict.usable || !(verdict.worst() * kCheckShare <= 1.0)) return false;
     m_resultSurfaces.Append(F);
 
     for (int i = 0; i < 2; ++i) {

@@ -38,6 +38,13 @@ constexpr double kSeamDistance2 = 1e-6;
 // within a thousandth of the radius for balls below 1: small models converge as closely.
 constexpr double kConverged2 = 1e-6;
 constexpr double kConvergedFraction = 1e-3;
+// A converged ball is polished by up to this many further rounds, until its candidate centres lie
+// within this share of the radius and the centre stands over every contact held on a boundary
+// within this angle: the sections built on it then touch the faces as closely. A round that undoes
+// the convergence is dropped.
+constexpr int kPolishRounds = 3;
+constexpr double kPolishedFraction = 1e-6;
+constexpr double kPolishedAngle = 1e-6;
 // Rounds without a 1 % gain that end the solver, and the gain.
 constexpr int kStagnantRounds = 6;
 constexpr double kStagnationRatio = 0.99;
@@ -475,9 +482,44 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
     int stagnant = 0;
     bool free[2] = {true, true};
     bool converged = false;
-    // The rounds end on convergence, on stagnation, or at the cap: a solver that keeps creeping
-    // never holds up the march.
-    for (int round = 0; round < kMaxSolverRounds && !converged && stagnant < kStagnantRounds; ++round) {
+    // The converged ball, kept while it is polished.
+    struct Ball {
+        int face[2];
+        KAM_Point2d uv[2];
+        KAM_Point3d points[2], normals[2], c[2], centre, direction;
+        bool flip[2], onBoundary[2];
+    } held{};
+    auto hold = [&](Ball& b) {
+        for (int i = 0; i < 2; ++i) {
+            b.face[i] = faceIndex[i];
+            b.uv[i] = uv[i];
+            b.points[i] = points[i];
+            b.normals[i] = normals[i];
+            b.c[i] = c[i];
+            b.flip[i] = flip[i];
+            b.onBoundary[i] = onBoundary[i];
+        }
+        b.centre = centre;
+        b.direction = direction;
+    };
+    auto restore = [&](const Ball& b) {
+        for (int i = 0; i < 2; ++i) {
+            faceIndex[i] = b.face[i];
+            uv[i] = b.uv[i];
+            points[i] = b.points[i];
+            normals[i] = b.normals[i];
+            c[i] = b.c[i];
+            flip[i] = b.flip[i];
+            onBoundary[i] = b.onBoundary[i];
+        }
+        centre = b.centre;
+        direction = b.direction;
+    };
+    const double polished2 = (kPolishedFraction * r) * (kPolishedFraction * r);
+    int polish = -1;  // rounds since convergence; -1 before it
+    // The rounds end on convergence (and its polish), on stagnation, or at the cap: a solver that
+    // keeps creeping never holds up the march.
+    for (int round = 0; round < kMaxSolverRounds && stagnant < kStagnantRounds; ++round) {
         if (round > 0 || !guided) {
             const KAM_Point3d D = direction;
             KAM_Point3d q[2];
@@ -589,7 +631,25 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
         if (turned.SquaredLength() >= KAM_ZERO_TOLERANCE * KAM_ZERO_TOLERANCE) direction = turned;
         const double d2 = (c[0] - c[1]).SquaredLength();
         if (!KAM_IsNumber(d2)) return false;
-        converged = free[0] && free[1] && d2 <= converged2;
+        const bool now = free[0] && free[1] && d2 <= converged2;
+        if (polish >= 0) {
+            // A polishing round that loses the convergence or a face is dropped.
+            if (!now || faceIndex[0] != held.face[0] || faceIndex[1] != held.face[1]) {
+                restore(held);
+                break;
+            }
+        }
+        if (now) {
+            converged = true;
+            hold(held);
+            bool tight = d2 <= polished2;
+            for (int i = 0; i < 2 && tight; ++i) {
+                const KAM_Point3d inward = flip[i] ? -1.0 * normals[i] : normals[i];
+                if (onBoundary[i]) tight = AngleBetween3d(centre - points[i], inward) <= kPolishedAngle;
+            }
+            if (tight || ++polish > kPolishRounds) break;
+            continue;
+        }
         if (d2 >= kStagnationRatio * best) {
             ++stagnant;
             best = std::min(best, d2);

@@ -24,6 +24,9 @@ bool KAM_FlangeSurfaceCreator::Create() {
         if (m_strips[i]) connect.m_inputStrips.Append(KAM_Strip_ptr(KAM_KindCast<KAM_Strip>(m_strips[i]->Duplicate())));
     connect.m_gapTolerance = m_gapTolerance;
     connect.m_chainAngleTolerance = m_angleTolerance;
+    // Plain curves at the ends of a chain take the cross direction of their neighbour, so a chain
+    // that mixes them with surface edges keeps an order and its flange follows the surface normal.
+    connect.m_convertCurveEnds = true;
     if (connect.Connect()) {
         KAM_ObjectArray<KAM_Strip_ptr> chained;
         for (int i = 0; i < connect.m_connectedStrips.GetCount(); ++i) {

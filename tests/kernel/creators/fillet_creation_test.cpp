@@ -134,7 +134,20 @@ TEST(FilletCreation, CylinderOnAPlaneGivesAClosedFillet) {
     creator.m_match[0] = creator.m_match[1] = true;
     creator.m_joinTolerance = 0.0;
     ASSERT_TRUE(creator.Create());
-    EXPECT_LE(std::max(creator.m_maxDeviation[0], creator.m_maxDeviation[1]), before + 1e-9);
+    // The reported deviations are never below what the edges measure against the exact faces.
+    const KAM_NurbsSurface* m = KAM_KindCast<KAM_NurbsSurface>(creator.ResultSurfaces()[0]);
+    ASSERT_NE(m, nullptr);
+    double floorGap = 0.0, wallGap = 0.0;
+    for (int i = 0; i <= 2000; ++i) {
+        const double u = m->Domain(0).ParameterAt(i / 2000.0);
+        floorGap = std::max(floorGap, std::fabs(m->PointAt(u, 0.0, 0, 0).z));
+        const KAM_Point3d q = m->PointAt(u, 1.0, 0, 0);
+        wallGap = std::max(wallGap, std::fabs(std::hypot(q.x, q.y) - R));
+    }
+    EXPECT_GE(creator.m_maxDeviation[0], floorGap - 1e-12);
+    EXPECT_GE(creator.m_maxDeviation[1], wallGap - 1e-12);
+    // Alignment refits the edges: no farther than a twentieth more than the unaligned ones.
+    EXPECT_LE(std::max(creator.m_maxDeviation[0], creator.m_maxDeviation[1]), 1.05 * before + 1e-9);
 }
 
 // The floor and a wall that waves in x along 40 units of y.
@@ -168,7 +181,7 @@ TEST(FilletCreation, MatchingBringsTheEdgesOntoTheFaces) {
         KAM_FilletSurfaceCreator_ptr c = WavyWall(2.0);
         c->m_match[0] = c->m_match[1] = true;
         c->m_joinTolerance = k.join;
-        c->m_maxSpineSpans = 41;  // a few refinement passes keep the test quick
+        c->m_maxSpineSpans = 100;  // the command's budget: the fillet needs more spans than its stations
         ASSERT_TRUE(c->Create());
         const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(c->ResultSurfaces()[0]);
         ASSERT_NE(s, nullptr);

@@ -225,6 +225,57 @@ TEST(FlangeSurfaceCreator, ClosedCircularEdges) {
     }
 }
 
+// A chain that mixes surface edges with plain curves: the plain ends continue their neighbour's
+// cross direction, so in the surface-normal mode the whole flange follows the surface's normal
+// (-1, 0, 0) instead of falling back to the z axis. The free edge is sampled, not its net.
+TEST(FlangeSurfaceCreator, MixedChainFollowsTheSurfaceNormalAlong) {
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;  // per edge along +y: 1 swept along (0, 0, 1), 0 a plain curve
+        bool reversed;           // input order reversed
+        KAM_Point3d expected;
+    };
+    const Case cases[] = {
+        {"surface edge then plain curve", {1, 0}, false, {-1, 0, 0}},
+        {"plain curve given first", {1, 0}, true, {-1, 0, 0}},
+        {"plain curve then surface edge", {0, 1}, false, {-1, 0, 0}},
+        {"plain curves on both ends", {0, 1, 0}, false, {-1, 0, 0}},
+        {"plain curves only fall back to z", {0, 0}, false, {0, 0, 1}},
+    };
+    const double length = 3.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_FlangeSurfaceCreator creator;
+        std::vector<KAM_Strip_ptr> strips;
+        for (size_t k = 0; k < c.kinds.size(); ++k) {
+            const double y0 = 10.0 * double(k);
+            const KAM_Curve3d_ptr edge =
+                MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0, y0, 0}, {0, y0 + 2, 0}, {0, y0 + 7, 0}, {0, y0 + 10, 0}});
+            strips.push_back(c.kinds[k] ? SweptStrip(edge, {0, 0, 1}) : PlainStrip(edge));
+        }
+        if (c.reversed) std::reverse(strips.begin(), strips.end());
+        for (const KAM_Strip_ptr& strip : strips) creator.m_strips.Append(strip);
+        creator.m_directionMode = KAM_FlangeSurfaceCreator::kSurfaceNormal;
+        creator.m_length = length;
+        ASSERT_TRUE(creator.Create());
+        ASSERT_EQ(creator.m_resultSurfaces.GetCount(), 1);
+        const KAM_NurbsSurface& s = Nurbs(creator.m_resultSurfaces[0]);
+        const KAM_Interval du = s.Knots(0).Domain();
+        double worst = 0.0, lowest = KAM_UNSET_VALUE, highest = -KAM_UNSET_VALUE;
+        for (int i = 0; i <= 200; ++i) {
+            const double u = du.ParameterAt(i / 200.0);
+            const KAM_Point3d edge = s.PointAt(u, 0.0, 0, 0), free = s.PointAt(u, 1.0, 0, 0);
+            worst = std::max(worst, Dist(free, edge + length * c.expected));
+            lowest = std::min(lowest, edge.y);
+            highest = std::max(highest, edge.y);
+        }
+        EXPECT_LE(worst, 1e-6);
+        // The flange runs along the whole chain.
+        EXPECT_NEAR(lowest, 0.0, 1e-6);
+        EXPECT_NEAR(highest, 10.0 * double(c.kinds.size()), 1e-6);
+    }
+}
+
 // A strip without a NURBS form and without knots of its own gives no base curve, hence no flange.
 TEST(FlangeSurfaceCreator, AnalyticCurveWithoutKnotsGivesNoFlange) {
     KAM_FlangeSurfaceCreator creator;
