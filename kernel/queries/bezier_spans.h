@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kernel/nurbs/knot_vector.h"
@@ -21,6 +22,7 @@ struct BezierSpans {
     // The curve's evaluation takes a parameter within this of a knot as the knot: the curve as it
     // evaluates holds still there.
     double snap = 0.0;
+    std::vector<double> speed, bend;  // per span: bounds on |C'| and |C''|; infinite when rational
 
     bool Build(const KAM_NurbsCurveBase& engine) {
         degree = engine.Degree();
@@ -49,6 +51,29 @@ struct BezierSpans {
                 }
                 points.push_back(w);
             }
+        }
+        // Bounds on the first and second derivatives per span, from the Bezier points' differences
+        // (polynomial spans only; rational ones get none).
+        speed.assign(Spans(), std::numeric_limits<double>::infinity());
+        bend.assign(Spans(), std::numeric_limits<double>::infinity());
+        for (int k = 0; k < Spans() && !rational; ++k) {
+            const double* b = points.data() + size_t(k) * (degree + 1) * H;
+            const double length = ends[k + 1] - ends[k];
+            double first = 0.0, second = 0.0;
+            for (int j = 0; j < degree; ++j) {
+                double f = 0.0, g = 0.0;
+                for (int c = 0; c < D; ++c) {
+                    const double d1 = b[(j + 1) * H + c] - b[j * H + c];
+                    f += d1 * d1;
+                    if (j + 2 <= degree) {
+                        const double d2 = b[(j + 2) * H + c] - 2.0 * b[(j + 1) * H + c] + b[j * H + c];
+                        g += d2 * d2;
+                    }
+                }
+                first = std::max(first, std::sqrt(f)), second = std::max(second, std::sqrt(g));
+            }
+            speed[k] = degree * first / length;
+            bend[k] = degree * (degree - 1) * second / (length * length);
         }
         return ends.size() >= 2;
     }

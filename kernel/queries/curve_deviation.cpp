@@ -12,6 +12,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/bezier_spans.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
 #include "kernel/queries/query_conventions.h"
@@ -528,6 +529,19 @@ const KAM_KnotVector* KnotsOf(const KAM_Curve2d& c) {
     return nurbs ? &nurbs->Engine().Knots() : nullptr;
 }
 
+// The distance from p to the curve by the global closest-point query, whose search of the curve's
+// Bezier pieces passes over none that could hold a nearer point; its point and parameter.
+double GlobalDistance(const KAM_Curve3d& curve, const KAM_Point3d& p, KAM_Point3d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
+}
+double GlobalDistance(const KAM_Curve2d& curve, const KAM_Point2d& p, KAM_Point2d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve2d(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
+}
+
 // The NURBS form of a curve; none for other kinds.
 const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
@@ -739,6 +753,8 @@ struct GapBounds {
     }
 };
 
+// Passes of the bounded search, each after its best gap was found too high.
+constexpr int kMaxBoundedPasses = 3;
 // Evaluations of closest points one bounded search may spend; past them the best gap found stands.
 constexpr int kMaxBoundedEvaluations = 4096;
 // An interval shorter than this share of its curve's domain is not split further.
@@ -810,6 +826,28 @@ struct BoundedSearch {
         std::push_heap(heap.begin(), heap.end());
     }
 
+    // A bound cheaper than the Bezier one, for the many sample intervals far below the best: the
+    // gap along the path between estimated feet b0, b1 strays from the chord of its end values by
+    // at most (h^2 |X''| + (b1 - b0)^2 |Y''|) / 8 where both lie in one polynomial span, and the
+    // evaluation's holding at knots moves either point by at most its speed times the snap
+    // distance (counted for the ends' samples too). Infinite where it does not apply.
+    double QuickBound(int s, int kx, int i, const std::vector<double>& b) const {
+        const BezierSpans<D>& X = *spans[s];
+        const BezierSpans<D>& Y = *spans[1 - s];
+        const double lo = std::min(b[i], b[i + 1]), hi = std::max(b[i], b[i + 1]);
+        const double none = std::numeric_limits<double>::infinity();
+        const int ky = Y.SpanAt(lo, true);
+        if (ky != Y.SpanAt(hi, false) || !(lo >= Y.Min()) || !(hi <= Y.Max()) || !std::isfinite(X.bend[kx]) ||
+            !std::isfinite(Y.bend[ky]))
+            return none;
+        const double h = sides[s].tx[i + 1] - sides[s].tx[i], db = hi - lo;
+        const double d0 = Norm(sides[s].X[i] - Y.template At<P>(b[i]));
+        const double d1 = Norm(sides[s].X[i + 1] - Y.template At<P>(b[i + 1]));
+        const double held = 3.0 * (X.speed[kx] * X.snap + Y.speed[ky] * Y.snap);
+        const double bound = std::max(d0, d1) + 0.125 * (h * h * X.bend[kx] + db * db * Y.bend[ky]) + held;
+        return std::isnan(bound) ? none : bound;
+    }
+
     // The highest gap inside (lo, hi), whose slopes bracket a peak: Newton on the slope kept inside
     // the bracket, bisection where a step leaves it or fails to halve. -1 when nothing evaluates.
     int Climb(int s, int loIndex, int hiIndex) {
@@ -850,6 +888,7 @@ struct BoundedSearch {
                 const int kx = spans[s]->SpanAt(0.5 * (a + b), true);
                 const FootPath path{estimates[s][i], estimates[s][i + 1] - estimates[s][i]};
                 const double threshold = Threshold();
+                if (!(QuickBound(s, kx, i, estimates[s]) > threshold)) continue;
                 const double bound = bounds.template Bound<P>(kx, a, b, &path, 1, threshold);
                 if (bound > threshold) heap.push_back({bound, s, kx, -1, -1, i, threshold, false});
             }
@@ -1013,9 +1052,22 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     (void)sample(topSide, topIndex, 0);  // seeds the best gap; its slope is used later if at all
     for (int s = 0; s < 2; ++s)
         if (sides[s].n == 1) (void)sample(s, 0, 0);  // a single sample has no interval to search
-    if (bounded) {
+    // The best gap's closest point found again from another start: the sample search for it may
+    // stop at a farther foot, and a best set too high prunes the true largest gap, so a best that
+    // falls by more than the tolerance is taken lower and the search runs again.
+    for (int pass = 0; bounded && pass < kMaxBoundedPasses; ++pass) {
         BoundedSearch<Side, P, D> search(sides, spans[0], spans[1], tolerance, best);
         search.Run(estimates);
+        Foot again;
+        const Side& winner = sides[best.side];
+        if (!winner.At(best.t, best.from, again)) break;
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        const double d = GlobalDistance(winner.opsY.curve, again.point, q, t);
+        if (!(d < best.value - tolerance)) break;
+        again.gap = d, again.foot = q, again.b = t, again.slope = Dot(again.point - q, again.d1);
+        best.value = -1.0;
+        best.Offer(again, best.side, best.from);
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& x, const Candidate& y) { return x.bound > y.bound; });
