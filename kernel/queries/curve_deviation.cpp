@@ -50,6 +50,19 @@ bool Project(const Ops& ops, const P& p, double t0, KAM_Interval& window, P& q, 
     return true;
 }
 
+// The distance from p to the curve by the global closest-point query, whose search of the curve's
+// Bezier pieces passes over none that could hold a nearer point; its point and parameter.
+double GlobalDistance(const KAM_Curve3d& curve, const KAM_Point3d& p, KAM_Point3d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
+}
+double GlobalDistance(const KAM_Curve2d& curve, const KAM_Point2d& p, KAM_Point2d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve2d(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
+}
+
 template <class Ops, class P>
 Deviation<P> RefineDeviation(const Ops& opsA, const Ops& opsB, double a0, double b0, KAM_Interval& wA,
                              KAM_Interval& wB) {
@@ -260,6 +273,7 @@ struct GapSide {
     double care = 1.0;     // a factor on the sags when the closest point is searched
     bool narrow = false;   // each foot refined again in a window of a few gaps around it
     bool precise = false;  // Newton's last step within the tolerance, not a share of the gap
+    bool global = false;   // a gap that would raise the best is checked by the global query
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -529,19 +543,6 @@ const KAM_KnotVector* KnotsOf(const KAM_Curve2d& c) {
     return nurbs ? &nurbs->Engine().Knots() : nullptr;
 }
 
-// The distance from p to the curve by the global closest-point query, whose search of the curve's
-// Bezier pieces passes over none that could hold a nearer point; its point and parameter.
-double GlobalDistance(const KAM_Curve3d& curve, const KAM_Point3d& p, KAM_Point3d& q, double& t) {
-    double d = KAM_UNSET_VALUE;
-    ClosestPointOnCurve(p, curve, q, &t, &d);
-    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
-}
-double GlobalDistance(const KAM_Curve2d& curve, const KAM_Point2d& p, KAM_Point2d& q, double& t) {
-    double d = KAM_UNSET_VALUE;
-    ClosestPointOnCurve2d(p, curve, q, &t, &d);
-    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
-}
-
 // The NURBS form of a curve; none for other kinds.
 const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
@@ -803,6 +804,12 @@ struct BoundedSearch {
         Foot f;
         ++evaluations;
         if (!sides[s].At(t, from, f)) return -1;
+        if (sides[s].global && f.gap > best.value) {
+            P q{};
+            double b = KAM_UNSET_VALUE;
+            const double d = GlobalDistance(sides[s].opsY.curve, f.point, q, b);
+            if (d < f.gap) f.gap = d, f.foot = q, f.b = b, f.slope = Dot(f.point - q, f.d1);
+        }
         best.Offer(f, s, from);
         feet.push_back(f);
         rates.push_back(FootRate<P>(sides[s], f));
@@ -1068,6 +1075,8 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
         again.gap = d, again.foot = q, again.b = t, again.slope = Dot(again.point - q, again.d1);
         best.value = -1.0;
         best.Offer(again, best.side, best.from);
+        // The sample search missed a nearer foot: the next pass checks each rise of the best.
+        for (Side& side : sides) side.global = true;
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& x, const Candidate& y) { return x.bound > y.bound; });
