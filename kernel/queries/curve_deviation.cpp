@@ -597,15 +597,11 @@ bool ResolveSpans(const Ops& ops, const KAM_Array<double>& t, const P* v, int n,
 // The bounded search of NURBS pairs. The gap from X(s) to Y is at most |X(s) - Y(t(s))| for any path
 // t(s) on Y, so over an interval of X a path between the feet at its ends (or one continued from an
 // end at the foot's rate, which holds where the feet jump between branches) bounds the gap; the
-// distance along a path is a rational Bezier function of the interval's parameter, bounded by its
-// coefficients (each a convex combination's point), which converge to the function as the interval
-// shrinks. An interval whose bound can beat the best gap by more than the tolerance is split (at
+// squared distance along a path is a rational Bezier function of the interval's parameter, bounded
+// by the quotients of its coefficients, which converge to the function as the interval shrinks. An interval whose bound can beat the best gap by more than the tolerance is split (at
 // its climbed peak, where its end slopes bracket one) until none can, so that the answer lies
 // within the tolerance of the true largest gap.
 
-// The largest coefficient bound of X - Y for Bezier pieces x (degree p) and y (degree q) over one
-// parameter range: the numerator x_h w_y - y_h w_x and the denominator w_x w_y in Bezier form of
-// degree p + q; infinite when a denominator coefficient is not positive.
 // A bound on |X - Y| for Bezier pieces x (degree p) and y (degree q) over one parameter range: the
 // squared distance |N|^2 / W^2 (N = x_h w_y - y_h w_x, W = w_x w_y; N = x - y raised to the larger
 // degree when neither is rational) has Bezier numerator and denominator of one degree, and their
@@ -617,7 +613,7 @@ double DifferenceBound(const double* x, int p, const double* y, int q) {
     constexpr int H = D + 1;
     constexpr int kMax = 2 * KAM_KnotVector::kMaxDegree + 1;
     double n[kMax][D], w[kMax];
-    bool rational = false;
+    bool rational = false;  // a weight other than exactly 1 (BezierSpans writes 1 for polynomial spans)
     for (int j = 0; j <= p && !rational; ++j) rational = x[j * H + D] != 1.0;
     for (int j = 0; j <= q && !rational; ++j) rational = y[j * H + D] != 1.0;
     int r = 0;
@@ -760,6 +756,10 @@ constexpr int kMaxBoundedPasses = 3;
 constexpr int kMaxBoundedEvaluations = 4096;
 // An interval shorter than this share of its curve's domain is not split further.
 constexpr double kNarrowestInterval = 1e-13;
+// A climbed peak closer than this share of its interval to an end splits nothing: the middle does.
+constexpr double kPeakOffEnd = 1e-6;
+// The climb stops when its step falls below this share of its bracket, as the unbounded one does.
+constexpr double kClimbStop = KAM_QUERY_PARAMETER_FRACTION * 1e-3;
 
 // The rate at which the foot on Y moves with the point of X at f: from (X - Y(t)) . Y'(t) = 0; 0 where
 // Y's curvature term leaves no positive denominator (any rate gives a valid path).
@@ -860,7 +860,7 @@ struct BoundedSearch {
     int Climb(int s, int loIndex, int hiIndex) {
         const Side& side = sides[s];
         Foot lo = feet[loIndex], hi = feet[hiIndex];
-        const double stop = KAM_QUERY_PARAMETER_FRACTION * 1e-3 * (hi.t - lo.t);
+        const double stop = kClimbStop * (hi.t - lo.t);
         double t = lo.t + (hi.t - lo.t) * lo.slope / (lo.slope - hi.slope), previous = hi.t - lo.t;
         int top = -1;
         for (int step = 0; step < kMaxPeakSteps && evaluations < kMaxBoundedEvaluations; ++step) {
@@ -924,7 +924,7 @@ struct BoundedSearch {
             int at = -1;
             if (!node.climbed && feet[node.lo].slope > 0.0 && feet[node.hi].slope < 0.0) {
                 at = Climb(s, node.lo, node.hi);
-                const double margin = 1e-6 * (b - a);
+                const double margin = kPeakOffEnd * (b - a);
                 if (at >= 0 && !(feet[at].t > a + margin && feet[at].t < b - margin)) at = -1;
             }
             const bool climbed = at >= 0;
