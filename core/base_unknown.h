@@ -163,6 +163,16 @@ public:
         if (old) old->Release();
     }
 
+    // Releases the held object and takes over the creation reference of the given one when it is a
+    // kind of T. An object of another kind is released at once, so that the reference handed over
+    // is never lost: false, and the pointer empty.
+    bool Attach(KAM_BaseUnknown* object) {
+        const bool kept = object && object->IsKindOf(T::KindName());
+        *this = kept ? object : nullptr;
+        if (object && !kept) object->Release();
+        return kept;
+    }
+
     // Hands the held reference to the caller; the pointer becomes empty.
     T* Detach() {
         T* object = Get();

@@ -293,8 +293,7 @@ bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out) {
         if (!ConvertONNurbsCurveToNurbsCurve3d(form, *scratch)) return false;
         made = scratch.release();
     }
-    out = made;   // adopts the new curve and releases the previous one
-    return true;
+    return out.Attach(made);   // releases the previous curve
 }
 
 bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out) {

@@ -16,9 +16,9 @@ struct KAM_Xform {
     // Coordinates relative to from into coordinates relative to to; the identity when to is not valid.
     KAM_Xform& ChangeOfFrame(const KAM_Frame& from, const KAM_Frame& to);
     KAM_Xform& Scale(const KAM_Point3d& centre, double s);
-    // Multiplies distances from the plane by s; the identity for a normal of squared length below
-    // the zero tolerance.
-    KAM_Xform& ScaleAlongNormal(const KAM_Plane& plane, double s);
+    // I - (1 - s) n n^T / |n|^2 about the plane: distances from it multiplied by s, so that s = 0
+    // projects onto it; the identity for a normal of squared length below the zero tolerance.
+    KAM_Xform& PlanarProjection(const KAM_Plane& plane, double s);
     // Rotation by angle (radians, counter-clockwise seen from the axis tip) about the line through
     // centre, with the part perpendicular to the axis scaled by radialScale, then a shift along the unit
     // axis; the identity for an axis of squared length below the zero tolerance.

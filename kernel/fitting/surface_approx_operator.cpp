@@ -382,6 +382,10 @@ bool KAM_SurfaceApproxOperator::ConvertExactly(const KAM_Interval intervals[2], 
             !copy->Trim(d, intervals[d], tolerance))
             return false;
         if (copy->Degree(d) < knots[d].Degree() && !copy->IncreaseDegree(d, knots[d].Degree())) return false;
+        // A closure smoother than the target's is lowered to it (0: clamped at the seam), so that a
+        // periodic input converts onto clamped or less smooth periodic knots.
+        const int closure = knots[d].PeriodicContinuity();
+        if (copy->Knots(d).PeriodicContinuity() > closure && !copy->SetPeriodicContinuity(d, closure)) return false;
         if (copy->Knots(d).IsEqual(knots[d], tolerance)) continue;
         KAM_Array<double> missing;
         if (!knots[d].GetMissingKnots(copy->Knots(d), missing, tolerance)) return false;

@@ -92,18 +92,26 @@ void KAM_SurfaceCurveApproxOperator::ClearInputCaches() {
 }
 
 bool KAM_SurfaceCurveApproxOperator::Approximate() {
-    m_produced = false;
+    m_produced = Run();
+    if (!m_produced) {
+        m_result = KAM_Curve3d_ptr();
+        m_maxDeviation = KAM_UNSET_VALUE;
+    }
+    return m_produced;
+}
+
+bool KAM_SurfaceCurveApproxOperator::Run() {
     KAM_Surface_ptr surface;
     KAM_Curve2d_ptr parameterCurve;
     const KAM_NurbsCurve2d* curve2d = nullptr;
     const KAM_CurveOverSurface* over = nullptr;
-    if (!ReadInput(m_input, surface, &curve2d, parameterCurve, &over)) return !m_result.IsEmpty();
+    if (!ReadInput(m_input, surface, &curve2d, parameterCurve, &over)) return false;
 
     const bool intervalSet = m_interval.IsSet();
     const KAM_Interval working = intervalSet ? m_interval : m_input->Domain();
     KAM_KnotVector knots(m_knots);
     if (knots.Degree() >= 1 && working.IsSet() && !knots.SetDomain(working.Min(), working.Max()))
-        return !m_result.IsEmpty();
+        return false;
     const int W0 = knots.PeriodicContinuity();
     const double X = (working.IsSet() ? std::fabs(working.t1 - working.t0) : KAM_UNSET_VALUE) * kKnotToleranceFactor;
     const KAM_Interval increasing(working.Min(), working.Max());
@@ -138,7 +146,6 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
             }
             if (exact && exact->IsValid()) {
                 m_result = exact;
-                m_produced = true;
                 if (m_measureDeviation) m_maxDeviation = 0.0;
                 return true;
             }
@@ -146,7 +153,7 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
         }
     }
 
-    if (!working.IsSet() || knots.SpanCount() == 0) return !m_result.IsEmpty();
+    if (!working.IsSet() || knots.SpanCount() == 0) return false;
     const int degree = knots.Degree(), count = knots.Count();
 
     int W = W0;
@@ -165,7 +172,7 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
         knots.SpanCount() == 1 && degree <= kMaxInterpolationDegree && W < 0 && !treatClosed;
 
     KAM_ObjectArray<KAM_KnotVector> pieces;
-    if (!knots.SplitAtBreakpoints(pieces) || pieces.GetCount() == 0) return !m_result.IsEmpty();
+    if (!knots.SplitAtBreakpoints(pieces) || pieces.GetCount() == 0) return false;
     const int pieceCount = pieces.GetCount();
     const int seam = pieceCount == 1 ? W : KAM_KnotVector::kNotPeriodic;
 
@@ -181,14 +188,14 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
         KAM_ArrayHolder<KAM_Point2d> samples;
         if (over) {
             KAM_Array<KAM_Point2d> feet;
-            if (!over->ProjectPoints(parameters, feet)) return !m_result.IsEmpty();
+            if (!over->ProjectPoints(parameters, feet)) return false;
             for (int i = 0; i < feet.GetCount(); ++i) samples.Append(feet[i]);
         } else {
             EvaluateCurve2dPoints(parameterCurve, parameters, *samples);
         }
-        if (samples.GetCount() != parameters.GetCount()) return !m_result.IsEmpty();
+        if (samples.GetCount() != parameters.GetCount()) return false;
         for (int i = 0; i < samples.GetCount(); ++i)
-            if (!IsUsable(samples[i])) return !m_result.IsEmpty();
+            if (!IsUsable(samples[i])) return false;
         KAM_ArrayHolder<KAM_Point2d> fitted;
         bool ok = false;
         if (singleSpan) {
@@ -204,9 +211,9 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
                                  kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
         }
         // A failed fit leaves control points that describe nothing: no result from this run.
-        if (!ok || next + fitted.GetCount() > count) return !m_result.IsEmpty();
+        if (!ok || next + fitted.GetCount() > count) return false;
         for (int i = 0; i < fitted.GetCount(); ++i) {
-            if (!IsUsable(fitted[i])) return !m_result.IsEmpty();
+            if (!IsUsable(fitted[i])) return false;
             controlPoints[next + i] = fitted[i];
         }
         next += fitted.GetCount() - 1;
@@ -229,25 +236,17 @@ bool KAM_SurfaceCurveApproxOperator::Approximate() {
     }
 
     KAM_NurbsCurve2d_ptr curve = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(knots, &controlPoints, nullptr));
-    if (!curve->IsValid()) return !m_result.IsEmpty();
-    if (count == 2 && curve->IsClosed(kDegenerateLength)) return !m_result.IsEmpty();
+    if (!curve->IsValid()) return false;
+    if (count == 2 && curve->IsClosed(kDegenerateLength)) return false;
     KAM_Surface_ptr carrier;
     if (const KAM_Geometry_ptr copy = surface->Duplicate()) carrier = KAM_Surface_ptr(KAM_KindCast<KAM_Surface>(copy));
-    if (!carrier) return !m_result.IsEmpty();
+    if (!carrier) return false;
     KAM_Curve3d_ptr result = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(curve, carrier, true, false));
-    if (!result->IsValid()) return !m_result.IsEmpty();
+    if (!result->IsValid()) return false;
 
-    const KAM_Curve3d_ptr previous = m_result;
-    const double previousDeviation = m_maxDeviation;
     m_result = result;
-    if (m_measureDeviation && !Measure(pieces, curve2d ? curve2d->Engine().Knots().Degree() : 0, degree)) {
-        // A result whose distance from the input cannot be told is no result.
-        m_result = previous;
-        m_maxDeviation = previousDeviation;
-        return !m_result.IsEmpty();
-    }
-    m_produced = true;
-    return true;
+    // A result whose distance from the input cannot be told is no result.
+    return !m_measureDeviation || Measure(pieces, curve2d ? curve2d->Engine().Knots().Degree() : 0, degree);
 }
 
 bool KAM_SurfaceCurveApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& pieces, int inputDegree,
@@ -314,7 +313,7 @@ void ApproximateSurfaceCurve(const KAM_Curve3d_ptr& curve, KAM_KnotVector& knots
         op.m_fairingWeights[0] = weightA;
         op.m_fairingWeights[1] = weightB;
         op.m_fairingWeights[2] = 0.0;
-        if (!op.Approximate() || !op.LastRunProducedResult()) return;
+        if (!op.Approximate()) return;
         history[0] = history[1];
         history[1] = history[2];
         history[2] = previous - kImprovementFraction * tolerance;

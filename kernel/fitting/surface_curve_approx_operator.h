@@ -22,9 +22,10 @@ public:
 
     KAM_SurfaceCurveApproxOperator();
 
-    // True when the operator holds a result afterwards, possibly one of an earlier run. A run whose
-    // samples or fit fail, or whose deviation cannot be measured, leaves the earlier result in place:
-    // a failed fit never becomes a result. LastRunProducedResult tells whether this run made one.
+    // True when this run made a result. A run that makes none (an input of another kind, no span,
+    // failed samples or fit, a deviation that cannot be measured) empties the result, sets the
+    // deviation unset and answers false, so that no earlier run's result passes for this one's.
+    // LastRunProducedResult answers the same.
     [[nodiscard]] bool Approximate();
     bool LastRunProducedResult() const { return m_produced; }
     // New reference; empty when there is none.
@@ -42,6 +43,7 @@ public:
     double m_maxDeviation = 0.0;
 
 private:
+    bool Run();
     bool Measure(const KAM_ObjectArray<KAM_KnotVector>& pieces, int inputDegree, int resultDegree);
 
     KAM_ObjectArray<KAM_Array<double>> m_inputParameters;

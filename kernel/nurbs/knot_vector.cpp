@@ -589,7 +589,8 @@ bool KAM_KnotVector::EvaluateBasisDerivatives(int order, int span, double* table
     if (order == 0) return true;
     const int w = d + 1;
     // On the stack, as the basis triangle keeps its own: a shared vector is read by several threads.
-    double reciprocal[kMaxDegree * (kMaxDegree + 1) / 2];
+    double reciprocal[kBasisCacheCapacity];
+    if (!ReserveBasisCache(d * (d + 1) / 2)) return false;
     kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{m_knots.get(), span}, d - order + 1, d, reciprocal);
     // Row i of the table holds the degree d - i values in columns i .. d and receives derivative i.
     auto cell = [=](int i, int col) -> double& { return table[i * w + col]; };

@@ -84,9 +84,14 @@ public:
     KAM_KnotVector& operator=(const KAM_KnotVector& other);
     ~KAM_KnotVector() override;
 
-    // Storage. Allocate needs 1 <= degree <= 32 and count > degree; on failure both arrays are freed.
+    // Storage. Allocate needs 1 <= degree <= 32 and count > degree; on failure the knots are freed.
     [[nodiscard]] bool Allocate();
     bool Reserve(int n);
+    // The reciprocal knot differences of the derivative recurrence live on each evaluation's stack,
+    // room for the largest degree, so that threads sharing a vector write nothing of it: whether
+    // that room holds n of them (it never grows; false for n < 0 or n > kBasisCacheCapacity).
+    static constexpr int kBasisCacheCapacity = kMaxDegree * (kMaxDegree + 1) / 2;
+    static bool ReserveBasisCache(int n) { return n >= 0 && n <= kBasisCacheCapacity; }
 
     int Degree() const { return m_degree; }
     int Count() const { return m_count; }

@@ -179,21 +179,30 @@ bool KAM_NurbsCurveBase::EvaluateBlossom(const KAM_NurbsCurveBase& engine, const
     const int p = engine.m_degree, stride = engine.m_stride;
     if (!engine.HasEvaluationData() || !arguments || !out || span < p || span >= engine.m_count) return false;
     const double* u = engine.m_knots.Knots();
-    std::unique_ptr<double[]> work(new (std::nothrow) double[int64_t(p + 1) * stride]);
-    if (!work) return false;
+    // On the stack when it fits (every degree up to 32 in space, rational or not): the deviation and
+    // closest-point searches take many polar values per query.
+    constexpr int kLocal = (KAM_KnotVector::kMaxDegree + 1) * 4;
+    double local[kLocal];
+    std::unique_ptr<double[]> heap;
+    double* work = local;
+    if (int64_t(p + 1) * stride > kLocal) {
+        heap.reset(new (std::nothrow) double[int64_t(p + 1) * stride]);
+        if (!heap) return false;
+        work = heap.get();
+    }
     std::copy(engine.m_values.get() + int64_t(span - p) * stride, engine.m_values.get() + int64_t(span + 1) * stride,
-              work.get());
+              work);
     for (int i = 1; i <= p; ++i) {
         const double x = arguments[i - 1];
         for (int j = span; j >= span + i - p; --j) {
             const double denominator = u[j + p - i] - u[j - 1];
             const double alpha = denominator != 0.0 ? (x - u[j - 1]) / denominator : 0.0;
-            double* right = work.get() + int64_t(j - (span - p)) * stride;
+            double* right = work + int64_t(j - (span - p)) * stride;
             const double* left = right - stride;
             for (int c = 0; c < stride; ++c) right[c] = (1.0 - alpha) * left[c] + alpha * right[c];
         }
     }
-    std::copy(work.get() + int64_t(p) * stride, work.get() + int64_t(p + 1) * stride, out);
+    std::copy(work + int64_t(p) * stride, work + int64_t(p + 1) * stride, out);
     return true;
 }
 
@@ -363,13 +372,15 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
         double* w = m_knots.KnotPtr(0);
         const std::vector<double> inserted(w, w + nk);
         const int shift = c - 1 - closure;
+        // Only the knots beyond the seam's runs: a run's own copies, written again as a shifted knot
+        // plus the period, could round one unit apart and break the run the closure is read from.
         if (wrapsLow)
-            for (int i = d - 2; i >= 0; --i) {
+            for (int i = closure - 1; i >= 0; --i) {
                 const double v = w[i + shift] - period;
                 if (v <= w[i + 1]) w[i] = v;
             }
         if (wrapsHigh)
-            for (int i = c; i < nk; ++i) {
+            for (int i = c + (d - closure) - 1; i < nk; ++i) {
                 const double v = w[i - shift] + period;
                 if (v >= w[i - 1]) w[i] = v;
             }

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/bezier_spans.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
 #include "kernel/queries/query_conventions.h"
@@ -544,6 +549,123 @@ double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<doub
     return finish();
 }
 
+// Seeds by Bezier subdivision of two NURBS curves, so that crossings closer together than the samples
+// resolve each get one: pieces whose boxes of control points meet (a piece lies in the hull of its
+// points) are halved, each down to kSeedDepth halvings of its span, and every meeting pair of
+// leaves seeds a refinement at the middle of its pieces. Curves that run together give leaf pairs
+// without end: past kMaxSeedPairs the sample candidates alone stand.
+constexpr int kSeedDepth = 6;
+constexpr int kMaxSeedPairs = 2048;
+constexpr double kFlatShare = 1e-3;
+
+template <int D>
+struct SubdivisionSeeds {
+    const BezierSpans<D>& A;
+    const BezierSpans<D>& B;
+    double margin;  // boxes this close count as meeting
+    std::vector<double> seeds;  // parameter pairs
+    bool overflow = false;
+
+    struct Box {
+        double lo[D], hi[D];
+    };
+    static Box BoxOf(const BezierSpans<D>& c, int k, double a, double b) {
+        double h[(KAM_KnotVector::kMaxDegree + 1) * (D + 1)];
+        c.Piece(k, a, b, h);
+        Box box;
+        for (int x = 0; x < D; ++x) box.lo[x] = std::numeric_limits<double>::infinity(), box.hi[x] = -box.lo[x];
+        for (int j = 0; j <= c.degree; ++j) {
+            const double* p = h + j * (D + 1);
+            for (int x = 0; x < D; ++x) {
+                const double v = p[x] / p[D];
+                box.lo[x] = std::min(box.lo[x], v), box.hi[x] = std::max(box.hi[x], v);
+            }
+        }
+        return box;
+    }
+    bool Meet(const Box& a, const Box& b) const {
+        for (int x = 0; x < D; ++x)
+            if (!(a.lo[x] <= b.hi[x] + margin && b.lo[x] <= a.hi[x] + margin)) return false;
+        return true;
+    }
+    // Whether the piece of c over [a, b] keeps within kFlatShare of its chord's length of the chord:
+    // two such pieces at a crossing meet once, so their pair needs no further halving.
+    static bool Flat(const BezierSpans<D>& c, int k, double a, double b) {
+        double h[(KAM_KnotVector::kMaxDegree + 1) * (D + 1)];
+        c.Piece(k, a, b, h);
+        double e[KAM_KnotVector::kMaxDegree + 1][D];
+        for (int j = 0; j <= c.degree; ++j)
+            for (int x = 0; x < D; ++x) e[j][x] = h[j * (D + 1) + x] / h[j * (D + 1) + D];
+        double chord2 = 0.0;
+        for (int x = 0; x < D; ++x) chord2 += (e[c.degree][x] - e[0][x]) * (e[c.degree][x] - e[0][x]);
+        if (!(chord2 > 0.0)) return false;
+        for (int j = 1; j < c.degree; ++j) {
+            // Distance of point j from the chord line, squared, times the chord's squared length.
+            double along = 0.0, off2 = 0.0;
+            for (int x = 0; x < D; ++x) along += (e[j][x] - e[0][x]) * (e[c.degree][x] - e[0][x]);
+            for (int x = 0; x < D; ++x) {
+                const double r = (e[j][x] - e[0][x]) * chord2 - along * (e[c.degree][x] - e[0][x]);
+                off2 += r * r;
+            }
+            if (!(off2 <= kFlatShare * kFlatShare * chord2 * chord2 * chord2)) return false;
+        }
+        return true;
+    }
+    void Pieces(int ka, double a0, double a1, const Box& boxA, int kb, double b0, double b1, const Box& boxB,
+                int depth) {
+        if (overflow || !Meet(boxA, boxB)) return;
+        if (depth == kSeedDepth || (Flat(A, ka, a0, a1) && Flat(B, kb, b0, b1))) {
+            if (int(seeds.size()) >= 2 * kMaxSeedPairs) {
+                overflow = true;
+                return;
+            }
+            seeds.push_back(0.5 * (a0 + a1)), seeds.push_back(0.5 * (b0 + b1));
+            return;
+        }
+        const double am = 0.5 * (a0 + a1), bm = 0.5 * (b0 + b1);
+        const Box a[2] = {BoxOf(A, ka, a0, am), BoxOf(A, ka, am, a1)};
+        const Box b[2] = {BoxOf(B, kb, b0, bm), BoxOf(B, kb, bm, b1)};
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                Pieces(ka, i ? am : a0, i ? a1 : am, a[i], kb, j ? bm : b0, j ? b1 : bm, b[j], depth + 1);
+    }
+    void Run() {
+        std::vector<Box> boxesB(B.Spans());
+        for (int kb = 0; kb < B.Spans(); ++kb) boxesB[kb] = BoxOf(B, kb, B.ends[kb], B.ends[kb + 1]);
+        for (int ka = 0; ka < A.Spans(); ++ka) {
+            const Box boxA = BoxOf(A, ka, A.ends[ka], A.ends[ka + 1]);
+            for (int kb = 0; kb < B.Spans(); ++kb)
+                Pieces(ka, A.ends[ka], A.ends[ka + 1], boxA, kb, B.ends[kb], B.ends[kb + 1], boxesB[kb], 0);
+        }
+    }
+};
+
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+
+// The subdivision seeds of two NURBS curves as sample-position candidates; none for other kinds.
+template <class Ops, class P>
+void AppendSubdivisionCandidates(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA,
+                                 const KAM_Array<double>& pB, double fine, KAM_ObjectArray<Candidate>& out) {
+    constexpr int D = int(sizeof(P) / sizeof(double));
+    const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
+    BezierSpans<D> A, B;
+    if (!engineA || !engineB || !A.Build(*engineA) || !B.Build(*engineB)) return;
+    // Two polylines: the sample candidates hold every crossing of their segments already.
+    if (A.degree == 1 && B.degree == 1) return;
+    SubdivisionSeeds<D> s{A, B, fine, {}, false};
+    s.Run();
+    if (s.overflow) return;
+    for (size_t i = 0; i + 1 < s.seeds.size(); i += 2)
+        out.Append(Candidate{SamplePosition(pA, s.seeds[i]), SamplePosition(pB, s.seeds[i + 1]), 0.0});
+}
+
 template <class Ops, class P>
 int Intersect(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
               const KAM_Array<double>& pB, const P* PB, int nB, KAM_Array<double>& distances,
@@ -554,6 +676,7 @@ int Intersect(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, con
     Candidates(PA, nA, PB, nB, candidates);
     const double fine = std::min(FinePointTolerance(PA, nA), FinePointTolerance(PB, nB));
     AppendFinePasses(opsA, opsB, pA, PA, nA, pB, PB, nB, fine, candidates);
+    AppendSubdivisionCandidates<Ops, P>(opsA, opsB, pA, pB, fine, candidates);
     // Two refinements found the same pair when they agree to the kernel's parameter tolerance on
     // both curves, or their points agree to the fine point tolerance.
     const double toleranceA = KAM_PARAMETER_TOLERANCE * (pA[nA - 1] - pA[0]);

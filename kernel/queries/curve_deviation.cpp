@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kernel/base/newton.h"
+#include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/bezier_spans.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/curve_query_ops.h"
 #include "kernel/queries/query_conventions.h"
@@ -44,6 +48,19 @@ bool Project(const Ops& ops, const P& p, double t0, KAM_Interval& window, P& q, 
     if (!Refine(ops, p, t0, window, PointTolerance(ops), q, t)) return false;
     distance = Norm(p - q);
     return true;
+}
+
+// The distance from p to the curve by the global closest-point query, whose search of the curve's
+// Bezier pieces passes over none that could hold a nearer point; its point and parameter.
+double GlobalDistance(const KAM_Curve3d& curve, const KAM_Point3d& p, KAM_Point3d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
+}
+double GlobalDistance(const KAM_Curve2d& curve, const KAM_Point2d& p, KAM_Point2d& q, double& t) {
+    double d = KAM_UNSET_VALUE;
+    ClosestPointOnCurve2d(p, curve, q, &t, &d);
+    return KAM_IsSet(d) ? d : std::numeric_limits<double>::infinity();
 }
 
 template <class Ops, class P>
@@ -255,6 +272,8 @@ struct GapSide {
     mutable int jumpSplits = 0;  // halvings across jumps so far
     double care = 1.0;     // a factor on the sags when the closest point is searched
     bool narrow = false;   // each foot refined again in a window of a few gaps around it
+    bool precise = false;  // Newton's last step within the tolerance, not a share of the gap
+    bool global = false;   // a gap that would raise the best is checked by the global query
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -275,7 +294,7 @@ struct GapSide {
             double d = Norm(p - q);
             // Newton's last step need only be small beside the gap: a foot off by e changes the
             // distance by about e^2 / gap; a gap below the first guess is refined again.
-            const double fine = std::max(tolerance, kStepShare * d);
+            const double fine = precise ? tolerance : std::max(tolerance, kStepShare * d);
             if (fine < step) {
                 P q2{};
                 double b2 = b;
@@ -524,6 +543,16 @@ const KAM_KnotVector* KnotsOf(const KAM_Curve2d& c) {
     return nurbs ? &nurbs->Engine().Knots() : nullptr;
 }
 
+// The NURBS form of a curve; none for other kinds.
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+
 // A knot closer than this share of its sample interval to a sample counts as that sample.
 constexpr double kKnotOnSample = 1e-9;
 
@@ -565,6 +594,348 @@ bool ResolveSpans(const Ops& ops, const KAM_Array<double>& t, const P* v, int n,
     return true;
 }
 
+// The bounded search of NURBS pairs. The gap from X(s) to Y is at most |X(s) - Y(t(s))| for any path
+// t(s) on Y, so over an interval of X a path between the feet at its ends (or one continued from an
+// end at the foot's rate, which holds where the feet jump between branches) bounds the gap; the
+// squared distance along a path is a rational Bezier function of the interval's parameter, bounded
+// by the quotients of its coefficients, which converge to the function as the interval shrinks. An interval whose bound can beat the best gap by more than the tolerance is split (at
+// its climbed peak, where its end slopes bracket one) until none can, so that the answer lies
+// within the tolerance of the true largest gap.
+
+// A bound on |X - Y| for Bezier pieces x (degree p) and y (degree q) over one parameter range: the
+// squared distance |N|^2 / W^2 (N = x_h w_y - y_h w_x, W = w_x w_y; N = x - y raised to the larger
+// degree when neither is rational) has Bezier numerator and denominator of one degree, and their
+// quotient lies below the largest quotient of their coefficients (the denominator's are positive).
+// Bounding the scalar square rather than the vector N keeps a gap that turns at a constant length
+// exact. Infinite when a denominator coefficient is not positive.
+template <int D>
+double DifferenceBound(const double* x, int p, const double* y, int q) {
+    constexpr int H = D + 1;
+    constexpr int kMax = 2 * KAM_KnotVector::kMaxDegree + 1;
+    double n[kMax][D], w[kMax];
+    bool rational = false;  // a weight other than exactly 1 (BezierSpans writes 1 for polynomial spans)
+    for (int j = 0; j <= p && !rational; ++j) rational = x[j * H + D] != 1.0;
+    for (int j = 0; j <= q && !rational; ++j) rational = y[j * H + D] != 1.0;
+    int r = 0;
+    if (!rational) {
+        r = std::max(p, q);
+        for (int k = 0; k <= r; ++k) {
+            const double scale = 1.0 / BinomialCoefficient(r, k);
+            for (int c = 0; c < D; ++c) n[k][c] = 0.0;
+            w[k] = 1.0;
+            for (int i = std::max(0, k - (r - p)); i <= std::min(p, k); ++i) {
+                const double f = scale * BinomialCoefficient(p, i) * BinomialCoefficient(r - p, k - i);
+                for (int c = 0; c < D; ++c) n[k][c] += f * x[i * H + c];
+            }
+            for (int i = std::max(0, k - (r - q)); i <= std::min(q, k); ++i) {
+                const double f = scale * BinomialCoefficient(q, i) * BinomialCoefficient(r - q, k - i);
+                for (int c = 0; c < D; ++c) n[k][c] -= f * y[i * H + c];
+            }
+        }
+    } else {
+        r = p + q;
+        for (int k = 0; k <= r; ++k) {
+            const double scale = 1.0 / BinomialCoefficient(r, k);
+            for (int c = 0; c < D; ++c) n[k][c] = 0.0;
+            w[k] = 0.0;
+            for (int i = std::max(0, k - q); i <= std::min(p, k); ++i) {
+                const double* a = x + i * H;
+                const double* b = y + (k - i) * H;
+                const double f = scale * BinomialCoefficient(p, i) * BinomialCoefficient(q, k - i);
+                for (int c = 0; c < D; ++c) n[k][c] += f * (a[c] * b[D] - b[c] * a[D]);
+                w[k] += f * a[D] * b[D];
+            }
+        }
+    }
+    double bound = 0.0;
+    for (int k = 0; k <= 2 * r; ++k) {
+        const double scale = 1.0 / BinomialCoefficient(2 * r, k);
+        double a = 0.0, b = 0.0;
+        for (int i = std::max(0, k - r); i <= std::min(r, k); ++i) {
+            const double f = scale * BinomialCoefficient(r, i) * BinomialCoefficient(r, k - i);
+            double dot = 0.0;
+            for (int c = 0; c < D; ++c) dot += n[i][c] * n[k - i][c];
+            a += f * dot, b += f * w[i] * w[k - i];
+        }
+        if (!(b > 0.0)) return std::numeric_limits<double>::infinity();
+        bound = std::max(bound, a / b);
+    }
+    return std::sqrt(bound);
+}
+
+// A path on Y over an interval of X, t(u) = c0 + c1 u for u in [0, 1] held inside Y's domain.
+struct FootPath {
+    double c0 = 0.0, c1 = 0.0;
+};
+
+// Halvings of an interval's parameter range by which its bound is sharpened before the interval
+// itself is split (which costs closest points).
+constexpr int kBoundDepth = 4;
+
+template <int D>
+struct GapBounds {
+    const BezierSpans<D>& X;
+    const BezierSpans<D>& Y;
+    static constexpr int H = D + 1;
+
+    // The bound of |X(s(u)) - Y(path(u))| over [u0, u1], s(u) = sa + (sb - sa) u in X's span kx, with
+    // Y as it evaluates: held at a knot within its snap distance. Infinite when the path crosses
+    // more spans than its breaks have room for.
+    double PathBound(int kx, double sa, double sb, const FootPath& path, double u0, double u1) const {
+        constexpr int kMaxCuts = 3 * 48 + 4;
+        double x[(KAM_KnotVector::kMaxDegree + 1) * H], y[(KAM_KnotVector::kMaxDegree + 1) * H];
+        const double lo = Y.Min(), hi = Y.Max(), snap = Y.snap;
+        double cuts[kMaxCuts];
+        int n = 0;
+        cuts[n++] = u0;
+        const double t0 = path.c0 + path.c1 * u0, t1 = path.c0 + path.c1 * u1;
+        if (path.c1 != 0.0) {
+            // Where the path crosses a span end or the edge of its snap zone (the domain's ends among
+            // them, beyond which it is held).
+            const double tmin = std::min(t0, t1) - snap, tmax = std::max(t0, t1) + snap;
+            const int first = Y.SpanAt(std::max(tmin, lo), false), last = Y.SpanAt(std::min(tmax, hi), true) + 1;
+            if (3 * (last - first + 1) + 6 > kMaxCuts) return std::numeric_limits<double>::infinity();
+            for (int k = first; k <= last; ++k)
+                for (const double b : {Y.ends[k] - snap, Y.ends[k], Y.ends[k] + snap}) {
+                    const double u = (b - path.c0) / path.c1;
+                    if (u > u0 && u < u1) cuts[n++] = u;
+                }
+        }
+        // And where X enters or leaves the snap zones of its span's ends.
+        for (const double e : {X.ends[kx], X.ends[kx + 1]})
+            for (const double b : {e - X.snap, e + X.snap}) {
+                const double u = (b - sa) / (sb - sa);
+                if (u > u0 && u < u1) cuts[n++] = u;
+            }
+        std::sort(cuts + 1, cuts + n);
+        cuts[n++] = u1;
+        double bound = 0.0;
+        for (int i = 0; i + 1 < n; ++i) {
+            const double ua = cuts[i], ub = cuts[i + 1];
+            if (!(ub > ua) && n > 2) continue;
+            double ta = std::clamp(path.c0 + path.c1 * ua, lo, hi), tb = std::clamp(path.c0 + path.c1 * ub, lo, hi);
+            bool held = false;
+            const double at = Y.Snapped(0.5 * (ta + tb), &held);
+            if (held) ta = tb = at;
+            const int ky = Y.SpanAt(0.5 * (ta + tb), true);
+            double xa = sa + (sb - sa) * ua, xb = sa + (sb - sa) * ub;
+            const double xm = 0.5 * (xa + xb);
+            if (std::fabs(xm - X.ends[kx]) <= X.snap) xa = xb = X.ends[kx];
+            if (std::fabs(xm - X.ends[kx + 1]) <= X.snap) xa = xb = X.ends[kx + 1];
+            X.Piece(kx, xa, xb, x);
+            Y.Piece(ky, ta, tb, y);
+            bound = std::max(bound, DifferenceBound<D>(x, X.degree, y, Y.degree));
+        }
+        return bound;
+    }
+
+    // A bound on the gap over [sa, sb] (inside X's span kx) from the smallest of the paths' bounds,
+    // sharpened by halving the parameter range where it exceeds the threshold and the paths' own
+    // distances at the middle do not.
+    template <class P>
+    double Bound(int kx, double sa, double sb, const FootPath* paths, int count, double threshold, double u0 = 0.0,
+                 double u1 = 1.0, int depth = 0) const {
+        double bound = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < count; ++i) bound = std::min(bound, PathBound(kx, sa, sb, paths[i], u0, u1));
+        if (!(bound > threshold) || depth >= kBoundDepth) return bound;
+        const double um = 0.5 * (u0 + u1);
+        const P xm = X.template At<P>(X.Snapped(sa + (sb - sa) * um));
+        double lower = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < count; ++i)
+            lower = std::min(lower, Norm(xm - Y.template At<P>(Y.Snapped(std::clamp(paths[i].c0 + paths[i].c1 * um, Y.Min(), Y.Max())))));
+        if (!(lower <= threshold)) return bound;
+        const double left = Bound<P>(kx, sa, sb, paths, count, threshold, u0, um, depth + 1);
+        if (left > threshold) return bound;
+        return std::min(bound, std::max(left, Bound<P>(kx, sa, sb, paths, count, threshold, um, u1, depth + 1)));
+    }
+};
+
+// Passes of the bounded search, each after its best gap was found too high.
+constexpr int kMaxBoundedPasses = 3;
+// Evaluations of closest points one bounded search may spend; past them the best gap found stands.
+constexpr int kMaxBoundedEvaluations = 4096;
+// An interval shorter than this share of its curve's domain is not split further.
+constexpr double kNarrowestInterval = 1e-13;
+// A climbed peak closer than this share of its interval to an end splits nothing: the middle does.
+constexpr double kPeakOffEnd = 1e-6;
+// The climb stops when its step falls below this share of its bracket, as the unbounded one does.
+constexpr double kClimbStop = KAM_QUERY_PARAMETER_FRACTION * 1e-3;
+
+// The rate at which the foot on Y moves with the point of X at f: from (X - Y(t)) . Y'(t) = 0; 0 where
+// Y's curvature term leaves no positive denominator (any rate gives a valid path).
+template <class P, class Side, class Foot>
+double FootRate(const Side& s, const Foot& f) {
+    P q{}, q1{}, q2{};
+    if (!s.opsY.Ev2(f.b, q, q1, q2, 0)) return 0.0;
+    const double denominator = Dot(q1, q1) - Dot(f.point - f.foot, q2);
+    const double rate = Dot(f.d1, q1) / denominator;
+    return denominator > 0.0 && std::isfinite(rate) ? rate : 0.0;
+}
+
+template <class Side, class P, int D>
+struct BoundedSearch {
+    using Foot = typename Side::Foot;
+    Side* sides;                     // 0: A to B, 1: B to A
+    const BezierSpans<D>* spans[2];  // of X on each side
+    double tolerance;
+    Best<P>& best;
+    int evaluations = 0;
+
+    BoundedSearch(Side* s, const BezierSpans<D>& a, const BezierSpans<D>& b, double t, Best<P>& into)
+        : sides(s), spans{&a, &b}, tolerance(t), best(into) {}
+
+    struct Node {
+        double bound;
+        int side, kx;
+        int lo, hi;   // feet at the ends; -1: the ends are samples with estimated feet
+        int sample;   // the lower sample, while the ends are estimated
+        double threshold;  // the threshold the bound was sharpened for
+        bool climbed;      // the interval ends at a climbed peak: split at its middle
+        bool operator<(const Node& o) const { return bound < o.bound; }
+    };
+    std::vector<Node> heap;
+    std::vector<Foot> feet;
+    std::vector<double> rates;
+    std::vector<int> sampleFeet[2][2];  // per side and derivative side, -1 until evaluated
+
+    double Threshold() const { return best.value + tolerance; }
+
+    int Evaluate(int s, double t, int from) {
+        Foot f;
+        ++evaluations;
+        if (!sides[s].At(t, from, f)) return -1;
+        if (sides[s].global && f.gap > best.value) {
+            P q{};
+            double b = KAM_UNSET_VALUE;
+            const double d = GlobalDistance(sides[s].opsY.curve, f.point, q, b);
+            if (d < f.gap) f.gap = d, f.foot = q, f.b = b, f.slope = Dot(f.point - q, f.d1);
+        }
+        best.Offer(f, s, from);
+        feet.push_back(f);
+        rates.push_back(FootRate<P>(sides[s], f));
+        return int(feet.size()) - 1;
+    }
+    int SampleFoot(int s, int i, int from) {
+        int& slot = sampleFeet[s][from][i];
+        if (slot < 0) slot = Evaluate(s, sides[s].tx[i], from);
+        return slot;
+    }
+    GapBounds<D> Bounds(int s) const { return {*spans[s], *spans[1 - s]}; }
+
+    void Push(int s, int kx, int lo, int hi, bool climbed) {
+        const Foot &a = feet[lo], &b = feet[hi];
+        const double h = b.t - a.t;
+        const FootPath paths[3] = {{a.b, b.b - a.b}, {a.b, rates[lo] * h}, {b.b - rates[hi] * h, rates[hi] * h}};
+        const double threshold = Threshold();
+        const double bound = Bounds(s).template Bound<P>(kx, a.t, b.t, paths, 3, threshold);
+        if (!(bound > threshold)) return;
+        heap.push_back({bound, s, kx, lo, hi, -1, threshold, climbed});
+        std::push_heap(heap.begin(), heap.end());
+    }
+
+    // A bound cheaper than the Bezier one, for the many sample intervals far below the best: the
+    // gap along the path between estimated feet b0, b1 strays from the chord of its end values by
+    // at most (h^2 |X''| + (b1 - b0)^2 |Y''|) / 8 where both lie in one polynomial span, and the
+    // evaluation's holding at knots moves either point by at most its speed times the snap
+    // distance (counted for the ends' samples too). Infinite where it does not apply.
+    double QuickBound(int s, int kx, int i, const std::vector<double>& b) const {
+        const BezierSpans<D>& X = *spans[s];
+        const BezierSpans<D>& Y = *spans[1 - s];
+        const double lo = std::min(b[i], b[i + 1]), hi = std::max(b[i], b[i + 1]);
+        const double none = std::numeric_limits<double>::infinity();
+        const int ky = Y.SpanAt(lo, true);
+        if (ky != Y.SpanAt(hi, false) || !(lo >= Y.Min()) || !(hi <= Y.Max()) || !std::isfinite(X.bend[kx]) ||
+            !std::isfinite(Y.bend[ky]))
+            return none;
+        const double h = sides[s].tx[i + 1] - sides[s].tx[i], db = hi - lo;
+        const double d0 = Norm(sides[s].X[i] - Y.template At<P>(b[i]));
+        const double d1 = Norm(sides[s].X[i + 1] - Y.template At<P>(b[i + 1]));
+        const double held = 3.0 * (X.speed[kx] * X.snap + Y.speed[ky] * Y.snap);
+        const double bound = std::max(d0, d1) + 0.125 * (h * h * X.bend[kx] + db * db * Y.bend[ky]) + held;
+        return std::isnan(bound) ? none : bound;
+    }
+
+    // The highest gap inside (lo, hi), whose slopes bracket a peak: Newton on the slope kept inside
+    // the bracket, bisection where a step leaves it or fails to halve. -1 when nothing evaluates.
+    int Climb(int s, int loIndex, int hiIndex) {
+        const Side& side = sides[s];
+        Foot lo = feet[loIndex], hi = feet[hiIndex];
+        const double stop = kClimbStop * (hi.t - lo.t);
+        double t = lo.t + (hi.t - lo.t) * lo.slope / (lo.slope - hi.slope), previous = hi.t - lo.t;
+        int top = -1;
+        for (int step = 0; step < kMaxPeakSteps && evaluations < kMaxBoundedEvaluations; ++step) {
+            if (!(t > lo.t && t < hi.t)) t = 0.5 * (lo.t + hi.t);
+            const int at = Evaluate(s, t, 0);
+            if (at < 0) break;
+            const Foot f = feet[at];
+            if (top < 0 || f.gap > feet[top].gap) top = at;
+            (f.slope > 0.0 ? lo : hi) = f;
+            const double c = side.Curvature(f);
+            double next = c < 0.0 ? t - f.slope / c : 0.5 * (lo.t + hi.t);
+            if (!(next > lo.t && next < hi.t) || std::fabs(next - t) > 0.5 * previous) next = 0.5 * (lo.t + hi.t);
+            previous = std::fabs(next - t);
+            if (previous <= stop || hi.t - lo.t <= stop) break;
+            t = next;
+        }
+        return top;
+    }
+
+    void Run(const std::vector<double>* estimates) {
+        for (int s = 0; s < 2; ++s) {
+            const Side& side = sides[s];
+            sampleFeet[s][0].assign(side.n, -1), sampleFeet[s][1].assign(side.n, -1);
+        }
+        // Intervals between samples first bounded on the paths between the feet the polylines give.
+        for (int s = 0; s < 2; ++s) {
+            const Side& side = sides[s];
+            const GapBounds<D> bounds = Bounds(s);
+            for (int i = 0; i + 1 < side.n; ++i) {
+                const double a = side.tx[i], b = side.tx[i + 1];
+                if (!(b > a)) continue;
+                const int kx = spans[s]->SpanAt(0.5 * (a + b), true);
+                const FootPath path{estimates[s][i], estimates[s][i + 1] - estimates[s][i]};
+                const double threshold = Threshold();
+                if (!(QuickBound(s, kx, i, estimates[s]) > threshold)) continue;
+                const double bound = bounds.template Bound<P>(kx, a, b, &path, 1, threshold);
+                if (bound > threshold) heap.push_back({bound, s, kx, -1, -1, i, threshold, false});
+            }
+        }
+        std::make_heap(heap.begin(), heap.end());
+        while (!heap.empty() && evaluations < kMaxBoundedEvaluations) {
+            std::pop_heap(heap.begin(), heap.end());
+            const Node node = heap.back();
+            heap.pop_back();
+            const double threshold = Threshold();
+            if (!(node.bound > threshold)) break;
+            const int s = node.side;
+            if (node.lo < 0) {
+                const int lo = SampleFoot(s, node.sample, 1), hi = SampleFoot(s, node.sample + 1, 0);
+                if (lo >= 0 && hi >= 0) Push(s, node.kx, lo, hi, false);
+                continue;
+            }
+            if (node.threshold < threshold) {
+                // The best rose since the bound was sharpened: sharpened again for it.
+                Push(s, node.kx, node.lo, node.hi, node.climbed);
+                continue;
+            }
+            const double a = feet[node.lo].t, b = feet[node.hi].t;
+            const KAM_Interval domain = sides[s].opsX.Domain();
+            if (!(b - a > kNarrowestInterval * domain.Length())) continue;
+            int at = -1;
+            if (!node.climbed && feet[node.lo].slope > 0.0 && feet[node.hi].slope < 0.0) {
+                at = Climb(s, node.lo, node.hi);
+                const double margin = kPeakOffEnd * (b - a);
+                if (at >= 0 && !(feet[at].t > a + margin && feet[at].t < b - margin)) at = -1;
+            }
+            const bool climbed = at >= 0;
+            if (!climbed) at = Evaluate(s, 0.5 * (a + b), 0);
+            if (at < 0) continue;
+            Push(s, node.kx, node.lo, at, climbed);
+            Push(s, node.kx, at, node.hi, climbed);
+        }
+    }
+};
+
 // Both one-sided gaps from the samples: each sample's distance to the other polyline bounds the
 // gap over its intervals (with the sags of both curves and the height of the other polyline
 // between the feet); the intervals are searched from the highest bound down while it can beat the
@@ -593,6 +964,15 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     int topSide = 0, topIndex = 0;
     std::vector<double> e, k, near, off, b;
     std::vector<P> feet;
+    // Two NURBS curves are searched with bounds from their Bezier forms; others on the samples' sags.
+    constexpr int D = int(sizeof(P) / sizeof(double));
+    BezierSpans<D> spans[2];
+    const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
+    const bool bounded = engineA && engineB && nA >= 2 && nB >= 2 && spans[0].Build(*engineA) && spans[1].Build(*engineB);
+    std::vector<double> estimates[2];
+    // The bounds prune against the best gap, which must not lie above the true one there.
+    for (Side& side : sides)
+        if (bounded) side.precise = side.narrow = true, side.care = kAnswerCare;
     for (int s = 0; s < 2; ++s) {
         const Side& side = sides[s];
         e.resize(side.n), k.resize(side.n), feet.resize(side.n), near.resize(side.n), off.resize(side.n);
@@ -616,6 +996,10 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
             near[i] = Norm(side.X[i] - (feet[i] - (0.5 * u * (1.0 - u) * hj * hj) * side.SecondAt(k[i])));
             off[i] = 0.125 * hj * hj * Norm(side.VY[j] - side.VY[j1]);
             b[i] = ParameterAtSamplePosition(side.ty, k[i]);
+        }
+        if (bounded) {
+            estimates[s] = b;
+            continue;
         }
         for (int i = 0; i + 1 < side.n; ++i) {
             const double k0 = std::min(k[i], k[i + 1]), k1 = std::max(k[i], k[i + 1]);
@@ -675,6 +1059,25 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     (void)sample(topSide, topIndex, 0);  // seeds the best gap; its slope is used later if at all
     for (int s = 0; s < 2; ++s)
         if (sides[s].n == 1) (void)sample(s, 0, 0);  // a single sample has no interval to search
+    // The best gap's closest point found again from another start: the sample search for it may
+    // stop at a farther foot, and a best set too high prunes the true largest gap, so a best that
+    // falls by more than the tolerance is taken lower and the search runs again.
+    for (int pass = 0; bounded && pass < kMaxBoundedPasses; ++pass) {
+        BoundedSearch<Side, P, D> search(sides, spans[0], spans[1], tolerance, best);
+        search.Run(estimates);
+        Foot again;
+        const Side& winner = sides[best.side];
+        if (!winner.At(best.t, best.from, again)) break;
+        P q{};
+        double t = KAM_UNSET_VALUE;
+        const double d = GlobalDistance(winner.opsY.curve, again.point, q, t);
+        if (!(d < best.value - tolerance)) break;
+        again.gap = d, again.foot = q, again.b = t, again.slope = Dot(again.point - q, again.d1);
+        best.value = -1.0;
+        best.Offer(again, best.side, best.from);
+        // The sample search missed a nearer foot: the next pass checks each rise of the best.
+        for (Side& side : sides) side.global = true;
+    }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& x, const Candidate& y) { return x.bound > y.bound; });
     for (const Candidate& c : candidates) {

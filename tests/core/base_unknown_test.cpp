@@ -187,3 +187,23 @@ TEST(SmartPointer, Equality) {
 }
 
 }  // namespace
+
+// Attach takes over the creation reference and releases what was held; an object of another kind
+// is released rather than lost, and the pointer stays empty.
+TEST(BaseUnknown, AttachTakesTheCreationReference) {
+    g_destroyed = 0;
+    TestAnimal_ptr p;
+    TestDog* first = new TestDog;
+    ASSERT_TRUE(p.Attach(first));
+    EXPECT_EQ(first->RefCount(), 1);
+    EXPECT_EQ(p.Get(), first);
+    ASSERT_TRUE(p.Attach(new TestDog));
+    EXPECT_EQ(g_destroyed, 1);  // the first dog
+    TestDog_ptr dogs;
+    EXPECT_FALSE(dogs.Attach(new TestAnimal));  // not a kind of TestDog
+    EXPECT_EQ(g_destroyed, 2);
+    EXPECT_TRUE(dogs.IsEmpty());
+    EXPECT_FALSE(p.Attach(nullptr));
+    EXPECT_EQ(g_destroyed, 3);  // the second dog
+    EXPECT_TRUE(p.IsEmpty());
+}

@@ -613,6 +613,44 @@ TEST(SurfaceApproxOperator, PeriodicFitStaysClosedAndSmoothAcrossTheSeam) {
     }
 }
 
+// A periodic input converts exactly onto knots of lower closure with its break points: its seam
+// is clamped (or made less smooth) on a copy, not sampled and fitted.
+TEST(SurfaceApproxOperator, PeriodicInputConvertsOntoLowerClosure) {
+    KAM_Array<double> breaks;
+    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0})
+        breaks.Append(b);
+    const KAM_KnotVector ku(3, breaks, true), kv(3, KAM_Interval(0, 2));
+    const KAM_NurbsSurface_ptr input = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, false));
+    const int cu = input->Count(0), period = cu - 3;
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < input->Count(1); ++j) {
+            const int k = i % period;
+            const double a = 2 * M_PI * k / period, r = 1 + 0.3 * j + 0.2 * std::sin(2.3 * k + j);
+            ASSERT_TRUE(input->SetCV(i, j, KAM_Point3d(r * std::cos(a), r * std::sin(a), j + 0.1 * std::cos(3.1 * k))));
+        }
+    ASSERT_EQ(input->PeriodicContinuity(0), 2);
+    KAM_KnotVector c1(ku);
+    ASSERT_TRUE(c1.MakePeriodic(1));
+    struct Case { const char* name; KAM_KnotVector target; int closure; };
+    const Case cases[] = {{"clamped", KAM_KnotVector(3, breaks, false), 0}, {"periodic C1", c1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.target.PeriodicContinuity(), c.closure);
+        KAM_SurfaceApproxOperator op;
+        op.Surface = KAM_Surface_ptr(input);
+        op.KnotVectors[0] = c.target;
+        op.KnotVectors[1] = kv;
+        op.MeasureDeviation = true;
+        ASSERT_TRUE(op.Approximate());
+        const KAM_NurbsSurface& r = *KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface());
+        EXPECT_TRUE(r.Knots(0).IsEqual(c.target, 1e-12));
+        EXPECT_LE(MaxPointGap(KAM_Surface_ptr(input), op.ResultSurface(), 25), 1e-12);
+        // The exact path's report: no deviation, at the middle of the domains.
+        EXPECT_EQ(op.MaxDeviation, 0.0);
+        EXPECT_EQ(op.InputParametersAtMax[0], r.Domain(0).ParameterAt(0.5));
+    }
+}
+
 // Unusable settings fail without a result; settings that mean the same as plain ones give the
 // plain fit exactly.
 TEST(SurfaceApproxOperator, BadSettings) {

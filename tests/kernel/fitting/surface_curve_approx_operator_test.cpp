@@ -209,25 +209,29 @@ TEST(SurfaceCurveApproxOperator, FailedRunIsNeverAResult) {
     op.m_measureDeviation = true;
     EXPECT_FALSE(op.Approximate());
     EXPECT_TRUE(op.ResultCurve().IsEmpty());
-    // After a good run a failing one keeps the good result and its deviation.
-    op.m_input = input;
-    ASSERT_TRUE(op.Approximate());
-    const KAM_Curve3d_ptr good = op.ResultCurve();
-    const double deviation = op.m_maxDeviation;
-    op.m_input = broken;
-    op.ClearInputCaches();
-    EXPECT_TRUE(op.Approximate());
-    EXPECT_FALSE(op.LastRunProducedResult());
-    EXPECT_EQ(op.ResultCurve().Get(), good.Get());
-    EXPECT_EQ(op.m_maxDeviation, deviation);
-    // Inputs of another kind, and knots without spans, make nothing.
-    KAM_SurfaceCurveApproxOperator other;
-    other.m_input = KAM_Curve3d_ptr(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}}));
-    EXPECT_FALSE(other.Approximate());
-    KAM_SurfaceCurveApproxOperator empty;
-    empty.m_input = input;
-    empty.m_knots = KAM_KnotVector();
-    EXPECT_FALSE(empty.Approximate());
+    // After a good run each failing one answers false with no result and an unset deviation, so
+    // that the earlier result never passes for its own.
+    struct Failure { const char* name; KAM_Curve3d_ptr input; KAM_KnotVector knots; };
+    const Failure failures[] = {
+        {"samples that no fit can use", broken, Knots(3, ClampedKnots(3, 3))},
+        {"an input of another kind", KAM_Curve3d_ptr(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}})), Knots(3, ClampedKnots(3, 3))},
+        {"knots without spans", input, KAM_KnotVector()},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        op.m_input = input;
+        op.m_knots = Knots(3, ClampedKnots(3, 3));
+        ASSERT_TRUE(op.Approximate());
+        ASSERT_TRUE(op.LastRunProducedResult());
+        ASSERT_FALSE(op.ResultCurve().IsEmpty());
+        op.m_input = f.input;
+        op.m_knots = f.knots;
+        op.ClearInputCaches();
+        EXPECT_FALSE(op.Approximate());
+        EXPECT_FALSE(op.LastRunProducedResult());
+        EXPECT_TRUE(op.ResultCurve().IsEmpty());
+        EXPECT_EQ(op.m_maxDeviation, KAM_UNSET_VALUE);
+    }
 }
 
 TEST(ApproximateSurfaceCurve, KeepsTheBestSuccessfulPass) {

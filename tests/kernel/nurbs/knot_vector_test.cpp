@@ -355,6 +355,29 @@ TEST(KnotVector, BasisDerivativesMatchFiniteDifferences) {
     EXPECT_FALSE(kv.EvaluateBasisDerivatives(1, 4, nullptr));
 }
 
+// The basis cache's room holds what the derivative recurrence needs at every degree, the largest
+// included, and nothing beyond it; at degree 32 every derivative row sums to that of a constant.
+TEST(KnotVector, ReserveBasisCacheCoversEveryDegree) {
+    for (int d = 1; d <= KAM_KnotVector::kMaxDegree; ++d) EXPECT_TRUE(KAM_KnotVector::ReserveBasisCache(d * (d + 1) / 2));
+    EXPECT_TRUE(KAM_KnotVector::ReserveBasisCache(0));
+    EXPECT_FALSE(KAM_KnotVector::ReserveBasisCache(KAM_KnotVector::kBasisCacheCapacity + 1));
+    EXPECT_FALSE(KAM_KnotVector::ReserveBasisCache(-1));
+    const int d = KAM_KnotVector::kMaxDegree, w = d + 1;
+    std::vector<double> knots;
+    for (int i = 0; i < 2 * d; ++i) knots.push_back(i < d ? 0.0 : 1.0);
+    KAM_KnotVector kv = Knots(d, knots);
+    std::vector<double> table(w * w);
+    int span = 0;
+    ASSERT_TRUE(kv.EvaluateBasis(0.375, span, table.data(), 0));
+    ASSERT_TRUE(kv.EvaluateBasisDerivatives(d, span, table.data()));
+    double sum = 0, first = 0;
+    for (int col = 0; col <= d; ++col) sum += table[col], first += table[w + col];
+    EXPECT_NEAR(sum, 1.0, 1e-13);
+    EXPECT_NEAR(first, 0.0, 1e-9);
+    // Bernstein derivative of the first function: -d (1 - t)^(d - 1).
+    EXPECT_NEAR(table[w], -d * std::pow(0.625, d - 1), 1e-12);
+}
+
 TEST(KnotVector, BasisAtAKinkGivesBothOneSidedLimits) {
     // Knot 1 has multiplicity 3 = degree: the basis jumps from one Bezier segment to the next.
     const KAM_KnotVector kv = Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2});

@@ -206,9 +206,7 @@ TEST(NurbsCurveBaseEditing, ShortPeriodicCurvesKeepTheirShapeUnderKnotEdits) {
                             KAM_NurbsCurveBase after(before);
                             ASSERT_TRUE(after.InsertKnotAt(t, copies, 0, false));
                             ASSERT_TRUE(after.IsValid());
-                            if (closure == d - 1) {
-                                EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
-                            }
+                            EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
                             EXPECT_LE(Deviation(before, after), kSameCurve);
                         }
                         std::vector<double> sorted;

@@ -445,14 +445,15 @@ TEST(IntersectCurves2d, ShallowAndCloseCrossingFixtures) {
 // Thousands of random cubic pairs in the plane and in space that cross by construction (through a
 // common point, near-tangent, close double crossings): every crossing the subdivision reference
 // finds is returned to 1e-6, and no returned crossing is missing from the reference or doubled.
-TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
-    std::mt19937 rng(15);
+namespace {
+
+void CheckCrossingPairs(unsigned seed, int trials, const std::vector<Kind>& kinds) {
+    std::mt19937 rng(seed);
     int cases = 0, missed = 0, invented = 0, reported = 0;
-    const Kind kinds[] = {Kind::kThroughPoint, Kind::kNearTangent, Kind::kCloseDouble};
     for (int dim = 2; dim <= 3; ++dim) {
-        for (int trial = 0; trial < 1000; ++trial) {
+        for (int trial = 0; trial < trials; ++trial) {
             CrossingPair pair;
-            const Kind kind = kinds[trial % 3];
+            const Kind kind = kinds[trial % kinds.size()];
             if (!MakeCrossingPair(rng, dim, kind, pair)) continue;
             const std::vector<std::array<double, 2>> reference = ReferenceCrossings(pair.a, pair.b);
             // The reference holds every crossing made by construction.
@@ -498,10 +499,20 @@ TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
             }
         }
     }
-    EXPECT_GT(cases, 1800);
+    EXPECT_GT(cases, 9 * trials / 5);
     EXPECT_EQ(missed, 0) << "of " << reported << " reported crossings in " << cases << " pairs";
     EXPECT_EQ(invented, 0);
 }
+
+}  // namespace
+
+TEST(IntersectCurves3d, RandomCrossingPairsAgainstSubdivision) {
+    CheckCrossingPairs(15, 1000, {Kind::kThroughPoint, Kind::kNearTangent, Kind::kCloseDouble});
+}
+
+// Close double crossings alone, 28,800 pairs in the plane and in space (where the sample
+// candidates once missed 5): too slow for every run, by hand with --gtest_also_run_disabled_tests.
+TEST(IntersectCurves3d, DISABLED_ManyCloseDoubleCrossings) { CheckCrossingPairs(16, 14400, {Kind::kCloseDouble}); }
 
 // Random cubic pairs in space held apart (B lifted by 0.3 to 1): every returned pair is a local
 // minimum of the distance by brute force (no neighbour 1e-4 away in parameter is nearer), and the

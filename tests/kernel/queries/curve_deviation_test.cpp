@@ -164,6 +164,10 @@ struct DenseCurve {
     std::vector<Point> p;
     double chord = 0.0;  // the longest chord between neighbouring samples
     double sag = 0.0;    // a bound on how far the curve strays from its chords
+    // The curve evaluates a parameter within `snap` of a knot at the knot: it holds still there,
+    // and a search across that edge sees a jump. knot[i]: sample i is a knot.
+    double snap = 0.0;
+    std::vector<bool> knot;
 };
 
 template <class F>
@@ -183,15 +187,19 @@ double Golden(F f, double a, double b, double& at, int iterations = 48) {
 template <class Point>
 DenseCurve<Point> Densify(std::function<Point(double)> at, const KAM_Interval& domain, const std::vector<double>& knots,
                           int n) {
-    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0};
+    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0, 0.0, {}};
     std::vector<double> breaks = {domain.Min(), domain.Max()};
     for (double k : knots)
         if (k > domain.Min() && k < domain.Max()) breaks.push_back(k);
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     for (size_t j = 0; j + 1 < breaks.size(); ++j)
-        for (int i = 0; i < n; ++i) c.t.push_back(breaks[j] + (breaks[j + 1] - breaks[j]) * i / n);
+        for (int i = 0; i < n; ++i) {
+            c.t.push_back(breaks[j] + (breaks[j + 1] - breaks[j]) * i / n);
+            c.knot.push_back(i == 0);
+        }
     c.t.push_back(breaks.back());
+    c.knot.push_back(true);
     for (double s : c.t) c.p.push_back(c.at(s));
     for (size_t i = 1; i < c.p.size(); ++i) c.chord = std::max(c.chord, Dist(c.p[i], c.p[i - 1]));
     // How far a piece strays from its chord, from its midpoint, with a margin of four.
@@ -217,6 +225,12 @@ double Nearest(const DenseCurve<Point>& c, const Point& x) {
         const double lo = c.t[std::max(i - 1, 0)], hi = c.t[std::min(i + 2, n - 1)];
         best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, lo, hi, s, 40));
         best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, c.t[i], c.t[i + 1], s, 40));
+        // The same inside the held stretches at knot ends, which the searches above may straddle.
+        if (c.snap > 0.0 && (c.knot[i] || c.knot[i + 1])) {
+            const double guard = 1.000001 * c.snap;
+            const double a = c.t[i] + (c.knot[i] ? guard : 0.0), b = c.t[i + 1] - (c.knot[i + 1] ? guard : 0.0);
+            if (a < b) best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, a, b, s, 60));
+        }
         best = std::min({best, Dist(c.p[i], x), Dist(c.p[i + 1], x)});
     }
     return best;
@@ -388,16 +402,17 @@ RandomPair MakePair(std::mt19937& rng, bool planar, bool awkward) {
 template <bool Planar>
 void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     std::mt19937 rng(seed);
-    int wrong = 0;
+    int wrong = 0, low = 0;
     double worst = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const RandomPair pr = MakePair(rng, Planar, awkward);
         const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
         ASSERT_TRUE(A3->IsValid() && B3->IsValid());
-        const DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
-                                                                A3->Domain(), pr.a.knots, 24);
-        const DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
-                                                                B3->Domain(), pr.b.knots, 24);
+        DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
+                                                          A3->Domain(), pr.a.knots, 24);
+        DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
+                                                          B3->Domain(), pr.b.knots, 24);
+        da.snap = Build3d(pr.a)->Engine().Tolerance(), db.snap = Build3d(pr.b)->Engine().Tolerance();
         const double reference = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
         KAM_BoundingBox box;
         for (const KAM_Point3d& p : da.p) box.Union(p);
@@ -434,8 +449,13 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
         if (!(error <= tolerance) && wrong++ < 8)
             ADD_FAILURE() << "pair " << i << " of kind " << int(pr.kind) << ": " << value << ", reference "
                           << reference;
+        // Never below the largest gap: the approximation operators report their tolerance from it.
+        if (!(value >= reference - 1e-3 * tolerance) && low++ < 8)
+            ADD_FAILURE() << "low: pair " << i << " of kind " << int(pr.kind) << ": " << value << ", reference "
+                          << reference << " (" << (reference - value) / tolerance << " tolerances)";
     }
     EXPECT_EQ(wrong, 0) << "of " << pairs << " pairs; worst error " << worst << " tolerances";
+    EXPECT_EQ(low, 0) << "of " << pairs << " pairs below the reference by more than 1e-9 of their size";
 }
 
 }  // namespace
@@ -456,6 +476,14 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
 TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
     CheckRandomPairs<false>(8u, 30, true);
     CheckRandomPairs<true>(1008u, 30, true);
+}
+
+// Ten thousand pairs, ordinary and awkward, in space and in the plane; by hand as above.
+TEST(MaxDeviationBetweenCurves, DISABLED_TenThousandPairsAgainstDenseReference) {
+    CheckRandomPairs<false>(31u, 2500, false);
+    CheckRandomPairs<true>(32u, 2500, false);
+    CheckRandomPairs<false>(33u, 2500, true);
+    CheckRandomPairs<true>(34u, 2500, true);
 }
 
 // The same on many more pairs, too slow for every run: by hand with --gtest_also_run_disabled_tests.
