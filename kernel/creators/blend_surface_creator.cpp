@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/fitting/curve_connect_operator.h"

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/creators/blend_surface_creator.h"

@@ -3,7 +3,7 @@
 
 #include "core/base_unknown.h"
 #include "core/object_array.h"
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point3d.h"
 #include "kernel/fitting/curve2d_approx_operator.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
@@ -16,7 +16,7 @@
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/surface_surface_queries.h"
-#include "kernel/strips/profile_surface.h"
+#include "kernel/fitting/profile_surface.h"
 
 namespace {
 

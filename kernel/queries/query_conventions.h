@@ -6,7 +6,7 @@
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/curve2d.h"

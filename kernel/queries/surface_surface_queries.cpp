@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"

@@ -1,8 +1,8 @@
 // KAM_CurveStrip: a plain curve as an order-0 strip, and its NURBS conversion.
 #include "kernel/strips/curve_strip.h"
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 

@@ -11,9 +11,9 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/matrix3x3.h"
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"

@@ -11,7 +11,7 @@
 
 #include "core/array.h"
 #include "core/array_holder.h"
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/array.h"
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"

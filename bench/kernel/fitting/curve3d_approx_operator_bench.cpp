@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 
 namespace {
 

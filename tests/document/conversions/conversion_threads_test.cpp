@@ -11,9 +11,9 @@
 
 #include "document/conversions/curve_conversions.h"
 #include "document/conversions/surface_conversions.h"
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "platform/opennurbs/on_arc_curve.h"

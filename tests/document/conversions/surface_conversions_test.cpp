@@ -9,8 +9,8 @@
 #include <random>
 
 #include "document/conversions/curve_conversions.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_strip.h"
 #include "platform/opennurbs/on_arc_curve.h"

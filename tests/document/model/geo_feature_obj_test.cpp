@@ -11,7 +11,7 @@
 #include "core/binary_writer.h"
 #include "document/model/doc_iterator.h"
 #include "document/model/document_classes.h"
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/vertex3d.h"

@@ -1,5 +1,5 @@
 // Tests of curve lengths and arc-length parameters against closed forms, polylines and kinked NURBS curves.
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

@@ -1,5 +1,5 @@
 // Tests of KAM_CompositeCurve3d: breakpoints, evaluation at joints, edits, NURBS conversion, binary form.
-#include "kernel/base/composite_curve3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"

@@ -1,5 +1,5 @@
 // Tests of KAM_CurveOnSurface: chain rule, iso lines, boundary sides, append, extend and seams.
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of KAM_Ellipse3d: circle closed forms, finite differences, NURBS form, edits and binary form.
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 
 #include <gtest/gtest.h>
 

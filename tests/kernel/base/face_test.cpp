@@ -1,5 +1,5 @@
 // Tests of KAM_Face: natural boundary, loops as copies, repair, transformation and the binary form.
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 
 #include <gtest/gtest.h>
 

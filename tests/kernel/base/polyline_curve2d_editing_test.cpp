@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 namespace {
 

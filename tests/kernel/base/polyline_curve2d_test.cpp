@@ -1,5 +1,5 @@
 // Tests of KAM_PolylineCurve2d: evaluation at vertices, domain edits, NURBS form and binary form.
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"

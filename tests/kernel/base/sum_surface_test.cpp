@@ -1,5 +1,5 @@
 // Tests of KAM_SumSurface: partials from the curves, iso curves, box, edits, comparison and binary form.
-#include "kernel/base/sum_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
+#include "kernel/strips/revolution_surface.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/archive_streams.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/base/face.h"
-#include "kernel/base/surface_patches.h"
+#include "kernel/strips/face.h"
+#include "kernel/strips/surface_patches.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"

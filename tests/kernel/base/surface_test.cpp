@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/base/surface.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 
 #include "tests/support/test_util.h"
 

@@ -1,6 +1,6 @@
 // Tests of the blend curves: arc-length derivatives at both ends against the end records for every
 // pair of orders, the leg lengths of the tangent forms, and bad input.
-#include "kernel/creators/blend_curve.h"
+#include "kernel/nurbs/blend_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"

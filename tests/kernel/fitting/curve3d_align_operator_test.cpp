@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/random_nurbs.h"
 

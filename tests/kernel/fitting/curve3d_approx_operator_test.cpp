@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/queries/closest_point_on_curve.h"

@@ -1,5 +1,5 @@
 // Tests of the curve fits: reproducing splines from samples and derivatives, fairing, end conditions.
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 
 #include <gtest/gtest.h>
 

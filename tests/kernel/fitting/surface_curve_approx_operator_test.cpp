@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"

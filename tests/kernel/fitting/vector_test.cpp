@@ -4,7 +4,7 @@
 #include "core/array_holder.h"
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/fitting/vector.h"
+#include "kernel/base/vector.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tests of WindingNumber2d and QuadrantCode2d against the crossing rule on random polygons.
-#include "kernel/fitting/winding_number.h"
+#include "kernel/base/winding_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the shared B-spline rules: the basis triangle and its derivative recurrence, against each
 // other and against the surface's span kernels.
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

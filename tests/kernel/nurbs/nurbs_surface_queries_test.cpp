@@ -7,7 +7,7 @@
 
 #include "core/string.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "tests/support/test_util.h"
 
 namespace {

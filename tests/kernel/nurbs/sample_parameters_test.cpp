@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/nurbs/sample_parameters.h"
+#include "kernel/base/sample_parameters.h"
 
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"

@@ -11,7 +11,7 @@
 
 #include "core/array.h"
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/random_nurbs.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/cylinder_strip.h"

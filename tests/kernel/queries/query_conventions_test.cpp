@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/base/line.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/strips/helix_surface.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "tests/support/face_fixtures.h"
 

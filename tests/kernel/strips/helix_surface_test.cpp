@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
 #include "kernel/strips/curve_strip.h"

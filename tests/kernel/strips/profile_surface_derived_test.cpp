@@ -10,7 +10,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
-#include "kernel/strips/profile_surface.h"
+#include "kernel/fitting/profile_surface.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/query_conventions.h"
-#include "kernel/strips/profile_surface.h"
+#include "kernel/fitting/profile_surface.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/line.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
+#include "kernel/strips/revolution_surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
