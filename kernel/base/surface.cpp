@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/sample_parameters.h"
-#include "kernel/base/bspline_rules.h"
 
 namespace {
 

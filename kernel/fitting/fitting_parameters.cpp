@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/knot_vector.h"
 
 void NormalizeParameters(const KAM_Array<double>& in, KAM_Array<double>& out) {

@@ -6,10 +6,10 @@
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
-#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 // What every query shares: the stopping rule of the Newton refinements, smooth spans of curves and
 // surfaces, search windows around sample positions and the evaluation side inside a window.

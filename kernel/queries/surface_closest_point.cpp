@@ -6,16 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
-#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/stored_key.h"
 #include "kernel/queries/surface_refinement_util.h"

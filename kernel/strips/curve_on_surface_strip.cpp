@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/ellipse3d.h"
-#include "kernel/base/polyline_curve3d.h"
-#include "kernel/strips/revolution_surface.h"
-#include "kernel/strips/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 namespace {
 

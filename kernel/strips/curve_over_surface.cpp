@@ -17,8 +17,8 @@
 #include "kernel/nurbs/parameter_map.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/line_queries.h"
-#include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/query_conventions.h"
+#include "kernel/queries/surface_closest_point.h"
 
 namespace {
 

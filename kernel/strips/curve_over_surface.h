@@ -6,11 +6,11 @@
 
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
-#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/point2d.h"
-#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/queries/curve_on_surface.h"
 
 // A space curve defined as the projection of a 3D curve onto a surface, along a fixed direction or
 // along the surface normal (closest point). It keeps the 3D curve, trimmed to the first run of its

@@ -4,17 +4,17 @@
 #include <algorithm>
 
 #include "core/object_array.h"
-#include "kernel/queries/curve_on_surface.h"
-#include "kernel/strips/face.h"
 #include "kernel/base/matrix.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/closest_points_between_curves.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_surface_queries.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_classification.h"
 #include "kernel/strips/face_loop.h"
 

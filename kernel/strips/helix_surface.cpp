@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/nurbs/composite_curve3d.h"
-#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/sweep_angles.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
 

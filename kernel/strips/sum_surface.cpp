@@ -8,9 +8,9 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
 

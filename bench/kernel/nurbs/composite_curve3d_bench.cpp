@@ -1,9 +1,9 @@
 // Benchmarks of KAM_CompositeCurve3d: evaluation over a chain of arcs and lines, NURBS conversion.
 #include <benchmark/benchmark.h>
 
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/ellipse3d.h"
-#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Benchmarks of circle tessellation (exact and rational NURBS), ellipse evaluation and conversion.
 #include <benchmark/benchmark.h>
 
-#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/array.h"
-#include "kernel/queries/curve_on_surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 
 namespace {
 

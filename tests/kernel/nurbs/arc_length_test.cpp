@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/nurbs_builders.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <random>
 
-#include "kernel/strips/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
-#include "kernel/strips/face_face_queries.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_closest_point.h"
+#include "kernel/strips/face_face_queries.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
 #include "tests/support/face_fixtures.h"

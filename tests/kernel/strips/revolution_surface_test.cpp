@@ -9,10 +9,10 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/nurbs/composite_curve3d.h"
-#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/archive_streams.h"

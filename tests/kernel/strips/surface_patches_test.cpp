@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/face.h"
 #include "kernel/strips/surface_patches.h"
-#include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
