@@ -6,16 +6,16 @@
 #include "display/render/render_mesh.h"
 #include "document/model/doc_elem_properties.h"
 #include "document/model/geo_feature_obj.h"
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
-#include "kernel/base/face.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
 #include "kernel/base/vertex3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/face.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "kernel/base/curve3d.h"
-#include "kernel/base/face.h"
 #include "kernel/base/vertex3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/face.h"
 
 namespace {
 

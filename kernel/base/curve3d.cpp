@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "kernel/base/sample_parameters.h"
+
 namespace {
 
 // Orders up to this one evaluate into a stack array; higher ones are rare and use the heap.
@@ -109,3 +111,14 @@ bool KAM_Curve3d::Split(double t, KAM_Curve3d* first, KAM_Curve3d* second, doubl
     const bool secondOk = second->Trim(KAM_Interval(t, b), tolerance);
     return firstOk && secondOk;
 }
+
+void KAM_Curve3d::SpanAtParameter(double, KAM_Interval& window) const { window = Domain(); }
+
+void KAM_Curve3d::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                                      int maximum) const {
+    DivideInterval(interval ? *interval : Domain(), out, minimum, perSpan, maximum);
+}
+
+KAM_Ptr<KAM_NurbsCurve3d> KAM_Curve3d::GetNurbsCurve() const { return KAM_Ptr<KAM_NurbsCurve3d>(); }
+
+bool KAM_Curve3d::BreakKnots(KAM_KnotVector&) const { return false; }

@@ -9,6 +9,8 @@
 
 struct KAM_TessellationSettings;
 class KAM_PolylineCurve3d;
+class KAM_NurbsCurve3d;
+class KAM_KnotVector;
 
 // The interface of every space curve. A kind supplies Domain, SetDomain, Evaluate, Reverse and Trim;
 // everything else here is shared behaviour built on them, which a kind may replace.
@@ -61,5 +63,22 @@ public:
     // Refines segment j of out in place; tangents holds one unit tangent per vertex of out.
     [[nodiscard]] virtual bool RefineTessellationSegment(int j, const KAM_TessellationSettings& settings,
                                            KAM_PolylineCurve3d& out, KAM_Array<KAM_Point3d>& tangents) const;
+
+    // What the lower layers ask of a kind they do not know; each kind answers for itself.
+    // The smooth span around t, between the nearest discontinuities (the stretch above t at one);
+    // the whole domain for kinds smooth throughout.
+    virtual void SpanAtParameter(double t, KAM_Interval& window) const;
+    // Sample parameters over the interval (the domain when null): at least `minimum` values, perSpan
+    // per span, at most `maximum` (0 for no limit). Kinds without spans divide the interval evenly.
+    virtual void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                                     int maximum) const;
+    // Whether a kind above the NURBS layer holds an exact NURBS form (a strip with one), and that
+    // curve; false and empty for the others, NURBS curves included, which the NURBS layer converts
+    // itself.
+    virtual bool HasNurbsForm() const { return false; }
+    virtual KAM_Ptr<KAM_NurbsCurve3d> GetNurbsCurve() const;
+    // The knots that say where a kind that is not itself NURBS may break (a strip's knot vector);
+    // false, out untouched, for kinds that give none.
+    virtual bool BreakKnots(KAM_KnotVector& out) const;
 };
 KAM_DECLARE_PTR(KAM_Curve3d);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/array_holder.h"
-#include "kernel/fitting/vector.h"
+#include "kernel/base/vector.h"
 
 // A rows-by-columns table stored row after row: element (r, c) is Data()[r * Columns() + c].
 // Every element behind the first Rows() x Columns() up to the capacity holds T's zero value (T{}),

@@ -3,7 +3,7 @@
 #include "kernel/base/polyline_curve3d.h"
 
 #include "kernel/base/polyline_curve_common.h"
-#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/base/sample_parameters.h"
 
 KAM_PolylineCurve3d::KAM_PolylineCurve3d() : m_parameters(10) {}
 
@@ -103,9 +103,14 @@ bool KAM_PolylineCurve3d::SetParameters(const KAM_Array<double>& parameters) {
     return polyline_curve::SetParameters(m_parameters, m_polyline.PointCount(), m_snapTolerance, parameters);
 }
 
-KAM_NurbsCurve3d_ptr KAM_PolylineCurve3d::ToNurbsCurve() const {
-    if (!IsValid()) return KAM_NurbsCurve3d_ptr();
-    return polyline_curve::ToNurbsCurve<KAM_NurbsCurve3d, KAM_NurbsCurve3d_ptr>(m_polyline.Points(), m_parameters);
+void KAM_PolylineCurve3d::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int, int,
+                                              int) const {
+    KAM_Array<double> list(m_parameters);
+    if (interval && *interval != Domain()) {
+        ClipToInterval(*interval, list);
+        IncludeIntervalEnds(*interval, list);
+    }
+    out = list;
 }
 
 bool KAM_PolylineCurve3d::AppendPoint(const KAM_Point3d& point) {

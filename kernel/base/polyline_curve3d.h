@@ -65,8 +65,12 @@ public:
     virtual void Dump(KAM_String& text, bool append) const;
 
     // The degree-1 NURBS curve through the vertices with the parameters as knots; empty when the
-    // curve is not valid.
+    // curve is not valid. Built by the NURBS layer (kernel/nurbs/polyline_curve3d_nurbs.cpp).
     KAM_NurbsCurve3d_ptr ToNurbsCurve() const;
+    // The vertex parameters, clipped and closed to an interval that differs from the domain; the
+    // limits are not applied.
+    void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                             int maximum) const override;
 
     // Index of the first parameter above t; kNoSegment when t < p(0) or t >= p(n-1).
     int FindSegment(double t) const;

@@ -1,15 +1,11 @@
-// KAM_Surface: shared evaluators, normal, records, boundary curves; IsSameSurface in surface_comparison.cpp.
+// KAM_Surface: shared evaluators, normal, records, boundary curves; spans and samples.
 #include "kernel/base/surface.h"
 
 #include <vector>
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline_curve3d.h"
-#include "kernel/nurbs/bspline_rules.h"
-#include "kernel/nurbs/nurbs_curve3d.h"
-#include "kernel/strips/strip.h"
+#include "kernel/base/sample_parameters.h"
 
 namespace {
 
@@ -116,34 +112,6 @@ bool KAM_Surface::BoundaryCurve(int side, KAM_Curve3d_ptr& out) const {
     return IsoCurve(direction, parameter, out);
 }
 
-bool KAM_Surface::BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const {
-    int direction = 0;
-    double parameter = 0;
-    if (!BoundarySide(side, direction, parameter)) return false;
-    return IsoCurveAsNurbs(direction, parameter, out);
-}
-
-bool KAM_Surface::IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const {
-    KAM_Curve3d_ptr curve;
-    if (!IsoCurve(direction, parameter, curve) || curve.IsEmpty()) return false;
-    // Each kind converts itself; a strip gives its NURBS curve when it has one. Kinds without a NURBS
-    // form answer false, and so does a conversion that gives no curve: out keeps its curve then.
-    KAM_NurbsCurve3d_ptr nurbs;
-    if (KAM_KindCast<KAM_NurbsCurve3d>(curve))
-        nurbs = curve;
-    else if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(curve))
-        nurbs = ellipse->ToNurbsCurve();
-    else if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve))
-        nurbs = polyline->ToNurbsCurve();
-    else if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(curve))
-        nurbs = composite->ToNurbsCurve();
-    else if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve); strip && strip->HasNurbsForm())
-        nurbs = strip->GetNurbsCurve();
-    if (nurbs.IsEmpty()) return false;
-    out = nurbs;
-    return true;
-}
-
 bool SurfaceNormalDerivatives(const double* S, double* N, int n) {
     if (n < 0) return true;
     const KAM_Point3d su = VectorAt(S, 1), sv = VectorAt(S, 2);
@@ -183,3 +151,29 @@ bool SurfaceNormalDerivatives(const double* S, double* N, int n) {
     }
     return true;
 }
+
+bool KAM_Surface::IsSameSurface(const KAM_Surface&, double) const { return false; }
+
+const KAM_Curve3d* KAM_Surface::CarrierCurve(int) const { return nullptr; }
+
+void KAM_Surface::SpanAtParameter(double u, double v, KAM_Interval box[2]) const {
+    box[0] = Domain(0);
+    box[1] = Domain(1);
+    for (int d = 0; d < 2; ++d)
+        if (const KAM_Curve3d* c = CarrierCurve(d)) c->SpanAtParameter(d == 0 ? u : v, box[d]);
+}
+
+void KAM_Surface::GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval,
+                                      int minimum, int perSpan, int maximum) const {
+    if (const KAM_Curve3d* c = CarrierCurve(direction)) {
+        if (c->IsValid()) c->GetSampleParameters(out, interval, minimum, perSpan, maximum);
+        return;
+    }
+    DivideInterval(interval ? *interval : Domain(direction), out, minimum, perSpan, maximum);
+}
+
+bool KAM_Surface::IsoCurveDegrees(int&, int&) const { return false; }
+
+bool KAM_Surface::IsoCurveKnots(int, KAM_KnotVector&) const { return false; }
+
+bool KAM_Surface::HasNurbsIsoCurves(int) const { return false; }

@@ -10,6 +10,7 @@
 #include "kernel/base/surface_derivatives.h"
 
 class KAM_NurbsCurve3d;
+class KAM_KnotVector;
 
 // The interface of every parametric surface. A kind supplies its domains, Evaluate, the edits and
 // IsoCurve; the evaluators, the normal, derivative records and boundary curves are shared here.
@@ -54,21 +55,48 @@ public:
     // the other direction. A side outside 0 .. 3 other than -1 acts as side 2.
     [[nodiscard]] virtual bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const;
     virtual bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const = 0;
-    [[nodiscard]] virtual bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
-    // False, out untouched, when the iso curve fails, its kind has no NURBS form or its conversion
-    // gives no curve.
-    virtual bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
+    // The NURBS forms are the NURBS layer's (kernel/nurbs/surface_nurbs_curves.cpp): a NURBS surface
+    // gives its own, other kinds their iso curve converted. False, out untouched, when the iso curve
+    // fails, its kind has no NURBS form or its conversion gives no curve.
+    [[nodiscard]] bool BoundaryCurveAsNurbs(int side, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
+    bool IsoCurveAsNurbs(int direction, double parameter, KAM_Ptr<KAM_NurbsCurve3d>& out) const;
 
-    // Comparison (surface_comparison.cpp): whether two surfaces of one kind describe the same
-    // surface, by that kind's own comparison with the tolerance. Surfaces of different kinds, and
-    // kinds without a comparison of their own, are never the same.
-    bool IsSameSurface(const KAM_Surface& other, double tolerance) const;
+    // Comparison: whether two surfaces of one kind describe the same surface, by that kind's own
+    // comparison with the tolerance. Surfaces of different kinds, and kinds without a comparison of
+    // their own, are never the same.
+    virtual bool IsSameSurface(const KAM_Surface& other, double tolerance) const;
+
+    // What the lower layers ask of a kind they do not know; each kind answers for itself.
+    // The curve whose parameter runs along direction d and whose spans are the surface's there (a
+    // swept surface's profile, a sum surface's curves); null where no single curve carries it.
+    virtual const KAM_Curve3d* CarrierCurve(int direction) const;
+    // box[0] is the u interval, box[1] the v interval around (u, v) between the nearest creases;
+    // by default each carrier curve's span, the whole domain elsewhere.
+    virtual void SpanAtParameter(double u, double v, KAM_Interval box[2]) const;
+    // Sample parameters of one direction over the interval (the domain when null), with the limits
+    // of KAM_Curve3d::GetSampleParameters; by default the carrier curve's, else an even division.
+    virtual void GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval,
+                                     int minimum, int perSpan, int maximum) const;
+    // For a curve lying on the surface: the degrees of the surface's NURBS form, the knots of its
+    // exact NURBS iso curves along direction d, and whether those are NURBS, for kinds that know them
+    // without a conversion; false for the others.
+    virtual bool IsoCurveDegrees(int& du, int& dv) const;
+    virtual bool IsoCurveKnots(int direction, KAM_KnotVector& out) const;
+    virtual bool HasNurbsIsoCurves(int direction) const;
 
 private:
     // Direction and parameter of a boundary side; false for side -1.
     [[nodiscard]] bool BoundarySide(int side, int& direction, double& parameter) const;
 };
 KAM_DECLARE_PTR(KAM_Surface);
+
+// The other surface as the kind and C++ type of `self`; null when it is not both, so that a stand-in
+// answering the kind's name is refused.
+template <class Kind>
+const Kind* KAM_SameKindAs(const Kind& self, const KAM_Surface& other) {
+    if (!self.IsKindOf(Kind::KindName()) || !other.IsKindOf(Kind::KindName())) return nullptr;
+    return dynamic_cast<const Kind*>(&other);
+}
 
 // From a surface evaluation array S of order n + 1, writes the unit normal and its partials up to
 // total order n into N in the same layout. False, N untouched, where |Su x Sv|^2 is not above the

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 
 namespace {
 

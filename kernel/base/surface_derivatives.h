@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "kernel/base/curve_derivatives.h"
+#include "kernel/base/curve_derivatives2d.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
-#include "kernel/nurbs/curve_derivatives2d.h"
 
 // A surface point with its partial derivatives up to total order 4, and the local differential
 // geometry computed from them. Partials are laid out by total order and, within one order, by

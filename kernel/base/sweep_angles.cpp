@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/nurbs/bspline_rules.h"
 
 bool SnapIntoDomain(const KAM_Interval& domain, double& t) {
     if (!domain.IsSet()) return false;

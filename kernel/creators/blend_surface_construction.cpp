@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/creators/blend_curve.h"
-#include "kernel/creators/blend_surface_creator.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/creators/blend_surface_creator.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
-#include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/surface_align_operator.h"
+#include "kernel/nurbs/blend_curve.h"
 #include "kernel/nurbs/control_point_blending.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"

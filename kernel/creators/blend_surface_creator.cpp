@@ -5,11 +5,11 @@
 #include <cmath>
 #include <utility>
 
-#include "kernel/base/arc_length.h"
-#include "kernel/base/plane.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/base/plane.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/fitting/curve_end_matching.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/queries/closest_point_on_curve.h"
 
 namespace {

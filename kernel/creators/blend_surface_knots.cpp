@@ -4,11 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/base/arc_length.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/creators/blend_surface_creator.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 #include "kernel/nurbs/law.h"

@@ -8,7 +8,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
-#include "kernel/creators/blend_curve.h"
+#include "kernel/nurbs/blend_curve.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/fitting/bezier_interpolation.h"
 #include "kernel/nurbs/nurbs_curve3d.h"

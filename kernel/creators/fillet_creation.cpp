@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/object_array.h"
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
-#include "kernel/creators/blend_curve.h"
+#include "kernel/nurbs/blend_curve.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/fitting/surface_align_operator.h"
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/fitting/surface_curve_approx_operator.h"
 #include "kernel/fitting/surface_fit.h"
 #include "kernel/nurbs/knot_vector.h"

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "kernel/base/bounding_box.h"
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"

@@ -5,11 +5,11 @@
 #include "core/array.h"
 #include "core/array_holder.h"
 #include "core/base_unknown.h"
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/geometry.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 

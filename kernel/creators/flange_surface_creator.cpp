@@ -8,7 +8,7 @@
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_connect_operator.h"
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 

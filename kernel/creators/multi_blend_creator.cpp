@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/fitting/curve_connect_operator.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "kernel/nurbs/control_point_relaxation.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "core/array_holder.h"
 #include "core/object_array.h"
-#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
-#include "kernel/fitting/curve_fit.h"
 #include "kernel/fitting/fitting_parameters.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/batch_evaluation.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 
 namespace {

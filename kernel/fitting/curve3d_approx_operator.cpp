@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/bezier_interpolation.h"
-#include "kernel/fitting/curve_fit.h"
-#include "kernel/fitting/fit_system.h"
 #include "kernel/fitting/fitting_parameters.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/batch_evaluation.h"
+#include "kernel/nurbs/curve_fit.h"
+#include "kernel/nurbs/fit_system.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/curve_deviation.h"

@@ -1,11 +1,11 @@
 // KAM_CurveConnectOperator: the greedy chaining of curves and strips and the joins of each chain.
 #include <cmath>
 
-#include "kernel/base/composite_curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/point3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/law.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/composite_strip.h"

@@ -7,7 +7,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/fitting/alignment_rows.h"
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/strips/control_point_relaxation.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 

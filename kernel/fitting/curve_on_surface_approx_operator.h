@@ -3,10 +3,10 @@
 
 #include "core/base_unknown.h"
 #include "core/object_array.h"
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point3d.h"
 #include "kernel/fitting/curve2d_approx_operator.h"
+#include "kernel/queries/curve_on_surface.h"
 
 // Refits the parameter-plane curve of a curve on a surface with an owned plane-curve approximation
 // operator, puts the fit on the same surface and measures the distance in space from the new curve

@@ -7,11 +7,11 @@
 #include "kernel/fitting/surface_approx_operator.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/control_point_blending.h"
-#include "kernel/nurbs/control_point_relaxation.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_deviation.h"
 #include "kernel/queries/surface_surface_queries.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 namespace {
 

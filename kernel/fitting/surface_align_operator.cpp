@@ -7,8 +7,8 @@
 
 #include "core/array.h"
 #include "core/object_array.h"
-#include "kernel/base/arc_length.h"
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/nurbs/arc_length.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
 #include "kernel/base/frame.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/fitting/fitting_parameters.h"
+#include "kernel/fitting/profile_surface.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/surface_surface_queries.h"
-#include "kernel/strips/profile_surface.h"
 
 namespace {
 

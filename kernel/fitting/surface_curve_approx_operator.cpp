@@ -5,15 +5,15 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/fitting/bezier_interpolation.h"
-#include "kernel/fitting/curve_fit.h"
 #include "kernel/nurbs/batch_evaluation.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_deviation.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_over_surface.h"
 
 namespace {

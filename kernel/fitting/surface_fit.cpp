@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/array_holder.h"
-#include "kernel/fitting/curve_fit.h"
-#include "kernel/fitting/fit_system.h"
+#include "kernel/nurbs/curve_fit.h"
+#include "kernel/nurbs/fit_system.h"
 
 namespace {
 

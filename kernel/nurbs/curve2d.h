@@ -5,7 +5,7 @@
 #include "kernel/base/geometry.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/point2d.h"
-#include "kernel/nurbs/curve_derivatives2d.h"
+#include "kernel/base/curve_derivatives2d.h"
 
 class KAM_NurbsCurve2d;
 class KAM_PolylineCurve2d;

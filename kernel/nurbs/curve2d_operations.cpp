@@ -6,7 +6,7 @@
 
 #include "kernel/base/curve_tessellate_common.h"
 #include "kernel/base/polyline2d.h"
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

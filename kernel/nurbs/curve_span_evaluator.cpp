@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 

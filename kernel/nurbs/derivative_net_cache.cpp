@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 
 bool KAM_DerivativeNetCache::Reserve(int n) {

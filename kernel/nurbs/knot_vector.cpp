@@ -3,7 +3,7 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/typed_archive.h"
 
 #include <algorithm>

@@ -36,7 +36,7 @@ public:
     // wrapped around the domain (the periodic form of continuity degree - 1). Fewer than two break
     // points leave the vector empty.
     KAM_KnotVector(int degree, const KAM_Array<double>& breakPoints, bool periodic);
-    // Fitting constructors (kernel/fitting): knots for interpolating data taken at increasing
+    // Fitting constructors (fitting_knot_vectors.cpp): knots for interpolating data taken at increasing
     // parameters q over a domain. Fewer than two parameters leave the vector empty.
     struct LinearFit {};
     struct BezierFit {};
@@ -150,7 +150,7 @@ public:
     bool IsPiecewiseBezier() const;
     double GrevilleAbscissa(int i) const;  // unset unless usable and 0 <= i < count
     double KnotForGrevilleAbscissa(double t) const;
-    // Sample parameters of a fit on these knots (kernel/fitting): one per control point, e more on a
+    // Sample parameters of a fit on these knots (fitting_knot_vectors.cpp): one per control point, e more on a
     // single clamped span with more than two points; with a seam continuity c >= 0 that the knots
     // allow, only those of one period. Answers how many leading parameters fell outside the domain.
     int GetSpanParameters(KAM_Array<double>& out, int seamContinuity, int extraCount) const;

@@ -5,10 +5,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
-#include "kernel/strips/strip.h"
 
 namespace {
 
@@ -474,7 +473,7 @@ constexpr int kOtherCurveSamples = 30;
 int SimilaritySampleCount(const KAM_Curve3d_ptr& curve) {
     if (!curve) return 2;
     if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) return nurbs->Count() + 2;
-    if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) return strip->GetKnotVector().Count() + 2;
+    if (KAM_KnotVector knots; curve->BreakKnots(knots)) return knots.Count() + 2;
     return kOtherCurveSamples;
 }
 

@@ -37,6 +37,10 @@ public:
     // Geometry
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
+    // The engine's spans (nurbs_spans.cpp) and knot samples (sampling.cpp).
+    void SpanAtParameter(double t, KAM_Interval& window) const override;
+    void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                             int maximum) const override;
     // The box of the control points; false for an invalid curve or a zero weight.
     [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     bool Transform(const KAM_Xform& xform) override;

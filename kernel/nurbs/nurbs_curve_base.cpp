@@ -10,7 +10,7 @@
 
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/thread_scratch.h"
 
 namespace {

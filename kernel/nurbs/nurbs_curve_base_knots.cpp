@@ -11,7 +11,7 @@
 
 #include "core/object_array.h"
 #include "kernel/base/numeric_functions.h"
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 
 // Knot insertion and removal, clamping, Bezier spans, degree elevation and reduction, reversal,
 // blossoms, the rational end-weight change and the closure continuity. Editing may allocate;

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/bspline_rules.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/thread_scratch.h"
 
 namespace {

@@ -104,6 +104,15 @@ public:
     bool Transform(const KAM_Xform& xform) override;
     // Same rational flag, exactly equal knots and every stored value within the tolerance.
     bool IsEqual(const KAM_NurbsSurface& other, double tolerance) const;
+    bool IsSameSurface(const KAM_Surface& other, double tolerance) const override {
+        const KAM_NurbsSurface* b = KAM_SameKindAs(*this, other);
+        return b && IsEqual(*b, tolerance);
+    }
+    // Each direction's creases; unset outside the domain (nurbs_spans.cpp).
+    void SpanAtParameter(double u, double v, KAM_Interval box[2]) const override;
+    // On each direction's knots (sampling.cpp).
+    void GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
+                             int perSpan, int maximum) const override;
 
     // Binary body: knots u, knots v, the rational flag, the value count, the values and both
     // tolerances. Write and Read give the bytes, kNotRegistered or the code of the failing step;
@@ -159,13 +168,13 @@ public:
     // Curves. The output's previous curve is replaced on success and kept on failure.
     // The exact iso curve with the parameter of `direction` fixed (snapped to a knot within the
     // tolerance, then inside the closed domain), over the knots of the other direction.
-    bool IsoCurveAsNurbs(int direction, double parameter, KAM_NurbsCurve3d_ptr& out) const override;
+    bool IsoCurveAsNurbs(int direction, double parameter, KAM_NurbsCurve3d_ptr& out) const;
     bool IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const override;
     // The control row k steps in from the edge of a side, as a curve along that edge.
     [[nodiscard]] bool EdgeRowCurve(int side, int k, KAM_NurbsCurve3d_ptr& out) const;
     // The edge row where the knots across the side are clamped there, else the iso curve at the
     // domain end. Side -1 fails; other values outside 0 .. 3 act as side 2.
-    [[nodiscard]] bool BoundaryCurveAsNurbs(int side, KAM_NurbsCurve3d_ptr& out) const override;
+    [[nodiscard]] bool BoundaryCurveAsNurbs(int side, KAM_NurbsCurve3d_ptr& out) const;
     bool BoundaryCurve(int side, KAM_Curve3d_ptr& out) const override;
 
     // Appends the description of fields, derived properties, knots and control points; the text is

@@ -1,41 +1,20 @@
 // Sample parameters and points of curves and surfaces, and KAM_KnotVector::GetSampleParameters.
 #include "kernel/nurbs/sampling.h"
 
-#include "kernel/base/curve_on_surface.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/base/sample_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/nurbs/sample_parameters.h"
-#include "kernel/strips/helix_surface.h"
-#include "kernel/strips/profile_surface.h"
-#include "kernel/strips/strip.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 namespace {
 
 // Limits of the sampling that takes no limits of its own: at least 30 values.
 constexpr int kDefaultMinimum = 30;
-// Samples added per span of a strip without a NURBS form.
-constexpr int kStripExtraPerSpan = 3;
-
-// Strips are sampled on their knot vector, more densely when it only says where they may break;
-// a kind that gives no knot vector is divided evenly.
-void StripSampleParameters(const KAM_Strip& strip, const KAM_Interval* interval, int minimum, int perSpan,
-                           int maximum, KAM_Array<double>& out) {
-    const KAM_KnotVector knots = strip.GetKnotVector();
-    if (!knots.IsValid(false)) {
-        DivideInterval(interval ? *interval : strip.Domain(), out, minimum, perSpan, maximum);
-        return;
-    }
-    knots.GetSampleParameters(out, interval, minimum, strip.HasNurbsForm() ? perSpan : perSpan + kStripExtraPerSpan,
-                              maximum);
-}
 void ClipAndClose(const KAM_Interval& interval, KAM_Array<double>& list) {
     ClipToInterval(interval, list);
     IncludeIntervalEnds(interval, list);
@@ -45,6 +24,15 @@ void ClipAndClose(const KAM_Interval& interval, KAM_Array<double>& list) {
 bool KnotsAreSamples(const KAM_KnotVector& knots, int minimum, int perSpan) {
     return knots.Degree() == 1 && knots.Count() >= minimum && perSpan <= 0;
 }
+
+template <class Polyline>
+void PolylineParameters(const Polyline& polyline, const KAM_Interval* interval, KAM_Array<double>& out) {
+    KAM_Array<double> list(polyline.Parameters());
+    if (interval && *interval != polyline.Domain()) ClipAndClose(*interval, list);
+    out = list;
+}
+
+} // namespace
 
 // The rule of NURBS geometry for one knot vector with the given domain.
 void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domain,
@@ -59,15 +47,6 @@ void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domai
     }
     knots.GetSampleParameters(out, interval, minimum, perSpan, maximum);
 }
-
-template <class Polyline>
-void PolylineParameters(const Polyline& polyline, const KAM_Interval* interval, KAM_Array<double>& out) {
-    KAM_Array<double> list(polyline.Parameters());
-    if (interval && *interval != polyline.Domain()) ClipAndClose(*interval, list);
-    out = list;
-}
-
-} // namespace
 
 void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
                                          int perSpan, int maximum) const {
@@ -99,73 +78,27 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
     DivideInterval(interval ? *interval : curve->Domain(), parameters, minimum, perSpan, maximum);
 }
 
+void KAM_NurbsCurve3d::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
+                                           int perSpan, int maximum) const {
+    KnotSampleParameters(Engine().Knots(), Domain(), interval, minimum, perSpan, maximum, out);
+}
+
+void KAM_NurbsSurface::GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval,
+                                           int minimum, int perSpan, int maximum) const {
+    KnotSampleParameters(Knots(direction), Domain(direction), interval, minimum, perSpan, maximum, out);
+}
+
 void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
-    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) {
-        KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
-                             parameters);
-        return;
-    }
-    if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
-        PolylineParameters(*polyline, interval, parameters);
-        return;
-    }
-    if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) {
-        StripSampleParameters(*strip, interval, minimum, perSpan, maximum, parameters);
-        return;
-    }
-    // A curve on a surface follows the structure of its parameter-plane curve.
-    if (const KAM_CurveOnSurface* onSurface = KAM_KindCast<KAM_CurveOnSurface>(curve)) {
-        GetCurve2dSampleParameters(onSurface->Curve2d(), parameters, interval, minimum, perSpan, maximum);
-        return;
-    }
-    DivideInterval(interval ? *interval : curve->Domain(), parameters, minimum, perSpan, maximum);
+    curve->GetSampleParameters(parameters, interval, minimum, perSpan, maximum);
 }
 
 void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if ((direction != 0 && direction != 1) || !surface || !surface->IsValid())
         return;
-    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
-        KnotSampleParameters(nurbs->Knots(direction), nurbs->Domain(direction), interval, minimum, perSpan,
-                             maximum, parameters);
-        return;
-    }
-    // Swept surfaces follow their profile along it; the angle direction is divided evenly.
-    const KAM_Curve3d_ptr* profile = nullptr;
-    int profileDirection = -1;
-    if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
-        profile = &revolution->m_profile;
-        profileDirection = revolution->ProfileDirection();
-    } else if (const KAM_HelixSurface* helix = KAM_KindCast<KAM_HelixSurface>(surface)) {
-        profile = &helix->m_profile;
-        profileDirection = helix->ProfileDirection();
-    }
-    if (profile && direction == profileDirection) {
-        GetCurve3dSampleParameters(*profile, parameters, interval, minimum, perSpan, maximum);
-        return;
-    }
-    if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
-        // Curve 1 runs along the direction that equals the transposed flag.
-        const KAM_Curve3d_ptr curve = direction == int(sum->m_transposed) ? sum->GetCurve1() : sum->GetCurve2();
-        GetCurve3dSampleParameters(curve, parameters, interval, minimum, perSpan, maximum);
-        return;
-    }
-    // A profile surface: its rail's rule along u, its profile's knots along v.
-    if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
-        const KAM_Interval domain = sweep->Domain(direction);
-        const KAM_KnotVector knots = direction == 1 ? sweep->KnotVector(1) : KAM_KnotVector();
-        if (direction == 0)
-            GetCurve3dSampleParameters(sweep->Rail(), parameters, interval ? interval : &domain, minimum, perSpan,
-                                       maximum);
-        else if (knots.KnotCount() > 0)
-            KnotSampleParameters(knots, domain, interval, minimum, perSpan, maximum, parameters);
-        else
-            DivideInterval(interval ? *interval : domain, parameters, minimum, perSpan, maximum);
-        return;
-    }
-    DivideInterval(interval ? *interval : surface->Domain(direction), parameters, minimum, perSpan, maximum);
+    surface->GetSampleParameters(direction, parameters, interval, minimum, perSpan, maximum);
 }
 
 void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, KAM_Array<double>& values) {
@@ -242,12 +175,8 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
-    } else if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(curve)) {
-        StripSampleParameters(*strip, nullptr, kDefaultMinimum, 0, 0, p);
-    } else if (const KAM_CurveOnSurface* onSurface = KAM_KindCast<KAM_CurveOnSurface>(curve)) {
-        GetCurve2dSampleParameters(onSurface->Curve2d(), p, nullptr, kDefaultMinimum, 0, 0);
     } else {
-        DivideInterval(curve->Domain(), p, kDefaultMinimum, 0, 0);
+        curve->GetSampleParameters(p, nullptr, kDefaultMinimum, 0, 0);
     }
     if (p.IsEmpty()) return;
     KAM_ObjectArray<KAM_Point3d> q;

@@ -14,12 +14,11 @@
 
 // Sample parameters and sample points of any curve or surface, following the structure of the
 // geometry: the knots of NURBS geometry, the vertices of polylines, an equal division of the domain
-// for other kinds; strips sample their knot vector, with 3 more values per span when they have no
-// NURBS form. The limits are minimum count, values per span and maximum count (0 or less: no
-// requirement); an interval, when given, restricts the sampling, else the domain is sampled.
-// Parameter lists ascend. An empty pointer or invalid geometry leaves every output as it was, and
-// so do the kinds whose own sampling rule is not available here (curves on surfaces, revolution,
-// helix, sum and profile surfaces).
+// for other kinds; kinds above this layer answer through GetSampleParameters of their interface
+// (strips sample their knot vector, with 3 more values per span when they have no NURBS form). The
+// limits are minimum count, values per span and maximum count (0 or less: no requirement); an
+// interval, when given, restricts the sampling, else the domain is sampled. Parameter lists ascend.
+// An empty pointer or invalid geometry leaves every output as it was.
 
 // NURBS curves of degree 1 with at least `minimum` control points and no values per span: the
 // knots, clipped and closed to an interval that differs from the domain; other NURBS curves: the
@@ -28,6 +27,9 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum);
 void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum);
+// The rule of NURBS geometry for one knot vector with the given domain.
+void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domain, const KAM_Interval* interval,
+                          int minimum, int perSpan, int maximum, KAM_Array<double>& out);
 // The parameters of one direction (0 u, 1 v; others change nothing); NURBS surfaces follow the
 // rule of NURBS curves with the direction's knots.
 void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, KAM_Array<double>& parameters,

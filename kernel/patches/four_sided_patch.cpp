@@ -6,10 +6,10 @@
 
 #include "kernel/base/interval.h"
 #include "kernel/base/matrix.h"
-#include "kernel/fitting/curve_fit.h"
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 namespace hole_patch {
 namespace {

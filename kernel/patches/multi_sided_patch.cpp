@@ -11,14 +11,14 @@
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/base/xform.h"
-#include "kernel/fitting/curve_fit.h"
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/bezier_rows.h"
 #include "kernel/patches/corner_twists.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/base/face.h"
 #include "kernel/base/mesh_adapter.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face.h"
+#include "kernel/strips/face_closest_point.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The hole-filling patches' name for rebuilding the inner net of a triangular Bezier patch.
 #pragma once
 
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/strips/control_point_relaxation.h"
 #include "kernel/strips/triangle_bezier_surface.h"
 
 // Keeps count1, count2 and count3 rows along the patch's three sides (points with a < count1,

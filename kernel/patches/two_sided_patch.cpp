@@ -11,13 +11,13 @@
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/surface_derivatives.h"
-#include "kernel/fitting/curve_fit.h"
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/patch_corner_data.h"
 #include "kernel/patches/two_sided_patch_star.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 namespace {
 

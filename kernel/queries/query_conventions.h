@@ -6,10 +6,10 @@
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 // What every query shares: the stopping rule of the Newton refinements, smooth spans of curves and
 // surfaces, search windows around sample positions and the evaluation side inside a window.
@@ -27,7 +27,8 @@ inline constexpr double KAM_QUERY_PARAMETER_FRACTION = 1e-6;
 KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface);
 
 // Smooth spans: the stretch of parameter around t between the nearest discontinuities of the
-// geometry (NURBS kinds), else the whole domain. NURBS curves give unset ends for t outside their
+// geometry, as each kind answers it (KAM_Curve3d::SpanAtParameter; the NURBS kinds here for plane
+// and scalar curves), else the whole domain. NURBS curves give unset ends for t outside their
 // domain. With a clamp interval each end is clamped into it.
 void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp = nullptr);
 void CurveSpanAtParameter(const KAM_Curve2d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp = nullptr);
@@ -37,9 +38,10 @@ void CurveSpanAtParameter(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& 
 void CurveSpanAtParameter(const KAM_Curve2d_ptr& curve, double t, KAM_Interval& window,
                           const KAM_Interval* clamp = nullptr);
 void CurveSpanAtParameter(const KAM_Curve1d_ptr& curve, double t, KAM_Interval& window);
-// box[0] is the u interval, box[1] the v interval. NURBS surfaces search each direction for its
-// creases (unset outside the domain); surfaces of revolution and sum surfaces take the spans of the
-// curves that carry their directions; the angle direction and other kinds keep the whole domain.
+// box[0] is the u interval, box[1] the v interval, as the kind answers (KAM_Surface::SpanAtParameter).
+// NURBS surfaces search each direction for its creases (unset outside the domain); swept and sum
+// surfaces take the spans of the curves that carry their directions; the angle direction and other
+// kinds keep the whole domain.
 void SurfaceSpanAtParameter(const KAM_Surface& surface, double u, double v, KAM_Interval box[2]);
 void SurfaceSpanAtParameter(const KAM_Surface_ptr& surface, double u, double v, KAM_Interval box[2]);
 

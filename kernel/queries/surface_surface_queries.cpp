@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/closest_points_between_curves.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/queries/curve_surface_queries.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_closest_point.h"

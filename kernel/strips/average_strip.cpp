@@ -5,7 +5,7 @@
 
 #include "core/array_holder.h"
 #include "kernel/base/curve_derivatives.h"
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 
 namespace {
 

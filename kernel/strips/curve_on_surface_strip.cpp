@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
-#include "kernel/strips/profile_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 namespace {
 
@@ -59,15 +58,6 @@ bool IsNurbsOrPolyline(const KAM_Curve3d_ptr& curve) {
 // The generating curve of a sum surface along direction d: curve 1 when d equals the flag.
 KAM_Curve3d_ptr SumCurveAlong(const KAM_SumSurface& surface, int d) {
     return d == int(surface.m_transposed) ? surface.GetCurve1() : surface.GetCurve2();
-}
-
-// A profile surface's iso curves are NURBS curves along the profile (one NURBS profile, in the
-// modes whose placement is rigid), and along the rail only as the translation sweep of a NURBS rail.
-bool ProfileSurfaceIsNurbsAlong(const KAM_ProfileSurface& s, int d) {
-    if (s.ProfileCount() != 1 || !KAM_KindCast<KAM_NurbsCurve3d>(s.Profile(0))) return false;
-    if (d == 1) return s.FrameMode() <= 7 || s.FrameMode() == KAM_ProfileSurface::kTrackAlongRail ||
-                       s.FrameMode() == KAM_ProfileSurface::kTrackAboutFixedDirection;
-    return d == 0 && s.FrameMode() == KAM_ProfileSurface::kWorldFrame && KAM_KindCast<KAM_NurbsCurve3d>(s.Rail());
 }
 
 }  // namespace
@@ -231,10 +221,7 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
         } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
             du = CurveDegree(SumCurveAlong(*sum, 0));
             dv = CurveDegree(SumCurveAlong(*sum, 1));
-        } else if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
-            du = CurveDegree(sweep->Rail());
-            dv = CurveDegree(sweep->Profile(0));
-        } else {
+        } else if (!surface || !surface->IsoCurveDegrees(du, dv)) {
             return k;
         }
         if (du > k.Degree() && !k.IncreaseDegree(du)) return KAM_KnotVector();
@@ -260,10 +247,7 @@ KAM_KnotVector KAM_CurveOnSurfaceStrip::GetKnotVector() const {
         if (d != helix->ProfileDirection() || !CurveKnots(helix->m_profile, k)) return KAM_KnotVector();
     } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
         if (!CurveKnots(SumCurveAlong(*sum, d), k)) return KAM_KnotVector();
-    } else if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface)) {
-        if (!ProfileSurfaceIsNurbsAlong(*sweep, d)) return KAM_KnotVector();
-        k = sweep->KnotVector(d);
-    } else {
+    } else if (!surface || !surface->IsoCurveKnots(d, k)) {
         return KAM_KnotVector();
     }
     if (!SameInterval(k.Domain(), e, f) && !k.Trim(KAM_Interval(e, f), kCutTolerance)) return KAM_KnotVector();
@@ -285,9 +269,7 @@ bool KAM_CurveOnSurfaceStrip::HasNurbsForm() const {
         return d == helix->ProfileDirection() && IsNurbsOrPolyline(helix->m_profile);
     if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface))
         return IsNurbsOrPolyline(SumCurveAlong(*sum, d));
-    if (const KAM_ProfileSurface* sweep = KAM_KindCast<KAM_ProfileSurface>(surface))
-        return ProfileSurfaceIsNurbsAlong(*sweep, d);
-    return false;
+    return surface && surface->HasNurbsIsoCurves(d);
 }
 
 KAM_NurbsCurve3d_ptr KAM_CurveOnSurfaceStrip::GetNurbsCurve() const {

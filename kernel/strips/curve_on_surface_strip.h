@@ -1,7 +1,7 @@
 // KAM_CurveOnSurfaceStrip: the strip of a surface boundary or of a curve lying on a surface.
 #pragma once
 
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/strip.h"
 
 class KAM_NurbsSurface;

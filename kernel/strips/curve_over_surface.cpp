@@ -17,6 +17,7 @@
 #include "kernel/nurbs/parameter_map.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/line_queries.h"
+#include "kernel/queries/query_conventions.h"
 #include "kernel/queries/surface_closest_point.h"
 
 namespace {
@@ -733,4 +734,8 @@ bool KAM_CurveOverSurface::Append(const KAM_CurveOverSurface& other, bool atStar
         (void)nurbs->Engine().RemoveRedundantKnots();  // a knot that stays is harmless
     ComputeFootPointCurve();
     return true;
+}
+
+void KAM_CurveOverSurface::SpanAtParameter(double t, KAM_Interval& window) const {
+    CurveSpanAtParameter(Curve(), t, window, nullptr);
 }

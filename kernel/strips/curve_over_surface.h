@@ -6,11 +6,11 @@
 
 #include "core/array.h"
 #include "kernel/base/curve3d.h"
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/point2d.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/queries/curve_on_surface.h"
 
 // A space curve defined as the projection of a 3D curve onto a surface, along a fixed direction or
 // along the surface normal (closest point). It keeps the 3D curve, trimmed to the first run of its
@@ -72,6 +72,8 @@ public:
     // Curve
     bool IsPeriodic() const override;
     KAM_Interval Domain() const override;  // unset when not valid
+    // As smooth as the curve it projects.
+    void SpanAtParameter(double t, KAM_Interval& window) const override;
     [[nodiscard]] bool SetDomain(const KAM_Interval& domain) override;
     KAM_Point3d PointAt(double t, int side) const override;  // (0, 0, 0) when not valid
     KAM_CurveDerivatives DerivativesAt(double t, int n, int side) const override;

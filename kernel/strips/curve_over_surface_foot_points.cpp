@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/base/line.h"
-#include "kernel/fitting/winding_number.h"
+#include "kernel/base/winding_number.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"

@@ -1,9 +1,9 @@
 // KAM_CurveStrip: a plain curve as an order-0 strip, and its NURBS conversion.
 #include "kernel/strips/curve_strip.h"
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
 KAM_CurveStrip::KAM_CurveStrip(const KAM_Curve3d_ptr& curve) : KAM_Strip(0), m_curve(curve) {}

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/tessellation_settings.h"
-#include "kernel/fitting/winding_number.h"
+#include "kernel/base/winding_number.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
 

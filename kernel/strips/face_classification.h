@@ -2,8 +2,8 @@
 #pragma once
 
 #include "kernel/base/point2d.h"
-#include "kernel/base/polyline_curve2d.h"
-#include "kernel/fitting/winding_number.h"
+#include "kernel/base/winding_number.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 class KAM_Face;
 

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "core/object_array.h"
-#include "kernel/base/face.h"
 #include "kernel/base/point2d.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/loop_intersections.h"
 
 // Positions on a loop are (trim index, parameter of the trim's curve in loop direction, as in the

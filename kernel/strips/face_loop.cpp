@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "kernel/base/arc_length.h"
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/queries/stored_key.h"
+#include "kernel/strips/face.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/object_array.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/strips/face_trim.h"
 
 class KAM_Face;

@@ -5,9 +5,9 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_loop.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "kernel/base/interval.h"
 #include "kernel/base/point2d.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 class KAM_FaceLoop;
 

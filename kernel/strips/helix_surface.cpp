@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
 #include "kernel/base/sweep_angles.h"
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/strip.h"
 
@@ -228,4 +228,13 @@ bool KAM_HelixSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldPa
     if (KAM_Strip_ptr strip(m_profile); strip) return strip->MatchSpeedAtKinks(oldParameters, newParameters);
     ReportEnds(m_profile->Domain(), oldParameters, newParameters);
     return true;
+}
+
+bool KAM_HelixSurface::IsSameSurface(const KAM_Surface& other, double tolerance) const {
+    const KAM_HelixSurface* b = KAM_SameKindAs(*this, other);
+    return b && IsSameSurface(*b, tolerance);
+}
+
+const KAM_Curve3d* KAM_HelixSurface::CarrierCurve(int direction) const {
+    return direction == ProfileDirection() ? m_profile.Get() : nullptr;
 }

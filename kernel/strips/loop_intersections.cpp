@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_points_between_curves.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
 

@@ -7,7 +7,7 @@
 #include "kernel/base/curve3d.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/base/surface_derivatives.h"
-#include "kernel/nurbs/curve_derivatives2d.h"
+#include "kernel/base/curve_derivatives2d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/strips/strip_calculus.h"
@@ -124,9 +124,14 @@ public:
     [[nodiscard]] virtual bool Extend(const KAM_Interval& interval);
     // Where the strip may be non-smooth; the empty knot vector when the kind cannot say.
     virtual KAM_KnotVector GetKnotVector() const = 0;
-    virtual bool HasNurbsForm() const { return false; }
-    virtual KAM_NurbsCurve3d_ptr GetNurbsCurve() const;
+    bool HasNurbsForm() const override { return false; }
+    KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
     virtual void ConvertToNurbs() {}
+    // The curve interface's questions, answered from the knot vector (strip_curve_rules.cpp):
+    // samples on it, 3 more per span without a NURBS form; the break knots are the knot vector.
+    void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                             int maximum) const override;
+    bool BreakKnots(KAM_KnotVector& out) const override;
     // The adjacent surface's own record at the strip point.
     virtual KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const = 0;
     // The strip frame record: first parameter across, second along.

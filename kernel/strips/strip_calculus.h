@@ -2,8 +2,8 @@
 #pragma once
 
 #include "kernel/base/curve_derivatives.h"
+#include "kernel/base/curve_derivatives2d.h"
 #include "kernel/base/surface_derivatives.h"
-#include "kernel/nurbs/curve_derivatives2d.h"
 
 // The chain rule of a surface record that the strips need, up to order 4: curves through the
 // record's point (the record's own operations, on a copy so that a const frame stays untouched)

@@ -11,12 +11,12 @@
 
 #include "core/array.h"
 #include "core/array_holder.h"
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/point2d.h"
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/strip.h"
 #include "tests/support/nurbs_builders.h"

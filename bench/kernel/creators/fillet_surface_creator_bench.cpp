@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 

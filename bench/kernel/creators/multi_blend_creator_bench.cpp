@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/base/curve_on_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

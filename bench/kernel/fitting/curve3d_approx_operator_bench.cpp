@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
+#include "kernel/nurbs/ellipse3d.h"
 
 namespace {
 

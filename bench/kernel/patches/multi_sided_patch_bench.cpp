@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/multi_sided_patch.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include "core/array.h"
 #include "core/array_holder.h"
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/two_sided_patch.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 
 namespace {

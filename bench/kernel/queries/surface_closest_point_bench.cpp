@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "core/object_array.h"
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face.h"
+#include "kernel/strips/face_closest_point.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
-#include "kernel/queries/surface_closest_point.h"
 
 namespace {
 

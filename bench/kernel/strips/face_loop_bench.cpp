@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/object_array.h"
-#include "kernel/base/face.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_loop.h"
 
 namespace {

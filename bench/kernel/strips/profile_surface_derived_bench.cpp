@@ -6,7 +6,7 @@
 
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/strips/profile_surface.h"
+#include "kernel/fitting/profile_surface.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/composite_curve3d.h"
-#include "kernel/base/ellipse3d.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve3d.h"
+#include "kernel/nurbs/composite_curve3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <random>
 
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 
 namespace {
 

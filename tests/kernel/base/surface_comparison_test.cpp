@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "kernel/base/line.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 namespace {
 

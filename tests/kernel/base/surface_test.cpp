@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/surface.h"
-#include "kernel/nurbs/bspline_rules.h"
 
 #include "tests/support/test_util.h"
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/surface_closest_point.h"

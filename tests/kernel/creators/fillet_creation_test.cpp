@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/base/line.h"
-#include "kernel/base/revolution_surface.h"
+#include "kernel/strips/revolution_surface.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"

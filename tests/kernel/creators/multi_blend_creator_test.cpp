@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

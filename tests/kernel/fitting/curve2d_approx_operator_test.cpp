@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
 

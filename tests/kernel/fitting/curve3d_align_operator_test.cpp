@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/ellipse3d.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_curve.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/array.h"
-#include "kernel/base/arc_length.h"
-#include "kernel/base/ellipse3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/fitting_parameters.h"
+#include "kernel/nurbs/arc_length.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 

@@ -8,8 +8,8 @@
 
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/smoothing_operators.h"
-#include "kernel/nurbs/control_point_relaxation.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/control_point_relaxation.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/sum_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "kernel/fitting/alignment_rows.h"
 #include "kernel/fitting/surface_edge_align.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

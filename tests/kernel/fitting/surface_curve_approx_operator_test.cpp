@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_over_surface.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/array_holder.h"
-#include "kernel/fitting/curve_fit.h"
+#include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"

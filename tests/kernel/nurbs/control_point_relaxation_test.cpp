@@ -1,5 +1,5 @@
 // Tests of the relaxation of interior control points and of the copies of kept end rows.
-#include "kernel/nurbs/control_point_relaxation.h"
+#include "kernel/strips/control_point_relaxation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/tessellation_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/knot_vectors_for_fitting.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/nurbs_builders.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/string.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/nurbs/bspline_rules.h"
 #include "tests/support/test_util.h"
 
 namespace {

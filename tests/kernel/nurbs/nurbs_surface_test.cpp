@@ -8,9 +8,9 @@
 #include "kernel/nurbs/nurbs_surface.h"
 
 #include "core/array.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/batch_evaluation.h"
-#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/curve_on_surface.h"
-#include "kernel/base/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/nurbs/sampling.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/array.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/bspline_rules.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/random_nurbs.h"

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/base/curve_on_surface.h"
-#include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/law.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -20,7 +18,10 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/surface_span_evaluator.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face.h"
+#include "kernel/strips/face_closest_point.h"
 #include "kernel/strips/face_trim.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/nurbs_builders.h"

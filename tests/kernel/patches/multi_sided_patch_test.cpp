@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/curve_on_surface.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/query_geometry_util.h"

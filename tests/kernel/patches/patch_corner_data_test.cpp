@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/base/face.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/cylinder_strip.h"
-#include "tests/support/query_test_util.h"
+#include "kernel/strips/face.h"
 #include "tests/support/query_geometry_util.h"
+#include "tests/support/query_test_util.h"
 #include "tests/support/test_util.h"
 
 namespace {

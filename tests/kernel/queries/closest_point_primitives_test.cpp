@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/polyline_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/query_conventions.h"
 #include "tests/support/query_test_util.h"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "kernel/base/line.h"
-#include "kernel/base/revolution_surface.h"
-#include "kernel/base/sum_surface.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/strips/helix_surface.h"
+#include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/sum_surface.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;

@@ -8,13 +8,14 @@
 #include <random>
 #include <thread>
 
-#include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_classification.h"
+#include "kernel/strips/face_closest_point.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
-#include "kernel/queries/surface_closest_point.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"

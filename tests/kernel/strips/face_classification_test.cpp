@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/face.h"
+#include "kernel/strips/face.h"
 #include "tests/support/face_fixtures.h"
 
 using namespace face_fixtures;

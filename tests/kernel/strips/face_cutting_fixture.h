@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "kernel/base/face.h"
 #include "kernel/base/matrix3x3.h"
+#include "kernel/strips/face.h"
 #include "tests/support/face_fixtures.h"
 
 namespace face_cutting_fixture {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/base/face.h"
-#include "kernel/base/polyline_curve2d.h"
-#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/base/tessellation_settings.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/face_loop.h"
 #include "tests/kernel/strips/face_cutting_fixture.h"
 

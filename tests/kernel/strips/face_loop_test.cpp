@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
+#include "kernel/nurbs/arc_length.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/test_util.h"
 

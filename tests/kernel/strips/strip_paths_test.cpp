@@ -4,14 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/arc_length.h"
 #include "kernel/base/line.h"
 #include "kernel/base/polyline_curve3d.h"
-#include "kernel/base/revolution_surface.h"
+#include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/strips/curve_strip.h"
+#include "kernel/strips/revolution_surface.h"
 #include "tests/kernel/strips/frame_strip_fixture.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/test_util.h"
