@@ -210,19 +210,45 @@ void ComputeCouplingParameters(const KAM_BlendSurfaceCreator& creator, const KAM
     couplings[1].SetCount(n);
 }
 
-void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& knotVector,
-                           KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves) {
-    boundaryCurves.Empty();
-    boundaryCurves.SetCount(2);
-    if (creator.m_strips.GetCount() != 2) return;
+namespace {
+
+// What the stages of the common knot vector share.
+struct BlendKnotBuild {
+    explicit BlendKnotBuild(KAM_BlendSurfaceCreator& c) : creator(c) {
+        kv.SetCount(2);
+        knotLengths.SetCount(2);
+    }
+
+    KAM_BlendSurfaceCreator& creator;
+    // Per side: its knot vector, the curve its boundary approximates, the parameters where the
+    // boundary must pass its coupling points, its knots' arc-length fractions and fixed weights.
     KAM_ObjectArray<KAM_KnotVector> kv;
-    kv.SetCount(2);
     KAM_Curve3d_ptr sideCurve[2];
+    KAM_Array<double> passAt[2];
+    KAM_ObjectArray<KAM_Array<double>> knotLengths;
+    KAM_Array<double> fixedWeights[2];
+    bool followsK[2] = {false, false};
+    int p = 0;         // closed continuity
+    double o = 0.001;  // merge fraction of the common knots
+    double shortEdge = 0.0;
+    // The common knot vector K: its distinct knots and multiplicities, their maps onto the sides,
+    // the sides' mismatch and the lengths of its spans.
+    KAM_Array<double> values;
+    KAM_Array<int> mult;
+    KAM_ObjectArray<KAM_Array<double>> maps;
+    double mismatch = 0.0;
+    KAM_KnotVector k;
+    KAM_Array<double> spanLengths;
+};
+
+// Per side the knot vector, close knots merged and petty spans dropped when asked, and its curve.
+void SetUpSides(BlendKnotBuild& b) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
     for (int i = 0; i < 2; ++i) {
         const KAM_Strip_ptr& strip = creator.m_strips[i];
-        kv[i] = strip->GetKnotVector();
-        const KAM_Interval d = kv[i].Domain();
-        if (d.IsSet()) (void)kv[i].MergeCloseKnots(kCloseKnotFraction * std::fabs(d.t1 - d.t0));  // none close: nothing to do
+        b.kv[i] = strip->GetKnotVector();
+        const KAM_Interval d = b.kv[i].Domain();
+        if (d.IsSet()) (void)b.kv[i].MergeCloseKnots(kCloseKnotFraction * std::fabs(d.t1 - d.t0));  // none close: nothing to do
         if (creator.m_skipPettySegments) {
             KAM_BoundingBox box;
             const double diagonal = strip->GetBoundingBox(box) && !box.IsEmpty() ? Distance3d(box.m_min, box.m_max) : 1.0;
@@ -230,118 +256,123 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
             curve = strip;
             (void)RemoveKnotsOnShortSpans(curve, creator.m_deviationTolerance,
                                           std::max(0.05 * diagonal, 100 * creator.m_deviationTolerance),
-                                          creator.m_keepLinkKnots, kv[i]);  // the count removed is not needed
+                                          creator.m_keepLinkKnots, b.kv[i]);  // the count removed is not needed
         }
         if (strip->HasNurbsForm())
-            sideCurve[i] = strip->GetNurbsCurve();
+            b.sideCurve[i] = strip->GetNurbsCurve();
         else
-            sideCurve[i] = strip;
+            b.sideCurve[i] = strip;
     }
-    const int p0 = MinStripClosedContinuity(creator.m_strips);
-    int p = p0;
-    const double o = creator.m_mergeKnots ? std::clamp(creator.m_mergeKnotsTolerance, 0.001, 0.25) : 0.001;
+    b.p = MinStripClosedContinuity(creator.m_strips);
+    b.o = creator.m_mergeKnots ? std::clamp(creator.m_mergeKnotsTolerance, 0.001, 0.25) : 0.001;
+}
 
-    // Couplings; per side the common parameters where its boundary must pass its coupling points.
-    KAM_Array<double> passAt[2];
+// Couplings: per side the common parameters where its boundary must pass its coupling points; the
+// sides follow the common parameters through a law, their knots mapped along.
+void ApplyCouplings(BlendKnotBuild& b) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
     creator.m_hasCouplings = false;
     creator.m_couplingParameters.SetCount(0);
-    if (creator.m_couplingPoints[0].GetCount() > 0) {
-        KAM_ObjectArray<KAM_Array<double>> couplings;
-        ComputeCouplingParameters(creator, kv, couplings);
-        for (int i = 0; i < 2; ++i) {
-            const KAM_Interval d = creator.m_strips[i]->Domain();
-            couplings[i].Insert(0, d.t0);
-            couplings[i].Append(d.t1);
-        }
-        creator.m_hasCouplings = couplings[0].GetCount() > 2;
-        if (creator.m_hasCouplings) {
-            const int q = couplings[0].GetCount();
-            KAM_Array<double> common;
-            for (int k = 0; k < q; ++k) {
-                if (k == 0 || k == q - 1) {
-                    common.Append(k == 0 ? 0.0 : 1.0);
-                    continue;
-                }
-                double sum = 0.0;
-                for (int i = 0; i < 2; ++i) sum += sideCurve[i]->Domain().NormalizedParameterAt(couplings[i][k]);
-                common.Append(0.5 * sum);
-            }
-            for (int k = 1; k + 1 < q; ++k) creator.m_couplingParameters.Append(common[k]);
-            for (int i = 0; i < 2; ++i) {
-                KAM_Curve1d_ptr law;
-                if (!InterpolateLaw(common, couplings[i], p > 0, creator.m_forceCubicCouplingMapping, law)) continue;
-                sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, sideCurve[i]));
-                const KAM_Interval cd = sideCurve[i]->Domain();
-                for (int c = 1; c + 1 < q; ++c) passAt[i].Append(cd.ParameterAt(common[c]));
-                KAM_Array<double> values;
-                KAM_Array<int> mult;
-                if (!kv[i].GetDistinctKnots(values, mult)) continue;
-                for (int v = 0; v < values.GetCount(); ++v) {
-                    int match = -1;
-                    for (int k = 0; k < q; ++k)
-                        if (KAM_IsExactly(values[v], couplings[i][k])) match = k;
-                    if (match >= 0) {
-                        values[v] = common[match];
-                    } else {
-                        double value = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
-                        ClosestPointOnCurve1d(values[v], law, value, &t);
-                        values[v] = t;
-                    }
-                }
-                if (creator.m_forceKnotAtCoupling)
-                    for (int k = 1; k + 1 < q; ++k) {
-                        if (Contains(values, common[k])) continue;
-                        int at = 0;
-                        while (at < values.GetCount() && values[at] < common[k]) ++at;
-                        values.Insert(at, common[k]);
-                        mult.Insert(at, creator.m_avoidMultipleKnots ? 1 : std::max(1, kv[i].Degree() - 1));
-                    }
-                kv[i] = Rebuild(kv[i].Degree(), values, mult, p);
-            }
-        }
+    if (creator.m_couplingPoints[0].GetCount() <= 0) return;
+    KAM_ObjectArray<KAM_Array<double>> couplings;
+    ComputeCouplingParameters(creator, b.kv, couplings);
+    for (int i = 0; i < 2; ++i) {
+        const KAM_Interval d = creator.m_strips[i]->Domain();
+        couplings[i].Insert(0, d.t0);
+        couplings[i].Append(d.t1);
     }
+    creator.m_hasCouplings = couplings[0].GetCount() > 2;
+    if (!creator.m_hasCouplings) return;
+    const int q = couplings[0].GetCount();
+    KAM_Array<double> common;
+    for (int k = 0; k < q; ++k) {
+        if (k == 0 || k == q - 1) {
+            common.Append(k == 0 ? 0.0 : 1.0);
+            continue;
+        }
+        double sum = 0.0;
+        for (int i = 0; i < 2; ++i) sum += b.sideCurve[i]->Domain().NormalizedParameterAt(couplings[i][k]);
+        common.Append(0.5 * sum);
+    }
+    for (int k = 1; k + 1 < q; ++k) creator.m_couplingParameters.Append(common[k]);
+    for (int i = 0; i < 2; ++i) {
+        KAM_Curve1d_ptr law;
+        if (!InterpolateLaw(common, couplings[i], b.p > 0, creator.m_forceCubicCouplingMapping, law)) continue;
+        b.sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, b.sideCurve[i]));
+        const KAM_Interval cd = b.sideCurve[i]->Domain();
+        for (int c = 1; c + 1 < q; ++c) b.passAt[i].Append(cd.ParameterAt(common[c]));
+        KAM_Array<double> values;
+        KAM_Array<int> mult;
+        if (!b.kv[i].GetDistinctKnots(values, mult)) continue;
+        for (int v = 0; v < values.GetCount(); ++v) {
+            int match = -1;
+            for (int k = 0; k < q; ++k)
+                if (KAM_IsExactly(values[v], couplings[i][k])) match = k;
+            if (match >= 0) {
+                values[v] = common[match];
+            } else {
+                double value = KAM_UNSET_VALUE, t = KAM_UNSET_VALUE;
+                ClosestPointOnCurve1d(values[v], law, value, &t);
+                values[v] = t;
+            }
+        }
+        if (creator.m_forceKnotAtCoupling)
+            for (int k = 1; k + 1 < q; ++k) {
+                if (Contains(values, common[k])) continue;
+                int at = 0;
+                while (at < values.GetCount() && values[at] < common[k]) ++at;
+                values.Insert(at, common[k]);
+                mult.Insert(at, creator.m_avoidMultipleKnots ? 1 : std::max(1, b.kv[i].Degree() - 1));
+            }
+        b.kv[i] = Rebuild(b.kv[i].Degree(), values, mult, b.p);
+    }
+}
 
-    // Arc-length correlation
-    KAM_ObjectArray<KAM_Array<double>> knotLengths;
-    knotLengths.SetCount(2);
+// Arc-length correlation: sides parametrised unlike each other get their knots at arc-length
+// fractions; the short-edge rules need those lengths in any case.
+void CorrelateArcLengths(BlendKnotBuild& b) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
     creator.m_reparametrize[0] = creator.m_reparametrize[1] = false;
     if (!creator.m_hasCouplings && creator.m_arcLengthCorrelation &&
-        !AreKnotVectorsCompatible(kv, KAM_PARAMETER_TOLERANCE)) {
+        !AreKnotVectorsCompatible(b.kv, KAM_PARAMETER_TOLERANCE)) {
         KAM_ObjectArray<KAM_Curve3d_ptr> curves;
-        curves.Append(sideCurve[0]);
-        curves.Append(sideCurve[1]);
+        curves.Append(b.sideCurve[0]);
+        curves.Append(b.sideCurve[1]);
         if (!HaveSimilarParameterization(curves, 0.02))
             for (int i = 0; i < 2; ++i) {
                 KAM_Array<double> values, lengths, normalised;
                 KAM_Array<int> mult;
-                if (!kv[i].GetDistinctKnots(values, mult) || !NormalisedLengths(sideCurve[i], values, lengths, normalised))
+                if (!b.kv[i].GetDistinctKnots(values, mult) ||
+                    !NormalisedLengths(b.sideCurve[i], values, lengths, normalised))
                     continue;
-                knotLengths[i] = lengths;
+                b.knotLengths[i] = lengths;
                 bool agree = lengths.GetCount() == normalised.GetCount();
                 for (int k = 0; agree && k < lengths.GetCount(); ++k)
                     if (std::fabs(lengths[k] - normalised[k]) > kArcLengthAgreement) agree = false;
                 if (agree) continue;
                 creator.m_reparametrize[i] = true;
-                kv[i] = Rebuild(kv[i].Degree(), lengths, mult, p);
+                b.kv[i] = Rebuild(b.kv[i].Degree(), lengths, mult, b.p);
             }
     } else if (creator.m_shortEdgeTolerance > 0.0) {
         // The short-edge rules need the lengths at the knots; nothing is rebuilt.
         for (int i = 0; i < 2; ++i) {
             KAM_Array<double> values, lengths, normalised;
             KAM_Array<int> mult;
-            if (kv[i].GetDistinctKnots(values, mult) && NormalisedLengths(sideCurve[i], values, lengths, normalised))
-                knotLengths[i] = lengths;
+            if (b.kv[i].GetDistinctKnots(values, mult) && NormalisedLengths(b.sideCurve[i], values, lengths, normalised))
+                b.knotLengths[i] = lengths;
         }
     }
-    const double shortEdge = creator.m_shortEdgeTolerance > 0.0 ? creator.m_shortEdgeTolerance : 0.0;
+    b.shortEdge = creator.m_shortEdgeTolerance > 0.0 ? creator.m_shortEdgeTolerance : 0.0;
+}
 
-    // The common knot vector, its span count and continuity
-    KAM_Array<double> values;
-    KAM_Array<int> mult;
-    KAM_ObjectArray<KAM_Array<double>> maps;
-    double mismatch = 0.0;
-    KAM_KnotVector k(kv, knotLengths, p, values, mult, maps, &mismatch, o, shortEdge, creator.m_degree);
-    if (!k.IsValid(false)) return;
+// The common knot vector, its span count and continuity; false when it is not valid.
+bool BuildCommonKnots(BlendKnotBuild& b) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
+    KAM_Array<double>& values = b.values;
+    KAM_Array<int>& mult = b.mult;
+    b.k = KAM_KnotVector(b.kv, b.knotLengths, b.p, values, mult, b.maps, &b.mismatch, b.o, b.shortEdge,
+                         creator.m_degree);
+    if (!b.k.IsValid(false)) return false;
     if (creator.m_avoidMultipleKnots && values.GetCount() > 2)
         for (int v = 1; v + 1 < values.GetCount(); ++v) mult[v] = std::min(mult[v], 1);
     const int n = values.GetCount() - 1;
@@ -353,88 +384,105 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
     else if (creator.m_segmentLimit > 0 && creator.m_segmentLimit < n)
         target = creator.m_segmentLimit;
     int spans = n;
-    if (target > 0 && target < n) AdjustSpanCount(target, spans, values, mult, maps);
-    k = Rebuild(k.Degree(), values, mult, p);
-    if (!k.IsValid(false)) return;
-    if (creator.m_forceC1Approximation && k.Degree() >= 2) (void)k.CapInteriorMultiplicity();  // refused: stays as it was
-    p = std::min(p, k.PeriodicContinuity());
-    creator.m_refined = mismatch > kMismatchLimit && k.SpanCount() > 1;
+    if (target > 0 && target < n) AdjustSpanCount(target, spans, values, mult, b.maps);
+    b.k = Rebuild(b.k.Degree(), values, mult, b.p);
+    if (!b.k.IsValid(false)) return false;
+    if (creator.m_forceC1Approximation && b.k.Degree() >= 2) (void)b.k.CapInteriorMultiplicity();  // refused: stays as it was
+    b.p = std::min(b.p, b.k.PeriodicContinuity());
+    creator.m_refined = b.mismatch > kMismatchLimit && b.k.SpanCount() > 1;
+    return true;
+}
 
-    bool followsK[2] = {false, false};
-    // A high mismatch: the sides whose knots were arc-length fractions follow K's knots through a law.
-    if (creator.m_refined) {
-        KAM_Array<double> kValues;
-        KAM_Array<int> kMult;
-        const bool haveKnots = k.GetDistinctKnots(kValues, kMult);
-        for (int i = 0; haveKnots && i < 2; ++i) {
-            if (!creator.m_reparametrize[i] || i >= maps.GetCount() || maps[i].GetCount() == 0 ||
-                maps[i].GetCount() != kValues.GetCount())
-                continue;
-            KAM_Array<double> parameters;
-            const KAM_Interval sd = sideCurve[i]->Domain();
-            for (int j = 0; j < maps[i].GetCount(); ++j) {
-                const double fraction = std::clamp(maps[i][j], 0.0, 1.0);
-                parameters.Append(CurveParameterAtLengthFraction(sideCurve[i], fraction, &sd, kLengthFractionTolerance));
-            }
-            KAM_Curve1d_ptr law;
-            if (!InterpolateLaw(kValues, parameters, p > 0, k.Degree() >= 3, law)) continue;
-            sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, sideCurve[i]));
-            creator.m_reparametrize[i] = false;
-            followsK[i] = true;
+// A high mismatch: the sides whose knots were arc-length fractions follow K's knots through a law.
+void FollowCommonKnots(BlendKnotBuild& b) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
+    if (!creator.m_refined) return;
+    KAM_Array<double> kValues;
+    KAM_Array<int> kMult;
+    const bool haveKnots = b.k.GetDistinctKnots(kValues, kMult);
+    for (int i = 0; haveKnots && i < 2; ++i) {
+        if (!creator.m_reparametrize[i] || i >= b.maps.GetCount() || b.maps[i].GetCount() == 0 ||
+            b.maps[i].GetCount() != kValues.GetCount())
+            continue;
+        KAM_Array<double> parameters;
+        const KAM_Interval sd = b.sideCurve[i]->Domain();
+        for (int j = 0; j < b.maps[i].GetCount(); ++j) {
+            const double fraction = std::clamp(b.maps[i][j], 0.0, 1.0);
+            parameters.Append(CurveParameterAtLengthFraction(b.sideCurve[i], fraction, &sd, kLengthFractionTolerance));
         }
+        KAM_Curve1d_ptr law;
+        if (!InterpolateLaw(kValues, parameters, b.p > 0, b.k.Degree() >= 3, law)) continue;
+        b.sideCurve[i] = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(law, b.sideCurve[i]));
+        creator.m_reparametrize[i] = false;
+        b.followsK[i] = true;
     }
+}
 
-    // Short edges: each span of K is as long as the shorter side makes it.
-    KAM_Array<double> spanLengths;
-    if (shortEdge > 0.0) {
-        const int spanCount = values.GetCount() - 1;
-        for (int s = 0; s < spanCount; ++s) {
-            double shortest = DBL_MAX;
-            for (int i = 0; i < 2 && i < maps.GetCount(); ++i) {
-                if (maps[i].GetCount() != values.GetCount()) continue;
-                const KAM_Interval piece = followsK[i] ? KAM_Interval(values[s], values[s + 1])
-                                                       : KAM_Interval(maps[i][s], maps[i][s + 1]);
-                const KAM_Interval sd = sideCurve[i]->Domain();
-                // Arc-length fractions stand for parameters of a side still reparametrised by length.
-                const KAM_Interval at = creator.m_reparametrize[i]
-                                            ? KAM_Interval(sd.ParameterAt(piece.t0), sd.ParameterAt(piece.t1))
-                                            : piece;
-                shortest = std::min(shortest, at.t1 > at.t0 ? CurveLength3d(sideCurve[i], &at) : 0.0);
-            }
-            spanLengths.Append(shortest < DBL_MAX ? shortest : 0.0);
+// Short edges: each span of K is as long as the shorter side makes it.
+void MeasureSpanLengths(BlendKnotBuild& b) {
+    if (!(b.shortEdge > 0.0)) return;
+    const KAM_Array<double>& values = b.values;
+    const int spanCount = values.GetCount() - 1;
+    for (int s = 0; s < spanCount; ++s) {
+        double shortest = DBL_MAX;
+        for (int i = 0; i < 2 && i < b.maps.GetCount(); ++i) {
+            if (b.maps[i].GetCount() != values.GetCount()) continue;
+            const KAM_Interval piece = b.followsK[i] ? KAM_Interval(values[s], values[s + 1])
+                                                     : KAM_Interval(b.maps[i][s], b.maps[i][s + 1]);
+            const KAM_Interval sd = b.sideCurve[i]->Domain();
+            // Arc-length fractions stand for parameters of a side still reparametrised by length.
+            const KAM_Interval at = b.creator.m_reparametrize[i]
+                                        ? KAM_Interval(sd.ParameterAt(piece.t0), sd.ParameterAt(piece.t1))
+                                        : piece;
+            shortest = std::min(shortest, at.t1 > at.t0 ? CurveLength3d(b.sideCurve[i], &at) : 0.0);
         }
+        b.spanLengths.Append(shortest < DBL_MAX ? shortest : 0.0);
     }
+}
 
-    // Rational sides keep their weights: brought onto K, their weights are fixed in the fit.
-    KAM_Array<double> fixedWeights[2];
-    auto takeWeights = [&](int i) {
-        fixedWeights[i].SetCount(0);
-        const KAM_NurbsCurve3d* side = dynamic_cast<const KAM_NurbsCurve3d*>(sideCurve[i].operator->());
-        if (!side || !side->IsRational()) return;
-        KAM_Ptr<KAM_NurbsCurve3d> onK = KAM_Ptr<KAM_NurbsCurve3d>::Adopt(new KAM_NurbsCurve3d(*side));
-        const KAM_Interval kd = k.Domain();
-        const double equal = std::fabs(kd.t1 - kd.t0) * kKnotEqualityFraction;
-        if (!onK->Engine().Knots().IsEqual(k, equal)) {
-            if (!onK->SetDomain(kd)) return;
-            if (onK->Degree() < k.Degree() && !onK->Engine().IncreaseDegree(k.Degree())) return;
-            if (onK->Engine().PeriodicContinuity() > p && p >= 0 && !onK->Engine().SetPeriodicContinuity(p)) return;
-            KAM_Array<double> kv2;
-            KAM_Array<int> km;
-            if (!k.GetDistinctKnots(kv2, km)) return;
-            for (int j = 1; j + 1 < kv2.GetCount(); ++j) {
-                const int missing = km[j] - onK->Engine().Knots().MultiplicityAt(kv2[j]);
-                double t = kv2[j];
-                if (missing > 0 && !onK->Engine().InsertKnotAt(t, missing, 0.0, true)) return;
-            }
-            if (!onK->Engine().Knots().IsEqual(k, equal)) return;
+// A rational side keeps its weights: brought onto K, its weights are fixed in the fit.
+void TakeWeights(BlendKnotBuild& b, int i) {
+    const KAM_KnotVector& k = b.k;
+    const int p = b.p;
+    b.fixedWeights[i].SetCount(0);
+    const KAM_NurbsCurve3d* side = dynamic_cast<const KAM_NurbsCurve3d*>(b.sideCurve[i].operator->());
+    if (!side || !side->IsRational()) return;
+    KAM_Ptr<KAM_NurbsCurve3d> onK = KAM_Ptr<KAM_NurbsCurve3d>::Adopt(new KAM_NurbsCurve3d(*side));
+    const KAM_Interval kd = k.Domain();
+    const double equal = std::fabs(kd.t1 - kd.t0) * kKnotEqualityFraction;
+    if (!onK->Engine().Knots().IsEqual(k, equal)) {
+        if (!onK->SetDomain(kd)) return;
+        if (onK->Degree() < k.Degree() && !onK->Engine().IncreaseDegree(k.Degree())) return;
+        if (onK->Engine().PeriodicContinuity() > p && p >= 0 && !onK->Engine().SetPeriodicContinuity(p)) return;
+        KAM_Array<double> kv2;
+        KAM_Array<int> km;
+        if (!k.GetDistinctKnots(kv2, km)) return;
+        for (int j = 1; j + 1 < kv2.GetCount(); ++j) {
+            const int missing = km[j] - onK->Engine().Knots().MultiplicityAt(kv2[j]);
+            double t = kv2[j];
+            if (missing > 0 && !onK->Engine().InsertKnotAt(t, missing, 0.0, true)) return;
         }
-        for (int j = 0; j < onK->Count(); ++j) fixedWeights[i].Append(onK->Engine().Weight(j));
-        sideCurve[i] = onK;
-    };
-    takeWeights(0);
-    takeWeights(1);
+        if (!onK->Engine().Knots().IsEqual(k, equal)) return;
+    }
+    for (int j = 0; j < onK->Count(); ++j) b.fixedWeights[i].Append(onK->Engine().Weight(j));
+    b.sideCurve[i] = onK;
+}
 
-    // Refinement of K until both boundaries are within tolerance
+// A finished side's deviation is kept when it is the first or the largest.
+void RecordDeviation(KAM_BlendSurfaceCreator& creator, int i, double deviation, const KAM_Curve3dApproxOperator& approx) {
+    if (creator.m_maxDeviation[i] == 0.0 || creator.m_maxDeviation[i] < deviation) {
+        creator.m_maxDeviation[i] = deviation;
+        creator.m_deviationPointOnSide[i] = approx.InputPointAtMax;
+        creator.m_deviationPointOnResult[i] = approx.ResultPointAtMax;
+    }
+}
+
+// Refinement of K until both boundaries are within tolerance.
+void RefineCommonKnots(BlendKnotBuild& b, KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves) {
+    KAM_BlendSurfaceCreator& creator = b.creator;
+    KAM_KnotVector& k = b.k;
+    const int p = b.p;
+    const double o = b.o, shortEdge = b.shortEdge;
     const int maxMultiplicity = creator.m_avoidMultipleKnots ? 1 : k.Degree() - (creator.m_forceC1Approximation ? 1 : 0);
     const int spanLimit = creator.m_segments > 0 ? creator.m_segments
                           : creator.m_maxSegments > 0 ? creator.m_maxSegments
@@ -455,14 +503,14 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
     // spans and each knot at most maxMultiplicity, so the loop ends.
     for (int guard = 0; guard < 100000 && !(finished[0] && finished[1]); ++guard) {
         const int i = finished[0] ? 1 : 0;
-        approx.SetCurve(sideCurve[i]);
+        approx.SetCurve(b.sideCurve[i]);
         approx.KnotVector = k;
         approx.Closed = p >= 0;
         approx.FairingWeights[0] = w1[i];
         approx.FairingWeights[1] = w2[i];
         approx.FairingWeights[2] = 0.0;
-        approx.Weights = fixedWeights[i];
-        approx.PassParameters = passAt[i];
+        approx.Weights = b.fixedWeights[i];
+        approx.PassParameters = b.passAt[i];
         approx.ParameterMode = creator.m_reparametrize[i] ? KAM_Curve3dApproxOperator::kByArcLength
                                                           : KAM_Curve3dApproxOperator::kFollowInputParameter;
         if (!approx.Approximate()) {
@@ -481,11 +529,7 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         if (tolerance <= 0.0 || deviation[i] <= tolerance || stalled) {
             finished[i] = true;
             recorded[i] = k;
-            if (creator.m_maxDeviation[i] == 0.0 || creator.m_maxDeviation[i] < deviation[i]) {
-                creator.m_maxDeviation[i] = deviation[i];
-                creator.m_deviationPointOnSide[i] = approx.InputPointAtMax;
-                creator.m_deviationPointOnResult[i] = approx.ResultPointAtMax;
-            }
+            RecordDeviation(creator, i, deviation[i], approx);
             continue;
         }
         if (w2[i] > kFairingFloor) {
@@ -508,11 +552,11 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
         const double x = rd.NormalizedParameterAt(approx.ResultParameterAtMax);
         const KAM_KnotVector before = k;
         double fraction = o;
-        if (shortEdge > 0.0 && spanLengths.GetCount() > 0) {
+        if (shortEdge > 0.0 && b.spanLengths.GetCount() > 0) {
             // x is normalised, so that K's span is found on K's own domain, not the result's.
             const int span = SpanConcerned(k, x);
-            if (span >= 0 && span < spanLengths.GetCount())
-                fraction = spanLengths[span] > 0.0 ? std::max(shortEdge / spanLengths[span], o) : DBL_MAX;
+            if (span >= 0 && span < b.spanLengths.GetCount())
+                fraction = b.spanLengths[span] > 0.0 ? std::max(shortEdge / b.spanLengths[span], o) : DBL_MAX;
         }
         const bool refined = fraction > 0.5 ? RaiseNearestEnd(k, x, maxMultiplicity, spanLimit)
                                             : RefineNear(k, x, fraction, maxMultiplicity, spanLimit);
@@ -520,21 +564,36 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
             k = before;
             finished[i] = true;
             recorded[i] = k;
-            if (creator.m_maxDeviation[i] == 0.0 || creator.m_maxDeviation[i] < deviation[i]) {
-                creator.m_maxDeviation[i] = deviation[i];
-                creator.m_deviationPointOnSide[i] = approx.InputPointAtMax;
-                creator.m_deviationPointOnResult[i] = approx.ResultPointAtMax;
-            }
+            RecordDeviation(creator, i, deviation[i], approx);
             continue;
         }
         // K changed: every side is approximated again on it, without fixed weights.
-        fixedWeights[0].SetCount(0);
-        fixedWeights[1].SetCount(0);
-        if (shortEdge > 0.0 && k.SpanCount() > before.SpanCount()) SplitSpanLength(before, k, spanLengths);
+        b.fixedWeights[0].SetCount(0);
+        b.fixedWeights[1].SetCount(0);
+        if (shortEdge > 0.0 && k.SpanCount() > before.SpanCount()) SplitSpanLength(before, k, b.spanLengths);
         for (int s = 0; s < 2; ++s) {
             creator.m_maxDeviation[s] = 0.0;
             if (finished[s] && !recorded[s].Compare(k)) finished[s] = false;
         }
     }
-    knotVector = k;
+}
+
+}  // namespace
+
+void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& knotVector,
+                           KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves) {
+    boundaryCurves.Empty();
+    boundaryCurves.SetCount(2);
+    if (creator.m_strips.GetCount() != 2) return;
+    BlendKnotBuild b(creator);
+    SetUpSides(b);
+    ApplyCouplings(b);
+    CorrelateArcLengths(b);
+    if (!BuildCommonKnots(b)) return;
+    FollowCommonKnots(b);
+    MeasureSpanLengths(b);
+    TakeWeights(b, 0);
+    TakeWeights(b, 1);
+    RefineCommonKnots(b, boundaryCurves);
+    knotVector = b.k;
 }

@@ -156,6 +156,20 @@ HoleKind ChooseRoutine(int n, bool closed, double angle, double tolerance, bool 
     return HoleKind::kMultiSided;
 }
 
+KAM_MultiBlendCreator::Routine RoutineOf(HoleKind kind) {
+    using Routine = KAM_MultiBlendCreator::Routine;
+    switch (kind) {
+        case HoleKind::kClosedLoop: return Routine::kClosedLoop;
+        case HoleKind::kSplitTriangle: return Routine::kSplitTriangle;
+        case HoleKind::kTwoSided: return Routine::kTwoSided;
+        case HoleKind::kThreeSided: return Routine::kThreeSided;
+        case HoleKind::kFourSided: return Routine::kFourSided;
+        case HoleKind::kMultiSided:
+        case HoleKind::kNone: break;
+    }
+    return Routine::kMultiSided;
+}
+
 // The next star entry, or the unset point; the index advances only past an existing entry.
 KAM_Point3d NextStarEntry(const KAM_ArrayHolder<KAM_Point3d>& list, int& index) {
     if (index < list.GetCount()) return list[index++];
@@ -182,6 +196,7 @@ bool KAM_MultiBlendCreator::Create() {
     m_resultSurfaces.Clear();
     m_starPoints.Empty();
     m_starNormals.Empty();
+    m_routinesCalled.SetCount(0);
     if (m_inputStrips.IsEmpty()) return false;
 
     KAM_CurveConnectOperator connect;
@@ -219,6 +234,7 @@ bool KAM_MultiBlendCreator::Create() {
         }
         const HoleKind kind = ChooseRoutine(n, closed, angle, m_angleTolerance, m_singleFlag, m_seamContinuity);
         if (kind == HoleKind::kNone) continue;
+        m_routinesCalled.Append(RoutineOf(kind));
 
         KAM_ArrayHolder<KAM_Surface_ptr> result;
         int starCount = 0;

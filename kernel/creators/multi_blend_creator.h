@@ -50,6 +50,11 @@ public:
     KAM_ArrayHolder<KAM_Point3d> m_starPositionsIn;        // unset or missing: free
     KAM_ArrayHolder<KAM_Point3d> m_starNormalsIn;
     KAM_ArrayHolder<KAM_Geometry3d_ptr> m_referenceGeometry;  // star points projected onto these
+
+    // The routine Create called for each closed hole, in hole order (a hole it skips adds none), so
+    // that a caller can tell which patch filled a hole or failed to.
+    enum class Routine { kClosedLoop, kSplitTriangle, kTwoSided, kThreeSided, kFourSided, kMultiSided };
+    KAM_Array<Routine> m_routinesCalled;
 };
 KAM_DECLARE_PTR(KAM_MultiBlendCreator);
 

@@ -223,36 +223,54 @@ int Mod(int k, int n) {
     return ((k % n) + n) % n;
 }
 
-} // namespace
+// What the stages share: the inputs, the working continuity, degree and knots, the corner data,
+// the nets (net_k[i][j], i toward strip k - 1) and the star point's derivative data.
+struct StarPatchBuild {
+    StarPatchBuild(const KAM_ArrayHolder<KAM_Strip_ptr>& s, int count, int seamContinuity, bool cross)
+        : strips(s), n(count), seam(seamContinuity), crossVariation(cross), sides(count), table(count), M(count),
+          D(count), T(count), K(count), W(count), J(count), Y(count), Z(count) {}
 
-bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
-                           const KAM_Point3d& starNormal,
-                           const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
-                           KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
-                           int seamContinuity, bool starCurvature, double shapeFactor) {
-    result.SetCount(0);
-    const int n = strips.GetCount();
-    const int seam = seamContinuity;
-    if (n < 3 || (seam != 1 && seam != 2) || (seam == 2 && n == 3)) return false;
-    if (degree < 0 || degree > kMaxDegree) return false;
-    if (!std::isfinite(shapeFactor) || shapeFactor <= 0.0 || shapeFactor >= 2.0) return false;
-    if (starPosition.IsSet() && !IsFinite(starPosition)) return false;
-    if (starNormal.IsSet() && !IsFinite(starNormal)) return false;
+    KAM_Point3d& P(int k, int i, int j) { return nets[(static_cast<size_t>(Mod(k, n)) * w + i) * w + j]; }
 
-    // Working continuities, boundary order and domains.
+    // Inputs
+    const KAM_ArrayHolder<KAM_Strip_ptr>& strips;
+    const int n;
+    const int seam;
+    const bool crossVariation;
+    // Set-up: boundary order, domains, degree and knots
     KAM_Array<int> orders;
     KAM_ArrayHolder<KAM_Interval> intervals;
-    std::vector<SideData> sides(n);
+    std::vector<SideData> sides;
     int c = -1;
-    for (int i = 0; i < n; ++i) {
-        const KAM_Strip_ptr& strip = strips[i];
+    bool x = false;  // third-order data at the star point
+    BlendDegrees bd;
+    int p = 0;
+    int w = 0;
+    KAM_KnotVector knots;
+    KAM_Array<double> sampleParameters;
+    std::vector<double> fairing;
+    // Corner data
+    KAM_SurfaceDerivativesTable table;
+    double k1 = 0, k2 = 0;
+    // Nets
+    std::vector<KAM_Point3d> nets;
+    // Star point, side midpoints and their derivatives, spoke tangents, second derivatives, twists
+    // and mixed third derivatives
+    KAM_Point3d C;
+    std::vector<KAM_Point3d> M, D, T, K, W, J, Y, Z;
+};
+
+// Working continuities, boundary order and domains; false for a missing strip or an unusable domain.
+bool SetUpSides(StarPatchBuild& b, bool starCurvature) {
+    for (int i = 0; i < b.n; ++i) {
+        const KAM_Strip_ptr& strip = b.strips[i];
         if (!strip) return false;
         const int own = std::clamp(strip->ActiveOrder(), -1, KAM_Strip::kMaxOrder);
-        orders.Append(own);
-        c = std::max(c, own);
+        b.orders.Append(own);
+        b.c = std::max(b.c, own);
         const KAM_Interval domain = strip->Domain();
         if (!domain.IsSet() || !std::isfinite(domain.t0) || !std::isfinite(domain.t1)) return false;
-        SideData& d = sides[i];
+        SideData& d = b.sides[i];
         d.t0 = domain.Min();
         d.t1 = domain.Max();
         d.tm = 0.5 * (d.t0 + d.t1);
@@ -260,95 +278,111 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         if (!(d.length > 0.0)) return false;
         d.hs = {0.0, -d.length / 2};
         d.he = {0.0, d.length / 2};
-        intervals->Append(domain);
+        b.intervals->Append(domain);
     }
-    if (c < 0) return false;
-    c = std::min(c, 2);
-    const bool x = starCurvature || seam == 2;
+    if (b.c < 0) return false;
+    b.c = std::min(b.c, 2);
+    b.x = starCurvature || b.seam == 2;
+    return true;
+}
 
-    // The chain must close: strip i ends where strip i + 1 starts.
-    {
-        double chord = 0.0, worst = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const KAM_Point3d a = strips[i]->PointAt(sides[i].t0, 0), b = strips[i]->PointAt(sides[i].t1, 0);
-            const KAM_Point3d next = strips[(i + 1) % n]->PointAt(sides[(i + 1) % n].t0, 0);
-            if (!IsNumberPoint(a) || !IsNumberPoint(b) || !IsNumberPoint(next)) return false;
-            chord += Distance3d(a, b);
-            worst = std::max(worst, Distance3d(b, next));
-        }
-        if (!(chord > 0.0) || worst > kClosureTolerance * chord) return false;
+// The chain must close: strip i ends where strip i + 1 starts.
+bool ChainCloses(const StarPatchBuild& b) {
+    double chord = 0.0, worst = 0.0;
+    for (int i = 0; i < b.n; ++i) {
+        const KAM_Point3d a = b.strips[i]->PointAt(b.sides[i].t0, 0), e = b.strips[i]->PointAt(b.sides[i].t1, 0);
+        const KAM_Point3d next = b.strips[(i + 1) % b.n]->PointAt(b.sides[(i + 1) % b.n].t0, 0);
+        if (!IsNumberPoint(a) || !IsNumberPoint(e) || !IsNumberPoint(next)) return false;
+        chord += Distance3d(a, e);
+        worst = std::max(worst, Distance3d(e, next));
     }
+    if (!(chord > 0.0) || worst > kClosureTolerance * chord) return false;
+    return true;
+}
 
-    // Degrees.
-    const BlendDegrees bd = ChooseBlendDegrees(c, seam, crossVariation, n);
+// The degree (a given one only raised), the one-span knots, the row fits' sample parameters and
+// fairing weights.
+bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree) {
+    const int n = b.n, c = b.c;
+    b.bd = ChooseBlendDegrees(c, b.seam, b.crossVariation, n);
+    const BlendDegrees& bd = b.bd;
     int p = degree;
     if (p == 0) {
         for (int i = 0; i < n; ++i)
-            p = std::max(p, strips[i]->GetKnotVector().Degree());
+            p = std::max(p, b.strips[i]->GetKnotVector().Degree());
         if (c == 1) p += std::max(bd.b1 - 1, bd.a1);
         if (c == 2) p += std::max(std::max(bd.b2, bd.b1) - 1, std::max(bd.a2, bd.a1));
     }
-    p = std::max(p, c + seam + 1);
-    if (n % 2 == 0 || x)
+    p = std::max(p, c + b.seam + 1);
+    if (n % 2 == 0 || b.x)
         p = std::max(p, c + 3);
     else
         p = std::max(p, c + 2);
     if (p > kMaxDegree) return false;
+    b.p = p;
+    b.w = p + 1;
 
-    KAM_KnotVector knots;
-    knots.SetDegree(p);
-    knots.SetCount(p + 1);
-    if (!knots.Allocate() || !knots.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
-    KAM_Array<double> sampleParameters;
-    (void)knots.GetSpanParameters(sampleParameters, -1, 2); // counts parameters before a clamped domain: none
-    if (sampleParameters.GetCount() != p + 3) return false;
+    b.knots.SetDegree(p);
+    b.knots.SetCount(p + 1);
+    if (!b.knots.Allocate() || !b.knots.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
+    (void)b.knots.GetSpanParameters(b.sampleParameters, -1, 2); // counts parameters before a clamped domain: none
+    if (b.sampleParameters.GetCount() != p + 3) return false;
 
-    std::vector<double> fairing(n, 0.0);
+    b.fairing.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         if (p >= 8) {
-            fairing[i] = 0.01;
+            b.fairing[i] = 0.01;
         } else if (p >= 6) {
-            const KAM_KnotVector kv = strips[i]->GetKnotVector();
-            const bool simple = strips[i]->HasNurbsForm() && kv.SpanCount() == 1 && kv.Degree() <= p;
-            fairing[i] = simple ? 0.0 : 0.01;
+            const KAM_KnotVector kv = b.strips[i]->GetKnotVector();
+            const bool simple = b.strips[i]->HasNurbsForm() && kv.SpanCount() == 1 && kv.Degree() <= p;
+            b.fairing[i] = simple ? 0.0 : 0.01;
         }
     }
+    return true;
+}
 
-    // Corner data.
-    KAM_SurfaceDerivativesTable table(n);
-    SampleQuadBoundaryDerivatives(c, strips, intervals, orders, table);
-    if (table.Rows() != n || table.Columns() != 2) return false;
-    const double k1 = 2 * std::cos(KAM_TWO_PI / n);
-    const double k2 = 2 * std::cos(2 * KAM_TWO_PI / n);
+// Corner data: the boundary records at the corners and, per corner, the neighbour's tangent (and
+// second derivative) in the dual components of each side's record.
+bool SampleCornerData(StarPatchBuild& b) {
+    const int n = b.n, c = b.c;
+    SampleQuadBoundaryDerivatives(c, b.strips, b.intervals, b.orders, b.table);
+    if (b.table.Rows() != n || b.table.Columns() != 2) return false;
+    b.k1 = 2 * std::cos(KAM_TWO_PI / n);
+    b.k2 = 2 * std::cos(2 * KAM_TWO_PI / n);
     if (c >= 1) {
         for (int k = 0; k < n; ++k) {
-            SideData& de = sides[Mod(k - 1, n)];
-            SideData& db = sides[k];
-            const KAM_SurfaceDerivatives& e = table(Mod(k - 1, n), 1);
-            const KAM_SurfaceDerivatives& b = table(k, 0);
-            db.fs[0] = DualComponents(b, e.TangentVector(de.he));
-            de.fe[0] = DualComponents(e, b.TangentVector(db.hs));
+            SideData& de = b.sides[Mod(k - 1, n)];
+            SideData& db = b.sides[k];
+            const KAM_SurfaceDerivatives& e = b.table(Mod(k - 1, n), 1);
+            const KAM_SurfaceDerivatives& s = b.table(k, 0);
+            db.fs[0] = DualComponents(s, e.TangentVector(de.he));
+            de.fe[0] = DualComponents(e, s.TangentVector(db.hs));
             if (c >= 2) {
-                db.fs[1] = DualComponents(b, Second(e, de.he, de.he) - Second(b, db.fs[0], db.fs[0]));
-                de.fe[1] = DualComponents(e, Second(b, db.hs, db.hs) - Second(e, de.fe[0], de.fe[0]));
+                db.fs[1] = DualComponents(s, Second(e, de.he, de.he) - Second(s, db.fs[0], db.fs[0]));
+                de.fe[1] = DualComponents(e, Second(s, db.hs, db.hs) - Second(e, de.fe[0], de.fe[0]));
             }
         }
     }
+    return true;
+}
 
-    // Blend function data: the selected family by the star rule, the corner twists, the other family.
+// Blend function data: the selected family by the star rule, the corner twists, the other family.
+void ComputeBlendFunctionData(StarPatchBuild& b) {
+    const int n = b.n, c = b.c, seam = b.seam;
+    const bool crossVariation = b.crossVariation;
     const int sc = crossVariation ? 1 : 0;
     const int oc = 1 - sc;
-    for (SideData& d : sides)
-        ApplySelectedStarRule(d, sc, c, seam, n, k1);
+    for (SideData& d : b.sides)
+        ApplySelectedStarRule(d, sc, c, seam, n, b.k1);
     if (c >= 1) {
         const KAM_Point2d zero;
         for (int k = 0; k < n; ++k) {
-            SideData& de = sides[Mod(k - 1, n)];
-            SideData& db = sides[k];
-            const KAM_SurfaceDerivatives& e = table(Mod(k - 1, n), 1);
-            const KAM_SurfaceDerivatives& b = table(k, 0);
+            SideData& de = b.sides[Mod(k - 1, n)];
+            SideData& db = b.sides[k];
+            const KAM_SurfaceDerivatives& e = b.table(Mod(k - 1, n), 1);
+            const KAM_SurfaceDerivatives& s = b.table(k, 0);
             const KAM_Point3d f0 = crossVariation ? e.su : e.sv;
-            const KAM_Point3d f1 = crossVariation ? b.su : b.sv;
+            const KAM_Point3d f1 = crossVariation ? s.su : s.sv;
             auto project = [&](const KAM_Point3d& knownE, const KAM_Point3d& knownB, KAM_Point2d& freeE,
                                KAM_Point2d& freeB) {
                 const KAM_Point2d t = FrameComponents(f0, f1, knownE - knownB);
@@ -356,118 +390,120 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
                 freeB[oc] = t.y;
             };
             project(Known(de.fe1[0], e, sc) + Second(e, de.fe[0], de.he),
-                    Known(db.fs1[0], b, sc) + Second(b, db.fs[0], db.hs), de.fe1[0], db.fs1[0]);
+                    Known(db.fs1[0], s, sc) + Second(s, db.fs[0], db.hs), de.fe1[0], db.fs1[0]);
             if (c < 2) continue;
             project(
                 Known(de.fe1[1], e, sc) + e.MixedChainTerm3(2, 1, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                Known(db.fs2[0], b, sc) + b.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                Known(db.fs2[0], s, sc) + s.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
                 de.fe1[1], db.fs2[0]);
             project(
                 Known(de.fe2[0], e, sc) + e.MixedChainTerm3(1, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                Known(db.fs1[1], b, sc) + b.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                Known(db.fs1[1], s, sc) + s.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
                 de.fe2[0], db.fs1[1]);
             project(Known(de.fe2[1], e, sc) + e.MixedChainTerm4(2, 2, de.fe[0], de.he, de.fe[1], de.fe1[0],
                                                                 zero, zero, de.fe1[1], de.fe2[0], zero),
-                    Known(db.fs2[1], b, sc) + b.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0],
+                    Known(db.fs2[1], s, sc) + s.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0],
                                                                 zero, zero, db.fs1[1], db.fs2[0], zero),
                     de.fe2[1], db.fs2[1]);
         }
     }
-    for (SideData& d : sides)
-        ApplyOtherStarRule(d, oc, c, seam, n, k1);
+    for (SideData& d : b.sides)
+        ApplyOtherStarRule(d, oc, c, seam, n, b.k1);
+}
 
-    // Side rows, fitted per half and written into the nets: net_k[i][j], i toward strip k - 1.
-    const int w = p + 1;
-    std::vector<KAM_Point3d> nets(static_cast<size_t>(n) * w * w);
-    auto P = [&](int k, int i, int j) -> KAM_Point3d& {
-        return nets[(static_cast<size_t>(Mod(k, n)) * w + i) * w + j];
-    };
+// The c + 1 rows of one half of strip i (0 the end half, for patch i + 1; 1 the start half, for
+// patch i), sampled from the strip and its blend functions and fitted on the patch knots.
+bool FitHalfRows(const StarPatchBuild& b, int i, int half, KAM_ArrayHolder<KAM_Point3d> (&fitted)[3][2]) {
+    const int c = b.c, p = b.p;
+    const SideData& d = b.sides[i];
+    const KAM_Strip& strip = *b.strips[i];
+    const int own = b.orders[i];
+    const int ownOrder = std::max(own, 0);
+    const BlendDegrees& bd = b.bd;
+    const bool endHalf = half == 0;
+    const double tCorner = endHalf ? d.t1 : d.t0;
+    const KAM_Point2d* f1 = endHalf ? d.fe : d.fs;
+    const KAM_Point2d* d1 = endHalf ? d.fe1 : d.fs1;
+    const KAM_Point2d* d2 = endHalf ? d.fe2 : d.fs2;
+    const KAM_Point2d* d3 = endHalf ? d.fe3 : d.fs3;
+    BlendFunction a1, b1, a2, b2;
+    if (!a1.Set(bd.a1, 0, d.fm[0], f1[0], d1[0], d2[0], d3[0]) ||
+        !b1.Set(bd.b1, 1, d.fm[0], f1[0], d1[0], d2[0], d3[0]) ||
+        !a2.Set(bd.a2, 0, d.fm[1], f1[1], d1[1], d2[1], d3[1]) ||
+        !b2.Set(bd.b2, 1, d.fm[1], f1[1], d1[1], d2[1], d3[1]))
+        return false;
+    KAM_ArrayHolder<KAM_Point3d> samples[3];
+    for (int q = 0; q < b.sampleParameters.GetCount(); ++q) {
+        const double s = b.sampleParameters[q];
+        const double t = (1 - s) * d.tm + s * tCorner;
+        KAM_SurfaceDerivatives rec;
+        if (own >= c) {
+            rec = strip.SurfaceDerivatives(t, c, 0);
+        } else {
+            rec = strip.SurfaceDerivatives(t, ownOrder, 0);
+            rec.order = c;
+            const double theta = endHalf ? (1 + s) * KAM_PI / 4 : (1 - s) * KAM_PI / 4;
+            const double cs = std::cos(theta) * std::cos(theta), sn = std::sin(theta) * std::sin(theta);
+            const KAM_SurfaceDerivatives& r0 = b.table(i, 0);
+            const KAM_SurfaceDerivatives& r1 = b.table(i, 1);
+            if (own < 1 && c >= 1) {
+                rec.sv = strip.DerivativeAt(t, 0);
+                rec.su = cs * r0.su + sn * r1.su;
+            }
+            if (own < 2 && c >= 2) {
+                rec.svv = strip.SecondDerivativeAt(t, 0);
+                rec.suv = cs * r0.suv + sn * r1.suv;
+                rec.suu = cs * r0.suu + sn * r1.suu;
+            }
+        }
+        const KAM_Point3d S = rec.point;
+        samples[0].Append(S);
+        if (c >= 1) {
+            const double va1 = a1.At(s), vb1 = b1.At(s);
+            const KAM_Point3d x1 = va1 * rec.su + vb1 * rec.sv;
+            samples[1].Append(S - (1.0 / p) * x1);
+            if (c >= 2) {
+                const KAM_Point3d x2 = a2.At(s) * rec.su + b2.At(s) * rec.sv + va1 * va1 * rec.suu +
+                                       2 * va1 * vb1 * rec.suv + vb1 * vb1 * rec.svv;
+                samples[2].Append(S - (2.0 / p) * x1 + (1.0 / (p * (p - 1.0))) * x2);
+            }
+        }
+    }
+    const KAM_ArrayHolder<KAM_Point3d> noDerivatives;
+    const KAM_Array<double> noDerivativeParameters;
+    for (int r = 0; r <= c; ++r) {
+        for (int q = 0; q < samples[r].GetCount(); ++q)
+            if (!IsNumberPoint(samples[r][q])) return false;
+        KAM_ArrayHolder<KAM_Point3d>& out = fitted[r][half];
+        if (!FitCurvePoints(samples[r], b.sampleParameters, noDerivatives, noDerivativeParameters, b.knots, -1,
+                            nullptr, out, b.fairing[i], 0.0, 0.0, kEndSampleWeight, kInteriorSampleWeight,
+                            kDerivativeWeight1, kDerivativeWeight2) ||
+            out.GetCount() != b.w)
+            return false;
+    }
+    return true;
+}
+
+// Side rows, fitted per half and written into the nets; each corner point of a row is taken from
+// the strip of higher order, or the mean of both halves.
+bool FitSideRows(StarPatchBuild& b) {
+    const int n = b.n, c = b.c, p = b.p, w = b.w;
+    b.nets.assign(static_cast<size_t>(n) * w * w, KAM_Point3d());
     // The corner points of row r as each half fitted them: strip i's end half for patch i + 1, its
     // start half for patch i.
-    std::vector<KAM_Point3d> diagonalEnd(static_cast<size_t>(n) * 3),
-        diagonalStart(static_cast<size_t>(n) * 3);
-    {
-        KAM_ArrayHolder<KAM_Point3d> samples[3], fitted[3][2];
-        const KAM_ArrayHolder<KAM_Point3d> noDerivatives;
-        const KAM_Array<double> noDerivativeParameters;
-        for (int i = 0; i < n; ++i) {
-            const SideData& d = sides[i];
-            const KAM_Strip& strip = *strips[i];
-            const int own = orders[i];
-            const int ownOrder = std::max(own, 0);
-            for (int half = 0; half < 2; ++half) { // 0 the end half (patch i + 1), 1 the start half (patch i)
-                const bool endHalf = half == 0;
-                const double tCorner = endHalf ? d.t1 : d.t0;
-                const KAM_Point2d* f1 = endHalf ? d.fe : d.fs;
-                const KAM_Point2d* d1 = endHalf ? d.fe1 : d.fs1;
-                const KAM_Point2d* d2 = endHalf ? d.fe2 : d.fs2;
-                const KAM_Point2d* d3 = endHalf ? d.fe3 : d.fs3;
-                BlendFunction a1, b1, a2, b2;
-                if (!a1.Set(bd.a1, 0, d.fm[0], f1[0], d1[0], d2[0], d3[0]) ||
-                    !b1.Set(bd.b1, 1, d.fm[0], f1[0], d1[0], d2[0], d3[0]) ||
-                    !a2.Set(bd.a2, 0, d.fm[1], f1[1], d1[1], d2[1], d3[1]) ||
-                    !b2.Set(bd.b2, 1, d.fm[1], f1[1], d1[1], d2[1], d3[1]))
-                    return false;
-                for (int r = 0; r <= c; ++r)
-                    samples[r].SetCount(0);
-                for (int q = 0; q < sampleParameters.GetCount(); ++q) {
-                    const double s = sampleParameters[q];
-                    const double t = (1 - s) * d.tm + s * tCorner;
-                    KAM_SurfaceDerivatives rec;
-                    if (own >= c) {
-                        rec = strip.SurfaceDerivatives(t, c, 0);
-                    } else {
-                        rec = strip.SurfaceDerivatives(t, ownOrder, 0);
-                        rec.order = c;
-                        const double theta = endHalf ? (1 + s) * KAM_PI / 4 : (1 - s) * KAM_PI / 4;
-                        const double cs = std::cos(theta) * std::cos(theta),
-                                     sn = std::sin(theta) * std::sin(theta);
-                        const KAM_SurfaceDerivatives& r0 = table(i, 0);
-                        const KAM_SurfaceDerivatives& r1 = table(i, 1);
-                        if (own < 1 && c >= 1) {
-                            rec.sv = strip.DerivativeAt(t, 0);
-                            rec.su = cs * r0.su + sn * r1.su;
-                        }
-                        if (own < 2 && c >= 2) {
-                            rec.svv = strip.SecondDerivativeAt(t, 0);
-                            rec.suv = cs * r0.suv + sn * r1.suv;
-                            rec.suu = cs * r0.suu + sn * r1.suu;
-                        }
-                    }
-                    const KAM_Point3d S = rec.point;
-                    samples[0].Append(S);
-                    if (c >= 1) {
-                        const double va1 = a1.At(s), vb1 = b1.At(s);
-                        const KAM_Point3d x1 = va1 * rec.su + vb1 * rec.sv;
-                        samples[1].Append(S - (1.0 / p) * x1);
-                        if (c >= 2) {
-                            const KAM_Point3d x2 = a2.At(s) * rec.su + b2.At(s) * rec.sv +
-                                                   va1 * va1 * rec.suu + 2 * va1 * vb1 * rec.suv +
-                                                   vb1 * vb1 * rec.svv;
-                            samples[2].Append(S - (2.0 / p) * x1 + (1.0 / (p * (p - 1.0))) * x2);
-                        }
-                    }
-                }
-                for (int r = 0; r <= c; ++r) {
-                    for (int q = 0; q < samples[r].GetCount(); ++q)
-                        if (!IsNumberPoint(samples[r][q])) return false;
-                    KAM_ArrayHolder<KAM_Point3d>& out = fitted[r][half];
-                    if (!FitCurvePoints(samples[r], sampleParameters, noDerivatives, noDerivativeParameters,
-                                        knots, -1, nullptr, out, fairing[i], 0.0, 0.0, kEndSampleWeight,
-                                        kInteriorSampleWeight, kDerivativeWeight1, kDerivativeWeight2) ||
-                        out.GetCount() != w)
-                        return false;
-                }
-            }
-            // The end half goes to patch i + 1 along its i direction, the start half to patch i along j.
-            for (int r = 0; r <= c; ++r) {
-                for (int j = 0; j < p - r; ++j)
-                    P(i + 1, p - r, j) = fitted[r][0][j];
-                for (int q = 0; q < p - r; ++q)
-                    P(i, q, p - r) = fitted[r][1][q];
-                diagonalEnd[i * 3 + r] = fitted[r][0][p - r];
-                diagonalStart[i * 3 + r] = fitted[r][1][p - r];
-            }
+    std::vector<KAM_Point3d> diagonalEnd(static_cast<size_t>(n) * 3), diagonalStart(static_cast<size_t>(n) * 3);
+    KAM_ArrayHolder<KAM_Point3d> fitted[3][2];
+    for (int i = 0; i < n; ++i) {
+        for (int half = 0; half < 2; ++half)
+            if (!FitHalfRows(b, i, half, fitted)) return false;
+        // The end half goes to patch i + 1 along its i direction, the start half to patch i along j.
+        for (int r = 0; r <= c; ++r) {
+            for (int j = 0; j < p - r; ++j)
+                b.P(i + 1, p - r, j) = fitted[r][0][j];
+            for (int q = 0; q < p - r; ++q)
+                b.P(i, q, p - r) = fitted[r][1][q];
+            diagonalEnd[i * 3 + r] = fitted[r][0][p - r];
+            diagonalStart[i * 3 + r] = fitted[r][1][p - r];
         }
     }
     for (int k = 0; k < n; ++k) {
@@ -475,10 +511,10 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         for (int r = 0; r <= c; ++r) {
             const KAM_Point3d& fromEnd = diagonalEnd[before * 3 + r];
             const KAM_Point3d& fromStart = diagonalStart[k * 3 + r];
-            KAM_Point3d& corner = P(k, p - r, p - r);
-            if (orders[before] > orders[k])
+            KAM_Point3d& corner = b.P(k, p - r, p - r);
+            if (b.orders[before] > b.orders[k])
                 corner = fromEnd;
-            else if (orders[before] < orders[k])
+            else if (b.orders[before] < b.orders[k])
                 corner = fromStart;
             else
                 corner = 0.5 * (fromEnd + fromStart);
@@ -488,15 +524,23 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     // share it exactly.
     for (int k = 0; k < n; ++k)
         for (int i = p - c; i <= p; ++i)
-            P(k - 1, 0, i) = P(k, i, 0);
+            b.P(k - 1, 0, i) = b.P(k, i, 0);
+    return true;
+}
 
-    // Star point estimate and spoke tangents. Spoke k is column 0 of patch k and row 0 of patch k - 1.
+// Star point estimate and spoke tangents (spoke k is column 0 of patch k and row 0 of patch
+// k - 1); then the user's star point, or the projection of the estimate onto the references, whose
+// normal tilts the spokes' plane; then the spoke second derivatives of the simplest spoke.
+void PlaceStarPoint(StarPatchBuild& b, double shapeFactor, const KAM_Point3d& starPosition,
+                    const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references) {
+    const int n = b.n, c = b.c, p = b.p;
+    std::vector<KAM_Point3d>&M = b.M, &D = b.D, &T = b.T, &K = b.K;
+    KAM_Point3d& C = b.C;
     const double h = shapeFactor / 2;
-    std::vector<KAM_Point3d> M(n), D(n), E(n), R(n), T(n), K(n), W(n);
-    KAM_Point3d C;
+    std::vector<KAM_Point3d> E(n), R(n);
     for (int k = 0; k < n; ++k) {
-        M[k] = P(k, p, 0);
-        if (c >= 1) D[k] = p * (P(k, p, 0) - P(k, p - 1, 0));
+        M[k] = b.P(k, p, 0);
+        if (c >= 1) D[k] = p * (b.P(k, p, 0) - b.P(k, p - 1, 0));
     }
     if (c == 0) {
         for (int k = 0; k < n; ++k)
@@ -520,7 +564,6 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         T[k] = (2.0 / n) * sum;
     }
 
-    // User star point, or the projection of the estimate; the normal tilts the spokes' plane.
     KAM_Point3d projectedNormal = KAM_UNSET_POINT;
     if (!starPosition.IsSet()) {
         KAM_Point3d foot, normal;
@@ -544,17 +587,21 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         }
     }
 
-    // Spoke second derivatives: the simplest spoke between the star point and the side.
     for (int k = 0; k < n; ++k) {
         if (c == 0)
             K[k] = 2 * (C - 2 * (C + 0.5 * T[k]) + M[k]);
         else
             K[k] = 6 * (C - 2 * (C + T[k] * (1.0 / 3)) + (M[k] - D[k] * (1.0 / 3)));
     }
+}
 
-    // Twists at the star point.
+// Twists at the star point, with the spoke second derivatives made to close around the star.
+void ComputeStarTwists(StarPatchBuild& b) {
+    const int n = b.n;
+    const double k1 = b.k1, k2 = b.k2;
+    std::vector<KAM_Point3d>&T = b.T, &K = b.K, &W = b.W;
     auto at = [n](std::vector<KAM_Point3d>& v, int k) -> KAM_Point3d& { return v[Mod(k, n)]; };
-    if (!x) {
+    if (!b.x) {
         // The twists close around an even star only when the spoke second derivatives have no
         // alternating part; it is removed before the twist data are formed from them, so that the
         // spokes as built and the twists agree.
@@ -607,173 +654,210 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         for (int k = 0; k < n; ++k)
             W[k] = (K[k] + at(K, k + 1) - ((2 - k2) / 2) * mean) * (1.0 / k1);
     }
+}
 
-    // Control points at the star point.
+// Control points at the star point, then the spokes: the lowest-degree curve with 3 conditions at
+// the star point and c + 1 at the side.
+bool BuildSpokes(StarPatchBuild& b) {
+    const int n = b.n, c = b.c, p = b.p;
+    const KAM_Point3d C = b.C;
     const double pp = p;
     for (int k = 0; k < n; ++k) {
-        P(k, 0, 0) = C;
-        P(k, 1, 0) = P(k - 1, 0, 1) = C + (1.0 / pp) * T[k];
+        b.P(k, 0, 0) = C;
+        b.P(k, 1, 0) = b.P(k - 1, 0, 1) = C + (1.0 / pp) * b.T[k];
     }
     for (int k = 0; k < n; ++k) {
-        P(k, 1, 1) = P(k, 1, 0) + P(k, 0, 1) - C + (1.0 / (pp * pp)) * W[k];
-        if (p - c >= 3) P(k, 2, 0) = P(k - 1, 0, 2) = 2 * P(k, 1, 0) - C + (1.0 / (pp * (pp - 1))) * K[k];
+        b.P(k, 1, 1) = b.P(k, 1, 0) + b.P(k, 0, 1) - C + (1.0 / (pp * pp)) * b.W[k];
+        if (p - c >= 3)
+            b.P(k, 2, 0) = b.P(k - 1, 0, 2) = 2 * b.P(k, 1, 0) - C + (1.0 / (pp * (pp - 1))) * b.K[k];
     }
-
-    // Spokes: the lowest-degree curve with 3 conditions at the star point and c + 1 at the side.
-    KAM_ObjectArray<KAM_Point3d> row, rowA, rowB, rowS;
-    row.SetCount(w);
+    KAM_ObjectArray<KAM_Point3d> row;
+    row.SetCount(b.w);
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i <= p; ++i)
-            row[i] = P(k, i, 0);
+            row[i] = b.P(k, i, 0);
         if (!ReduceToHermiteRow(row, 3, c + 1)) return false;
         for (int i = 0; i <= p; ++i)
-            P(k, i, 0) = P(k - 1, 0, i) = row[i];
+            b.P(k, i, 0) = b.P(k - 1, 0, i) = row[i];
     }
+    return true;
+}
 
-    // Mixed third derivatives at the star point.
-    std::vector<KAM_Point3d> J(n), Y(n), Z(n);
-    if (x) {
-        std::vector<KAM_Point3d> Q(n);
-        for (int k = 0; k < n; ++k) {
-            J[k] = pp * (pp - 1) * (pp - 2) * (P(k, 3, 0) - 3 * P(k, 2, 0) + 3 * P(k, 1, 0) - C);
-            Q[k] = k1 * (J[k] - 2 * K[k]);
-        }
-        if (n == 3) {
-            for (int k = 0; k < n; ++k)
-                Z[k] = (2.0 / 3.0) * (at(K, k - 1) - K[k]) + 0.5 * at(Q, k + 1) +
-                       (1.0 / 6) * (at(Q, k - 1) - Q[k]);
-        } else if (n >= 5) {
-            // The inverse of the cyclic matrix (2 k1 on the diagonal, 1 beside it) by its eigenvalues;
-            // for six sides one eigenvalue is 0 and its mode is left out (least-squares solution).
-            std::vector<double> G(n);
-            for (int d = 0; d < n; ++d) {
-                double sum = 0.0;
-                for (int m = 0; m < n; ++m) {
-                    const double lambda = k1 + std::cos(KAM_TWO_PI * m / n);
-                    if (std::fabs(lambda) > 1e-9) sum += std::cos(KAM_TWO_PI * m * d / n) / lambda;
-                }
-                G[d] = sum / (2.0 * n);
+// Mixed third derivatives at the star point, for third-order data there.
+void SetStarMixedThirds(StarPatchBuild& b) {
+    if (!b.x) return;
+    const int n = b.n, p = b.p;
+    const double k1 = b.k1, pp = p;
+    const KAM_Point3d C = b.C;
+    std::vector<KAM_Point3d>&K = b.K, &J = b.J, &Y = b.Y, &Z = b.Z;
+    auto at = [n](std::vector<KAM_Point3d>& v, int k) -> KAM_Point3d& { return v[Mod(k, n)]; };
+    std::vector<KAM_Point3d> Q(n);
+    for (int k = 0; k < n; ++k) {
+        J[k] = pp * (pp - 1) * (pp - 2) * (b.P(k, 3, 0) - 3 * b.P(k, 2, 0) + 3 * b.P(k, 1, 0) - C);
+        Q[k] = k1 * (J[k] - 2 * K[k]);
+    }
+    if (n == 3) {
+        for (int k = 0; k < n; ++k)
+            Z[k] = (2.0 / 3.0) * (at(K, k - 1) - K[k]) + 0.5 * at(Q, k + 1) + (1.0 / 6) * (at(Q, k - 1) - Q[k]);
+    } else if (n >= 5) {
+        // The inverse of the cyclic matrix (2 k1 on the diagonal, 1 beside it) by its eigenvalues;
+        // for six sides one eigenvalue is 0 and its mode is left out (least-squares solution).
+        std::vector<double> G(n);
+        for (int d = 0; d < n; ++d) {
+            double sum = 0.0;
+            for (int m = 0; m < n; ++m) {
+                const double lambda = k1 + std::cos(KAM_TWO_PI * m / n);
+                if (std::fabs(lambda) > 1e-9) sum += std::cos(KAM_TWO_PI * m * d / n) / lambda;
             }
-            std::vector<KAM_Point3d> rhs(n);
+            G[d] = sum / (2.0 * n);
+        }
+        std::vector<KAM_Point3d> rhs(n);
+        for (int j = 0; j < n; ++j)
+            rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
+        for (int k = 0; k < n; ++k) {
+            KAM_Point3d sum;
             for (int j = 0; j < n; ++j)
-                rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
-            for (int k = 0; k < n; ++k) {
-                KAM_Point3d sum;
-                for (int j = 0; j < n; ++j)
-                    sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
-                Z[k] = sum;
-            }
-        }
-        if (n != 4)
-            for (int k = 0; k < n; ++k)
-                at(Y, k + 1) = at(Q, k + 1) - Z[k];
-        const double scale = 1.0 / (pp * pp * (pp - 1));
-        for (int k = 0; k < n; ++k) {
-            P(k, 2, 1) = P(k, 2, 0) + 2 * (P(k, 1, 1) - P(k, 1, 0)) - (P(k, 0, 1) - C) + Y[k] * scale;
-            P(k, 1, 2) = P(k, 0, 2) + 2 * (P(k, 1, 1) - P(k, 0, 1)) - (P(k, 1, 0) - C) + Z[k] * scale;
+                sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
+            Z[k] = sum;
         }
     }
+    if (n != 4)
+        for (int k = 0; k < n; ++k)
+            at(Y, k + 1) = at(Q, k + 1) - Z[k];
+    const double scale = 1.0 / (pp * pp * (pp - 1));
+    for (int k = 0; k < n; ++k) {
+        b.P(k, 2, 1) = b.P(k, 2, 0) + 2 * (b.P(k, 1, 1) - b.P(k, 1, 0)) - (b.P(k, 0, 1) - C) + Y[k] * scale;
+        b.P(k, 1, 2) = b.P(k, 0, 2) + 2 * (b.P(k, 1, 1) - b.P(k, 0, 1)) - (b.P(k, 1, 0) - C) + Z[k] * scale;
+    }
+}
 
-    // First rows across the spokes, made tangent-plane continuous with the spoke.
-    const int star = 2 + (x ? 1 : 0);
-    rowA.SetCount(w);
-    rowB.SetCount(w);
-    rowS.SetCount(w);
+// The number of star-point conditions on the rows across the spokes.
+int StarConditions(const StarPatchBuild& b) {
+    return 2 + (b.x ? 1 : 0);
+}
+
+// First rows across the spokes, made tangent-plane continuous with the spoke.
+bool FillFirstRows(StarPatchBuild& b) {
+    const int n = b.n, c = b.c, p = b.p, star = StarConditions(b);
+    const double pp = p;
+    KAM_ObjectArray<KAM_Point3d> rowA, rowB, rowS;
+    rowA.SetCount(b.w);
+    rowB.SetCount(b.w);
+    rowS.SetCount(b.w);
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i <= p; ++i) {
-            rowS[i] = P(k, i, 0);
-            rowA[i] = P(k - 1, 1, i);
-            rowB[i] = P(k, i, 1);
+            rowS[i] = b.P(k, i, 0);
+            rowA[i] = b.P(k - 1, 1, i);
+            rowB[i] = b.P(k, i, 1);
         }
         if (!ReduceToHermiteRow(rowA, star, c + 1) || !ReduceToHermiteRow(rowB, star, c + 1)) return false;
         for (int i = star; i <= p - c - 1; ++i) {
-            const double lambda = k1 * (p - i) / pp;
+            const double lambda = b.k1 * (p - i) / pp;
             const KAM_Point3d delta =
                 0.5 * ((rowA[i] - rowS[i]) + (rowB[i] - rowS[i]) - lambda * (rowS[i + 1] - rowS[i]));
             rowA[i] -= delta;
             rowB[i] -= delta;
         }
         for (int i = 0; i <= p; ++i) {
-            P(k - 1, 1, i) = rowA[i];
-            P(k, i, 1) = rowB[i];
+            b.P(k - 1, 1, i) = rowA[i];
+            b.P(k, i, 1) = rowB[i];
         }
     }
+    return true;
+}
 
-    // Second rows across the spokes for curvature seams.
-    if (seam == 2) {
-        // Boundary rows start at p - c; the order-four data only set points in front of them.
-        const bool free31 = 3 < p - c;
-        std::vector<KAM_Point3d> W22(n);
-        if (n >= 5) {
-            std::vector<KAM_Point3d> M31(n), M13(n), Gk(n), T22(n);
-            const double f3 = pp * pp * (pp - 1) * (pp - 2);
-            for (int k = 0; k < n; ++k) {
-                const KAM_Point3d spoke3 = P(k, 3, 0) - 3 * P(k, 2, 0) + 3 * P(k, 1, 0) - C;
-                const KAM_Point3d other3 = P(k, 0, 3) - 3 * P(k, 0, 2) + 3 * P(k, 0, 1) - C;
-                const KAM_Point3d d4 =
-                    p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
-                                 (P(k, 4, 0) - 4 * P(k, 3, 0) + 6 * P(k, 2, 0) - 4 * P(k, 1, 0) + C)
-                           : KAM_Point3d();
-                M31[k] = f3 * ((P(k, 3, 1) - 3 * P(k, 2, 1) + 3 * P(k, 1, 1) - P(k, 0, 1)) - spoke3);
-                M13[k] = f3 * ((P(k, 1, 3) - 3 * P(k, 1, 2) + 3 * P(k, 1, 1) - P(k, 1, 0)) - other3);
-                Gk[k] = k1 * (d4 - 3 * J[k]);
-            }
-            KAM_Point3d e;
-            for (int k = 0; k < n; ++k)
-                e += 0.5 * Gk[k] - M13[k];
-            e *= 1.0 / n;
-            for (int k = 0; k < n; ++k) {
-                M13[k] += e;
-                M31[k] -= e;
-            }
-            for (int k = 0; k < n; ++k)
-                T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (Y[k] - at(Z, k - 1)));
-            for (int i = 1; i < n; ++i)
-                W22[0] += (static_cast<double>(i) / n) * T22[i];
-            for (int k = 1; k < n; ++k)
-                W22[k] = W22[k - 1] + T22[k];
-            if (free31) {
-                for (int k = 0; k < n; ++k) {
-                    const KAM_Point3d spoke3 = P(k, 3, 0) - 3 * P(k, 2, 0) + 3 * P(k, 1, 0) - C;
-                    const KAM_Point3d other3 = P(k, 0, 3) - 3 * P(k, 0, 2) + 3 * P(k, 0, 1) - C;
-                    P(k, 3, 1) = spoke3 + 3 * P(k, 2, 1) - 3 * P(k, 1, 1) + P(k, 0, 1) + (1.0 / f3) * M31[k];
-                    P(k, 1, 3) = other3 + 3 * P(k, 1, 2) - 3 * P(k, 1, 1) + P(k, 1, 0) + (1.0 / f3) * M13[k];
-                }
-            }
-        }
+// The second-order twists at the star point for curvature seams (zero below five sides), with the
+// order-four points in front of the boundary rows.
+std::vector<KAM_Point3d> SecondOrderStarTwists(StarPatchBuild& b) {
+    const int n = b.n, c = b.c, p = b.p;
+    const double k1 = b.k1, pp = p;
+    const KAM_Point3d C = b.C;
+    std::vector<KAM_Point3d> W22(n);
+    if (n < 5) return W22;
+    auto at = [n](std::vector<KAM_Point3d>& v, int k) -> KAM_Point3d& { return v[Mod(k, n)]; };
+    // Boundary rows start at p - c; the order-four data only set points in front of them.
+    const bool free31 = 3 < p - c;
+    std::vector<KAM_Point3d> M31(n), M13(n), Gk(n), T22(n);
+    const double f3 = pp * pp * (pp - 1) * (pp - 2);
+    for (int k = 0; k < n; ++k) {
+        const KAM_Point3d spoke3 = b.P(k, 3, 0) - 3 * b.P(k, 2, 0) + 3 * b.P(k, 1, 0) - C;
+        const KAM_Point3d other3 = b.P(k, 0, 3) - 3 * b.P(k, 0, 2) + 3 * b.P(k, 0, 1) - C;
+        const KAM_Point3d d4 =
+            p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
+                         (b.P(k, 4, 0) - 4 * b.P(k, 3, 0) + 6 * b.P(k, 2, 0) - 4 * b.P(k, 1, 0) + C)
+                   : KAM_Point3d();
+        M31[k] = f3 * ((b.P(k, 3, 1) - 3 * b.P(k, 2, 1) + 3 * b.P(k, 1, 1) - b.P(k, 0, 1)) - spoke3);
+        M13[k] = f3 * ((b.P(k, 1, 3) - 3 * b.P(k, 1, 2) + 3 * b.P(k, 1, 1) - b.P(k, 1, 0)) - other3);
+        Gk[k] = k1 * (d4 - 3 * b.J[k]);
+    }
+    KAM_Point3d e;
+    for (int k = 0; k < n; ++k)
+        e += 0.5 * Gk[k] - M13[k];
+    e *= 1.0 / n;
+    for (int k = 0; k < n; ++k) {
+        M13[k] += e;
+        M31[k] -= e;
+    }
+    for (int k = 0; k < n; ++k)
+        T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (b.Y[k] - at(b.Z, k - 1)));
+    for (int i = 1; i < n; ++i)
+        W22[0] += (static_cast<double>(i) / n) * T22[i];
+    for (int k = 1; k < n; ++k)
+        W22[k] = W22[k - 1] + T22[k];
+    if (free31) {
         for (int k = 0; k < n; ++k) {
-            P(k, 2, 2) = 2 * (P(k, 0, 1) + P(k, 2, 1) - 2 * P(k, 1, 1)) - P(k, 2, 0) + 2 * P(k, 1, 0) - C +
-                         2 * P(k, 1, 2) - P(k, 0, 2) + (1.0 / (pp * pp * (pp - 1) * (pp - 1))) * W22[k];
-        }
-        KAM_ObjectArray<KAM_Point3d> rowA2, rowB2;
-        rowA2.SetCount(w);
-        rowB2.SetCount(w);
-        for (int k = 0; k < n; ++k) {
-            for (int i = 0; i <= p; ++i) {
-                rowA[i] = P(k - 1, 1, i);
-                rowB[i] = P(k, i, 1);
-                rowA2[i] = P(k - 1, 2, i);
-                rowB2[i] = P(k, i, 2);
-            }
-            if (!ReduceToHermiteRow(rowA2, star, c + 1) || !ReduceToHermiteRow(rowB2, star, c + 1))
-                return false;
-            for (int i = star; i <= p - c - 1; ++i) {
-                const double lambda = k1 * (p - i) / (pp - 1);
-                const KAM_Point3d delta =
-                    0.5 * ((rowB2[i] - 2 * rowB[i]) - (rowA2[i] - 2 * rowA[i]) -
-                           lambda * ((rowB[i + 1] - rowB[i]) - (rowA[i + 1] - rowA[i])));
-                rowA2[i] += delta;
-                rowB2[i] -= delta;
-            }
-            for (int i = 0; i <= p; ++i) {
-                P(k - 1, 2, i) = rowA2[i];
-                P(k, i, 2) = rowB2[i];
-            }
+            const KAM_Point3d spoke3 = b.P(k, 3, 0) - 3 * b.P(k, 2, 0) + 3 * b.P(k, 1, 0) - C;
+            const KAM_Point3d other3 = b.P(k, 0, 3) - 3 * b.P(k, 0, 2) + 3 * b.P(k, 0, 1) - C;
+            b.P(k, 3, 1) = spoke3 + 3 * b.P(k, 2, 1) - 3 * b.P(k, 1, 1) + b.P(k, 0, 1) + (1.0 / f3) * M31[k];
+            b.P(k, 1, 3) = other3 + 3 * b.P(k, 1, 2) - 3 * b.P(k, 1, 1) + b.P(k, 1, 0) + (1.0 / f3) * M13[k];
         }
     }
+    return W22;
+}
 
-    // Output: the kept bands as built, the interior refilled.
-    for (const KAM_Point3d& q : nets)
+// Second rows across the spokes for curvature seams.
+bool FillSecondRows(StarPatchBuild& b) {
+    if (b.seam != 2) return true;
+    const int n = b.n, c = b.c, p = b.p, star = StarConditions(b);
+    const double pp = p;
+    const KAM_Point3d C = b.C;
+    const std::vector<KAM_Point3d> W22 = SecondOrderStarTwists(b);
+    for (int k = 0; k < n; ++k) {
+        b.P(k, 2, 2) = 2 * (b.P(k, 0, 1) + b.P(k, 2, 1) - 2 * b.P(k, 1, 1)) - b.P(k, 2, 0) + 2 * b.P(k, 1, 0) - C +
+                       2 * b.P(k, 1, 2) - b.P(k, 0, 2) + (1.0 / (pp * pp * (pp - 1) * (pp - 1))) * W22[k];
+    }
+    KAM_ObjectArray<KAM_Point3d> rowA, rowB, rowA2, rowB2;
+    rowA.SetCount(b.w);
+    rowB.SetCount(b.w);
+    rowA2.SetCount(b.w);
+    rowB2.SetCount(b.w);
+    for (int k = 0; k < n; ++k) {
+        for (int i = 0; i <= p; ++i) {
+            rowA[i] = b.P(k - 1, 1, i);
+            rowB[i] = b.P(k, i, 1);
+            rowA2[i] = b.P(k - 1, 2, i);
+            rowB2[i] = b.P(k, i, 2);
+        }
+        if (!ReduceToHermiteRow(rowA2, star, c + 1) || !ReduceToHermiteRow(rowB2, star, c + 1)) return false;
+        for (int i = star; i <= p - c - 1; ++i) {
+            const double lambda = b.k1 * (p - i) / (pp - 1);
+            const KAM_Point3d delta = 0.5 * ((rowB2[i] - 2 * rowB[i]) - (rowA2[i] - 2 * rowA[i]) -
+                                             lambda * ((rowB[i + 1] - rowB[i]) - (rowA[i + 1] - rowA[i])));
+            rowA2[i] += delta;
+            rowB2[i] -= delta;
+        }
+        for (int i = 0; i <= p; ++i) {
+            b.P(k - 1, 2, i) = rowA2[i];
+            b.P(k, i, 2) = rowB2[i];
+        }
+    }
+    return true;
+}
+
+// Output: the kept bands as built, the interior refilled; result untouched on failure.
+bool MakeSurfaces(StarPatchBuild& b, KAM_ObjectArray<KAM_Surface_ptr>& result) {
+    const int n = b.n, c = b.c, p = b.p, w = b.w, seam = b.seam;
+    for (const KAM_Point3d& q : b.nets)
         if (!IsFinite(q)) return false;
     KAM_ObjectArray<KAM_Surface_ptr> made;
     KAM_Matrix<KAM_Point3d> table3(w, w);
@@ -781,9 +865,9 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i <= p; ++i)
             for (int j = 0; j <= p; ++j)
-                table3(i, j) = P(k, i, j);
+                table3(i, j) = b.P(k, i, j);
         const KAM_NurbsSurface_ptr surface =
-            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(knots, knots, false));
+            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(b.knots, b.knots, false));
         if (!surface || !surface->SetCVs(table3)) return false;
         if (!RelaxInteriorControlNet(surface, seam + 1, c + 1, seam + 1, c + 1)) return false;
         made.Append(KAM_Surface_ptr(surface));
@@ -792,4 +876,33 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     for (int k = 0; k < n; ++k)
         result.Append(made[k]);
     return true;
+}
+
+} // namespace
+
+bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
+                           const KAM_Point3d& starNormal,
+                           const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                           KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
+                           int seamContinuity, bool starCurvature, double shapeFactor) {
+    result.SetCount(0);
+    const int n = strips.GetCount();
+    const int seam = seamContinuity;
+    if (n < 3 || (seam != 1 && seam != 2) || (seam == 2 && n == 3)) return false;
+    if (degree < 0 || degree > kMaxDegree) return false;
+    if (!std::isfinite(shapeFactor) || shapeFactor <= 0.0 || shapeFactor >= 2.0) return false;
+    if (starPosition.IsSet() && !IsFinite(starPosition)) return false;
+    if (starNormal.IsSet() && !IsFinite(starNormal)) return false;
+
+    StarPatchBuild b(strips, n, seam, crossVariation);
+    if (!SetUpSides(b, starCurvature) || !ChainCloses(b) || !ChooseDegreeAndKnots(b, degree)) return false;
+    if (!SampleCornerData(b)) return false;
+    ComputeBlendFunctionData(b);
+    if (!FitSideRows(b)) return false;
+    PlaceStarPoint(b, shapeFactor, starPosition, starNormal, references);
+    ComputeStarTwists(b);
+    if (!BuildSpokes(b)) return false;
+    SetStarMixedThirds(b);
+    if (!FillFirstRows(b) || !FillSecondRows(b)) return false;
+    return MakeSurfaces(b, result);
 }

@@ -186,66 +186,93 @@ double FairingWeight(int p, const KAM_Strip& strip) {
     return kFairingWeight;
 }
 
-}  // namespace
+// What the stages share: the strips, the working order and degree, the corner records, the
+// strips' direction fields, the fitting set-up, the boundary rows and the four nets.
+struct TwoSidedBuild {
+    explicit TwoSidedBuild(const KAM_ArrayHolder<KAM_Strip_ptr>& chain) : strips(chain) {}
 
-bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d starPositions[2],
-                         const KAM_Point3d starNormals[2], const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
-                         KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation,
-                         double shapeFactor) {
-    results.Empty();
-    if (strips.GetCount() != 2) return false;
-    const KAM_Strip* strip[2] = {strips[0].Get(), strips[1].Get()};
-    for (const KAM_Strip* s : strip)
-        if (!s || !s->IsValid()) return false;
+    const KAM_ArrayHolder<KAM_Strip_ptr>& strips;
+    const KAM_Strip* strip[2] = {nullptr, nullptr};
+    bool crossVariation = false;
+    // Order and degree
+    int e[2] = {0, 0};
+    int c = 0;
+    FieldDegrees fd;
+    int p = 0;
+    // Intervals, handles at the thirds and the corner table
+    double a[2] = {0, 0}, b[2] = {0, 0}, L[2] = {0, 0};
+    KAM_ArrayHolder<KAM_Interval> intervals;
+    KAM_Array<int> orders;
+    KAM_Point2d P[2], Q[2];
+    KAM_Matrix<KAM_SurfaceDerivatives> R;
+    // Fields; sg the simple component, o the adjusted one
+    StripField F[2];
+    int sg = 0, o = 1;
+    // Fitting: the Bezier knots, the sample parameters, the strips' inputs; rows [k][0] middle,
+    // [k][1] last, [k][2] first third of strip k
+    KAM_KnotVector K;
+    KAM_Array<double> s;
+    StripInput input[2];
+    KAM_ArrayHolder<KAM_Point3d> rows[2][3][3];
+    KAM_ObjectArray<KAM_Matrix<KAM_Point3d>> nets = KAM_ObjectArray<KAM_Matrix<KAM_Point3d>>(4);
+    KAM_Point3d inner[2];
+};
 
-    // 1. Order and degree.
-    const int e[2] = {strip[0]->ActiveOrder(), strip[1]->ActiveOrder()};
-    const int c = std::min(std::max(e[0], e[1]), 2);
+// 1. Order and degree.
+bool ChooseOrderAndDegree(TwoSidedBuild& t, int degree) {
+    t.e[0] = t.strip[0]->ActiveOrder();
+    t.e[1] = t.strip[1]->ActiveOrder();
+    const int c = t.c = std::min(std::max(t.e[0], t.e[1]), 2);
     if (c < 0) return false;
-    const FieldDegrees fd = CornerFieldDegrees(c, crossVariation);
+    const FieldDegrees fd = t.fd = CornerFieldDegrees(c, t.crossVariation);
     int q = degree;
     if (q == 0) {
         const int increment = c == 0   ? 0
                               : c == 1 ? std::max(fd.dv1 - 1, fd.du1)
                                        : std::max(std::max(fd.dv2, fd.dv1) - 1, std::max(fd.du2, fd.du1));
-        q = std::max(strip[0]->GetKnotVector().Degree(), strip[1]->GetKnotVector().Degree()) + increment;
+        q = std::max(t.strip[0]->GetKnotVector().Degree(), t.strip[1]->GetKnotVector().Degree()) + increment;
     }
-    const int p = std::max({3, c + 2, q});
-    if (p > KAM_KnotVector::kMaxDegree) return false;
+    t.p = std::max({3, c + 2, q});
+    return t.p <= KAM_KnotVector::kMaxDegree;
+}
 
-    // 2. Intervals, handles and the corner table.
-    double a[2], b[2], L[2];
-    KAM_ArrayHolder<KAM_Interval> intervals;
-    KAM_Array<int> orders;
+// 2. Intervals, handles and the corner table.
+bool SampleCorners(TwoSidedBuild& t) {
     for (int k = 0; k < 2; ++k) {
-        const KAM_Interval I = strip[k]->Domain();
-        a[k] = I.Min();
-        b[k] = I.Max();
+        const KAM_Interval I = t.strip[k]->Domain();
+        t.a[k] = I.Min();
+        t.b[k] = I.Max();
         // An unset or degenerate domain leaves no thirds to sample.
-        if (!KAM_IsNumber(a[k]) || !KAM_IsNumber(b[k]) || !(b[k] > a[k])) return false;
-        L[k] = b[k] - a[k];
-        intervals.Append(KAM_Interval(a[k], b[k]));
-        orders.Append(e[k]);
+        if (!KAM_IsNumber(t.a[k]) || !KAM_IsNumber(t.b[k]) || !(t.b[k] > t.a[k])) return false;
+        t.L[k] = t.b[k] - t.a[k];
+        t.intervals.Append(KAM_Interval(t.a[k], t.b[k]));
+        t.orders.Append(t.e[k]);
     }
     // A loop whose strips continue each other smoothly (or turn back) at a corner has no corner
     // there for a corner patch to fill.
     for (int k = 0; k < 2; ++k) {
-        const KAM_Point3d arriving = strip[1 - k]->DerivativeAt(b[1 - k], 0);
-        const KAM_Point3d leaving = strip[k]->DerivativeAt(a[k], 0);
+        const KAM_Point3d arriving = t.strip[1 - k]->DerivativeAt(t.b[1 - k], 0);
+        const KAM_Point3d leaving = t.strip[k]->DerivativeAt(t.a[k], 0);
         if (!IsNumberPoint(arriving) || !IsNumberPoint(leaving) ||
             AreParallel3d(arriving, leaving, KAM_ANGLE_TOLERANCE) || !(arriving.SquaredLength() > 0.0) ||
             !(leaving.SquaredLength() > 0.0))
             return false;
     }
-    const KAM_Point2d P[2] = {{0.0, -L[0] / 3.0}, {0.0, -L[1] / 3.0}};
-    const KAM_Point2d Q[2] = {{0.0, L[0] / 3.0}, {0.0, L[1] / 3.0}};
-    KAM_Matrix<KAM_SurfaceDerivatives> R;
-    SampleQuadBoundaryDerivatives(c, strips, intervals, orders, R);
-    if (R.Rows() != 2 || R.Columns() != 2) return false;
+    for (int k = 0; k < 2; ++k) {
+        t.P[k] = {0.0, -t.L[k] / 3.0};
+        t.Q[k] = {0.0, t.L[k] / 3.0};
+    }
+    SampleQuadBoundaryDerivatives(t.c, t.strips, t.intervals, t.orders, t.R);
+    return t.R.Rows() == 2 && t.R.Columns() == 2;
+}
 
-    StripField F[2];
-    const int sg = crossVariation ? 1 : 0;  // the simple component
-    const int o = 1 - sg;                   // the adjusted component
+// The corner values of the fields: each strip's neighbour tangent (and second derivative) in the
+// strip's parameter directions.
+void SetCornerFields(TwoSidedBuild& t) {
+    const int c = t.c;
+    KAM_Matrix<KAM_SurfaceDerivatives>& R = t.R;  // ParameterDirection is not const
+    StripField* F = t.F;
+    const KAM_Point2d *P = t.P, *Q = t.Q;
     if (c >= 1) {
         for (int k = 0; k < 2; ++k) {
             const int kp = 1 - k;
@@ -260,25 +287,33 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
             F[kp].W = R(kp, 1).ParameterDirection(D2(R(k, 0), P[k], P[k]) - D2(R(kp, 1), F[kp].Y, F[kp].Y));
         }
     }
+}
 
-    // 3. First pass on the simple component.
-    if (c >= 1) {
-        for (StripField& f : F) {
-            Coord(f.A1, sg) = (3.0 * Coord(f.X, sg) + Coord(f.Y, sg)) / 8.0;
-            Coord(f.B1, sg) = (3.0 * Coord(f.Y, sg) + Coord(f.X, sg)) / 8.0;
-            Coord(f.FS[1], sg) = Coord(f.X, sg) - Coord(f.A1, sg);
-            Coord(f.FE[1], sg) = Coord(f.Y, sg) - Coord(f.B1, sg);
-            if (c >= 2) {
-                Coord(f.A2, sg) = (4.0 * Coord(f.Z, sg) + Coord(f.W, sg)) / 15.0;
-                Coord(f.B2, sg) = (4.0 * Coord(f.W, sg) + Coord(f.Z, sg)) / 15.0;
-                Coord(f.GS[1], sg) = Coord(f.Z, sg) - Coord(f.A2, sg);
-                Coord(f.GE[1], sg) = Coord(f.W, sg) - Coord(f.B2, sg);
-            }
+// 3. First pass on the simple component.
+void SimpleComponentPass(TwoSidedBuild& t) {
+    const int c = t.c, sg = t.sg;
+    if (c < 1) return;
+    for (StripField& f : t.F) {
+        Coord(f.A1, sg) = (3.0 * Coord(f.X, sg) + Coord(f.Y, sg)) / 8.0;
+        Coord(f.B1, sg) = (3.0 * Coord(f.Y, sg) + Coord(f.X, sg)) / 8.0;
+        Coord(f.FS[1], sg) = Coord(f.X, sg) - Coord(f.A1, sg);
+        Coord(f.FE[1], sg) = Coord(f.Y, sg) - Coord(f.B1, sg);
+        if (c >= 2) {
+            Coord(f.A2, sg) = (4.0 * Coord(f.Z, sg) + Coord(f.W, sg)) / 15.0;
+            Coord(f.B2, sg) = (4.0 * Coord(f.W, sg) + Coord(f.Z, sg)) / 15.0;
+            Coord(f.GS[1], sg) = Coord(f.Z, sg) - Coord(f.A2, sg);
+            Coord(f.GE[1], sg) = Coord(f.W, sg) - Coord(f.B2, sg);
         }
     }
+}
 
-    // 4. Corner compatibility on the adjusted component: at corner k the mixed partials that strip
-    // k' (arriving, at b) and strip k (leaving, at a) give the corner patch must agree.
+// 4. Corner compatibility on the adjusted component: at corner k the mixed partials that strip
+// k' (arriving, at b) and strip k (leaving, at a) give the corner patch must agree.
+void CornerCompatibility(TwoSidedBuild& t) {
+    const int c = t.c, sg = t.sg, o = t.o;
+    const KAM_Matrix<KAM_SurfaceDerivatives>& R = t.R;
+    StripField* F = t.F;
+    const KAM_Point2d *P = t.P, *Q = t.Q;
     auto sigmaPart = [&](const KAM_SurfaceDerivatives& r, const KAM_Point2d& v) {
         return Coord(v, sg) * FirstPartial(r, sg);
     };
@@ -329,9 +364,12 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
             solve(k, V, Coord(F[kp].GE[2], o), Coord(F[k].GS[2], o));
         }
     }
+}
 
-    // 5. Values at the thirds on the adjusted component.
-    for (StripField& f : F) {
+// 5. Values at the thirds on the adjusted component; false when a field is not a number.
+bool AdjustedComponentValues(TwoSidedBuild& t) {
+    const int c = t.c, o = t.o;
+    for (StripField& f : t.F) {
         if (c == 1) {
             const double d0 = Coord(f.X, o) - Coord(f.FS[1], o) / 2.0;
             const double d1 = Coord(f.Y, o) - Coord(f.FE[1], o) / 2.0;
@@ -350,40 +388,43 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
         // Degenerate corner records (a strip tangent to its neighbour) leave no usable field.
         if (!FieldIsNumber(f)) return false;
     }
+    return true;
+}
 
-    // 6. Fitting set-up.
-    KAM_KnotVector K;
-    K.SetDegree(p);
-    K.SetCount(p + 1);
-    if (!K.Allocate() || !K.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
-    KAM_Array<double> s;
-    (void)K.GetSpanParameters(s, -1, kExtraSamples);  // no parameter can fall outside [0, 1]
-    if (s.GetCount() != p + 1 + kExtraSamples) return false;
-    StripInput input[2];
+// 6. Fitting set-up.
+bool SetUpFitting(TwoSidedBuild& t) {
+    const int p = t.p;
+    t.K.SetDegree(p);
+    t.K.SetCount(p + 1);
+    if (!t.K.Allocate() || !t.K.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
+    (void)t.K.GetSpanParameters(t.s, -1, kExtraSamples);  // no parameter can fall outside [0, 1]
+    if (t.s.GetCount() != p + 1 + kExtraSamples) return false;
     for (int k = 0; k < 2; ++k) {
-        input[k].strip = strip[k];
-        input[k].own = std::max(e[k], 0);
-        input[k].weight = FairingWeight(p, *strip[k]);
-        input[k].lower = &R(k, 0);
-        input[k].upper = &R(k, 1);
+        t.input[k].strip = t.strip[k];
+        t.input[k].own = std::max(t.e[k], 0);
+        t.input[k].weight = FairingWeight(p, *t.strip[k]);
+        t.input[k].lower = &t.R(k, 0);
+        t.input[k].upper = &t.R(k, 1);
     }
-    KAM_ObjectArray<KAM_Matrix<KAM_Point3d>> nets(4);
-    nets.SetCount(4);
+    t.nets.SetCount(4);
     for (int i = 0; i < 4; ++i)
-        if (!nets[i].SetSize(p + 1, p + 1)) return false;
+        if (!t.nets[i].SetSize(p + 1, p + 1)) return false;
+    return true;
+}
 
-    // 7. Boundary rows of every third: [k][0] middle, [k][1] last, [k][2] first third of strip k.
+// 7. Boundary rows of every third.
+bool FitBoundaryRows(TwoSidedBuild& t) {
+    const int c = t.c;
     const FieldDegrees md{1, 1, 1, 1};
-    KAM_ArrayHolder<KAM_Point3d> rows[2][3][3];
     for (int k = 0; k < 2; ++k) {
-        const StripField& f = F[k];
-        const double t1 = (2.0 / 3.0) * a[k] + (1.0 / 3.0) * b[k];
-        const double t2 = (1.0 / 3.0) * a[k] + (2.0 / 3.0) * b[k];
+        const StripField& f = t.F[k];
+        const double t1 = (2.0 / 3.0) * t.a[k] + (1.0 / 3.0) * t.b[k];
+        const double t2 = (1.0 / 3.0) * t.a[k] + (2.0 / 3.0) * t.b[k];
         Third thirds[3];
         thirds[0] = {t1, t2, 1.0 / 3.0, 1.0 / 3.0, {}};
-        thirds[1] = {t2, b[k], 2.0 / 3.0, 1.0 / 3.0, {}};
-        thirds[2] = {t1, a[k], 1.0 / 3.0, -1.0 / 3.0, {}};
-        const FieldDegrees* degrees[3] = {&md, &fd, &fd};
+        thirds[1] = {t2, t.b[k], 2.0 / 3.0, 1.0 / 3.0, {}};
+        thirds[2] = {t1, t.a[k], 1.0 / 3.0, -1.0 / 3.0, {}};
+        const FieldDegrees* degrees[3] = {&md, &t.fd, &t.fd};
         for (int th = 0; th < 3; ++th) {
             Third& third = thirds[th];
             if (c >= 1) {
@@ -407,20 +448,24 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
             SetFunctions(thirds[2].f.gu, thirds[2].f.gv, f.A2, f.Z, f.GS);
         }
         for (int th = 0; th < 3; ++th)
-            if (!FitThirdRows(input[k], thirds[th], p, c, K, s, rows[k][th])) return false;
+            if (!FitThirdRows(t.input[k], thirds[th], t.p, c, t.K, t.s, t.rows[k][th])) return false;
     }
+    return true;
+}
 
-    // 8. Boundary rows into the nets, and the inner points.
-    KAM_Point3d inner[2];
+// 8. Boundary rows into the nets, and the inner points.
+void PlaceBoundaryRows(TwoSidedBuild& t, double shapeFactor) {
+    const int c = t.c, p = t.p;
+    const double *a = t.a, *b = t.b;
     for (int k = 1; k >= 0; --k) {
         const int kp = 1 - k;
-        KAM_Matrix<KAM_Point3d>& mid = nets[k == 0 ? 3 : 2];
+        KAM_Matrix<KAM_Point3d>& mid = t.nets[k == 0 ? 3 : 2];
         for (int i = 0; i <= c; ++i)
-            for (int j = 0; j <= p; ++j) mid(p - i, j) = rows[k][0][i][j];
-        KAM_Matrix<KAM_Point3d>& cn = nets[k];
+            for (int j = 0; j <= p; ++j) mid(p - i, j) = t.rows[k][0][i][j];
+        KAM_Matrix<KAM_Point3d>& cn = t.nets[k];
         for (int i = 0; i <= c; ++i) {
-            const KAM_ArrayHolder<KAM_Point3d>& last = rows[k][1][i];
-            const KAM_ArrayHolder<KAM_Point3d>& first = rows[kp][2][i];
+            const KAM_ArrayHolder<KAM_Point3d>& last = t.rows[k][1][i];
+            const KAM_ArrayHolder<KAM_Point3d>& first = t.rows[kp][2][i];
             for (int j = 0; j < p - i; ++j) {
                 cn(p - i, j) = last[j];
                 cn(j, p - i) = first[j];
@@ -429,38 +474,67 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
             const KAM_Point3d& l = last[p - i];
             const KAM_Point3d& fp = first[p - i];
             KAM_Point3d meet = 0.5 * (l + fp);
-            if (i > 0 && e[k] < e[kp]) meet = fp;
-            if (i > 0 && e[k] > e[kp]) meet = l;
+            if (i > 0 && t.e[k] < t.e[kp]) meet = fp;
+            if (i > 0 && t.e[k] > t.e[kp]) meet = l;
             cn(p - i, p - i) = meet;
         }
         if (c >= 1) {
             const double tm = 0.5 * ((2.0 / 3.0) * a[k] + (1.0 / 3.0) * b[k]) + 0.5 * ((1.0 / 3.0) * a[k] + (2.0 / 3.0) * b[k]);
             KAM_SurfaceDerivatives r;
-            if (input[k].own < 1) {
-                r = KAM_SurfaceDerivatives(strip[k]->PointAt(tm, 0), 0.5 * (R(k, 0).su + R(k, 1).su),
-                                           strip[k]->DerivativeAt(tm, 0));
+            if (t.input[k].own < 1) {
+                r = KAM_SurfaceDerivatives(t.strip[k]->PointAt(tm, 0), 0.5 * (t.R(k, 0).su + t.R(k, 1).su),
+                                           t.strip[k]->DerivativeAt(tm, 0));
             } else {
-                r = strip[k]->SurfaceDerivatives(tm, 1, 0);
+                r = t.strip[k]->SurfaceDerivatives(tm, 1, 0);
             }
-            const KAM_Point3d d = (0.5 * (F[k].A1.x + F[k].B1.x)) * r.su + (0.5 * (F[k].A1.y + F[k].B1.y)) * r.sv;
-            inner[k] = r.point - ((2.0 / 3.0) * shapeFactor) * d;
+            const StripField& f = t.F[k];
+            const KAM_Point3d d = (0.5 * (f.A1.x + f.B1.x)) * r.su + (0.5 * (f.A1.y + f.B1.y)) * r.sv;
+            t.inner[k] = r.point - ((2.0 / 3.0) * shapeFactor) * d;
         }
     }
+}
 
-    // 9. Star points and inner edges.
-    if (!SetTwoSidedStarPointsAndInnerEdges(p, c, nets, inner, starPositions, starNormals, references)) return false;
-
-    // 10. Results; none unless all four are made.
+// 10. Results; none unless all four are made.
+bool MakeResults(TwoSidedBuild& t, KAM_ArrayHolder<KAM_Surface_ptr>& results) {
+    const int c = t.c, p = t.p;
     KAM_ArrayHolder<KAM_Surface_ptr> made;
     for (int i = 0; i < 4; ++i) {
         for (int r = 0; r <= p; ++r)
             for (int j = 0; j <= p; ++j)
-                if (!IsNumberPoint(nets[i](r, j))) return false;
-        KAM_NurbsSurface_ptr surface = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(K, K, false));
-        if (!surface->SetCVs(nets[i])) return false;
+                if (!IsNumberPoint(t.nets[i](r, j))) return false;
+        KAM_NurbsSurface_ptr surface = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(t.K, t.K, false));
+        if (!surface->SetCVs(t.nets[i])) return false;
         if (!RelaxInteriorControlNet(surface, 2, c + 1, 2, i < 2 ? c + 1 : 2)) return false;
         made.Append(KAM_Surface_ptr(surface));
     }
     results.Swap(made);
     return true;
+}
+
+}  // namespace
+
+bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d starPositions[2],
+                         const KAM_Point3d starNormals[2], const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                         KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation,
+                         double shapeFactor) {
+    results.Empty();
+    if (strips.GetCount() != 2) return false;
+    TwoSidedBuild t(strips);
+    t.strip[0] = strips[0].Get();
+    t.strip[1] = strips[1].Get();
+    for (const KAM_Strip* s : t.strip)
+        if (!s || !s->IsValid()) return false;
+    t.crossVariation = crossVariation;
+    t.sg = crossVariation ? 1 : 0;
+    t.o = 1 - t.sg;
+    if (!ChooseOrderAndDegree(t, degree) || !SampleCorners(t)) return false;
+    SetCornerFields(t);
+    SimpleComponentPass(t);
+    CornerCompatibility(t);
+    if (!AdjustedComponentValues(t) || !SetUpFitting(t) || !FitBoundaryRows(t)) return false;
+    PlaceBoundaryRows(t, shapeFactor);
+    // 9. Star points and inner edges.
+    if (!SetTwoSidedStarPointsAndInnerEdges(t.p, t.c, t.nets, t.inner, starPositions, starNormals, references))
+        return false;
+    return MakeResults(t, results);
 }

@@ -18,6 +18,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "kernel/strips/curve_strip.h"
 #include "kernel/strips/strip.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_geometry_util.h"
@@ -326,5 +327,15 @@ inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const KAM_Sur
     }
     return m;
 }
+
+// A strip whose domain reports what the test asks, whatever its curve's domain.
+class DomainStrip : public KAM_CurveStrip {
+public:
+    DomainStrip(const KAM_Curve3d_ptr& curve, KAM_Interval domain) : KAM_CurveStrip(curve), m_domain(domain) {}
+    KAM_Interval Domain() const override { return m_domain; }
+
+private:
+    KAM_Interval m_domain;
+};
 
 }  // namespace hole_fixtures

@@ -10,10 +10,12 @@
 #include <random>
 #include <vector>
 
-#include "kernel/base/polyline3d.h"
-#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/ellipse3d.h"
+#include "kernel/base/polyline2d.h"
+#include "kernel/base/polyline3d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
@@ -368,6 +370,50 @@ TEST(CurveConversions, WeightsArcsRadiiAndParametersMapAsStated) {
         const KAM_Interval d = composite.Segment(i)->Domain();
         EXPECT_EQ(d, KAM_Interval(chain->SegmentDomain(i)[0], chain->SegmentDomain(i)[1]));
     }
+}
+
+
+// Plane polylines reach the host in its xy plane: the point form numbered 0, 1, ..., the curve form
+// with its own parameters, so that both curves agree at every parameter; a polyline of one point is
+// refused and leaves the target alone.
+TEST(CurveConversions, PlanePolylinesReachTheHostInItsXyPlane) {
+    const KAM_Point2d vertices[3] = {{0.5, -1.0}, {2.0, 0.25}, {-1.0, 3.0}};
+    KAM_Polyline2d list;
+    for (const KAM_Point2d& v : vertices) list.Points().Append(v);
+    ON_PolylineCurve numbered;
+    ASSERT_TRUE(ConvertPolyline2dToONPolylineCurve(list, numbered));
+    ASSERT_EQ(numbered.PointCount(), 3);
+    EXPECT_EQ(numbered.Domain(), ON_Interval(0, 2));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(numbered.m_t[i], i);
+        EXPECT_EQ(numbered.m_pline[i], ON_3dPoint(vertices[i].x, vertices[i].y, 0.0));
+    }
+
+    KAM_ObjectArray<KAM_Point2d> points;
+    for (const KAM_Point2d& v : vertices) points.Append(v);
+    KAM_Array<double> parameters;
+    for (const double t : {1.0, 1.5, 4.0}) parameters.Append(t);
+    const KAM_PolylineCurve2d curve(points, parameters);
+    ASSERT_TRUE(curve.IsValid());
+    ON_PolylineCurve host;
+    ASSERT_TRUE(ConvertPolylineCurve2dToONPolylineCurve(curve, host));
+    ASSERT_EQ(host.PointCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(host.m_t[i], parameters[i]);
+    for (int i = 0; i <= 30; ++i) {
+        const double t = 1.0 + 3.0 * i / 30.0;
+        const KAM_Point2d k = curve.PointAt(t, 0);
+        const ON_3dPoint h = host.PointAt(t);
+        EXPECT_NEAR(h.x, k.x, 1e-14);
+        EXPECT_NEAR(h.y, k.y, 1e-14);
+        EXPECT_EQ(h.z, 0.0);
+    }
+
+    KAM_Polyline2d single;
+    single.Points().Append(vertices[0]);
+    ON_PolylineCurve untouched(numbered);
+    EXPECT_FALSE(ConvertPolyline2dToONPolylineCurve(single, untouched));
+    EXPECT_EQ(untouched.PointCount(), 3);
+    EXPECT_EQ(untouched.Domain(), ON_Interval(0, 2));
 }
 
 }  // namespace

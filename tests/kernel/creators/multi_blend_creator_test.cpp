@@ -11,15 +11,8 @@
 
 #include "kernel/nurbs/arc_length.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "kernel/patches/closed_loop_patch.h"
-#include "kernel/patches/four_sided_patch.h"
-#include "kernel/patches/multi_sided_patch.h"
-#include "kernel/patches/split_triangle_patch.h"
-#include "kernel/patches/three_sided_patch.h"
-#include "kernel/patches/two_sided_patch.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_strip.h"
 #include "tests/support/hole_fixtures.h"
@@ -64,62 +57,24 @@ KAM_Point3d PointAt(const KAM_Surface& s, double fu, double fv) {
     return KAM_Point3d(v[0], v[1], v[2]);
 }
 
-// Each surface of `got` matches one of `want` at five points of its domain (corner order and
-// direction free: the matches use the domain's centre and the set of corners).
-void ExpectSameSurfaces(const KAM_ObjectArray<KAM_Surface_ptr>& got, const KAM_ObjectArray<KAM_Surface_ptr>& want) {
-    ASSERT_EQ(got.GetCount(), want.GetCount());
-    for (int i = 0; i < got.GetCount(); ++i) {
-        const KAM_Point3d c = PointAt(*got[i], 0.5, 0.5);
-        double best = 1e300;
-        for (int j = 0; j < want.GetCount(); ++j) {
-            double d = (PointAt(*want[j], 0.5, 0.5) - c).Length();
-            // The corners, as a set.
-            for (double fu : {0.0, 1.0})
-                for (double fv : {0.0, 1.0}) {
-                    const KAM_Point3d p = PointAt(*got[i], fu, fv);
-                    double nearest = 1e300;
-                    for (double gu : {0.0, 1.0})
-                        for (double gv : {0.0, 1.0}) nearest = std::min(nearest, (PointAt(*want[j], gu, gv) - p).Length());
-                    d = std::max(d, nearest);
-                }
-            best = std::min(best, d);
-        }
-        EXPECT_LT(best, 1e-9) << "surface " << i;
-    }
-}
-
 enum class Kind { kNone, kClosedLoop, kSplitTriangle, kTwoSided, kThreeSided, kFourSided, kMultiSided };
 
-// The hole's patches straight from the routine the creator should pick.
-bool Direct(Kind kind, const KAM_StripChain& strips, int seam, KAM_ObjectArray<KAM_Surface_ptr>& out) {
-    const KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
-    const KAM_Point3d none[4] = {KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT, KAM_UNSET_POINT};
-    KAM_ArrayHolder<KAM_Surface_ptr> holder;
-    bool ok = false;
+// The routine a row names, as the creator records it.
+using Routine = KAM_MultiBlendCreator::Routine;
+Routine RoutineOf(Kind kind) {
     switch (kind) {
-        case Kind::kClosedLoop:
-            ok = CreateClosedLoopPatch(strips[0], none, none, refs, holder, 0, 1.0, false);
-            out = *holder;
-            return ok;
-        case Kind::kSplitTriangle:
-            return CreateSplitTrianglePatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, out, 0, false, 1.0);
-        case Kind::kTwoSided:
-            ok = CreateTwoSidedPatch(strips, none, none, refs, holder, 0, false, 1.0);
-            out = *holder;
-            return ok;
-        case Kind::kThreeSided:
-            return CreateThreeSidedPatchSurfaces(strips, out, 0, false);
-        case Kind::kFourSided:
-            return CreateFourSidedPatchSurface(strips, out, 0, 0, false);
+        case Kind::kClosedLoop: return Routine::kClosedLoop;
+        case Kind::kSplitTriangle: return Routine::kSplitTriangle;
+        case Kind::kTwoSided: return Routine::kTwoSided;
+        case Kind::kThreeSided: return Routine::kThreeSided;
+        case Kind::kFourSided: return Routine::kFourSided;
         case Kind::kMultiSided:
-            return CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, out, 0, false, seam, false, 1.0);
-        case Kind::kNone:
-            break;
+        case Kind::kNone: break;
     }
-    return false;
+    return Routine::kMultiSided;
 }
 
-// A copy of the hole on fresh strips, for the direct call.
+// A fresh copy of the hole for each case.
 using HoleMaker = KAM_StripChain (*)();
 KAM_NurbsSurface_ptr TheSphere() {
     static const KAM_NurbsSurface_ptr sphere = Sphere();
@@ -183,18 +138,14 @@ TEST(MultiBlendCreator, DispatchBySideCountAndClosingAngle) {
         EXPECT_EQ(creator.m_resultSurfaces.GetCount(), k.surfaces);
         EXPECT_EQ(creator.m_starPoints.GetCount(), k.stars);
         EXPECT_EQ(creator.m_starNormals.GetCount(), k.stars);
+        // The routine the row names ran, once, whether or not it made surfaces; kNone: none ran.
+        if (k.kind == Kind::kNone) {
+            EXPECT_EQ(creator.m_routinesCalled.GetCount(), 0);
+        } else {
+            ASSERT_EQ(creator.m_routinesCalled.GetCount(), 1);
+            EXPECT_EQ(creator.m_routinesCalled[0], RoutineOf(k.kind));
+        }
         if (k.surfaces == 0 || creator.m_resultSurfaces.GetCount() != k.surfaces) continue;
-        KAM_ObjectArray<KAM_Surface_ptr> want;
-        // The same hole chained as the creator chains it (start strip and domains), then filled
-        // by the routine the case names.
-        KAM_CurveConnectOperator connect;
-        const KAM_StripChain fresh = k.hole();
-        connect.m_inputStrips = *fresh;
-        connect.m_chainAngleTolerance = KAM_PI;
-        ASSERT_TRUE(connect.Connect());
-        ASSERT_EQ(connect.m_stripChains.GetCount(), 1);
-        ASSERT_TRUE(Direct(k.kind, connect.m_stripChains[0], k.seam, want));
-        ExpectSameSurfaces(creator.m_resultSurfaces, want);
         // Star entries: the lower corners of the first patches, with unit normals.
         for (int s = 0; s < k.stars; ++s) {
             const KAM_Surface& patch = *creator.m_resultSurfaces[s];

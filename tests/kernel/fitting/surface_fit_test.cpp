@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "core/array_holder.h"
 #include "kernel/nurbs/curve_fit.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
@@ -539,6 +541,33 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
         ASSERT_EQ(rows.Columns(), knots.Count());
         for (int j = 0; j < knots.Count(); ++j)
             for (int k = 0; k < curves; ++k) EXPECT_EQ(rows(k, j), columns(j, k));
+    }
+}
+
+// The v-derivative of a tensor spline along v = v_j is a spline in u whose control points are the
+// v-derivatives at v_j of the net's rows: the derivative fit, given v-derivative samples on fewer
+// u-rows than control rows and twists at both ends and inside, gives back exactly those points.
+TEST(FitGridCurves, DerivativeCurvesCarryTheVDerivativesToTheControlRows) {
+    const Net net = RandomNet({3, 5, -1, true, 3, 4, -1, true, Weights::none}, 710);
+    const KAM_Interval du = net.u.Domain(), dv = net.v.Domain();
+    const int nu = net.u.Count(), nv = net.v.Count();
+    const std::vector<double> v = {dv.t0, dv.t0 + 0.3 * (dv.t1 - dv.t0), dv.t0 + 0.8 * (dv.t1 - dv.t0)};
+    const std::vector<double> uPrime = {du.t0, du.t0 + 0.37 * (du.t1 - du.t0), du.t1};
+    const SurfaceData d = Sample(net, Uniform(net.u, nu - 2), {}, {}, v, false);
+    const SurfaceData t = Sample(net, {}, {}, uPrime, v, true);
+    Grid out;
+    ASSERT_TRUE(FitGridDerivativeCurves(d.vDerivatives, d.u, t.twists, t.du, net.u, -1, nullptr, out, 0.0, 0.0,
+                                        0.0, 10.0, 1.0, 1.0, 0.1));
+    ASSERT_EQ(out.Rows(), nu);
+    ASSERT_EQ(out.Columns(), int(v.size()));
+    for (int i = 0; i < nu; ++i) {
+        KAM_Array<KAM_Point3d> row;
+        for (int j = 0; j < nv; ++j) row.Append(net.cvs(i, j));
+        const KAM_NurbsCurve3d curve(net.v, &row, nullptr);
+        for (int j = 0; j < int(v.size()); ++j) {
+            const KAM_Point3d diff = out(i, j) - curve.DerivativeAt(v[j], 0);
+            EXPECT_LE(std::max({std::fabs(diff.x), std::fabs(diff.y), std::fabs(diff.z)}), 1e-8) << i << ", " << j;
+        }
     }
 }
 

@@ -7,9 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include "kernel/nurbs/ellipse3d.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/xform.h"
-#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "tests/support/nurbs_builders.h"
@@ -160,6 +161,36 @@ TEST(ArcLength, PolylinesMeasureByVertices) {
     EXPECT_TRUE(IsPiecewiseLinear3d(linear));
     EXPECT_DOUBLE_EQ(CurveLength3d(linear, &middles), 3.5);
     EXPECT_FALSE(IsPiecewiseLinear3d(Parabola()));
+}
+
+// In the plane, a polyline curve and a degree-1 NURBS curve give their vertices; a curved one is
+// refused and the list emptied.
+TEST(ArcLength, PlaneVerticesOfPiecewiseLinearCurves) {
+    const KAM_Point2d corner[3] = {{0, 0}, {3, 0}, {3, 4}};
+    KAM_ObjectArray<KAM_Point2d> points;
+    KAM_Array<KAM_Point2d> cvs;
+    for (const KAM_Point2d& p : corner) {
+        points.Append(p);
+        cvs.Append(p);
+    }
+    const KAM_Curve2d_ptr polyline = KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(points, Values({0, 1, 2})));
+    const KAM_Curve2d_ptr linear =
+        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0, 1, 2}), &cvs, nullptr));
+    for (const KAM_Curve2d_ptr& curve : {polyline, linear}) {
+        ASSERT_TRUE(IsPiecewiseLinear2d(curve));
+        KAM_Array<KAM_Point2d> vertices;
+        ASSERT_TRUE(PiecewiseLinearVertices2d(curve, vertices));
+        ASSERT_EQ(vertices.GetCount(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(vertices[i], corner[i]);
+        EXPECT_DOUBLE_EQ(CurveLength2d(curve), 7.0);
+    }
+    KAM_NurbsCurve2d_ptr bent = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1}), &cvs, nullptr));
+    EXPECT_FALSE(IsPiecewiseLinear2d(KAM_Curve2d_ptr(bent)));
+    KAM_Array<KAM_Point2d> emptied;
+    emptied.Append(KAM_Point2d(9, 9));
+    EXPECT_FALSE(PiecewiseLinearVertices2d(KAM_Curve2d_ptr(bent), emptied));
+    EXPECT_EQ(emptied.GetCount(), 0);
+    EXPECT_FALSE(PiecewiseLinearVertices2d(KAM_Curve2d_ptr(), emptied));
 }
 
 TEST(ArcLength, SamplesOfNurbsCurvesAreGrevilleAbscissae) {

@@ -193,16 +193,6 @@ TEST(FourSidedPatch, MixedContinuityPerSide) {
     }
 }
 
-// A strip whose domain reports what the test asks.
-class DomainStrip : public KAM_CurveStrip {
-public:
-    DomainStrip(const KAM_Curve3d_ptr& curve, KAM_Interval domain) : KAM_CurveStrip(curve), m_domain(domain) {}
-    KAM_Interval Domain() const override { return m_domain; }
-
-private:
-    KAM_Interval m_domain;
-};
-
 TEST(FourSidedPatch, RefusedInputGivesNoPatch) {
     const KAM_Surface_ptr s(Sphere(1.5));
     const double nan = std::numeric_limits<double>::quiet_NaN();

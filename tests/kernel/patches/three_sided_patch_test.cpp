@@ -138,15 +138,6 @@ TEST(ThreeSidedPatch, DegreeTable) {
     }
 }
 
-class DomainStrip : public KAM_CurveStrip {
-public:
-    DomainStrip(const KAM_Curve3d_ptr& curve, KAM_Interval domain) : KAM_CurveStrip(curve), m_domain(domain) {}
-    KAM_Interval Domain() const override { return m_domain; }
-
-private:
-    KAM_Interval m_domain;
-};
-
 TEST(ThreeSidedPatch, RefusedInputGivesNoPatch) {
     const KAM_Surface_ptr s(Sphere(1.5));
     const double nan = std::numeric_limits<double>::quiet_NaN();

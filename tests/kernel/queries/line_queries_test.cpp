@@ -86,6 +86,44 @@ TEST(LineQueryKernels, PolylinesTrianglesAndDirectionTolerance) {
     }
 }
 
+// A parallelogram cell is affine, so its four triangles give the exact cell offsets of the hit:
+// (row, column) = (x, y / 2) for the cell below; the grid of such cells adds the cell's indices.
+TEST(LineQueryKernels, GridCellOffsetsAreExactOnAnAffineCell) {
+    const KAM_Point3d a(0, 0, 0), b(0, 2, 0), c(1, 0, 0), d(1, 2, 0);
+    struct Case {
+        const char* name;
+        double x, y;
+        bool hit;
+    } cases[] = {
+        {"inside", 0.3, 1.5, true}, {"near the mean", 0.55, 0.9, true}, {"near corner A", 0.02, 0.03, true},
+        {"near edge CD", 0.97, 1.25, true}, {"beside the cell", 1.5, 1.0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const KAM_Line down(KAM_Point3d(k.x, k.y, 3), KAM_Point3d(0, 0, -1));
+        KAM_Point3d q;
+        double offsets[2] = {-1, -1};
+        ASSERT_EQ(IntersectLineGridCell(down, a, b, c, d, q, offsets), k.hit);
+        if (k.hit) {
+            EXPECT_LT(Dist(q, {k.x, k.y, 0}), 1e-15);
+            EXPECT_NEAR(offsets[0], k.x, 1e-15);
+            EXPECT_NEAR(offsets[1], k.y / 2, 1e-15);
+        } else {
+            EXPECT_EQ(offsets[0], 0.5);
+            EXPECT_EQ(offsets[1], 0.5);
+        }
+    }
+    KAM_Matrix<KAM_Point3d> grid(3, 4);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) grid(i, j) = KAM_Point3d(i, 2.0 * j, 0);
+    const KAM_Line down(KAM_Point3d(1.25, 4.5, 3), KAM_Point3d(0, 0, -1));
+    KAM_Point3d q;
+    double position[2];
+    ASSERT_TRUE(IntersectLineSampleGrid(down, grid, q, position));
+    EXPECT_NEAR(position[0], 1.25, 1e-15);
+    EXPECT_NEAR(position[1], 2.25, 1e-15);
+}
+
 TEST(LineCurveClosestPoints, ArcNearestToAnAxis) {
     // Quarter circle of radius 1 about (2, 0, 1) in the plane z = 1, from (1, 0, 1) over (2, -1, 1)
     // ... as a rational quadratic: its point nearest to the z axis is (2 - cos, sin) closest to the

@@ -20,15 +20,12 @@
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
+#include "tests/support/on_archive_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-std::vector<unsigned char> Written(const ON_Object& object) {
-    ON_MemoryArchive ar(ON::write3dm);
-    EXPECT_TRUE(ar.WriteObject(object));
-    return ar.Bytes();
-}
+using on_archive::Written;
 
 std::vector<std::unique_ptr<ON_Object>> Objects() {
     std::mt19937 rng(77);
@@ -66,13 +63,7 @@ TEST(OnBinaryArchive, EveryClassRoundTripsByteForByte) {
 TEST(OnBinaryArchive, TruncationAtEveryLengthFailsWithTheOutputUnset) {
     for (const auto& object : Objects()) {
         SCOPED_TRACE(object->ClassId()->ClassName());
-        const std::vector<unsigned char> bytes = Written(*object);
-        for (size_t n = 0; n < bytes.size(); ++n) {
-            ON_MemoryArchive in(bytes.data(), n);
-            ON_Object* read = nullptr;
-            EXPECT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadFailed) << n;
-            EXPECT_EQ(read, nullptr) << n;
-        }
+        on_archive::ExpectEveryTruncationFails(*object);
     }
 }
 
@@ -87,8 +78,7 @@ TEST(OnBinaryArchive, DamagedLengthsAndCountsFail) {
                           {"order 40", 16 + 4 + 4 + 1, 40}, {"dimension 0", 16 + 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<unsigned char> bytes = good;
-        for (int i = 0; i < 4; ++i) bytes[c.offset + static_cast<size_t>(i)] = static_cast<unsigned char>(static_cast<uint32_t>(c.value) >> (8 * i));
+        const std::vector<unsigned char> bytes = on_archive::Patched(good, c.offset, c.value);
         ON_MemoryArchive in(bytes.data(), bytes.size());
         ON_Object* read = nullptr;
         EXPECT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadFailed);

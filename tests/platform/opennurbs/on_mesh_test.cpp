@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_material.h"
 #include "platform/opennurbs/on_mesh.h"
+#include "tests/support/on_archive_checks.h"
 
 namespace {
 
@@ -208,11 +209,8 @@ TEST(OnMesh, BuildingAppendsOrReplacesAndRefusesGaps) {
     EXPECT_FALSE(ON_Mesh().ComputeFaceNormals());
 }
 
-std::vector<unsigned char> Written(const ON_Object& object) {
-    ON_MemoryArchive ar(ON::write3dm);
-    EXPECT_TRUE(ar.WriteObject(object));
-    return ar.Bytes();
-}
+using on_archive::Patched;
+using on_archive::Written;
 
 ON_Mesh FullMesh() {
     ON_Mesh m = Sphere(1.5, 4, 5);
@@ -303,25 +301,8 @@ TEST(OnMeshArchive, RoundTripsEqualAndRewritesTheSameBytes) {
 TEST(OnMeshArchive, TruncationAtEveryLengthFailsWithTheOutputUnset) {
     for (const auto& object : Objects()) {
         SCOPED_TRACE(object->ClassId()->ClassName());
-        const std::vector<unsigned char> bytes = Written(*object);
-        for (size_t n = 0; n < bytes.size(); ++n) {
-            ON_MemoryArchive in(bytes.data(), n);
-            ON_Object* read = nullptr;
-            EXPECT_EQ(in.ReadObject(&read), ON_BinaryArchive::kReadFailed) << n;
-            EXPECT_EQ(read, nullptr) << n;
-        }
+        on_archive::ExpectEveryTruncationFails(*object);
     }
-}
-
-// Overwrites the int at byte offset with value.
-std::vector<unsigned char> Patched(std::vector<unsigned char> bytes, size_t offset, int32_t value) {
-    if (offset + 4 > bytes.size()) {
-        ADD_FAILURE() << "patch past the end";
-        return bytes;
-    }
-    for (size_t k = 0; k < 4; ++k)
-        bytes.at(offset + k) = static_cast<unsigned char>((static_cast<uint32_t>(value) >> (8 * k)) & 0xFF);
-    return bytes;
 }
 
 TEST(OnMeshArchive, DamagedCountsFailBeforeSizingAnything) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_app.h"
@@ -28,6 +30,39 @@ std::string Slurp(const fs::path& p) {
 
 const fs::path kExamples = fs::path(KAM_SOURCE_DIR) / "examples";
 
+// One dumped host event as a line: its kind, object, serial numbers and undo code; a kind this
+// does not know, or a field missing, gives the event's whole text so that the comparison fails.
+std::string EventSummary(const nlohmann::json& e) {
+    const auto shown = [](const nlohmann::json& visible) { return visible.get<bool>() ? "visible" : "hidden"; };
+    const auto number = [](const nlohmann::json& v) { return std::to_string(v.get<long long>()); };
+    try {
+        const std::string kind = e.at("event").get<std::string>();
+        if (kind == "close") return kind;
+        if (kind == "begin_open" || kind == "end_open") return kind + " " + e.at("file").get<std::string>();
+        if (kind == "add" || kind == "delete" || kind == "undelete")
+            return kind + " " + e.at("name").get<std::string>() + " " + number(e.at("serial"));
+        if (kind == "replace")
+            return kind + " " + e.at("name").get<std::string>() + " " + number(e.at("old")) + " -> " +
+                   number(e.at("new"));
+        if (kind == "undo") {
+            const nlohmann::json& command = e.at("command");
+            return kind + " record " + number(e.at("record")) + " " +
+                   (command.is_null() ? std::string("-") : command.get<std::string>()) + " code " +
+                   number(e.at("code"));
+        }
+        if (kind == "attributes")
+            return kind + " " + e.at("name").get<std::string>() + " " + number(e.at("serial")) + " " +
+                   shown(e.at("old_visible")) + " -> " + shown(e.at("visible"));
+        if (kind == "layer") {
+            std::string line = kind + " " + number(e.at("index")) + " kind " + number(e.at("kind")) + " ";
+            if (e.contains("old_visible")) line += std::string(shown(e.at("old_visible"))) + " -> ";
+            return line + shown(e.at("visible"));
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+    return e.dump();
+}
+
 TEST(Session, TheExampleRunPassesItsExpectations) {
     KAM_TestFolder folder;
     kamhost::Options options;
@@ -35,11 +70,53 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
     options.scripts = {(kExamples / "demo.kam").string()};
     kamhost::Session session(options);
     EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
-    const std::string events = Slurp(fs::path(options.run_dir) / "events.json");
-    // The move's record names its command, and undo and redo report 4 and 6 for that record.
-    EXPECT_NE(events.find("\"command\": \"Move\""), std::string::npos);
-    EXPECT_NE(events.find("\"code\": 4"), std::string::npos);
-    EXPECT_NE(events.find("\"code\": 6"), std::string::npos);
+    // Every host event of the run in order: the open, the move as a replacement with its undo and
+    // redo (codes 4 and 6 after the inverse events), the hide, the layer switch and the delete with
+    // its undo.
+    const std::vector<std::string> expected = {
+        "close",
+        "begin_open scene.json",
+        "layer 1 kind 0 visible",
+        "layer 2 kind 0 visible",
+        "layer 3 kind 0 hidden",
+        "add dome 1",
+        "add floor 2",
+        "add arc 3",
+        "add rail 4",
+        "add path 5",
+        "add marker 6",
+        "add tile 7",
+        "end_open scene.json",
+        "undo record 1 Move code 1",
+        "replace dome 1 -> 8",
+        "delete dome 1",
+        "add dome 8",
+        "undo record 1 Move code 2",
+        "replace dome 8 -> 1",
+        "delete dome 8",
+        "undelete dome 1",
+        "undo record 1 - code 4",
+        "replace dome 1 -> 8",
+        "delete dome 1",
+        "undelete dome 8",
+        "undo record 1 - code 6",
+        "undo record 2 Hide code 1",
+        "attributes rail 4 visible -> hidden",
+        "undo record 2 Hide code 2",
+        "undo record 3 Layer code 1",
+        "layer 3 kind 1 hidden -> visible",
+        "undo record 3 Layer code 2",
+        "undo record 4 Delete code 1",
+        "delete marker 6",
+        "undo record 4 Delete code 2",
+        "undelete marker 6",
+        "undo record 4 - code 4",
+    };
+    const nlohmann::json events = nlohmann::json::parse(Slurp(fs::path(options.run_dir) / "events.json"));
+    ASSERT_TRUE(events.is_array());
+    std::vector<std::string> found;
+    for (const nlohmann::json& e : events) found.push_back(EventSummary(e));
+    EXPECT_EQ(found, expected);
     EXPECT_NE(Slurp(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""), std::string::npos);
 }
 
