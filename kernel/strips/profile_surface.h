@@ -59,7 +59,7 @@ public:
 
     // Construction: completed by SetRail, then AddProfile per station.
     KAM_ProfileSurface();
-    // Shares the other's rail, profiles and surfaces; the caches are rebuilt on demand.
+    // Shares the other's rail, profiles and surfaces; the caches are rebuilt at once.
     KAM_ProfileSurface(const KAM_ProfileSurface& other);
     KAM_ProfileSurface& operator=(const KAM_ProfileSurface& other);
     ~KAM_ProfileSurface() override;
