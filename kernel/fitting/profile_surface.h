@@ -59,7 +59,7 @@ public:
 
     // Construction: completed by SetRail, then AddProfile per station.
     KAM_ProfileSurface();
-    // Shares the other's rail, profiles and surfaces; the caches are rebuilt on demand.
+    // Shares the other's rail, profiles and surfaces; the caches are rebuilt at once.
     KAM_ProfileSurface(const KAM_ProfileSurface& other);
     KAM_ProfileSurface& operator=(const KAM_ProfileSurface& other);
     ~KAM_ProfileSurface() override;
@@ -177,12 +177,13 @@ public:
     // Rail derivative orders the frame needs beyond the frame's own order.
     int RailOrdersNeeded() const;
     // The frame at each station, and each profile as a NURBS curve in its station frame's
-    // coordinates; each does nothing when filled.
-    void ComputeStationFrames() const;
-    void ComputeLocalProfiles() const;
+    // coordinates; each does nothing when filled. These and the skin are filled by every edit
+    // (InvalidateCaches), never by a const call, so that several threads may evaluate one surface.
+    void ComputeStationFrames();
+    void ComputeLocalProfiles();
     // Two or more profiles: the local profiles on one v knot vector, interpolated across the
     // stations (completed at open rail ends) into the skin of local coordinates; nothing when built.
-    void BuildSkinSurface() const;
+    void BuildSkinSurface();
     // The skin of local coordinates; empty with fewer than two profiles or when it cannot be built.
     KAM_NurbsSurface_ptr SkinSurface() const { return m_skin; }
     // The nearest reference surface per rail sample, with the foot point and the normal flips.
@@ -238,7 +239,7 @@ private:
     // The contact's start from the circles through the profile's samples: the nearest guide point.
     [[nodiscard]] bool SearchContact(const KAM_Frame& frame, double& w, double& v, double& a) const;
     // The contact at every rail sample inside the u domain, by the search.
-    void FillContactSeeds() const;
+    void FillContactSeeds();
     [[nodiscard]] bool EvaluateContact(double u, double v, double* values, int n, int sideU, int sideV) const;
     // TrackGuideAt, also giving the meeting's parameters on the revolved profile.
     [[nodiscard]] bool TrackGuide(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
@@ -273,26 +274,26 @@ private:
     KAM_ObjectArray<KAM_Point3d> m_railPoints;
     KAM_Array<int> m_nearestReference;
     KAM_ObjectArray<KAM_Point2d> m_referenceParameters;
-    // Caches, filled on demand.
-    mutable std::vector<KAM_Frame> m_stationFrames;
-    mutable KAM_ObjectArray<KAM_NurbsCurve3d_ptr> m_localProfiles;
-    mutable bool m_localProfilesKnown = false;
-    mutable KAM_NurbsSurface_ptr m_skin;
+    // Caches, filled by every edit.
+    std::vector<KAM_Frame> m_stationFrames;
+    KAM_ObjectArray<KAM_NurbsCurve3d_ptr> m_localProfiles;
+    bool m_localProfilesKnown = false;
+    KAM_NurbsSurface_ptr m_skin;
     // Guide tracking: the first local profile revolved about the local z axis and its samples.
-    mutable KAM_RevolutionSurface_ptr m_revolved;
-    mutable KAM_Array<double> m_revolvedUs, m_revolvedVs;
-    mutable KAM_Matrix<KAM_Point3d> m_revolvedGrid;
-    mutable KAM_Point3d m_trackedPoint{0, 0, 0};
-    mutable double m_trackedAngle = 0.0;
+    KAM_RevolutionSurface_ptr m_revolved;
+    KAM_Array<double> m_revolvedUs, m_revolvedVs;
+    KAM_Matrix<KAM_Point3d> m_revolvedGrid;
+    KAM_Point3d m_trackedPoint{0, 0, 0};
+    double m_trackedAngle = 0.0;
     // Per rail sample: the guide parameter and revolved-profile parameters of the meeting.
-    mutable KAM_Array<double> m_seedGuide;
-    mutable KAM_ObjectArray<KAM_Point2d> m_seedPairs;
+    KAM_Array<double> m_seedGuide;
+    KAM_ObjectArray<KAM_Point2d> m_seedPairs;
     // Contact modes: the profile's samples (local) and the guide's (world), and per rail sample the
     // contact index and pairs.
-    mutable KAM_Array<double> m_profileSampleParameters, m_guideSampleParameters;
-    mutable KAM_ObjectArray<KAM_Point3d> m_profileSamplePoints, m_guideSamplePoints;
-    mutable KAM_Array<int> m_seedIndex;
-    mutable KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
+    KAM_Array<double> m_profileSampleParameters, m_guideSampleParameters;
+    KAM_ObjectArray<KAM_Point3d> m_profileSamplePoints, m_guideSamplePoints;
+    KAM_Array<int> m_seedIndex;
+    KAM_ObjectArray<KAM_Point2d> m_seedContact[2];
 
     bool SlidesToGuide() const {
         return m_frameMode >= kSlideAlongRail && m_frameMode <= kSlideContactAboutFixedDirectionToo;
@@ -323,7 +324,7 @@ private:
     // The derived surface over the derived rail with the profile at station 0.
     [[nodiscard]] bool FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
                                             KAM_Ptr<KAM_ProfileSurface>& surface) const;
-    void FillDerivedSeeds() const;
+    void FillDerivedSeeds();
     [[nodiscard]] bool EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);

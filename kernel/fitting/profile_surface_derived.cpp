@@ -512,7 +512,7 @@ bool KAM_ProfileSurface::TrackDerivedContactAt(double u, const KAM_Frame& frame,
     return true;
 }
 
-void KAM_ProfileSurface::FillDerivedSeeds() const {
+void KAM_ProfileSurface::FillDerivedSeeds() {
     m_seedGuide.SetCount(0);
     m_seedPairs.SetCount(0);
     m_seedIndex.SetCount(0);

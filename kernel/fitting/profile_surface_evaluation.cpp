@@ -438,7 +438,7 @@ KAM_Frame KAM_ProfileSurface::FrameAt(double u, int side) const {
     return frame;
 }
 
-void KAM_ProfileSurface::ComputeStationFrames() const {
+void KAM_ProfileSurface::ComputeStationFrames() {
     if (!m_stationFrames.empty() || !m_rail || !m_rail->IsValid()) return;
     if (m_frameMode == kGuideFrame || m_frameMode == kFixedGuideFrame) {
         // The guide's samples seed its meeting with the frame's plane at every u.
@@ -450,7 +450,7 @@ void KAM_ProfileSurface::ComputeStationFrames() const {
     for (int i = 0; i < m_stations.GetCount(); ++i) m_stationFrames.push_back(FrameAt(m_stations[i], 0));
 }
 
-void KAM_ProfileSurface::ComputeLocalProfiles() const {
+void KAM_ProfileSurface::ComputeLocalProfiles() {
     if (m_localProfilesKnown) return;
     ComputeStationFrames();
     m_localProfiles.SetCount(0);
@@ -1022,7 +1022,7 @@ void ComposeSkinSweep(const double* rail, const double* skin, const double* fram
 
 // The local profiles are brought onto one v knot vector and their control points interpolated
 // across the stations; the skin then holds the profiles exactly at their stations.
-void KAM_ProfileSurface::BuildSkinSurface() const {
+void KAM_ProfileSurface::BuildSkinSurface() {
     if (m_skin && m_skin->IsValid()) return;
     m_skin.Reset();
     if (m_profiles.GetCount() < 2 || !m_rail || !m_rail->IsValid()) return;
@@ -1405,7 +1405,7 @@ bool KAM_ProfileSurface::SearchContact(const KAM_Frame& frame, double& w, double
     return KAM_IsSet(best);
 }
 
-void KAM_ProfileSurface::FillContactSeeds() const {
+void KAM_ProfileSurface::FillContactSeeds() {
     m_seedIndex.SetCount(0);
     m_seedContact[0].SetCount(0);
     m_seedContact[1].SetCount(0);

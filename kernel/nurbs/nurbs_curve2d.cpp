@@ -2,6 +2,7 @@
 #include "kernel/nurbs/nurbs_curve2d.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/string.h"
 #include "kernel/base/matrix3x3.h"
@@ -61,7 +62,7 @@ bool KAM_NurbsCurve2d::IsPeriodic() const { return m_engine->IsPeriodic(); }
 
 bool KAM_NurbsCurve2d::IsLinear(double distanceTolerance, double angleTolerance) const {
     if (!IsValid()) return false;
-    if (Degree() == 1 && m_engine->Knots().SpanCount() == 1) return true;
+    if (Degree() == 1 && std::as_const(*m_engine).Knots().SpanCount() == 1) return true;
     KAM_Array<KAM_Point3d> points(Count());
     for (int i = 0; i < Count(); ++i) {
         KAM_Point2d p;

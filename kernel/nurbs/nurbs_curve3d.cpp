@@ -2,6 +2,8 @@
 // nurbs_curve_common.h).
 #include "kernel/nurbs/nurbs_curve3d.h"
 
+#include <utility>
+
 #include "core/string.h"
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve_common.h"
@@ -52,7 +54,7 @@ bool KAM_NurbsCurve3d::IsPeriodic() const { return m_engine->IsPeriodic(); }
 
 bool KAM_NurbsCurve3d::IsLinear(double distanceTolerance, double angleTolerance) const {
     if (!IsValid()) return false;
-    if (Degree() == 1 && m_engine->Knots().SpanCount() == 1) return true;
+    if (Degree() == 1 && std::as_const(*m_engine).Knots().SpanCount() == 1) return true;
     KAM_Array<KAM_Point3d> points;
     if (!GetCVs(points)) return false;
     return IsControlPolygonLinear(points.GetData(), points.GetCount(), distanceTolerance, angleTolerance);

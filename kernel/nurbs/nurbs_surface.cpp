@@ -379,7 +379,7 @@ bool KAM_NurbsSurface::ReserveCVs(int n) {
 
 bool KAM_NurbsSurface::ReserveCache(int k, int n) { return GrowCache(k, n); }
 
-bool KAM_NurbsSurface::GrowCache(int k, int n) const {
+bool KAM_NurbsSurface::GrowCache(int k, int n) {
     if (k < 0 || k > 2) return false;
     if (m_cache[k] && m_cacheCapacity[k] >= n) return true;
     return Grow(m_cache[k], m_cacheCapacity[k], n, false);

@@ -21,9 +21,9 @@ class KAM_NurbsCurveBase;
 
 // The tensor-product NURBS surface: a knot vector and a degree per direction, and a row-major net of
 // count u x count v control points, point (i, j) at (i count v + j) stride. Rational points are stored
-// homogeneous (w x, w y, w z, w). Up to degree 5 and order 4 evaluation only reads the surface, so
-// several threads may evaluate one; beyond, it writes the surface's buffers and the knot vectors'
-// basis caches, and one thread at a time evaluates.
+// homogeneous (w x, w y, w z, w). Const calls only read the surface (high degrees and orders work in
+// the thread's scratch, the data kept for evaluation is filled once per edit under a lock), so
+// several threads may evaluate one.
 KAM_DECLARE_BUILDER(KAM_NurbsSurface);
 class KAM_NurbsSurface : public KAM_Surface {
     KAM_DECLARE_KIND(KAM_NurbsSurface, "KAM_Surface", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
@@ -279,12 +279,12 @@ private:
     int m_stride = 0;
     int m_capacity = 0;
     std::unique_ptr<double[]> m_net;
-    // Evaluation fills the knot vectors' basis caches.
-    mutable KAM_KnotVector m_knots[2];
-    // [0] basis table of u, [1] of v, [2] homogeneous partials of the rational evaluation.
-    mutable int m_cacheCapacity[3] = {0, 0, 0};
-    mutable std::unique_ptr<double[]> m_cache[3];
-    [[nodiscard]] bool GrowCache(int k, int n) const;
+    KAM_KnotVector m_knots[2];
+    // Buffers reserved by ReserveCache: [0] basis table of u, [1] of v, [2] homogeneous partials.
+    // Evaluation does not use them, so that threads sharing the surface write nothing of it.
+    int m_cacheCapacity[3] = {0, 0, 0};
+    std::unique_ptr<double[]> m_cache[3];
+    [[nodiscard]] bool GrowCache(int k, int n);
     // Kept from the data after each edit, once, for evaluation: whether HasEvaluationData holds, the
     // knot counts it saw, and for polynomial space bicubics the basis reciprocals of every span of
     // each direction (6 a span, kam_bspline::BasisReciprocals), so that a point divides nothing.

@@ -2,6 +2,7 @@
 #include "kernel/strips/average_strip.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/array_holder.h"
 #include "kernel/base/curve_derivatives.h"
@@ -253,7 +254,7 @@ bool KAM_AverageStrip::Extend(const KAM_Interval& domain) {
 }
 
 KAM_KnotVector KAM_AverageStrip::GetKnotVector() const {
-    return IsValid() ? m_curves[0]->Engine().Knots() : KAM_KnotVector();
+    return IsValid() ? std::as_const(*m_curves[0]).Engine().Knots() : KAM_KnotVector();
 }
 
 bool KAM_AverageStrip::HasNurbsForm() const { return IsValid(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/queries/closest_point_on_curve.h"
@@ -114,11 +115,11 @@ bool Clamp(const KAM_Interval& d, double& t) {
 }  // namespace
 
 KAM_CurveSegment2d KAM_CurveSegment2d::Whole(KAM_NurbsCurve2d& curve) {
-    return {&curve, 0, curve.Count() - 1, 0, curve.Engine().Knots().KnotCount() - 1};
+    return {&curve, 0, curve.Count() - 1, 0, std::as_const(curve).Engine().Knots().KnotCount() - 1};
 }
 
 KAM_Interval KAM_CurveSegment2d::Range() const {
-    const KAM_KnotVector& k = curve->Engine().Knots();
+    const KAM_KnotVector& k = std::as_const(*curve).Engine().Knots();
     return KAM_Interval(k.Knot(firstKnot), k.Knot(lastKnot));
 }
 

@@ -32,10 +32,7 @@ KAM_Strip::KAM_Strip(const KAM_Strip& other)
       m_samples(other.m_samples),
       m_parameters(other.m_parameters),
       m_activeOrder(other.m_activeOrder) {
-    for (int k = 0; k < 4; ++k) {
-        if (!other.m_cross[k]) continue;
-        m_cross[k] = other.m_cross[k]->Duplicate();
-    }
+    CopyCrossFunctions(other);
 }
 
 KAM_Strip::KAM_Strip(const KAM_Strip* other) : KAM_Strip(kInvalidOrder) {
@@ -44,8 +41,19 @@ KAM_Strip::KAM_Strip(const KAM_Strip* other) : KAM_Strip(kInvalidOrder) {
     m_activeOrder = other->m_activeOrder;
     m_samples = other->m_samples;
     m_parameters = other->m_parameters;
-    for (int k = 0; k < 4; ++k)
-        if (other->m_cross[k]) m_cross[k] = other->m_cross[k]->Duplicate();
+    CopyCrossFunctions(*other);
+}
+
+void KAM_Strip::CopyCrossFunctions(const KAM_Strip& other) {
+    std::unique_lock<std::mutex> lock(other.m_crossMutex, std::defer_lock);
+    if (!other.m_crossBuilt.load(std::memory_order_acquire)) lock.lock();
+    bool all = true;
+    for (int k = 0; k < 4; ++k) {
+        m_cross[k] = KAM_NurbsCurve2d_ptr();
+        if (other.m_cross[k]) m_cross[k] = other.m_cross[k]->Duplicate();
+        all = all && m_cross[k];
+    }
+    m_crossBuilt.store(all, std::memory_order_release);
 }
 
 KAM_Strip::~KAM_Strip() = default;
@@ -65,12 +73,16 @@ double KAM_Strip::MatchingTolerance() const {
     return KAM_IsNumber(length) ? kMatchingFraction * length : 0.0;
 }
 
-void KAM_Strip::ResetCache() const {
+void KAM_Strip::ResetCache() {
+    m_crossBuilt.store(false, std::memory_order_relaxed);
     for (auto& f : m_cross) f = KAM_NurbsCurve2d_ptr();
 }
 
 KAM_NurbsCurve2d_ptr KAM_Strip::CrossFunction(int k) const {
-    return k >= 1 && k <= 4 ? m_cross[k - 1] : KAM_NurbsCurve2d_ptr();
+    if (k < 1 || k > 4) return KAM_NurbsCurve2d_ptr();
+    if (m_crossBuilt.load(std::memory_order_acquire)) return m_cross[k - 1];
+    std::lock_guard<std::mutex> lock(m_crossMutex);
+    return m_cross[k - 1];
 }
 
 void KAM_Strip::RemoveSampleAt(int i) {

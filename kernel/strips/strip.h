@@ -1,6 +1,9 @@
 // KAM_Strip: a space curve carrying a surface's cross-boundary derivatives up to order 4.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+
 #include "core/array.h"
 #include "core/array_holder.h"
 #include "core/object_array.h"
@@ -30,8 +33,9 @@ KAM_DECLARE_PTR(KAM_Strip);
 // Samples (space records of wanted cross curves at strip parameters) replace the frame's default
 // cross direction near their parameters.
 //
-// Calling order: build, add samples, Prepare, then evaluate. Evaluation fills the cross functions
-// on demand, so a strip, even a const one, is used by one thread at a time. Not serialisable.
+// Calling order: build, add samples, Prepare, then evaluate. The first evaluation after an edit
+// builds the cross functions under the strip's lock and publishes them; every const call may then be
+// made from several threads at once. Not serialisable.
 class KAM_Strip : public KAM_Curve3d {
     KAM_DECLARE_KIND(KAM_Strip, "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
@@ -80,10 +84,10 @@ public:
     // The partials, up to order n (at most 4), of the virtual surface leaving the strip at (0, t):
     // first parameter across, second along.
     KAM_SurfaceDerivatives SurfaceDerivatives(double t, int n, int side) const;
-    // Builds the four cross functions from the knots, samples and closure of the strip.
-    void BuildCrossFunctions() const;
-    // Releases the cross functions.
-    void ResetCache() const;
+    // Builds the four cross functions again from the knots, samples and closure of the strip: an
+    // edit, as is releasing them.
+    void BuildCrossFunctions();
+    void ResetCache();
     // The cached function k (1 .. 4), empty until built.
     KAM_NurbsCurve2d_ptr CrossFunction(int k) const;
 
@@ -165,11 +169,21 @@ private:
     double NeighbourDiscontinuity(double t, int order, bool knotsOnly, bool geometric, bool upwards) const;
     void RemoveSampleAt(int i);
 
+    // The cross functions, built when first asked for (the built ones, or null ones when they cannot
+    // be made); readers after the flag is set (release) take them without the lock.
+    const KAM_NurbsCurve2d_ptr* CrossFunctions() const;
+    // The four functions from the strip's data; false when they cannot be made.
+    bool MakeCrossFunctions(KAM_NurbsCurve2d_ptr functions[4]) const;
+    // The other's functions duplicated, read under its lock unless published.
+    void CopyCrossFunctions(const KAM_Strip& other);
+
     int m_order;
     KAM_ObjectArray<KAM_CurveDerivatives> m_samples;
     KAM_Array<double> m_parameters;
     int m_activeOrder;
     mutable KAM_NurbsCurve2d_ptr m_cross[4];
+    mutable std::atomic<bool> m_crossBuilt{false};
+    mutable std::mutex m_crossMutex;
 };
 
 // Chains of strips.

@@ -275,24 +275,43 @@ void WriteControlPoints(KAM_ObjectArray<KAM_CurveDerivatives2d>& control, KAM_Nu
 
 }  // namespace
 
-void KAM_Strip::BuildCrossFunctions() const {
-    ResetCache();
+bool KAM_Strip::MakeCrossFunctions(KAM_NurbsCurve2d_ptr functions[4]) const {
     const int order = std::clamp(m_order, 0, kMaxOrder);
     const KAM_Interval domain = Domain();
     const double start = domain.Min(), end = domain.Max();
-    if (!domain.IsSet() || !std::isfinite(start) || !std::isfinite(end) || !(start < end)) return;
+    if (!domain.IsSet() || !std::isfinite(start) || !std::isfinite(end) || !(start < end)) return false;
 
     KAM_Array<Entry> list = BreakEntries(*this, order, start, end);
     AttachSamples(list, m_parameters, start, end, KAM_STRIP_PARAMETER_MATCH * domain.Length());
     const bool closed = IsClosed(kClosedTolerance);
     if (closed) ShareSeamSample(list);
 
-    KAM_NurbsCurve2d_ptr functions[4];
-    if (!MakeFunctions(list, functions)) return;
+    if (!MakeFunctions(list, functions)) return false;
     KAM_ObjectArray<KAM_CurveDerivatives2d> control(2 * list.GetCount() - 2);
     ControlRecords(*this, list, order, closed, control);
     WriteControlPoints(control, functions);
+    return true;
+}
+
+void KAM_Strip::BuildCrossFunctions() {
+    ResetCache();
+    KAM_NurbsCurve2d_ptr functions[4];
+    if (!MakeCrossFunctions(functions)) return;
     for (int k = 0; k < 4; ++k) m_cross[k] = functions[k];
+    m_crossBuilt.store(true, std::memory_order_release);
+}
+
+const KAM_NurbsCurve2d_ptr* KAM_Strip::CrossFunctions() const {
+    static const KAM_NurbsCurve2d_ptr none[4];
+    if (m_crossBuilt.load(std::memory_order_acquire)) return m_cross;
+    std::lock_guard<std::mutex> lock(m_crossMutex);
+    if (m_crossBuilt.load(std::memory_order_relaxed)) return m_cross;  // another thread came first
+    KAM_NurbsCurve2d_ptr functions[4];
+    // Functions that cannot be made are made again on the next call, as the data may allow them.
+    if (!MakeCrossFunctions(functions)) return none;
+    for (int k = 0; k < 4; ++k) m_cross[k] = functions[k];
+    m_crossBuilt.store(true, std::memory_order_release);
+    return m_cross;
 }
 
 namespace {
@@ -316,15 +335,15 @@ KAM_CurveDerivatives KAM_Strip::CrossDerivatives(double t, int n, int side) cons
     if (n < 0) return KAM_CurveDerivatives();
     const KAM_SurfaceDerivatives frame = StripDerivativesAt(t, n, side);
     if (n == 0) return KAM_CurveDerivatives(frame.point);
-    if (!m_cross[0] || !m_cross[1] || !m_cross[2] || !m_cross[3]) BuildCrossFunctions();
+    const KAM_NurbsCurve2d_ptr* cross = CrossFunctions();
     n = std::min(n, kMaxOrder);
     KAM_CurveDerivatives2d pc;
     pc.order = n;
     pc.point = KAM_Point2d(0, 0);
-    pc.d1 = FunctionRecord(m_cross[0], 1, t, 0, side).point;
-    if (n > 1) pc.d2 = FunctionRecord(m_cross[1], 2, t, 0, side).point;
-    if (n > 2) pc.d3 = FunctionRecord(m_cross[2], 3, t, 0, side).point;
-    if (n > 3) pc.d4 = FunctionRecord(m_cross[3], 4, t, 0, side).point;
+    pc.d1 = FunctionRecord(cross[0], 1, t, 0, side).point;
+    if (n > 1) pc.d2 = FunctionRecord(cross[1], 2, t, 0, side).point;
+    if (n > 2) pc.d3 = FunctionRecord(cross[2], 3, t, 0, side).point;
+    if (n > 3) pc.d4 = FunctionRecord(cross[3], 4, t, 0, side).point;
     return StripCurveOnFrame(frame, pc);
 }
 
@@ -339,12 +358,12 @@ KAM_SurfaceDerivatives KAM_Strip::SurfaceDerivatives(double t, int n, int side) 
     n = std::min(n, kMaxOrder);
     KAM_SurfaceDerivatives frame = StripDerivativesAt(t, n, side);
     if (n == 0 || frame.order < 1) return KAM_SurfaceDerivatives(frame.point);
-    if (!m_cross[0] || !m_cross[1] || !m_cross[2] || !m_cross[3]) BuildCrossFunctions();
+    const KAM_NurbsCurve2d_ptr* cross = CrossFunctions();
 
     // The strip curve in the frame's plane, and the cross functions with their derivatives.
     const KAM_CurveDerivatives2d c = StripParameterCurve(frame, DerivativesAt(t, n, side));
     KAM_CurveDerivatives2d f[4];
-    for (int k = 0; k < 4; ++k) f[k] = FunctionRecord(m_cross[k], k + 1, t, std::max(n - k - 1, 0), side);
+    for (int k = 0; k < 4; ++k) f[k] = FunctionRecord(cross[k], k + 1, t, std::max(n - k - 1, 0), side);
 
     // The cross functions live in the frame at s, which the turn G(s) carries into the frame at t:
     // phi(r, s) = c(s) + G(s) (r f1(s) + r^2/2 f2(s) + r^3/6 f3(s) + r^4/24 f4(s)). The i-th r and

@@ -39,7 +39,7 @@ void BM_StripSurfaceDerivatives(benchmark::State& state) {
 BENCHMARK(BM_StripSurfaceDerivatives)->Arg(1)->Arg(2)->Arg(4);
 
 void BM_StripBuildCrossFunctions(benchmark::State& state) {
-    const FrameStrip strip = SampledStrip();
+    FrameStrip strip = SampledStrip();
     for (auto _ : state) strip.BuildCrossFunctions();
 }
 BENCHMARK(BM_StripBuildCrossFunctions);

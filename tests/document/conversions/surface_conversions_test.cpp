@@ -226,8 +226,12 @@ TEST(SurfaceConversions, RevolutionSurfacesOfEveryAngleOrderRoundTrip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_RevolutionSurface kernel(KAM_Curve3d_ptr(profile->Duplicate()), axis, c.a0, c.a1);
-        if (c.transposed) ASSERT_TRUE(kernel.Transpose());
-        if (c.set_domain) ASSERT_TRUE(kernel.SetDomain(kernel.AngleDirection(), KAM_Interval(c.d0, c.d1)));
+        if (c.transposed) {
+            ASSERT_TRUE(kernel.Transpose());
+        }
+        if (c.set_domain) {
+            ASSERT_TRUE(kernel.SetDomain(kernel.AngleDirection(), KAM_Interval(c.d0, c.d1)));
+        }
         ASSERT_TRUE(kernel.IsValid());
         ON_RevSurface host;
         ASSERT_TRUE(ConvertRevolutionSurfaceToONRevSurface(kernel, host));

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -27,10 +25,11 @@
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/random_nurbs.h"
+#include "tests/support/shared_object_threads.h"
 
 namespace {
 
-constexpr int kThreads = 4;
+constexpr int kPoolThreads = 4;
 constexpr int kPoints = 60;
 
 KAM_NurbsSurface_ptr WavyBicubic(bool rational) {
@@ -84,11 +83,11 @@ TEST(SurfaceThreads, SharedSurfaceEvaluatesAndProjectsAsAlone) {
         }
         std::vector<Result> alone;
         Work(surface, samples, alone);
-        std::vector<std::vector<Result>> shared(kThreads);
+        std::vector<std::vector<Result>> shared(kPoolThreads);
         std::vector<std::thread> threads;
-        for (int k = 0; k < kThreads; ++k) threads.emplace_back([&, k] { Work(surface, samples, shared[k]); });
+        for (int k = 0; k < kPoolThreads; ++k) threads.emplace_back([&, k] { Work(surface, samples, shared[k]); });
         for (std::thread& t : threads) t.join();
-        for (int k = 0; k < kThreads; ++k)
+        for (int k = 0; k < kPoolThreads; ++k)
             for (int i = 0; i < kPoints; ++i) {
                 SCOPED_TRACE(testing::Message() << "thread " << k << " sample " << i);
                 for (int x = 0; x < 18; ++x) ASSERT_EQ(shared[k][i].partials[x], alone[i].partials[x]);
@@ -145,48 +144,10 @@ TEST(SurfaceThreads, HighDegreeRationalSurfaceFromEightThreads) {
 
 namespace {
 
-// One run's answers in the order they were asked for, each success flag as a value of its own.
-using Record = std::vector<double>;
-
-// Where two records first differ bit for bit, -1 when they agree.
-long FirstDifference(const Record& a, const Record& b) {
-    if (a.size() != b.size()) return long(std::min(a.size(), b.size()));
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return long(i);
-    return -1;
-}
-
-// work(object, record) runs alone on a twin, then from `threads` threads released together onto the
-// shared object before anything was asked of it, so that its lazy fills meet each other: every
-// thread's record equals the lone one.
-template <class Object, class Work>
-void ExpectThreadsMatchALoneRun(Object& twin, Object& shared, int threads, const Work& work) {
-    Record alone;
-    work(twin, alone);
-    ASSERT_FALSE(alone.empty());
-    std::vector<Record> got(static_cast<size_t>(threads));
-    std::atomic<int> waiting{threads};
-    std::vector<std::thread> pool;
-    for (int k = 0; k < threads; ++k)
-        pool.emplace_back([&, k] {
-            waiting.fetch_sub(1);
-            while (waiting.load() > 0) std::this_thread::yield();
-            work(shared, got[size_t(k)]);
-        });
-    for (std::thread& t : pool) t.join();
-    for (int k = 0; k < threads; ++k) EXPECT_EQ(FirstDifference(got[size_t(k)], alone), -1) << "thread " << k;
-}
-
-void Push(Record& out, bool ok, const double* values, int n) {
-    out.push_back(ok ? 1.0 : 0.0);
-    out.insert(out.end(), values, values + n);
-}
-
-void Push(Record& out, const KAM_Point3d& p) {
-    out.push_back(p.x);
-    out.push_back(p.y);
-    out.push_back(p.z);
-}
+using shared_threads::ExpectThreadsMatchALoneRun;
+using shared_threads::kThreads;
+using shared_threads::Push;
+using shared_threads::Record;
 
 // A rational cubic space curve over [0, 10], ten spans, weights between 0.5 and 1.9.
 KAM_NurbsCurve3d_ptr RationalCubic() {
@@ -239,7 +200,7 @@ std::vector<KAM_Point3d> PointsAround(int n, unsigned seed) {
 // ends and between, from both sides.
 TEST(SharedObjectThreads, RationalCurveFromItsFirstCall) {
     KAM_NurbsCurve3d_ptr twin = RationalCubic(), shared = RationalCubic();
-    ExpectThreadsMatchALoneRun(twin, shared, 6, [](KAM_NurbsCurve3d_ptr& curve, Record& out) {
+    ExpectThreadsMatchALoneRun(twin, shared, kThreads, [](KAM_NurbsCurve3d_ptr& curve, Record& out) {
         KAM_NurbsCurveBase& engine = curve->Engine();
         const KAM_Curve3d_ptr asCurve(curve.Get());
         KAM_CurveSampleCache cache;
@@ -276,7 +237,7 @@ TEST(SharedObjectThreads, KnotVectorBasisDerivatives) {
         std::mt19937 rng(unsigned(5 + degree));
         const KAM_KnotVector shared = kam_test::RandomKnotVector(rng, degree, degree + 8, true, degree);
         const KAM_KnotVector twin(shared);
-        ExpectThreadsMatchALoneRun(twin, shared, 6, [](const KAM_KnotVector& knots, Record& out) {
+        ExpectThreadsMatchALoneRun(twin, shared, kThreads, [](const KAM_KnotVector& knots, Record& out) {
             const KAM_Interval domain = knots.Domain();
             const int d = knots.Degree();
             std::vector<double> table(size_t((d + 1) * (d + 1)));
@@ -300,7 +261,7 @@ TEST(SharedObjectThreads, SurfaceProjectsFromItsFirstCall) {
     for (bool rational : {false, true}) {
         SCOPED_TRACE(rational ? "rational" : "polynomial");
         KAM_Surface_ptr twin(WavyBicubic(rational).Get()), shared(WavyBicubic(rational).Get());
-        ExpectThreadsMatchALoneRun(twin, shared, 4, [&points](KAM_Surface_ptr& surface, Record& out) {
+        ExpectThreadsMatchALoneRun(twin, shared, kThreads, [&points](KAM_Surface_ptr& surface, Record& out) {
             KAM_SurfaceSampleCache cache;
             for (const KAM_Point3d& p : points) {
                 // The wavy bicubic of this file spans [0, 1]^2 over a net of [0, 7]^2.
@@ -333,7 +294,7 @@ TEST(SharedObjectThreads, TrimmedFaceClosestPointFromItsFirstCall) {
     ASSERT_TRUE(surface);
     const uint64_t generation = surface->Generation();
     const double tolerances[2] = {surface->Tolerance(0), surface->Tolerance(1)};
-    ExpectThreadsMatchALoneRun(twin, shared, 4, [&points](KAM_Face& face, Record& out) {
+    ExpectThreadsMatchALoneRun(twin, shared, kThreads, [&points](KAM_Face& face, Record& out) {
         KAM_FaceSampleCache cache;
         for (const KAM_Point3d& p : points)
             for (KAM_FaceSampleCache* c : {&cache, static_cast<KAM_FaceSampleCache*>(nullptr)}) {
@@ -359,7 +320,7 @@ TEST(SharedObjectThreads, CurveOnSurfaceAndLawFromTheirFirstCall) {
             new KAM_CurveOnSurface(path, KAM_Surface_ptr(query_geometry::WavyBicubic()), false, false));
     };
     KAM_CurveOnSurface_ptr twin = onSurface(), shared = onSurface();
-    ExpectThreadsMatchALoneRun(twin, shared, 4, [](KAM_CurveOnSurface_ptr& curve, Record& out) {
+    ExpectThreadsMatchALoneRun(twin, shared, kThreads, [](KAM_CurveOnSurface_ptr& curve, Record& out) {
         const KAM_Curve3d_ptr asCurve(curve.Get());
         for (int i = 0; i <= 16; ++i) {
             const double t = i / 16.0;
@@ -379,7 +340,7 @@ TEST(SharedObjectThreads, CurveOnSurfaceAndLawFromTheirFirstCall) {
         return f;
     };
     KAM_Curve1d_ptr lawTwin = law(), lawShared = law();
-    ExpectThreadsMatchALoneRun(lawTwin, lawShared, 4, [](KAM_Curve1d_ptr& f, Record& out) {
+    ExpectThreadsMatchALoneRun(lawTwin, lawShared, kThreads, [](KAM_Curve1d_ptr& f, Record& out) {
         for (int i = 0; i <= 32; ++i) {
             const double t = i / 16.0;
             double v[3] = {};
