@@ -135,8 +135,11 @@ public:
     ON_Brep* m_brep = nullptr;
 };
 
+KAM_PLATFORM_API ON_Brep* ON_BrepFromSurface(const ON_Surface& surface, ON_Brep* brep);
+
 class KAM_PLATFORM_API ON_Brep : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Brep);
+    friend ON_Brep* ON_BrepFromSurface(const ON_Surface& surface, ON_Brep* brep);
 
 public:
     // Distances at most this are agreement whatever tolerances the components carry.
@@ -222,5 +225,6 @@ private:
 
 // The brep of one face over a surface's whole domain with four trims of the side iso kinds: a closed
 // direction gives two seam trims on one edge, a side that collapses to a point a singular trim with no
-// edge. Null (or brep unchanged) when the surface is not valid.
+// edge. Edges are the surface's iso curves, or fits of the sides where it has none. Null when the
+// surface is not valid (a given brep is then emptied).
 KAM_PLATFORM_API ON_Brep* ON_BrepFromSurface(const ON_Surface& surface, ON_Brep* brep = nullptr);

@@ -12,6 +12,8 @@ namespace {
 // A side whose samples all lie this close to its first corner collapses to a point.
 constexpr double kSingularTolerance = ON_ZERO_TOLERANCE;
 constexpr int kSideSamples = 9;
+// Fits of sides that have no iso curve stay within this fraction of the surface's size.
+constexpr double kSideFitTolerance = 1.0e-9;
 // Samples of a new edge against its trim, for the edge's tolerance.
 constexpr int kToleranceSamples = 16;
 
@@ -51,6 +53,10 @@ double Deviation(const ON_BrepEdge& edge, const ON_BrepTrim& trim, const ON_Surf
     }
     return worst;
 }
+ON_Brep* Fail(ON_Brep* given) {
+    if (given) given->Destroy();
+    return nullptr;
+}
 }  // namespace
 
 ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
@@ -61,15 +67,15 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         if (!proxy || !proxy->ProxySurface()) break;
         real = proxy->ProxySurface();
     }
-    if (!real->IsValid()) return nullptr;
+    if (!real->IsValid()) return Fail(brep_in);
     std::unique_ptr<ON_Surface> copy(real->DuplicateSurface());
-    if (!copy) return nullptr;
+    if (!copy) return Fail(brep_in);
     const ON_Interval ud = copy->Domain(0), vd = copy->Domain(1);
-    if (!ud.IsIncreasing() || !vd.IsIncreasing()) return nullptr;
+    if (!ud.IsIncreasing() || !vd.IsIncreasing()) return Fail(brep_in);
     const ON_2dPoint uv[4] = {{ud[0], vd[0]}, {ud[1], vd[0]}, {ud[1], vd[1]}, {ud[0], vd[1]}};
     ON_3dPoint corner[4];
     for (int k = 0; k < 4; ++k)
-        if (!copy->EvPoint(uv[k].x, uv[k].y, corner[k])) return nullptr;
+        if (!copy->EvPoint(uv[k].x, uv[k].y, corner[k])) return Fail(brep_in);
     bool singular[4];
     for (int k = 0; k < 4; ++k) {
         singular[k] = true;
@@ -77,11 +83,11 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         for (int i = 1; i <= kSideSamples && singular[k]; ++i) {
             const double s = static_cast<double>(i) / kSideSamples;
             ON_3dPoint p;
-            if (!copy->EvPoint(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), p)) return nullptr;
+            if (!copy->EvPoint(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), p)) return Fail(brep_in);
             singular[k] = p.DistanceTo(corner[k]) <= kSingularTolerance;
         }
     }
-    if ((singular[0] || singular[2]) && (singular[1] || singular[3])) return nullptr;   // a point or a curve
+    if ((singular[0] || singular[2]) && (singular[1] || singular[3])) return Fail(brep_in);   // a point or a curve
     // A closed direction makes its two sides one seam edge, unless they collapse.
     const bool seam_u = copy->IsClosed(0) && !singular[1] && !singular[3];
     const bool seam_v = copy->IsClosed(1) && !singular[0] && !singular[2];
@@ -107,7 +113,6 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         vertex_of[k] = vertex_of[root];
     }
     ON_BrepFace& face = brep->NewFace(si);
-    const int fi = face.m_face_index;
     const int li = brep->NewLoop(ON_BrepLoop::outer, face).m_loop_index;
     // The edge of each side: along increasing parameters, from the iso curve at the side.
     int edge_of[4] = {-1, -1, -1, -1};
@@ -116,13 +121,9 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         if ((seam_u && k == 3) || (seam_v && k == 2)) continue;   // the partner of side 1 or 0
         const bool along_u = k % 2 == 0;
         const double c = k == 0 ? vd[0] : k == 1 ? ud[1] : k == 2 ? vd[1] : ud[0];
+        // Without an iso curve the edge is fitted once its trim exists.
         ON_Curve* iso = surface.IsoCurve(along_u ? 0 : 1, c);
-        if (!iso) {
-            if (!brep_in) delete brep;
-            else brep->Destroy();
-            return nullptr;
-        }
-        const int c3i = brep->AddEdgeCurve(iso);
+        const int c3i = iso ? brep->AddEdgeCurve(iso) : -1;
         // Corners at the iso curve's start and end.
         const int from = k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 3 : 0;
         const int to = k == 0 ? 1 : k == 1 ? 2 : k == 2 ? 2 : 3;
@@ -145,6 +146,15 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         }
         trim->m_tolerance[0] = trim->m_tolerance[1] = 0.0;
     }
+    const double fit_tolerance = kSideFitTolerance * (1.0 + surface.BoundingBox().Diagonal().Length());
+    for (int i = 0; i < brep->m_E.Count(); ++i) {
+        ON_BrepEdge& edge = brep->m_E[i];
+        if (edge.m_c3i < 0 && !brep->FitEdge(edge, *edge.Trim(0), surface, fit_tolerance)) {
+            if (brep_in) brep->Destroy();
+            else delete brep;
+            return Fail(brep_in);
+        }
+    }
     for (int i = 0; i < brep->m_E.Count(); ++i) {
         ON_BrepEdge& edge = brep->m_E[i];
         double tol = 0.0;
@@ -155,7 +165,6 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         }
         edge.m_tolerance = tol;
     }
-    (void)fi;
     return brep;
 }
 

@@ -47,6 +47,15 @@ std::unique_ptr<ON_Surface> Sphere() {
         return nullptr;
     return rev;
 }
+// An arc profile has no NURBS form in its own parameters, so the revolution has no iso curves to give.
+std::unique_ptr<ON_Surface> SphereOfArc() {
+    const ON_Plane plane(ON_3dPoint(1, 0, 0), ON_3dVector(0, 0, -1), ON_3dVector(1, 0, 0));
+    auto rev = std::make_unique<ON_RevSurface>();
+    if (!rev->Create(ON_ArcCurve(ON_Arc(plane, 2.0, ON_PI)), ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 1)),
+                     ON_Interval(0.0, 2.0 * ON_PI)))
+        return nullptr;
+    return rev;
+}
 std::unique_ptr<ON_Surface> Torus() {
     const ON_Circle circle(ON_Plane(ON_3dPoint(3, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 1.0);
     ON_NurbsCurve profile;
@@ -114,6 +123,7 @@ TEST(OnBrep, BrepFormsOfEachSurfaceKind) {
         {"plane", PlanePatch, 1, 4, 4, 0, 0, false},
         {"nurbs cylinder", NurbsCylinder, 1, 3, 2, 2, 0, false},
         {"sphere", Sphere, 1, 1, 2, 2, 2, true},
+        {"sphere of an arc profile", SphereOfArc, 1, 1, 2, 2, 2, true},
         {"torus", Torus, 1, 2, 1, 4, 0, true},
         {"uncapped extrusion", [] { return std::unique_ptr<ON_Surface>(Extrusion(false)); }, 1, 3, 2, 2, 0, false},
         {"capped extrusion", [] { return std::unique_ptr<ON_Surface>(Extrusion(true)); }, 3, 3, 2, 2, 0, true},
