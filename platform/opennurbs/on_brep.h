@@ -46,6 +46,7 @@ public:
     ON_Brep* Brep() const { return m_brep; }
     const ON_Curve* EdgeCurveOf() const;   // null without a curve
     int TrimCount() const { return m_ti.Count(); }
+    using ON_CurveProxy::Trim;             // the curve edit stays reachable
     ON_BrepTrim* Trim(int i) const;        // the edge's i-th trim; null out of range
     ON_BrepVertex* Vertex(int end) const;  // end 0 start, 1 end
     ON_COMPONENT_INDEX ComponentIndex() const override;
