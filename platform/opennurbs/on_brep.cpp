@@ -457,7 +457,6 @@ bool ON_Brep::IsValidTopology() const {
         const ON_BrepFace& f = m_F[fi];
         if (f.m_face_index != fi || f.m_brep != this || f.m_li.Count() == 0) return false;
         if (!in(f.m_si, m_S.Count()) || !m_S[f.m_si] || f.ProxySurface() != m_S[f.m_si]) return false;
-        if (!m_S[f.m_si]->IsValid()) return false;
         int outer = 0;
         for (int k = 0; k < f.m_li.Count(); ++k) {
             const ON_BrepLoop* l = Loop(f.m_li[k]);
@@ -466,6 +465,9 @@ bool ON_Brep::IsValidTopology() const {
         }
         if (outer != 1) return false;
     }
+    // Each surface and curve once, however many components share it.
+    for (int i = 0; i < m_S.Count(); ++i)
+        if (m_S[i] && !m_S[i]->IsValid()) return false;
     for (int i = 0; i < m_C2.Count(); ++i)
         if (m_C2[i] && !m_C2[i]->IsValid()) return false;
     for (int i = 0; i < m_C3.Count(); ++i)
