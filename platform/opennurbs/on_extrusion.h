@@ -21,6 +21,7 @@ public:
     // The side face, and the caps as planar faces sharing the end edges when capped (on_brep_form.cpp).
     ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
 
+    ON::object_type ObjectType() const override { return ON::extrusion_object; }
     bool IsValid() const override { return m_sum.IsValid(); }
     int Dimension() const override { return 3; }
     ON_Interval Domain(int dir) const override { return m_sum.Domain(dir); }
