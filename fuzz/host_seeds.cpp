@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
   {"id": "i", "geometry": {"type": "instance", "translate": [0, 0, 1],
    "parts": [{"type": "point", "point": [1, 2, 3]}, {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]}]}},
   {"id": "m", "geometry": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}}]})",
+        R"({"format": "kamscene", "version": 1, "objects": [
+  {"id": "b", "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface", "degree": [1, 1],
+   "knots": [[0, 1], [0, 1]], "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 1]]]}}},
+  {"id": "e", "geometry": {"type": "extrusion", "caps": true, "path": [[0, 0, 0], [0, 0, 2]],
+   "profile": {"type": "polyline", "points": [[3, 0, 0], [4, 0, 0], [4, 1, 0], [3, 0, 0]]}}}]})",
 #else
         "@open \"a b.json\"\n!\n_Cmd 1 2,3 \"t\" Opt=1\n@move a 1,2,3\n# c\n3\n",
         // Bytes that are not UTF-8, in a word, in quoted text, as UTF-16 and as binary.

@@ -8,6 +8,7 @@
 
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_line_curve.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 2; ++j)
             if (!surface->SetCV(i, j, ON_4dPoint(i, j, i * j, 1.0 + 0.25 * i))) return 1;
+    std::unique_ptr<ON_NurbsSurface> surface_for_brep(surface->Duplicate());
     objects.push_back(std::move(surface));
     auto sum = std::make_unique<ON_SumSurface>();
     if (!sum->Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_PolylineCurve(pts))) return 1;
@@ -81,7 +83,26 @@ int main(int argc, char** argv) {
         trim.release(), new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)), base.release()));
     auto extrusion = std::make_unique<ON_Extrusion>();
     if (!extrusion->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2)))) return 1;
-    objects.push_back(std::move(extrusion));
+    // Breps: a patch with four boundary trims, a revolution with seams and singular trims, a capped
+    // extrusion with mated trims.
+    std::unique_ptr<ON_Brep> patch(surface_for_brep->BrepForm());
+    ON_NurbsCurve half;
+    if (!patch || ON_ArcCurve(ON_Arc(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, -1), ON_3dVector(1, 0, 0)), 1.0, ON_PI))
+                          .GetNurbForm(half) <= 0)
+        return 1;
+    ON_RevSurface sphere;
+    if (!sphere.Create(half, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI))) return 1;
+    std::unique_ptr<ON_Brep> ball(sphere.BrepForm());
+    ON_Extrusion can;
+    if (!ball || !can.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.0)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2))) ||
+        !can.SetCapped(true))
+        return 1;
+    std::unique_ptr<ON_Brep> solid(can.BrepForm());
+    if (!solid) return 1;
+    objects.push_back(std::move(patch));
+    objects.push_back(std::move(ball));
+    objects.push_back(std::move(solid));
+    objects.push_back(std::make_unique<ON_Extrusion>(can));
     ON_MemoryArchive all(ON::write3dm);
     int n = 0;
     for (const auto& object : objects) {

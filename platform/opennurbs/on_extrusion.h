@@ -15,7 +15,13 @@ public:
     // False, and unchanged, when the profile is not valid or the path has no length.
     bool Create(const ON_Curve& profile, const ON_Line& path);
     const ON_Curve* Profile() const { return m_sum.m_curve[0]; }
+    // Caps close both ends with planar faces in the brep form; only a closed planar profile takes them.
+    bool SetCapped(bool capped);
+    bool IsCapped() const { return m_bCapped; }
+    // The side face, and the caps as planar faces sharing the end edges when capped (on_brep_form.cpp).
+    ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
 
+    ON::object_type ObjectType() const override { return ON::extrusion_object; }
     bool IsValid() const override { return m_sum.IsValid(); }
     int Dimension() const override { return 3; }
     ON_Interval Domain(int dir) const override { return m_sum.Domain(dir); }
@@ -35,10 +41,12 @@ public:
     int GetNurbForm(ON_NurbsSurface& nurbs, double tolerance = 0.0) const override {
         return m_sum.GetNurbForm(nurbs, tolerance);
     }
-    // The payload of the same sum surface; reading refuses a path that is not a line.
-    bool Write(ON_BinaryArchive& archive) const override { return m_sum.Write(archive); }
+    // The payload of the same sum surface, then whether capped; reading refuses a path that is not a
+    // line, and caps on a profile that cannot take them.
+    bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 
 private:
     ON_SumSurface m_sum;
+    bool m_bCapped = false;
 };

@@ -52,4 +52,8 @@ public:
 
     // The parameters of the closest point; false when none lies within maximum_distance (0: no limit).
     virtual bool GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance = 0.0) const;
+
+    // One face over the whole domain (ON_BrepFromSurface, on_brep_form.cpp).
+    bool HasBrepForm() const override { return true; }
+    ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_extrusion.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc_records.h"
 #include "platform/rhino/rhino_event_dispatch.h"
@@ -22,7 +24,9 @@ unsigned int NextDocumentSerial() {
 std::unique_ptr<CRhinoObject> MakeObjectFor(const ON_Geometry& geometry) {
     if (ON_Point::Cast(&geometry)) return std::make_unique<CRhinoPointObject>();
     if (ON_Curve::Cast(&geometry)) return std::make_unique<CRhinoCurveObject>();
+    if (ON_Extrusion::Cast(&geometry)) return std::make_unique<CRhinoExtrusionObject>();
     if (ON_Surface::Cast(&geometry)) return std::make_unique<CRhinoSurfaceObject>();
+    if (ON_Brep::Cast(&geometry)) return std::make_unique<CRhinoBrepObject>();
     if (ON_Mesh::Cast(&geometry)) return std::make_unique<CRhinoMeshObject>();
     return nullptr;
 }
@@ -178,7 +182,18 @@ CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Curve& curve, const ON_3dm
 
 CRhinoSurfaceObject* CRhinoDoc::AddSurfaceObject(const ON_Surface& surface, const ON_3dmObjectAttributes* attributes,
                                                  CRhinoHistory*, bool reference) {
+    if (ON_Extrusion::Cast(&surface)) return nullptr;   // an extrusion object's
     return AddObject<CRhinoSurfaceObject>(CopyGeometry(surface), attributes, reference);
+}
+
+CRhinoExtrusionObject* CRhinoDoc::AddExtrusionObject(const ON_Extrusion& extrusion, const ON_3dmObjectAttributes* attributes,
+                                                     CRhinoHistory*, bool reference) {
+    return AddObject<CRhinoExtrusionObject>(CopyGeometry(extrusion), attributes, reference);
+}
+
+CRhinoBrepObject* CRhinoDoc::AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes,
+                                           CRhinoHistory*, bool reference) {
+    return AddObject<CRhinoBrepObject>(CopyGeometry(brep), attributes, reference);
 }
 
 CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes,
@@ -252,8 +267,14 @@ CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Curv
 }
 
 CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Surface& surface) {
-    std::unique_ptr<CRhinoObject> fresh = std::make_unique<CRhinoSurfaceObject>();
+    std::unique_ptr<CRhinoObject> fresh = MakeObjectFor(surface);   // a surface or an extrusion object
     fresh->m_geometry = CopyGeometry(surface);
+    return Replace(objref, std::move(fresh));
+}
+
+CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Brep& brep) {
+    std::unique_ptr<CRhinoObject> fresh = std::make_unique<CRhinoBrepObject>();
+    fresh->m_geometry = CopyGeometry(brep);
     return Replace(objref, std::move(fresh));
 }
 

@@ -32,6 +32,8 @@
 class CRhinoView;
 class CRhinoEventWatcher;
 class CRhinoHistory;
+class ON_Brep;
+class ON_Extrusion;
 
 class KAM_PLATFORM_API CRhinoDoc {
 public:
@@ -52,6 +54,12 @@ public:
                                           CRhinoHistory* history = nullptr, bool reference = false);
     CRhinoMeshObject* AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes = nullptr,
                                     CRhinoHistory* history = nullptr, bool reference = false);
+    // Extrusions are refused by AddSurfaceObject: they make extrusion objects (type 0x40000000).
+    CRhinoExtrusionObject* AddExtrusionObject(const ON_Extrusion& extrusion, const ON_3dmObjectAttributes* attributes = nullptr,
+                                              CRhinoHistory* history = nullptr, bool reference = false);
+    // Null also for a brep that fails IsValid.
+    CRhinoBrepObject* AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes = nullptr,
+                                    CRhinoHistory* history = nullptr, bool reference = false);
     // A block instance of copies of the parts, moved by the transform; null without parts or when a
     // part is invalid.
     CRhinoInstanceObject* AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
@@ -64,6 +72,7 @@ public:
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Curve& curve);
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Surface& surface);
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Mesh& mesh);
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Brep& brep);
     // False for an object that is not live here, or locked unless modes are ignored.
     bool DeleteObject(const CRhinoObjRef& objref, bool quiet = false, bool ignore_modes = false);
     // Visibility edits are attribute edits; false when nothing would change.

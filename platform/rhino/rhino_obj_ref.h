@@ -2,14 +2,20 @@
 //
 // What each query answers (the program's wrappers depend on these):
 //   Object()          the referenced object, or null for an empty reference
-//   Geometry()        the component's geometry when a component is referenced, else the object's
+//   Geometry()        the component's geometry when a component is referenced (an edge, face or
+//                     trim of Brep(); an instance part's geometry), else the object's
 //   Point()           the ON_Point of a point object; null otherwise
-//   Curve()           the curve of a curve object; null otherwise (edges wait for the brep stand-in)
-//   Surface()         the surface of a surface object (a single-face brep's face once breps exist)
-//   Brep()            null: the stand-in has no breps yet, so no brep form of a surface either
+//   Curve()           the curve of a curve object; the ON_BrepEdge of an edge reference; else null
+//   Surface()         the surface of a surface or extrusion object; the face of a face reference; the
+//                     face of a single-face brep object; else null (a brep of several faces is none)
+//   Brep()            the brep of a brep object; the brep form of a surface or extrusion object, kept
+//                     by the object (capped extrusions give their caps); else null
 //   Mesh()            the mesh of a mesh object; null otherwise
-//   Edge()            null until breps exist; an edge pick will then have type edge_filter (0x400000)
-//   GeometryType()    the component's type when a component is set, else the object's type
+//   Edge()            the ON_BrepEdge of an edge reference (type edge_filter, 0x400000); else null
+//   GeometryType()    the component's type when a component is set, else the object's type; a
+//                     reference made from a component index takes edge_filter for an edge,
+//                     surface_object for a face, curve_object for a trim, the part's type for an
+//                     instance part
 //   GeometryComponentIndex()  the picked component; invalid_type for the whole object
 //   CurveParameter / SurfaceParameter / SelectionPoint   set only by a pick at a point; false (and
 //                     the outputs untouched) otherwise
@@ -31,6 +37,7 @@ public:
     // Construction
     CRhinoObjRef() = default;
     explicit CRhinoObjRef(const CRhinoObject* object) : m_object(object) {}
+    CRhinoObjRef(const CRhinoObject* object, const ON_COMPONENT_INDEX& component);
 
     // Queries
     const CRhinoObject* Object() const { return m_object; }
@@ -38,9 +45,9 @@ public:
     const ON_Point* Point() const;
     const ON_Curve* Curve() const;
     const ON_Surface* Surface() const;
-    const ON_Brep* Brep() const { return nullptr; }
+    const ON_Brep* Brep() const;
     const ON_Mesh* Mesh() const;
-    const ON_BrepEdge* Edge() const { return nullptr; }
+    const ON_BrepEdge* Edge() const;
     ON::object_type GeometryType() const;
     ON_COMPONENT_INDEX GeometryComponentIndex() const { return m_component; }
     const ON_Curve* CurveParameter(double* t) const;                // null without a curve pick

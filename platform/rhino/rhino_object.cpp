@@ -12,6 +12,14 @@ ON::object_type CRhinoObject::ObjectType() const {
     return m_geometry ? m_geometry->ObjectType() : ON::unknown_object_type;
 }
 
+const ON_Brep* CRhinoObject::Brep() const {
+    if (const ON_Brep* brep = ON_Brep::Cast(m_geometry.get())) return brep;
+    const ON_Surface* surface = ON_Surface::Cast(m_geometry.get());
+    if (!surface) return nullptr;
+    if (!m_brep_form) m_brep_form.reset(surface->BrepForm());
+    return m_brep_form.get();
+}
+
 bool CRhinoObject::IsVisible() const {
     if (IsHidden()) return false;
     if (!m_doc) return true;

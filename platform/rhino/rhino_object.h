@@ -9,6 +9,7 @@
 #include "platform/opennurbs/on_3dm_attributes.h"
 #include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_bounding_box.h"
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_point_geometry.h"
@@ -36,6 +37,9 @@ public:
     const ON_UUID& ModelObjectId() const { return m_attributes.m_uuid; }
     CRhinoDoc* Document() const { return m_doc; }
     const ON_Geometry* Geometry() const { return m_geometry.get(); }   // null for instances
+    // The brep of a brep object; the brep form of a surface or extrusion object, made at the first
+    // request and kept with the object; null for other kinds.
+    const ON_Brep* Brep() const;
     bool IsDeleted() const { return m_deleted; }
     bool IsReference() const { return m_reference; }
     bool IsInstanceDefinitionGeometry() const { return false; }
@@ -71,6 +75,7 @@ private:
     unsigned int m_serial = 0;
     CRhinoObjectAttributes m_attributes;
     std::unique_ptr<ON_Geometry> m_geometry;
+    mutable std::unique_ptr<ON_Brep> m_brep_form;   // a cache of the geometry's brep form
     int m_selected = 0;
     bool m_deleted = false;
     bool m_reference = false;
@@ -89,6 +94,8 @@ KAM_RHINO_OBJECT_KIND(CRhinoPointObject);
 KAM_RHINO_OBJECT_KIND(CRhinoCurveObject);
 KAM_RHINO_OBJECT_KIND(CRhinoSurfaceObject);
 KAM_RHINO_OBJECT_KIND(CRhinoMeshObject);
+KAM_RHINO_OBJECT_KIND(CRhinoBrepObject);
+KAM_RHINO_OBJECT_KIND(CRhinoExtrusionObject);
 #undef KAM_RHINO_OBJECT_KIND
 
 // A block instance: a transform of its definition's geometry. Its sub-objects are one object per

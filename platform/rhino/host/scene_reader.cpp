@@ -15,6 +15,8 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/host/input_text.h"
@@ -118,7 +120,30 @@ public:
             }
             return nullptr;
         }
-        if (type == "brep" || type == "dot") Fail(where + ": geometry type \"" + type + "\" is not available yet");
+        if (type == "brep") {
+            // The shorthand: the brep form of a surface.
+            const std::unique_ptr<ON_Geometry> s = Read(Member(g, "from_surface", where), where + ".from_surface", nullptr);
+            const ON_Surface* surface = ON_Surface::Cast(s.get());
+            if (!surface) Fail(where + ".from_surface must be a surface");
+            std::unique_ptr<ON_Brep> brep(surface->BrepForm());
+            if (!brep) Fail(where + ": the surface has no brep form");
+            return Valid(std::move(brep), where);
+        }
+        if (type == "extrusion") {
+            const std::unique_ptr<ON_Geometry> c = Read(Member(g, "profile", where), where + ".profile", nullptr);
+            const ON_Curve* profile = ON_Curve::Cast(c.get());
+            if (!profile) Fail(where + ".profile must be a curve");
+            const std::vector<ON_4dPoint> p = Points(Member(g, "path", where), where + ".path", false);
+            if (p.size() != 2) Fail(where + ".path: a path has 2 points, not " + std::to_string(p.size()));
+            auto extrusion = std::make_unique<ON_Extrusion>();
+            if (!extrusion->Create(*profile, ON_Line(Euclid(p[0]), Euclid(p[1])))) Fail(where + ": the geometry is not valid");
+            if (g.contains("caps")) {
+                if (!g["caps"].is_boolean()) Fail(where + ".caps must be true or false");
+                if (!extrusion->SetCapped(g["caps"].get<bool>())) Fail(where + ".caps: the profile is not closed and planar");
+            }
+            return Valid(std::move(extrusion), where);
+        }
+        if (type == "dot") Fail(where + ": geometry type \"" + type + "\" is not available yet");
         Fail(where + ": unknown geometry type \"" + type + "\"");
     }
 
@@ -133,6 +158,8 @@ private:
         else if (type == "nurbs_curve" || type == "nurbs_surface") OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
         else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces"}, where, m_line);
         else if (type == "instance") OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
+        else if (type == "brep") OnlyMembers(g, {"type", "from_surface"}, where, m_line);
+        else if (type == "extrusion") OnlyMembers(g, {"type", "profile", "path", "caps"}, where, m_line);
     }
 
     const json& Member(const json& g, const char* key, const std::string& where) const {

@@ -9,6 +9,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/scene_reader.h"
@@ -276,8 +278,12 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
             added = doc.AddPointObject(p->point, &a);
         } else if (const ON_Curve* c = ON_Curve::Cast(o.geometry.get())) {
             added = doc.AddCurveObject(*c, &a);
+        } else if (const ON_Extrusion* e = ON_Extrusion::Cast(o.geometry.get())) {
+            added = doc.AddExtrusionObject(*e, &a);
         } else if (const ON_Surface* s = ON_Surface::Cast(o.geometry.get())) {
             added = doc.AddSurfaceObject(*s, &a);
+        } else if (const ON_Brep* b = ON_Brep::Cast(o.geometry.get())) {
+            added = doc.AddBrepObject(*b, &a);
         } else if (const ON_Mesh* mesh = ON_Mesh::Cast(o.geometry.get())) {
             added = doc.AddMeshObject(*mesh, &a);
         }
@@ -334,6 +340,13 @@ json Session::Impl::DocJson() {
                                 {"visible", o->IsVisible()},
                                 {"selected", o->IsSelected()},
                                 {"box", {{box.m_min.x, box.m_min.y, box.m_min.z}, {box.m_max.x, box.m_max.y, box.m_max.z}}}});
+        // Breps, and the brep forms that extrusion objects keep, by their counts.
+        const ON_Brep* brep = ON_Brep::Cast(o->Geometry());
+        if (!brep && o->ObjectType() == ON::extrusion_object) brep = o->Brep();
+        if (brep)
+            d["objects"].back()["brep"] = {{"faces", brep->m_F.Count()}, {"edges", brep->m_E.Count()},
+                                           {"trims", brep->m_T.Count()}, {"loops", brep->m_L.Count()},
+                                           {"valid", brep->IsValid()}};
     }
     d["can_undo"] = doc.CanUndo();
     d["can_redo"] = doc.CanRedo();
@@ -476,6 +489,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
                 else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
                 else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
                 else if (const ON_Mesh* mesh = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *mesh);
+                else if (const ON_Brep* b = ON_Brep::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *b);
                 if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
             }
         });

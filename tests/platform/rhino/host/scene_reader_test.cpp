@@ -100,7 +100,12 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         {"unknown type", Scene("{\"id\": \"a\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
                                "{\"id\": \"b\", \"geometry\": {\"type\": \"blob\"}}"),
          "s.json:5: objects[1].geometry: unknown geometry type \"blob\""},
-        {"brep not yet", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"), "s.json:4: objects[0].geometry: geometry type \"brep\" is not available yet"},
+        {"brep without its surface", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"), "s.json:4: objects[0].geometry: missing \"from_surface\""},
+        {"brep of a curve", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\", \"from_surface\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]}}}"),
+         "s.json:4: objects[0].geometry.from_surface must be a surface"},
+        {"caps on an open profile", Scene("{\"id\": \"e\", \"geometry\": {\"type\": \"extrusion\", \"profile\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]},"
+                                          " \"path\": [[0,0,0],[0,0,1]], \"caps\": true}}"),
+         "s.json:4: objects[0].geometry.caps: the profile is not closed and planar"},
         {"knot count", Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 2, \"knots\": [0, 1],"
                              " \"points\": [[0,0,0],[1,0,0],[2,0,0]]}}"),
          "s.json:4: objects[0].geometry.knots: 2 knots where order + count - 2 = 4"},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -422,3 +423,34 @@ TEST(Session, APlugInIsRefusedUntilLoadingExists) {
 }
 
 }  // namespace
+
+TEST(Session, BrepsAndExtrusionsLoadDumpAndMove) {
+    KAM_TestFolder folder;
+    const fs::path scene = fs::path(folder.Sub("breps.json"));
+    std::ofstream(scene)
+        << "{\"format\": \"kamscene\", \"version\": 1,\n \"objects\": [\n"
+           "  {\"id\": \"b\", \"geometry\": {\"type\": \"brep\", \"from_surface\": {\"type\": \"nurbs_surface\", "
+           "\"degree\": [1, 1], \"knots\": [[0, 1], [0, 1]], \"points\": [[[0,0,0],[0,1,0]],[[1,0,0],[1,1,1]]]}}},\n"
+           "  {\"id\": \"e\", \"geometry\": {\"type\": \"extrusion\", \"caps\": true, \"path\": [[0,0,0],[0,0,2]], "
+           "\"profile\": {\"type\": \"polyline\", \"points\": [[3,0,0],[4,0,0],[4,1,0],[3,1,0],[3,0,0]]}}}]}\n";
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk);
+    const std::string script = "@open " + scene.string() +
+                               "\n@expect objects 2\n@move b 0,0,1\n@expect box b 0,0,1 1,1,2\n@undo\n"
+                               "@expect box b 0,0,0 1,1,1\n@redo\n@expect box b 0,0,1 1,1,2\n@dump doc doc.json\n";
+    EXPECT_EQ(session.RunScriptText(script, "t.kam", folder.Sub("")), kamhost::kExitOk) << session.CommandWindow();
+    EXPECT_EQ(session.Finish(), kamhost::kExitOk);
+    const std::string doc = Slurp(fs::path(options.run_dir) / "doc.json");
+    EXPECT_NE(doc.find("\"class\": \"CRhinoBrepObject\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\"class\": \"CRhinoExtrusionObject\""), std::string::npos) << doc;
+    // The square can: a side face and two caps on the bottom and top profiles and the seam, all valid.
+    const nlohmann::json dumped = nlohmann::json::parse(doc);
+    std::map<std::string, nlohmann::json> breps;
+    for (const auto& o : dumped["objects"])
+        if (o.contains("brep")) breps[o["name"].get<std::string>()] = o["brep"];
+    ASSERT_EQ(breps.size(), 2u) << doc;
+    EXPECT_EQ(breps["b"], (nlohmann::json{{"faces", 1}, {"edges", 4}, {"trims", 4}, {"loops", 1}, {"valid", true}}));
+    EXPECT_EQ(breps["e"], (nlohmann::json{{"faces", 3}, {"edges", 3}, {"trims", 6}, {"loops", 3}, {"valid", true}}));
+}
