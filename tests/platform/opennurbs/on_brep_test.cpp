@@ -312,7 +312,9 @@ TEST(OnBrep, ValidityRefusesFixturesBrokenOneWay) {
         ASSERT_TRUE(brep->IsValid());
         br.apply(*brep);
         EXPECT_FALSE(brep->IsValid());
-        if (solid) EXPECT_FALSE(brep->IsSolid());
+        if (solid) {
+            EXPECT_FALSE(brep->IsSolid());
+        }
         (void)brep->BoundingBox();
     }
 }

@@ -121,7 +121,9 @@ TEST_F(IteratorTest, AWalkSkipsWhatItsOwnVisitsMake) {
          "ABCDEF", "ABCDEF++++++"},
         {"delete the object after the one visited", nullptr,
          [&](CRhinoDoc& d, CRhinoObject& o) {
-             if (name_of(o) == "A") ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(find(d, "B"))));
+             if (name_of(o) == "A") {
+                 ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(find(d, "B"))));
+             }
          },
          "ACDEF", "ACDEF"},
         {"undo brings back an object ahead of the walk",
@@ -131,7 +133,9 @@ TEST_F(IteratorTest, AWalkSkipsWhatItsOwnVisitsMake) {
              ASSERT_TRUE(d.EndUndoRecord());
          },
          [](CRhinoDoc& d, CRhinoObject& o) {
-             if (o.Attributes().m_name == ON_wString(L"A")) ASSERT_TRUE(d.Undo());
+             if (o.Attributes().m_name == ON_wString(L"A")) {
+                 ASSERT_TRUE(d.Undo());
+             }
          },
          "ABCDEF", "ABCDEF"},
         {"the visited object is purged",
