@@ -590,131 +590,121 @@ void ReverseList(KAM_Array<double>& B) {
     for (int a = 0, b = B.GetCount() - 1; a < b; ++a, --b) std::swap(B[a], B[b]);
 }
 
-}  // namespace
 
-bool KAM_FilletSurfaceCreator::Create() {
-    for (int i = 0; i < 2; ++i) {
-        m_trimmedFaces[i]->Empty();
-        m_maxDeviation[i] = KAM_UNSET_VALUE;
-    }
-    m_resultSurfaces->Empty();
-    m_spineCurve = KAM_NurbsCurve3d_ptr();
-    if (m_surfaces[0].GetCount() == 0 || m_surfaces[1].GetCount() == 0) return false;
-    // Settings the construction cannot honour fail before any work.
-    if (!KAM_IsNumber(m_radius) || !(m_radius > 0.0) || m_filletType < 0 || m_filletType > 8 || m_continuity < 0 ||
-        m_continuity > kMaxContinuity || !KAM_IsNumber(m_smoothingFactor))
-        return false;
-    if (m_spinePoints.GetCount() < 2) ComputeFillet();
-    if (m_spinePoints.GetCount() < 2) return false;
+// One construction of a fillet: the stages of Create and the state they share.
+class FilletRun {
+public:
+    explicit FilletRun(KAM_FilletSurfaceCreator& creator)
+        : fc(creator), r(creator.m_radius), c(creator.m_continuity), n(creator.m_stationParams.GetCount()),
+          Kv(kSectionDegree[creator.m_filletType], KAM_Interval(0.0, 1.0)),
+          rational(creator.m_filletType == 3 || creator.m_filletType == 8) {}
 
-    const double r = m_radius;
-    const int c = m_continuity;
-    const int n = m_stationParams.GetCount();
-    const KAM_KnotVector Kv(kSectionDegree[m_filletType], KAM_Interval(0.0, 1.0));
-    KAM_Array<double> V;
-    Kv.GetSpanParameters(V, KAM_KnotVector::kNotPeriodic, m_filletType == 2 ? 2 : 0);
+    // The spine knots from the stations (with breaks for enlarged ends) and the rows to sample.
+    bool SetUp() {
+        Kv.GetSpanParameters(V, KAM_KnotVector::kNotPeriodic, fc.m_filletType == 2 ? 2 : 0);
 
-    KAM_Array<double> B;
-    for (int k = 0; k < n; ++k) B.Append(m_stationParams[k]);
-    const bool matchingCall = m_match[0] || m_match[1];
-    if (matchingCall && !m_closed && B.GetCount() >= 2) {
-        if ((m_enlargeMin[0] || m_enlargeMin[1]) && !(m_contactOnBoundary[0][0] && m_contactOnBoundary[1][0]))
-            EnlargementBreaks(B, r, c);
-        if ((m_enlargeMax[0] || m_enlargeMax[1]) &&
-            !(m_contactOnBoundary[0][n - 1] && m_contactOnBoundary[1][n - 1])) {
-            // The mirror image: the same rule on the negated, reversed list.
-            for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
-            ReverseList(B);
-            EnlargementBreaks(B, r, c);
-            ReverseList(B);
-            for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
+        KAM_Array<double> B;
+        for (int k = 0; k < n; ++k) B.Append(fc.m_stationParams[k]);
+        const bool matchingCall = fc.m_match[0] || fc.m_match[1];
+        if (matchingCall && !fc.m_closed && B.GetCount() >= 2) {
+            if ((fc.m_enlargeMin[0] || fc.m_enlargeMin[1]) &&
+                !(fc.m_contactOnBoundary[0][0] && fc.m_contactOnBoundary[1][0]))
+                EnlargementBreaks(B, r, c);
+            if ((fc.m_enlargeMax[0] || fc.m_enlargeMax[1]) &&
+                !(fc.m_contactOnBoundary[0][n - 1] && fc.m_contactOnBoundary[1][n - 1])) {
+                // The mirror image: the same rule on the negated, reversed list.
+                for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
+                ReverseList(B);
+                EnlargementBreaks(B, r, c);
+                ReverseList(B);
+                for (int k = 0; k < B.GetCount(); ++k) B[k] = -B[k];
+            }
         }
-    }
-    KAM_KnotVector Ku(c + 1, B, m_closed);
-    if (!Ku.IsValid(false)) return false;
-    const int sc = m_closed ? c : KAM_KnotVector::kNotPeriodic;
+        Ku = KAM_KnotVector(c + 1, B, fc.m_closed);
+        if (!Ku.IsValid(false)) return false;
+        sc = fc.m_closed ? c : KAM_KnotVector::kNotPeriodic;
 
-    KAM_Array<double> S;
-    for (int k = 0; k < B.GetCount(); ++k) S.Append(B[k]);
-    if (c == 2 && !m_closed && S.GetCount() >= 2) {
-        S.Insert(1, (2.0 * S[0] + S[1]) / 3.0);
-        const int last = S.GetCount() - 1;
-        S.Insert(last, (2.0 * S[last] + S[last - 1]) / 3.0);
+        for (int k = 0; k < B.GetCount(); ++k) S.Append(B[k]);
+        if (c == 2 && !fc.m_closed && S.GetCount() >= 2) {
+            S.Insert(1, (2.0 * S[0] + S[1]) / 3.0);
+            const int last = S.GetCount() - 1;
+            S.Insert(last, (2.0 * S[last] + S[last - 1]) / 3.0);
+        }
+        if (fc.m_closed) S.Remove(S.GetCount() - 1);
+        return true;
     }
-    if (m_closed) S.Remove(S.GetCount() - 1);
 
-    const bool rational = m_filletType == 3 || m_filletType == 8;
     // The ball of a grid row: a station itself, or the list solved again at s. False when the ball
     // does not converge or its section gives no numbers: such a ball touches neither side.
-    auto ballAt = [&](double s, int station, RowBall& ball, KAM_ArrayHolder<KAM_Point3d>& points,
-                      KAM_Array<double>& weights) {
+    bool BallAt(double s, int station, RowBall& ball, KAM_ArrayHolder<KAM_Point3d>& points,
+                KAM_Array<double>& weights) {
         KAM_Point3d D;
         KAM_Surface_ptr surfaces[2];
         ball.s = s;
         if (station >= 0) {
-            ball.centre = m_spinePoints[station];
-            D = m_spineDirections[station];
+            ball.centre = fc.m_spinePoints[station];
+            D = fc.m_spineDirections[station];
             for (int i = 0; i < 2; ++i) {
-                ball.uv[i] = m_contactUV[i][station];
-                ball.point[i] = m_contactPoints[i][station];
-                ball.normal[i] = m_contactNormals[i][station];
-                ball.face[i] = m_contactFace[i][station];
-                surfaces[i] = m_surfaces[i][ball.face[i]];
+                ball.uv[i] = fc.m_contactUV[i][station];
+                ball.point[i] = fc.m_contactPoints[i][station];
+                ball.normal[i] = fc.m_contactNormals[i][station];
+                ball.face[i] = fc.m_contactFace[i][station];
+                surfaces[i] = fc.m_surfaces[i][ball.face[i]];
             }
         } else {
-            if (!StationAt(s, ball.centre, D, ball.uv, ball.point, ball.normal, surfaces)) return false;
+            if (!fc.StationAt(s, ball.centre, D, ball.uv, ball.point, ball.normal, surfaces)) return false;
             for (int i = 0; i < 2; ++i) {
                 ball.face[i] = -1;
-                for (int f = 0; f < m_surfaces[i].GetCount(); ++f)
-                    if (m_surfaces[i][f].Get() == surfaces[i].Get()) ball.face[i] = f;
+                for (int f = 0; f < fc.m_surfaces[i].GetCount(); ++f)
+                    if (fc.m_surfaces[i][f].Get() == surfaces[i].Get()) ball.face[i] = f;
                 if (ball.face[i] < 0) return false;
             }
         }
-        BuildCrossSection(ball.centre, D, ball.uv, ball.point, surfaces, V, points, weights);
+        fc.BuildCrossSection(ball.centre, D, ball.uv, ball.point, surfaces, V, points, weights);
         bool usable = points.GetCount() == V.GetCount() && IsNumberPoint(ball.centre);
         for (int q = 0; q < points.GetCount() && usable; ++q) usable = IsNumberPoint(points[q]);
         return usable && (!rational || weights.GetCount() == V.GetCount());
-    };
-    KAM_Array<double> rows;
-    KAM_ArrayHolder<KAM_Point3d> spine;
-    std::vector<RowBall> balls;
-    std::vector<KAM_ArrayHolder<KAM_Point3d>> sections;
-    std::vector<KAM_Array<double>> sectionWeights;
-    int j = 0;
-    for (int k = 0; k < S.GetCount(); ++k) {
-        int station = -1;
-        if (j < n && KAM_IsExactly(S[k], m_stationParams[j])) station = j++;
-        RowBall ball;
-        KAM_ArrayHolder<KAM_Point3d> points;
-        KAM_Array<double> weights;
-        if (!ballAt(S[k], station, ball, points, weights)) continue;
-        rows.Append(S[k]);
-        spine.Append(ball.centre);
-        balls.push_back(ball);
-        sections.push_back(points);
-        sectionWeights.push_back(weights);
-    }
-    const int cols = V.GetCount();
-    if (rows.GetCount() < 2) return false;
-    KAM_Matrix<KAM_Point3d> G;
-    KAM_Matrix<double> W;
-    if (!G.SetSize(rows.GetCount(), cols) || (rational && !W.SetSize(rows.GetCount(), cols))) return false;
-    for (int k = 0; k < rows.GetCount(); ++k)
-        for (int q = 0; q < cols; ++q) {
-            G(k, q) = sections[size_t(k)][q];
-            if (rational) W(k, q) = sectionWeights[size_t(k)][q];
-        }
-    // The closing ball of a closed fillet bounds the last interval.
-    RowBall wrap;
-    const bool hasWrap = m_closed && n >= 2;
-    if (hasWrap) {
-        KAM_ArrayHolder<KAM_Point3d> points;
-        KAM_Array<double> weights;
-        if (!ballAt(m_stationParams[n - 1], n - 1, wrap, points, weights)) return false;
     }
 
-    const double w = m_smoothingFactor > 0.0 ? m_smoothingFactor : kSmallestFairing;
-    {
+    // The grid of sections at the rows whose balls give one, and the closing ball of a closed fillet.
+    bool SampleRows() {
+        std::vector<KAM_ArrayHolder<KAM_Point3d>> sections;
+        std::vector<KAM_Array<double>> sectionWeights;
+        int j = 0;
+        for (int k = 0; k < S.GetCount(); ++k) {
+            int station = -1;
+            if (j < n && KAM_IsExactly(S[k], fc.m_stationParams[j])) station = j++;
+            RowBall ball;
+            KAM_ArrayHolder<KAM_Point3d> points;
+            KAM_Array<double> weights;
+            if (!BallAt(S[k], station, ball, points, weights)) continue;
+            rows.Append(S[k]);
+            spine.Append(ball.centre);
+            balls.push_back(ball);
+            sections.push_back(points);
+            sectionWeights.push_back(weights);
+        }
+        cols = V.GetCount();
+        if (rows.GetCount() < 2) return false;
+        if (!G.SetSize(rows.GetCount(), cols) || (rational && !W.SetSize(rows.GetCount(), cols))) return false;
+        for (int k = 0; k < rows.GetCount(); ++k)
+            for (int q = 0; q < cols; ++q) {
+                G(k, q) = sections[size_t(k)][q];
+                if (rational) W(k, q) = sectionWeights[size_t(k)][q];
+            }
+        // The closing ball of a closed fillet bounds the last interval.
+        hasWrap = fc.m_closed && n >= 2;
+        if (hasWrap) {
+            KAM_ArrayHolder<KAM_Point3d> points;
+            KAM_Array<double> weights;
+            if (!BallAt(fc.m_stationParams[n - 1], n - 1, wrap, points, weights)) return false;
+        }
+        return true;
+    }
+
+    // The spine curve through the rows' centres (none when its fit fails).
+    void FitSpine() {
+        w = fc.m_smoothingFactor > 0.0 ? fc.m_smoothingFactor : kSmallestFairing;
         const KAM_ArrayHolder<KAM_Point3d> noDerivatives;
         const KAM_Array<double> noParameters;
         KAM_ArrayHolder<KAM_Point3d> cvs;
@@ -723,41 +713,28 @@ bool KAM_FilletSurfaceCreator::Create() {
                           kEndPointWeight, kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight)) {
             KAM_Array<KAM_Point3d> points;
             for (int q = 0; q < cvs.GetCount(); ++q) points.Append(cvs[q]);
-            m_spineCurve = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Ku, &points, nullptr));
-            if (!m_spineCurve->IsValid()) m_spineCurve = KAM_NurbsCurve3d_ptr();
+            fc.m_spineCurve = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(Ku, &points, nullptr));
+            if (!fc.m_spineCurve->IsValid()) fc.m_spineCurve = KAM_NurbsCurve3d_ptr();
         }
     }
 
-    const bool matching = m_match[0] || m_match[1];
-    const bool enlarging = m_enlargeMin[0] || m_enlargeMax[0] || m_enlargeMin[1] || m_enlargeMax[1];
-    std::vector<Segment> segments[2];
-    for (int i = 0; i < 2; ++i)
-        if (m_match[i] || m_trim[i]) FaceSegments(*this, i, segments[i]);
-    KAM_SurfaceAlignOperator align;
-    align.BlendFactor = !m_closed && enlarging ? 1.0 : 0.0;
-    align.EndBlendSamples = c + 1;
-    align.Continuity[0] = align.Continuity[2] = 0;
-    align.Adopt[0] = align.Adopt[2] = false;
-    int spans = Ku.SpanCount();
-    // Knots inserted by the refinement keep this share of the radius from their neighbours.
-    const double margin = kKnotMarginShare * r;
-
     // A row at t, in order, with its ball; false when the ball gives no section.
-    auto insertRow = [&](double t) {
+    bool InsertRow(double t) {
         RowBall ball;
         KAM_ArrayHolder<KAM_Point3d> points;
         KAM_Array<double> weights;
-        if (!ballAt(t, -1, ball, points, weights)) return false;
+        if (!BallAt(t, -1, ball, points, weights)) return false;
         int at = 0;
         while (at < rows.GetCount() && !(rows[at] > t)) ++at;
         if ((at > 0 && KAM_IsExactly(rows[at - 1], t))) return false;
         rows.Insert(at, t);
         balls.insert(balls.begin() + at, ball);
         return G.InsertRow(at, points->GetData(), cols) && (!rational || W.InsertRow(at, weights.GetData(), cols));
-    };
+    }
+
     // A knot at t when it keeps the margin from its neighbours and the budget allows.
-    auto insertKnot = [&](double& t) {
-        if (spans >= m_maxSpineSpans) return false;
+    bool InsertKnot(double& t) {
+        if (spans >= fc.m_maxSpineSpans) return false;
         const int below = Ku.FindSpanFromBelow(t), above = Ku.FindSpanFromAbove(t);
         if (below < 0 || above != below + 1) return false;
         const double ka = Ku.Knot(below), kb = Ku.Knot(above);
@@ -769,14 +746,13 @@ bool KAM_FilletSurfaceCreator::Create() {
         if (!Ku.InsertKnot(t, 1)) return false;
         ++spans;
         return true;
-    };
+    }
 
-    const int maxRows = kRowsPerSpan * std::max(m_maxSpineSpans, spans) + rows.GetCount();
     // Every interval whose middle strays, or that ends at a straying row, gets a row halfway; one
     // that already lies inside a knot span with rows gets a knot halfway instead, with rows on
     // either side of it, off the knots, so that the rows still determine the fit. True when
     // something was added.
-    auto refine = [&](const Assessment& a) {
+    bool Refine(const Assessment& a) {
         struct Straying {
             double lo, hi, score;
         };
@@ -796,114 +772,122 @@ bool KAM_FilletSurfaceCreator::Create() {
             // Far off, the span is too long for the balls whatever its rows.
             const bool rowsInside = lo > Ku.Knot(below) || hi < Ku.Knot(above) || score > kFarOff;
             double knot = t;
-            if (rowsInside && insertKnot(knot)) {
-                if (insertRow(0.5 * (lo + knot))) added = true;
-                if (insertRow(0.5 * (knot + hi))) added = true;
+            if (rowsInside && InsertKnot(knot)) {
+                if (InsertRow(0.5 * (lo + knot))) added = true;
+                if (InsertRow(0.5 * (knot + hi))) added = true;
                 added = true;  // the knot alone changes the fit
-            } else if (insertRow(t)) {
+            } else if (InsertRow(t)) {
                 added = true;
             }
         }
         return added;
-    };
-    FilletAssessor assessor(*this, V);
-    Assessment verdict;
-    double fairing = w;
-    const double leastFairing = kLeastFairingShare * w;
-    double missed = DBL_MAX;  // the row miss before the last lowering of the fairing
-    bool settled = false;
-    KAM_Surface_ptr F;
-    for (;;) {
-        KAM_Matrix<KAM_Point3d> net;
-        KAM_Matrix<double> netWeights;
-        // A failed fit in any pass stores nothing and trims nothing.
-        if (!FitNet(m_filletType, G, W, rows, V, Ku, Kv, sc, fairing, net, netWeights)) return false;
-        KAM_NurbsSurface_ptr fittedSurface =
-            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Ku, Kv, &net, rational ? &netWeights : nullptr));
-        if (!fittedSurface->IsValid()) return false;
-        F = KAM_Surface_ptr(fittedSurface);
+    }
 
-        // Fairing gives way while it keeps the fit off its own rows and giving way brings the fit
-        // onto them: the fillet then follows its balls as closely as its knots allow.
-        const Assessment fit = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, false);
-        if (!settled && fit.usable && fit.rowPosition > kRowMissShare && fairing > leastFairing &&
-            fit.rowPosition < kRowMissShare * missed) {
-            missed = fit.rowPosition;
-            fairing = std::max(leastFairing, kFairingStep * fairing);
-            continue;
-        }
-        // The refinement passes below keep the fairing found here.
-        settled = true;
-
-        // The fit follows its balls within the check before it is matched: where it strays it
-        // gets rows and knots.
-        verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true);
-        if (verdict.usable && verdict.worst() > 1.0 && refine(verdict)) continue;
-        if (!matching) verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
-        if (matching) {
-            for (int i = 0; i < 2; ++i) {
-                align.TargetStrips[2 * i] = m_match[i] ? MatchTarget(*this, *F, i, segments[i]) : KAM_Strip_ptr();
-            }
-            align.Surface = F;
-            // A failed alignment leaves the pass with the fitted surface.
-            if (align.Align() && align.ResultSurface()) F = align.ResultSurface();
-            verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
-            // Matched edges that take the sections off their balls: rows where they stray.
-            if (verdict.usable && verdict.worst() > 1.0 && refine(verdict)) continue;
-        }
-        if (!matching || !(m_joinTolerance > 0.0)) break;
-
+    // Knots (with their rows) where a matched edge deviates more than the join tolerance; true when
+    // one went in.
+    bool RefineAtDeviations() {
         bool inserted = false;
-        for (int i = 0; i < 2 && spans < m_maxSpineSpans; ++i) {
-            if (!m_match[i] || !(m_maxDeviation[i] > m_joinTolerance)) continue;
-            const double x = m_deviationParam[i];
+        for (int i = 0; i < 2 && spans < fc.m_maxSpineSpans; ++i) {
+            if (!fc.m_match[i] || !(fc.m_maxDeviation[i] > fc.m_joinTolerance)) continue;
+            const double x = fc.m_deviationParam[i];
             double t = Ku.KnotForGrevilleAbscissa(x);
             if (!KAM_IsNumber(t)) t = x;
             // A deviation found on a knot refines the spans on either side of it instead.
-            if (!insertKnot(t)) {
+            if (!InsertKnot(t)) {
                 const int below = Ku.FindSpanFromBelow(x), above = Ku.FindSpanFromAbove(x);
                 if (below < 0 || above < 0) continue;
                 t = 0.5 * (Ku.Knot(below) + x);
-                if (!insertKnot(t)) {
+                if (!InsertKnot(t)) {
                     t = 0.5 * (x + Ku.Knot(above));
-                    if (!insertKnot(t)) continue;
+                    if (!InsertKnot(t)) continue;
                 }
             }
             // The knot's ball and section; a knot whose ball gives none still refines the spine.
-            (void)insertRow(t);
+            (void)InsertRow(t);
             inserted = true;
         }
-        if (!inserted) break;
+        return inserted;
     }
-    // A fillet that misses its tolerance is no result.
-    if (!verdict.usable || !(verdict.worst() * kCheckShare <= 1.0)) return false;
-    m_resultSurfaces.Append(F);
 
-    for (int i = 0; i < 2; ++i) {
-        if (!m_trim[i]) continue;
-        m_trimmedFaces[i] = m_inputs[i];
-        const bool closedCurve = segments[i].size() == 1 && m_closed;
+    // The fitted, refined and matched surface in F; false when no fit meets the tolerance.
+    bool FitSurface() {
+        const bool matching = fc.m_match[0] || fc.m_match[1];
+        const bool enlarging = fc.m_enlargeMin[0] || fc.m_enlargeMax[0] || fc.m_enlargeMin[1] || fc.m_enlargeMax[1];
+        for (int i = 0; i < 2; ++i)
+            if (fc.m_match[i] || fc.m_trim[i]) FaceSegments(fc, i, segments[i]);
+        KAM_SurfaceAlignOperator align;
+        align.BlendFactor = !fc.m_closed && enlarging ? 1.0 : 0.0;
+        align.EndBlendSamples = c + 1;
+        align.Continuity[0] = align.Continuity[2] = 0;
+        align.Adopt[0] = align.Adopt[2] = false;
+        spans = Ku.SpanCount();
+        // Knots inserted by the refinement keep this share of the radius from their neighbours.
+        margin = kKnotMarginShare * r;
+        maxRows = kRowsPerSpan * std::max(fc.m_maxSpineSpans, spans) + rows.GetCount();
+        FilletAssessor assessor(fc, V);
+        Assessment verdict;
+        double fairing = w;
+        const double leastFairing = kLeastFairingShare * w;
+        double missed = DBL_MAX;  // the row miss before the last lowering of the fairing
+        bool settled = false;
+        for (;;) {
+            KAM_Matrix<KAM_Point3d> net;
+            KAM_Matrix<double> netWeights;
+            // A failed fit in any pass stores nothing and trims nothing.
+            if (!FitNet(fc.m_filletType, G, W, rows, V, Ku, Kv, sc, fairing, net, netWeights)) return false;
+            KAM_NurbsSurface_ptr fittedSurface =
+                KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Ku, Kv, &net, rational ? &netWeights : nullptr));
+            if (!fittedSurface->IsValid()) return false;
+            F = KAM_Surface_ptr(fittedSurface);
+
+            // Fairing gives way while it keeps the fit off its own rows and giving way brings the fit
+            // onto them: the fillet then follows its balls as closely as its knots allow.
+            const Assessment fit = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, false);
+            if (!settled && fit.usable && fit.rowPosition > kRowMissShare && fairing > leastFairing &&
+                fit.rowPosition < kRowMissShare * missed) {
+                missed = fit.rowPosition;
+                fairing = std::max(leastFairing, kFairingStep * fairing);
+                continue;
+            }
+            // The refinement passes below keep the fairing found here.
+            settled = true;
+
+            // The fit follows its balls within the check before it is matched: where it strays it
+            // gets rows and knots.
+            verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true);
+            if (verdict.usable && verdict.worst() > 1.0 && Refine(verdict)) continue;
+            if (!matching) verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
+            if (matching) {
+                for (int i = 0; i < 2; ++i) {
+                    align.TargetStrips[2 * i] = fc.m_match[i] ? MatchTarget(fc, *F, i, segments[i]) : KAM_Strip_ptr();
+                }
+                align.Surface = F;
+                // A failed alignment leaves the pass with the fitted surface.
+                if (align.Align() && align.ResultSurface()) F = align.ResultSurface();
+                verdict = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, true, true);
+                // Matched edges that take the sections off their balls: rows where they stray.
+                if (verdict.usable && verdict.worst() > 1.0 && Refine(verdict)) continue;
+            }
+            if (!matching || !(fc.m_joinTolerance > 0.0)) break;
+
+            if (!RefineAtDeviations()) break;
+        }
+        // A fillet that misses its tolerance is no result.
+        if (!verdict.usable || !(verdict.worst() * kCheckShare <= 1.0)) return false;
+        return true;
+    }
+
+    // Trims the side's faces along the fillet's contact curve.
+    void TrimSide(int i) {
+        fc.m_trimmedFaces[i] = fc.m_inputs[i];
+        const bool closedCurve = segments[i].size() == 1 && fc.m_closed;
         for (const Segment& seg : segments[i]) {
-            const KAM_Curve3d_ptr piece = EdgePiece(*F, i, seg.t0, seg.t1);
-            if (!piece || seg.face < 0 || seg.face >= m_surfaces[i].GetCount()) continue;
-            const KAM_Surface_ptr& base = m_surfaces[i][seg.face];
-            char flags[2];
-            ExtendFlags(*this, i, size_t(&seg - segments[i].data()), segments[i].size(), flags);
-            if (!m_match[i]) flags[0] = flags[1] = 0;
-            const KAM_Curve3d_ptr over = KAM_Curve3d_ptr::Adopt(
-                new KAM_CurveOverSurface(piece, base, m_boundaryCurves[i][seg.face], m_trimPolygons[i][seg.face],
-                                         flags, kExtensionShare * r, kDistanceShare * r));
-            const KAM_CurveOverSurface* foot = KAM_KindCast<KAM_CurveOverSurface>(over);
-            const KAM_NurbsCurve3d* spaceCurve = foot ? KAM_KindCast<KAM_NurbsCurve3d>(foot->Curve()) : nullptr;
-            if (!spaceCurve || !over->IsValid()) continue;
-            KAM_KnotVector K = spaceCurve->Engine().Knots();
-            KAM_Curve3d_ptr approximated;
-            double deviation = 0.0, weightA = w, weightB = 0.0;
-            ApproximateSurfaceCurve(over, K, approximated, deviation, closedCurve, m_joinTolerance, weightA, weightB);
+            const KAM_Curve3d_ptr approximated = ContactCurve(i, seg, closedCurve);
             const KAM_CurveOnSurface* onSurface = KAM_KindCast<KAM_CurveOnSurface>(approximated);
             const KAM_NurbsCurve2d* q2 = onSurface ? KAM_KindCast<KAM_NurbsCurve2d>(onSurface->Curve2d()) : nullptr;
             if (!q2) continue;
             KAM_NurbsCurve2d Q(*q2);
+            const KAM_Surface_ptr& base = fc.m_surfaces[i][seg.face];
 
             // A point just beyond the contact curve, on the side the fillet covers.
             const KAM_Interval qd = Q.Domain();
@@ -942,7 +926,7 @@ bool KAM_FilletSurfaceCreator::Create() {
             // An extension that fails leaves the curve as long as the contact.
             (void)Q.Engine().Extend(extended);
 
-            const KAM_Geometry3d_ptr& target = m_trimmedFaces[i][seg.face];
+            const KAM_Geometry3d_ptr& target = fc.m_trimmedFaces[i][seg.face];
             KAM_Face_ptr face;
             if (KAM_Face* existing = KAM_KindCast<KAM_Face>(target))
                 face = KAM_Face_ptr(existing);
@@ -953,9 +937,81 @@ bool KAM_FilletSurfaceCreator::Create() {
             if (!TrimFaceAlongCurve(*face, Q, ref, pieces) || pieces.GetCount() == 0) continue;
             for (int q = 0; q < pieces.GetCount(); ++q)
                 if (pieces[q]) (void)pieces[q]->RepairLoops(0.0);  // the count of repaired loops is not needed
-            m_trimmedFaces[i][seg.face] = KAM_Geometry3d_ptr(pieces[0]);
-            for (int q = 1; q < pieces.GetCount(); ++q) m_trimmedFaces[i].Append(KAM_Geometry3d_ptr(pieces[q]));
+            fc.m_trimmedFaces[i][seg.face] = KAM_Geometry3d_ptr(pieces[0]);
+            for (int q = 1; q < pieces.GetCount(); ++q) fc.m_trimmedFaces[i].Append(KAM_Geometry3d_ptr(pieces[q]));
         }
     }
+
+    // The contact curve of one segment on its face, approximated on the face; empty when none.
+    KAM_Curve3d_ptr ContactCurve(int i, const Segment& seg, bool closedCurve) const {
+        const KAM_Curve3d_ptr piece = EdgePiece(*F, i, seg.t0, seg.t1);
+        if (!piece || seg.face < 0 || seg.face >= fc.m_surfaces[i].GetCount()) return KAM_Curve3d_ptr();
+        const KAM_Surface_ptr& base = fc.m_surfaces[i][seg.face];
+        char flags[2];
+        ExtendFlags(fc, i, size_t(&seg - segments[i].data()), segments[i].size(), flags);
+        if (!fc.m_match[i]) flags[0] = flags[1] = 0;
+        const KAM_Curve3d_ptr over = KAM_Curve3d_ptr::Adopt(
+            new KAM_CurveOverSurface(piece, base, fc.m_boundaryCurves[i][seg.face], fc.m_trimPolygons[i][seg.face],
+                                     flags, kExtensionShare * r, kDistanceShare * r));
+        const KAM_CurveOverSurface* foot = KAM_KindCast<KAM_CurveOverSurface>(over);
+        const KAM_NurbsCurve3d* spaceCurve = foot ? KAM_KindCast<KAM_NurbsCurve3d>(foot->Curve()) : nullptr;
+        if (!spaceCurve || !over->IsValid()) return KAM_Curve3d_ptr();
+        KAM_KnotVector K = spaceCurve->Engine().Knots();
+        KAM_Curve3d_ptr approximated;
+        double deviation = 0.0, weightA = w, weightB = 0.0;
+        ApproximateSurfaceCurve(over, K, approximated, deviation, closedCurve, fc.m_joinTolerance, weightA,
+                                weightB);
+        return approximated;
+    }
+
+    KAM_FilletSurfaceCreator& fc;
+    const double r;
+    const int c;
+    const int n;
+    const KAM_KnotVector Kv;
+    const bool rational;
+    KAM_Array<double> V;  // section parameters
+    KAM_KnotVector Ku;    // spine knots
+    int sc = KAM_KnotVector::kNotPeriodic;
+    KAM_Array<double> S;  // row parameters to sample
+    KAM_Array<double> rows;
+    KAM_ArrayHolder<KAM_Point3d> spine;
+    std::vector<RowBall> balls;
+    int cols = 0;
+    KAM_Matrix<KAM_Point3d> G;
+    KAM_Matrix<double> W;
+    RowBall wrap;
+    bool hasWrap = false;
+    double w = 0.0;  // fairing of the first fit
+    std::vector<Segment> segments[2];
+    int spans = 0;
+    double margin = 0.0;
+    int maxRows = 0;
+    KAM_Surface_ptr F;
+};
+
+}  // namespace
+
+bool KAM_FilletSurfaceCreator::Create() {
+    for (int i = 0; i < 2; ++i) {
+        m_trimmedFaces[i]->Empty();
+        m_maxDeviation[i] = KAM_UNSET_VALUE;
+    }
+    m_resultSurfaces->Empty();
+    m_spineCurve = KAM_NurbsCurve3d_ptr();
+    if (m_surfaces[0].GetCount() == 0 || m_surfaces[1].GetCount() == 0) return false;
+    // Settings the construction cannot honour fail before any work.
+    if (!KAM_IsNumber(m_radius) || !(m_radius > 0.0) || m_filletType < 0 || m_filletType > 8 || m_continuity < 0 ||
+        m_continuity > kMaxContinuity || !KAM_IsNumber(m_smoothingFactor))
+        return false;
+    if (m_spinePoints.GetCount() < 2) ComputeFillet();
+    if (m_spinePoints.GetCount() < 2) return false;
+    FilletRun run(*this);
+    if (!run.SetUp() || !run.SampleRows()) return false;
+    run.FitSpine();
+    if (!run.FitSurface()) return false;
+    m_resultSurfaces.Append(run.F);
+    for (int i = 0; i < 2; ++i)
+        if (m_trim[i]) run.TrimSide(i);
     return m_resultSurfaces.GetCount() > 0;
 }

@@ -527,6 +527,26 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
 
 }  // namespace
 
+// The working state of one run of Align, shared by its stages.
+struct KAM_SurfaceAlignOperator::Run {
+    KAM_NurbsSurface_ptr work;  // the copy being aligned
+    int c[4] = {-1, -1, -1, -1};  // the order each edge is aligned to, -1 free
+    int maxOrder = -1;
+    KAM_Strip_ptr strips[4];
+    bool own[4] = {false, false, false, false};  // pinned to its own present form
+    bool closed[2] = {false, false};
+    KAM_Interval domain[2];
+    KAM_Interval range[4];
+    bool reversed[4] = {false, false, false, false};
+    KAM_NurbsCurve3d_ptr targetCurve[4];
+    KAM_NurbsSurface_ptr targetSurface[4];
+    int targetSide[4] = {-1, -1, -1, -1};
+    int pc[2] = {0, 0};
+    KAM_Array<double> S[2];  // sample parameters on the surface
+    KAM_Array<double> P[4];  // the matching target parameters
+};
+
+
 KAM_SurfaceAlignOperator::KAM_SurfaceAlignOperator() = default;
 
 KAM_SurfaceAlignOperator::~KAM_SurfaceAlignOperator() {
@@ -555,11 +575,19 @@ bool KAM_SurfaceAlignOperator::Align() {
     KAM_NurbsSurface_ptr work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
     if (!work->IsValid()) return false;
 
-    // B. Targets and orders.
-    int c[4];
-    int maxOrder = -1;
-    KAM_Strip_ptr strips[4];
-    bool own[4] = {false, false, false, false};
+    Run run;
+    run.work = work;
+    return ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) && MapSamples(run) &&
+           PrepareRows(run) && RunSteps(run);
+}
+
+// B. Targets and orders; constrained ends clamped.
+bool KAM_SurfaceAlignOperator::ChooseTargets(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    int& maxOrder = run.maxOrder;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    bool (&own)[4] = run.own;
     for (int i = 0; i < 4; ++i) {
         c[i] = Continuity[i];
         // An edge on the seam of a closed direction is no edge: clamping it would open the surface.
@@ -586,16 +614,26 @@ bool KAM_SurfaceAlignOperator::Align() {
             if (!work->IsClamped(cross, end) && !work->ClampEnds(cross, end)) return false;
         }
     }
-    if (!work->IsValid()) return false;
+    return work->IsValid();
+}
 
-    // C, D. Frame of the edges and the range on each target.
-    const bool closed[2] = {work->IsClosed(0, kClosureTolerance), work->IsClosed(1, kClosureTolerance)};
-    const KAM_Interval domain[2] = {work->Domain(0), work->Domain(1)};
-    KAM_Interval range[4];
-    bool reversed[4] = {false, false, false, false};
-    KAM_NurbsCurve3d_ptr targetCurve[4];
-    KAM_NurbsSurface_ptr targetSurface[4];
-    int targetSide[4] = {-1, -1, -1, -1};
+// C, D. Frame of the edges and the range on each target; adopted targets re-approximated.
+bool KAM_SurfaceAlignOperator::TargetRanges(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    const bool (&own)[4] = run.own;
+    const bool (&closed)[2] = run.closed;
+    const KAM_Interval (&domain)[2] = run.domain;
+    KAM_Interval (&range)[4] = run.range;
+    bool (&reversed)[4] = run.reversed;
+    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
+    int (&targetSide)[4] = run.targetSide;
+    run.closed[0] = work->IsClosed(0, kClosureTolerance);
+    run.closed[1] = work->IsClosed(1, kClosureTolerance);
+    run.domain[0] = work->Domain(0);
+    run.domain[1] = work->Domain(1);
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i]) continue;
         const KAM_Strip& strip = *strips[i];
@@ -649,10 +687,17 @@ bool KAM_SurfaceAlignOperator::Align() {
                               targetCurve[i], targetSurface[i], targetSide[i]))
             return false;
     }
+    return true;
+}
 
-    // F. Degrees: one more along adopted edges that transfer an order with both scale factors given,
-    // then, where asked, high enough across that the constrained rows of two opposite edges fit side
-    // by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
+// F. Degrees: one more along adopted edges that transfer an order with both scale factors given,
+// then, where asked, high enough across that the constrained rows of two opposite edges fit side
+// by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
+bool KAM_SurfaceAlignOperator::RaiseDegrees(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    const bool (&own)[4] = run.own;
     int extra[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         if (!strips[i] || own[i] || TargetPlanes[i] || !RaiseDegree[i] || !Adopt[i] || !Adapt[i]) continue;
@@ -673,9 +718,15 @@ bool KAM_SurfaceAlignOperator::Align() {
         const int raise = std::max({c[a] + c[b] + 2 - work->Count(dir), need - work->Degree(dir), 0});
         if (raise > 0 && !work->IncreaseDegree(dir, work->Degree(dir) + raise)) return false;
     }
+    return true;
+}
 
-
-    // G. Target NURBS data on the surface's knots along the edge; data that cannot take them is dropped.
+// G. Target NURBS data on the surface's knots along the edge; data that cannot take them is dropped.
+bool KAM_SurfaceAlignOperator::MatchTargetKnots(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
+    int (&targetSide)[4] = run.targetSide;
     for (int i = 0; i < 4; ++i) {
         const KAM_KnotVector& K = work->Knots(i % 2);
         const double tol = KnotTolerance(K);
@@ -695,12 +746,27 @@ bool KAM_SurfaceAlignOperator::Align() {
                 targetSurface[i] = KAM_NurbsSurface_ptr();
         }
     }
+    return true;
+}
 
-    // H. Sample parameters on the surface and the matching target parameters.
-    const int pc[2] = {work->PeriodicContinuity(0), work->PeriodicContinuity(1)};
-    KAM_Array<double> S[2];
+// H. Sample parameters on the surface and the matching target parameters.
+bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    const bool (&own)[4] = run.own;
+    const KAM_Interval (&domain)[2] = run.domain;
+    KAM_Interval (&range)[4] = run.range;
+    bool (&reversed)[4] = run.reversed;
+    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
+    int (&targetSide)[4] = run.targetSide;
+    const int (&pc)[2] = run.pc;
+    KAM_Array<double> (&S)[2] = run.S;
+    KAM_Array<double> (&P)[4] = run.P;
+    run.pc[0] = work->PeriodicContinuity(0);
+    run.pc[1] = work->PeriodicContinuity(1);
     for (int t = 0; t < 2; ++t) (void)work->Knots(t).GetSpanParameters(S[t], pc[t], 2);  // count of dropped leading values
-    KAM_Array<double> P[4];
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i]) continue;
         const int t = i % 2;
@@ -785,11 +851,20 @@ bool KAM_SurfaceAlignOperator::Align() {
             }
         }
     }
+    return true;
+}
 
-    // H.3 Each open edge uses the part of its target between its first and last target parameters.
-    // At an end of that part where the target turns by more than the corner angle, the side left
-    // out gives the cross direction there; then the target is cut to the part. Both on a copy: the
-    // caller's strip stays as it was.
+// H.3 Each open edge uses the part of its target between its first and last target parameters.
+// At an end of that part where the target turns by more than the corner angle, the side left
+// out gives the cross direction there; then the target is cut to the part. Both on a copy: the
+// caller's strip stays as it was.
+bool KAM_SurfaceAlignOperator::PrepareRows(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    const bool (&own)[4] = run.own;
+    const int (&pc)[2] = run.pc;
+    KAM_Array<double> (&P)[4] = run.P;
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i] || pc[i % 2] >= 0) continue;
         if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
@@ -802,7 +877,20 @@ bool KAM_SurfaceAlignOperator::Align() {
         const int rows = OwnedRows(*work, i, c);
         if (!ProportionalRowWeights(*work, i, TargetPlanes[i] ? std::min(rows, kMaxPlaneRows) : rows)) return false;
     }
+    return true;
+}
 
+// I, J. The steps in increasing order on the net; any failure, or a result that misses what
+// was asked along an edge, fails the alignment.
+bool KAM_SurfaceAlignOperator::RunSteps(Run& run) {
+    KAM_NurbsSurface_ptr& work = run.work;
+    int (&c)[4] = run.c;
+    int& maxOrder = run.maxOrder;
+    KAM_Strip_ptr (&strips)[4] = run.strips;
+    const bool (&own)[4] = run.own;
+    const int (&pc)[2] = run.pc;
+    KAM_Array<double> (&S)[2] = run.S;
+    KAM_Array<double> (&P)[4] = run.P;
     // I. Inputs of the steps.
     KAM_Matrix<KAM_Point3d> grid;
     KAM_Matrix<double> weights;

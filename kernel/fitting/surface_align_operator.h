@@ -85,5 +85,16 @@ public:
 
     // Output
     KAM_Surface_ptr Result;
+
+private:
+    // The stages of Align, in order, on one run's working state; each false ends the run.
+    struct Run;
+    [[nodiscard]] bool ChooseTargets(Run& run);
+    [[nodiscard]] bool TargetRanges(Run& run);
+    [[nodiscard]] bool RaiseDegrees(Run& run);
+    [[nodiscard]] bool MatchTargetKnots(Run& run);
+    [[nodiscard]] bool MapSamples(Run& run);
+    [[nodiscard]] bool PrepareRows(Run& run);
+    [[nodiscard]] bool RunSteps(Run& run);
 };
 KAM_DECLARE_PTR(KAM_SurfaceAlignOperator);
