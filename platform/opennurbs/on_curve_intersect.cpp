@@ -531,9 +531,10 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
         }
     }
     // Another parameterisation of a NURBS form keeps the order along the curve; the sort is for
-    // mapped parameters that tie.
+    // mapped parameters that tie, broken by B's so that the order is one.
     ON_X_EVENT* first = x.Array() + (x.Count() - appended);
-    std::stable_sort(first, first + appended,
-                     [](const ON_X_EVENT& p, const ON_X_EVENT& q) { return p.m_a[0] < q.m_a[0]; });
+    std::sort(first, first + appended, [](const ON_X_EVENT& p, const ON_X_EVENT& q) {
+        return p.m_a[0] < q.m_a[0] || (p.m_a[0] == q.m_a[0] && p.m_b[0] < q.m_b[0]);
+    });
     return appended;
 }
