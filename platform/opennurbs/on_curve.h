@@ -6,6 +6,7 @@
 #include "platform/opennurbs/on_circle.h"
 #include "platform/opennurbs/on_interval.h"
 #include "platform/opennurbs/on_object.h"
+#include "platform/opennurbs/on_x_event.h"
 
 class ON_NurbsCurve;
 
@@ -76,6 +77,18 @@ public:
     // The parameter of the closest point; false when none lies within maximum_distance (0: no limit).
     virtual bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
                                  const ON_Interval* sub_domain = nullptr) const;
+    // Where this curve meets curveB (dimensions 1 to 3; a missing coordinate is 0), over the given
+    // increasing sub-domains or the whole ones (on_curve_intersect.cpp). Events are appended in
+    // increasing order of m_a: a point event at each nearest approach within the intersection
+    // tolerance (a crossing, or a tangent contact), an overlap event where the curves stay within
+    // the overlap tolerance between two such places more than the intersection tolerance apart (so
+    // also two crossings that close). A tolerance of 0 or less means
+    // ON_X_EVENT::kDefaultIntersectionTolerance, an overlap tolerance of 0 or less the intersection
+    // tolerance. Answers the number appended: 0 also when a curve has no NURBS form, a domain does
+    // not increase or a weight is not positive.
+    int IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>& x, double intersection_tolerance = 0.0,
+                       double overlap_tolerance = 0.0, const ON_Interval* curveA_domain = nullptr,
+                       const ON_Interval* curveB_domain = nullptr) const;
     // Parameters of the points at the given fractions (0..1) of the arc length.
     bool GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance = 0.0,
                                       double fractional_tolerance = 1.0e-8,

@@ -50,6 +50,18 @@ public:
     // The NURBS form's parameters of a surface parameter; the same ones unless HasNurbForm is 2.
     virtual bool GetNurbFormParameterFromSurfaceParameter(double s, double t, double* nurbs_s, double* nurbs_t) const;
 
+    // Iso kinds of a curve in the parameter plane, x the first parameter and y the second: constant x
+    // (on the domain's first or last x: west or east), constant y (first or last y: south or north).
+    enum ISO : int { not_iso = 0, x_iso = 1, y_iso = 2, W_iso = 3, S_iso = 4, E_iso = 5, N_iso = 6 };
+    // A curve keeps a parameter constant when its box spans at most this fraction of the domain's
+    // length in it, and lies on a side when that close to the side; rounding of exact iso-lines stays
+    // far below it, fitted curves that only come near a side stay above it.
+    static constexpr double kIsoTolerance = ON_ZERO_TOLERANCE;
+    // By the box of the curve over the increasing sub-domain or the whole one (on_surface_iso.cpp).
+    // not_iso also for a curve that keeps both parameters (a point), an invalid curve or domain.
+    ISO IsIsoparametric(const ON_Curve& curve, const ON_Interval* curve_domain = nullptr) const;
+    ISO IsIsoparametric(const ON_BoundingBox& bbox) const;
+
     // The parameters of the closest point; false when none lies within maximum_distance (0: no limit).
     virtual bool GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance = 0.0) const;
 
