@@ -56,6 +56,15 @@ void CRhinoApp::SetPrintHandler(void (*handler)(void*, const wchar_t*), void* co
     m_print_context = context;
 }
 
+void CRhinoApp::SetScriptRunner(bool (*runner)(void*, const wchar_t*, int), void* context) {
+    m_script_runner = runner;
+    m_script_context = context;
+}
+
+bool CRhinoApp::RunScript(const wchar_t* script, int echo_mode) {
+    return script && m_script_runner && m_script_runner(m_script_context, script, echo_mode);
+}
+
 void CRhinoApp::AddView(std::unique_ptr<CRhinoView> view) {
     if (view) m_views.push_back(std::move(view));
 }

@@ -46,6 +46,10 @@ public:
     // The command window: the format is formatted with the Windows conventions (WinFormatW); texts
     // that come from users belong in the arguments. Goes to the print handler, else to stdout.
     void Print(const wchar_t* format, ...);
+    // Runs the script's commands synchronously; true when the (last) command succeeded. Its text
+    // answers the commands' getters before the user does; a `!` ends the innermost open get at its
+    // next loop turn, and the text after it runs at once, in place. False without a host.
+    bool RunScript(const wchar_t* script, int echo_mode = 1);
 
     // Host controls.
     // A new empty document becomes the active one; the old one hears OnCloseDocument and is freed.
@@ -53,6 +57,7 @@ public:
     // Fires OnCloseDocument and frees the document; nothing without one.
     void CloseDocument();
     void SetPrintHandler(void (*handler)(void* context, const wchar_t* text), void* context);
+    void SetScriptRunner(bool (*runner)(void* context, const wchar_t* script, int echo_mode), void* context);
     void SetRunningCommand(const CRhinoCommand* command) { m_running_command = command; }
     // Views belong to the application's main window; the document lists them.
     void AddView(std::unique_ptr<CRhinoView> view);
@@ -73,6 +78,8 @@ private:
     const CRhinoCommand* m_running_command = nullptr;
     void (*m_print)(void*, const wchar_t*) = nullptr;
     void* m_print_context = nullptr;
+    bool (*m_script_runner)(void*, const wchar_t*, int) = nullptr;
+    void* m_script_context = nullptr;
     std::thread::id m_ui_thread;
 };
 

@@ -202,7 +202,7 @@ CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObje
 }
 
 CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
-                                                   const ON_3dmObjectAttributes* attributes) {
+                                                   const ON_3dmObjectAttributes* attributes, bool placed) {
     CheckThread("adding an instance");
     if (parts.Count() == 0) return nullptr;
     std::vector<std::unique_ptr<CRhinoObject>> made;
@@ -210,7 +210,7 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
         if (!parts[i] || !parts[i]->IsValid()) return nullptr;
         std::unique_ptr<CRhinoObject> part = MakeObjectFor(*parts[i]);
         std::unique_ptr<ON_Geometry> geometry = CopyGeometry(*parts[i]);
-        if (!part || !geometry || !geometry->Transform(xform)) return nullptr;
+        if (!part || !geometry || (!placed && !geometry->Transform(xform))) return nullptr;
         part->m_geometry = std::move(geometry);
         made.push_back(std::move(part));
     }

@@ -60,10 +60,10 @@ public:
     // Null also for a brep that fails IsValid.
     CRhinoBrepObject* AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes = nullptr,
                                     CRhinoHistory* history = nullptr, bool reference = false);
-    // A block instance of copies of the parts, moved by the transform; null without parts or when a
-    // part is invalid.
+    // A block instance of copies of the parts, moved by the transform (unless they are placed already,
+    // as a saved document holds them); null without parts or when a part is invalid.
     CRhinoInstanceObject* AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
-                                            const ON_3dmObjectAttributes* attributes = nullptr);
+                                            const ON_3dmObjectAttributes* attributes = nullptr, bool placed = false);
 
     // Replacement: a new object of the geometry's kind with the old one's attributes; null, and
     // nothing changes, when the reference is not a live object of this document or the geometry is

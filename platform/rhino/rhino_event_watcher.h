@@ -7,17 +7,21 @@
 //   layer edits       LayerTableEvent(layer_modified, table, index, old layer)
 //   undo records      UndoEvent(begin_recording, serial, running command or null) at begin,
 //                     UndoEvent(end_recording, serial, same) at end
+//   commands          OnBeginCommand(command), RunCommand, OnEndCommand(command, result)
+//   save              OnBeginSaveDocument(file, export), the writes, OnEndSaveDocument(file, export)
+//   open              OnCloseDocument(old), OnBeginOpenDocument(new, file, merge false), the adds,
+//                     every plug-in's ReadDocument, OnEndOpenDocument; a merge fires no close
 //   undo / redo       the inverse events of the record's steps (objects brought back fire
 //                     OnUnDeleteObject and keep their serial), then UndoEvent(end_undo / end_redo)
 #pragma once
 
 #include "platform/opennurbs/opennurbs_api.h"
+#include "platform/rhino/rhino_command.h"
 
 class CRhinoDoc;
 class CRhinoObject;
 class CRhinoObjectAttributes;
 class CRhinoLayerTable;
-class CRhinoCommand;
 class CRhinoView;
 class ON_Layer;
 
@@ -61,6 +65,9 @@ public:
     // Tables and records
     virtual void LayerTableEvent(layer_event, const CRhinoLayerTable&, int /*layer_index*/, const ON_Layer* /*old*/) {}
     virtual void UndoEvent(undo_event, unsigned int /*record_serial*/, const CRhinoCommand*) {}
+    // Commands: before RunCommand, and after it with its result
+    virtual void OnBeginCommand(const CRhinoCommand&, const CRhinoCommandContext&) {}
+    virtual void OnEndCommand(const CRhinoCommand&, const CRhinoCommandContext&, CRhinoCommand::result) {}
     // Views
     virtual void OnSetActiveView(CRhinoView*) {}
 

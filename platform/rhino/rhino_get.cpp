@@ -1,6 +1,7 @@
 // The getters' loop over the script source, and the option and integer answers.
 #include "platform/rhino/rhino_get.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,10 +14,26 @@ CRhinoScriptSource*& Source() {
     return source;
 }
 
+// The gets whose loops are running, innermost last.
+std::vector<CRhinoGet*>& OpenGets() {
+    static std::vector<CRhinoGet*> gets;   // UI thread only
+    return gets;
+}
+
 bool SameWord(const std::wstring& a, const ON_wString& b) { return !b.IsEmpty() && b.CompareNoCase(a.c_str()) == 0; }
 }  // namespace
 
 void CRhinoGet::SetScriptSource(CRhinoScriptSource* source) { Source() = source; }
+
+bool CRhinoGet::CancelInnermostGet() {
+    if (OpenGets().empty()) return false;
+    OpenGets().back()->m_cancel_pending = true;
+    return true;
+}
+
+bool CRhinoGet::InnermostCancelPending() { return !OpenGets().empty() && OpenGets().back()->m_cancel_pending; }
+
+int CRhinoGet::OpenGetCount() { return static_cast<int>(OpenGets().size()); }
 
 int CRhinoGet::AddCommandOption(const ON_wString& english_name, const ON_wString& local_name) {
     if (english_name.IsEmpty()) return 0;
@@ -56,12 +73,20 @@ bool CRhinoGet::MatchOption(const std::wstring& word) {
 CRhinoGet::result CRhinoGet::Run() {
     m_result = no_result;
     m_chosen = -1;
+    m_cancel_pending = false;
+    struct Open {
+        CRhinoGet* get;
+        explicit Open(CRhinoGet* g) : get(g) { OpenGets().push_back(g); }
+        ~Open() { OpenGets().erase(std::find(OpenGets().begin(), OpenGets().end(), get)); }
+    } open(this);
     RhinoApp().Print(L"%s: ", PromptText().Array());
     std::vector<std::wstring> tokens;
     while (true) {
         CRhinoScriptSource* source = Source();
         tokens.clear();
-        if (!source || !source->NextAnswer(tokens)) return m_result = cancel;   // the script ended inside the get
+        if (m_cancel_pending) return m_result = cancel;
+        // The script ended inside the get, or a line read inside it cancelled it.
+        if (!source || !source->NextAnswer(tokens) || m_cancel_pending) return m_result = cancel;
         if (tokens.size() == 1 && ON_wString(L"escape").CompareNoCase(tokens[0].c_str()) == 0) return m_result = cancel;
         result r = no_result;
         std::wstring refusal;

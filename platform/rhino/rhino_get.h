@@ -54,6 +54,11 @@ public:
 
     // Host side: the source every get reads from; null cancels every get at once.
     static void SetScriptSource(CRhinoScriptSource* source);
+    // Host side: the innermost open get returns cancel at its next loop turn (a `!`); false when no
+    // get is open. Gets outside it are untouched.
+    static bool CancelInnermostGet();
+    static bool InnermostCancelPending();
+    static int OpenGetCount();
 
 protected:
     // Runs the loop; Interpret answers whether the tokens answer this get (and sets what they give),
@@ -68,6 +73,7 @@ private:
     std::vector<CRhinoCommandOption> m_options;
     int m_chosen = -1;
     result m_result = no_result;
+    bool m_cancel_pending = false;
 };
 
 class KAM_PLATFORM_API CRhinoGetOption : public CRhinoGet {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -12,11 +13,15 @@
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/input_text.h"
+#include "platform/rhino/host/line_failure.h"
+#include "platform/rhino/host/plugin_loader.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -41,7 +46,7 @@ ON_wString Wide(const std::string& s) { return ON_wString(WideFromUtf8(s).c_str(
 // The host's own commands, so that their undo records name the command that made them.
 class BuiltinCommand : public CRhinoCommand {
 public:
-    BuiltinCommand(const char* id, const wchar_t* name) : m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
+    BuiltinCommand(const char* id, const wchar_t* name) : CRhinoCommand(unlisted_t()), m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
     ON_UUID CommandId() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
 
@@ -74,6 +79,18 @@ public:
     void OnEndOpenDocument(CRhinoDoc&, const wchar_t* f, bool merge, bool) override {
         log.push_back({{"event", "end_open"}, {"file", Narrow(f)}, {"merge", merge}});
     }
+    void OnBeginSaveDocument(CRhinoDoc&, const wchar_t* f, bool selected) override {
+        log.push_back({{"event", "begin_save"}, {"file", Narrow(f)}, {"export", selected}});
+    }
+    void OnEndSaveDocument(CRhinoDoc&, const wchar_t* f, bool selected) override {
+        log.push_back({{"event", "end_save"}, {"file", Narrow(f)}, {"export", selected}});
+    }
+    void OnBeginCommand(const CRhinoCommand& c, const CRhinoCommandContext&) override {
+        log.push_back({{"event", "begin_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}});
+    }
+    void OnEndCommand(const CRhinoCommand& c, const CRhinoCommandContext&, CRhinoCommand::result r) override {
+        log.push_back({{"event", "end_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}, {"result", int(r)}});
+    }
     void OnAddObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("add", o)); }
     void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("delete", o)); }
     void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("undelete", o)); }
@@ -100,11 +117,8 @@ public:
     }
 };
 
-// A script error or a failed expectation, raised by a directive.
-struct LineFailure {
-    int code;
-    std::string what;
-};
+// RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
+constexpr int kMaxRunScriptDepth = 32;
 
 const char* const kNotYet[] = {"merge", "save", "pick", "view", "mouse", "drag", "stroke", "key", "dlg",
                                "menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor",
@@ -117,6 +131,7 @@ struct Session::Impl : public CRhinoScriptSource {
     struct Script {
         std::vector<std::string> lines;
         size_t next = 0;
+        std::deque<std::wstring> pending;   // tokens of the line read last that no get has taken yet
         std::string file;
         std::string base;
         int result = kExitOk;
@@ -131,6 +146,10 @@ struct Session::Impl : public CRhinoScriptSource {
     std::map<std::string, ON_UUID> names;
     int code = kExitOk;
     bool started = false, finished = false;
+    PlugInLoader plugins;
+    // RunScript texts being run, innermost last: gets take their tokens before the script's.
+    std::vector<std::deque<std::wstring>*> sources;
+    DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
     BuiltinCommand delete_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e03", L"Delete"};
@@ -222,6 +241,15 @@ struct Session::Impl : public CRhinoScriptSource {
     // Reads and runs one line of the script; false at its end or after a script error.
     bool Step(Script& script, bool in_get, std::vector<std::wstring>* answer);
     bool NextAnswer(std::vector<std::wstring>& tokens) override;
+    // Commands by name: OnBeginCommand, RunCommand, OnEndCommand; an unknown name is a script error.
+    CRhinoCommand::result RunNamedCommand(const std::wstring& name);
+    void RunCommandLine(Script& script, const ScriptLine& line);
+    // CRhinoApp::RunScript: its text is the innermost token source while it runs.
+    bool RunScript(const wchar_t* text, int echo);
+    static bool OnRunScript(void* self, const wchar_t* text, int echo) { return static_cast<Impl*>(self)->RunScript(text, echo); }
+    // A failure of a line (numbered) or of a RunScript text: printed, recorded, raised; a script error
+    // stops the script.
+    void Report(const std::string& where, const LineFailure& f, int line = 0);
     void Open(const std::vector<ScriptToken>& t, const std::string& base);
     // The absolute script folder, without a trailing /; a scene's path from what the script says; and
     // the path recorded for it, from the script folder, so that outputs do not depend on where the
@@ -438,10 +466,11 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     const std::vector<ScriptToken>& t = line.tokens;
     if (line.kind == ScriptLine::answer || line.name == "enter") Error("no get is open to answer");
     if (line.kind == ScriptLine::command) {
-        if (line.name.empty()) return;   // a lone !: no get is open to cancel
-        Error("unknown command \"" + line.name + "\" (the plug-ins' commands are not available yet)");
+        if (scripts.empty()) return;
+        return RunCommandLine(*scripts.back(), line);
     }
     const std::string& d = line.name;
+    if (documents.Run(d, t, run)) return;
     if (d == "open") return Open(t, base);
     if (d == "undo" || d == "redo") {
         if (!t.empty()) Error("@" + d + " takes nothing");
@@ -566,18 +595,28 @@ int Session::Start() {
     CRhinoApp& app = RhinoApp();
     app.SetUiThread(std::this_thread::get_id());
     app.SetPrintHandler(&Impl::OnPrint, m.get());
-    if (!m->options.plugins.empty()) {
-        m->PrintError("kamhost: cannot load " + m->options.plugins[0] + ": loading plug-ins is not available yet");
-        m->Transcript({{"kind", "fault"}, {"text", "plug-in refused: " + m->options.plugins[0]}});
-        return m->code = kExitRefusedPlugIn;
-    }
     RhinoAddStandardViews(app);
     CRhinoDoc& doc = *app.NewDocument();
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.01;
     doc.Properties().SetCurrentSettings(settings);
+    app.AppSettings().FileSettings().m_autosave_file = Wide(m->run + "/appdata/AutoSave.k3dm");
     m->watcher.Register();
     CRhinoGet::SetScriptSource(m.get());
+    app.SetScriptRunner(&Impl::OnRunScript, m.get());
+    // The plug-ins, in the order given; a refused one stops the start.
+    for (const std::string& p : m->options.plugins) {
+        std::string why;
+        if (m->plugins.Load(p, why)) {
+            m->Transcript({{"kind", "plugin"}, {"text", p}});
+            continue;
+        }
+        const std::string what = "cannot load the plug-in " + p + ": " + why;
+        m->PrintError("kamhost: " + what);
+        m->Window(what + "\n");
+        m->Transcript({{"kind", "fault"}, {"text", what}});
+        return m->code = kExitRefusedPlugIn;
+    }
     return kExitOk;
 }
 
@@ -607,13 +646,128 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
 }
 
 bool Session::Impl::NextAnswer(std::vector<std::wstring>& tokens) {
-    if (scripts.empty()) return false;
-    Script& script = *scripts.back();
     tokens.clear();
-    // Lines that are not answers run here, inside the get, until one answers or the script ends.
-    while (tokens.empty())
-        if (!Step(script, true, &tokens)) return false;
-    return true;
+    // One token a call: from the innermost RunScript text that has one left, else from the script's
+    // line read last, else the script's next line. Lines that are not answers run here, inside the
+    // get, until one answers, a line cancels the get, or the script ends.
+    while (true) {
+        if (CRhinoGet::InnermostCancelPending()) return false;
+        std::deque<std::wstring>* from = nullptr;
+        for (auto it = sources.rbegin(); it != sources.rend() && !from; ++it)
+            if (!(*it)->empty()) from = *it;
+        if (!from && !scripts.empty() && !scripts.back()->pending.empty()) from = &scripts.back()->pending;
+        if (from) {
+            const std::wstring token = from->front();
+            from->pop_front();
+            if (token == L"!") {   // a ! among the tokens cancels the get that reads it
+                (void)CRhinoGet::CancelInnermostGet();
+                return false;
+            }
+            tokens.push_back(token);
+            return true;
+        }
+        if (scripts.empty()) return false;
+        Script& script = *scripts.back();
+        std::vector<std::wstring> line;
+        if (!Step(script, true, &line)) return false;
+        script.pending.insert(script.pending.end(), line.begin(), line.end());
+    }
+}
+
+void Session::Impl::Report(const std::string& where, const LineFailure& f, int line) {
+    PrintError(where + f.what);
+    Window(f.what + "\n");
+    json entry{{"kind", f.code == kExitScriptError ? "error" : "fault"}};
+    if (line > 0) entry["line"] = line;
+    entry["text"] = line > 0 ? f.what : where + f.what;
+    Transcript(entry);
+    Raise(f.code);
+    if (scripts.empty()) return;
+    Script& script = *scripts.back();
+    script.result = std::max(script.result, f.code);
+    if (f.code == kExitScriptError) script.stopped = true;   // a script error stops the script
+}
+
+CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
+    CRhinoCommand* command = CRhinoCommandTable::Find(name.c_str());
+    if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
+    const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
+    const CRhinoCommand* outer = RhinoApp().RunningCommand();
+    RhinoApp().SetRunningCommand(command);
+    const CRhinoCommand::result r = command->RunCommand(context);
+    RhinoApp().SetRunningCommand(outer);
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndCommand(*command, context, r); });
+    Transcript({{"kind", "command"}, {"name", Narrow(command->EnglishCommandName())}, {"result", int(r)}});
+    return r;
+}
+
+void Session::Impl::RunCommandLine(Script& script, const ScriptLine& line) {
+    if (line.name.empty()) {   // a lone ! with no get open
+        RhinoApp().Print(L"Nothing to cancel.\n");
+        return;
+    }
+    // The rest of the line answers the command's getters, token by token, then the following lines.
+    script.pending.clear();
+    for (const ScriptToken& t : line.tokens) script.pending.push_back(WideFromUtf8(t.text));
+    (void)RunNamedCommand(WideFromUtf8(line.name));
+    if (!script.pending.empty()) {
+        std::string left;
+        for (const std::wstring& w : script.pending) left += " " + Utf8FromWide(w);
+        script.pending.clear();
+        Error(line.name + " left tokens of its line unanswered:" + left);
+    }
+}
+
+bool Session::Impl::RunScript(const wchar_t* text, int echo) {
+    const std::string narrow = Narrow(text);
+    const std::string where = scripts.empty() ? std::string("RunScript: ")
+                                              : scripts.back()->file + ":" + std::to_string(scripts.back()->next) + ": RunScript: ";
+    if (documents.Opening()) {   // from inside the open (ReadDocument, its events): after end-open
+        documents.Queue(WideFromUtf8(narrow));
+        Transcript({{"kind", "run_script_queued"}, {"text", narrow}});
+        return true;
+    }
+    if (static_cast<int>(sources.size()) >= kMaxRunScriptDepth) {
+        Report(where, LineFailure{kExitFault, "nested deeper than " + std::to_string(kMaxRunScriptDepth) + " levels: refused"});
+        return false;
+    }
+    Transcript({{"kind", "run_script"}, {"text", narrow}, {"echo", echo}});
+    if (echo) Window("RunScript: " + narrow + "\n");
+    // The text as tokens, line by line: a leading ! is a token of its own; no directives.
+    std::deque<std::wstring> tokens;
+    const std::vector<std::string> lines = SplitLines(narrow);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ScriptLine line;
+        std::string error;
+        if (!ParseScriptLine(lines[i], static_cast<int>(i + 1), line, error) || line.kind == ScriptLine::directive) {
+            Report(where, LineFailure{kExitScriptError, line.kind == ScriptLine::directive ? "runs commands, not directives" : error});
+            return false;
+        }
+        if (line.cancel) tokens.push_back(L"!");
+        if (!line.name.empty()) tokens.push_back(WideFromUtf8(line.name));
+        for (const ScriptToken& t : line.tokens) tokens.push_back(WideFromUtf8(t.text));
+    }
+    sources.push_back(&tokens);
+    bool ok = true;
+    try {
+        // A ! ends the innermost open get at its next loop turn; what follows runs at once, in place.
+        // Each other token left when no get takes it names the next command.
+        while (!tokens.empty()) {
+            const std::wstring token = tokens.front();
+            tokens.pop_front();
+            if (token == L"!") {
+                if (!CRhinoGet::CancelInnermostGet()) RhinoApp().Print(L"Nothing to cancel.\n");
+                continue;
+            }
+            ok = RunNamedCommand(token) == CRhinoCommand::success;
+        }
+    } catch (const LineFailure& f) {
+        Report(where, f);
+        ok = false;
+    }
+    sources.pop_back();
+    return ok;
 }
 
 bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>* answer) {
@@ -636,8 +790,16 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     Window((in_get ? "" : "Command: ") + raw + "\n");   // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {
-        // Inside a get: a ! cancels it, words and tokens answer it, @enter is Enter.
-        if (line.cancel) return false;
+        // Inside a get: a ! cancels the innermost get and the rest of the line runs at once, in place
+        // (as RunScript runs it); words and tokens answer it, @enter is Enter.
+        if (line.cancel) {
+            (void)CRhinoGet::CancelInnermostGet();
+            std::wstring rest = line.name.empty() ? L"" : WideFromUtf8(line.name);
+            for (const ScriptToken& t : line.tokens)
+                rest += L" " + (t.kind == ScriptToken::Kind::text ? L"\"" + WideFromUtf8(t.text) + L"\"" : WideFromUtf8(t.text));
+            if (!rest.empty()) (void)RunScript(rest.c_str(), 1);
+            return true;
+        }
         if (line.kind == ScriptLine::command || line.kind == ScriptLine::answer) {
             if (line.kind == ScriptLine::command) answer->push_back(WideFromUtf8(line.name));
             for (const ScriptToken& t : line.tokens) answer->push_back(WideFromUtf8(t.text));
@@ -651,15 +813,8 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     try {
         Execute(line, script.base);
     } catch (const LineFailure& f) {
-        PrintError(where + f.what);
-        Window(f.what + "\n");
-        Transcript({{"kind", f.code == kExitScriptError ? "error" : "fault"}, {"line", number}, {"text", f.what}});
-        Raise(f.code);
-        script.result = std::max(script.result, f.code);
-        if (f.code == kExitScriptError) {
-            script.stopped = true;
-            return false;
-        }
+        Report(where, f, number);
+        if (script.stopped) return false;
     }
     // The idle step: deferred redraws and regenerations are taken here.
     if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
@@ -671,7 +826,21 @@ int Session::Finish() {
     m->finished = true;
     CRhinoApp& app = RhinoApp();
     CRhinoGet::SetScriptSource(nullptr);   // gets still open cancel at their next turn
+    while (CRhinoDialogDouble* open = CRhinoDialogDouble::OpenAt(CRhinoDialogDouble::OpenCount() - 1)) {
+        open->Close();
+        open->OnHostClose();
+    }
     app.CloseDocument();
+    std::vector<std::string> faults;
+    m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose
+    app.SetScriptRunner(nullptr, nullptr);
+    if (CRhinoCommandTable::Count() > 0)
+        faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
+    for (const std::string& f : faults) {
+        m->PrintError("kamhost: " + f);
+        m->Transcript({{"kind", "fault"}, {"text", f}});
+        m->Raise(kExitFault);
+    }
     m->watcher.UnRegister();
     if (CRhinoEventWatcher::RegisteredCount() > 0) {
         m->PrintError("kamhost: " + std::to_string(CRhinoEventWatcher::RegisteredCount()) + " event watcher(s) left registered at shutdown");

@@ -412,7 +412,7 @@ TEST(Session, OptionsParseAsTheProgramTakesThem) {
     }
 }
 
-TEST(Session, APlugInIsRefusedUntilLoadingExists) {
+TEST(Session, AMissingPlugInIsRefused) {
     KAM_TestFolder folder;
     kamhost::Options options;
     options.run_dir = folder.Sub("run");

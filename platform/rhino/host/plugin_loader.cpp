@@ -1,0 +1,100 @@
+// Plug-in libraries: loading, checks and unloading.
+#include "platform/rhino/host/plugin_loader.h"
+
+#include <dlfcn.h>
+
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_plugin_registry.h"
+
+namespace kamhost {
+
+struct PlugInLoader::Library {
+    std::string path;
+    void* handle = nullptr;
+    RhinoLoadingRecord record;
+    CRhinoPlugIn* plugin = nullptr;
+};
+
+namespace {
+
+// dlclose, then what the record still holds: the library's destructors should have emptied it.
+void Close(void* handle, RhinoLoadingRecord& record, const std::string& path, std::vector<std::string>& faults) {
+    if (handle && dlclose(handle) != 0) faults.push_back("cannot unload " + path + ": " + dlerror());
+    if (!record.commands.empty())
+        faults.push_back(path + ": " + std::to_string(record.commands.size()) + " command(s) left registered after unloading");
+    if (!record.plugins.empty()) faults.push_back(path + ": the plug-in object outlived its library");
+    RhinoForgetLoadingRecord(&record);
+}
+
+int Version(void* handle, const char* name) {
+    void* symbol = dlsym(handle, name);
+    if (!symbol) return -1;
+    int (*entry)() = nullptr;
+    static_assert(sizeof entry == sizeof symbol, "a function pointer fits a data pointer");
+    __builtin_memcpy(&entry, &symbol, sizeof entry);
+    return entry();
+}
+
+}  // namespace
+
+PlugInLoader::PlugInLoader() = default;
+
+PlugInLoader::~PlugInLoader() {
+    std::vector<std::string> faults;
+    UnloadAll(faults);
+}
+
+int PlugInLoader::Count() const { return static_cast<int>(m_loaded.size()); }
+
+bool PlugInLoader::Load(const std::string& path, std::string& why) {
+    auto lib = std::make_unique<Library>();
+    lib->path = path;
+    RhinoOpenLoadingRecord(&lib->record);
+    (void)dlerror();
+    lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    RhinoOpenLoadingRecord(nullptr);   // static construction is over; the record stays known
+    std::vector<std::string> faults;
+    auto refuse = [&](const std::string& reason) {
+        why = reason;
+        Close(lib->handle, lib->record, path, faults);
+        for (const std::string& f : faults) why += "; " + f;
+        return false;
+    };
+    if (!lib->handle) {
+        const char* e = dlerror();
+        return refuse(std::string("not a library it can load: ") + (e ? e : "unknown error"));
+    }
+    const int version = Version(lib->handle, "RhinoPlugInSdkVersion");
+    const int release = Version(lib->handle, "RhinoPlugInSdkServiceRelease");
+    if (version != KAM_RHINO_SDK_VERSION || release != KAM_RHINO_SDK_SERVICE_RELEASE)
+        return refuse("built for SDK version " + std::to_string(version) + " " + std::to_string(release) + ", not " +
+                      std::to_string(KAM_RHINO_SDK_VERSION) + " " + std::to_string(KAM_RHINO_SDK_SERVICE_RELEASE));
+    if (lib->record.plugins.size() != 1)
+        return refuse("it holds " + std::to_string(lib->record.plugins.size()) + " plug-in objects, not one");
+    lib->plugin = lib->record.plugins[0];
+    if (CRhinoPlugInTable::Find(lib->plugin->PlugInID())) return refuse("a plug-in with its id is loaded already");
+    // Names are checked before OnLoadPlugIn, so that a refusal afterwards never leaves a loaded plug-in.
+    std::string taken;
+    if (!RhinoListCommands(lib->record.commands, taken)) return refuse(taken);
+    for (CRhinoCommand* c : lib->record.commands) RhinoUnlistCommand(c);
+    const int loaded = lib->plugin->OnLoadPlugIn();
+    if (loaded != 1) return refuse("OnLoadPlugIn refused (" + std::to_string(loaded) + ")");
+    (void)RhinoListCommands(lib->record.commands, taken);   // checked above; nothing listed since
+    RhinoAddLoadedPlugIn(lib->plugin);
+    m_loaded.push_back(std::move(lib));
+    return true;
+}
+
+void PlugInLoader::UnloadAll(std::vector<std::string>& faults) {
+    while (!m_loaded.empty()) {
+        std::unique_ptr<Library> lib = std::move(m_loaded.back());
+        m_loaded.pop_back();
+        lib->plugin->OnUnloadPlugIn();
+        for (CRhinoCommand* c : lib->record.commands) RhinoUnlistCommand(c);
+        RhinoRemoveLoadedPlugIn(lib->plugin);
+        Close(lib->handle, lib->record, lib->path, faults);
+    }
+}
+
+}  // namespace kamhost

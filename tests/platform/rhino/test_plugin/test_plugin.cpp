@@ -1,0 +1,211 @@
+// A plug-in built as the real ones are (hidden, -z defs, only the entry points exported), with test
+// commands for the host's tests. Built in variants: A and B are the same plug-in under two ids and
+// command suffixes (loaded together they must keep separate singletons), Old exports an old SDK
+// version. Setting KAM_TEST_PLUGIN_REFUSE makes OnLoadPlugIn refuse.
+#include <cstdlib>
+#include <string>
+
+#include "platform/opennurbs/on_binary_archive.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_dialog_double.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_get.h"
+#include "platform/rhino/rhino_plugin.h"
+
+#if defined(KAM_TEST_PLUGIN_VARIANT_B)
+#define KAM_SUFFIX L"B"
+#define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000b"
+#else
+#define KAM_SUFFIX L""
+#define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000a"
+#endif
+
+#if defined(KAM_TEST_PLUGIN_VARIANT_OLD)
+extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkVersion(void) { return 200905110; }
+extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkServiceRelease(void) { return 200905110; }
+#else
+KAM_RHINO_PLUG_IN_ENTRY_POINTS()
+#endif
+
+namespace {
+
+ON_UUID Id(const char* text) {
+    ON_UUID id;
+    (void)ON_UuidFromString(text, id);   // the literals below are well formed
+    return id;
+}
+
+// This library's own singleton: a second copy of the library has a second one.
+int g_singleton = 0;
+// What the chunk holds: a number a command stores, and the variant's name.
+int g_stored = 0;
+
+std::string Address(const void* p) { return std::to_string(reinterpret_cast<unsigned long long>(p)); }
+
+class TestPlugIn : public CRhinoPlugIn {
+public:
+    ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
+    const wchar_t* PlugInName() const override { return L"TestPlugIn" KAM_SUFFIX; }
+    const wchar_t* PlugInVersion() const override { return L"1.0"; }
+    int OnLoadPlugIn() override {
+        if (std::getenv("KAM_TEST_PLUGIN_REFUSE")) return -1;
+        RhinoApp().Print(L"loaded %s\n", PlugInName());
+        return 1;
+    }
+    void OnUnloadPlugIn() override { RhinoApp().Print(L"unloaded %s\n", PlugInName()); }
+    bool WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
+        return archive.Write3dmChunkVersion(1, 0) && archive.WriteInt(g_stored) && archive.WriteString(ON_wString(PlugInName()));
+    }
+    bool ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override {
+        int major = 0, minor = 0, stored = 0;
+        ON_wString name;
+        if (!archive.Read3dmChunkVersion(&major, &minor) || major != 1 || !archive.ReadInt(&stored) ||
+            !archive.ReadString(name) || !archive.AtEnd())
+            return false;
+        g_stored = stored;
+        RhinoApp().Print(L"read chunk %d %s %s\n", stored, name.Array(), options.ImportMode() ? L"merge" : L"open");
+        // A script run from inside the read waits until the open has ended.
+        if (stored == 99) RhinoApp().RunScript(L"TestNumbers" KAM_SUFFIX L" 1 2", 0);
+        return true;
+    }
+} the_plugin;
+
+// Reads one whole number; false when the get gave none.
+bool GetNumber(const wchar_t* prompt, int& n) {
+    CRhinoGetInteger get;
+    get.SetCommandPrompt(prompt);
+    if (get.GetNumber() != CRhinoGet::number) return false;
+    n = get.Number();
+    return true;
+}
+
+class NumbersCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestNumbers" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int a = 0, b = 0;
+        if (!GetNumber(L"First", a)) return cancel;
+        if (!GetNumber(L"Second", b)) return cancel;
+        RhinoApp().Print(L"numbers %d %d\n", a, b);
+        return success;
+    }
+} the_numbers;
+
+// Reads a number, then runs TestNumbers through RunScript with that number as its first answer.
+class OuterCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestOuter" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int n = 0;
+        if (!GetNumber(L"Outer", n)) return cancel;
+        const bool ok = RhinoApp().RunScript((L"TestNumbers" KAM_SUFFIX L" " + std::to_wstring(n)).c_str(), 1);
+        RhinoApp().Print(L"outer %d %s\n", n, ok ? L"ok" : L"failed");
+        return ok ? success : failure;
+    }
+} the_outer;
+
+// Runs itself through RunScript n deep.
+class RecurseCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestRecurse" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int n = 0;
+        if (!GetNumber(L"Depth", n)) return cancel;
+        if (n <= 0) return success;
+        return RhinoApp().RunScript((L"TestRecurse" KAM_SUFFIX L" " + std::to_wstring(n - 1)).c_str(), 0) ? success : failure;
+    }
+} the_recurse;
+
+class StoreCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestStore" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override { return GetNumber(L"Value", g_stored) ? success : cancel; }
+} the_store;
+
+class SingletonCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestSingleton" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        RhinoApp().Print(L"singleton %S app %S\n", Address(&g_singleton).c_str(), Address(&RhinoApp()).c_str());
+        return success;
+    }
+} the_singleton;
+
+// A modeless panel: set value V, click Apply (adds a point at V,0,0 in an undo record), click Ask
+// (opens a get inside the click, as a handler would), click Cancel (RunScript "! TestNumbers 3 4"
+// from inside the open get's loop), click Close.
+class Panel : public CRhinoDialogDouble {
+public:
+    Panel() : CRhinoDialogDouble(L"Test Panel" KAM_SUFFIX) {}
+    bool OnScriptAction(const std::wstring& action, const std::wstring& target, const std::wstring& value,
+                        std::wstring& refusal) override {
+        if (action == L"set" && target == L"value") {
+            m_value = std::wcstol(value.c_str(), nullptr, 10);
+            return true;
+        }
+        if (action != L"click") {
+            refusal = L"the panel knows set value V and click";
+            return false;
+        }
+        if (target == L"Apply") {
+            CRhinoDoc* doc = RhinoApp().ActiveDoc();
+            if (!doc) return refusal = L"no document", false;
+            const unsigned int record = doc->BeginUndoRecord(L"Panel");
+            const bool added = doc->AddPointObject(ON_3dPoint(m_value, 0, 0)) != nullptr;
+            (void)doc->EndUndoRecord(record);
+            return added || (refusal = L"the point was refused", false);
+        }
+        if (target == L"Ask") {
+            int n = 0;
+            RhinoApp().Print(L"inner %s\n", GetNumber(L"Inner", n) ? std::to_wstring(n).c_str() : L"cancelled");
+            return true;
+        }
+        if (target == L"Cancel") {
+            const bool ok = RhinoApp().RunScript(L"! TestNumbers" KAM_SUFFIX L" 3 4", 1);
+            RhinoApp().Print(L"cancel ran %s\n", ok ? L"ok" : L"failed");
+            return true;
+        }
+        if (target == L"Close") {
+            Close();
+            return true;
+        }
+        refusal = L"no button " + target;
+        return false;
+    }
+
+private:
+    long m_value = 0;
+} the_panel;
+
+class PanelCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestPanel" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        the_panel.Show();   // stays open after the command returns
+        return success;
+    }
+} the_panel_command;
+
+// Reads a number with a get that the panel's buttons may interrupt.
+class AskCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestAsk" KAM_SUFFIX; }
+    const wchar_t* LocalCommandName() override { return L"TestFrage" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int n = 0;
+        const bool got = GetNumber(L"Outer", n);
+        RhinoApp().Print(L"outer %s\n", got ? std::to_wstring(n).c_str() : L"cancelled");
+        return got ? success : cancel;
+    }
+} the_ask;
+
+}  // namespace
