@@ -55,6 +55,15 @@ KAM_WString WidenBytes(const KAM_String& bytes) {
     return text;
 }
 
+// Each wide character as its low byte, embedded NULs included.
+KAM_String NarrowBytes(const KAM_WString& text) {
+    std::string bytes(text.GetLength(), '\0');
+    for (std::size_t i = 0; i < text.GetLength(); ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
+    KAM_String narrow;
+    narrow.Assign(bytes.data(), bytes.size());
+    return narrow;
+}
+
 void AppendPoint(KAM_Array<double>& list, const KAM_Point3d& p) {
     list.Append(p.x);
     list.Append(p.y);
@@ -452,7 +461,7 @@ int KAM_ValueParameter::Write(KAM_BinaryWriter& writer) const {
         case ParTypeBoolValue: n = writer.WriteBool(m_bool); break;
         case ParTypeDoubleValue: n = writer.WriteDouble(m_double); break;
         case ParTypeStringValue: n = writer.WriteString(m_string); break;
-        case ParTypewStringValue: n = writer.WriteString(KAM_String(m_wstring)); break;
+        case ParTypewStringValue: n = writer.WriteString(NarrowBytes(m_wstring)); break;
         case ParTypeIntListValue: n = writer.WriteIntArray(*m_ints); break;
         case ParTypeDoubleListValue: n = writer.WriteDoubleArray(*m_doubles); break;
         case ParTypeBoolListValue: n = writer.WriteBoolArray(*m_bools); break;
@@ -462,7 +471,7 @@ int KAM_ValueParameter::Write(KAM_BinaryWriter& writer) const {
             int64_t total = writer.WriteInt(count);
             if (total <= 0) break;
             for (int i = 0; i < count; ++i) {
-                const int t = m_strings ? writer.WriteString((*m_strings)[i]) : writer.WriteString(KAM_String((*m_wstrings)[i]));
+                const int t = m_strings ? writer.WriteString((*m_strings)[i]) : writer.WriteString(NarrowBytes((*m_wstrings)[i]));
                 if (t <= 0 || total + t > INT32_MAX) {
                     total = kValueFailed;
                     break;
