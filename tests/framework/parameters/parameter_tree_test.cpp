@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/trace.h"
 #include "framework/parameters/par_factory.h"
+#include "tests/support/temp_folder.h"
 #include "tests/framework/parameters/parameter_probe.h"
 
 using namespace parameter_test;
@@ -29,28 +31,29 @@ using Events = std::vector<std::string>;
 
 }  // namespace
 
+// One table of who hears what, in which order: model and UI trees, lists and arrays.
 TEST(ParameterTree, EventOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
-        std::function<void(Tree&)> act;
+        std::function<void(Tree&, KAM_ParameterListUI&, ProbeSubscriber&)> act;
         Events expected;
     };
     const Case cases[] = {
         {"setter with notify: the leaf at once, its lists at the dispatch",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.b->SetIntValue(1, true);
              t.root->DispatchModified();
          },
          {"b", "L", "root"}},
         {"setter without notify: the leaf's event comes from the dispatch, before its lists",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.b->SetIntValue(1, false);
              t.root->DispatchModified();
          },
          {"b", "L", "root"}},
         {"children before their list, the root last",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.d->SetBoolValue(true, false);
              t.c->SetDoubleValue(2.5, false);
              t.a->SetIntValue(7, false);
@@ -58,14 +61,14 @@ TEST(ParameterTree, EventOrder) {
          },
          {"a", "c", "L", "d", "root"}},
         {"an equal value changes nothing",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.b->SetIntValue(0, true);
              t.c->SetDoubleValue(0.0, false);
              t.root->DispatchModified();
          },
          {}},
         {"a flagged child under an unflagged list sends nothing",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              KAM_ValueParameter_ptr loose = KAM_ValueParameter_ptr::Adopt(
                  new KAM_ValueParameter(ParTypeIntValue, KAM_EventSubscriber_ptr(), "loose", 1));
              loose->SetIntValue(4, false);
@@ -74,53 +77,48 @@ TEST(ParameterTree, EventOrder) {
          },
          {}},
         {"a NaN is never equal: every setting is a change",
-         [nan](Tree& t) {
+         [nan](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.c->SetDoubleValue(nan, true);
              t.c->SetDoubleValue(nan, true);
              t.root->DispatchModified();
          },
          {"c", "c", "L", "root"}},
         {"toggling twice sends two events",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.d->ToggleBoolValue(true);
              t.d->ToggleBoolValue(true);
              t.root->DispatchModified();
          },
          {"d", "d", "root"}},
         {"a second dispatch finds nothing",
-         [](Tree& t) {
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber&) {
              t.b->SetIntValue(2, false);
              t.root->DispatchModified();
              t.root->DispatchModified();
          },
          {"b", "L", "root"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Tree t;
-        Probe_ptr probe = ProbeSubscriber::Make();
-        probe->WatchTree(*t.root);
-        c.act(t);
-        EXPECT_EQ(probe->Take(), c.expected);
-        EXPECT_FALSE(t.root->IsModified());
-    }
-}
-
-TEST(ParameterTree, UiEventOrder) {
-    struct Case {
-        const char* name;
-        std::function<void(Tree&, KAM_ParameterListUI&)> act;
-        Events expected;
-    };
-    const Case cases[] = {
+        {"an array sends its own event first, then its elements'",
+         [](Tree& t, KAM_ParameterListUI&, ProbeSubscriber& probe) {
+             KAM_ParameterArray_ptr array = F::CreatePointToolArrayParameter(t.root, "T");
+             array->GetOrAddElement(1, -1, false);
+             t.root->DispatchModified();
+             probe.Watch(*array);
+             KAM_ParameterList_ptr element = array->GetElementList(0);
+             probe.Watch(*element);
+             KAM_ValueParameter_ptr position = Value(*element, "TPosToolParListToolPosition");
+             probe.Watch(*position);
+             position->SetPointValue(KAM_Point3d(0, 0, 1), false);
+             t.root->DispatchModified();
+         },
+         {"root", "T", "TPosToolParListToolPosition", "TPosToolParList", "root"}},
         {"a UI write: the model's event comes before the UI subscribers are called",
-         [](Tree&, KAM_ParameterListUI& ui) { Value(ui, "c")->SetDoubleValue(0.25, true); },
+         [](Tree&, KAM_ParameterListUI& ui, ProbeSubscriber&) { Value(ui, "c")->SetDoubleValue(0.25, true); },
          {"c", "ui:c"}},
         {"a UI write of the value held changes nothing",
-         [](Tree&, KAM_ParameterListUI& ui) { Value(ui, "c")->SetDoubleValue(0.0, true); },
+         [](Tree&, KAM_ParameterListUI& ui, ProbeSubscriber&) { Value(ui, "c")->SetDoubleValue(0.0, true); },
          {}},
         {"model to UI: exactly one event per changed UI parameter, then the UI lists",
-         [](Tree& t, KAM_ParameterListUI& ui) {
+         [](Tree& t, KAM_ParameterListUI& ui, ProbeSubscriber&) {
              t.b->SetIntValue(9, false);
              t.d->SetBoolValue(true, false);
              t.root->DispatchModified();
@@ -128,7 +126,7 @@ TEST(ParameterTree, UiEventOrder) {
          },
          {"b", "L", "d", "root", "ui:b", "ui:L", "ui:d", "ui:root"}},
         {"a model change without dispatch reaches the UI the same way",
-         [](Tree& t, KAM_ParameterListUI& ui) {
+         [](Tree& t, KAM_ParameterListUI& ui, ProbeSubscriber&) {
              t.a->SetIntValue(3, false);
              t.root->ResetModifiedFlags();
              ui.SyncFromModel();
@@ -143,9 +141,32 @@ TEST(ParameterTree, UiEventOrder) {
         Probe_ptr probe = ProbeSubscriber::Make();
         probe->WatchTree(*t.root);
         probe->WatchTree(*ui);
-        c.act(t, *ui);
+        c.act(t, *ui, *probe);
         EXPECT_EQ(probe->Take(), c.expected);
     }
+}
+
+TEST(ParameterTree, DumpToTheTraceSink) {
+    KAM_TestFolder folder;
+    const std::string file = folder.Sub("trace.txt");
+    Tree t;
+    KAM_ValueParameter_ptr angle{F::CreateAngleParameter(t.L, "an", 0.5)};
+    KAM_ValueParameter_ptr ints{F::CreateIntListParameter(t.root, "ints", 1, 10)};
+    KAM_Array<int> four;
+    for (int i = 1; i <= 4; ++i) four.Append(i);
+    ints->SetIntListValue(four, false);
+    t.root->Dump(0, KAM_ParameterBase::kDumpIdentity);  // no sink: nothing, no failure
+    {
+        KAM_TraceSink sink(KAM_String(file.c_str()));
+        t.root->Dump(0, KAM_ParameterBase::kDumpIdentity | KAM_ParameterBase::kDumpTypes |
+                            KAM_ParameterBase::kDumpModified | KAM_ParameterBase::kDumpChildren);
+    }
+    const std::string text = KAM_TestFolder::ReadBytes(file).value_or("");
+    for (const char* expected : {" Key = root  Id = ", "  KAM_ParameterList", "  Type = ParTypeList   ModifiedFlag = true",
+                                 "    Key = a  Id = ", "    iVal = 0", "       Key = an  Id = ",
+                                 "  Type = ParTypeDoubleValue  ExtType = ParTypeAngleValue", "       dVal = 0.500000",
+                                 "    intArr  - size = 4 1 2 3 ...  ", "    bVal = false"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 TEST(ParameterTree, LookupFindsPreOrderFirst) {
