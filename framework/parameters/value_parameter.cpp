@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/trace.h"
 #include "framework/parameters/parameter_ui.h"
@@ -511,8 +512,8 @@ int KAM_ValueParameter::Read(KAM_BinaryReader& reader) {
             // Each text takes at least its 4-byte length: a count the stream cannot hold fails at once.
             const int64_t left = reader.RemainingBytes();
             if (left != KAM_BinaryReader::kRemainingUnknown && int64_t{count} * 4 > left) break;
-            if (m_strings) m_strings->Clear();
-            if (m_wstrings) m_wstrings->Clear();
+            // Collected first, so that the list grows once to the count read instead of step by step.
+            std::vector<KAM_String> texts;
             int64_t total = 4;
             KAM_String text;
             for (int i = 0; i < count; ++i) {
@@ -522,8 +523,15 @@ int KAM_ValueParameter::Read(KAM_BinaryReader& reader) {
                     break;
                 }
                 total += t;
-                if (m_strings) m_strings->Append(text);
-                else m_wstrings->Append(WidenBytes(text));
+                texts.push_back(text);
+            }
+            if (m_strings) m_strings->Clear();
+            if (m_wstrings) m_wstrings->Clear();
+            if (m_strings) m_strings->Reserve(static_cast<int>(texts.size()));
+            if (m_wstrings) m_wstrings->Reserve(static_cast<int>(texts.size()));
+            for (const KAM_String& t : texts) {
+                if (m_strings) m_strings->Append(t);
+                else m_wstrings->Append(WidenBytes(t));
             }
             n = static_cast<int>(total);
             break;
