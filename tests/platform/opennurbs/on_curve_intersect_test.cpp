@@ -247,11 +247,20 @@ std::vector<std::string> CheckPair(const ON_Curve& a, const ON_Curve& b, double 
                 fail(at + "end " + std::to_string(k) + " gap " + std::to_string(Gap(a, e.m_a[k], b, e.m_b[k])));
         if (e.IsOverlapEvent()) {
             if (!(e.m_a[0] < e.m_a[1])) fail(at + "overlap does not increase");
+            // B's part sampled once for the nine points of A: the same measure as SampledDistance.
+            const ON_Interval w(std::fmin(e.m_b[0], e.m_b[1]), std::fmax(e.m_b[0], e.m_b[1]));
+            constexpr int kDense = 4000;
+            std::vector<ON_3dPoint> q;
+            double step = 0.0;
+            for (int j = 0; j <= kDense; ++j) {
+                q.push_back(b.PointAt(w.ParameterAt(static_cast<double>(j) / kDense)));
+                if (j > 0) step = std::fmax(step, q[static_cast<size_t>(j)].DistanceTo(q[static_cast<size_t>(j - 1)]));
+            }
             for (int k = 1; k < 10; ++k) {
-                const double s = e.m_a[0] + 0.1 * k * (e.m_a[1] - e.m_a[0]);
-                double slack = 0.0;
-                const double d = SampledDistance(b, a.PointAt(s), e.m_b[0], e.m_b[1], 4000, &slack);
-                if (!(d <= tol * (1 + 1e-9) + slack)) fail(at + "apart inside the overlap by " + std::to_string(d));
+                const ON_3dPoint p = a.PointAt(e.m_a[0] + 0.1 * k * (e.m_a[1] - e.m_a[0]));
+                double d = INFINITY;
+                for (const ON_3dPoint& on_b : q) d = std::fmin(d, on_b.DistanceTo(p));
+                if (!(d <= tol * (1 + 1e-9) + 0.5 * step)) fail(at + "apart inside the overlap by " + std::to_string(d));
             }
         }
     }
