@@ -30,6 +30,34 @@ int main(int argc, char** argv) {
    "knots": [[0, 1], [0, 1]], "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 1]]]}}},
   {"id": "e", "geometry": {"type": "extrusion", "caps": true, "path": [[0, 0, 0], [0, 0, 2]],
    "profile": {"type": "polyline", "points": [[3, 0, 0], [4, 0, 0], [4, 1, 0], [3, 0, 0]]}}}]})",
+        // A listed brep: a triangle of the plane, the trim of its long side rational.
+        R"({"format": "kamscene", "version": 1, "objects": [
+  {"id": "t", "geometry": {"type": "brep",
+   "surfaces": [{"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+                 "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 0]]]}],
+   "curves3d": [{"type": "line", "points": [[0, 0, 0], [1, 0, 0]]}, {"type": "line", "points": [[1, 0, 0], [0, 1, 0]]},
+                {"type": "polyline", "points": [[0, 1, 0], [0, 0.5, 0], [0, 0, 0]]}],
+   "curves2d": [{"type": "line", "points": [[0, 0], [1, 0]]},
+                {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1], "points": [[1, 0], [0.5, 0.5, 2], [0, 1]]},
+                {"type": "polyline", "points": [[0, 1], [0, 0.5], [0, 0]]}],
+   "vertices": [{"point": [0, 0, 0]}, {"point": [1, 0, 0], "tolerance": 1e-6}, {"point": [0, 1, 0]}],
+   "edges": [{"vertices": [0, 1], "curve": 0}, {"vertices": [1, 2], "curve": 1, "tolerance": 1e-6},
+             {"vertices": [2, 0], "curve": 2, "domain": [0, 2]}],
+   "faces": [{"surface": 0, "reversed": false, "loops": [{"type": "outer", "trims": [
+     {"edge": 0, "curve": 0}, {"edge": 1, "curve": 1, "tolerance": [1e-6, 1e-6]}, {"edge": 2, "curve": 2}]}]}]}}]})",
+        // Two faces sharing an edge (mated trims), one reversed, with a singular trim; the second loop does not chain.
+        R"({"format": "kamscene", "version": 1, "objects": [
+  {"id": "m", "geometry": {"type": "brep",
+   "surfaces": [{"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+                 "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 0]]]}],
+   "curves3d": [{"type": "line", "points": [[0, 0, 0], [1, 1, 0]]}, {"type": "line", "points": [[1, 1, 0], [0, 0, 0]]}],
+   "curves2d": [{"type": "line", "points": [[0, 0], [1, 1]]}, {"type": "line", "points": [[1, 1], [0, 0]]},
+                {"type": "line", "points": [[1, 1], [0.5, 0]]}],
+   "vertices": [{"point": [0, 0, 0]}, {"point": [1, 1, 0]}],
+   "edges": [{"vertices": [0, 1], "curve": 0}, {"vertices": [1, 0], "curve": 1}],
+   "faces": [{"surface": 0, "loops": [{"type": "outer", "trims": [{"edge": 0, "curve": 0}, {"edge": 1, "curve": 1}]}]},
+             {"surface": 0, "reversed": true, "loops": [{"type": "outer", "trims": [{"edge": 0, "reversed": true, "curve": 2},
+              {"vertex": 0, "curve": 0}]}]}]}}]})",
 #else
         "@open \"a b.json\"\n!\n_Cmd 1 2,3 \"t\" Opt=1\n@move a 1,2,3\n# c\n3\n",
         // Bytes that are not UTF-8, in a word, in quoted text, as UTF-16 and as binary.

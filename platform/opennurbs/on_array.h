@@ -60,10 +60,24 @@ public:
     void Zero() { std::fill(m_a.begin(), m_a.end(), T()); }
     void Reverse() { std::reverse(m_a.begin(), m_a.end()); }
     void Swap(int i, int j) { std::swap(m_a[static_cast<size_t>(i)], m_a[static_cast<size_t>(j)]); }
-    // cmp answers <0, 0, >0 as qsort's comparison does.
+    // cmp answers <0, 0, >0 as qsort's comparison does. A merge sort with bounded indices: callers'
+    // comparisons need not be orders (one that calls most pairs equal stays safe), and equal elements
+    // keep their order.
     bool QuickSort(int (*cmp)(const T*, const T*)) {
         if (!cmp) return false;
-        std::sort(m_a.begin(), m_a.end(), [cmp](const T& a, const T& b) { return cmp(&a, &b) < 0; });
+        const size_t n = m_a.size();
+        std::vector<T> from(std::move(m_a)), to(n);
+        for (size_t width = 1; width < n; width *= 2) {
+            for (size_t lo = 0; lo < n; lo += 2 * width) {
+                const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+                size_t i = lo, j = mid, k = lo;
+                while (i < mid && j < hi) to[k++] = cmp(&from[j], &from[i]) < 0 ? from[j++] : from[i++];
+                while (i < mid) to[k++] = from[i++];
+                while (j < hi) to[k++] = from[j++];
+            }
+            from.swap(to);
+        }
+        m_a = std::move(from);
         return true;
     }
     int Search(const T& key) const {

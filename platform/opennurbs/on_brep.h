@@ -67,8 +67,9 @@ class KAM_PLATFORM_API ON_BrepTrim : public ON_CurveProxy {
 public:
     // The kinds; mated (2) is our value for a trim of an edge that two faces share.
     enum TYPE : int { unknown = 0, boundary = 1, mated = 2, seam = 3, singular = 4 };
-    // The iso kinds: along a parameter line (x, y) or on a side of the domain.
-    enum ISO : int { not_iso = 0, x_iso = 1, y_iso = 2, W_iso = 3, S_iso = 4, E_iso = 5, N_iso = 6 };
+    // The iso kinds are the surface's: along a parameter line (x, y) or on a side of the domain.
+    using ISO = ON_Surface::ISO;
+    using enum ON_Surface::ISO;
 
     ON_BrepTrim() = default;
     ON_Brep* Brep() const { return m_brep; }

@@ -1,7 +1,10 @@
 // Curve-curve intersection: the NURBS forms are cut into Bezier spans, pairs of pieces whose control
-// boxes meet are halved until both are flat, the chords of flat pairs seed a Newton search for the
-// nearest approach, and the places found within the tolerance become point events or, where the
-// curves stay together between two of them, overlap events.
+// boxes meet (and whose chords come within their deviations) are halved until both are flat, the
+// chords of flat pairs seed a Newton search for the nearest approach, and the places found within
+// the tolerance become point events or, where the curves stay together between two of them, overlap
+// events. Flat pieces whose control points, over the stretch their ends bound, lie within the
+// tolerance of each other are not halved further: the stretch's ends are its places, and the
+// stretch joins them without sampling.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +26,11 @@ constexpr double kParallelSine = 0.1;
 // Such pieces are halved further, until this flat (or straight within the tolerance): between
 // their many seeds, no nearest approach of the stretch is left without one in its basin.
 constexpr double kParallelFlatFraction = 1e-3;
+// Flat, nearly parallel pieces whose ends meet the other piece at two places this fraction of a
+// piece apart are compared as one stretch, their control points against each other.
+constexpr double kStretchFraction = 1e-3;
+// Of a domain: stretch ends this close are one place.
+constexpr double kJoinSlack = 1e-9;
 constexpr int kNewtonIterations = 64;
 // Levenberg's shift starts at this fraction of the Hessian's size, which keeps tangent contacts
 // converging, and grows fourfold per refused step.
@@ -34,6 +42,9 @@ constexpr int kLevenbergTries = 16;
 // A search within the tolerance stops when a step shrinks the gap by less than this fraction: it
 // crawls along a valley where the curves lie together, and any place there serves.
 constexpr double kCrawl = 0.1;
+// Beyond the tolerance, a search that crawls this many steps in a row is along a valley where the
+// curves run nearly parallel: a place it might reach far along has seeds of its own nearer it.
+constexpr int kCrawlSteps = 4;
 // Points of the curves compared between two neighbouring events to tell an overlap.
 constexpr int kLinkSamples = 7;
 constexpr int kProjectIterations = 12;
@@ -214,11 +225,18 @@ struct Candidate {
     Vec pa, pb;
 };
 
+// A stretch where the curves are shown to lie together: from (a0, b0) to (a1, b1).
+struct Stretch {
+    double a0, a1, b0, b1;
+};
+
 struct Search {
     Form* A = nullptr;
     Form* B = nullptr;
     double tolerance = 0.0;
+    double overlap = 0.0;
     std::vector<Candidate> found;
+    std::vector<Stretch> together;
     bool ok = true;
 };
 
@@ -240,6 +258,7 @@ enum class Fix { none, a, b };
 bool Descend(Search& x, double& s, double& t, Fix fix, const Box& box, Sample& sa, Sample& sb, double& gap2) {
     Vec f = sa.p - sb.p;
     const double scale_a = box.a1 - box.a0, scale_b = box.b1 - box.b0;
+    int crawled = 0;
     for (int it = 0; it < kNewtonIterations; ++it) {
         const double size = std::max({std::fabs(sa.p.x), std::fabs(sa.p.y), std::fabs(sa.p.z), 1.0});
         if (std::sqrt(gap2) <= std::max(kStopGapRoundings * ON_EPSILON * size, kSettled * x.tolerance)) return true;
@@ -266,7 +285,10 @@ bool Descend(Search& x, double& s, double& t, Fix fix, const Box& box, Sample& s
             if (!(ng2 < gap2)) continue;
             moved = std::fabs(ns - s) > ON_EPSILON * (std::fabs(s) + scale_a) ||
                     std::fabs(nt - t) > ON_EPSILON * (std::fabs(t) + scale_b);
-            if (ng2 > (1.0 - kCrawl) * (1.0 - kCrawl) * gap2 && ng2 <= x.tolerance * x.tolerance) moved = false;
+            const bool slow = ng2 > (1.0 - kCrawl) * (1.0 - kCrawl) * gap2;
+            if (slow && ng2 <= x.tolerance * x.tolerance) moved = false;
+            crawled = slow ? crawled + 1 : 0;
+            if (crawled >= kCrawlSteps && ng2 > x.tolerance * x.tolerance) moved = false;
             s = ns;
             t = nt;
             sa = ta;
@@ -304,9 +326,11 @@ bool Refine(Search& x, double s, double t, Fix fix, const Box& leaf, Candidate& 
     return std::isfinite(out.gap);
 }
 
-void Seed(Search& x, double s, double t, const Box& leaf, Fix fix = Fix::none) {
+bool Seed(Search& x, double s, double t, const Box& leaf, Fix fix = Fix::none) {
     Candidate c;
-    if (Refine(x, s, t, fix, leaf, c) && c.gap <= x.tolerance) x.found.push_back(c);
+    if (!Refine(x, s, t, fix, leaf, c) || !(c.gap <= x.tolerance)) return false;
+    x.found.push_back(c);
+    return true;
 }
 
 double ChordParameter(const Vec& p, const Piece& piece) {
@@ -321,24 +345,35 @@ double Sine(const Piece& a, const Piece& b) {
     return uu > 0.0 && vv > 0.0 ? Norm(Cross(u, v)) / std::sqrt(uu * vv) : 0.0;
 }
 
-// Two flat pieces: the closest points of their chords seed the search, and so do their ends when
-// the chords are nearly parallel.
-void Leaf(Search& x, const Piece& a, const Piece& b) {
+// The distance of the pieces' chords, with the chord parameters (0 to 1) of their closest points.
+double ChordDistance(const Piece& a, const Piece& b, double& s, double& t) {
     const Vec u = a.p1 - a.p0, v = b.p1 - b.p0, w = a.p0 - b.p0;
     const double uu = Dot(u, u), vv = Dot(v, v), uv = Dot(u, v), uw = Dot(u, w), vw = Dot(v, w);
     const double den = uu * vv - uv * uv;
-    double s = 0.5, t = 0.5;
+    s = 0.5, t = 0.5;
     if (den > 0.0) {
         s = std::clamp((uv * vw - vv * uw) / den, 0.0, 1.0);
         t = vv > 0.0 ? std::clamp((uv * s + vw) / vv, 0.0, 1.0) : 0.5;
         s = uu > 0.0 ? std::clamp((uv * t - uw) / uu, 0.0, 1.0) : 0.5;
     }
-    // The chords' distance: their closest points, or an end's for chords that are (nearly) parallel.
+    // Their closest points, or an end's for chords that are (nearly) parallel.
     const Vec pa = a.p0 + s * u, pb = b.p0 + t * v;
-    const double chords = std::min({Norm(pa - pb), SegmentDistance(a.p0, b.p0, b.p1), SegmentDistance(a.p1, b.p0, b.p1),
-                                    SegmentDistance(b.p0, a.p0, a.p1), SegmentDistance(b.p1, a.p0, a.p1)});
-    // The pieces lie within their deviations of their chords: farther apart, they cannot meet.
-    if (chords > x.tolerance + a.deviation + b.deviation) return;
+    return std::min({Norm(pa - pb), SegmentDistance(a.p0, b.p0, b.p1), SegmentDistance(a.p1, b.p0, b.p1),
+                     SegmentDistance(b.p0, a.p0, a.p1), SegmentDistance(b.p1, a.p0, a.p1)});
+}
+
+// A piece lies within its deviation of its chord (its control points do, and so their hull): pieces
+// whose chords are farther apart than the deviations and the tolerance cannot meet.
+bool ChordsApart(const Piece& a, const Piece& b, double tolerance) {
+    double s = 0.0, t = 0.0;
+    return ChordDistance(a, b, s, t) > tolerance + a.deviation + b.deviation;
+}
+
+// Two flat pieces: the closest points of their chords seed the search, and so do their ends when
+// the chords are nearly parallel.
+void Leaf(Search& x, const Piece& a, const Piece& b) {
+    double s = 0.5, t = 0.5;
+    if (ChordDistance(a, b, s, t) > x.tolerance + a.deviation + b.deviation) return;
     const double la = a.t1 - a.t0, lb = b.t1 - b.t0;
     const Box leaf{a.t0, a.t1, b.t0, b.t1};
     Seed(x, a.t0 + s * la, b.t0 + t * lb, leaf);
@@ -355,14 +390,174 @@ void Leaf(Search& x, const Piece& a, const Piece& b) {
     }
 }
 
+// The nearest point of f to p from t, kept inside [lo, hi]; answers the distance, t the parameter.
+double ProjectNear(Form& f, const Vec& p, double& t, double lo, double hi) {
+    Sample s;
+    for (int it = 0; it < kProjectIterations; ++it) {
+        if (!Eval(f, t, 2, s)) return INFINITY;
+        const Vec diff = s.p - p;
+        const double g = Dot(diff, s.d1), h = Dot(s.d1, s.d1) + Dot(diff, s.d2);
+        if (!(h > 0.0)) break;
+        const double next = std::clamp(t - g / h, lo, hi);
+        if (next == t) break;   // exact: Newton has settled
+        t = next;
+    }
+    if (!Eval(f, t, 0, s)) return INFINITY;
+    return Norm(s.p - p);
+}
+
+// The control points of the part [u0, u1] (of 0 to 1) of a Bezier piece of the order given: the
+// left part of de Casteljau's cut at u1, cut again at u0 / u1 for its right part.
+void SubBezier(const double* cv, int order, double u0, double u1, double* out) {
+    std::array<double, 4 * ON_MAX_ORDER> w{}, left{};
+    const int n = order, stride = 4 * order;
+    const auto cut = [n](std::array<double, 4 * ON_MAX_ORDER>& v, double u, double* keep, bool keep_left) {
+        // v holds the points; keep receives the left or the right part.
+        for (int c = 0; c < 4; ++c) {
+            if (keep_left) keep[c] = v[c];
+            else keep[4 * (n - 1) + c] = v[4 * (n - 1) + c];
+        }
+        for (int level = 1; level < n; ++level) {
+            for (int i = 0; i + level < n; ++i)
+                for (int c = 0; c < 4; ++c) v[4 * i + c] = (1.0 - u) * v[4 * i + c] + u * v[4 * (i + 1) + c];
+            for (int c = 0; c < 4; ++c) {
+                if (keep_left) keep[4 * level + c] = v[c];
+                else keep[4 * (n - 1 - level) + c] = v[4 * (n - 1 - level) + c];
+            }
+        }
+    };
+    std::copy(cv, cv + stride, w.begin());
+    if (u1 < 1.0) cut(w, u1, left.data(), true);
+    else left = w;
+    if (u0 > 0.0 && u1 > 0.0) cut(left, u0 / u1, out, false);
+    else std::copy(left.begin(), left.begin() + stride, out);
+}
+
+// Raises a Bezier piece's homogeneous control points from order `from` to order `to`.
+void Elevate(double* cv, int from, int to) {
+    for (int n = from; n < to; ++n) {
+        // Degree n - 1 to n: Q_i = i/n P_(i-1) + (1 - i/n) P_i.
+        for (int c = 0; c < 4; ++c) cv[4 * n + c] = cv[4 * (n - 1) + c];
+        for (int i = n - 1; i >= 1; --i) {
+            const double f = static_cast<double>(i) / n;
+            for (int c = 0; c < 4; ++c) cv[4 * i + c] = f * cv[4 * (i - 1) + c] + (1.0 - f) * cv[4 * i + c];
+        }
+    }
+}
+
+// Pieces that meet where an end of one is an end of the other, such as the neighbouring pieces of
+// curves that lie together: when their hulls, seen along the chord of the first, overlap by at most
+// the tolerance, they come within it only in a slab that narrow about that place, which they cross
+// nearly along the chord: the searches from their meeting ends are then the pair's only ones.
+bool MeetAtOnePlace(const Search& x, const Piece& a, const Piece& b) {
+    const Vec u = a.p1 - a.p0;
+    const double length = Norm(u);
+    if (!(length > 0.0)) return false;
+    const auto extent = [&u](const Piece& p, int order, double& lo, double& hi) {
+        lo = INFINITY, hi = -INFINITY;
+        for (int i = 0; i < order; ++i) {
+            const double d = Dot(Euclid(p.cv + 4 * i), u);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    };
+    double alo = 0.0, ahi = 0.0, blo = 0.0, bhi = 0.0;
+    extent(a, x.A->order, alo, ahi);
+    extent(b, x.B->order, blo, bhi);
+    return std::min(ahi, bhi) - std::max(alo, blo) <= x.tolerance * length;
+}
+
+// Flat pieces that lie together along a stretch bounded by their ends: the two
+// places where an end of one meets the other bound it, and the parts of the pieces between them,
+// raised to one order, are compared control point by control point. Rational parts with weights
+// w and v (scaled to agree at the start) differ by at most max |P_i - Q_i| + max |w_i - v_i| / w_i
+// times the size of Q's hull. Within the tolerance, the stretch's ends are the search's places and
+// the stretch is noted as lying together; the parts of the pieces beyond it lie beyond an end of
+// the other piece. False, to be halved further, otherwise.
+bool LieTogether(Search& x, const Piece& a, const Piece& b) {
+    struct Match {
+        double a, b;
+        Fix fix;
+    };
+    Match m[4];
+    int n = 0;
+    const double la = a.t1 - a.t0, lb = b.t1 - b.t0;
+    for (int end = 0; end < 2; ++end) {
+        const Vec& p = end ? a.p1 : a.p0;
+        if (SegmentDistance(p, b.p0, b.p1) > x.tolerance + b.deviation) continue;
+        double t = b.t0 + ChordParameter(p, b) * lb;
+        if (ProjectNear(*x.B, p, t, b.t0, b.t1) <= x.tolerance) m[n++] = {end ? a.t1 : a.t0, t, Fix::a};
+    }
+    for (int end = 0; end < 2; ++end) {
+        const Vec& p = end ? b.p1 : b.p0;
+        if (SegmentDistance(p, a.p0, a.p1) > x.tolerance + a.deviation) continue;
+        double s = a.t0 + ChordParameter(p, a) * la;
+        if (ProjectNear(*x.A, p, s, a.t0, a.t1) <= x.tolerance) m[n++] = {s, end ? b.t1 : b.t0, Fix::b};
+    }
+    if (n < 2) return false;
+    // The extremes along A; of two at one place, the one at an end of a curve, which bounds it.
+    const ON_Interval da = x.A->nurbs.Domain(), db = x.B->nurbs.Domain();
+    const auto at_end = [&](const Match& q) { return q.a == da[0] || q.a == da[1] || q.b == db[0] || q.b == db[1]; };
+    int lo = 0, hi = 0;
+    for (int i = 1; i < n; ++i) {
+        if (m[i].a < m[lo].a || (m[i].a == m[lo].a && at_end(m[i]))) lo = i;
+        if (m[i].a > m[hi].a || (m[i].a == m[hi].a && at_end(m[i]))) hi = i;
+    }
+    if (!(m[hi].a - m[lo].a > kStretchFraction * la) || !(std::fabs(m[hi].b - m[lo].b) > kStretchFraction * lb)) {
+        if (!MeetAtOnePlace(x, a, b)) return false;
+        // Every end that meets the other piece is a place: one of them may bound an overlap.
+        for (int i = 0; i < n; ++i) (void)Seed(x, m[i].a, m[i].b, Box{a.t0, a.t1, b.t0, b.t1}, m[i].fix);
+        return true;
+    }
+    const int order = std::max(x.A->order, x.B->order);
+    std::array<double, 4 * ON_MAX_ORDER> pa{}, pb{};
+    SubBezier(a.cv, x.A->order, (m[lo].a - a.t0) / la, (m[hi].a - a.t0) / la, pa.data());
+    const double b0 = std::min(m[lo].b, m[hi].b), b1 = std::max(m[lo].b, m[hi].b);
+    SubBezier(b.cv, x.B->order, (b0 - b.t0) / lb, (b1 - b.t0) / lb, pb.data());
+    if (m[lo].b > m[hi].b)
+        for (int i = 0, j = x.B->order - 1; i < j; ++i, --j)
+            for (int c = 0; c < 4; ++c) std::swap(pb[4 * i + c], pb[4 * j + c]);
+    Elevate(pa.data(), x.A->order, order);
+    Elevate(pb.data(), x.B->order, order);
+    if (!(pa[3] > 0.0) || !(pb[3] > 0.0)) return false;
+    const double scale = pa[3] / pb[3];
+    double apart = 0.0, weights = 0.0;
+    Vec box_lo = Euclid(pb.data()), box_hi = box_lo;
+    for (int i = 0; i < order; ++i) {
+        const double* p = pa.data() + 4 * i;
+        double* q = pb.data() + 4 * i;
+        for (int c = 0; c < 4; ++c) q[c] *= scale;
+        if (!(p[3] > 0.0) || !(q[3] > 0.0)) return false;
+        const Vec e = Euclid(q);
+        apart = std::max(apart, Norm(Euclid(p) - e));
+        weights = std::max(weights, std::fabs(p[3] - q[3]) / p[3]);
+        box_lo = {std::min(box_lo.x, e.x), std::min(box_lo.y, e.y), std::min(box_lo.z, e.z)};
+        box_hi = {std::max(box_hi.x, e.x), std::max(box_hi.y, e.y), std::max(box_hi.z, e.z)};
+    }
+    if (!(apart + weights * Norm(box_hi - box_lo) <= std::min(x.tolerance, x.overlap))) return false;
+    const Box leaf{a.t0, a.t1, b.t0, b.t1};
+    const size_t before = x.found.size();
+    if (!Seed(x, m[lo].a, m[lo].b, leaf, m[lo].fix) || !Seed(x, m[hi].a, m[hi].b, leaf, m[hi].fix)) {
+        x.found.resize(before);
+        return false;
+    }
+    const Candidate& c0 = x.found[before];
+    const Candidate& c1 = x.found[before + 1];
+    x.together.push_back({c0.a, c1.a, c0.b, c1.b});
+    return true;
+}
+
 bool BoxesApart(const Piece& a, const Piece& b, double tolerance) {
     return a.lo.x > b.hi.x + tolerance || b.lo.x > a.hi.x + tolerance || a.lo.y > b.hi.y + tolerance ||
            b.lo.y > a.hi.y + tolerance || a.lo.z > b.hi.z + tolerance || b.lo.z > a.hi.z + tolerance;
 }
 
 void Subdivide(Search& x, const Piece& a, const Piece& b, int depth) {
-    if (!x.ok || BoxesApart(a, b, x.tolerance)) return;
+    if (!x.ok || BoxesApart(a, b, x.tolerance) || ChordsApart(a, b, x.tolerance)) return;
     bool a_done = a.flat, b_done = b.flat;
+    // Flat pieces of curves that lie together need not be parallel chord to chord: a short one
+    // against a long one turns with the curves.
+    if (a_done && b_done && LieTogether(x, a, b)) return;
     if (a_done && b_done && Sine(a, b) < kParallelSine) {
         // Nearly parallel pieces can come close along a stretch with several nearest approaches;
         // straight within the tolerance, they have one, or lie together.
@@ -388,22 +583,6 @@ void Subdivide(Search& x, const Piece& a, const Piece& b, int depth) {
     }
 }
 
-// The nearest point of f to p from t, kept inside [lo, hi]; answers the distance.
-double ProjectNear(Form& f, const Vec& p, double t, double lo, double hi) {
-    Sample s;
-    for (int it = 0; it < kProjectIterations; ++it) {
-        if (!Eval(f, t, 2, s)) return INFINITY;
-        const Vec diff = s.p - p;
-        const double g = Dot(diff, s.d1), h = Dot(s.d1, s.d1) + Dot(diff, s.d2);
-        if (!(h > 0.0)) break;
-        const double next = std::clamp(t - g / h, lo, hi);
-        if (next == t) break;   // exact: Newton has settled
-        t = next;
-    }
-    if (!Eval(f, t, 0, s)) return INFINITY;
-    return Norm(s.p - p);
-}
-
 // Whether the curves stay within the tolerance between two events: points of each between them
 // lie within it of the other's part between them.
 bool Together(Search& x, const Candidate& c0, const Candidate& c1, double tolerance) {
@@ -414,10 +593,62 @@ bool Together(Search& x, const Candidate& c0, const Candidate& c1, double tolera
         const double s = c0.a + f * (c1.a - c0.a), t = c0.b + f * (c1.b - c0.b);
         Sample pa, pb;
         if (!Eval(*x.A, s, 0, pa) || !Eval(*x.B, t, 0, pb)) return false;
-        if (ProjectNear(*x.B, pa.p, t, b_lo, b_hi) > tolerance) return false;
-        if (ProjectNear(*x.A, pb.p, s, a_lo, a_hi) > tolerance) return false;
+        double ts = s, tt = t;
+        if (ProjectNear(*x.B, pa.p, tt, b_lo, b_hi) > tolerance) return false;
+        if (ProjectNear(*x.A, pb.p, ts, a_lo, a_hi) > tolerance) return false;
     }
     return true;
+}
+
+// Stretches shown to lie together, sorted along A, each with its run: stretches join where one ends
+// at the place the next starts, the same way along B.
+struct Runs {
+    std::vector<Stretch> stretch;
+    std::vector<size_t> run;
+};
+
+Runs JoinStretches(const Search& x) {
+    Runs out;
+    std::vector<Stretch>& st = out.stretch;
+    st = x.together;
+    for (Stretch& s : st)
+        if (s.a0 > s.a1) std::swap(s.a0, s.a1), std::swap(s.b0, s.b1);
+    std::sort(st.begin(), st.end(), [](const Stretch& p, const Stretch& q) { return p.a0 < q.a0; });
+    const double ea = kJoinSlack * x.A->nurbs.Domain().Length(), eb = kJoinSlack * x.B->nurbs.Domain().Length();
+    const size_t n = st.size();
+    std::vector<size_t>& parent = out.run;
+    parent.resize(n);
+    for (size_t i = 0; i < n; ++i) parent[i] = i;
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const auto from = std::lower_bound(st.begin(), st.end(), st[i].a1 - ea,
+                                           [](const Stretch& p, double v) { return p.a0 < v; });
+        for (auto it = from; it != st.end() && it->a0 <= st[i].a1 + ea; ++it) {
+            const bool same_way = (st[i].b1 - st[i].b0) * (it->b1 - it->b0) > 0.0;
+            if (same_way && std::fabs(it->b0 - st[i].b1) <= eb) parent[root(static_cast<size_t>(it - st.begin()))] = root(i);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) parent[i] = root(i);
+    return out;
+}
+
+// The run of a stretch that holds the place (to rounding of its ends), -1 for none. Stretches that
+// start before it are looked at back to a bounded number: one branch's stretches are short and
+// follow each other, and a place missed falls back to sampling.
+long RunOf(const Search& x, const Runs& runs, const Candidate& c) {
+    constexpr int kLookBack = 64;
+    const double ea = kJoinSlack * x.A->nurbs.Domain().Length(), eb = kJoinSlack * x.B->nurbs.Domain().Length();
+    const std::vector<Stretch>& st = runs.stretch;
+    auto it = std::upper_bound(st.begin(), st.end(), c.a + ea, [](double v, const Stretch& p) { return v < p.a0; });
+    for (int k = 0; k < kLookBack && it != st.begin(); ++k) {
+        --it;
+        if (c.a <= it->a1 + ea && c.b >= std::min(it->b0, it->b1) - eb && c.b <= std::max(it->b0, it->b1) + eb)
+            return static_cast<long>(runs.run[static_cast<size_t>(it - st.begin())]);
+    }
+    return -1;
 }
 
 // The curve's parameter of a NURBS-form parameter.
@@ -449,6 +680,7 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
     search.A = &fa;
     search.B = &fb;
     search.tolerance = tol;
+    search.overlap = overlap;
     for (const Piece& a : fa.pieces)
         for (const Piece& b : fb.pieces) Subdivide(search, a, b, 0);
     if (!search.ok) return 0;
@@ -459,6 +691,10 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
               [](const Candidate& p, const Candidate& q) { return p.a < q.a || (p.a == q.a && p.b < q.b); });
     std::vector<Candidate> kept;
     constexpr int kMergeWindow = 8;
+    const ON_Interval dom_a = fa.nurbs.Domain(), dom_b = fb.nurbs.Domain();
+    const auto AtEnd = [&dom_a, &dom_b](const Candidate& c) {
+        return c.a == dom_a[0] || c.a == dom_a[1] || c.b == dom_b[0] || c.b == dom_b[1];
+    };
     for (const Candidate& c : found) {
         bool merged = false;
         for (int i = static_cast<int>(kept.size()) - 1; i >= 0 && i >= static_cast<int>(kept.size()) - kMergeWindow; --i) {
@@ -468,7 +704,8 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
             Sample ma, mb;
             if (!Eval(fa, 0.5 * (k.a + c.a), 0, ma) || !Eval(fb, 0.5 * (k.b + c.b), 0, mb)) continue;
             if (Norm(ma.p - k.pa) > tol || Norm(mb.p - k.pb) > tol) continue;
-            if (c.gap < k.gap) k = c;
+            // A place at an end of a curve bounds an overlap there: it stands for the places near it.
+            if (AtEnd(c) != AtEnd(k) ? AtEnd(c) : c.gap < k.gap) k = c;
             merged = true;
             break;
         }
@@ -481,26 +718,35 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
     // the curves stay together up to it; places of other branches, such as where a curve crosses
     // itself on an overlap, may lie in between.
     constexpr int kChainWindow = 4;
+    // A run of stretches shown to lie together joins its places over those of other branches between.
+    constexpr int kStretchWindow = 32;
     const int count = static_cast<int>(kept.size());
     std::vector<int> next(static_cast<size_t>(count), -1);
     std::vector<char> joined(static_cast<size_t>(count), 0);
     // The way a chain runs on B: one way only, so that its ends bound the part of B it covers.
     std::vector<int> way(static_cast<size_t>(count), 0);
+    const double still = kWayFraction * fb.nurbs.Domain().Length();
+    const Runs runs = JoinStretches(search);
+    std::vector<long> run_of(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) run_of[static_cast<size_t>(i)] = RunOf(search, runs, kept[static_cast<size_t>(i)]);
     for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count && j <= i + kChainWindow; ++j) {
-            const double db = kept[static_cast<size_t>(j)].b - kept[static_cast<size_t>(i)].b;
-            // Steps within the Newton searches' settling do not tell a way.
-            const double still = kWayFraction * fb.nurbs.Domain().Length();
-            const int w = db > still ? 1 : db < -still ? -1 : 0;
-            const int before = way[static_cast<size_t>(i)];
-            if (joined[static_cast<size_t>(j)] || (before != 0 && w != 0 && w != before) ||
-                !Together(search, kept[static_cast<size_t>(i)], kept[static_cast<size_t>(j)], overlap))
-                continue;
-            next[static_cast<size_t>(i)] = j;
-            joined[static_cast<size_t>(j)] = 1;
-            way[static_cast<size_t>(j)] = w != 0 ? w : before;
-            break;
-        }
+        for (int pass = 0; pass < 2 && next[static_cast<size_t>(i)] < 0; ++pass)
+            for (int j = i + 1; j < count && j <= i + (pass == 0 ? kStretchWindow : kChainWindow); ++j) {
+                const Candidate& ci = kept[static_cast<size_t>(i)];
+                const Candidate& cj = kept[static_cast<size_t>(j)];
+                // Steps within the Newton searches' settling do not tell a way.
+                const double step_b = cj.b - ci.b;
+                const int w = step_b > still ? 1 : step_b < -still ? -1 : 0;
+                const int before = way[static_cast<size_t>(i)];
+                if (joined[static_cast<size_t>(j)] || (before != 0 && w != 0 && w != before) ||
+                    !(pass == 0 ? run_of[static_cast<size_t>(i)] >= 0 && run_of[static_cast<size_t>(i)] == run_of[static_cast<size_t>(j)]
+                                : Together(search, ci, cj, overlap)))
+                    continue;
+                next[static_cast<size_t>(i)] = j;
+                joined[static_cast<size_t>(j)] = 1;
+                way[static_cast<size_t>(j)] = w != 0 ? w : before;
+                break;
+            }
     int appended = 0;
     for (int i = 0; i < count; ++i) {
         if (joined[static_cast<size_t>(i)]) continue;

@@ -139,6 +139,49 @@ bool ON_NurbsCurve::GetSpanVector(double* sv) const {
 }
 
 namespace {
+// A point of space with at most its first derivative on a curve of fixed degree: the display path.
+template <int P>
+void EvaluateSpace(const double* cvs_data, int cv_stride, const double* knot, int span, double t, int der_count,
+                   int v_stride, double* v) {
+    double n0[P + 1], n1[P + 1];
+    const double* cv = cvs_data + static_cast<size_t>(span - P) * static_cast<size_t>(cv_stride);
+    if (der_count == 0) {
+        on_nurbs::BasisUpToFirst<P>(knot, span, t, n0, nullptr);
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int j = 0; j <= P; ++j, cv += cv_stride) {
+            x += n0[j] * cv[0];
+            y += n0[j] * cv[1];
+            z += n0[j] * cv[2];
+        }
+        v[0] = x, v[1] = y, v[2] = z;
+        return;
+    }
+    on_nurbs::BasisUpToFirst<P>(knot, span, t, n0, n1);
+    double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    for (int j = 0; j <= P; ++j, cv += cv_stride) {
+        x += n0[j] * cv[0];
+        y += n0[j] * cv[1];
+        z += n0[j] * cv[2];
+        dx += n1[j] * cv[0];
+        dy += n1[j] * cv[1];
+        dz += n1[j] * cv[2];
+    }
+    v[0] = x, v[1] = y, v[2] = z;
+    v[v_stride] = dx, v[v_stride + 1] = dy, v[v_stride + 2] = dz;
+}
+
+bool EvaluateSpaceFixed(int degree, const double* cvs_data, int cv_stride, const double* knot, int span, double t,
+                        int der_count, int v_stride, double* v) {
+    switch (degree) {
+    case 1: EvaluateSpace<1>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
+    case 2: EvaluateSpace<2>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
+    case 3: EvaluateSpace<3>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
+    case 4: EvaluateSpace<4>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
+    case 5: EvaluateSpace<5>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
+    default: return false;
+    }
+}
+
 // The evaluation with scratch sized for orders up to kOrd and derivatives up to kDer.
 template <int kOrd, int kDer>
 bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride, const double* knot,
@@ -149,7 +192,14 @@ bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_strid
     if (hint) *hint = span;
     double ders[(kDer + 1) * kOrd];
     const int nd = std::min(der_count, p);
-    on_nurbs::BasisDerivativesUpTo<kOrd>(p, knot, span, t, nd, ders);
+    if (der_count <= 1 && p <= on_nurbs::kMaxFixedDegree) {
+        // The common degrees with at most the first derivative take fixed loops.
+        if (!rational && dim == 3 && EvaluateSpaceFixed(p, cvs_data, cv_stride, knot, span, t, der_count, v_stride, v))
+            return true;
+        (void)on_nurbs::BasisUpToFirstFixed(p, knot, span, t, ders, der_count > 0 ? ders + p + 1 : nullptr);
+    } else {
+        on_nurbs::BasisDerivativesUpTo<kOrd>(p, knot, span, t, nd, ders);
+    }
     const int cvs = rational ? dim + 1 : dim;
     if (!rational && dim == 3) {
         // Points of space, the common case, accumulated in registers.
@@ -193,6 +243,14 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
         !std::isfinite(t) || static_cast<int>(m_knot.size()) != KnotCount() ||
         m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
         return false;
+    if (!m_is_rat && m_dim == 3 && der_count <= 1 && m_order - 1 <= on_nurbs::kMaxFixedDegree) {
+        // Points of space of the common degrees with at most the first derivative: the display path.
+        const double* knot = m_knot.data();
+        const int span = on_nurbs::FindSpan(m_order - 1, m_cv_count, knot, t, side);
+        if (!(knot[span - 1] < knot[span])) return false;
+        if (hint) *hint = span;
+        return EvaluateSpaceFixed(m_order - 1, m_cv.data(), m_cv_stride, knot, span, t, der_count, v_stride, v);
+    }
     if (m_order <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
         return EvaluateCurve<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(
             m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);

@@ -6,7 +6,7 @@
 
 namespace on_nurbs {
 
-int FindSpan(int degree, int cv_count, const double* knot, double t, int side) {
+int FindSpanBySearch(int degree, int cv_count, const double* knot, double t, int side) {
     // Knot index k holds full-vector knot k + 1; span s covers [knot[s-1], knot[s]].
     const double* begin = knot + degree - 1;
     const double* end = knot + cv_count;   // one past knot[cv_count - 1]

@@ -142,8 +142,14 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
     }
     const int nds = std::min(der_count, p), ndt = std::min(der_count, q);
     double bs[(kDer + 1) * kOrd], bt[(kDer + 1) * kOrd];
-    on_nurbs::BasisDerivativesUpTo<kOrd>(p, m_knot[0].data(), span_s, s, nds, bs);
-    on_nurbs::BasisDerivativesUpTo<kOrd>(q, m_knot[1].data(), span_t, t, ndt, bt);
+    if (der_count <= 1 && p <= on_nurbs::kMaxFixedDegree && q <= on_nurbs::kMaxFixedDegree) {
+        // The common degrees with at most first partials take fixed loops.
+        (void)on_nurbs::BasisUpToFirstFixed(p, m_knot[0].data(), span_s, s, bs, der_count > 0 ? bs + p + 1 : nullptr);
+        (void)on_nurbs::BasisUpToFirstFixed(q, m_knot[1].data(), span_t, t, bt, der_count > 0 ? bt + q + 1 : nullptr);
+    } else {
+        on_nurbs::BasisDerivativesUpTo<kOrd>(p, m_knot[0].data(), span_s, s, nds, bs);
+        on_nurbs::BasisDerivativesUpTo<kOrd>(q, m_knot[1].data(), span_t, t, ndt, bt);
+    }
     const int cvs = CVSize();
     const int partials = (der_count + 1) * (der_count + 2) / 2;
     if (!m_is_rat && m_dim == 3 && der_count <= 1) {

@@ -5,6 +5,7 @@
 #include "platform/opennurbs/on_curve.h"
 
 class ON_NurbsSurface;
+class ON_BrepTrim;
 
 class KAM_PLATFORM_API ON_Surface : public ON_Geometry {
     ON_VIRTUAL_OBJECT_DECLARE(ON_Surface);
@@ -61,6 +62,8 @@ public:
     // not_iso also for a curve that keeps both parameters (a point), an invalid curve or domain.
     ISO IsIsoparametric(const ON_Curve& curve, const ON_Interval* curve_domain = nullptr) const;
     ISO IsIsoparametric(const ON_BoundingBox& bbox) const;
+    // The trim's curve over its own domain.
+    ISO IsIsoparametric(const ON_BrepTrim& trim) const;
 
     // The parameters of the closest point; false when none lies within maximum_distance (0: no limit).
     virtual bool GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance = 0.0) const;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_surface.h"
 
@@ -18,6 +19,10 @@ ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_Curve& curve, const ON_Inte
         box = curve.BoundingBox();
     }
     return IsIsoparametric(box);
+}
+
+ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_BrepTrim& trim) const {
+    return IsIsoparametric(static_cast<const ON_Curve&>(trim));
 }
 
 ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_BoundingBox& bbox) const {

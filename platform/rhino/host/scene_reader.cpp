@@ -121,6 +121,8 @@ public:
             return nullptr;
         }
         if (type == "brep") {
+            if (!g.contains("from_surface")) return ListedBrep(g, where);
+            if (g.size() > 2) Fail(where + ": a brep is either \"from_surface\" or listed, not both");
             // The shorthand: the brep form of a surface.
             const std::unique_ptr<ON_Geometry> s = Read(Member(g, "from_surface", where), where + ".from_surface", nullptr);
             const ON_Surface* surface = ON_Surface::Cast(s.get());
@@ -158,7 +160,9 @@ private:
         else if (type == "nurbs_curve" || type == "nurbs_surface") OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
         else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces"}, where, m_line);
         else if (type == "instance") OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
-        else if (type == "brep") OnlyMembers(g, {"type", "from_surface"}, where, m_line);
+        else if (type == "brep")
+            OnlyMembers(g, {"type", "from_surface", "surfaces", "curves2d", "curves3d", "vertices", "edges", "faces"}, where,
+                        m_line);
         else if (type == "extrusion") OnlyMembers(g, {"type", "profile", "path", "caps"}, where, m_line);
     }
 
@@ -183,18 +187,23 @@ private:
         if (x < lo || x > hi) Fail(where + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi));
         return static_cast<int>(x);
     }
-    ON_4dPoint Point(const json& v, const std::string& where, bool weighted) const {
-        if (!v.is_array() || v.size() < 3 || v.size() > (weighted ? 4u : 3u))
+    // [x, y, z] or, in the parameter plane (dim 2), [u, v]; a weight may follow when weighted.
+    ON_4dPoint Point(const json& v, const std::string& where, bool weighted, int dim = 3) const {
+        const size_t n = static_cast<size_t>(dim);
+        if (!v.is_array() || v.size() < n || v.size() > (weighted ? n + 1 : n)) {
+            if (dim == 2) Fail(where + (weighted ? " must be [u, v] or [u, v, w]" : " must be [u, v]"));
             Fail(where + (weighted ? " must be [x, y, z] or [x, y, z, w]" : " must be [x, y, z]"));
-        const double w = v.size() == 4 ? Number(v[3], where + "[3]") : 1.0;
+        }
+        const double w = v.size() == n + 1 ? Number(v[n], where + "[" + std::to_string(n) + "]") : 1.0;
         if (w <= 0.0) Fail(where + ": the weight must be positive");
-        return ON_4dPoint(Number(v[0], where + "[0]"), Number(v[1], where + "[1]"), Number(v[2], where + "[2]"), w);
+        const double z = dim == 3 ? Number(v[2], where + "[2]") : 0.0;
+        return ON_4dPoint(Number(v[0], where + "[0]"), Number(v[1], where + "[1]"), z, w);
     }
-    std::vector<ON_4dPoint> Points(const json& v, const std::string& where, bool weighted) const {
+    std::vector<ON_4dPoint> Points(const json& v, const std::string& where, bool weighted, int dim = 3) const {
         if (!v.is_array()) Fail(where + " must be an array of points");
         if (v.size() > kMaxCount) Fail(where + ": too many points");
         std::vector<ON_4dPoint> out;
-        for (size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], where + "[" + std::to_string(i) + "]", weighted));
+        for (size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], where + "[" + std::to_string(i) + "]", weighted, dim));
         return out;
     }
     std::vector<double> Knots(const json& v, const std::string& where, size_t expected) const {
@@ -220,14 +229,14 @@ private:
         return g;
     }
 
-    std::unique_ptr<ON_Geometry> NurbsCurve(const json& g, const std::string& where) const {
+    std::unique_ptr<ON_Geometry> NurbsCurve(const json& g, const std::string& where, int dim = 3) const {
         const int degree = Integer(Member(g, "degree", where), where + ".degree", 1, ON_MAX_ORDER - 1);
-        const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", true);
+        const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", true, dim);
         if (static_cast<int>(p.size()) < degree + 1)
             Fail(where + ".points: " + std::to_string(p.size()) + " points for degree " + std::to_string(degree));
         const int order = degree + 1, count = static_cast<int>(p.size());
         const std::vector<double> k = Knots(Member(g, "knots", where), where + ".knots", static_cast<size_t>(order + count - 2));
-        auto c = std::make_unique<ON_NurbsCurve>(3, Rational(p), order, count);
+        auto c = std::make_unique<ON_NurbsCurve>(dim, Rational(p), order, count);
         for (int i = 0; i < c->KnotCount(); ++i) (void)c->SetKnot(i, k[static_cast<size_t>(i)]);   // counts checked above
         for (int i = 0; i < count; ++i) {
             const ON_4dPoint& q = p[static_cast<size_t>(i)];
@@ -290,6 +299,176 @@ private:
             if (!set) Fail(at + " is not a valid face");
         }
         return Valid(std::move(m), where);
+    }
+
+    // A curve of the parameter plane: a line, polyline or NURBS curve with [u, v] points.
+    std::unique_ptr<ON_Curve> Curve2d(const json& g, const std::string& where) const {
+        if (!g.is_object()) Fail(where + " must be an object");
+        const std::string type = String(g, "type", where);
+        if (type != "line" && type != "polyline" && type != "nurbs_curve")
+            Fail(where + ": a 2D curve is a line, polyline or nurbs_curve, not \"" + type + "\"");
+        Members(g, type, where);
+        std::unique_ptr<ON_Curve> c;
+        if (type == "nurbs_curve") {
+            c.reset(ON_Curve::Cast(NurbsCurve(g, where, 2).release()));   // an ON_NurbsCurve
+        } else {
+            const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false, 2);
+            if (type == "line") {
+                if (p.size() != 2) Fail(where + ".points: a line has 2 points, not " + std::to_string(p.size()));
+                c = std::make_unique<ON_LineCurve>(Euclid(p[0]), Euclid(p[1]));
+            } else {
+                if (p.size() < 2) Fail(where + ".points: a polyline has at least 2 points");
+                ON_3dPointArray points;
+                for (const ON_4dPoint& q : p) points.Append(Euclid(q));
+                c = std::make_unique<ON_PolylineCurve>(points);
+            }
+            if (!c->ChangeDimension(2) || !c->IsValid()) Fail(where + ": the geometry is not valid");
+        }
+        return c;
+    }
+
+    // An entry of a listed array (kMaxCount at most), by its reader.
+    template <class F>
+    void Each(const json& g, const char* key, const std::string& where, bool required, F&& read) const {
+        if (!g.contains(key)) {
+            if (required) Fail(where + ": missing \"" + key + "\"");
+            return;
+        }
+        const json& a = g[key];
+        if (!a.is_array() || (required && a.empty()))
+            Fail(where + "." + key + (required ? " must be a non-empty array" : " must be an array"));
+        if (a.size() > kMaxCount) Fail(where + "." + key + ": too many");
+        for (size_t i = 0; i < a.size(); ++i) read(a[i], where + "." + key + "[" + std::to_string(i) + "]");
+    }
+    double Tolerance(const json& o, const std::string& where) const {
+        if (!o.contains("tolerance")) return ON_UNSET_VALUE;
+        const double t = Number(o["tolerance"], where + ".tolerance");
+        if (t < 0.0) Fail(where + ".tolerance must not be negative");
+        return t;
+    }
+    bool Flag(const json& o, const char* key, const std::string& where) const {
+        if (!o.contains(key)) return false;
+        if (!o[key].is_boolean()) Fail(where + "." + key + " must be true or false");
+        return o[key].get<bool>();
+    }
+    int Index(const json& o, const char* key, const std::string& where, int count) const {
+        if (count == 0) Fail(where + "." + key + ": there is nothing to refer to");
+        return Integer(Member(o, key, where), where + "." + key, 0, count - 1);
+    }
+
+    // The brep with its components listed: surfaces and curves, vertices, edges over 3D curves, and
+    // faces with their loops of trims over 2D curves, built in that order by the brep's builder.
+    std::unique_ptr<ON_Geometry> ListedBrep(const json& g, const std::string& where) const {
+        auto brep = std::make_unique<ON_Brep>();
+        Each(g, "surfaces", where, true, [&](const json& e, const std::string& at) {
+            std::unique_ptr<ON_Geometry> s = GeometryReader(m_line).Read(e, at, nullptr);
+            if (!ON_Surface::Cast(s.get())) Fail(at + " must be a surface");
+            (void)brep->AddSurface(ON_Surface::Cast(s.release()));
+        });
+        Each(g, "curves3d", where, false, [&](const json& e, const std::string& at) {
+            std::unique_ptr<ON_Geometry> c = GeometryReader(m_line).Read(e, at, nullptr);
+            if (!ON_Curve::Cast(c.get())) Fail(at + " must be a curve");
+            (void)brep->AddEdgeCurve(ON_Curve::Cast(c.release()));
+        });
+        Each(g, "curves2d", where, true,
+             [&](const json& e, const std::string& at) { (void)brep->AddTrimCurve(Curve2d(e, at).release()); });
+        Each(g, "vertices", where, false, [&](const json& v, const std::string& at) {
+            if (!v.is_object()) Fail(at + " must be an object");
+            OnlyMembers(v, {"point", "tolerance"}, at, m_line);
+            (void)brep->NewVertex(Euclid(Point(Member(v, "point", at), at + ".point", false)), Tolerance(v, at));
+        });
+        Each(g, "edges", where, false, [&](const json& e, const std::string& at) {
+            if (!e.is_object()) Fail(at + " must be an object");
+            OnlyMembers(e, {"vertices", "curve", "domain", "tolerance"}, at, m_line);
+            const json& ends = Member(e, "vertices", at);
+            if (!ends.is_array() || ends.size() != 2) Fail(at + ".vertices must be [start, end]");
+            const int n = brep->m_V.Count();
+            if (n == 0) Fail(at + ".vertices: there is nothing to refer to");
+            const int v0 = Integer(ends[0], at + ".vertices[0]", 0, n - 1), v1 = Integer(ends[1], at + ".vertices[1]", 0, n - 1);
+            const int c3 = Index(e, "curve", at, brep->m_C3.Count());
+            ON_Interval domain = brep->m_C3[c3]->Domain();
+            if (e.contains("domain")) {
+                const json& d = e["domain"];
+                if (!d.is_array() || d.size() != 2) Fail(at + ".domain must be [t0, t1]");
+                const ON_Interval part(Number(d[0], at + ".domain[0]"), Number(d[1], at + ".domain[1]"));
+                if (!part.IsIncreasing() || part[0] < domain[0] || part[1] > domain[1])
+                    Fail(at + ".domain must be an increasing part of its curve's domain");
+                domain = part;
+            }
+            (void)brep->NewEdge(brep->m_V[v0], brep->m_V[v1], c3, &domain, Tolerance(e, at));
+        });
+        std::vector<int> trims_of_edge(static_cast<size_t>(brep->m_E.Count()), 0);
+        Each(g, "faces", where, true, [&](const json& f, const std::string& at) {
+            if (!f.is_object()) Fail(at + " must be an object");
+            OnlyMembers(f, {"surface", "reversed", "loops"}, at, m_line);
+            const int si = Index(f, "surface", at, brep->m_S.Count());
+            ON_BrepFace& face = brep->NewFace(si);
+            face.m_bRev = Flag(f, "reversed", at);
+            const int fi = face.m_face_index;
+            const ON_Surface& surface = *brep->m_S[si];
+            Each(f, "loops", at, true, [&](const json& l, const std::string& lat) {
+                if (!l.is_object()) Fail(lat + " must be an object");
+                OnlyMembers(l, {"type", "trims"}, lat, m_line);
+                const std::string type = String(l, "type", lat);
+                if (type != "outer" && type != "inner") Fail(lat + ".type must be \"outer\" or \"inner\"");
+                ON_BrepLoop& loop = brep->NewLoop(type == "outer" ? ON_BrepLoop::outer : ON_BrepLoop::inner, brep->m_F[fi]);
+                Each(l, "trims", lat, true, [&](const json& t, const std::string& tat) {
+                    if (!t.is_object()) Fail(tat + " must be an object");
+                    OnlyMembers(t, {"edge", "vertex", "reversed", "curve", "tolerance"}, tat, m_line);
+                    if (t.contains("edge") == t.contains("vertex"))
+                        Fail(tat + " names an \"edge\", or the \"vertex\" of a singular trim");
+                    const int c2 = Index(t, "curve", tat, brep->m_C2.Count());
+                    ON_BrepTrim* trim = nullptr;
+                    if (t.contains("edge")) {
+                        const int ei = Index(t, "edge", tat, brep->m_E.Count());
+                        ++trims_of_edge[static_cast<size_t>(ei)];
+                        trim = &brep->NewTrim(brep->m_E[ei], Flag(t, "reversed", tat), loop, c2);
+                    } else {
+                        if (t.contains("reversed")) Fail(tat + ": a singular trim has no edge to run against");
+                        const int vi = Index(t, "vertex", tat, brep->m_V.Count());
+                        trim = &brep->NewSingularTrim(brep->m_V[vi], loop, ON_BrepTrim::not_iso, c2);
+                    }
+                    if (t.contains("tolerance")) {
+                        const json& tol = t["tolerance"];
+                        if (!tol.is_array() || tol.size() != 2) Fail(tat + ".tolerance must be [in u, in v]");
+                        for (int d = 0; d < 2; ++d) {
+                            trim->m_tolerance[d] = Number(tol[static_cast<size_t>(d)], tat + ".tolerance[" + std::to_string(d) + "]");
+                            if (trim->m_tolerance[d] < 0.0) Fail(tat + ".tolerance must not be negative");
+                        }
+                    }
+                    trim->m_iso = surface.IsIsoparametric(*trim);
+                });
+            });
+        });
+        for (size_t ei = 0; ei < trims_of_edge.size(); ++ei)
+            if (trims_of_edge[ei] == 0) Fail(where + ".edges[" + std::to_string(ei) + "]: no trim uses it");
+        if (!brep->IsValid()) Fail(where + ": " + BrepFault(*brep));
+        return brep;
+    }
+
+    // Why a listed brep is not valid, as far as a reader can tell: the first loop whose trims do not
+    // chain by the rule the brep's check applies, else the check's verdict.
+    static std::string BrepFault(const ON_Brep& brep) {
+        const auto tol = [](double t) { return ON_IsValid(t) && t > 0.0 ? t : 0.0; };
+        for (int fi = 0; fi < brep.m_F.Count(); ++fi)
+            for (int k = 0; k < brep.m_F[fi].LoopCount(); ++k) {
+                const ON_BrepLoop* loop = brep.m_F[fi].Loop(k);
+                const int n = loop ? loop->TrimCount() : 0;
+                for (int i = 0; i < n; ++i) {
+                    const ON_BrepTrim* t = loop->Trim(i);
+                    const ON_BrepTrim* next = loop->Trim((i + 1) % n);
+                    if (!t || !next) continue;
+                    const ON_3dPoint end = t->PointAtEnd(), start = next->PointAtStart();
+                    for (int d = 0; d < 2; ++d) {
+                        const double gap = std::fabs(end[d] - start[d]);
+                        if (gap > std::max({tol(t->m_tolerance[d]), tol(next->m_tolerance[d]), ON_Brep::kToleranceFloor}))
+                            return "faces[" + std::to_string(fi) + "].loops[" + std::to_string(k) + "]: trims " +
+                                   std::to_string(i) + " and " + std::to_string((i + 1) % n) +
+                                   " do not chain (a gap of " + std::to_string(gap) + " in the parameter plane)";
+                    }
+                }
+            }
+        return "the brep is not valid";
     }
 
     int m_line;

@@ -13,8 +13,23 @@
 //   nurbs_surface  "degree": [du, dv], "knots": [[...], [...]], "points": [[P, ...], ...] (rows along u)
 //   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
 //   instance       "parts": [G, ...], "translate": P (optional)
-// P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). Breps and dots are
-// refused as not available yet. A member the format does not name is refused at every level.
+//   extrusion      "profile": G (a curve), "path": [P, P], "caps": true | false (optional)
+//   brep           "from_surface": G (a surface: its brep form), or the brep listed:
+//                  "surfaces": [G, ...], "curves3d": [G, ...], "curves2d": [C, ...],
+//                  "vertices": [{"point": P, "tolerance": t}, ...],
+//                  "edges": [{"vertices": [i, j], "curve": k, "domain": [t0, t1], "tolerance": t}, ...],
+//                  "faces": [{"surface": k, "reversed": false,
+//                             "loops": [{"type": "outer" | "inner", "trims": [T, ...]}, ...]}, ...]
+//                  T is {"edge": i, "reversed": false, "curve": k, "tolerance": [in u, in v]} or, where
+//                  the surface collapses to a point, a singular trim {"vertex": i, "curve": k, ...}.
+//                  C is a line, polyline or nurbs_curve of the parameter plane, with points [u, v]
+//                  ([u, v] or [u, v, w] in NURBS). Indices count from 0 in their arrays; tolerances,
+//                  "domain" (the curve's whole one) and "reversed" may be left out. Trim types (boundary,
+//                  seam, mated) follow from the edges' uses, iso kinds from the trims' curves. The brep
+//                  must pass its IsValid (trims chain, outer loops counter-clockwise, inner ones
+//                  clockwise, edges on their trims); a loop whose trims do not chain is named.
+// P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). Dots are refused as not
+// available yet. A member the format does not name is refused at every level.
 // Layer names follow the document's layer table: not empty, without U+0000, and unlike each other
 // and the first layer "Default" in more than the case of ASCII letters. An object without "layer"
 // goes on "Default". Lines may end in CR, LF or CR LF, and a UTF-8 byte-order mark may lead.

@@ -150,7 +150,11 @@ TEST(OnBrep, BrepFormsOfEachSurfaceKind) {
         const ON_BrepLoop& loop = *face.OuterLoop();
         ASSERT_EQ(loop.TrimCount(), 4);
         const ON_BrepTrim::ISO iso[4] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso, ON_BrepTrim::W_iso};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(loop.Trim(k)->m_iso, iso[k]);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(loop.Trim(k)->m_iso, iso[k]);
+            // The flag the construction set is the one the trim's own curve shows.
+            EXPECT_EQ(face.SurfaceOf()->IsIsoparametric(*loop.Trim(k)), iso[k]) << k;
+        }
         const double area = (face.Domain(0).Length()) * (face.Domain(1).Length());
         EXPECT_NEAR(SignedArea(loop), area, 1e-9 * area);
         // Every loop turns as its type asks, every seam's edge has both its trims on the face.

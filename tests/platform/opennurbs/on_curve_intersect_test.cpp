@@ -247,11 +247,20 @@ std::vector<std::string> CheckPair(const ON_Curve& a, const ON_Curve& b, double 
                 fail(at + "end " + std::to_string(k) + " gap " + std::to_string(Gap(a, e.m_a[k], b, e.m_b[k])));
         if (e.IsOverlapEvent()) {
             if (!(e.m_a[0] < e.m_a[1])) fail(at + "overlap does not increase");
+            // B's part sampled once for the nine points of A: the same measure as SampledDistance.
+            const ON_Interval w(std::fmin(e.m_b[0], e.m_b[1]), std::fmax(e.m_b[0], e.m_b[1]));
+            constexpr int kDense = 4000;
+            std::vector<ON_3dPoint> q;
+            double step = 0.0;
+            for (int j = 0; j <= kDense; ++j) {
+                q.push_back(b.PointAt(w.ParameterAt(static_cast<double>(j) / kDense)));
+                if (j > 0) step = std::fmax(step, q[static_cast<size_t>(j)].DistanceTo(q[static_cast<size_t>(j - 1)]));
+            }
             for (int k = 1; k < 10; ++k) {
-                const double s = e.m_a[0] + 0.1 * k * (e.m_a[1] - e.m_a[0]);
-                double slack = 0.0;
-                const double d = SampledDistance(b, a.PointAt(s), e.m_b[0], e.m_b[1], 4000, &slack);
-                if (!(d <= tol * (1 + 1e-9) + slack)) fail(at + "apart inside the overlap by " + std::to_string(d));
+                const ON_3dPoint p = a.PointAt(e.m_a[0] + 0.1 * k * (e.m_a[1] - e.m_a[0]));
+                double d = INFINITY;
+                for (const ON_3dPoint& on_b : q) d = std::fmin(d, on_b.DistanceTo(p));
+                if (!(d <= tol * (1 + 1e-9) + 0.5 * step)) fail(at + "apart inside the overlap by " + std::to_string(d));
             }
         }
     }
@@ -301,10 +310,8 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
     const double tolerances[] = {1e-6, 1e-4, 1e-3};
     const char* families[] = {"independent", "small angle", "mirrored touch", "sub-curve"};
     int failures = 0, events = 0, overlaps = 0;
-    // Pairs that lie together along stretches cost far more than crossing ones (thousands of nearest
-    // approaches along the stretch): small angles come once in 25 pairs, overlaps once in 100.
     for (int pair = 0; pair < 2100; ++pair) {
-        const int family = pair % 100 == 99 ? 3 : pair % 25 == 24 ? 1 : pair % 2 == 0 ? 0 : 2;
+        const int family = pair % 4;
         const double tol = tolerances[(pair / 4) % 3];
         const bool rational = (pair / 12) % 2 == 1;
         const ON_NurbsCurve a = RandomCurve(rng, 2, rational, 4, SomeKnots(rng));
@@ -335,7 +342,7 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
             part = ON_Interval(a.Domain().ParameterAt(std::fmin(u0, u1) * 0.5),
                                a.Domain().ParameterAt(0.5 + 0.5 * std::fmax(u0, u1)));
             ASSERT_TRUE(b.Trim(part));
-            if (pair % 200 == 199) {
+            if ((pair / 4) % 2 == 1) {
                 ASSERT_TRUE(b.Reverse());
             }
         }
@@ -465,6 +472,40 @@ TEST(OnCurveIntersect, ClosestPointOfPlaneCurvesHonoursTheMaximumDistance) {
                 EXPECT_EQ(u, 7.0);
             }
         }
+    }
+}
+
+// Callers sort events with comparisons that are no order, such as one that calls every pair equal
+// unless both are points: the sort stays within the array, keeps every element, and orders the
+// points among themselves when they are all there is.
+int PointsByParameter(const ON_X_EVENT* p, const ON_X_EVENT* q) {
+    if (!p->IsPointEvent() || !q->IsPointEvent()) return 0;
+    return p->m_a[0] < q->m_a[0] ? -1 : p->m_a[0] > q->m_a[0] ? 1 : 0;
+}
+
+TEST(OnCurveIntersect, EventsSortByAComparisonThatIsNoOrder) {
+    std::mt19937 rng(57);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const bool mixed : {true, false}) {
+        ON_SimpleArray<ON_X_EVENT> x;
+        std::vector<double> given;
+        for (int i = 0; i < 3000; ++i) {
+            ON_X_EVENT e;
+            e.m_type = mixed && i % 3 == 0 ? ON_X_EVENT::ccx_overlap : ON_X_EVENT::ccx_point;
+            e.m_a[0] = e.m_a[1] = unit(rng);
+            x.Append(e);
+            given.push_back(e.m_a[0]);
+        }
+        ASSERT_TRUE(x.QuickSort(PointsByParameter));
+        ASSERT_EQ(x.Count(), 3000);
+        std::vector<double> after;
+        for (int i = 0; i < x.Count(); ++i) after.push_back(x[i].m_a[0]);
+        if (!mixed) {
+            EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+        }
+        std::sort(given.begin(), given.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, given) << "the same elements";
     }
 }
 

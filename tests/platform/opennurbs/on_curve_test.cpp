@@ -318,4 +318,34 @@ TEST(OnNurbsCurve, UniformKnotsAndPeriodicity) {
     EXPECT_TRUE(c.IsClosed());
 }
 
+// The point and first derivative take fixed paths for the common degrees and short knot vectors;
+// asked for the second derivative too, the general path gives them again: the two agree to rounding,
+// at knots from both sides, on curves of every fixed degree and on one too long to count its knots.
+TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<ON_NurbsCurve> curves;
+    for (int order = 2; order <= 7; ++order)
+        for (const bool rational : {false, true}) curves.push_back(RandomCurve(rng, order % 2 ? 2 : 3, rational, order, {1, order > 2 ? 2 : 1, 1}));
+    curves.push_back(RandomCurve(rng, 3, false, 4, std::vector<int>(40, 1)));
+    for (const ON_NurbsCurve& c : curves) {
+        SCOPED_TRACE("order " + std::to_string(c.Order()) + (c.IsRational() ? " rational" : "") + ", " +
+                     std::to_string(c.SpanCount()) + " spans");
+        std::vector<double> ts;
+        for (int i = 0; i < c.KnotCount(); ++i) ts.push_back(c.Knot(i));
+        for (int i = 0; i < 200; ++i) ts.push_back(c.Domain().ParameterAt(unit(rng)));
+        const int dim = c.Dimension();
+        for (double t : ts)
+            for (const int side : {-1, 1}) {
+                double fixed[2 * 3], general[3 * 3];
+                ASSERT_TRUE(c.Evaluate(t, 1, dim, fixed, side));
+                ASSERT_TRUE(c.Evaluate(t, 2, dim, general, side));
+                for (int k = 0; k < 2 * dim; ++k) EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << t << " " << side;
+                double point[3];
+                ASSERT_TRUE(c.Evaluate(t, 0, dim, point, side));
+                for (int k = 0; k < dim; ++k) EXPECT_NEAR(point[k], general[k], 1e-13 * (1.0 + std::fabs(general[k])));
+            }
+    }
+}
+
 }  // namespace

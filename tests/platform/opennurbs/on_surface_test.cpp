@@ -82,6 +82,30 @@ TEST(OnNurbsSurface, PartialsMatchFiniteDifferencesInEveryQuadrant) {
     }
 }
 
+// First partials take fixed paths for the common degrees; asked for second partials too, the general
+// path gives them again: the two agree to rounding, in every quadrant at knots.
+TEST(OnNurbsSurface, FixedPathsAgreeWithTheGeneralOne) {
+    std::mt19937 rng(4712);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const ON_NurbsSurface cases[] = {RandomSurface(rng, false, 4, 4, 3, 2), RandomSurface(rng, true, 4, 3, 1, 2),
+                                     RandomSurface(rng, false, 2, 6, 2, 1), RandomSurface(rng, false, 7, 3, 1, 1)};
+    for (const ON_NurbsSurface& f : cases) {
+        SCOPED_TRACE("orders " + std::to_string(f.Order(0)) + " " + std::to_string(f.Order(1)));
+        for (int i = 0; i < 300; ++i) {
+            // Every third point on a knot line of u, where the quadrants differ.
+            double s = f.Domain(0).ParameterAt(unit(rng));
+            if (i % 3 == 0) s = f.Knot(0, f.Order(0) - 1);
+            const double t = f.Domain(1).ParameterAt(unit(rng));
+            for (int quadrant = 1; quadrant <= 4; ++quadrant) {
+                double fixed[3 * 3], general[6 * 3];
+                ASSERT_TRUE(f.Evaluate(s, t, 1, 3, fixed, quadrant));
+                ASSERT_TRUE(f.Evaluate(s, t, 2, 3, general, quadrant));
+                for (int k = 0; k < 9; ++k) EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << s << " " << t;
+            }
+        }
+    }
+}
+
 TEST(OnNurbsSurface, EditsAndIsoCurvesKeepTheShape) {
     std::mt19937 rng(12);
     for (bool rational : {false, true}) {

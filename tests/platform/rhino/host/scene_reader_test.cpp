@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -100,7 +101,7 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         {"unknown type", Scene("{\"id\": \"a\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
                                "{\"id\": \"b\", \"geometry\": {\"type\": \"blob\"}}"),
          "s.json:5: objects[1].geometry: unknown geometry type \"blob\""},
-        {"brep without its surface", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"), "s.json:4: objects[0].geometry: missing \"from_surface\""},
+        {"brep of nothing", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"), "s.json:4: objects[0].geometry: missing \"surfaces\""},
         {"brep of a curve", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\", \"from_surface\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]}}}"),
          "s.json:4: objects[0].geometry.from_surface must be a surface"},
         {"caps on an open profile", Scene("{\"id\": \"e\", \"geometry\": {\"type\": \"extrusion\", \"profile\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]},"
@@ -172,6 +173,146 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_TRUE(scene.objects.empty() && scene.layers.empty()) << "nothing half-read";
         EXPECT_EQ(kamhost::FindInvalidUtf8(error), std::string::npos) << "the message is UTF-8";
+    }
+}
+
+// The unit square of the plane z = 0 listed component by component: the outer loop S, E, N, W
+// (the north edge's curve runs west to east, against its trim), and with hole a square hole of side
+// 0.5 turning clockwise.
+std::string ListedSquare(bool hole) {
+    std::string g = R"({"type": "brep",
+  "surfaces": [{"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+                "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 0]]]}],
+  "curves3d": [{"type": "line", "points": [[0, 0, 0], [1, 0, 0]]}, {"type": "line", "points": [[1, 0, 0], [1, 1, 0]]},
+               {"type": "line", "points": [[0, 1, 0], [1, 1, 0]]}, {"type": "line", "points": [[0, 1, 0], [0, 0, 0]]})";
+    if (hole)
+        g += R"(, {"type": "line", "points": [[0.25, 0.25, 0], [0.25, 0.75, 0]]},
+               {"type": "line", "points": [[0.25, 0.75, 0], [0.75, 0.75, 0]]},
+               {"type": "polyline", "points": [[0.75, 0.75, 0], [0.75, 0.5, 0], [0.75, 0.25, 0]]},
+               {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1], "points": [[0.75, 0.25, 0], [0.5, 0.25, 0], [0.25, 0.25, 0]]})";
+    g += R"(],
+  "curves2d": [{"type": "line", "points": [[0, 0], [1, 0]]}, {"type": "line", "points": [[1, 0], [1, 1]]},
+               {"type": "line", "points": [[1, 1], [0, 1]]}, {"type": "line", "points": [[0, 1], [0, 0]]})";
+    if (hole)
+        g += R"(, {"type": "line", "points": [[0.25, 0.25], [0.25, 0.75]]}, {"type": "line", "points": [[0.25, 0.75], [0.75, 0.75]]},
+               {"type": "polyline", "points": [[0.75, 0.75], [0.75, 0.5], [0.75, 0.25]]},
+               {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1], "points": [[0.75, 0.25], [0.5, 0.25, 2], [0.25, 0.25]]})";
+    g += R"(],
+  "vertices": [{"point": [0, 0, 0]}, {"point": [1, 0, 0]}, {"point": [1, 1, 0], "tolerance": 1e-9}, {"point": [0, 1, 0]})";
+    if (hole) g += R"(, {"point": [0.25, 0.25, 0]}, {"point": [0.25, 0.75, 0]}, {"point": [0.75, 0.75, 0]}, {"point": [0.75, 0.25, 0]})";
+    g += R"(],
+  "edges": [{"vertices": [0, 1], "curve": 0}, {"vertices": [1, 2], "curve": 1, "tolerance": 1e-9},
+            {"vertices": [3, 2], "curve": 2}, {"vertices": [3, 0], "curve": 3, "domain": [0, 1]})";
+    if (hole) g += R"(, {"vertices": [4, 5], "curve": 4}, {"vertices": [5, 6], "curve": 5}, {"vertices": [6, 7], "curve": 6}, {"vertices": [7, 4], "curve": 7})";
+    g += R"(],
+  "faces": [{"surface": 0, "reversed": false, "loops": [{"type": "outer", "trims": [
+    {"edge": 0, "curve": 0}, {"edge": 1, "curve": 1, "tolerance": [1e-9, 1e-9]}, {"edge": 2, "reversed": true, "curve": 2},
+    {"edge": 3, "curve": 3}]})";
+    if (hole)
+        g += R"(, {"type": "inner", "trims": [{"edge": 4, "curve": 4}, {"edge": 5, "curve": 5}, {"edge": 6, "curve": 6},
+    {"edge": 7, "curve": 7}]})";
+    g += "]}]}";
+    return g;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string ObjectOf(const std::string& geometry) {
+    std::string o = "{\"id\": \"b\", \"geometry\": ";
+    o += geometry;
+    o += "}";
+    return Scene(o);
+}
+
+TEST(SceneReader, BuildsAListedBrep) {
+    for (bool hole : {false, true}) {
+        SCOPED_TRACE(hole ? "with a hole" : "square");
+        kamhost::Scene scene;
+        std::string error;
+        ASSERT_TRUE(kamhost::ReadScene(ObjectOf(ListedSquare(hole)), "s.json", scene, error)) << error;
+        const ON_Brep* brep = ON_Brep::Cast(scene.objects[0].geometry.get());
+        ASSERT_NE(brep, nullptr);
+        EXPECT_TRUE(brep->IsValid());
+        const int n = hole ? 8 : 4;
+        EXPECT_EQ(brep->m_F.Count(), 1);
+        EXPECT_EQ(brep->m_L.Count(), hole ? 2 : 1);
+        EXPECT_EQ(brep->m_V.Count(), n);
+        EXPECT_EQ(brep->m_E.Count(), n);
+        ASSERT_EQ(brep->m_T.Count(), n);
+        EXPECT_EQ(brep->m_V[2].m_tolerance, 1e-9);
+        EXPECT_EQ(brep->m_T[1].m_tolerance[1], 1e-9);
+        // Iso kinds from the curves: the sides, then lines of constant u and v inside.
+        const ON_BrepTrim::ISO iso[8] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso, ON_BrepTrim::W_iso,
+                                         ON_BrepTrim::x_iso, ON_BrepTrim::y_iso, ON_BrepTrim::x_iso, ON_BrepTrim::y_iso};
+        for (int i = 0; i < n; ++i) {
+            const ON_BrepTrim& t = brep->m_T[i];
+            EXPECT_EQ(t.m_iso, iso[i]) << i;
+            EXPECT_EQ(t.m_type, ON_BrepTrim::boundary) << i;
+            EXPECT_EQ(t.m_bRev3d, i == 2) << i;
+            // Each trim on the surface runs along its edge, in the edge's direction or against it.
+            const ON_BrepEdge* e = t.Edge();
+            ASSERT_NE(e, nullptr);
+            for (int k = 0; k <= 20; ++k) {
+                const ON_3dPoint uv = t.PointAt(t.Domain().ParameterAt(k / 20.0));
+                const ON_3dPoint on = brep->m_S[0]->PointAt(uv.x, uv.y);
+                double c = 0.0;
+                ASSERT_TRUE(e->GetClosestPoint(on, &c));
+                EXPECT_LT(e->PointAt(c).DistanceTo(on), 1e-12);
+            }
+            const ON_3dPoint start = brep->m_S[0]->PointAt(t.PointAtStart().x, t.PointAtStart().y);
+            EXPECT_LT(start.DistanceTo(t.m_bRev3d ? e->PointAtEnd() : e->PointAtStart()), 1e-15) << i;
+        }
+        if (hole) {
+            EXPECT_EQ(brep->m_L[1].m_type, ON_BrepLoop::inner);
+        }
+    }
+}
+
+TEST(SceneReader, RefusesListedBrepsBrokenOneWay) {
+    const std::string good = ListedSquare(true);
+    struct Case {
+        const char* name;
+        std::string geometry;
+        const char* message;   // after "s.json:4: objects[0].geometry"
+    };
+    const Case cases[] = {
+        {"trims that do not chain", Replaced(good, "[[1, 0], [1, 1]]", "[[1, 0.5], [1, 1]]"),
+         ": faces[0].loops[0]: trims 0 and 1 do not chain (a gap of 0.5"},
+        {"an inner loop that does not close", Replaced(good, "[[0.25, 0.75], [0.75, 0.75]]", "[[0.25, 0.75], [0.7, 0.75]]"),
+         ": faces[0].loops[1]: trims 1 and 2 do not chain"},
+        {"two outer loops", Replaced(good, "\"inner\"", "\"outer\""), ": the brep is not valid"},
+        {"a vertex off its edge", Replaced(good, "{\"point\": [1, 0, 0]}", "{\"point\": [1, 0.1, 0]}"), ": the brep is not valid"},
+        {"an edge off its trim", Replaced(good, "\"line\", \"points\": [[1, 0, 0], [1, 1, 0]]", "\"polyline\", \"points\": [[1, 0, 0], [1.01, 0.5, 0], [1, 1, 0]]"), ": the brep is not valid"},
+        {"an edge index out of range", Replaced(good, "{\"edge\": 3,", "{\"edge\": 8,"), ".faces[0].loops[0].trims[3].edge must lie in 0..7"},
+        {"a vertex index out of range", Replaced(good, "[7, 4]", "[7, 9]"), ".edges[7].vertices[1] must lie in 0..7"},
+        {"a curve index out of range", Replaced(good, "{\"edge\": 7, \"curve\": 7}", "{\"edge\": 7, \"curve\": 8}"), ".faces[0].loops[1].trims[3].curve must lie in 0..7"},
+        {"a surface index out of range", Replaced(good, "\"surface\": 0", "\"surface\": 1"), ".faces[0].surface must lie in 0..0"},
+        {"an edge no trim uses", Replaced(good, "{\"edge\": 3, \"curve\": 3}", "{\"edge\": 0, \"curve\": 3}"), ".edges[3]: no trim uses it"},
+        {"a loop of zero trims", Replaced(good, "{\"type\": \"inner\", \"trims\": [", "{\"type\": \"inner\", \"trims\": []}, {\"type\": \"inner\", \"trims\": ["),
+         ".faces[0].loops[1].trims must be a non-empty array"},
+        {"a trim curve in space", Replaced(good, "[[0, 0], [1, 0]]", "[[0, 0, 0], [1, 0, 0]]"), ".curves2d[0].points[0] must be [u, v]"},
+        {"a 2D mesh", Replaced(good, "\"curves2d\": [", "\"curves2d\": [{\"type\": \"mesh\"}, "), ".curves2d[0]: a 2D curve is a line"},
+        {"an edge domain beyond its curve", Replaced(good, "\"domain\": [0, 1]", "\"domain\": [0, 2]"), ".edges[3].domain must be an increasing part"},
+        {"a curve for a surface", Replaced(good, "\"surfaces\": [", "\"surfaces\": [{\"type\": \"line\", \"points\": [[0, 0, 0], [1, 0, 0]]}, "),
+         ".surfaces[0] must be a surface"},
+        {"a trim of an edge and a vertex", Replaced(good, "{\"edge\": 0,", "{\"edge\": 0, \"vertex\": 0,"), ".faces[0].loops[0].trims[0] names an \"edge\""},
+        {"a loop of another kind", Replaced(good, "\"inner\"", "\"hole\""), ".faces[0].loops[1].type must be \"outer\" or \"inner\""},
+        {"a misspelt member", Replaced(good, "\"reversed\": true", "\"reverse\": true"), ".faces[0].loops[0].trims[2]: unknown member \"reverse\""},
+        {"both forms", Replaced(good, "\"surfaces\"", "\"from_surface\": {}, \"surfaces\""), ": a brep is either \"from_surface\" or listed"},
+        {"a negative tolerance", Replaced(good, "\"tolerance\": 1e-9}", "\"tolerance\": -1}"), ".vertices[2].tolerance must not be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kamhost::Scene scene;
+        std::string error;
+        EXPECT_FALSE(kamhost::ReadScene(ObjectOf(c.geometry), "s.json", scene, error));
+        EXPECT_EQ(error.rfind(std::string("s.json:4: objects[0].geometry") + c.message, 0), 0u) << error;
+        EXPECT_TRUE(scene.objects.empty());
     }
 }
 
