@@ -841,13 +841,17 @@ public:
             F = KAM_Surface_ptr(fittedSurface);
 
             // Fairing gives way while it keeps the fit off its own rows and giving way brings the fit
-            // onto them: the fillet then follows its balls as closely as its knots allow.
-            const Assessment fit = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, false);
-            if (!settled && fit.usable && fit.rowPosition > kRowMissShare && fairing > leastFairing &&
-                fit.rowPosition < kRowMissShare * missed) {
-                missed = fit.rowPosition;
-                fairing = std::max(leastFairing, kFairingStep * fairing);
-                continue;
+            // onto them: the fillet then follows its balls as closely as its knots allow. Once the
+            // fairing has settled the rows alone are not measured again: the full check below holds
+            // them.
+            if (!settled) {
+                const Assessment fit = assessor.Assess(*F, balls, hasWrap ? &wrap : nullptr, G, W, false);
+                if (fit.usable && fit.rowPosition > kRowMissShare && fairing > leastFairing &&
+                    fit.rowPosition < kRowMissShare * missed) {
+                    missed = fit.rowPosition;
+                    fairing = std::max(leastFairing, kFairingStep * fairing);
+                    continue;
+                }
             }
             // The refinement passes below keep the fairing found here.
             settled = true;

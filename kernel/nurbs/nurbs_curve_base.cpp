@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,11 @@ constexpr int kUnrolledStrides = 4;
 
 
 }  // namespace
+
+uint64_t KAM_NurbsCurveBase::FreshGenerationBase() {
+    static std::atomic<uint64_t> engines{0};
+    return engines.fetch_add(1, std::memory_order_relaxed) << 32;
+}
 
 KAM_NurbsCurveBase::KAM_NurbsCurveBase(int dimension, int degree, int count, bool rational)
     : m_degree(degree), m_count(count), m_rational(rational), m_dimension(dimension) {

@@ -289,7 +289,10 @@ private:
     // Written with m_cacheFilled: the stride of the cache's span table, 0 when there is none.
     mutable int m_tableStride = 0;
     mutable std::mutex m_cacheMutex;
-    uint64_t m_generation = 0;
+    // Each engine counts its edits from a base of its own, so that one built where an earlier one
+    // lay never repeats a count kept for the earlier one.
+    static uint64_t FreshGenerationBase();
+    uint64_t m_generation = FreshGenerationBase();
     KAM_KnotVector m_knots;
     // [0] basis table, [1] homogeneous point and derivatives, [2] new control points of edits,
     // [3] de Casteljau work area.

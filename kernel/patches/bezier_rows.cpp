@@ -1,6 +1,7 @@
 // Bezier control row operations: degree elevation and reduction to the end data.
 #include "kernel/patches/bezier_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,14 +64,21 @@ namespace {
 
 constexpr int kMaxNormalDegree = 32;
 
-// The point at t of the Bezier curve of degree p whose control point i is at(i).
-template <class At>
-KAM_Point3d DeCasteljau(int p, double t, At at) {
-    KAM_Point3d b[kMaxNormalDegree + 1];
-    for (int i = 0; i <= p; ++i) b[i] = at(i);
-    for (int r = 1; r <= p; ++r)
-        for (int i = 0; i + r <= p; ++i) b[i] = (1.0 - t) * b[i] + t * b[i + 1];
-    return b[0];
+// The Bernstein values of degrees p - 1 (low) and p (high) at t, by the triangle of products: one
+// scalar pass serves the three rows of points a patch normal needs.
+void BernsteinPair(int p, double t, double* low, double* high) {
+    const double s = 1.0 - t;
+    high[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        if (j == p) std::copy(high, high + p, low);
+        double saved = 0.0;
+        for (int k = 0; k < j; ++k) {
+            const double b = high[k];
+            high[k] = saved + s * b;
+            saved = t * b;
+        }
+        high[j] = saved;
+    }
 }
 
 }  // namespace
@@ -79,10 +87,17 @@ KAM_Point3d BezierPatchEdgeNormal(const KAM_Matrix<KAM_Point3d>& n, int p, int e
     if (p < 1 || p > kMaxNormalDegree) return KAM_Point3d(0, 0, 0);
     const bool alongU = edge == 0 || edge == 2;
     const int e = edge == 0 || edge == 3 ? 0 : p, inner = e == 0 ? 1 : p - 1;
-    auto on = [&](int i, int line) { return alongU ? n(i, line) : n(line, i); };
-    const KAM_Point3d along = DeCasteljau(p - 1, t, [&](int i) { return double(p) * (on(i + 1, e) - on(i, e)); });
-    const KAM_Point3d edgePoint = DeCasteljau(p, t, [&](int i) { return on(i, e); });
-    const KAM_Point3d next = DeCasteljau(p, t, [&](int i) { return on(i, inner); });
+    auto on = [&](int i, int line) -> const KAM_Point3d& { return alongU ? n(i, line) : n(line, i); };
+    double low[kMaxNormalDegree + 1], high[kMaxNormalDegree + 1];
+    BernsteinPair(p, t, low, high);
+    KAM_Point3d along(0, 0, 0), edgePoint(0, 0, 0), next(0, 0, 0);
+    for (int i = 0; i <= p; ++i) {
+        const KAM_Point3d &a = on(i, e), &b = on(i, inner);
+        edgePoint = edgePoint + high[i] * a;
+        next = next + high[i] * b;
+        if (i < p) along = along + low[i] * (on(i + 1, e) - a);
+    }
+    along = double(p) * along;
     const KAM_Point3d across = (e == 0 ? double(p) : -double(p)) * (next - edgePoint);
     return alongU ? CrossProduct3d(along, across) : CrossProduct3d(across, along);
 }

@@ -86,6 +86,7 @@ KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_S
         }
     }
     m_inDomain = IsCurveInDomain();
+    KeepMemberChecks();
     if (!m_inDomain && extendSurface) {
         KAM_BoundingBox2d box;
         if (m_curve->GetBoundingBox(box)) {
@@ -97,6 +98,7 @@ KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_S
             if (KAM_IsSet(box.m_max.y)) hi.y = std::max(hi.y, box.m_max.y);
             if (KAM_NurbsSurface* ns = AsNurbs(m_surface))
                 m_inDomain = ns->Extend(0, KAM_Interval(lo.x, hi.x)) && ns->Extend(1, KAM_Interval(lo.y, hi.y));
+            KeepMemberChecks();
         }
     }
     if (m_inDomain) UpdateIsoData();
@@ -123,6 +125,7 @@ KAM_CurveOnSurface::KAM_CurveOnSurface(int fixedDirection, double value, const K
     const KAM_Interval running = m_surface->Domain(r);
     if (!fixed.IsSet() || !KAM_IsSet(value) || value < fixed.Min() || value > fixed.Max()) return;
     MakeStraightLine(fixedDirection, value, running);
+    KeepMemberChecks();
     if (!m_curve) return;
     m_inDomain = true;
     m_isoDirection = r;
@@ -140,6 +143,7 @@ KAM_CurveOnSurface::KAM_CurveOnSurface(int side, const KAM_Surface_ptr& surface)
     if (side == 1) MakeStraightLine(0, du.t1, dv);
     if (side == 2) MakeStraightLine(1, dv.t1, du);
     if (side == 3) MakeStraightLine(0, du.t0, dv);
+    KeepMemberChecks();
     if (!m_curve) return;
     m_inDomain = true;
     m_boundarySide = side;
@@ -157,6 +161,7 @@ KAM_CurveOnSurface& KAM_CurveOnSurface::operator=(const KAM_CurveOnSurface& othe
     m_isoDirection = other.m_isoDirection;
     m_reversed = other.m_reversed;
     m_nearIsoConstantDirection = other.m_nearIsoConstantDirection;
+    KeepMemberChecks();
     return *this;
 }
 
@@ -169,7 +174,38 @@ int KAM_CurveOnSurface::Write(KAM_BinaryWriter&) const { return 0; }
 int KAM_CurveOnSurface::Read(KAM_BinaryReader&) { return 0; }
 
 bool KAM_CurveOnSurface::IsValid() const {
-    return m_curve && m_surface && m_inDomain && m_curve->IsValid() && m_surface->IsValid();
+    return m_curve && m_surface && m_inDomain && CurveChecked() && SurfaceChecked();
+}
+
+// Evaluation asks for validity on every call; a NURBS member's full check walks its knots, so its
+// result is kept per edit of the member, which its edit counter tells.
+void KAM_CurveOnSurface::KeepMemberChecks() {
+    m_checkedCurve = m_curve;
+    m_checkedSurface = m_surface;
+    const KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
+    m_checkedEngine = nc ? &nc->Engine() : nullptr;
+    m_curveGeneration = nc ? nc->Engine().Generation() : 0;
+    m_curveValid = m_curve && m_curve->IsValid();
+    const KAM_NurbsSurface* ns = AsNurbs(m_surface);
+    m_checkedNurbsSurface = ns != nullptr;
+    m_surfaceGeneration = ns ? ns->Generation() : 0;
+    m_surfaceValid = m_surface && m_surface->IsValid();
+}
+
+bool KAM_CurveOnSurface::CurveChecked() const {
+    if (m_checkedEngine && m_curve.Get() == m_checkedCurve.Get()) {
+        // The same object, held since the check: its kind is the one checked.
+        const KAM_NurbsCurveBase& engine = static_cast<const KAM_NurbsCurve2d*>(m_curve.Get())->Engine();
+        if (&engine == m_checkedEngine && engine.Generation() == m_curveGeneration) return m_curveValid;
+    }
+    return m_curve->IsValid();
+}
+
+bool KAM_CurveOnSurface::SurfaceChecked() const {
+    if (m_checkedNurbsSurface && m_surface.Get() == m_checkedSurface.Get() &&
+        static_cast<const KAM_NurbsSurface*>(m_surface.Get())->Generation() == m_surfaceGeneration)
+        return m_surfaceValid;
+    return m_surface->IsValid();
 }
 
 KAM_Geometry_ptr KAM_CurveOnSurface::Duplicate() const {
@@ -183,7 +219,9 @@ bool KAM_CurveOnSurface::GetBoundingBox(KAM_BoundingBox& box) const {
 
 bool KAM_CurveOnSurface::Transform(const KAM_Xform& xform) {
     if (!m_surface) return false;
-    return m_surface->Transform(xform);
+    const bool done = m_surface->Transform(xform);
+    KeepMemberChecks();
+    return done;
 }
 
 bool KAM_CurveOnSurface::IsPeriodic() const {
@@ -199,7 +237,9 @@ bool KAM_CurveOnSurface::IsPeriodic() const {
 KAM_Interval KAM_CurveOnSurface::Domain() const { return m_curve ? m_curve->Domain() : KAM_Interval(); }
 
 bool KAM_CurveOnSurface::SetDomain(const KAM_Interval& domain) {
-    return m_curve ? m_curve->SetDomain(domain) : false;
+    const bool done = m_curve && m_curve->SetDomain(domain);
+    KeepMemberChecks();
+    return done;
 }
 
 bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) const {
@@ -285,14 +325,19 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
 }
 
 bool KAM_CurveOnSurface::Reverse() {
-    if (!IsValid() || !m_curve->Reverse()) return false;
+    if (!IsValid()) return false;
+    const bool done = m_curve->Reverse();
+    KeepMemberChecks();
+    if (!done) return false;
     m_reversed = !m_reversed;
     return true;
 }
 
 bool KAM_CurveOnSurface::Trim(const KAM_Interval& domain, double tolerance) {
     if (!IsValid()) return false;
-    return m_curve->Trim(domain, tolerance);
+    const bool done = m_curve->Trim(domain, tolerance);
+    KeepMemberChecks();
+    return done;
 }
 
 KAM_SurfaceDerivatives KAM_CurveOnSurface::SurfaceDerivativesAt(double t, int order, int side) const {
@@ -310,6 +355,12 @@ KAM_SurfaceDerivatives KAM_CurveOnSurface::SurfaceDerivativesAt(double t, int or
 }
 
 bool KAM_CurveOnSurface::Extend(const KAM_Interval& newDomain) {
+    const bool done = ExtendMembers(newDomain);
+    KeepMemberChecks();
+    return done;
+}
+
+bool KAM_CurveOnSurface::ExtendMembers(const KAM_Interval& newDomain) {
     KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!nc || !nc->Engine().Extend(newDomain)) return false;
     KAM_BoundingBox2d box;
@@ -336,13 +387,17 @@ bool KAM_CurveOnSurface::Extend(const KAM_Interval& newDomain) {
 bool KAM_CurveOnSurface::SetPeriodicContinuity(int order) {
     KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!IsValid() || !nc) return false;
-    return nc->Engine().SetPeriodicContinuity(order);
+    const bool done = nc->Engine().SetPeriodicContinuity(order);
+    KeepMemberChecks();
+    return done;
 }
 
 bool KAM_CurveOnSurface::MatchSpeedAtKinks(KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
     KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!IsValid() || !nc) return false;
-    return KAM_NurbsCurveBase::MatchSpeedAtKinks(nc->Engine(), oldParameters, newParameters);
+    const bool done = KAM_NurbsCurveBase::MatchSpeedAtKinks(nc->Engine(), oldParameters, newParameters);
+    KeepMemberChecks();
+    return done;
 }
 
 bool KAM_CurveOnSurface::IsCurveInDomain() const {
@@ -397,6 +452,7 @@ bool KAM_CurveOnSurface::StraightenCurve2d() {
     KAM_NurbsCurve2d_ptr line = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d());
     if (!line->MakeLineSegment(start, end, nc->Domain(), -1.0)) return false;
     m_curve = line;
+    KeepMemberChecks();
     return true;
 }
 
@@ -495,6 +551,7 @@ bool KAM_CurveOnSurface::Append(const KAM_CurveOnSurface_ptr& other, bool atStar
     KAM_NurbsCurve2d_ptr joined = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(*a));
     if (!joined->Engine().Append(b->Engine(), atStart, tolerance)) return false;
     m_curve = joined;
+    KeepMemberChecks();
     UpdateIsoData();
     return true;
 }
@@ -517,11 +574,18 @@ bool KAM_CurveOnSurface::RemoveSmoothKnots() {
     KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!IsValid() || !nc) return false;
     const bool removed = nc->Engine().RemoveRedundantKnots();
+    KeepMemberChecks();
     if (removed) UpdateIsoData();
     return removed;
 }
 
 bool KAM_CurveOnSurface::ChangeSeam(double t, bool toNearestKnot, double relativeTolerance) {
+    const bool done = ChangeSeamOfMembers(t, toNearestKnot, relativeTolerance);
+    KeepMemberChecks();
+    return done;
+}
+
+bool KAM_CurveOnSurface::ChangeSeamOfMembers(double t, bool toNearestKnot, double relativeTolerance) {
     const KAM_NurbsCurve2d* nc = AsNurbs(m_curve);
     if (!IsValid() || !nc) return false;
     if (m_isoDirection == -1) {

@@ -1,6 +1,8 @@
 // KAM_CurveOnSurface: a space curve given as a surface composed with a parameter-plane curve.
 #pragma once
 
+#include <cstdint>
+
 #include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/base/curve3d.h"
@@ -116,7 +118,14 @@ public:
 
 private:
     void MakeStraightLine(int fixedDirection, double value, const KAM_Interval& running);
+    // Checks both members again and keeps what was found (at construction and after every edit
+    // of this curve); NURBS members checked at an edit count they still have are not walked again.
+    void KeepMemberChecks();
+    bool CurveChecked() const;
+    bool SurfaceChecked() const;
     [[nodiscard]] bool ChangeSeamOfSurface(double t, bool toNearestKnot, double relativeTolerance);
+    [[nodiscard]] bool ChangeSeamOfMembers(double t, bool toNearestKnot, double relativeTolerance);
+    [[nodiscard]] bool ExtendMembers(const KAM_Interval& newDomain);
 
     KAM_Curve2d_ptr m_curve;
     KAM_Surface_ptr m_surface;
@@ -125,6 +134,14 @@ private:
     int m_isoDirection = kNone;
     bool m_reversed = false;
     int m_nearIsoConstantDirection = kNone;
+    // The members as last checked, held so that another object can never take their place, with
+    // their edit counts then (the curve's per engine, which its curve may replace) and validity.
+    KAM_Curve2d_ptr m_checkedCurve;
+    KAM_Surface_ptr m_checkedSurface;
+    const void* m_checkedEngine = nullptr;  // compared only; null unless the curve is NURBS
+    bool m_checkedNurbsSurface = false;
+    uint64_t m_curveGeneration = 0, m_surfaceGeneration = 0;
+    bool m_curveValid = false, m_surfaceValid = false;
 };
 
 using KAM_CurveOnSurfaceArray = KAM_ObjectArray<KAM_CurveOnSurface_ptr>;

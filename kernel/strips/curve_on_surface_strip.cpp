@@ -12,6 +12,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/helix_surface.h"
 #include "kernel/strips/revolution_surface.h"
+#include "kernel/strips/strip_calculus.h"
 #include "kernel/strips/sum_surface.h"
 
 namespace {
@@ -391,7 +392,7 @@ KAM_SurfaceDerivatives KAM_CurveOnSurfaceStrip::StripDerivativesAt(double t, int
     if (fixed == 0) a = KAM_Point2d{a.x > 0 ? 1.0 : -1.0, 0.0};
     if (fixed == 1) a = KAM_Point2d{0.0, a.y > 0 ? 1.0 : -1.0};
     const KAM_Point2d b{DotProduct3d(r.dualU, tangent), DotProduct3d(r.dualV, tangent)};
-    r.LinearReparametrize(a, b);
+    StripLinearReparametrize(r, a, b);
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip_calculus.h"
 
 KAM_CurveOverSurfaceStrip::KAM_CurveOverSurfaceStrip(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface,
                                                      const char* endFlags, double maximumExtension,
@@ -186,7 +187,7 @@ KAM_SurfaceDerivatives KAM_CurveOverSurfaceStrip::StripDerivativesAt(double t, i
     if (snap == 0) a = KAM_Point2d{a.x > 0 ? 1.0 : -1.0, 0.0};
     if (snap == 1) a = KAM_Point2d{0.0, a.y > 0 ? 1.0 : -1.0};
     const KAM_Point2d b{DotProduct3d(r.dualU, tangent), DotProduct3d(r.dualV, tangent)};
-    r.LinearReparametrize(a, b);
+    StripLinearReparametrize(r, a, b);
     return r;
 }
 

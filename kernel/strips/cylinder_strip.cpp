@@ -3,6 +3,7 @@
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/xform.h"
+#include "kernel/strips/strip_calculus.h"
 
 KAM_CylinderStrip::KAM_CylinderStrip(const KAM_Curve3d_ptr& curve, const KAM_Point3d& direction)
     : KAM_CurveStrip(curve, kMaxOrder), m_direction(direction) {}
@@ -50,7 +51,7 @@ KAM_SurfaceDerivatives KAM_CylinderStrip::StripDerivativesAt(double t, int n, in
     r.ComputeDualBasis();
     const KAM_Point2d w{DotProduct3d(r.dualU, across), DotProduct3d(r.dualV, across)};
     const KAM_Point2d tau{DotProduct3d(r.dualU, tangent), DotProduct3d(r.dualV, tangent)};
-    r.LinearReparametrize(w, tau);
+    StripLinearReparametrize(r, w, tau);
     return r;
 }
 

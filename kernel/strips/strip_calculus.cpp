@@ -169,6 +169,26 @@ Jet3 PartialAlong(const KAM_SurfaceDerivatives& s, bool along, const KAM_CurveDe
 
 }  // namespace
 
+void StripLinearReparametrize(KAM_SurfaceDerivatives& s, const KAM_Point2d& a, const KAM_Point2d& b) {
+    if (s.order > 2) {
+        s.LinearReparametrize(a, b);
+        return;
+    }
+    const KAM_SurfaceDerivatives old = s;
+    const KAM_Point3d zero(0, 0, 0);
+    s.su = a.x * old.su + a.y * old.sv;
+    s.sv = b.x * old.su + b.y * old.sv;
+    if (s.order >= 2) {
+        s.suu = old.SecondDerivativeInDirections(a, a);
+        s.suv = old.SecondDerivativeInDirections(a, b);
+        s.svv = old.SecondDerivativeInDirections(b, b);
+    } else {
+        s.suu = s.suv = s.svv = zero;
+    }
+    s.suuu = s.suuv = s.suvv = s.svvv = zero;
+    s.suuuu = s.suuuv = s.suuvv = s.suvvv = s.svvvv = zero;
+}
+
 bool StripUnitFrameTurn(const KAM_SurfaceDerivatives& frame, const KAM_CurveDerivatives2d& c, bool fixedAcross, int n,
                         KAM_StripFrameTurn& turn) {
     n = std::min(n, 4);

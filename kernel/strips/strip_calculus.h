@@ -21,6 +21,11 @@ KAM_CurveDerivatives2d StripParameterCurve(const KAM_SurfaceDerivatives& s, cons
 // The surface curve t -> S(d t) for the parameter direction d = (v . Su*, v . Sv*) of a space vector.
 KAM_CurveDerivatives StripDirectionalCurve(const KAM_SurfaceDerivatives& s, const KAM_Point3d& v);
 
+// The record re-expressed in the linear parameters x a + y b, its partials formed only up to its
+// order (those above it zero), as LinearReparametrize forms them; the strips' frames take most
+// records at order 1 or 2, where the full rule spends its time on the third and fourth partials.
+void StripLinearReparametrize(KAM_SurfaceDerivatives& s, const KAM_Point2d& a, const KAM_Point2d& b);
+
 // How a strip frame's parameter plane turns along the strip: the value (index 0, the identity) and
 // the derivatives (index l) at t of the 2 x 2 map G(s) that carries parameters of the frame at s into
 // those of the frame at t, by its columns: the image of the across and of the along direction.

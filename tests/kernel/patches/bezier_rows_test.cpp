@@ -178,3 +178,37 @@ TEST(BezierRows, ReductionCases) {
 }
 
 }  // namespace
+
+// Edge normals of random tensor patches against Su x Sv from central differences of the patch
+// evaluated by rows (a point inside each edge, so the differences straddle nothing).
+TEST(BezierRows, PatchEdgeNormalsMatchDifferencedPartials) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int p = 1; p <= 9; ++p) {
+        SCOPED_TRACE(p);
+        KAM_Matrix<KAM_Point3d> net(p + 1, p + 1);
+        for (int i = 0; i <= p; ++i)
+            for (int j = 0; j <= p; ++j) net(i, j) = KAM_Point3d(i + 0.3 * unit(rng), j + 0.3 * unit(rng), unit(rng));
+        auto at = [&](double u, double v) {
+            KAM_ObjectArray<KAM_Point3d> column;
+            for (int i = 0; i <= p; ++i) {
+                KAM_ObjectArray<KAM_Point3d> row;
+                for (int j = 0; j <= p; ++j) row.Append(net(i, j));
+                column.Append(Evaluate(row, v));
+            }
+            return Evaluate(column, u);
+        };
+        const double h = 1e-6;
+        for (int edge = 0; edge < 4; ++edge)
+            for (const double t : {0.0, 0.23, 0.5, 0.91, 1.0}) {
+                const double u = edge == 0 || edge == 2 ? t : (edge == 1 ? 1.0 : 0.0);
+                const double v = edge == 1 || edge == 3 ? t : (edge == 2 ? 1.0 : 0.0);
+                // One-sided across the edge, second order.
+                const double su = u < 0.5 ? 1.0 : -1.0, sv = v < 0.5 ? 1.0 : -1.0;
+                const KAM_Point3d du = su * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u + su * h, v) - at(u + 2.0 * su * h, v));
+                const KAM_Point3d dv = sv * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u, v + sv * h) - at(u, v + 2.0 * sv * h));
+                const KAM_Point3d expected = CrossProduct3d(du, dv), normal = BezierPatchEdgeNormal(net, p, edge, t);
+                EXPECT_LT((normal - expected).Length(), 1e-5 * (1.0 + expected.Length())) << "edge " << edge << " t " << t;
+            }
+    }
+}

@@ -164,6 +164,7 @@ struct DenseCurve {
     std::vector<Point> p;
     double chord = 0.0;  // the longest chord between neighbouring samples
     double sag = 0.0;    // a bound on how far the curve strays from its chords
+    double speed = 0.0;  // the fastest chord over its parameter step
     // The curve evaluates a parameter within `snap` of a knot at the knot: it holds still there,
     // and a search across that edge sees a jump. knot[i]: sample i is a knot.
     double snap = 0.0;
@@ -187,7 +188,7 @@ double Golden(F f, double a, double b, double& at, int iterations = 48) {
 template <class Point>
 DenseCurve<Point> Densify(std::function<Point(double)> at, const KAM_Interval& domain, const std::vector<double>& knots,
                           int n) {
-    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0, 0.0, {}};
+    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0, 0.0, 0.0, {}};
     std::vector<double> breaks = {domain.Min(), domain.Max()};
     for (double k : knots)
         if (k > domain.Min() && k < domain.Max()) breaks.push_back(k);
@@ -201,35 +202,56 @@ DenseCurve<Point> Densify(std::function<Point(double)> at, const KAM_Interval& d
     c.t.push_back(breaks.back());
     c.knot.push_back(true);
     for (double s : c.t) c.p.push_back(c.at(s));
-    for (size_t i = 1; i < c.p.size(); ++i) c.chord = std::max(c.chord, Dist(c.p[i], c.p[i - 1]));
+    for (size_t i = 1; i < c.p.size(); ++i) {
+        c.chord = std::max(c.chord, Dist(c.p[i], c.p[i - 1]));
+        c.speed = std::max(c.speed, Dist(c.p[i], c.p[i - 1]) / (c.t[i] - c.t[i - 1]));
+    }
     // How far a piece strays from its chord, from its midpoint, with a margin of four.
     for (size_t i = 1; i < c.p.size(); ++i)
         c.sag = std::max(c.sag, 4.0 * kam_query::ChordDistance(c.at(0.5 * (c.t[i - 1] + c.t[i])), c.p[i - 1], c.p[i]));
     return c;
 }
 
+// Sub-samples of a piece scanned for local minima of the distance, each searched on its own: a
+// piece may hold a tight loop or a near cusp, where the distance has two dips close together and
+// one golden-section search settles in the wrong one.
+constexpr int kPieceScan = 16;
+
 // The global nearest distance from x to the curve: every piece between neighbouring samples whose
 // chord comes within twice the sag bound of the nearest chord is searched (sample distances alone
-// miss the foot inside a sharp wedge).
+// miss the foot inside a sharp wedge). Near a knot the curve as it evaluates leaves its chord: it
+// holds still over the snap distance and then jumps by up to its speed times that distance, which
+// widens the margin.
 template <class Point>
 double Nearest(const DenseCurve<Point>& c, const Point& x) {
     const int n = int(c.p.size());
     std::vector<double> d(n - 1);
     double least = 1e300;
     for (int i = 0; i + 1 < n; ++i) least = std::min(least, d[i] = kam_query::ChordDistance(x, c.p[i], c.p[i + 1]));
+    const double hole = 4.0 * c.speed * c.snap;
     double best = 1e300;
+    auto distance = [&](double u) { return Dist(c.at(u), x); };
     for (int i = 0; i + 1 < n; ++i) {
-        if (d[i] > least + 2.0 * c.sag + 1e-12) continue;
+        if (d[i] > least + 2.0 * (c.sag + hole) + 1e-12) continue;
         double s = 0;
         // Over the chord and its neighbours: a foot near a sample may lie on either side of it.
         const double lo = c.t[std::max(i - 1, 0)], hi = c.t[std::min(i + 2, n - 1)];
-        best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, lo, hi, s, 40));
-        best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, c.t[i], c.t[i + 1], s, 40));
+        best = std::min(best, Golden(distance, lo, hi, s, 40));
+        best = std::min(best, Golden(distance, c.t[i], c.t[i + 1], s, 40));
+        double scan[kPieceScan + 1];
+        for (int j = 0; j <= kPieceScan; ++j) scan[j] = distance(c.t[i] + (c.t[i + 1] - c.t[i]) * j / kPieceScan);
+        for (int j = 0; j <= kPieceScan; ++j) {
+            best = std::min(best, scan[j]);
+            if ((j > 0 && scan[j] > scan[j - 1]) || (j < kPieceScan && scan[j] > scan[j + 1])) continue;
+            const double step = (c.t[i + 1] - c.t[i]) / kPieceScan;
+            const double a = c.t[i] + step * std::max(j - 1, 0), b = c.t[i] + step * std::min(j + 1, kPieceScan);
+            best = std::min(best, Golden(distance, a, b, s, 40));
+        }
         // The same inside the held stretches at knot ends, which the searches above may straddle.
         if (c.snap > 0.0 && (c.knot[i] || c.knot[i + 1])) {
             const double guard = 1.000001 * c.snap;
             const double a = c.t[i] + (c.knot[i] ? guard : 0.0), b = c.t[i + 1] - (c.knot[i + 1] ? guard : 0.0);
-            if (a < b) best = std::min(best, Golden([&](double u) { return Dist(c.at(u), x); }, a, b, s, 60));
+            if (a < b) best = std::min(best, Golden(distance, a, b, s, 60));
         }
         best = std::min({best, Dist(c.p[i], x), Dist(c.p[i + 1], x)});
     }
@@ -476,6 +498,90 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
 TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
     CheckRandomPairs<false>(8u, 30, true);
     CheckRandomPairs<true>(1008u, 30, true);
+}
+
+// Near copies on one knot vector, where the gap is at most the largest distance between points of
+// one parameter (sampled densely, so a bound from above up to the sampling) and at least the
+// dense reference: a quadratic turning tightly inside a span, where the distance to it has two
+// dips close together, and a polyline whose gap peaks just outside a knot's held stretch.
+TEST(MaxDeviationBetweenCurves, NearCopiesAtTightTurnsAndHeldKnots) {
+    struct Row {
+        const char* name;
+        int degree;
+        std::vector<double> knots;
+        std::vector<KAM_Point3d> a, b;
+    };
+    const std::vector<Row> rows = {
+        {"tight turn inside a span",
+         2,
+         {0, 0, 1.4076026718387997, 1.4076026718387997, 1.768871715457041, 2.9383304391351013, 2.9383304391351013},
+         {{1.8586501116537733, 0.22129266768074407, 0},
+          {0.13161714402045899, 1.4639223505358863, 0},
+          {0.6645992311833151, -0.31491053804891034, 0},
+          {1.9538888443584002, 0.52052992558098854, 0},
+          {-0.98814250363084377, -1.3716103649945464, 0},
+          {-0.8312200839275139, 0.37485512006005939, 0}},
+         {{1.8586501116537733, 0.22129266768074407, 0},
+          {0.13161316311495797, 1.4639227024224561, 0},
+          {0.66460120129265654, -0.31490931672811323, 0},
+          {1.953890003591495, 0.5205285691666206, 0},
+          {-0.98814235457775912, -1.3716074218310048, 0},
+          {-0.8312200839275139, 0.37485512006005939, 0}}},
+        {"polyline peaking beside a held knot",
+         1,
+         {0, 1.4194389636727933, 1.8846393515085911, 2.7053250787978875, 3.4117158384880248},
+         {{-1.6781485904084619, -1.1827112857704938, 0},
+          {0.42490764678950921, -0.56186675382049778, 0},
+          {-1.3277762987244188, -0.95365919780900454, 0},
+          {1.4871769312717209, 0.12910579096438601, 0},
+          {1.2878668636813222, 1.5470945075405944, 0}},
+         {{-1.6781485904084619, -1.1827112857704938, 0},
+          {0.42490776534679492, -0.56186646923703176, 0},
+          {-1.3277764696825187, -0.95365919893684181, 0},
+          {1.4871767107504894, 0.12910531581107129, 0},
+          {1.2878668636813222, 1.5470945075405944, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shape sa, sb;
+        sa.degree = sb.degree = row.degree;
+        sa.knots = sb.knots = row.knots;
+        sa.points = row.a, sb.points = row.b;
+        const KAM_Curve3d_ptr A(Build3d(sa)), B(Build3d(sb));
+        ASSERT_TRUE(A->IsValid() && B->IsValid());
+        const KAM_Interval domain = A->Domain();
+        // Dense in parameter, and beside every knot's held stretch, where the points jump.
+        const double snap = Build3d(sa)->Engine().Tolerance();
+        std::vector<double> at;
+        for (int j = 0; j <= 400000; ++j) at.push_back(domain.ParameterAt(j / 400000.0));
+        for (const double k : row.knots)
+            for (const double f : {-1.0, 1.0})
+                for (const double e : {0.999, 1.0, 1.001, 1.01}) at.push_back(std::clamp(k + f * e * snap, domain.Min(), domain.Max()));
+        double above = 0.0;
+        for (const double t : at) above = std::max(above, Dist(A->PointAt(t, 0), B->PointAt(t, 0)));
+        DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, domain, row.knots, 24);
+        DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, domain, row.knots, 24);
+        da.snap = db.snap = snap;
+        const double below = std::max(OneSidedGap(da, db, true), OneSidedGap(db, da, true));
+        // The reference itself must respect the bound from above.
+        const double size = 4.0, slack = 1e-9 * size;
+        EXPECT_LE(below, above + slack);
+        KAM_Array<double> pa, pb;
+        KAM_ObjectArray<KAM_Point3d> PA, PB;
+        SampleCurve3d(A, pa, PA);
+        SampleCurve3d(B, pb, PB);
+        const double value = MaxDeviationBetweenCurves3d(*A, *B, pa, pb, PA, PB, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_GE(value, below - slack);
+        EXPECT_LE(value, above + slack);
+        const KAM_Curve2d_ptr A2(Build2d(sa)), B2(Build2d(sb));
+        KAM_Array<double> qa, qb;
+        KAM_ObjectArray<KAM_Point2d> QA, QB;
+        SampleCurve2d(A2, qa, QA, 30, 0, 0);
+        SampleCurve2d(B2, qb, QB, 30, 0, 0);
+        const double planar = MaxDeviationBetweenCurves2d(*A2, *B2, qa, qb, QA, QB, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_GE(planar, below - slack);
+        EXPECT_LE(planar, above + slack);
+    }
 }
 
 // Ten thousand pairs, ordinary and awkward, in space and in the plane; by hand as above.

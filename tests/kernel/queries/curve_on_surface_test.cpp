@@ -177,6 +177,47 @@ TEST(CurveOnSurface, ChainRuleMatchesFiniteDifferences) {
     }
 }
 
+// Validity is kept between edits of the curve; members edited through other holders (a knot
+// broken, then mended) are checked again, as is a parameter curve whose engine was replaced.
+TEST(CurveOnSurface, MembersEditedElsewhereAreCheckedAgain) {
+    const KAM_Surface_ptr surface = MakeNurbsSurface();
+    const KAM_Curve2d_ptr curve = MakeCurve(3, {{0.1, 0.1}, {0.8, 0.9}, {1.3, 0.0}, {1.9, 0.8}}, {0, 1});
+    KAM_CurveOnSurface cos(curve, surface, false, false);
+    ASSERT_TRUE(cos.IsValid());
+    double values[6];
+    ASSERT_TRUE(cos.Evaluate(0.4, values, 1, 0));
+    KAM_NurbsSurface* ns = KAM_KindCast<KAM_NurbsSurface>(surface);
+    KAM_NurbsCurve2d* nc = KAM_KindCast<KAM_NurbsCurve2d>(curve);
+    ASSERT_TRUE(ns && nc);
+    struct Edit {
+        const char* name;
+        std::function<double*()> knot;  // takes the knots for editing each time
+    };
+    const Edit edits[] = {{"surface knot", [&] { return ns->Knots(0).KnotPtr(1); }},
+                          {"curve knot", [&] { return nc->Engine().Knots().KnotPtr(2); }}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const double kept = *e.knot();
+        *e.knot() = std::nan("");
+        EXPECT_FALSE(cos.IsValid());
+        EXPECT_FALSE(cos.Evaluate(0.4, values, 1, 0));
+        *e.knot() = kept;
+        EXPECT_TRUE(cos.IsValid());
+        EXPECT_TRUE(cos.Evaluate(0.4, values, 1, 0));
+    }
+    // The engine replaced (a new one may lie where an earlier one lay): the new line evaluates.
+    for (int i = 0; i < 4; ++i) {
+        const KAM_Point2d a(0.2 + 0.1 * i, 0.3), b(1.5, 0.6);
+        ASSERT_TRUE(nc->MakeLineSegment(a, b, KAM_Interval(0, 1), -1.0));
+        EXPECT_TRUE(cos.IsValid());
+        ASSERT_TRUE(cos.Evaluate(0.0, values, 0, 0));
+        const KAM_Point3d p = surface->PointAt(a.x, a.y, 0, 0);
+        EXPECT_NEAR(values[0], p.x, 1e-12);
+        EXPECT_NEAR(values[1], p.y, 1e-12);
+        EXPECT_NEAR(values[2], p.z, 1e-12);
+    }
+}
+
 // On (u, v, u v) along (t, t): (t, t, t^2), (1, 1, 2t), (0, 0, 2), then nothing.
 TEST(CurveOnSurface, SaddleDiagonalClosedForm) {
     KAM_CurveOnSurface cos(MakeCurve(1, {{0, 0}, {1, 1}}, {0, 1}), MakeAnalytic(Saddle, {0, 1}, {0, 1}), false,

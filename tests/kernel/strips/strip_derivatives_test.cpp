@@ -14,6 +14,7 @@
 #include "kernel/strips/curve_on_strip.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/cylinder_strip.h"
+#include "kernel/strips/strip_calculus.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_test_util.h"
 
@@ -216,3 +217,29 @@ TEST(StripDerivatives, IsoFramePartialsAreDerivativesAlongTheStrip) {
 }
 
 }  // namespace
+
+// The frames' linear change of parameters, formed only up to the record's order, against the full
+// rule: the same partials up to the order, and none above it.
+TEST(StripLinearReparametrize, MatchesTheFullRuleUpToTheOrder) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(-2.0, 2.0);
+    auto point = [&] { return KAM_Point3d(unit(rng), unit(rng), unit(rng)); };
+    for (int order = 0; order <= 4; ++order)
+        for (int trial = 0; trial < 20; ++trial) {
+            KAM_SurfaceDerivatives r(order);
+            r.point = point();
+            KAM_Point3d* partials[] = {&r.su,   &r.sv,   &r.suu,   &r.suv,   &r.svv,   &r.suuu,  &r.suuv,
+                                       &r.suvv, &r.svvv, &r.suuuu, &r.suuuv, &r.suuvv, &r.suvvv, &r.svvvv};
+            const int held[] = {0, 2, 5, 9, 14};  // partials of order at most 0 .. 4
+            for (int i = 0; i < held[order]; ++i) *partials[i] = point();
+            const KAM_Point2d a(unit(rng), unit(rng)), b(unit(rng), unit(rng));
+            KAM_SurfaceDerivatives full = r, limited = r;
+            full.LinearReparametrize(a, b);
+            StripLinearReparametrize(limited, a, b);
+            EXPECT_TRUE(limited == full) << "order " << order;
+            KAM_Point3d* formed[] = {&limited.su,   &limited.sv,   &limited.suu,   &limited.suv,   &limited.svv,
+                                     &limited.suuu, &limited.suuv, &limited.suvv,  &limited.svvv,  &limited.suuuu,
+                                     &limited.suuuv, &limited.suuvv, &limited.suvvv, &limited.svvvv};
+            for (int i = std::max(held[order], 2); i < 14; ++i) EXPECT_EQ(formed[i]->Length(), 0.0) << "order " << order;
+        }
+}
