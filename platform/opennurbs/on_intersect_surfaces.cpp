@@ -3,6 +3,7 @@
 // traced curve covers yet.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "platform/opennurbs/on_intersect_util.h"
@@ -28,6 +29,8 @@ constexpr double kTangentSine = 1.0e-3;
 constexpr double kAccuracyFraction = 0.01;
 // A seed within this many fitting tolerances of a traced curve belongs to it.
 constexpr double kCoverFactor = 4.0;
+// Side seeds are taken this far (in fractions of an edge and of a triangle) beyond a crossing.
+constexpr double kSideMargin = 0.25;
 
 struct XPoint {
     double a[2] = {0.0, 0.0}, b[2] = {0.0, 0.0};
@@ -197,6 +200,45 @@ struct Solver {
         return best;
     }
 
+    // The curve's point halfway between x and y lies within the chord budget of the chord's middle.
+    bool ChordWithinBudget(const XPoint& x, const XPoint& y) const {
+        XPoint m;
+        for (int k = 0; k < 2; ++k) {
+            m.a[k] = 0.5 * (x.a[k] + y.a[k]);
+            m.b[k] = 0.5 * (x.b[k] + y.b[k]);
+        }
+        ON_3dVector chord = y.p - x.p;
+        if (!chord.Unitize()) return false;
+        const ON_3dPoint middle = x.p + (y.p - x.p) * 0.5;
+        // Half the budget at the middle: the chord's largest gap may lie off its middle.
+        return Correct(m, middle, chord) && m.p.DistanceTo(middle) <= 0.5 * fit;
+    }
+
+    // Where the step from x (inside) to y (outside) leaves through a side, solved onto that side.
+    bool OnSide(const XPoint& x, const XPoint& y, XPoint& z) const {
+        double side = 0.0;
+        const int k = LeavingSide(x, y, side);
+        if (k < 0) return false;
+        const double from[4] = {x.a[0], x.a[1], x.b[0], x.b[1]}, to[4] = {y.a[0], y.a[1], y.b[0], y.b[1]};
+        const double f = to[k] == from[k] ? 0.0 : (side - from[k]) / (to[k] - from[k]);
+        z = x;
+        z.a[0] = from[0] + (to[0] - from[0]) * f;
+        z.a[1] = from[1] + (to[1] - from[1]) * f;
+        z.b[0] = from[2] + (to[2] - from[2]) * f;
+        z.b[1] = from[3] + (to[3] - from[3]) * f;
+        if (!SolveOnSide(z, k, side)) return false;
+        // Another side crossed first within rounding: the corner.
+        const double margin = 1.0e-9;
+        if (!A.Inside(0, z.a[0], margin * A.domain[0].Length()) || !A.Inside(1, z.a[1], margin * A.domain[1].Length()) ||
+            !B.Inside(0, z.b[0], margin * B.domain[0].Length()) || !B.Inside(1, z.b[1], margin * B.domain[1].Length()))
+            return false;
+        z.a[0] = A.Clamp(0, z.a[0]);
+        z.a[1] = A.Clamp(1, z.a[1]);
+        z.b[0] = B.Clamp(0, z.b[0]);
+        z.b[1] = B.Clamp(1, z.b[1]);
+        return true;
+    }
+
     // Marches from start along direction; points appended to out (start not included). Answers 1 when
     // the curve closed back onto start, 0 otherwise.
     int March(const XPoint& start, ON_3dVector dir, double h_max, double h_min, std::vector<XPoint>& out) const {
@@ -216,41 +258,29 @@ struct Solver {
                 y = x;
                 const ON_3dVector d = t * h;
                 if (Predict(A, x.a, d, y.a) && Predict(B, x.b, d, y.b) && Correct(y, x.p + d, t)) {
-                    const double len = x.p.DistanceTo(y.p);
-                    double ky = 0.0;
-                    if (len > 0.3 * h && len < 2.0 * h && Tangent(y, &t, ty, ky) && ty * t > std::cos(kMaxTurn) &&
-                        len <= bound(ky) * 1.2) {
-                        ok = true;
-                        break;
-                    }
-                    // A step that left the domain ends the branch on its side, whatever its shape.
                     if (!Inside(y)) {
-                        ok = true;
-                        break;
+                        // The branch ends on the side it leaves through, once the last chord keeps the budget.
+                        XPoint z;
+                        if (OnSide(x, y, z)) {
+                            if (z.p.DistanceTo(x.p) <= h_min) return 0;
+                            if (ChordWithinBudget(x, z)) {
+                                out.push_back(z);
+                                return 0;
+                            }
+                        }
+                    } else {
+                        const double len = x.p.DistanceTo(y.p);
+                        double ky = 0.0;
+                        if (len > 0.3 * h && len < 2.0 * h && Tangent(y, &t, ty, ky) && ty * t > std::cos(kMaxTurn) &&
+                            len <= bound(ky) * 1.2 && ChordWithinBudget(x, y)) {
+                            ok = true;
+                            break;
+                        }
                     }
                 }
                 h *= 0.5;
             }
             if (!ok) return 0;
-            double side = 0.0;
-            const int k = LeavingSide(x, y, side);
-            if (k >= 0) {
-                const double from[4] = {x.a[0], x.a[1], x.b[0], x.b[1]}, to[4] = {y.a[0], y.a[1], y.b[0], y.b[1]};
-                const double f = to[k] == from[k] ? 0.0 : (side - from[k]) / (to[k] - from[k]);
-                XPoint z = x;
-                z.a[0] = from[0] + (to[0] - from[0]) * f;
-                z.a[1] = from[1] + (to[1] - from[1]) * f;
-                z.b[0] = from[2] + (to[2] - from[2]) * f;
-                z.b[1] = from[3] + (to[3] - from[3]) * f;
-                if (SolveOnSide(z, k, side)) {
-                    z.a[0] = A.Clamp(0, z.a[0]);
-                    z.a[1] = A.Clamp(1, z.a[1]);
-                    z.b[0] = B.Clamp(0, z.b[0]);
-                    z.b[1] = B.Clamp(1, z.b[1]);
-                    if (z.p.DistanceTo(x.p) > h_min && z.p.DistanceTo(x.p) <= x.p.DistanceTo(y.p) * 1.5) out.push_back(z);
-                }
-                return 0;
-            }
             // Back at the start: the chord passes it within the chord budget.
             if (step >= 2) {
                 const ON_3dVector seg = y.p - x.p;
@@ -274,6 +304,63 @@ struct Solver {
         return 0;
     }
 };
+
+// Seeds where a side of one surface (x) crosses the other (y): the seed mesh's naked edges on a side
+// of x's sub-domain, cut by y's triangles (or passing close to them, so that a short arc that dips in
+// and out between two samples is not lost), then solved with that side's parameter held.
+void SideSeeds(const Solver& solver, const on_intersect::SeedMesh& mx, const on_intersect::SeedMesh& my,
+               const on_intersect::BoxTree& ytree, bool x_is_a, double tol, std::vector<XPoint>& seeds) {
+    const SurfacePatch& px = x_is_a ? solver.A : solver.B;
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : mx.tri)
+        for (int e = 0; e < 3; ++e) ++uses[{std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3])}];
+    std::vector<int> found;
+    for (const auto& [edge, count] : uses) {
+        if (count != 1) continue;
+        const ON_2dPoint& uv0 = mx.uv[static_cast<size_t>(edge.first)];
+        const ON_2dPoint& uv1 = mx.uv[static_cast<size_t>(edge.second)];
+        for (int dir = 0; dir < 2; ++dir)
+            for (int side = 0; side < 2; ++side) {
+                const double value = px.domain[dir][side];
+                if (px.closed[dir] || uv0[dir] != value || uv1[dir] != value) continue;   // exact: grid sides
+                const ON_3dPoint& p0 = mx.p[static_cast<size_t>(edge.first)];
+                const ON_3dPoint& p1 = mx.p[static_cast<size_t>(edge.second)];
+                const double len = p0.DistanceTo(p1);
+                found.clear();
+                ytree.Query(on_intersect::TriangleBox(p0, p1, p1, kSideMargin * len + tol), found);
+                for (int k : found) {
+                    const auto& tri = my.tri[static_cast<size_t>(k)];
+                    const ON_3dPoint t3[3] = {my.p[static_cast<size_t>(tri[0])], my.p[static_cast<size_t>(tri[1])],
+                                              my.p[static_cast<size_t>(tri[2])]};
+                    ON_3dVector n = ON_CrossProduct(t3[1] - t3[0], t3[2] - t3[0]);
+                    if (!n.Unitize()) continue;
+                    const double d0 = (p0 - t3[0]) * n, d1 = (p1 - t3[0]) * n;
+                    double f = 0.0;
+                    if (d0 * d1 <= 0.0 && d0 != d1) f = d0 / (d0 - d1);
+                    else if (std::fmin(std::fabs(d0), std::fabs(d1)) <= kSideMargin * len) f = std::fabs(d0) < std::fabs(d1) ? 0.0 : 1.0;
+                    else continue;
+                    const ON_3dPoint q = p0 + (p1 - p0) * f;
+                    double w[3];
+                    if (!on_intersect::Barycentric(t3, q, w)) continue;
+                    if (w[0] < -kSideMargin || w[1] < -kSideMargin || w[2] < -kSideMargin) continue;
+                    XPoint sd;
+                    double* xs = x_is_a ? sd.a : sd.b;
+                    double* ys = x_is_a ? sd.b : sd.a;
+                    xs[0] = uv0.x + (uv1.x - uv0.x) * f;
+                    xs[1] = uv0.y + (uv1.y - uv0.y) * f;
+                    ys[0] = ys[1] = 0.0;
+                    for (int j = 0; j < 3; ++j) {
+                        ys[0] += w[j] * my.uv[static_cast<size_t>(tri[static_cast<size_t>(j)])].x;
+                        ys[1] += w[j] * my.uv[static_cast<size_t>(tri[static_cast<size_t>(j)])].y;
+                    }
+                    if (!solver.SolveOnSide(sd, (x_is_a ? 0 : 2) + dir, value)) continue;
+                    const SurfacePatch& py = x_is_a ? solver.B : solver.A;
+                    if (!px.Inside(1 - dir, xs[1 - dir]) || !py.Inside(0, ys[0]) || !py.Inside(1, ys[1])) continue;
+                    seeds.push_back(sd);
+                }
+            }
+    }
+}
 
 double DistanceToPolyline(const std::vector<XPoint>& c, const ON_3dPoint& p) {
     double best = INFINITY;
@@ -333,13 +420,17 @@ int ON_Surface::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_S
         return 0;
 
     // Seeds: midpoints of the cuts of the two triangulations, with both surfaces' parameters.
-    std::vector<ON_BoundingBox> boxes;
-    boxes.reserve(mb.tri.size());
-    for (const auto& t : mb.tri)
-        boxes.push_back(on_intersect::TriangleBox(mb.p[static_cast<size_t>(t[0])], mb.p[static_cast<size_t>(t[1])],
-                                                  mb.p[static_cast<size_t>(t[2])], tol));
-    on_intersect::BoxTree tree;
-    tree.Build(boxes);
+    const auto build = [tol](const on_intersect::SeedMesh& m, on_intersect::BoxTree& tree) {
+        std::vector<ON_BoundingBox> boxes;
+        boxes.reserve(m.tri.size());
+        for (const auto& t : m.tri)
+            boxes.push_back(on_intersect::TriangleBox(m.p[static_cast<size_t>(t[0])], m.p[static_cast<size_t>(t[1])],
+                                                      m.p[static_cast<size_t>(t[2])], tol));
+        tree.Build(boxes);
+    };
+    on_intersect::BoxTree tree, tree_a;
+    build(mb, tree);
+    build(ma, tree_a);
     ON_BoundingBox all;
     bool have_box = false;
     std::vector<XPoint> seeds;
@@ -377,7 +468,6 @@ int ON_Surface::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_S
             if (static_cast<int>(seeds.size()) < kMaxSeeds) seeds.push_back(s);
         }
     }
-    if (seeds.empty()) return 0;
     for (const ON_3dPoint& p : ma.p) {
         if (!have_box) all = ON_BoundingBox(p, p);
         have_box = true;
@@ -390,6 +480,12 @@ int ON_Surface::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_S
     const double h_max = std::max(0.05 * size, fit);
     const double h_min = std::max(1.0e-3 * fit, 1.0e-12 * size);
     const Solver solver{A, B, kAccuracyFraction * tol, fit};
+    // Open curves end on sides: seeds there come first, so that such a curve is traced end to end.
+    std::vector<XPoint> side_seeds;
+    SideSeeds(solver, ma, mb, tree, true, tol, side_seeds);
+    SideSeeds(solver, mb, ma, tree_a, false, tol, side_seeds);
+    seeds.insert(seeds.begin(), side_seeds.begin(), side_seeds.end());
+    if (seeds.empty()) return 0;
 
     std::vector<std::vector<XPoint>> curves;
     std::vector<ON_BoundingBox> curve_boxes;
