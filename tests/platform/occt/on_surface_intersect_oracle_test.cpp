@@ -16,6 +16,8 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pnt.hxx>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -75,21 +77,52 @@ Handle(Geom_BSplineSurface) ToOcct(const ON_NurbsSurface& n) {
     return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, n.Degree(0), n.Degree(1));
 }
 
-// OpenCASCADE's projection onto the bounded patch, set up once per surface.
+// Distance to a bounded patch by OpenCASCADE's evaluation: a local Newton foot point from a seed
+// (u, v), or OpenCASCADE's global projection without one. A foot clamped to a side gives an upper
+// bound of the distance, so the checks below can only be stricter than the truth.
 class Projector {
 public:
-    explicit Projector(const Handle(Geom_BSplineSurface)& s) {
-        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-        s->Bounds(u0, u1, v0, v1);
-        m_proj.Init(s, u0, u1, v0, v1);
-    }
+    explicit Projector(const Handle(Geom_BSplineSurface)& s) : m_s(s) { s->Bounds(m_u0, m_u1, m_v0, m_v1); }
     double Distance(const ON_3dPoint& p) {
-        m_proj.Perform(gp_Pnt(p.x, p.y, p.z));
-        return m_proj.NbPoints() > 0 ? m_proj.LowerDistance() : INFINITY;
+        double u = 0, v = 0;
+        return Distance(p, u, v, false);
+    }
+    // With seeded, (u, v) is the seed; either way it receives the foot's parameters.
+    double Distance(const ON_3dPoint& p, double& u, double& v, bool seeded) {
+        const gp_Pnt q(p.x, p.y, p.z);
+        if (!seeded) {
+            GeomAPI_ProjectPointOnSurf proj(q, m_s, m_u0, m_u1, m_v0, m_v1);
+            if (proj.NbPoints() == 0) return INFINITY;
+            proj.LowerDistanceParameters(u, v);
+        }
+        for (int iter = 0; iter < 40; ++iter) {
+            gp_Pnt sp;
+            gp_Vec du, dv, duu, dvv, duv;
+            m_s->D2(u, v, sp, du, dv, duu, dvv, duv);
+            const gp_Vec r(q, sp);
+            const double g0 = r.Dot(du), g1 = r.Dot(dv);
+            const double a = du.Dot(du) + r.Dot(duu), b = du.Dot(dv) + r.Dot(duv), c = dv.Dot(dv) + r.Dot(dvv);
+            const double det = a * c - b * b;
+            double su = 0, sv = 0;
+            if (det > 0 && a > 0) {
+                su = -(c * g0 - b * g1) / det;
+                sv = -(a * g1 - b * g0) / det;
+            } else {
+                su = -g0 / std::fmax(du.Dot(du), 1e-300);
+                sv = -g1 / std::fmax(dv.Dot(dv), 1e-300);
+            }
+            const double nu = std::clamp(u + su, m_u0, m_u1), nv = std::clamp(v + sv, m_v0, m_v1);
+            const bool done = std::fabs(nu - u) + std::fabs(nv - v) <= 1e-15 * (m_u1 - m_u0 + m_v1 - m_v0);
+            u = nu;
+            v = nv;
+            if (done) break;
+        }
+        return m_s->Value(u, v).Distance(q);
     }
 
 private:
-    GeomAPI_ProjectPointOnSurf m_proj;
+    Handle(Geom_BSplineSurface) m_s;
+    double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
 };
 
 double DistanceToPolylines(const std::vector<std::vector<ON_3dPoint>>& lines, const ON_3dPoint& p) {
@@ -121,13 +154,35 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
     ON_SimpleArray<ON_SSX_EVENT> x;
     a.IntersectSurface(&b, x, kTol);
     std::vector<std::vector<ON_3dPoint>> ours;
+    std::vector<std::vector<std::array<double, 4>>> ours_uv;   // seeds on the NURBS forms
+    const auto nurbs_uv = [](const ON_Surface& s, double u, double v, double* out) {
+        for (int dir = 0; dir < 2; ++dir) {
+            const ON_Interval d = s.Domain(dir);
+            double& w = dir ? v : u;
+            if (!d.Includes(w)) w -= d.Length() * std::floor((w - d[0]) / d.Length());
+        }
+        // Seeds only where the NURBS form keeps the parameters; elsewhere the global projection.
+        if (s.HasNurbForm() != 1) return;
+        out[0] = u;
+        out[1] = v;
+    };
+    const bool seed_a = a.HasNurbForm() == 1, seed_b = b.HasNurbForm() == 1;
     for (int i = 0; i < x.Count(); ++i) {
         const auto* c = ON_PolylineCurve::Cast(x[i].m_curve3d);
-        if (!c) {
+        const auto* ca = ON_PolylineCurve::Cast(x[i].m_curveA);
+        const auto* cb = ON_PolylineCurve::Cast(x[i].m_curveB);
+        if (!c || !ca || !cb || ca->PointCount() != c->PointCount() || cb->PointCount() != c->PointCount()) {
             r.worst_off_surface = INFINITY;
             return r;
         }
         ours.emplace_back(c->m_pline.Array(), c->m_pline.Array() + c->m_pline.Count());
+        ours_uv.emplace_back();
+        for (int k = 0; k < c->PointCount(); ++k) {
+            std::array<double, 4> uv{};
+            nurbs_uv(a, ca->m_pline[k].x, ca->m_pline[k].y, uv.data());
+            nurbs_uv(b, cb->m_pline[k].x, cb->m_pline[k].y, uv.data() + 2);
+            ours_uv.back().push_back(uv);
+        }
     }
     r.ours = static_cast<int>(ours.size());
     std::vector<std::vector<ON_3dPoint>> oracle;
@@ -138,11 +193,14 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
             const Handle(Geom_Curve) c = inter.Line(i);
             const double t0 = std::fmax(c->FirstParameter(), -1.0e3), t1 = std::fmin(c->LastParameter(), 1.0e3);
             std::vector<ON_3dPoint> pts;
+            double ua = 0, va = 0, ub = 0, vb = 0;
+            bool seeded = false;
             for (int k = 0; k <= kOracleSamples; ++k) {
                 const gp_Pnt p = c->Value(t0 + (t1 - t0) * k / kOracleSamples);
                 const ON_3dPoint q(p.X(), p.Y(), p.Z());
-                // Only what lies on both bounded patches.
-                if (pa.Distance(q) <= 1e-5 && pb.Distance(q) <= 1e-5) pts.push_back(q);
+                // Only what lies on both bounded patches; each foot seeds the next.
+                seeded = pa.Distance(q, ua, va, seeded) <= 1e-5 && pb.Distance(q, ub, vb, seeded) <= 1e-5;
+                if (seeded) pts.push_back(q);
                 else if (pts.size() > 1) {
                     oracle.push_back(pts);
                     pts.clear();
@@ -159,13 +217,16 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
         for (const auto& l : oracle) printf("occt %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x, l.back().y, l.back().z);
     }
     r.oracle = static_cast<int>(oracle.size());
-    for (const auto& l : ours) {
+    for (size_t n = 0; n < ours.size(); ++n) {
+        const auto& l = ours[n];
         bool missed = false;
         for (size_t i = 0; i < l.size(); ++i) {
             const ON_3dPoint mid = i + 1 < l.size() ? l[i] + (l[i + 1] - l[i]) * 0.5 : l[i];
-            const double da = pa.Distance(l[i]), db = pb.Distance(l[i]);
+            std::array<double, 4> uv = ours_uv[n][i];
+            const double da = pa.Distance(l[i], uv[0], uv[1], seed_a), db = pb.Distance(l[i], uv[2], uv[3], seed_b);
             r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(da, db));
-            r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(pa.Distance(mid), pb.Distance(mid)));
+            r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(pa.Distance(mid, uv[0], uv[1], seed_a),
+                                                                           pb.Distance(mid, uv[2], uv[3], seed_b)));
             const double far = DistanceToPolylines(oracle, l[i]);
             // A vertex far from the oracle's curves that OpenCASCADE's own projection puts on both
             // surfaces to the solving accuracy is a piece the oracle missed.
