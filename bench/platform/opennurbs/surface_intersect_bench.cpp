@@ -1,5 +1,5 @@
-// Surface–surface intersection of two 4 x 4-span bicubics (a sheet and a wall crossing it, with a
-// few curves), a pick line against a 10 x 10-span bicubic, and a 20k-triangle mesh cut by one quad.
+// Surface–surface intersection of two 4 x 4-span bicubic sheets whose waves cross in several curves,
+// a pick line against a 10 x 10-span bicubic, and a 20k-triangle mesh cut by one quad.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,14 +21,14 @@ ON_NurbsSurface Sheet(int spans, double phase, bool wall) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             const double x = static_cast<double>(i) / (n - 1), y = static_cast<double>(j) / (n - 1);
-            const double z = 0.2 * std::sin(6.0 * x + phase) * std::cos(5.0 * y - phase);
+            const double z = 0.25 * std::sin(9.0 * x + phase) * std::cos(7.0 * y - phase);
             (void)s.SetCV(i, j, wall ? ON_3dPoint(x, 0.5 + z, y - 0.5) : ON_3dPoint(x, y, z));
         }
     return s;
 }
 
 void BM_SurfaceSurface4x4Spans(benchmark::State& state) {
-    const ON_NurbsSurface a = Sheet(4, 0.3, false), b = Sheet(4, 1.1, true);
+    const ON_NurbsSurface a = Sheet(4, 0.3, false), b = Sheet(4, 1.9, false);
     int curves = 0;
     for (auto _ : state) {
         ON_SimpleArray<ON_SSX_EVENT> x;
