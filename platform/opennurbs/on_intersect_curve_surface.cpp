@@ -25,6 +25,7 @@ constexpr int kNewtonIterations = 24;
 constexpr int kAlongsideSeeds = 5;
 // Interior samples that decide whether the curve stays on the surface between two events.
 constexpr int kOverlapSamples = 5;
+constexpr size_t kSegmentsForTree = 16;
 
 struct Hit {
     double t, u, v;
@@ -96,9 +97,13 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
         cp[static_cast<size_t>(i)] = PointAt(ts[i]);
         if (!cp[static_cast<size_t>(i)].IsValid()) return 0;
     }
+    // A curve of few segments (a pick line) meets each triangle directly: a tree would cost more to
+    // build than it saves.
+    const bool use_tree = cp.size() > kSegmentsForTree + 1;
     std::vector<ON_BoundingBox> boxes;
-    boxes.reserve(mesh.tri.size());
+    if (use_tree) boxes.reserve(mesh.tri.size());
     for (const auto& tri : mesh.tri) {
+        if (!use_tree) break;
         const ON_3dPoint &a = mesh.p[static_cast<size_t>(tri[0])], &b = mesh.p[static_cast<size_t>(tri[1])],
                          &c = mesh.p[static_cast<size_t>(tri[2])];
         const double pad = kSeedMargin * std::max({a.DistanceTo(b), b.DistanceTo(c), c.DistanceTo(a)}) + tolerance;
@@ -113,7 +118,12 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
         const ON_3dPoint &p0 = cp[i], &p1 = cp[i + 1];
         const double len = p0.DistanceTo(p1);
         found.clear();
-        tree.Query(on_intersect::TriangleBox(p0, p1, p1, kSeedMargin * len + tolerance), found);
+        if (use_tree) {
+            tree.Query(on_intersect::TriangleBox(p0, p1, p1, kSeedMargin * len + tolerance), found);
+        } else {
+            found.resize(mesh.tri.size());
+            for (size_t k = 0; k < found.size(); ++k) found[k] = static_cast<int>(k);
+        }
         for (int k : found) {
             const auto& tri = mesh.tri[static_cast<size_t>(k)];
             const ON_3dPoint t3[3] = {mesh.p[static_cast<size_t>(tri[0])], mesh.p[static_cast<size_t>(tri[1])],
