@@ -9,6 +9,7 @@
 #include "platform/opennurbs/on_x_event.h"
 
 class ON_NurbsCurve;
+class ON_Surface;
 
 class KAM_PLATFORM_API ON_Curve : public ON_Geometry {
     ON_VIRTUAL_OBJECT_DECLARE(ON_Curve);
@@ -89,6 +90,17 @@ public:
     int IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>& x, double intersection_tolerance = 0.0,
                        double overlap_tolerance = 0.0, const ON_Interval* curveA_domain = nullptr,
                        const ON_Interval* curveB_domain = nullptr) const;
+    // Where this curve meets the surface, over the given increasing sub-domains or the whole ones
+    // (on_intersect_curve_surface.cpp): seeds from the sampled curve against a triangulation of the
+    // surface, refined by Newton onto both. Events are appended in increasing order of m_a: a csx_point
+    // event where the curve comes within the intersection tolerance of the surface, a csx_overlap event
+    // where it stays within the overlap tolerance between two such places. Tolerances of 0 or less as
+    // in IntersectCurve. Answers the number appended: 0 also for a curve or surface that does not
+    // evaluate or a domain that does not increase.
+    int IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_EVENT>& x, double intersection_tolerance = 0.0,
+                         double overlap_tolerance = 0.0, const ON_Interval* curveA_domain = nullptr,
+                         const ON_Interval* surfaceB_udomain = nullptr,
+                         const ON_Interval* surfaceB_vdomain = nullptr) const;
     // Parameters of the points at the given fractions (0..1) of the arc length.
     bool GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance = 0.0,
                                       double fractional_tolerance = 1.0e-8,

@@ -3,7 +3,12 @@
 
 #include "platform/opennurbs/on_bounding_box.h"
 
+class ON_Interval;
+class ON_Surface;
+class ON_X_EVENT;
 class ON_Xform;
+template <class T>
+class ON_SimpleArray;
 
 class KAM_PLATFORM_API ON_Line {
 public:
@@ -22,6 +27,11 @@ public:
     ON_BoundingBox BoundingBox() const;
     void Reverse();
     bool Transform(const ON_Xform& xform);
+    // ON_Curve::IntersectSurface of the segment, parameterised 0 to 1 (on_intersect_curve_surface.cpp).
+    int IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_EVENT>& x, double intersection_tolerance = 0.0,
+                         double overlap_tolerance = 0.0, const ON_Interval* line_domain = nullptr,
+                         const ON_Interval* surfaceB_udomain = nullptr,
+                         const ON_Interval* surfaceB_vdomain = nullptr) const;
     ON_3dPoint& operator[](int i) { return i ? to : from; }
     const ON_3dPoint& operator[](int i) const { return i ? to : from; }
 

@@ -6,6 +6,7 @@
 
 class ON_NurbsSurface;
 class ON_BrepTrim;
+class ON_SSX_EVENT;
 
 class KAM_PLATFORM_API ON_Surface : public ON_Geometry {
     ON_VIRTUAL_OBJECT_DECLARE(ON_Surface);
@@ -67,6 +68,21 @@ public:
 
     // The parameters of the closest point; false when none lies within maximum_distance (0: no limit).
     virtual bool GetClosestPoint(const ON_3dPoint& point, double* s, double* t, double maximum_distance = 0.0) const;
+
+    // Where this surface (A) meets surfaceB, over the given increasing sub-domains or the whole ones
+    // (on_intersect_surfaces.cpp): seeds from the two surfaces' triangulations, each refined onto both
+    // by Newton, then curves marched with steps that keep the chord within the fitting tolerance,
+    // ending at a sub-domain's side, where the surfaces turn tangent, or back at their start (closed).
+    // Appends one ssx_transverse event per curve: polyline curves in space and in both parameter planes
+    // (on a closed side the parameter curves run on past the seam by whole periods). Tangent contact
+    // and coincident regions give no event. Tolerances of 0 or less mean
+    // ON_X_EVENT::kDefaultIntersectionTolerance, the fitting tolerance then the intersection one.
+    // Answers the number appended; 0 also for a surface that does not evaluate.
+    int IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_SSX_EVENT>& x,
+                         double intersection_tolerance = 0.0, double overlap_tolerance = 0.0,
+                         double fitting_tolerance = 0.0, const ON_Interval* surfaceA_udomain = nullptr,
+                         const ON_Interval* surfaceA_vdomain = nullptr, const ON_Interval* surfaceB_udomain = nullptr,
+                         const ON_Interval* surfaceB_vdomain = nullptr) const;
 
     // One face over the whole domain (ON_BrepFromSurface, on_brep_form.cpp).
     bool HasBrepForm() const override { return true; }
