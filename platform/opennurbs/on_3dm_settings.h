@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/opennurbs/on_defines.h"
+#include "platform/opennurbs/on_interval.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_uuid.h"
@@ -23,9 +24,18 @@ public:
     int m_grid_thick_frequency = 5;
 };
 
+// What the mesher reads (on_mesher.cpp): the grid has at least m_grid_min_count cells, and each span
+// is split until the normal and the iso-curve tangents turn by at most m_refine_angle (radians)
+// across a cell, cell sides are at most m_max_edge_length long and the chord lies within m_tolerance
+// of the surface. m_grid_max_count caps the cell count. m_relative_tolerance and m_min_edge_length are
+// kept for the records that carry them.
 class KAM_PLATFORM_API ON_MeshParameters {
 public:
-    // Zero switches a limit off, as the mesher reads them.
+    // The host's presets: the quality render mesh (finer angle, denser grid) and the analysis mesh.
+    static const ON_MeshParameters QualityRenderMesh;
+    static const ON_MeshParameters DefaultAnalysisMeshParameters;
+
+    // Zero switches a limit off, as the mesher reads them; a negative or NaN limit makes no mesh.
     double m_tolerance = 0.0;
     double m_relative_tolerance = 0.0;
     double m_refine_angle = 20.0 * ON_PI / 180.0;
@@ -43,10 +53,24 @@ public:
     bool operator!=(const ON_MeshParameters& o) const { return !(*this == o); }
 };
 
+// Texture coordinates from a mesh vertex: a surface-parameter mapping takes the vertex's surface
+// parameters (m_S) through m_uvw; a planar one takes the point through m_Pxyz (world to the mapping's
+// unit box) and then m_uvw. ON_Mesh::SetTextureCoordinates applies one to a mesh.
 class KAM_PLATFORM_API ON_TextureMapping {
 public:
     enum TYPE : int { no_mapping = 0, srf_mapping = 1, plane_mapping = 2 };
+    // The surface parameters as they are (m_uvw the identity).
+    bool SetSurfaceParameterMapping();
+    // The plane's x and y over dx and dy (and the normal over dz) onto 0..1; false for an invalid
+    // plane or an empty interval.
+    bool SetPlaneMapping(const ON_Plane& plane, const ON_Interval& dx, const ON_Interval& dy, const ON_Interval& dz);
+    // The texture point of a world point (planar) or of a surface parameter given as (s, t, 0)
+    // (surface); false for no_mapping or an invalid input.
+    bool Evaluate(const ON_3dPoint& point, ON_3dPoint* texture_point) const;
+
     ON_UUID m_mapping_id;
     TYPE m_type = srf_mapping;
     ON_wString m_name;
+    ON_Xform m_Pxyz;   // world to mapping space (planar)
+    ON_Xform m_uvw;    // mapping space to texture space
 };

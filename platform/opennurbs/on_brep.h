@@ -129,6 +129,8 @@ public:
     ON_BrepLoop* OuterLoop() const;   // the first outer loop
     bool IsValid() const override;
     ON_COMPONENT_INDEX ComponentIndex() const override;
+    // The face's mesh (on_mesher.cpp): trimmed by its loops, normals turned by m_bRev.
+    ON_Mesh* CreateMesh(const ON_MeshParameters& parameters, ON_Mesh* mesh = nullptr) const override;
 
     int m_face_index = -1;
     ON_SimpleArray<int> m_li;
@@ -200,6 +202,9 @@ public:
     // stay unless rebuild_shared_edges; vertices move to their edges' ends when rebuild_vertices.
     // False when the face has no surface or a fit cannot meet the tolerance.
     bool RebuildEdges(ON_BrepFace& face, double tolerance, bool rebuild_shared_edges, bool rebuild_vertices);
+    // One new mesh per face, in face order, appended; a face that cannot be meshed adds none. The
+    // count appended.
+    int CreateMesh(const ON_MeshParameters& parameters, ON_SimpleArray<ON_Mesh*>& meshes) const;
 
     // The whole topology; writing refuses indices out of range, reading refuses them too.
     bool Write(ON_BinaryArchive& archive) const override;

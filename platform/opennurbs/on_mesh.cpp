@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_mesh_topology.h"
+#include "platform/opennurbs/on_mesh_tree.h"
 
 ON_OBJECT_IMPLEMENT(ON_Mesh, ON_Geometry, "3c0e6a55-8d4b-4f2a-9b61-5e7d2a9c1f08")
 
@@ -15,6 +17,8 @@ bool ON_MeshFace::IsValid(int vertex_count) const {
     return IsTriangle() || (vi[3] != vi[0] && vi[3] != vi[1]);
 }
 
+ON_Mesh::ON_Mesh() = default;
+
 ON_Mesh::ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool has_vertex_normals,
                  bool has_texture_coordinates) {
     m_F.Reserve(initial_face_capacity);
@@ -22,6 +26,49 @@ ON_Mesh::ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool ha
     if (has_vertex_normals) m_N.Reserve(initial_vertex_capacity);
     if (has_texture_coordinates) m_T.Reserve(initial_vertex_capacity);
 }
+
+ON_Mesh::ON_Mesh(const ON_Mesh& o)
+    : ON_Geometry(o), m_V(o.m_V), m_F(o.m_F), m_N(o.m_N), m_FN(o.m_FN), m_S(o.m_S), m_T(o.m_T), m_C(o.m_C),
+      m_Ttag_mapping_id(o.m_Ttag_mapping_id) {}
+
+ON_Mesh& ON_Mesh::operator=(const ON_Mesh& o) {
+    if (this == &o) return *this;
+    ON_Geometry::operator=(o);
+    DestroyRuntimeCache();
+    m_V = o.m_V;
+    m_F = o.m_F;
+    m_N = o.m_N;
+    m_FN = o.m_FN;
+    m_S = o.m_S;
+    m_T = o.m_T;
+    m_C = o.m_C;
+    m_Ttag_mapping_id = o.m_Ttag_mapping_id;
+    return *this;
+}
+
+ON_Mesh::ON_Mesh(ON_Mesh&& o) noexcept
+    : ON_Geometry(o), m_V(std::move(o.m_V)), m_F(std::move(o.m_F)), m_N(std::move(o.m_N)), m_FN(std::move(o.m_FN)),
+      m_S(std::move(o.m_S)), m_T(std::move(o.m_T)), m_C(std::move(o.m_C)), m_Ttag_mapping_id(o.m_Ttag_mapping_id) {
+    o.DestroyRuntimeCache();
+}
+
+ON_Mesh& ON_Mesh::operator=(ON_Mesh&& o) noexcept {
+    if (this == &o) return *this;
+    ON_Geometry::operator=(o);
+    DestroyRuntimeCache();
+    o.DestroyRuntimeCache();
+    m_V = std::move(o.m_V);
+    m_F = std::move(o.m_F);
+    m_N = std::move(o.m_N);
+    m_FN = std::move(o.m_FN);
+    m_S = std::move(o.m_S);
+    m_T = std::move(o.m_T);
+    m_C = std::move(o.m_C);
+    m_Ttag_mapping_id = o.m_Ttag_mapping_id;
+    return *this;
+}
+
+ON_Mesh::~ON_Mesh() = default;
 
 namespace {
 bool Finite(float x) { return std::isfinite(x); }
@@ -96,6 +143,7 @@ bool ON_Mesh::GetBBox(double* box_min, double* box_max, bool grow) const {
 }
 
 bool ON_Mesh::Transform(const ON_Xform& xform) {
+    DestroyRuntimeCache();
     for (int i = 0; i < m_V.Count(); ++i) {
         const ON_3dPoint p = xform * ON_3dPoint(m_V[i].x, m_V[i].y, m_V[i].z);
         m_V[i] = ON_3fPoint(p);
@@ -125,6 +173,7 @@ int ON_Mesh::TriangleCount() const {
 int ON_Mesh::QuadCount() const { return m_F.Count() - TriangleCount(); }
 
 bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& point) {
+    DestroyRuntimeCache();
     return SetOrAppend(m_V, vertex_index, ON_3fPoint(point));
 }
 bool ON_Mesh::SetVertexNormal(int vertex_index, const ON_3dVector& normal) {
@@ -135,6 +184,7 @@ bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) {
     f.vi[0] = a;
     f.vi[1] = b;
     f.vi[2] = f.vi[3] = c;
+    DestroyRuntimeCache();
     return SetOrAppend(m_F, face_index, f);
 }
 bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
@@ -143,6 +193,7 @@ bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
     f.vi[1] = b;
     f.vi[2] = c;
     f.vi[3] = d;
+    DestroyRuntimeCache();
     return SetOrAppend(m_F, face_index, f);
 }
 

@@ -1,10 +1,14 @@
 // Meshes: float vertices, faces of three or four corners, and optional per-vertex and per-face arrays.
 #pragma once
 
+#include <memory>
+#include <mutex>
+
 #include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_object.h"
 #include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_uuid.h"
 
 // Corner indices; a triangle repeats its third corner in vi[3].
 struct KAM_PLATFORM_API ON_MeshFace {
@@ -19,11 +23,33 @@ struct KAM_PLATFORM_API ON_MeshFace {
     }
 };
 
+class ON_Mesh;
+class ON_MeshTopology;
+class ON_MeshTree;
+class ON_TextureMapping;
+
+// A point on a mesh: the face and the weights of its corners (m_t[3] is 0 on a triangle), so that
+// m_P = sum of m_t[i] * corner i.
+class KAM_PLATFORM_API ON_MESH_POINT {
+public:
+    bool IsValid() const;   // a mesh, a face of it and a finite point
+    const ON_Mesh* m_mesh = nullptr;
+    int m_face_index = -1;
+    double m_t[4] = {0.0, 0.0, 0.0, 0.0};
+    ON_3dPoint m_P{ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE};
+};
+
 class KAM_PLATFORM_API ON_Mesh : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Mesh);
 
 public:
-    ON_Mesh() = default;
+    ON_Mesh();
+    // Copies the arrays; the topology and the tree are made again when asked for.
+    ON_Mesh(const ON_Mesh& other);
+    ON_Mesh& operator=(const ON_Mesh& other);
+    ON_Mesh(ON_Mesh&& other) noexcept;
+    ON_Mesh& operator=(ON_Mesh&& other) noexcept;
+    ~ON_Mesh() override;
     // Reserves room for the counts; the arrays stay empty.
     ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool has_vertex_normals,
             bool has_texture_coordinates);
@@ -61,6 +87,34 @@ public:
     // faces cancel) gets the zero vector. Face normals are computed first when missing.
     bool ComputeVertexNormals();
 
+    // Topology (on_mesh_topology.h): made at the first request and kept until an edit of this class
+    // or DestroyTopology; a caller that edits the arrays directly destroys it.
+    const ON_MeshTopology& Topology() const;
+    void DestroyTopology();
+    // The box tree over the faces (on_mesh_tree.h), kept like the topology; null without a valid face.
+    const ON_MeshTree* MeshTree() const;
+    void DestroyTree();
+    void DestroyRuntimeCache() { DestroyTopology(); DestroyTree(); }
+
+    // The closest point of the faces, through the tree; false without a valid face or when none lies
+    // within maximum_distance (0: no limit).
+    bool GetClosestPoint(const ON_3dPoint& point, ON_MESH_POINT* mesh_point, double maximum_distance = 0.0) const;
+    // Vertices at the same location (and with the same normal and texture coordinates unless
+    // ignored, and the same colour) become one, the first; faces follow, and a face left with two
+    // equal neighbouring corners loses one (fewer than three distinct corners: it goes). True when
+    // vertices merged.
+    bool CombineIdenticalVertices(bool ignore_vertex_normals = false, bool ignore_texture_coordinates = false);
+    // Drops invalid faces and the vertices no face uses, with their optional values. False when an
+    // optional array has a count that is neither 0 nor the vertex count.
+    bool Compact();
+    // Faces, and every topology edge with at least two faces.
+    bool IsClosed() const;
+    // Texture coordinates of every vertex from the mapping (on_texture_mapping.cpp): planar from the
+    // points (taken through mesh_xform when given), surface-parameter from m_S. False, with m_T as it
+    // was, when the mapping is none, a surface mapping meets a mesh without surface parameters, or a
+    // value is not finite; lazy keeps coordinates already made by the same mapping.
+    bool SetTextureCoordinates(const ON_TextureMapping& mapping, const ON_Xform* mesh_xform = nullptr, bool lazy = true);
+
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 
@@ -71,4 +125,11 @@ public:
     ON_SimpleArray<ON_2dPoint> m_S;
     ON_SimpleArray<ON_2fPoint> m_T;
     ON_SimpleArray<ON_Color> m_C;
+    // The id of the mapping m_T came from (nil when none did).
+    ON_UUID m_Ttag_mapping_id;
+
+private:
+    mutable std::mutex m_cache_mutex;
+    mutable std::unique_ptr<ON_MeshTopology> m_top;
+    mutable std::unique_ptr<ON_MeshTree> m_tree;
 };

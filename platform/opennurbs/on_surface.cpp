@@ -133,14 +133,14 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     std::vector<double> us, vs;
     Samples(*this, 0, us);
     Samples(*this, 1, vs);
-    struct Seed { double d; double u, v; };
+    struct Seed { double d; double u, v; ON_3dPoint p; int i, j; };
     std::vector<Seed> seeds;
     seeds.reserve(us.size() * vs.size());
-    for (double u : us)
-        for (double v : vs) {
-            const ON_3dPoint p = PointAt(u, v);
+    for (size_t i = 0; i < us.size(); ++i)
+        for (size_t j = 0; j < vs.size(); ++j) {
+            const ON_3dPoint p = PointAt(us[i], vs[j]);
             if (!p.IsValid()) return false;
-            seeds.push_back({p.DistanceTo(point), u, v});
+            seeds.push_back({p.DistanceTo(point), us[i], vs[j], p, static_cast<int>(i), static_cast<int>(j)});
         }
     // Seeds: the local minima of the sampled distances, nearest first.
     const int nu_ = static_cast<int>(us.size()), nv_ = static_cast<int>(vs.size());
@@ -158,7 +158,47 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
             if (local) minima.push_back(seeds[static_cast<size_t>(i * nv_ + j)]);
         }
     std::sort(minima.begin(), minima.end(), [](const Seed& a1, const Seed& b1) { return a1.d < b1.d; });
-    seeds = minima;
+    // Samples at one place (a collapsed side) are one seed, and the nearest sample beside that place
+    // joins as another: Newton cannot leave the collapsed side, where one partial vanishes.
+    std::vector<Seed> kept;
+    std::vector<ON_3dPoint> places;
+    for (const Seed& m : minima) {
+        const ON_3dPoint& p = m.p;
+        bool seen = false;
+        for (const ON_3dPoint& q : places) seen = seen || q.DistanceTo(p) <= ON_ZERO_TOLERANCE;
+        if (seen) continue;
+        places.push_back(p);
+        kept.push_back(m);
+        // Only a sample whose grid neighbour shares its place lies on a collapsed side.
+        bool collapsed = false;
+        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& st : steps) {
+            const int a2 = m.i + st[0], b2 = m.j + st[1];
+            collapsed = collapsed || (a2 >= 0 && a2 < nu_ && b2 >= 0 && b2 < nv_ &&
+                                      seeds[static_cast<size_t>(a2 * nv_ + b2)].p.DistanceTo(p) <= ON_ZERO_TOLERANCE);
+        }
+        if (!collapsed) {
+            if (kept.size() >= 16) break;
+            continue;
+        }
+        int at_place = 0;
+        const Seed* beside = nullptr;
+        for (int i = 0; i < nu_; ++i)
+            for (int j = 0; j < nv_; ++j) {
+                if (seeds[static_cast<size_t>(i * nv_ + j)].p.DistanceTo(p) > ON_ZERO_TOLERANCE) continue;
+                ++at_place;
+                for (int di = -1; di <= 1; ++di)
+                    for (int dj = -1; dj <= 1; ++dj) {
+                        const int a2 = i + di, b2 = j + dj;
+                        if (a2 < 0 || a2 >= nu_ || b2 < 0 || b2 >= nv_) continue;
+                        const Seed& n = seeds[static_cast<size_t>(a2 * nv_ + b2)];
+                        if (n.p.DistanceTo(p) > ON_ZERO_TOLERANCE && (!beside || n.d < beside->d)) beside = &n;
+                    }
+            }
+        if (at_place > 1 && beside) kept.push_back(*beside);
+        if (kept.size() >= 16) break;
+    }
+    seeds = kept;
     const size_t keep = std::min<size_t>(16, seeds.size());
     double best_d = seeds[0].d, best_u = seeds[0].u, best_v = seeds[0].v;
     // Newton on the gradient of the squared distance, kept inside the domain.
@@ -178,10 +218,11 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
                 dv = -(a * g1 - b * g0) / det;
             } else {
                 // Not convex here: a gradient step scaled by the first fundamental form.
+                // On a collapsed side one of them vanishes: the step runs along the other.
                 const double e = su * su, g = sv * sv;
-                if (!(e > 0.0) || !(g > 0.0)) break;
-                du = -g0 / e;
-                dv = -g1 / g;
+                if (!(e > 0.0) && !(g > 0.0)) break;
+                du = e > 0.0 ? -g0 / e : 0.0;
+                dv = g > 0.0 ? -g1 / g : 0.0;
             }
             // On a side with the step pointing out, the step runs along that side instead.
             const bool stuck_u = (u <= ds[0] && du < 0.0) || (u >= ds[1] && du > 0.0);

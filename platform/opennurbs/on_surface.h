@@ -4,6 +4,8 @@
 
 #include "platform/opennurbs/on_curve.h"
 
+class ON_Mesh;
+class ON_MeshParameters;
 class ON_NurbsSurface;
 class ON_BrepTrim;
 class ON_SSX_EVENT;
@@ -83,6 +85,9 @@ public:
                          double fitting_tolerance = 0.0, const ON_Interval* surfaceA_udomain = nullptr,
                          const ON_Interval* surfaceA_vdomain = nullptr, const ON_Interval* surfaceB_udomain = nullptr,
                          const ON_Interval* surfaceB_vdomain = nullptr) const;
+    // A mesh of the whole domain (on_mesher.cpp), into mesh when given (replacing what it held), else a
+    // new one the caller owns; null, with mesh unchanged, when the surface cannot be meshed.
+    virtual ON_Mesh* CreateMesh(const ON_MeshParameters& parameters, ON_Mesh* mesh = nullptr) const;
 
     // One face over the whole domain (ON_BrepFromSurface, on_brep_form.cpp).
     bool HasBrepForm() const override { return true; }

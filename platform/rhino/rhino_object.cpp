@@ -1,6 +1,8 @@
 // CRhinoObject: state, selection and geometry services.
 #include "platform/rhino/rhino_object.h"
 
+#include <atomic>
+
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -53,13 +55,35 @@ ON_BoundingBox CRhinoObject::BoundingBox() const {
     return box;
 }
 
+namespace {
+std::atomic<int> g_render_mesh_builds{0};
+}
+
+int CRhinoObject::RenderMeshBuildCount() { return g_render_mesh_builds.load(); }
+
 int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const {
     constexpr int kRenderMesh = 1;
-    if (mesh_type != kRenderMesh) return 0;
-    const ON_Mesh* mesh = m_geometry ? ON_Mesh::Cast(m_geometry.get()) : nullptr;
-    if (!mesh) return 0;
-    meshes.Append(mesh);
-    return 1;
+    if (mesh_type != kRenderMesh || !m_geometry) return 0;
+    if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry.get())) {
+        meshes.Append(mesh);
+        return 1;
+    }
+    if (!ON_Brep::Cast(m_geometry.get()) && !ON_Surface::Cast(m_geometry.get())) return 0;
+    const ON_MeshParameters parameters =
+        m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters();
+    if (!m_render_meshes_made || m_render_mesh_parameters != parameters) {
+        m_render_meshes.clear();
+        if (const ON_Brep* brep = Brep()) {
+            ON_SimpleArray<ON_Mesh*> made;
+            brep->CreateMesh(parameters, made);
+            for (int i = 0; i < made.Count(); ++i) m_render_meshes.emplace_back(made[i]);
+        }
+        ++g_render_mesh_builds;
+        m_render_mesh_parameters = parameters;
+        m_render_meshes_made = true;
+    }
+    for (const std::unique_ptr<ON_Mesh>& mesh : m_render_meshes) meshes.Append(mesh.get());
+    return static_cast<int>(m_render_meshes.size());
 }
 
 const CRhinoMaterial& CRhinoObject::ObjectMaterial() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/opennurbs/on_3dm_attributes.h"
+#include "platform/opennurbs/on_3dm_settings.h"
 #include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_brep.h"
@@ -56,9 +57,14 @@ public:
 
     // Geometry services
     ON_BoundingBox BoundingBox() const;
-    // Cached meshes of a mesh type (1 render, 2 analysis). Only mesh objects have one, themselves: the
-    // stand-in keeps no analysis meshes and no mesher for surfaces yet. The count appended.
+    // Cached meshes of a mesh type (1 render, 2 analysis), appended; the count appended. A mesh object
+    // answers itself. Surface, brep and extrusion objects answer one render mesh per face of their
+    // brep, made from the document's render-mesh parameters at the first request and made again when
+    // those parameters have changed since (an edit of the object makes a new object, with no cache).
+    // The stand-in keeps no analysis meshes.
     int GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const;
+    // How many times objects have run the mesher for their render meshes, for tests.
+    static int RenderMeshBuildCount();
     // The document material of the object's material index, or the default material.
     const CRhinoMaterial& ObjectMaterial() const;
 
@@ -76,6 +82,9 @@ private:
     CRhinoObjectAttributes m_attributes;
     std::unique_ptr<ON_Geometry> m_geometry;
     mutable std::unique_ptr<ON_Brep> m_brep_form;   // a cache of the geometry's brep form
+    mutable std::vector<std::unique_ptr<ON_Mesh>> m_render_meshes;
+    mutable ON_MeshParameters m_render_mesh_parameters;   // what the cached render meshes were made with
+    mutable bool m_render_meshes_made = false;
     int m_selected = 0;
     bool m_deleted = false;
     bool m_reference = false;

@@ -103,3 +103,57 @@ TEST_F(RhinoBrep, ReplacingWithABrepKeepsTheIdAndUndoes) {
 }
 
 }  // namespace
+
+// Render meshes: made once per object and parameter set, one per face, none of the analysis kind.
+TEST_F(RhinoBrep, RenderMeshesAreCachedAndRemadeOnChange) {
+    std::unique_ptr<ON_Brep> can(Can().BrepForm());
+    ASSERT_TRUE(can);
+    CRhinoObject* objects[] = {doc->AddSurfaceObject(Patch(0)), doc->AddBrepObject(*can), doc->AddExtrusionObject(Can())};
+    const int faces[] = {1, 3, 3};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(objects[k]);
+        const int before = CRhinoObject::RenderMeshBuildCount();
+        ON_SimpleArray<const ON_Mesh*> first;
+        ASSERT_EQ(objects[k]->GetMeshes(1, first), faces[k]);
+        for (int i = 0; i < first.Count(); ++i) {
+            EXPECT_TRUE(first[i]->IsValid());
+            EXPECT_TRUE(first[i]->HasSurfaceParameters());
+        }
+        for (int call = 0; call < 100; ++call) {
+            ON_SimpleArray<const ON_Mesh*> again;
+            ASSERT_EQ(objects[k]->GetMeshes(1, again), faces[k]);
+            for (int i = 0; i < again.Count(); ++i) EXPECT_EQ(again[i], first[i]);
+        }
+        EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 1);
+        ON_SimpleArray<const ON_Mesh*> analysis;
+        EXPECT_EQ(objects[k]->GetMeshes(2, analysis), 0);
+        EXPECT_EQ(analysis.Count(), 0);
+    }
+    // New document parameters: made again, finer, at the next request only.
+    const int before = CRhinoObject::RenderMeshBuildCount();
+    ON_SimpleArray<const ON_Mesh*> coarse;
+    ASSERT_EQ(objects[1]->GetMeshes(1, coarse), 3);
+    const int coarse_faces = coarse[0]->FaceCount();
+    doc->Properties().SetRenderMeshParameters(ON_MeshParameters::QualityRenderMesh);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before);
+    ON_SimpleArray<const ON_Mesh*> fine;
+    ASSERT_EQ(objects[1]->GetMeshes(1, fine), 3);
+    ASSERT_EQ(objects[1]->GetMeshes(1, fine), 3);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 1);
+    EXPECT_GT(fine[0]->FaceCount(), coarse_faces);
+    // A replacement is a new object with meshes of its own.
+    CRhinoObject* replaced = doc->ReplaceObject(CRhinoObjRef(objects[0]), Patch(2));
+    ASSERT_TRUE(replaced);
+    ON_SimpleArray<const ON_Mesh*> moved;
+    ASSERT_EQ(replaced->GetMeshes(1, moved), 1);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 2);
+    EXPECT_NEAR(moved[0]->m_V[0].z, 2.0f, 1e-6);
+    // A mesh object answers itself and runs no mesher; curves have none.
+    CRhinoObject* mesh_object = doc->AddMeshObject(*moved[0]);
+    ON_SimpleArray<const ON_Mesh*> itself;
+    ASSERT_EQ(mesh_object->GetMeshes(1, itself), 1);
+    EXPECT_EQ(itself[0], mesh_object->Geometry());
+    ON_SimpleArray<const ON_Mesh*> none;
+    EXPECT_EQ(doc->AddCurveObject(rhino_test::Line(0))->GetMeshes(1, none), 0);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 2);
+}
