@@ -2,6 +2,11 @@
 // word for GLU callbacks, and the one WGL query the program makes.
 #pragma once
 
+// Prototypes of the GL 1.2+ entry points too (glWindowPos2i, cube maps' glGetTexImage targets):
+// Mesa's OSMesa library exports them all.
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
 #include <GL/gl.h>
 #include <GL/glu.h>
 

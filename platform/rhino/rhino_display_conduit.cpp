@@ -50,3 +50,9 @@ bool CRhinoDisplayConduit::IsLive(const CRhinoDisplayConduit* conduit) {
     const std::vector<CRhinoDisplayConduit*>& live = Conduits().live;
     return std::find(live.begin(), live.end(), conduit) != live.end();
 }
+
+bool CRhinoDisplayConduit::RestartSerialNumbers() {
+    if (LiveCount() > 0) return false;
+    Conduits().next_serial = 1;
+    return true;
+}

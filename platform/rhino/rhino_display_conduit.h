@@ -57,12 +57,15 @@ public:
     CChannelAttributes* m_pChannelAttrs = nullptr;
     const CDisplayPipelineAttributes* m_pDisplayAttrs = nullptr;
 
-    // Host side: 1 for the first conduit constructed in the process, and up by one for each.
+    // Host side: 1 for the first conduit constructed (since the host's start), up by one for each.
     int SerialNumber() const { return m_serial; }
     // The conduits alive, in construction order.
     static int LiveCount();
     static CRhinoDisplayConduit* Live(int i);   // null outside the range
     static bool IsLive(const CRhinoDisplayConduit* conduit);
+    // Serial numbers start again at 1, so that runs repeat; false, and nothing changes, while a
+    // conduit is alive.
+    static bool RestartSerialNumbers();
 
 private:
     unsigned int m_channel_mask;

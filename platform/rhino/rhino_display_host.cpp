@@ -32,7 +32,6 @@ struct DisplayState {
     int pass = 0;
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
     void* dynamic_context = nullptr;
-    std::unique_ptr<GlPixelBuffer> scratch;   // where channel 0x8 draws
 };
 
 DisplayState& State() {
@@ -115,6 +114,11 @@ void RunConduit(CRhinoDisplayConduit& conduit, CRhinoDisplayPipeline& dp, int pa
     if (gl) {
         DrainGlErrors();
         before = GlStacks::Read();
+        // Channel 0x8 draws nothing, raw GL included: every buffer write is masked there.
+        const GLboolean write = drop ? GL_FALSE : GL_TRUE;
+        glColorMask(write, write, write, write);
+        glDepthMask(write);
+        glStencilMask(drop ? 0u : ~0u);
     }
     channel_attributes.m_nChannel = channel;
     conduit.m_pChannelAttrs = &channel_attributes;
@@ -131,6 +135,11 @@ void RunConduit(CRhinoDisplayConduit& conduit, CRhinoDisplayPipeline& dp, int pa
         conduit.m_pDisplayAttrs = nullptr;
     }
     CheckAfterConduit(dp, who, 0, gl ? &before : nullptr);
+    if (gl && drop) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(~0u);
+    }
     dp.EndStage();
 }
 
@@ -233,7 +242,25 @@ void RhinoSetDynamicDraw(void (*draw)(void*, CRhinoDisplayPipeline&), void* cont
 void RhinoBindActiveView() {
     CRhinoView* view = RhinoApp().ActiveView();
     if (!view || !GlHasContext()) return;
-    if (GlBind(view->DisplayPipeline().Buffer())) view->DisplayPipeline().LoadViewMatrices();
+    GlPixelBuffer& buffer = view->DisplayPipeline().Buffer();
+    if (!GlBind(buffer)) return;
+    // Mesa keeps one image per buffer size and copies it into the bound buffer when GL flushes:
+    // the active view's pixels go into it, so that a flush between passes keeps them.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelZoom(1.0f, -1.0f);   // the buffer's first row is the top one
+    glWindowPos2i(0, buffer.height);
+    glDrawPixels(buffer.width, buffer.height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.rgba.data());
+    glPopAttrib();
+    glFinish();
+    view->DisplayPipeline().LoadViewMatrices();
 }
 
 void RhinoDrawView(CRhinoView& view) {
@@ -252,15 +279,8 @@ void RhinoDrawView(CRhinoView& view) {
     }
     CChannelAttributes channel_attributes;
     channel_attributes.m_BoundingBox = ObjectsBox();
-    // Channel 0x8 draws into a scratch buffer, so that raw GL there reaches no view.
-    if (GlHasContext()) {
-        if (!s.scratch || s.scratch->width != dp.Buffer().width || s.scratch->height != dp.Buffer().height)
-            s.scratch = std::make_unique<GlPixelBuffer>(dp.Buffer().width, dp.Buffer().height);
-        if (GlBind(*s.scratch)) dp.LoadViewMatrices();
-    }
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_bounding_box, channel_attributes);
     s.passes.push_back({pass, ViewName(view), channel_attributes.m_BoundingBox});
-    if (GlHasContext() && GlBind(dp.Buffer())) dp.LoadViewMatrices();
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_pre_draw_objects, channel_attributes);
     DrawObjects(dp, pass);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_post_draw_objects, channel_attributes);

@@ -2,10 +2,10 @@
 //
 // A pass of one view binds the session's GL context to the view's buffer (cleared to the background
 // colour) and loads the viewport's matrices (world to camera as the model-view matrix, camera to
-// clip as the projection), then runs channel 0x8 with the context bound to a scratch buffer (what is
-// drawn there is dropped), 0x200, the document's visible objects (meshes and render meshes shaded with
+// clip as the projection), then runs channel 0x8 with every buffer write masked (what is drawn there,
+// raw GL included, is dropped), 0x200, the document's visible objects (meshes and render meshes shaded with
 // their materials, curves as polylines, points), 0x80, 0x400, 0x800, the dynamic drawing, and 0x1000.
-// Between passes the context is bound to the active view's buffer.
+// Between passes the context is bound to the active view's buffer, holding its pixels.
 //
 // After each conduit call the host checks that the conduit left the depth stack, the GL attribute
 // and matrix stacks as it found them and raised no GL error; what it left is a logged fault and is

@@ -12,6 +12,7 @@
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_view.h"
 
@@ -89,6 +90,7 @@ std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) 
 
 bool StartDisplay(bool gl, std::string& why) {
     RhinoResetDisplayLog();
+    (void)CRhinoDisplayConduit::RestartSerialNumbers();   // conduits alive before the start keep theirs
     g_faults_reported = 0;
     GlSetOffered(gl);
     if (!GlStartContext(why)) return false;
