@@ -30,6 +30,7 @@ struct DisplayState {
     std::vector<std::string> faults;
     bool log_full = false;
     int pass = 0;
+    bool drawing = false;
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
     void* dynamic_context = nullptr;
 };
@@ -304,7 +305,15 @@ void RhinoDrawView(CRhinoView& view) {
 }
 
 void RhinoDrawViews() {
+    DisplayState& s = State();
     const CRhinoApp& app = RhinoApp();
+    // A redraw asked for while a pass runs (a conduit's) waits for the next idle step.
+    if (s.drawing) {
+        if (CRhinoDoc* doc = app.ActiveDoc()) doc->DeferredRedraw();
+        return;
+    }
+    s.drawing = true;
     for (int i = 0; i < app.ViewCount(); ++i) RhinoDrawView(*app.View(i));
+    s.drawing = false;
     RhinoBindActiveView();
 }

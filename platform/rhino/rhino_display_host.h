@@ -29,7 +29,8 @@ struct KAM_PLATFORM_API CRhinoPassRecord {
     ON_BoundingBox box;   // the channel attributes' box after channel 0x8
 };
 
-// A pass of every view of the application, in order; a pass of one view.
+// A pass of every view of the application, in order (asked for during a pass, it becomes a deferred
+// redraw); a pass of one view.
 KAM_PLATFORM_API void RhinoDrawViews();
 KAM_PLATFORM_API void RhinoDrawView(CRhinoView& view);
 // Binds the GL context to the active view's buffer; nothing without a context or an active view.

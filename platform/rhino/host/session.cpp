@@ -574,6 +574,7 @@ int Session::Start() {
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
     setenv("LP_NUM_THREADS", "0", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);   // Mesa writes no shader cache outside the run folder
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);

@@ -249,6 +249,19 @@ TEST_F(Display, TheBoundingBoxChannelGrowsTheBoxAndDrawsNothing) {
     EXPECT_EQ(b.m_max.z, 9);
 }
 
+TEST_F(Display, ARedrawAskedForDuringAPassWaitsForTheIdleStep) {
+    Probe eager(0x800, "eager", nullptr, [](CRhinoDisplayPipeline& dp, unsigned int) {
+        RhinoApp().ActiveDoc()->Redraw();
+        dp.DrawDot(1, 1, L"still inside");
+    });
+    RhinoResetDisplayLog();
+    (void)Doc().TakeDeferredRedraw();
+    Doc().Redraw();
+    EXPECT_EQ(RhinoDrawPasses().size(), 4u);
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+    EXPECT_TRUE(Doc().TakeDeferredRedraw());
+}
+
 // Replacing two objects in one line asks for a redraw three times (twice here, once as the command
 // ends): the idle step draws each view once.
 class RedrawOnReplace : public CRhinoEventWatcher {
@@ -379,6 +392,36 @@ TEST_F(Display, LinesMeshesAndDepthRasteriseAsTheGoldenShows) {
     EXPECT_TRUE(near(Pixel(Top(), Column(-12), Row(-7)), {kViewBackground[0] / 2, kViewBackground[1] / 2, kViewBackground[2] / 2}));
     EXPECT_TRUE(near(Pixel(Top(), 400, Row(-6)), {0, 0, 0}));
     ExpectMatchesGolden(Top(), "pipeline_top");
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+}
+
+TEST_F(Display, ClippingPlanesCutWhatIsDrawnWhileEnabled) {
+    // Keep x >= 0 in the Top view: the left half of each line goes, and a point left of the plane.
+    ON_PlaneEquation keep_right(1, 0, 0, 0);
+    ON_UUID id;
+    id.Data1 = 7;
+    ASSERT_TRUE(Top().ActiveViewport().AddClippingPlane(id, keep_right));
+    int planes_seen = -1;
+    Probe probe(0x200, "clip", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+        planes_seen = dp.GetRhinoVP().ClippingPlaneCount();
+        dp.DrawLine(ON_3dPoint(-18, 5, 0), ON_3dPoint(18, 5, 0), ON_Color(255, 0, 0), 3);
+        dp.DrawPoint(ON_3dPoint(-10, -5, 0), 9, 1, ON_Color(0, 0, 255));
+        dp.DrawPoint(ON_3dPoint(10, -5, 0), 9, 1, ON_Color(0, 0, 255));
+        dp.DisableClippingPlanes();
+        dp.DrawLine(ON_3dPoint(-18, -10, 0), ON_3dPoint(18, -10, 0), ON_Color(0, 255, 0), 3);
+    });
+    RhinoDrawView(Top());
+    (void)Top().ActiveViewport().RemoveClippingPlane(id);
+    EXPECT_EQ(planes_seen, 1);
+    EXPECT_TRUE(IsBackground(Pixel(Top(), Column(-10), Row(5))));
+    EXPECT_EQ(Pixel(Top(), Column(10), Row(5)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_TRUE(IsBackground(Pixel(Top(), Column(-10), Row(-5))));
+    EXPECT_EQ(Pixel(Top(), Column(10), Row(-5)), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(Pixel(Top(), Column(-10), Row(-10)), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(Pixel(Top(), Column(10), Row(-10)), (std::array<int, 3>{0, 255, 0}));
+    // The next conduit call starts with the planes enabled again.
+    RhinoResetDisplayLog();
+    RhinoDrawView(Top());
     EXPECT_TRUE(RhinoDisplayFaults().empty());
 }
 
