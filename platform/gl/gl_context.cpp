@@ -19,11 +19,10 @@ ContextState& State() {
 }
 }  // namespace
 
-GlPixelBuffer::GlPixelBuffer(int w, int h)
-    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {}
+GlPixelBuffer::GlPixelBuffer(int w, int h) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {}
 
 bool GlStartContext(std::string& why) {
-    GlEndContext();
+    if (State().context) return true;
     const int attributes[] = {OSMESA_FORMAT,       OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 8,
                               OSMESA_ACCUM_BITS,   0,           OSMESA_PROFILE,    OSMESA_COMPAT_PROFILE,
                               0};
@@ -48,7 +47,7 @@ bool GlHasContext() { return State().context != nullptr; }
 
 bool GlBind(GlPixelBuffer& buffer) {
     ContextState& s = State();
-    if (!s.context || buffer.width == 0 || buffer.height == 0) return false;
+    if (!s.context || buffer.width == 0 || buffer.height == 0 || !buffer.Allocated()) return false;
     if (!OSMesaMakeCurrent(s.context, buffer.rgba.data(), GL_UNSIGNED_BYTE, buffer.width, buffer.height)) return false;
     // Row 0 at the top, as the snapshots store it.
     OSMesaPixelStore(OSMESA_Y_UP, 0);

@@ -31,6 +31,7 @@ struct DisplayState {
     bool log_full = false;
     int pass = 0;
     bool drawing = false;
+    const CRhinoDisplayPipeline* image = nullptr;   // whose pixels Mesa's image holds
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
     void* dynamic_context = nullptr;
 };
@@ -216,6 +217,10 @@ void RhinoKeepDrawRecord(CRhinoDrawRecord&& record) {
 
 void RhinoDisplayFault(const std::string& what) { State().faults.push_back(what); }
 
+void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp) {
+    if (State().image == dp) State().image = nullptr;
+}
+
 const std::vector<CRhinoDrawRecord>& RhinoDrawLog() { return State().log; }
 const std::vector<CRhinoPassRecord>& RhinoDrawPasses() { return State().passes; }
 const std::vector<std::string>& RhinoDisplayFaults() { return State().faults; }
@@ -243,10 +248,27 @@ void RhinoSetDynamicDraw(void (*draw)(void*, CRhinoDisplayPipeline&), void* cont
 void RhinoBindActiveView() {
     CRhinoView* view = RhinoApp().ActiveView();
     if (!view || !GlHasContext()) return;
-    GlPixelBuffer& buffer = view->DisplayPipeline().Buffer();
+    CRhinoDisplayPipeline& dp = view->DisplayPipeline();
+    GlPixelBuffer& buffer = dp.Buffer();
     if (!GlBind(buffer)) return;
     // Mesa keeps one image per buffer size and copies it into the bound buffer when GL flushes:
-    // the active view's pixels go into it, so that a flush between passes keeps them.
+    // the active view's pixels go into it, so that a flush between passes keeps them. The view drawn
+    // last is in it already; a view never drawn is the background.
+    DisplayState& s = State();
+    if (s.image == &dp) {
+        dp.LoadViewMatrices();
+        return;
+    }
+    s.image = &dp;
+    if (!dp.Drawn()) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(kViewBackground[0] / 255.0f, kViewBackground[1] / 255.0f, kViewBackground[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        dp.LoadViewMatrices();
+        return;
+    }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -261,7 +283,7 @@ void RhinoBindActiveView() {
     glDrawPixels(buffer.width, buffer.height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.rgba.data());
     glPopAttrib();
     glFinish();
-    view->DisplayPipeline().LoadViewMatrices();
+    dp.LoadViewMatrices();
 }
 
 void RhinoDrawView(CRhinoView& view) {
@@ -301,7 +323,10 @@ void RhinoDrawView(CRhinoView& view) {
         dp.EndStage();
     }
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_overlay, channel_attributes);
-    if (GlBoundBuffer()) glFinish();
+    if (GlBoundBuffer()) {
+        glFinish();
+        s.image = &dp;
+    }
 }
 
 void RhinoDrawViews() {

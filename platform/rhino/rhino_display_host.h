@@ -50,4 +50,5 @@ KAM_PLATFORM_API void RhinoResetDisplayLog();
 
 // For the pipeline.
 void RhinoKeepDrawRecord(CRhinoDrawRecord&& record);
+void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp);   // as it is destroyed
 void RhinoDisplayFault(const std::string& what);

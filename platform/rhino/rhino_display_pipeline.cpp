@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -109,22 +110,45 @@ ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
     return n;
 }
 
+// The pixels of views that are gone, for the next views: every session of an in-process driver
+// makes four views, and fresh pages cost more than the drawing.
+constexpr size_t kMaxSpareBuffers = 8;
+std::vector<std::vector<uint8_t>>& SpareBuffers() {
+    static std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
+
 }  // namespace
 
 bool CRhinoDisplayEngine::IsOpenGL() const { return GlHasContext() && GlOffered(); }
 
 CRhinoDisplayPipeline::CRhinoDisplayPipeline(CRhinoView& view)
-    : m_view(view), m_buffer(view.ClientWidth(), view.ClientHeight()) {
-    for (size_t i = 0; i < m_buffer.rgba.size(); i += 4) {
-        m_buffer.rgba[i] = kViewBackground[0];
-        m_buffer.rgba[i + 1] = kViewBackground[1];
-        m_buffer.rgba[i + 2] = kViewBackground[2];
-        m_buffer.rgba[i + 3] = 255;
+    : m_view(view), m_buffer(view.ClientWidth(), view.ClientHeight()) {}
+
+GlPixelBuffer& CRhinoDisplayPipeline::Pixels() const {
+    if (!m_buffer.Allocated() && m_buffer.width > 0 && m_buffer.height > 0) {
+        const size_t row = static_cast<size_t>(m_buffer.width) * 4;
+        std::vector<std::vector<uint8_t>>& spare = SpareBuffers();
+        if (!spare.empty()) {
+            m_buffer.rgba.swap(spare.back());
+            spare.pop_back();
+        }
+        m_buffer.rgba.resize(row * static_cast<size_t>(m_buffer.height));
+        for (size_t i = 0; i < row; i += 4) {
+            m_buffer.rgba[i] = kViewBackground[0];
+            m_buffer.rgba[i + 1] = kViewBackground[1];
+            m_buffer.rgba[i + 2] = kViewBackground[2];
+            m_buffer.rgba[i + 3] = 255;
+        }
+        for (size_t at = row; at < m_buffer.rgba.size(); at += row) std::memcpy(&m_buffer.rgba[at], m_buffer.rgba.data(), row);
     }
+    return m_buffer;
 }
 
 CRhinoDisplayPipeline::~CRhinoDisplayPipeline() {
     if (GlBoundBuffer() == &m_buffer) GlUnbind();
+    RhinoForgetPipeline(this);
+    if (!m_buffer.rgba.empty() && SpareBuffers().size() < kMaxSpareBuffers) SpareBuffers().push_back(std::move(m_buffer.rgba));
 }
 
 const ON_Viewport& CRhinoDisplayPipeline::VP() const { return m_view.ActiveViewport().VP(); }
@@ -199,7 +223,8 @@ void CRhinoDisplayPipeline::ApplyState() const {
 }
 
 void CRhinoDisplayPipeline::BeginPassGl() {
-    if (!GlBind(m_buffer)) return;
+    if (!GlHasContext() || !GlBind(Pixels())) return;
+    m_drawn = true;
     glClearColor(kViewBackground[0] / 255.0f, kViewBackground[1] / 255.0f, kViewBackground[2] / 255.0f, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -102,8 +102,11 @@ public:
 
     // Host side
     CRhinoView& View() const { return m_view; }
-    GlPixelBuffer& Buffer() { return m_buffer; }
-    const GlPixelBuffer& Buffer() const { return m_buffer; }
+    // The view's pixels, the background until a pass draws them (allocated at first use).
+    GlPixelBuffer& Buffer() { return Pixels(); }
+    const GlPixelBuffer& Buffer() const { return Pixels(); }
+    // Whether a pass has drawn the buffer: a view never drawn shows only the background.
+    bool Drawn() const { return m_drawn; }
     CDisplayPipelineAttributes& Attributes() { return m_attributes; }
     // Where calls are allowed: begun by the pass for each conduit call, the objects and the dynamic
     // drawing; nothing is rasterised while drop is set (channel 0x8).
@@ -123,13 +126,15 @@ private:
     void Keep(CRhinoDrawRecord&& record);
     bool Raster() const;                    // pixels may be drawn now
     bool BoundHere() const;                 // the context draws into this view's buffer
+    GlPixelBuffer& Pixels() const;
     void Fault(const std::string& what);
     bool Clipped(const ON_3dPoint& point) const;
     void RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour);
     void RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness, unsigned int pattern, bool strip);
 
     CRhinoView& m_view;
-    GlPixelBuffer m_buffer;
+    mutable GlPixelBuffer m_buffer;
+    bool m_drawn = false;
     CRhinoDisplayEngine m_engine;
     CDisplayPipelineAttributes m_attributes;
     std::vector<bool> m_depth_stack;

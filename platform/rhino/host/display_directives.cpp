@@ -99,7 +99,7 @@ bool StartDisplay(bool gl, std::string& why) {
 }
 
 void EndDisplay() {
-    GlEndContext();
+    GlUnbind();   // the context stays for a later session of the process
     GlSetOffered(true);
 }
 

@@ -14,7 +14,7 @@ namespace kamhost {
 
 // At session start: the GL context (false, with the reason, when Mesa makes none; the run goes on
 // recording without pixels), GL offered or not, and an empty draw log. At shutdown: the context
-// destroyed.
+// unbound, kept for a later session of the process.
 bool StartDisplay(bool gl, std::string& why);
 void EndDisplay();
 
