@@ -458,10 +458,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         Error("unknown command \"" + line.name + "\" (the plug-ins' commands are not available yet)");
     }
     const std::string& d = line.name;
-    if (d == "open") {
-        Open(t, base);
-        return Doc().DeferredRedraw();
-    }
+    if (d == "open") return Open(t, base);
     if (d == "undo" || d == "redo") {
         if (!t.empty()) Error("@" + d + " takes nothing");
         RhinoApp().SetRunningCommand(d == "undo" ? &undo_command : &redo_command);

@@ -547,7 +547,7 @@ TEST_F(Display, AConduitThatLeavesStateBehindIsAFaultAndIsMended) {
     // In a script the fault is the line's: exit code 1, the run goes on.
     WriteFile("p.json", "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0, 0, 0]}}]}\n");
     Probe thrower(0x800, "thrower", nullptr, [](CRhinoDisplayPipeline&, unsigned int) { throw 3; });
-    EXPECT_EQ(Run("@open p.json\n@expect objects 1\n"), kamhost::kExitFault);
+    EXPECT_EQ(Run("@open p.json\n@move p 1,0,0\n@expect objects 1\n"), kamhost::kExitFault);
     EXPECT_NE(m_session->CommandWindow().find("fault: Top: conduit"), std::string::npos) << m_session->CommandWindow();
 }
 
