@@ -15,7 +15,9 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Leak detection stays on; only Mesa's own allocations are suppressed (scripts/lsan-mesa.supp says why).
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-mesa.supp \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # A second clang build under ThreadSanitizer that holds only the thread suites (tests/thread_suites.cmake)
 # and the libraries they need.

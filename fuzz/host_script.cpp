@@ -90,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string script(reinterpret_cast<const char*>(data), size);
     // Paths stay in the fixture: a script naming a folder could write a dump anywhere.
     if (script.find('/') != std::string::npos) return 0;
-    // Opens and dumps cost the most and reach nothing new by repetition: a few of each keep every
+    // Opens, dumps and snapshots cost the most and reach nothing new by repetition: a few of each keep every
     // input far from the time limit.
-    if (size > kMaxScriptBytes || Count(script, "@open") > kMaxCostly || Count(script, "@dump") > kMaxCostly) return 0;
+    if (size > kMaxScriptBytes || Count(script, "@open") > kMaxCostly || Count(script, "@dump") > kMaxCostly ||
+        Count(script, "@snapshot") > kMaxCostly)
+        return 0;
     const Fixture& fixture = TheFixture();
     kamhost::Options options;
     options.run_dir = fixture.run.string();

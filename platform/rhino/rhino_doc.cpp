@@ -9,6 +9,7 @@
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_doc_records.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -357,6 +358,7 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent) {
 void CRhinoDoc::Redraw() {
     CheckThread("drawing");
     ++m_redraw_count;
+    RhinoDrawViews();
 }
 
 int CRhinoDoc::GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views, bool) const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_pipeline.h"
 
 bool CRhinoViewport::SetVP(const ON_Viewport& vp) {
     if (!vp.IsValid()) return false;
@@ -41,7 +42,10 @@ bool CRhinoViewport::RemoveClippingPlane(const ON_UUID& id) {
 CRhinoView::CRhinoView(const wchar_t* name, int screen_left, int screen_top, int width, int height)
     : m_left(screen_left), m_top(screen_top), m_width(width), m_height(height) {
     m_viewport.SetName(name);
+    m_pipeline = std::make_unique<CRhinoDisplayPipeline>(*this);
 }
+
+CRhinoView::~CRhinoView() = default;
 
 namespace {
 constexpr int kViewWidth = 800, kViewHeight = 600;

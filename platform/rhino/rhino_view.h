@@ -2,6 +2,7 @@
 // (ON_Viewport), construction plane, clipping planes and the window's place on the screen.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/opennurbs/on_3dm_settings.h"
@@ -33,13 +34,15 @@ private:
     std::vector<ON_PlaneEquation> m_clip_planes;
 };
 
+class CRhinoDisplayPipeline;
+
 class KAM_PLATFORM_API CRhinoView {
 public:
     // The client area's top left corner on the screen, and its size in pixels.
     CRhinoView(const wchar_t* name, int screen_left, int screen_top, int width, int height);
     CRhinoView(const CRhinoView&) = delete;
     CRhinoView& operator=(const CRhinoView&) = delete;
-    virtual ~CRhinoView() = default;
+    virtual ~CRhinoView();
 
     CRhinoViewport& ActiveViewport() { return m_viewport; }
     const CRhinoViewport& ActiveViewport() const { return m_viewport; }
@@ -52,9 +55,13 @@ public:
     }
     int ClientWidth() const { return m_width; }
     int ClientHeight() const { return m_height; }
+    // The pipeline the view's passes draw through, with the view's pixels.
+    CRhinoDisplayPipeline& DisplayPipeline() { return *m_pipeline; }
+    const CRhinoDisplayPipeline& DisplayPipeline() const { return *m_pipeline; }
 
 private:
     CRhinoViewport m_viewport;
+    std::unique_ptr<CRhinoDisplayPipeline> m_pipeline;
     int m_left, m_top, m_width, m_height;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
+#include "platform/rhino/host/display_directives.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/plugin_loader.h"
@@ -22,12 +23,14 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
+#include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/windows/gdi/win_font.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/win_uuid.h"
 
@@ -120,9 +123,8 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"merge", "save", "pick", "view", "mouse", "drag", "stroke", "key", "dlg",
-                               "menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor",
-                               "snapshot", "gl", "probe"};
+const char* const kNotYet[] = {"pick",  "mouse", "drag", "stroke", "key",  "menu",    "options", "msgbox",
+                               "colour", "file", "popup", "mapi",  "zip",   "waitfor", "probe"};
 
 }  // namespace
 
@@ -189,6 +191,16 @@ struct Session::Impl : public CRhinoScriptSource {
         m.Transcript({{"kind", "print"}, {"text", narrow}});
     }
     void Raise(int exit_code) { code = std::max(code, exit_code); }
+    // Display faults logged since the last report, each a fault of the line (0 at shutdown).
+    void ReportDisplayFaults(int line, int* result) {
+        for (const std::string& f : NewDisplayFaults()) {
+            PrintError("kamhost: fault: " + f);
+            Window("fault: " + f + "\n");
+            Transcript({{"kind", "fault"}, {"line", line}, {"text", f}});
+            Raise(kExitFault);
+            if (result) *result = std::max(*result, int(kExitFault));
+        }
+    }
     [[noreturn]] static void Error(const std::string& what) { throw LineFailure{kExitScriptError, what}; }
 
     CRhinoDoc& Doc() {
@@ -235,6 +247,7 @@ struct Session::Impl : public CRhinoScriptSource {
         }
         (void)doc.EndUndoRecord(record);   // ours, and open
         RhinoApp().SetRunningCommand(nullptr);
+        doc.DeferredRedraw();   // as every command ends
         if (!failure.empty()) Error(failure);
     }
 
@@ -389,7 +402,9 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
         out = DocJson();
     else if (t[0].text == "events")
         out = watcher.log;
-    else if (t[0].text == "draw" || t[0].text == "dialog")
+    else if (t[0].text == "draw")
+        out = DrawLogJson();
+    else if (t[0].text == "dialog")
         Error("@dump " + t[0].text + " is not available yet");
     else
         Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
@@ -478,7 +493,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         const bool done = d == "undo" ? Doc().Undo() : Doc().Redo();
         RhinoApp().SetRunningCommand(nullptr);
         if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
-        return;
+        return Doc().DeferredRedraw();
     }
     if (d == "select") {
         std::vector<CRhinoObject*> picked;
@@ -543,6 +558,10 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         WinAdvanceVirtualClock(static_cast<DWORD>(t[0].number));
         return;
     }
+    if (std::string failure; RunDisplayDirective(d, t, run, failure)) {
+        if (!failure.empty()) Error(failure);
+        return;
+    }
     for (const char* later : kNotYet)
         if (d == later) Error("@" + d + " is not available yet");
     Error("unknown directive @" + d);
@@ -580,6 +599,7 @@ int Session::Start() {
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
     setenv("LP_NUM_THREADS", "0", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);   // Mesa writes no shader cache outside the run folder
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);
@@ -596,6 +616,11 @@ int Session::Start() {
     app.SetUiThread(std::this_thread::get_id());
     app.SetPrintHandler(&Impl::OnPrint, m.get());
     RhinoAddStandardViews(app);
+    if (std::string why; !StartDisplay(m->options.gl, why)) {
+        m->PrintError("kamhost: no OpenGL, drawing is recorded without pixels: " + why);
+        m->Transcript({{"kind", "fault"}, {"text", "no OpenGL: " + why}});
+        m->Raise(kExitFault);
+    }
     CRhinoDoc& doc = *app.NewDocument();
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.01;
@@ -818,6 +843,7 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
     }
     // The idle step: deferred redraws and regenerations are taken here.
     if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
+    ReportDisplayFaults(number, &script.result);
     return true;
 }
 
@@ -847,8 +873,17 @@ int Session::Finish() {
         m->Transcript({{"kind", "fault"}, {"text", "event watchers left registered"}});
         m->Raise(kExitFault);
     }
+    m->ReportDisplayFaults(0, nullptr);
+    if (CRhinoDisplayConduit::LiveCount() > 0 || WinLiveFontCount() > 0) {
+        const std::string what = std::to_string(CRhinoDisplayConduit::LiveCount()) + " display conduit(s) and " +
+                                 std::to_string(WinLiveFontCount()) + " font(s) left at shutdown";
+        m->PrintError("kamhost: " + what);
+        m->Transcript({{"kind", "fault"}, {"text", what}});
+        m->Raise(kExitFault);
+    }
     app.SetPrintHandler(nullptr, nullptr);
     app.RemoveAllViews();
+    EndDisplay();
     if (m->transcript && std::fclose(m->transcript) != 0) {
         m->PrintError("kamhost: cannot write the transcript");
         m->Raise(kExitFault);

@@ -154,8 +154,8 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
     const std::string open = "@open scene.json\n";
     const Case cases[] = {
         {"unknown directive", "@frobnicate\n", 2, "unknown directive @frobnicate"},
-        {"a directive not built yet", "@view Top\n", 2, "@view is not available yet"},
-        {"a dump not built yet", "@dump draw d.json\n", 2, "@dump draw is not available yet"},
+        {"a directive not built yet", "@drag\n", 2, "@drag is not available yet"},
+        {"a dump not built yet", "@dump dialog d.json\n", 2, "@dump dialog is not available yet"},
         {"a command line", "_TQBlend\n", 2, "unknown command \"_TQBlend\""},
         {"an answer with no get", "3\n", 2, "no get is open"},
         {"nothing to undo", "@undo\n", 2, "nothing to undo"},

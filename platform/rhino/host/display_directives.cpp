@@ -1,0 +1,163 @@
+// The display directives, snapshots and the draw-log dump.
+#include "platform/rhino/host/display_directives.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <stb_image_write.h>
+
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_context.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_conduit.h"
+#include "platform/rhino/rhino_display_host.h"
+#include "platform/rhino/rhino_view.h"
+
+namespace kamhost {
+namespace {
+
+using nlohmann::json;
+
+size_t g_faults_reported = 0;
+
+// Integral values as integers, NaN and infinities as null, so that the dump reads as written.
+json Value(double v) {
+    if (!std::isfinite(v)) return json(nullptr);
+    constexpr double kExactIntegers = 9007199254740992.0;   // 2^53
+    if (v == std::floor(v) && std::fabs(v) < kExactIntegers) return json(static_cast<long long>(v));
+    return json(v);
+}
+
+json BoxJson(const ON_BoundingBox& b) {
+    if (!b.IsValid()) return json(nullptr);
+    return json::array({json::array({Value(b.m_min.x), Value(b.m_min.y), Value(b.m_min.z)}),
+                        json::array({Value(b.m_max.x), Value(b.m_max.y), Value(b.m_max.z)})});
+}
+
+CRhinoView* FindView(const std::string& name) {
+    const CRhinoApp& app = RhinoApp();
+    for (int i = 0; i < app.ViewCount(); ++i) {
+        CRhinoView* v = app.View(i);
+        const ON_String narrow(v->ActiveViewport().Name().Array());
+        if (strcasecmp(narrow.Array(), name.c_str()) == 0) return v;
+    }
+    return nullptr;
+}
+
+std::string ViewNames() {
+    std::string names;
+    const CRhinoApp& app = RhinoApp();
+    for (int i = 0; i < app.ViewCount(); ++i)
+        names += (i ? ", " : "") + std::string(ON_String(app.View(i)->ActiveViewport().Name().Array()).Array());
+    return names;
+}
+
+void Collect(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) {
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+        return "@snapshot takes a view and a file F.png";
+    CRhinoView* view = FindView(t[0].text);
+    if (!view) return "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
+    const std::string& name = t[1].text;
+    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) return "@snapshot writes PNG files: \"" + name + "\" does not end in .png";
+    if (GlBoundBuffer()) glFinish();
+    const GlPixelBuffer& buffer = view->DisplayPipeline().Buffer();
+    std::vector<unsigned char> rgb(static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height) * 3);
+    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+        rgb[j] = buffer.rgba[i];
+        rgb[j + 1] = buffer.rgba[i + 1];
+        rgb[j + 2] = buffer.rgba[i + 2];
+    }
+    std::string png;
+    if (!stbi_write_png_to_func(&Collect, &png, buffer.width, buffer.height, 3, rgb.data(), buffer.width * 3))
+        return "cannot encode the snapshot of " + t[0].text;
+    std::filesystem::path path(name);
+    if (path.is_relative()) path = std::filesystem::path(run) / path;
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !written) return "cannot write " + path.string();
+    return std::string();
+}
+
+}  // namespace
+
+bool StartDisplay(bool gl, std::string& why) {
+    RhinoResetDisplayLog();
+    (void)CRhinoDisplayConduit::RestartSerialNumbers();   // conduits alive before the start keep theirs
+    g_faults_reported = 0;
+    GlSetOffered(gl);
+    if (!GlStartContext(why)) return false;
+    RhinoBindActiveView();
+    return true;
+}
+
+void EndDisplay() {
+    GlUnbind();   // the context stays for a later session of the process
+    GlSetOffered(true);
+}
+
+bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>& t, const std::string& run, std::string& error) {
+    error.clear();
+    if (name == "view") {
+        if (t.size() != 1 || t[0].kind != ScriptToken::Kind::word) {
+            error = "@view takes a view's name";
+        } else if (CRhinoView* view = FindView(t[0].text)) {
+            RhinoApp().SetActiveView(view);
+            RhinoBindActiveView();
+        } else {
+            error = "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
+        }
+        return true;
+    }
+    if (name == "snapshot") {
+        error = Snapshot(t, run);
+        return true;
+    }
+    if (name == "gl") {
+        if (t.size() != 1 || (t[0].text != "on" && t[0].text != "off")) error = "@gl on|off";
+        else GlSetOffered(t[0].text == "on");
+        return true;
+    }
+    return false;
+}
+
+json DrawLogJson() {
+    json passes = json::array();
+    for (const CRhinoPassRecord& p : RhinoDrawPasses())
+        passes.push_back({{"pass", p.pass}, {"view", p.view}, {"box", BoxJson(p.box)}});
+    json calls = json::array();
+    for (const CRhinoDrawRecord& r : RhinoDrawLog()) {
+        json args = json::object();
+        for (const CRhinoDrawArgument& a : r.args) {
+            if (a.is_text) {
+                args[a.name] = a.text;
+            } else if (a.is_list || a.numbers.size() != 1) {
+                json list = json::array();
+                for (double v : a.numbers) list.push_back(Value(v));
+                args[a.name] = list;
+            } else {
+                args[a.name] = Value(a.numbers[0]);
+            }
+        }
+        json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage}, {"channel", r.channel}, {"call", r.call}, {"args", args},
+                   {"rasterised", r.rasterised}};
+        entry["conduit"] = r.conduit ? json(r.conduit) : json(nullptr);
+        calls.push_back(entry);
+    }
+    return json{{"passes", passes}, {"calls", calls}, {"faults", RhinoDisplayFaults()}};
+}
+
+std::vector<std::string> NewDisplayFaults() {
+    std::vector<std::string> fresh = RhinoDisplayFaultsSince(g_faults_reported);
+    g_faults_reported += fresh.size();
+    return fresh;
+}
+
+}  // namespace kamhost

@@ -1,0 +1,75 @@
+// CRhinoDisplayConduit: a program's hook into the host's redraw passes. The host calls ExecConduit of
+// every enabled conduit, channel by channel, in each view's pass (rhino_display_host.h has the order);
+// within a channel conduits run in construction order. A conduit starts disabled.
+#pragma once
+
+#include "platform/opennurbs/on_bounding_box.h"
+
+class CRhinoDisplayPipeline;
+
+// What the conduit's current channel sees of the pass: in channel 0x8 conduits enlarge the box by
+// what they will draw; it starts as the box of the document's visible objects.
+class KAM_PLATFORM_API CChannelAttributes {
+public:
+    unsigned int m_nChannel = 0;
+    ON_BoundingBox m_BoundingBox;
+};
+
+// The view's display attributes, the same for every conduit of a pass.
+class KAM_PLATFORM_API CDisplayPipelineAttributes {
+public:
+    bool m_bXrayAllObjects = false;
+};
+
+class KAM_PLATFORM_API CRhinoDisplayConduit {
+public:
+    // Channels, in the order a pass runs them: 0x8, 0x200, (the document's objects), 0x80, 0x400,
+    // 0x800, (the open get's dynamic drawing), 0x1000.
+    enum channel : unsigned int {
+        channel_bounding_box = 0x8,          // drawing here is recorded and dropped
+        channel_post_draw_objects = 0x80,    // shaded analyses, depth-tested against the objects
+        channel_pre_draw_objects = 0x200,
+        channel_labels = 0x400,
+        channel_foreground = 0x800,
+        channel_overlay = 0x1000,
+    };
+    enum notification : int { pass_begins = 0 };
+
+    // The flag is kept for the program and means nothing to this host.
+    CRhinoDisplayConduit(unsigned int channel_mask, bool flag = false);
+    CRhinoDisplayConduit(const CRhinoDisplayConduit&) = delete;
+    CRhinoDisplayConduit& operator=(const CRhinoDisplayConduit&) = delete;
+    virtual ~CRhinoDisplayConduit();
+
+    bool Enable();    // true when it changed
+    bool Disable();   // true when it changed
+    bool IsEnabled() const { return m_enabled; }
+    unsigned int ChannelMask() const { return m_channel_mask; }
+    bool Flag() const { return m_flag; }
+
+    // Drawing: called in every channel of the mask during each view's pass. Setting terminate skips
+    // the conduits after this one in the channel. The answer is not used.
+    virtual bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) = 0;
+    // Called for each enabled conduit at the start of each view's pass; the default does nothing.
+    virtual void NotifyConduit(notification what, CRhinoDisplayPipeline& dp);
+
+    // Set during ExecConduit, null otherwise.
+    CChannelAttributes* m_pChannelAttrs = nullptr;
+    const CDisplayPipelineAttributes* m_pDisplayAttrs = nullptr;
+
+    // Host side: 1 for the first conduit constructed (since the host's start), up by one for each.
+    int SerialNumber() const { return m_serial; }
+    // The conduits alive, in construction order.
+    static int LiveCount();
+    static CRhinoDisplayConduit* Live(int i);   // null outside the range
+    static bool IsLive(const CRhinoDisplayConduit* conduit);
+    // Serial numbers start again at 1, so that runs repeat; false, and nothing changes, while a
+    // conduit is alive.
+    static bool RestartSerialNumbers();
+
+private:
+    unsigned int m_channel_mask;
+    bool m_flag;
+    bool m_enabled = false;
+    int m_serial;
+};

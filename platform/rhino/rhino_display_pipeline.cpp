@@ -1,0 +1,588 @@
+// CRhinoDisplayPipeline: recording and rasterising the draw calls.
+#include "platform/rhino/rhino_display_pipeline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gl/gl_api.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_polyline.h"
+#include "platform/rhino/rhino_display_host.h"
+#include "platform/rhino/rhino_display_material.h"
+#include "platform/rhino/rhino_view.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kCircleSegments = 24;
+constexpr int kMaxClipPlanes = 6;   // what GL 1.x guarantees
+
+std::string Utf8(const wchar_t* w, int length = -1) {
+    std::string out;
+    if (!w) return out;
+    for (int i = 0; (length < 0 || i < length) && w[i]; ++i) {
+        uint32_t c = static_cast<uint32_t>(w[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+CRhinoDrawArgument Number(const char* name, double v) { return {name, {v}, {}, false, false}; }
+CRhinoDrawArgument Text(const char* name, const std::string& text) { return {name, {}, text, true, false}; }
+CRhinoDrawArgument Point(const char* name, const ON_3dPoint& p) { return {name, {p.x, p.y, p.z}, {}, false, true}; }
+CRhinoDrawArgument Colour(const char* name, ON_Color c) {
+    return {name, {double(c.Red()), double(c.Green()), double(c.Blue())}, {}, false, true};
+}
+CRhinoDrawArgument MaterialSide(const char* name, const ON_Material& m) {
+    return {name,
+            {double(m.Diffuse().Red()), double(m.Diffuse().Green()), double(m.Diffuse().Blue()), m.Transparency()},
+            {},
+            false,
+            true};
+}
+
+bool ValidStyle(int style) {
+    switch (style) {
+        case 1: case 2: case 3: case 50: case 51: case 99: case 100: case 101: case 199: case -1: return true;
+        default: return false;
+    }
+}
+
+void LoadXform(const ON_Xform& x) {
+    double m[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m[j * 4 + i] = x.m_xform[i][j];   // GL reads columns
+    glLoadMatrixd(m);
+}
+
+void Colour3(ON_Color c) {
+    glColor3ub(static_cast<GLubyte>(c.Red()), static_cast<GLubyte>(c.Green()), static_cast<GLubyte>(c.Blue()));
+}
+
+void MaterialToGl(GLenum face, const ON_Material& m) {
+    const float alpha = static_cast<float>(1.0 - (m.Transparency() > 1.0 ? 1.0 : m.Transparency() > 0.0 ? m.Transparency() : 0.0));
+    const ON_Color d = m.Diffuse(), s = m.Specular();
+    const float diffuse[4] = {d.Red() / 255.0f, d.Green() / 255.0f, d.Blue() / 255.0f, alpha};
+    const float ambient[4] = {0.2f * diffuse[0], 0.2f * diffuse[1], 0.2f * diffuse[2], alpha};
+    // Reflectivity above 1 (the program's materials use 5) saturates the highlight.
+    const double r = m.Reflectivity() > 1.0 ? 1.0 : m.Reflectivity() > 0.0 ? m.Reflectivity() : 0.0;
+    const float specular[4] = {float(s.Red() / 255.0 * r), float(s.Green() / 255.0 * r), float(s.Blue() / 255.0 * r), alpha};
+    const double shine = m.Shine() > 128.0 ? 128.0 : m.Shine() > 0.0 ? m.Shine() : 0.0;
+    glMaterialfv(face, GL_AMBIENT, ambient);
+    glMaterialfv(face, GL_DIFFUSE, diffuse);
+    glMaterialfv(face, GL_SPECULAR, specular);
+    glMaterialf(face, GL_SHININESS, static_cast<float>(shine));
+}
+
+bool MeshFacesValid(const ON_Mesh& mesh) {
+    const int n = mesh.VertexCount();
+    for (int i = 0; i < mesh.FaceCount(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (mesh.m_F[i].vi[k] < 0 || mesh.m_F[i].vi[k] >= n) return false;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(mesh.m_V[i].x) || !std::isfinite(mesh.m_V[i].y) || !std::isfinite(mesh.m_V[i].z)) return false;
+    return true;
+}
+
+ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
+    const ON_3dPoint a = mesh.m_V[f.vi[0]], b = mesh.m_V[f.vi[1]], c = mesh.m_V[f.vi[2]], d = mesh.m_V[f.vi[3]];
+    // The diagonals' cross product serves triangles (c == d) and quads alike.
+    const ON_3dVector u(c.x - a.x, c.y - a.y, c.z - a.z), v(d.x - b.x, d.y - b.y, d.z - b.z);
+    const ON_3dVector w = f.IsTriangle() ? ON_3dVector(b.x - a.x, b.y - a.y, b.z - a.z) : v;
+    const ON_3dVector n = f.IsTriangle() ? ON_3dVector(w.y * u.z - w.z * u.y, w.z * u.x - w.x * u.z, w.x * u.y - w.y * u.x)
+                                         : ON_3dVector(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    return n;
+}
+
+// The pixels of views that are gone, for the next views: every session of an in-process driver
+// makes four views, and fresh pages cost more than the drawing.
+constexpr size_t kMaxSpareBuffers = 8;
+std::vector<std::vector<uint8_t>>& SpareBuffers() {
+    static std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
+
+}  // namespace
+
+bool CRhinoDisplayEngine::IsOpenGL() const { return GlHasContext() && GlOffered(); }
+
+CRhinoDisplayPipeline::CRhinoDisplayPipeline(CRhinoView& view)
+    : m_view(view), m_buffer(view.ClientWidth(), view.ClientHeight()) {}
+
+GlPixelBuffer& CRhinoDisplayPipeline::Pixels() const {
+    if (!m_buffer.Allocated() && m_buffer.width > 0 && m_buffer.height > 0) {
+        const size_t row = static_cast<size_t>(m_buffer.width) * 4;
+        std::vector<std::vector<uint8_t>>& spare = SpareBuffers();
+        if (!spare.empty()) {
+            m_buffer.rgba.swap(spare.back());
+            spare.pop_back();
+        }
+        m_buffer.rgba.resize(row * static_cast<size_t>(m_buffer.height));
+        for (size_t i = 0; i < row; i += 4) {
+            m_buffer.rgba[i] = kViewBackground[0];
+            m_buffer.rgba[i + 1] = kViewBackground[1];
+            m_buffer.rgba[i + 2] = kViewBackground[2];
+            m_buffer.rgba[i + 3] = 255;
+        }
+        for (size_t at = row; at < m_buffer.rgba.size(); at += row) std::memcpy(&m_buffer.rgba[at], m_buffer.rgba.data(), row);
+    }
+    return m_buffer;
+}
+
+CRhinoDisplayPipeline::~CRhinoDisplayPipeline() {
+    if (GlBoundBuffer() == &m_buffer) GlUnbind();
+    RhinoForgetPipeline(this);
+    if (!m_buffer.rgba.empty() && SpareBuffers().size() < kMaxSpareBuffers) SpareBuffers().push_back(std::move(m_buffer.rgba));
+}
+
+const ON_Viewport& CRhinoDisplayPipeline::VP() const { return m_view.ActiveViewport().VP(); }
+CRhinoViewport& CRhinoDisplayPipeline::GetRhinoVP() const { return m_view.ActiveViewport(); }
+bool CRhinoDisplayPipeline::SupportsShading() const { return m_engine.IsOpenGL(); }
+
+void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop) {
+    m_in_stage = true;
+    m_pass = pass;
+    m_stage = stage;
+    m_channel = channel;
+    m_conduit = conduit;
+    m_drop = drop;
+    // Every stage starts alike: depth testing on, the clipping planes applied.
+    m_depth_stack.clear();
+    m_depth_test = true;
+    m_clipping = true;
+    ApplyState();
+}
+
+void CRhinoDisplayPipeline::EndStage() {
+    m_in_stage = false;
+    m_stage = "outside";
+    m_channel = 0;
+    m_conduit = 0;
+    m_drop = false;
+}
+
+void CRhinoDisplayPipeline::ResetDepthStack(int size) {
+    while (static_cast<int>(m_depth_stack.size()) > size && size >= 0) {
+        m_depth_test = m_depth_stack.back();
+        m_depth_stack.pop_back();
+    }
+    ApplyState();
+}
+
+bool CRhinoDisplayPipeline::BoundHere() const { return GlHasContext() && GlBoundBuffer() == &m_buffer; }
+
+void CRhinoDisplayPipeline::LoadViewMatrices() const {
+    if (!GlHasContext() || !GlBoundBuffer()) return;
+    ON_Xform world_to_camera, camera_to_clip;
+    (void)VP().GetXform(ON::world_cs, ON::camera_cs, world_to_camera);   // the identity for an invalid viewport
+    (void)VP().GetXform(ON::camera_cs, ON::clip_cs, camera_to_clip);
+    glViewport(0, 0, m_buffer.width, m_buffer.height);
+    glMatrixMode(GL_PROJECTION);
+    LoadXform(camera_to_clip);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // A headlight: the light's place is taken in eye coordinates, before the world is loaded.
+    const float toward_viewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, toward_viewer);
+    LoadXform(world_to_camera);
+    // Clipping planes are given in world coordinates, under the world's model-view matrix.
+    const CRhinoViewport& vp = m_view.ActiveViewport();
+    for (int i = 0; i < kMaxClipPlanes; ++i) {
+        const ON_PlaneEquation* e = vp.ClippingPlane(i);
+        if (!e) break;
+        const double equation[4] = {e->x, e->y, e->z, e->d};
+        glClipPlane(GL_CLIP_PLANE0 + i, equation);
+    }
+}
+
+void CRhinoDisplayPipeline::ApplyState() const {
+    if (!GlHasContext() || !GlBoundBuffer()) return;
+    if (m_depth_test) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    const int planes = m_view.ActiveViewport().ClippingPlaneCount();
+    for (int i = 0; i < kMaxClipPlanes; ++i) {
+        if (m_clipping && i < planes) glEnable(GL_CLIP_PLANE0 + i);
+        else glDisable(GL_CLIP_PLANE0 + i);
+    }
+}
+
+void CRhinoDisplayPipeline::BeginPassGl() {
+    if (!GlHasContext() || !GlBind(Pixels())) return;
+    m_drawn = true;
+    glClearColor(kViewBackground[0] / 255.0f, kViewBackground[1] / 255.0f, kViewBackground[2] / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_NORMALIZE);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    LoadViewMatrices();
+    ApplyState();
+}
+
+bool CRhinoDisplayPipeline::Admit(CRhinoDrawRecord& record) {
+    record.view = Utf8(m_view.ActiveViewport().Name().Array());
+    if (!m_in_stage) {
+        record.stage = "outside";
+        Fault(record.call + " outside a conduit call");
+        return false;
+    }
+    record.pass = m_pass;
+    record.stage = m_stage;
+    record.channel = m_channel;
+    record.conduit = m_conduit;
+    return true;
+}
+
+void CRhinoDisplayPipeline::Keep(CRhinoDrawRecord&& record) { RhinoKeepDrawRecord(std::move(record)); }
+
+bool CRhinoDisplayPipeline::Raster() const { return m_in_stage && !m_drop && BoundHere(); }
+
+void CRhinoDisplayPipeline::Fault(const std::string& what) {
+    RhinoDisplayFault(Utf8(m_view.ActiveViewport().Name().Array()) + ": " + what);
+}
+
+bool CRhinoDisplayPipeline::Clipped(const ON_3dPoint& p) const {
+    if (!m_clipping) return false;
+    const CRhinoViewport& vp = m_view.ActiveViewport();
+    for (int i = 0; i < vp.ClippingPlaneCount() && i < kMaxClipPlanes; ++i)
+        if (vp.ClippingPlane(i)->ValueAt(p) < 0.0) return true;
+    return false;
+}
+
+void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
+    CRhinoDrawRecord r;
+    r.call = "DrawPoint";
+    r.args = {Point("point", point), Number("size", size), Number("style", style), Colour("colour", colour)};
+    if (Admit(r)) {
+        if (!point.IsValid()) Fault("DrawPoint of a point that is not finite");
+        else if (!ValidStyle(style)) Fault("DrawPoint with the unknown point style " + std::to_string(style));
+        else if (Raster()) {
+            RasterPoint(point, size, style, colour);
+            r.rasterised = true;
+        }
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
+    if (Clipped(point)) return;
+    ON_Xform world_to_screen;
+    if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen)) return;
+    const ON_3dPoint s = world_to_screen * point;
+    if (!(s.z >= 0.0 && s.z <= 1.0)) return;   // before the near plane or past the far one
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // Pixels from the top left; depth as the screen's z, 0 at the near plane.
+    glOrtho(0.0, m_buffer.width, m_buffer.height, 0.0, 0.0, -1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (int i = 0; i < kMaxClipPlanes; ++i) glDisable(GL_CLIP_PLANE0 + i);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_STIPPLE);
+    glLineWidth(1.0f);
+    const double h = (size > 1 ? size : 1) / 2.0;
+    const double x = s.x, y = s.y, z = s.z;
+    const auto square = [&](GLenum mode, double half) {
+        glBegin(mode);
+        glVertex3d(x - half, y - half, z);
+        glVertex3d(x + half, y - half, z);
+        glVertex3d(x + half, y + half, z);
+        glVertex3d(x - half, y + half, z);
+        glEnd();
+    };
+    const auto circle = [&](GLenum mode, double radius) {
+        glBegin(mode);
+        for (int i = 0; i < kCircleSegments; ++i) {
+            const double a = 2.0 * kPi * i / kCircleSegments;
+            glVertex3d(x + radius * std::cos(a), y + radius * std::sin(a), z);
+        }
+        glEnd();
+    };
+    const ON_Color white(255, 255, 255);
+    switch (style) {
+        case ps_square: Colour3(colour); square(GL_QUADS, h); break;
+        case ps_square_outline: Colour3(colour); square(GL_LINE_LOOP, h); break;
+        case ps_circle: Colour3(colour); circle(GL_POLYGON, h); break;
+        case ps_circle_outline: Colour3(colour); circle(GL_LINE_LOOP, h); break;
+        case ps_plus:
+            Colour3(colour);
+            glBegin(GL_LINES);
+            glVertex3d(x - h, y, z);
+            glVertex3d(x + h, y, z);
+            glVertex3d(x, y - h, z);
+            glVertex3d(x, y + h, z);
+            glEnd();
+            break;
+        case ps_cross:
+            Colour3(colour);
+            glBegin(GL_LINES);
+            glVertex3d(x - h, y - h, z);
+            glVertex3d(x + h, y + h, z);
+            glVertex3d(x - h, y + h, z);
+            glVertex3d(x + h, y - h, z);
+            glEnd();
+            break;
+        case ps_control_point: Colour3(white); square(GL_QUADS, h); Colour3(colour); square(GL_LINE_LOOP, h); break;
+        case ps_selected_control_point: Colour3(colour); square(GL_QUADS, h); Colour3(white); square(GL_LINE_LOOP, h); break;
+        case ps_end_point: Colour3(colour); circle(GL_POLYGON, h); Colour3(white); circle(GL_LINE_LOOP, h); break;
+        default:
+            Colour3(colour);
+            glPointSize(1.0f);
+            glBegin(GL_POINTS);
+            glVertex3d(x, y, z);
+            glEnd();
+            break;
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+void CRhinoDisplayPipeline::RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness,
+                                        unsigned int pattern, bool strip) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glLineWidth(static_cast<float>(thickness > 1 ? thickness : 1));
+    if ((pattern & 0xFFFFu) != 0xFFFFu) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(1, static_cast<GLushort>(pattern & 0xFFFFu));
+    } else {
+        glDisable(GL_LINE_STIPPLE);
+    }
+    Colour3(colour);
+    glBegin(strip ? GL_LINE_STRIP : GL_LINES);
+    for (int i = 0; i < count; ++i) glVertex3d(points[i].x, points[i].y, points[i].z);
+    glEnd();
+    glPopAttrib();
+}
+
+void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& to, ON_Color colour, int thickness,
+                                     unsigned int pattern) {
+    CRhinoDrawRecord r;
+    r.call = "DrawLine";
+    r.args = {Point("from", from), Point("to", to), Colour("colour", colour), Number("thickness", thickness),
+              Number("pattern", pattern)};
+    if (Admit(r)) {
+        if (!from.IsValid() || !to.IsValid()) Fault("DrawLine of a point that is not finite");
+        else if (Raster()) {
+            const ON_3dPoint ends[2] = {from, to};
+            RasterStrip(ends, 2, colour, thickness, pattern, false);
+            r.rasterised = true;
+        }
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color colour, int thickness, unsigned int pattern) {
+    CRhinoDrawRecord r;
+    r.call = "DrawPolyline";
+    CRhinoDrawArgument points{"points", {}, {}, false, true};
+    bool finite = true;
+    for (int i = 0; i < polyline.Count(); ++i) {
+        const ON_3dPoint& p = polyline[i];
+        finite = finite && p.IsValid();
+        points.numbers.insert(points.numbers.end(), {p.x, p.y, p.z});
+    }
+    r.args = {Number("count", polyline.Count()), points, Colour("colour", colour), Number("thickness", thickness),
+              Number("pattern", pattern)};
+    if (Admit(r)) {
+        if (!finite) Fault("DrawPolyline of a point that is not finite");
+        else if (Raster() && polyline.Count() >= 2) {
+            RasterStrip(polyline.Array(), polyline.Count(), colour, thickness, pattern, true);
+            r.rasterised = true;
+        }
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawMeshWires(const ON_Mesh& mesh, ON_Color colour, int thickness) {
+    CRhinoDrawRecord r;
+    r.call = "DrawMeshWires";
+    r.args = {Number("vertices", mesh.VertexCount()), Number("faces", mesh.FaceCount()), Colour("colour", colour),
+              Number("thickness", thickness)};
+    if (Admit(r)) {
+        if (!MeshFacesValid(mesh)) Fault("DrawMeshWires of a mesh whose faces name missing vertices or whose vertices are not finite");
+        else if (Raster()) {
+            std::vector<ON_3dPoint> ends;
+            ends.reserve(static_cast<size_t>(mesh.FaceCount()) * 8);
+            for (int i = 0; i < mesh.FaceCount(); ++i) {
+                const ON_MeshFace& f = mesh.m_F[i];
+                const int corners = f.IsTriangle() ? 3 : 4;
+                for (int k = 0; k < corners; ++k) {
+                    ends.push_back(mesh.m_V[f.vi[k]]);
+                    ends.push_back(mesh.m_V[f.vi[(k + 1) % corners]]);
+                }
+            }
+            RasterStrip(ends.data(), static_cast<int>(ends.size()), colour, thickness, kSolidPattern, false);
+            r.rasterised = true;
+        }
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPipelineMaterial* material) {
+    const CDisplayPipelineMaterial fallback;
+    const CDisplayPipelineMaterial& m = material ? *material : fallback;
+    const bool vertex_normals = mesh.HasVertexNormals();
+    CRhinoDrawRecord r;
+    r.call = "DrawShadedMesh";
+    r.args = {Number("vertices", mesh.VertexCount()), Number("faces", mesh.FaceCount()),
+              Text("normals", vertex_normals ? "vertices" : "faces"), Text("material", material ? "given" : "default"),
+              MaterialSide("front", m.m_FrontMaterial), MaterialSide("back", m.m_BackMaterial)};
+    if (Admit(r)) {
+        bool normals_finite = true;
+        for (int i = 0; vertex_normals && i < mesh.VertexCount(); ++i)
+            normals_finite = normals_finite && std::isfinite(mesh.m_N[i].x) && std::isfinite(mesh.m_N[i].y) && std::isfinite(mesh.m_N[i].z);
+        if (!MeshFacesValid(mesh) || !normals_finite)
+            Fault("DrawShadedMesh of a mesh whose faces name missing vertices or whose vertices or normals are not finite");
+        else if (Raster()) {
+            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_LIGHTING);
+            glEnable(GL_LIGHT0);
+            MaterialToGl(GL_FRONT, m.m_FrontMaterial);
+            MaterialToGl(GL_BACK, m.m_BackMaterial);
+            if (m.m_FrontMaterial.Transparency() > 0.0 || m.m_BackMaterial.Transparency() > 0.0) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            glBegin(GL_TRIANGLES);
+            for (int i = 0; i < mesh.FaceCount(); ++i) {
+                const ON_MeshFace& f = mesh.m_F[i];
+                const ON_3dVector n = FaceNormal(mesh, f);
+                const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
+                for (int t = 0; t < (f.IsTriangle() ? 1 : 2); ++t)
+                    for (int k : order[t]) {
+                        const int v = f.vi[k];
+                        if (vertex_normals) glNormal3f(mesh.m_N[v].x, mesh.m_N[v].y, mesh.m_N[v].z);
+                        else glNormal3d(n.x, n.y, n.z);
+                        glVertex3f(mesh.m_V[v].x, mesh.m_V[v].y, mesh.m_V[v].z);
+                    }
+            }
+            glEnd();
+            glPopAttrib();
+            r.rasterised = true;
+        }
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour) {
+    CRhinoDrawRecord r;
+    r.call = "DrawDot";
+    r.args = {{"at", {x, y}, {}, false, true}, Text("text", Utf8(text)), Colour("dot_colour", dot_colour),
+              Colour("text_colour", text_colour)};
+    if (Admit(r) && !(std::isfinite(x) && std::isfinite(y))) Fault("DrawDot at a screen point that is not finite");
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour,
+                                    HFONT font) {
+    CRhinoDrawRecord r;
+    r.call = "DrawDot";
+    r.args = {{"at", {x, y}, {}, false, true}, Text("text", Utf8(text)), Colour("dot_colour", dot_colour),
+              Colour("text_colour", text_colour)};
+    WinFontInfo info;
+    const bool known = WinGetFontInfo(font, info);
+    if (known) {
+        r.args.push_back(Text("font", Utf8(info.face.c_str())));
+        r.args.push_back(Number("font_height", info.height));
+        r.args.push_back(Number("font_weight", info.weight));
+    }
+    if (Admit(r)) {
+        if (!known) Fault("DrawDot with a font handle that is not a live font");
+        else if (!(std::isfinite(x) && std::isfinite(y))) Fault("DrawDot at a screen point that is not finite");
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DrawString(const wchar_t* text, int length, ON_Color colour, const ON_2dPoint& point,
+                                       bool middle, int extra, int height, const wchar_t* font_face) {
+    CRhinoDrawRecord r;
+    r.call = "DrawString";
+    r.args = {Text("text", Utf8(text, length)), Number("length", length), Colour("colour", colour),
+              {"at", {point.x, point.y}, {}, false, true}, Number("middle", middle ? 1 : 0), Number("extra", extra),
+              Number("height", height), Text("font", Utf8(font_face))};
+    if (Admit(r) && !point.IsValid()) Fault("DrawString at a screen point that is not finite");
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::EnableClippingPlanes() {
+    CRhinoDrawRecord r;
+    r.call = "EnableClippingPlanes";
+    if (Admit(r)) {
+        m_clipping = true;
+        if (BoundHere()) ApplyState();
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::DisableClippingPlanes() {
+    CRhinoDrawRecord r;
+    r.call = "DisableClippingPlanes";
+    if (Admit(r)) {
+        m_clipping = false;
+        if (BoundHere()) ApplyState();
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::PushDepthTesting(bool on) {
+    CRhinoDrawRecord r;
+    r.call = "PushDepthTesting";
+    r.args = {Number("on", on ? 1 : 0)};
+    if (Admit(r)) {
+        m_depth_stack.push_back(m_depth_test);
+        m_depth_test = on;
+        if (BoundHere()) ApplyState();
+    }
+    Keep(std::move(r));
+}
+
+void CRhinoDisplayPipeline::PopDepthTesting() {
+    CRhinoDrawRecord r;
+    r.call = "PopDepthTesting";
+    if (Admit(r)) {
+        if (m_depth_stack.empty()) {
+            Fault("PopDepthTesting with nothing pushed");
+        } else {
+            m_depth_test = m_depth_stack.back();
+            m_depth_stack.pop_back();
+            if (BoundHere()) ApplyState();
+        }
+    }
+    Keep(std::move(r));
+}

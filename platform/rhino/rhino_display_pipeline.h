@@ -1,0 +1,150 @@
+// CRhinoDisplayPipeline: the drawing calls a conduit makes in a view's pass. Every call is recorded
+// in the host's draw log with its view, channel, conduit and arguments; lines, polylines, points and
+// meshes are also rasterised, through the session's GL context, into the view's 800 x 600 buffer,
+// while dots and strings are recorded only. A call made outside a conduit call of a pass, a point
+// that is not finite, a mesh whose faces name missing vertices and an unknown point style are
+// logged faults and draw nothing.
+//
+// Point styles (the shapes are this host's): 1 filled square, 2 outlined square, 3 filled circle,
+// 50 outlined circle, 51 plus, 99 cross, 100 control point (white square, outlined), 101 selected
+// control point (filled square, white outline), 199 end point (filled circle, white outline), -1 a
+// single pixel. The size is the shape's width in pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gl/gl_context.h"
+#include "platform/opennurbs/on_color.h"
+#include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_viewport.h"
+#include "platform/rhino/rhino_display_conduit.h"
+#include "platform/windows/gdi/win_font.h"
+
+class CRhinoView;
+class CRhinoViewport;
+class CDisplayPipelineMaterial;
+class ON_Mesh;
+class ON_Polyline;
+
+// What draws: OpenGL through the session's context, unless there is none or `@gl off` withdrew it.
+class KAM_PLATFORM_API CRhinoDisplayEngine {
+public:
+    bool IsOpenGL() const;
+};
+
+// One argument of a recorded call: numbers (one or several) or a UTF-8 text.
+struct KAM_PLATFORM_API CRhinoDrawArgument {
+    std::string name;
+    std::vector<double> numbers;
+    std::string text;
+    bool is_text = false;
+    bool is_list = false;   // numbers written as a list even when there is one
+};
+
+// One recorded call.
+struct KAM_PLATFORM_API CRhinoDrawRecord {
+    int pass = 0;            // the pass number; 0 for a call outside every pass
+    std::string view;        // UTF-8
+    std::string stage;       // "channel", "objects" (the host's own), "dynamic", "outside"
+    unsigned int channel = 0;
+    int conduit = 0;         // the conduit's serial number; 0 for the host and the dynamic drawing
+    std::string call;
+    std::vector<CRhinoDrawArgument> args;
+    bool rasterised = false;   // pixels were drawn for it
+};
+
+class KAM_PLATFORM_API CRhinoDisplayPipeline {
+public:
+    enum point_style : int {
+        ps_square = 1, ps_square_outline = 2, ps_circle = 3, ps_circle_outline = 50, ps_plus = 51, ps_cross = 99,
+        ps_control_point = 100, ps_selected_control_point = 101, ps_end_point = 199, ps_pixel = -1,
+    };
+    static constexpr unsigned int kSolidPattern = 0xFFFFFFFFu;
+
+    explicit CRhinoDisplayPipeline(CRhinoView& view);
+    CRhinoDisplayPipeline(const CRhinoDisplayPipeline&) = delete;
+    CRhinoDisplayPipeline& operator=(const CRhinoDisplayPipeline&) = delete;
+    ~CRhinoDisplayPipeline();
+
+    // Drawing. Colours are 0x00BBGGRR; a thickness is in pixels; a pattern is a stipple mask whose low
+    // 16 bits repeat along the line (all bits set: solid).
+    void DrawPoint(const ON_3dPoint& point, int size = 3, int style = ps_square, ON_Color colour = ON_Color(0, 0, 0));
+    void DrawLine(const ON_3dPoint& from, const ON_3dPoint& to, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1,
+                  unsigned int pattern = kSolidPattern);
+    void DrawPolyline(const ON_Polyline& polyline, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1,
+                      unsigned int pattern = kSolidPattern);
+    void DrawMeshWires(const ON_Mesh& mesh, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1);
+    // Lit by a light at the camera; front faces by the front material, back faces by the back one.
+    // Without a material the default one; without vertex normals the faces' own.
+    void DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPipelineMaterial* material = nullptr);
+    // Screen points, in pixels from the view's top left; recorded only.
+    void DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour = ON_Color(0, 0, 0),
+                 ON_Color text_colour = ON_Color(255, 255, 255));
+    void DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour, HFONT font);
+    void DrawString(const wchar_t* text, int length, ON_Color colour, const ON_2dPoint& point, bool middle = false,
+                    int extra = 0, int height = 12, const wchar_t* font_face = L"Arial");
+
+    // State: the view's clipping planes apply while enabled (at the start of each conduit call); depth
+    // testing (on at the start) is pushed and popped, and a conduit leaves the stack as it found it.
+    void EnableClippingPlanes();
+    void DisableClippingPlanes();
+    void PushDepthTesting(bool on);
+    void PopDepthTesting();   // a logged fault on an empty stack
+
+    // Queries
+    bool SupportsShading() const;
+    const CRhinoDisplayEngine* Engine() const { return &m_engine; }
+    const ON_Viewport& VP() const;
+    CRhinoViewport& GetRhinoVP() const;
+    const CDisplayPipelineAttributes* DisplayAttrs() const { return &m_attributes; }
+
+    // Host side
+    CRhinoView& View() const { return m_view; }
+    // The view's pixels, the background until a pass draws them (allocated at first use).
+    GlPixelBuffer& Buffer() { return Pixels(); }
+    const GlPixelBuffer& Buffer() const { return Pixels(); }
+    // Whether a pass has drawn the buffer: a view never drawn shows only the background.
+    bool Drawn() const { return m_drawn; }
+    CDisplayPipelineAttributes& Attributes() { return m_attributes; }
+    // Where calls are allowed: begun by the pass for each conduit call, the objects and the dynamic
+    // drawing; nothing is rasterised while drop is set (channel 0x8).
+    void BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop);
+    void EndStage();
+    int DepthStackSize() const { return static_cast<int>(m_depth_stack.size()); }
+    void ResetDepthStack(int size);   // pops back to size
+    bool ClippingEnabled() const { return m_clipping; }
+    // GL: binds the buffer, clears it and sets the pass's state; loads the viewport's matrices and
+    // clipping planes; applies the depth test and clipping of the stage. Nothing without a context.
+    void BeginPassGl();
+    void LoadViewMatrices() const;
+    void ApplyState() const;
+
+private:
+    bool Admit(CRhinoDrawRecord& record);   // fills the record's place; false outside a stage
+    void Keep(CRhinoDrawRecord&& record);
+    bool Raster() const;                    // pixels may be drawn now
+    bool BoundHere() const;                 // the context draws into this view's buffer
+    GlPixelBuffer& Pixels() const;
+    void Fault(const std::string& what);
+    bool Clipped(const ON_3dPoint& point) const;
+    void RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour);
+    void RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness, unsigned int pattern, bool strip);
+
+    CRhinoView& m_view;
+    mutable GlPixelBuffer m_buffer;
+    bool m_drawn = false;
+    CRhinoDisplayEngine m_engine;
+    CDisplayPipelineAttributes m_attributes;
+    std::vector<bool> m_depth_stack;
+    bool m_depth_test = true;
+    bool m_clipping = true;
+    // The current stage
+    bool m_in_stage = false;
+    bool m_drop = false;
+    int m_pass = 0;
+    const char* m_stage = "outside";
+    unsigned int m_channel = 0;
+    int m_conduit = 0;
+};
