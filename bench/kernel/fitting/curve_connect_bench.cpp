@@ -50,7 +50,7 @@ void Chain(benchmark::State& state, bool join) {
 
 void BM_ChainAndJoinEdges(benchmark::State& s) { Chain(s, true); }
 void BM_ChainEdgesOnly(benchmark::State& s) { Chain(s, false); }
-BENCHMARK(BM_ChainAndJoinEdges)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChainEdgesOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainAndJoinEdges)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainEdgesOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
