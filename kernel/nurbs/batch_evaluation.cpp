@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "kernel/base/kernel_constants.h"
@@ -147,6 +146,29 @@ void ComputeDirectionBasis(const KAM_KnotVector& knots, double tolerance, const 
     }
 }
 
+// The partials at one v from the contracted rows (from the v span's first column on); stride and v
+// width fixed at compile time when positive, with the same sums in the same order either way.
+template <int kS, int kW>
+void PartialsAtV(const double* rows, const double* rowsV, double* out, int order, int ordersU, int dv, int columns,
+                 int st, int wv) {
+    const int S = kS > 0 ? kS : st, W = kW > 0 ? kW : wv;
+    for (int total = 0; total <= order; ++total)
+        for (int orderV = 0; orderV <= total; ++orderV) {
+            const int orderU = total - orderV;
+            double* partial = out + S * PartialIndex(orderU, orderV);
+            for (int x = 0; x < S; ++x) partial[x] = 0.0;
+            if (orderU >= ordersU || orderV > dv) continue;
+            const double* start = rows + int64_t(orderU) * columns * S;
+            for (int beta = 0; beta < W; ++beta) {
+                const double nval = rowsV[orderV * W + beta];
+                if (nval == 0.0) continue;
+                const double* point = start + beta * S;
+                for (int x = 0; x < S; ++x)
+                    partial[x] += nval * point[x];
+            }
+        }
+}
+
 // Homogeneous partials up to the order at every pair of the two lists through the basis of both
 // directions: each u contracts the rows of the control net once, each v then combines that row.
 // emit (i, j, partials) receives stride doubles per partial, or null where a parameter fails.
@@ -176,41 +198,13 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     double* contracted = scratch.GetData(); // per u derivative a: columns x stride
     double* partialsOut = contracted + ordersU * columns * st;
     const double* net = surface.Net();
-    // The partials at one v from the contracted rows (from the v span's first column on); stride and
-    // v width fixed at compile time for the common ones, with the same sums in the same order.
-    auto combineWith = [&](auto strideConstant, auto widthConstant) {
-        return [&, strideConstant, widthConstant](const double* rows, const double* rowsV, double* out) {
-            constexpr int kS = decltype(strideConstant)::value, kW = decltype(widthConstant)::value;
-            const int S = kS > 0 ? kS : st, W = kW > 0 ? kW : wv;
-            for (int total = 0; total <= order; ++total)
-                for (int orderV = 0; orderV <= total; ++orderV) {
-                    const int orderU = total - orderV;
-                    double* partial = out + S * PartialIndex(orderU, orderV);
-                    for (int x = 0; x < S; ++x) partial[x] = 0.0;
-                    if (orderU >= ordersU || orderV > dv) continue;
-                    const double* start = rows + int64_t(orderU) * columns * S;
-                    for (int beta = 0; beta < W; ++beta) {
-                        const double nval = rowsV[orderV * W + beta];
-                        if (nval == 0.0) continue;
-                        const double* point = start + beta * S;
-                        for (int x = 0; x < S; ++x)
-                            partial[x] += nval * point[x];
-                    }
-                }
-        };
-    };
-    using Three = std::integral_constant<int, 3>;
-    using Four = std::integral_constant<int, 4>;
-    using Any = std::integral_constant<int, 0>;
-    const auto cubic3 = combineWith(Three(), Four()), cubic4 = combineWith(Four(), Four());
-    const auto general = combineWith(Any(), Any());
     auto combine = [&](const double* rows, const double* rowsV, double* out) {
         if (wv == 4 && st == 3)
-            cubic3(rows, rowsV, out);
+            PartialsAtV<3, 4>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
         else if (wv == 4 && st == 4)
-            cubic4(rows, rowsV, out);
+            PartialsAtV<4, 4>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
         else
-            general(rows, rowsV, out);
+            PartialsAtV<0, 0>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
     };
 
     for (int i = 0; i < nu; ++i) {
