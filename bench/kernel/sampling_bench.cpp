@@ -5,6 +5,7 @@
 
 #include "kernel/nurbs/batch_evaluation.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/sampling.h"
 
 namespace {
 
@@ -111,6 +112,25 @@ void BM_RationalSurfaceGridPartialsPointByPoint(benchmark::State& s) {
 void BM_RationalSurfaceGridPartialsBatch(benchmark::State& s) {
     BatchPartials(s, true);
 }
+
+// SampleSurface into a fresh grid of n x n samples (the argument n) of the 8-span bicubic: the cost per
+// sample should not grow with the grid.
+void BM_SampleSurfaceFreshGrid(benchmark::State& state) {
+    Fixture f = MakeFixture(8, false);
+    const KAM_Surface_ptr surface = f.surface;
+    const int n = int(state.range(0));
+    int samples = 0;
+    for (auto _ : state) {
+        KAM_Array<double> us, vs;
+        KAM_Matrix<KAM_Point3d> grid;
+        SampleSurface(surface, us, vs, grid, nullptr, nullptr, n, n, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(grid.Data());
+        samples = grid.Count();
+    }
+    state.counters["samples"] = samples;
+    state.SetItemsProcessed(state.iterations() * int64_t(samples));
+}
+BENCHMARK(BM_SampleSurfaceFreshGrid)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000);
 
 } // namespace
 

@@ -2,7 +2,10 @@
 #include "kernel/fitting/approximate_curve_on_knots.h"
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <utility>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
@@ -19,6 +22,35 @@ constexpr double kProgressFraction = 0.01;
 constexpr int kMaxFits = 100000;
 
 enum class Placement { kDone, kPlaced };
+
+// The last `length` thresholds pushed (the window starts full of KAM_NO_APPROXIMATION) and whether a
+// value exceeds all of them: the largest is kept by a decreasing queue, so each fit costs the same
+// whatever the length. A NaN threshold in the window exceeds nothing and is exceeded by nothing.
+class StallWindow {
+public:
+    explicit StallWindow(int length) : m_length(std::max(length, 1)) {}
+    void Push(double h) {
+        ++m_pushed;
+        if (std::isnan(h)) {
+            m_lastNaN = m_pushed;
+        } else {
+            while (!m_largest.empty() && m_largest.back().second <= h) m_largest.pop_back();
+            m_largest.emplace_back(m_pushed, h);
+        }
+        while (!m_largest.empty() && m_largest.front().first <= m_pushed - m_length) m_largest.pop_front();
+    }
+    bool ExceededBy(double m) const {
+        if (m_lastNaN > m_pushed - m_length) return false;
+        if (m_pushed < m_length && !(m > KAM_NO_APPROXIMATION)) return false;
+        return m_largest.empty() || m > m_largest.front().second;
+    }
+
+private:
+    int64_t m_length;
+    int64_t m_pushed = 0;
+    int64_t m_lastNaN = INT64_MIN / 2;
+    std::deque<std::pair<int64_t, double>> m_largest;  // (push number, value), values decreasing
+};
 
 // One more multiplicity or one new knot near the parameter t of the largest deviation.
 Placement PlaceKnot(KAM_KnotVector& w, double t, double f, int limit, int maxSpans) {
@@ -64,7 +96,7 @@ void ApproximateCurveOnKnots(const KAM_Curve3d_ptr& curve, KAM_KnotVector& knots
     maxDegree = std::min(maxDegree, d0 + 2);
     int limit = keepC1 ? d0 - 1 : d0;
     deviation = KAM_NO_APPROXIMATION;
-    std::vector<double> history(std::size_t(std::max(historyLength, 1)), KAM_NO_APPROXIMATION);
+    StallWindow history(historyLength);
 
     KAM_Curve3dApproxOperator op;
     op.AlwaysFit = approximatorOption;
@@ -79,12 +111,10 @@ void ApproximateCurveOnKnots(const KAM_Curve3d_ptr& curve, KAM_KnotVector& knots
         op.FairingWeights[1] = weight2;
         op.FairingWeights[2] = 0.0;
         if (!op.Approximate()) break;
-        std::rotate(history.begin(), history.begin() + 1, history.end());
-        history.back() = previous - kProgressFraction * tolerance;
+        history.Push(previous - kProgressFraction * tolerance);
         const double m = op.MaxDeviation, t = op.ResultParameterAtMax;
         previous = m;
-        bool stalled = true;
-        for (double h : history) stalled = stalled && m > h;
+        const bool stalled = history.ExceededBy(m);
         const bool done = tolerance <= 0 || m <= tolerance || stalled;
         if (m < deviation) {
             knots = w;

@@ -1,5 +1,9 @@
 // KAM_CurveConnectOperator: the greedy chaining of curves and strips and the joins of each chain.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/point3d.h"
@@ -38,6 +42,68 @@ void SetMemberDomains(const KAM_ObjectArray<Member>& chain, int used, const KAM_
     }
 }
 
+// The end points of the inputs in cells a little wider than the gap tolerance, so that a step of a
+// chain looks at the inputs near its ends instead of at all of them. Points that do not fit the cells
+// (unset, not finite, very far out) are looked at by every query, and a query point that does not
+// fit looks at everything; a gap tolerance that gives no usable cell leaves every query to all inputs.
+class EndGrid {
+public:
+    EndGrid(const KAM_Array<KAM_Point3d>& points, double gap) : m_points(points) {
+        const double h = std::sqrt(gap);
+        m_cell = 1.0625 * h;  // wider than the gap: a rounded distance within it never skips a cell
+        m_usable = h > 0.0 && std::isfinite(m_cell) && std::isfinite(1.0 / m_cell);
+        const int n = points.GetCount();
+        for (int i = 0; i < n; ++i) {
+            Key key;
+            if (m_usable && CellOf(points[i], key))
+                m_entries.push_back({key, i});
+            else
+                m_odd.push_back(i);
+        }
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
+    }
+    // f(i) for every input whose point may lie within the gap of q: at least all that do.
+    template <class F>
+    void ForNear(const KAM_Point3d& q, F&& f) const {
+        Key key;
+        if (!m_usable || !CellOf(q, key)) {
+            for (int i = 0; i < m_points.GetCount(); ++i) f(i);
+            return;
+        }
+        for (int i : m_odd) f(i);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const Key low{key[0] + dx, key[1] + dy, key[2] - 1}, high{key[0] + dx, key[1] + dy, key[2] + 1};
+                auto it = std::lower_bound(m_entries.begin(), m_entries.end(), low,
+                                           [](const Entry& e, const Key& k) { return e.key < k; });
+                for (; it != m_entries.end() && !(high < it->key); ++it) f(it->index);
+            }
+    }
+
+private:
+    using Key = std::array<int64_t, 3>;
+    struct Entry {
+        Key key;
+        int index;
+    };
+    // Cells within 2^40 of the origin: the quotients keep a 2^-12 resolution, far below a cell.
+    bool CellOf(const KAM_Point3d& p, Key& key) const {
+        constexpr double kLimit = 1099511627776.0;
+        for (int c = 0; c < 3; ++c) {
+            const double x = p[c] / m_cell;
+            if (!(std::fabs(x) < kLimit)) return false;
+            key[c] = int64_t(std::floor(x));
+        }
+        return true;
+    }
+    const KAM_Array<KAM_Point3d>& m_points;
+    double m_cell = 0.0;
+    bool m_usable = false;
+    std::vector<Entry> m_entries;
+    std::vector<int> m_odd;
+};
+
 }  // namespace
 
 void KAM_CurveConnectOperator::WorkLists::Add(const KAM_Curve3d_ptr& curve) {
@@ -55,58 +121,90 @@ void KAM_CurveConnectOperator::WorkLists::Add(const KAM_Curve3d_ptr& curve) {
     endDerivatives.Append(d1);
 }
 
-void KAM_CurveConnectOperator::WorkLists::Remove(int i) {
-    curves.RemoveAt(i);
-    starts.Remove(i);
-    ends.Remove(i);
-    startDerivatives.Remove(i);
-    endDerivatives.Remove(i);
+// The lists grow by a fixed step: sized once, so that adding many inputs costs in proportion.
+void KAM_CurveConnectOperator::WorkLists::Reserve(int n) {
+    curves.Reserve(n);
+    starts.Reserve(n);
+    ends.Reserve(n);
+    startDerivatives.Reserve(n);
+    endDerivatives.Reserve(n);
 }
 
-void KAM_CurveConnectOperator::BuildChain(WorkLists& work, KAM_ObjectArray<KAM_Curve3d_ptr>& chain) const {
-    chain.Clear();
-    if (work.Count() == 0) return;
+void KAM_CurveConnectOperator::BuildChains(const WorkLists& work,
+                                           std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>>& chains) const {
+    chains.clear();
+    const int n = work.Count();
+    if (n == 0) return;
     const double g2 = m_gapTolerance * m_gapTolerance, a = m_chainAngleTolerance;
-    int used = work.Count() - 1;
-    chain.Append(work.curves[used]);
-    KAM_Point3d s = work.starts[used], ts = work.startDerivatives[used];
-    KAM_Point3d e = work.ends[used], te = work.endDerivatives[used];
+    const EndGrid startGrid(work.starts, g2), endGrid(work.ends, g2);
+    std::vector<char> taken(size_t(n), 0);
+    int remaining = n, top = n - 1;
     auto squared = [](const KAM_Point3d& p, const KAM_Point3d& q) { return (p - q).SquaredLength(); };
-    for (;;) {
-        work.Remove(used);
-        // Written so that unset or NaN ends never close a chain.
-        if (squared(s, e) <= g2 || work.Count() == 0) return;
-        double best = g2;
-        int chosen = -1, way = -1;
-        for (int j = 0; j < work.Count(); ++j) {
-            const double d[4] = {squared(s, work.ends[j]), squared(s, work.starts[j]), squared(e, work.starts[j]),
-                                 squared(e, work.ends[j])};
-            const bool angle[4] = {AngleBetween3d(ts, work.endDerivatives[j]) <= a,
-                                   AngleBetween3d(ts, work.startDerivatives[j]) >= KAM_PI - a,
-                                   AngleBetween3d(te, work.startDerivatives[j]) <= a,
-                                   AngleBetween3d(te, work.endDerivatives[j]) >= KAM_PI - a};
-            for (int w = 0; w < 4; ++w) {
-                if (!(d[w] <= best) || !angle[w]) continue;
-                best = d[w];
+    // (input, way): way 0 puts an input's end at the chain's start, 1 its start (reversed), 2 its start
+    // at the chain's end, 3 its end (reversed).
+    std::vector<std::pair<int, int>> candidates;
+    std::vector<int> front;
+    std::vector<int> back;
+    while (remaining > 0) {
+        while (taken[size_t(top)]) --top;
+        // Each chain grows from the last input not yet chained; the nearest end that meets within the
+        // gap and the angle is taken, the last in input order among equally near ones.
+        int used = top;
+        front.clear();
+        back.clear();
+        KAM_Point3d s = work.starts[used], ts = work.startDerivatives[used];
+        KAM_Point3d e = work.ends[used], te = work.endDerivatives[used];
+        const int first = used;
+        for (;;) {
+            taken[size_t(used)] = 1;
+            --remaining;
+            // Written so that unset or NaN ends never close a chain.
+            if (squared(s, e) <= g2 || remaining == 0) break;
+            candidates.clear();
+            endGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 0); });
+            startGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 1); });
+            startGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 2); });
+            endGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 3); });
+            std::sort(candidates.begin(), candidates.end());
+            double best = g2;
+            int chosen = -1, way = -1;
+            for (const auto& [j, w] : candidates) {
+                if (taken[size_t(j)]) continue;
+                const double d = w == 0 ? squared(s, work.ends[j])
+                                 : w == 1 ? squared(s, work.starts[j])
+                                 : w == 2 ? squared(e, work.starts[j])
+                                          : squared(e, work.ends[j]);
+                if (!(d <= best)) continue;
+                const bool angle = w == 0   ? AngleBetween3d(ts, work.endDerivatives[j]) <= a
+                                   : w == 1 ? AngleBetween3d(ts, work.startDerivatives[j]) >= KAM_PI - a
+                                   : w == 2 ? AngleBetween3d(te, work.startDerivatives[j]) <= a
+                                            : AngleBetween3d(te, work.endDerivatives[j]) >= KAM_PI - a;
+                if (!angle) continue;
+                best = d;
                 chosen = j;
                 way = w;
             }
+            if (chosen < 0) break;
+            const KAM_Curve3d_ptr& curve = work.curves[chosen];
+            const bool reversed = way == 1 || way == 3;
+            // A member that cannot be reversed is not taken: the chain would run against it.
+            if (reversed && !curve->Reverse()) break;
+            if (way < 2) {
+                s = reversed ? work.ends[chosen] : work.starts[chosen];
+                ts = reversed ? -work.endDerivatives[chosen] : work.startDerivatives[chosen];
+                front.push_back(chosen);
+            } else {
+                e = reversed ? work.starts[chosen] : work.ends[chosen];
+                te = reversed ? -work.startDerivatives[chosen] : work.endDerivatives[chosen];
+                back.push_back(chosen);
+            }
+            used = chosen;
         }
-        if (chosen < 0) return;
-        const KAM_Curve3d_ptr curve = work.curves[chosen];
-        const bool reversed = way == 1 || way == 3;
-        // A member that cannot be reversed is not taken: the chain would run against it.
-        if (reversed && !curve->Reverse()) return;
-        if (way < 2) {
-            s = reversed ? work.ends[chosen] : work.starts[chosen];
-            ts = reversed ? -work.endDerivatives[chosen] : work.startDerivatives[chosen];
-            chain.Insert(0, curve);
-        } else {
-            e = reversed ? work.starts[chosen] : work.ends[chosen];
-            te = reversed ? -work.startDerivatives[chosen] : work.endDerivatives[chosen];
-            chain.Append(curve);
-        }
-        used = chosen;
+        KAM_ObjectArray<KAM_Curve3d_ptr> chain(int(front.size() + back.size()) + 1);
+        for (auto it = front.rbegin(); it != front.rend(); ++it) chain.Append(work.curves[*it]);
+        chain.Append(work.curves[first]);
+        for (int j : back) chain.Append(work.curves[j]);
+        chains.push_back(std::move(chain));
     }
 }
 
@@ -128,18 +226,16 @@ int KAM_CurveConnectOperator::JoinCurves(const KAM_ObjectArray<KAM_Curve3d_ptr>&
         joined = chain[0]->Duplicate();
         return 1;
     }
-    KAM_Array<double> joints, before, after;
+    KAM_Array<double> joints(m + 1), before, after;
     int used = 1;
     if (nurbs) {
         KAM_NurbsCurve3d_ptr curve = CopyNurbsCurve3d(*KAM_KindCast<KAM_NurbsCurve3d>(chain[0]));
-        for (; used < m; ++used) {
-            // A failed join spoils the engine, so each join is tried on a copy.
-            KAM_NurbsCurve3d_ptr trial = CopyNurbsCurve3d(*curve);
-            const KAM_NurbsCurve3d* member = KAM_KindCast<KAM_NurbsCurve3d>(chain[used]);
-            if (!trial->Engine().Append(member->Engine(), false, m_gapTolerance)) break;
-            joints.Append(curve->Domain().Max());
-            curve = trial;
-        }
+        // One pass over the whole chain: joining member by member would rebuild the growing curve
+        // each time.
+        std::vector<const KAM_NurbsCurveBase*> members;
+        members.reserve(size_t(m - 1));
+        for (int k = 1; k < m; ++k) members.push_back(&KAM_KindCast<KAM_NurbsCurve3d>(chain[k])->Engine());
+        used += curve->Engine().AppendAll(members.data(), m - 1, m_gapTolerance, &joints);
         if (KAM_NurbsCurveBase::MatchSpeedAtKinks(curve->Engine(), &before, &after)) UpdateJoints(before, after, joints);
         (void)curve->Engine().RemoveRedundantKnots();  // keeps the shape; nothing to undo when it cannot
         if (m_unitizeKinkSpans && curve->ReparametrizeAtKinks(m_kinkAngleTolerance, &before, &after))
@@ -202,15 +298,16 @@ int KAM_CurveConnectOperator::JoinStrips(const KAM_ObjectArray<KAM_Strip_ptr>& c
 
 void KAM_CurveConnectOperator::ConnectCurves() {
     WorkLists work;
+    work.Reserve(m_inputCurves.GetCount());
     // Empty slots take part in no chain.
     for (const KAM_Curve3d_ptr& curve : m_inputCurves)
         if (curve) work.Add(curve);
-    KAM_ObjectArray<KAM_Curve3d_ptr> chain;
-    while (work.Count() > 0) {
-        BuildChain(work, chain);
+    std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>> chains;
+    BuildChains(work, chains);
+    for (KAM_ObjectArray<KAM_Curve3d_ptr>& chain : chains) {
         // A chain whose join stops early goes on as a chain of its remaining members.
         while (!chain.IsEmpty()) {
-            KAM_ArrayHolder<KAM_Curve3d_ptr> piece;
+            KAM_ArrayHolder<KAM_Curve3d_ptr> piece(chain.GetCount());
             int used = chain.GetCount();
             if (m_joinChains) {
                 KAM_Curve3d_ptr joined;
@@ -219,26 +316,29 @@ void KAM_CurveConnectOperator::ConnectCurves() {
             }
             for (int k = 0; k < used; ++k) piece.Append(chain[k]);
             m_curveChains.Append(piece);
-            for (int k = 0; k < used; ++k) chain.RemoveAt(0);
+            KAM_ObjectArray<KAM_Curve3d_ptr> rest(chain.GetCount() - used);
+            for (int k = used; k < chain.GetCount(); ++k) rest.Append(chain[k]);
+            chain = std::move(rest);
         }
     }
 }
 
 void KAM_CurveConnectOperator::ConnectStrips() {
     WorkLists work;
+    work.Reserve(m_inputStrips.GetCount());
     for (const KAM_Strip_ptr& strip : m_inputStrips)
         if (strip) work.Add(KAM_Curve3d_ptr(strip));
-    KAM_ObjectArray<KAM_Curve3d_ptr> curves;
+    std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>> chains;
+    BuildChains(work, chains);
     KAM_ObjectArray<KAM_Strip_ptr> chain;
-    while (work.Count() > 0) {
-        BuildChain(work, curves);
+    for (const KAM_ObjectArray<KAM_Curve3d_ptr>& curves : chains) {
         chain.Clear();
         for (const KAM_Curve3d_ptr& curve : curves) {
             const KAM_Strip_ptr strip(curve);
             if (strip) chain.Append(strip);
         }
         while (!chain.IsEmpty()) {
-            KAM_ArrayHolder<KAM_Strip_ptr> piece;
+            KAM_ArrayHolder<KAM_Strip_ptr> piece(chain.GetCount());
             int used = chain.GetCount();
             if (m_joinChains) {
                 KAM_Strip_ptr joined;
@@ -247,7 +347,9 @@ void KAM_CurveConnectOperator::ConnectStrips() {
             }
             for (int k = 0; k < used; ++k) piece.Append(chain[k]);
             m_stripChains.Append(piece);
-            for (int k = 0; k < used; ++k) chain.RemoveAt(0);
+            KAM_ObjectArray<KAM_Strip_ptr> rest(chain.GetCount() - used);
+            for (int k = used; k < chain.GetCount(); ++k) rest.Append(chain[k]);
+            chain = std::move(rest);
         }
     }
 }

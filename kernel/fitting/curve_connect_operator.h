@@ -2,6 +2,8 @@
 // curve_connect_chaining.cpp).
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "core/array_holder.h"
 #include "core/base_unknown.h"
@@ -58,18 +60,18 @@ public:
     KAM_ObjectArray<KAM_ArrayHolder<KAM_Curve3d_ptr>> m_curveLoops;
     KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> m_stripLoops;
 
-    // The inputs not yet chained, with their end points and end derivatives, kept in step.
+    // The inputs to chain, with their end points and end derivatives, kept in step.
     struct WorkLists {
         KAM_ObjectArray<KAM_Curve3d_ptr> curves;
         KAM_Array<KAM_Point3d> starts, ends, startDerivatives, endDerivatives;
         void Add(const KAM_Curve3d_ptr& curve);
-        void Remove(int i);
+        void Reserve(int n);
         int Count() const { return curves.GetCount(); }
     };
 
 private:
-    // Grows one chain greedily from the last remaining input and removes its members.
-    void BuildChain(WorkLists& work, KAM_ObjectArray<KAM_Curve3d_ptr>& chain) const;
+    // The chains, each grown greedily from the last input not yet chained (curve_connect_chaining.cpp).
+    void BuildChains(const WorkLists& work, std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>>& chains) const;
     void ConnectCurves();
     void ConnectStrips();
     // Joins the longest leading run of the chain that joins, sets the members' domains to their

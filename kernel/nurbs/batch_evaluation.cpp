@@ -146,6 +146,29 @@ void ComputeDirectionBasis(const KAM_KnotVector& knots, double tolerance, const 
     }
 }
 
+// The partials at one v from the contracted rows (from the v span's first column on); stride and v
+// width fixed at compile time when positive, with the same sums in the same order either way.
+template <int kS, int kW>
+void PartialsAtV(const double* rows, const double* rowsV, double* out, int order, int ordersU, int dv, int columns,
+                 int st, int wv) {
+    const int S = kS > 0 ? kS : st, W = kW > 0 ? kW : wv;
+    for (int total = 0; total <= order; ++total)
+        for (int orderV = 0; orderV <= total; ++orderV) {
+            const int orderU = total - orderV;
+            double* partial = out + S * PartialIndex(orderU, orderV);
+            for (int x = 0; x < S; ++x) partial[x] = 0.0;
+            if (orderU >= ordersU || orderV > dv) continue;
+            const double* start = rows + int64_t(orderU) * columns * S;
+            for (int beta = 0; beta < W; ++beta) {
+                const double nval = rowsV[orderV * W + beta];
+                if (nval == 0.0) continue;
+                const double* point = start + beta * S;
+                for (int x = 0; x < S; ++x)
+                    partial[x] += nval * point[x];
+            }
+        }
+}
+
 // Homogeneous partials up to the order at every pair of the two lists through the basis of both
 // directions: each u contracts the rows of the control net once, each v then combines that row.
 // emit (i, j, partials) receives stride doubles per partial, or null where a parameter fails.
@@ -175,6 +198,14 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     double* contracted = scratch.GetData(); // per u derivative a: columns x stride
     double* partialsOut = contracted + ordersU * columns * st;
     const double* net = surface.Net();
+    auto combine = [&](const double* rows, const double* rowsV, double* out) {
+        if (wv == 4 && st == 3)
+            PartialsAtV<3, 4>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
+        else if (wv == 4 && st == 4)
+            PartialsAtV<4, 4>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
+        else
+            PartialsAtV<0, 0>(rows, rowsV, out, order, ordersU, dv, columns, st, wv);
+    };
 
     for (int i = 0; i < nu; ++i) {
         const int firstU = basisU.first[i];
@@ -202,21 +233,7 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
                 continue;
             }
             const double* rowsV = basisV.rows.GetData() + int64_t(j) * (order + 1) * wv;
-            for (int total = 0; total <= order; ++total)
-                for (int orderV = 0; orderV <= total; ++orderV) {
-                    const int orderU = total - orderV;
-                    double* partial = partialsOut + st * PartialIndex(orderU, orderV);
-                    std::fill(partial, partial + st, 0.0);
-                    if (orderU >= ordersU || orderV > dv) continue;
-                    const double* start = contracted + (int64_t(orderU) * columns + (firstV - low)) * st;
-                    for (int beta = 0; beta < wv; ++beta) {
-                        const double nval = rowsV[orderV * wv + beta];
-                        if (nval == 0.0) continue;
-                        const double* point = start + beta * st;
-                        for (int x = 0; x < st; ++x)
-                            partial[x] += nval * point[x];
-                    }
-                }
+            combine(contracted + int64_t(firstV - low) * st, rowsV, partialsOut);
             emit(i, j, partialsOut);
         }
     }

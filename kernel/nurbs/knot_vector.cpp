@@ -422,6 +422,22 @@ bool KAM_KnotVector::IsValid(bool allowEmptyEndSpans) const {
     return shortest == HUGE_VAL || SpanInvertible(shortest, d);
 }
 
+bool KAM_KnotVector::ExtensionIsValid(const double* k, int n, int d, int from) {
+    if (d < 1 || d > kMaxDegree || from < d + 1 || from > n) return false;
+    const int c = n - d + 1;
+    if (c <= d) return false;
+    for (int i = from; i < n; ++i) {
+        if (!KAM_IsNumber(k[i]) || !(k[i - 1] <= k[i])) return false;
+        const double h = k[i] - k[i - 1];
+        if (h > 0.0 && !SpanInvertible(h, d)) return false;
+    }
+    // The last span, the end run of SetKnots and no run longer than the degree near the new knots.
+    if (!(k[c - 2] < k[c - 1]) || !(k[n - 1] > k[n - 1 - d])) return false;
+    for (int j = std::max(0, from - d - 1); j <= c - 3; ++j)
+        if (!(k[j] < k[j + d + 1])) return false;
+    return std::isfinite(k[n - 1] - k[0]);
+}
+
 bool KAM_KnotVector::IsClamped(int side) const {
     if (!Usable()) return false;
     const int d = m_degree, c = m_count, n = KnotCount();
@@ -437,8 +453,11 @@ bool KAM_KnotVector::IsClamped(int side) const {
 
 int KAM_KnotVector::PeriodicContinuity() const {
     if (!IsValid(false)) return kNotPeriodic;
-    const int d = m_degree, c = m_count, n = KnotCount();
-    const double* k = m_knots.get();
+    return PeriodicContinuityOfValid(m_knots.get(), m_degree, m_count);
+}
+
+int KAM_KnotVector::PeriodicContinuityOfValid(const double* k, int d, int c) {
+    const int n = d + c - 1;
     int m = 1;
     for (int i = d - 2; i >= 0; --i) {
         const int e = c + (d - 2 - i);

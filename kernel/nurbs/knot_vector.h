@@ -145,6 +145,11 @@ public:
     // surfaces and strips answer their own closure with the same value.
     static constexpr int kNotPeriodic = -1;
     int PeriodicContinuity() const;
+    // The same for the knots of a vector known to be valid, without the validity test.
+    static int PeriodicContinuityOfValid(const double* knots, int degree, int count);
+    // Whether the n knots of the given degree pass the tests of IsValid(false) and SetKnots, when the
+    // first `from` of them are those of a vector that passed them (at least degree + 1).
+    static bool ExtensionIsValid(const double* knots, int n, int degree, int from);
     bool IsSymmetric(double tolerance) const;
     bool IsBezierSpan(int i) const;
     bool IsPiecewiseBezier() const;

@@ -440,15 +440,56 @@ inline void CombinePoints(const double* basis, int count, const double* points, 
 // Point and derivatives 1 .. n in span s: the basis triangle on the stack, the point from the
 // control values, derivative i from block i of the derivative nets and the lower-degree row i.
 // D and S fix degree and stride at compile time when positive.
-template <int D, int S>
+// The derivative nets and knot reciprocals of one span, computed as KAM_DerivativeNetCache computes
+// those of the whole curve (the same operations in the same order), so that an evaluation from them
+// gives the cached evaluation's values while building nothing of the curve. Orders up to 3, strides
+// up to 4.
+struct SpanNets {
+    static constexpr int kMaxOrder = 3;
+    static constexpr int kMaxStride = 4;
+    double reciprocals[kMaxDegree * (kMaxDegree + 1) / 2];
+    double nets[kMaxOrder * (kMaxDegree + 1) * kMaxStride];
+    int blockSize = 0;
+    // Span s of degree p (first control point s - p), orders 1 .. order.
+    void Build(const double* k, const double* cv, int p, int stride, int s, int order) {
+        kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, s}, 1, p, reciprocals);
+        blockSize = (p + 1) * stride;
+        const int first = s - p;
+        for (int i = 1; i <= order && i <= p; ++i) {
+            double* target = nets + (i - 1) * blockSize;
+            for (int j = first; j <= first + p - i; ++j) {
+                const double difference = k[j + p] - k[j + i - 1];
+                const double* a = i == 1 ? cv + int64_t(j) * stride : nets + (i - 2) * blockSize + (j - first) * stride;
+                double* q = target + (j - first) * stride;
+                if (difference != 0.0) {
+                    for (int x = 0; x < stride; ++x) q[x] = (a[stride + x] - a[x]) / difference;
+                } else {
+                    for (int x = 0; x < stride; ++x) q[x] = 0.0;
+                }
+            }
+        }
+    }
+};
+
+inline const double* SpanReciprocals(const KAM_DerivativeNetCache* cache, int d, int s) {
+    return cache ? cache->ReciprocalsOfSpan(d, s) : nullptr;
+}
+inline const double* SpanReciprocals(const SpanNets* nets, int, int) { return nets->reciprocals; }
+// Block i of the nets from the span's first control point on.
+inline const double* NetPoints(const KAM_DerivativeNetCache* cache, int i, int first, int stride) {
+    return cache->Block(i) + int64_t(first) * stride;
+}
+inline const double* NetPoints(const SpanNets* nets, int i, int, int) { return nets->nets + (i - 1) * nets->blockSize; }
+
+template <int D, int S, class Nets = KAM_DerivativeNetCache>
 inline void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, const double* cv,
-                  const KAM_DerivativeNetCache* cache, int n, double* out) {
+                  const Nets* cache, int n, double* out) {
     const int d = D > 0 ? D : p;
     const int stride = S > 0 ? S : runtimeStride;
     const int w = d + 1;
     constexpr int kTable = D > 0 ? (D + 1) * (D + 1) : (kMaxDegree + 1) * (kMaxDegree + 1);
     double table[kTable];
-    kam_bspline::BasisTriangle<D>(k, s, t, table, d, cache ? cache->ReciprocalsOfSpan(d, s) : nullptr);
+    kam_bspline::BasisTriangle<D>(k, s, t, table, d, SpanReciprocals(cache, d, s));
     const int first = s - d;
     CombinePoints<S>(table, w, cv + int64_t(first) * stride, stride, out);
     double factor = 1.0;
@@ -459,7 +500,7 @@ inline void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStr
             continue;
         }
         factor *= d - i + 1;
-        CombinePoints<S>(table + i * (w + 1), w - i, cache->Block(i) + int64_t(first) * stride, stride, o);
+        CombinePoints<S>(table + i * (w + 1), w - i, NetPoints(cache, i, first, stride), stride, o);
         for (int x = 0; x < stride; ++x) o[x] *= factor;
     }
 }
@@ -479,6 +520,18 @@ constexpr std::array<std::array<SpanEvaluator, kUnrolledStrides>, kUnrolledDegre
 }
 constexpr auto kSpanEvaluators = EvaluatorTable(std::make_integer_sequence<int, kUnrolledDegrees>());
 
+using LocalSpanEvaluator = void (*)(const double*, int, double, int, int, const double*, const SpanNets*, int, double*);
+template <int D, int... S>
+constexpr std::array<LocalSpanEvaluator, SpanNets::kMaxStride> LocalStrideRow(std::integer_sequence<int, S...>) {
+    return {&EvaluateSpan<D, S + 1, SpanNets>...};
+}
+template <int... D>
+constexpr std::array<std::array<LocalSpanEvaluator, SpanNets::kMaxStride>, kUnrolledDegrees> LocalEvaluatorTable(
+    std::integer_sequence<int, D...>) {
+    return {LocalStrideRow<D + 1>(std::make_integer_sequence<int, SpanNets::kMaxStride>())...};
+}
+constexpr auto kLocalSpanEvaluators = LocalEvaluatorTable(std::make_integer_sequence<int, kUnrolledDegrees>());
+
 }  // namespace
 
 bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out, int n) {
@@ -494,6 +547,24 @@ bool KAM_NurbsCurveBase::EvaluateHomogeneousInSpan(double t, int s, double* out,
                                        ? kSpanEvaluators[p - 1][m_stride - 1]
                                        : &EvaluateSpan<0, 0>;
     evaluate(m_knots.Knots(), s, t, p, m_stride, m_values.get(), m_cache.get(), n, out);
+    return true;
+}
+
+bool KAM_NurbsCurveBase::EvaluateHomogeneousOnData(const double* knots, const double* values, int degree, int stride,
+                                                   int span, double t, int n, double* out) {
+    const int p = degree;
+    if (p < 1 || p > kMaxDegree || stride < 1 || stride > SpanNets::kMaxStride || n < 0 || n > SpanNets::kMaxOrder)
+        return false;
+    SpanNets nets;
+    nets.Build(knots, values, p, stride, span, n);
+    // The dispatch of EvaluateHomogeneousInSpan, so that each degree and stride takes the same body.
+    if (p == 3 && stride == 3) {
+        EvaluateSpan<3, 3, SpanNets>(knots, span, t, p, stride, values, &nets, n, out);
+        return true;
+    }
+    const LocalSpanEvaluator evaluate = p <= kUnrolledDegrees ? kLocalSpanEvaluators[p - 1][stride - 1]
+                                                              : &EvaluateSpan<0, 0, SpanNets>;
+    evaluate(knots, span, t, p, stride, values, &nets, n, out);
     return true;
 }
 

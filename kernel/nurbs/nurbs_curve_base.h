@@ -184,6 +184,12 @@ public:
     // the domains abut; end points within the tolerance (negative: always) merge into one C0 joint,
     // otherwise the joint is a jump. False for closed curves.
     [[nodiscard]] bool Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance);
+    // Appends members 0 .. n - 1 after the end in turn as Append does, in one pass over the data,
+    // and stops at the first one Append would refuse; the engine then holds the join of the members
+    // before it. The closure of the growing curve is judged from the start of this curve and the end
+    // of the member last appended. joints, when given, receives the parameter of each joint made.
+    // Returns the number of members appended.
+    int AppendAll(const KAM_NurbsCurveBase* const* members, int n, double tolerance, KAM_Array<double>* joints);
     // Moves the start of a closed curve to t (or the knot nearest it); true without change at a
     // domain end.
     [[nodiscard]] bool ChangeSeam(double t, bool toNearestKnot, double fraction);
@@ -252,6 +258,10 @@ private:
     void FillSpanRow(int s) const;
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
+    // The same values from knots and control values given directly, with nothing cached or built:
+    // span a valid span of the data, orders up to 3, strides up to 4 (false otherwise).
+    [[nodiscard]] static bool EvaluateHomogeneousOnData(const double* knots, const double* values, int degree,
+                                                        int stride, int span, double t, int n, double* out);
     bool EvaluateGeneral(double t, int span, double* out, int n);
     bool ControlPointsEqual(int a, int b) const;
     bool KeepRange(int from, int count, int knotFrom);
@@ -269,6 +279,9 @@ private:
     // Homogeneous derivatives up to order at t (from sideBelow) and at tAbove (from above) agree
     // within the zero tolerance.
     bool IsSmoothAt(double t, int order, int sideBelow, double tAbove);
+    // One pass of RemoveRedundantKnots over the ascending candidates of an order on a curve without
+    // wrapped control points: the same tests and removals, made as the pass moves along the curve.
+    [[nodiscard]] bool RemoveRedundantCopies(const KAM_Array<double>& candidates, int order);
     // Closure continuity r to r + 1 on a curve smooth enough across its seam.
     [[nodiscard]] bool RaiseSeamContinuity(int r);
 

@@ -664,6 +664,87 @@ bool KAM_NurbsCurveBase::IsSmoothAt(double t, int order, int sideBelow, double t
     return true;
 }
 
+bool KAM_NurbsCurveBase::RemoveRedundantCopies(const KAM_Array<double>& candidates, int order) {
+    const int p = m_degree, stride = m_stride;
+    const int inKnots = m_knots.KnotCount();
+    const double* knotsIn = m_knots.Knots();
+    const double* valuesIn = m_values.get();
+    // The curve as the pass leaves it: the edited stretch behind the pass in these lists, the rest
+    // still in the engine from knot nextKnot and control point nextPoint on.
+    std::vector<double> knots, values;
+    knots.reserve(size_t(inKnots));
+    values.reserve(size_t(m_count) * size_t(stride));
+    int nextKnot = 0, nextPoint = 0, count = m_count;
+    auto haveKnot = [&](int i) {
+        while (int(knots.size()) <= i && nextKnot < inKnots) knots.push_back(knotsIn[nextKnot++]);
+        return i < int(knots.size());
+    };
+    auto havePoint = [&](int i) {
+        while (int(values.size()) <= i * stride && nextPoint < m_count) {
+            values.insert(values.end(), valuesIn + int64_t(nextPoint) * stride, valuesIn + int64_t(nextPoint + 1) * stride);
+            ++nextPoint;
+        }
+        return i * stride < int(values.size());
+    };
+    const int size = (order + 1) * stride;
+    double below[(kMaxRedundantOrder + 1) * 4], above[(kMaxRedundantOrder + 1) * 4];
+    int cursor = 0;  // the first knot above the last candidate, in the edited lists
+    double previous = -HUGE_VAL;
+    for (double t : candidates) {
+        if (!(t > previous)) return false;  // the candidates ascend, one per knot value
+        previous = t;
+        if (count - 1 <= p) continue;
+        // The run of copies of t: knots runStart .. runEnd.
+        while (haveKnot(cursor) && knots[size_t(cursor)] <= t) ++cursor;
+        if (!haveKnot(cursor)) return false;
+        const int after = cursor, last = after - 1;
+        int runStart = last;
+        while (runStart > 0 && knots[size_t(runStart - 1)] == t) --runStart;
+        if (runStart == last + 1 || knots[size_t(last)] != t) return false;
+        // Everything the test and the removal read: knots up to last + p + 1, points up to last + 2.
+        (void)haveKnot(last + 2 * p + 2);
+        (void)havePoint(last + p + 2);
+        // IsSmoothAt(t, order, 0, t): the span below t and the span above it.
+        const int spanBelow = runStart, spanAbove = after;
+        if (!haveKnot(spanAbove + p - 1) || !havePoint(spanAbove)) return false;
+        if (spanBelow < p || spanAbove > count - 1) continue;
+        if (!EvaluateHomogeneousOnData(knots.data(), values.data(), p, stride, spanBelow, t, order, below) ||
+            !EvaluateHomogeneousOnData(knots.data(), values.data(), p, stride, spanAbove, t, order, above))
+            continue;
+        bool smooth = true;
+        for (int i = 0; i < size && smooth; ++i) smooth = std::fabs(below[i] - above[i]) <= KAM_ZERO_TOLERANCE;
+        if (!smooth) continue;
+        // RemoveKnotCopy(last, s) on the edited stretch.
+        int hi = last;
+        while (haveKnot(hi + 1) && knots[size_t(hi + 1)] == t) ++hi;
+        const int s = hi - runStart + 1;
+        if (s < 1 || s > p + 1 || last < p || last > count - 2 || count - 1 <= p) return false;
+        if (s == p + 1) {
+            const int l = last - p;
+            values.erase(values.begin() + int64_t(l) * stride, values.begin() + int64_t(l + 1) * stride);
+        } else {
+            const int first = last + 1 - p, lastPoint = last + 1 - s;
+            if (!havePoint(lastPoint + 1)) return false;
+            std::vector<double> replaced(std::size_t(std::max(lastPoint - first, 0) + 1) * stride);
+            const double* u = knots.data();
+            const double* v = values.data();
+            ComputeKnotRemoval(
+                p, stride, last, s, [u](int i) { return u[i]; },
+                [v, stride](int i) { return v + int64_t(i) * stride; }, replaced.data());
+            std::copy(replaced.begin(), replaced.begin() + int64_t(lastPoint - first) * stride,
+                      values.begin() + int64_t(first) * stride);
+            values.erase(values.begin() + int64_t(lastPoint) * stride, values.begin() + int64_t(lastPoint + 1) * stride);
+        }
+        knots.erase(knots.begin() + last);
+        --count;
+        cursor = last;
+    }
+    (void)haveKnot(inKnots);
+    (void)havePoint(m_count);
+    if (count == m_count) return true;
+    return SetControlData(count, values.data(), knots.data());
+}
+
 bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
     if (!IsValid()) return false;
     KAM_NurbsCurveBase work(*this);
@@ -672,6 +753,12 @@ bool KAM_NurbsCurveBase::RemoveRedundantKnots() {
     for (int order = 0; order <= std::min(p, kMaxRedundantOrder); ++order) {
         KAM_Array<double> candidates;
         (void)work.m_knots.GetKnotsBelowContinuity(candidates, order);  // an unusable vector gives an empty list
+        // Without wrapped control points a pass moves along the curve, each test and removal local,
+        // where removing one copy at a time would copy the whole curve each time.
+        if (closure <= 0 && work.m_stride <= 4) {
+            if (!work.RemoveRedundantCopies(candidates, order)) return false;
+            continue;
+        }
         for (double t : candidates) {
             if (work.m_count - 1 <= p || !work.IsSmoothAt(t, order, 0, t)) continue;
             const int last = work.m_knots.FindSpanFromAbove(t) - 1;

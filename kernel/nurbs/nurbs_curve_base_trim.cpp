@@ -270,6 +270,125 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
     return SetControlData(newCount, values.data(), knots.data()) && IsValid();
 }
 
+int KAM_NurbsCurveBase::AppendAll(const KAM_NurbsCurveBase* const* members, int n, double tolerance,
+                                  KAM_Array<double>* joints) {
+    if (n <= 0 || !members || !IsValid()) return 0;
+    const int dim = m_dimension;
+    // The growing curve lives in these lists; the engine holds it only where an edit of the whole
+    // curve (rational form, degree, clamping its end) needs it, which each happens a bounded number
+    // of times for clamped members.
+    std::vector<double> knots(m_knots.Knots(), m_knots.Knots() + m_knots.KnotCount());
+    std::vector<double> values(m_values.get(), m_values.get() + int64_t(m_count) * m_stride);
+    int count = m_count;
+    const KAM_NurbsCurveBase original(*this);
+    std::vector<double> start(static_cast<size_t>(dim)), end(start), mine(start), theirs(start);
+    // The ends as IsClosed evaluates them; false when one does not evaluate (never closed then).
+    bool endsKnown = false;
+    auto evaluateEnds = [&]() {
+        const KAM_Interval domain = Domain();
+        endsKnown = Evaluate(domain.t0, start.data(), 0, 0) && Evaluate(domain.t1, end.data(), 0, 0);
+    };
+    auto load = [&]() {
+        knots.assign(m_knots.Knots(), m_knots.Knots() + m_knots.KnotCount());
+        values.assign(m_values.get(), m_values.get() + int64_t(m_count) * m_stride);
+        count = m_count;
+    };
+    auto store = [&]() { return SetControlData(count, values.data(), knots.data()); };
+    auto closed = [&]() {
+        const int r = KAM_KnotVector::PeriodicContinuityOfValid(knots.data(), m_degree, count);
+        if (r >= 0 && r + 1 <= count) {
+            bool equal = true;
+            for (int i = 0; i <= r && equal; ++i) {
+                const double* a = values.data() + int64_t(i) * m_stride;
+                const double* b = values.data() + int64_t(count - r - 1 + i) * m_stride;
+                for (int x = 0; x < m_stride && equal; ++x) equal = std::fabs(a[x] - b[x]) < KAM_ZERO_TOLERANCE;
+            }
+            if (equal) return true;
+        }
+        if (!endsKnown) return false;
+        double squared = 0.0;
+        for (int x = 0; x < dim; ++x) squared += (end[x] - start[x]) * (end[x] - start[x]);
+        return squared <= KAM_ZERO_TOLERANCE * KAM_ZERO_TOLERANCE;
+    };
+    evaluateEnds();
+    KAM_Array<double> made;
+    int appended = 0;
+    for (; appended < n; ++appended) {
+        const KAM_NurbsCurveBase* other = members[appended];
+        if (!other || !other->IsValid() || other->m_dimension != dim) break;
+        KAM_NurbsCurveBase copy(*other);
+        if (closed() || copy.IsClosed(KAM_ZERO_TOLERANCE)) break;
+        if (m_rational && !copy.m_rational && !copy.SetRational(true)) break;
+        if (copy.m_degree < m_degree && !copy.IncreaseDegree(m_degree)) break;
+        if (!copy.ClampEnd(0)) break;
+        const bool toRational = copy.m_rational && !m_rational, toDegree = copy.m_degree > m_degree;
+        int endRun = 1;
+        while (endRun < count && knots[size_t(count - 1 - endRun)] == knots[size_t(count - 1)]) ++endRun;
+        for (int i = count; i < int(knots.size()) && knots[size_t(i)] == knots[size_t(count - 1)]; ++i) ++endRun;
+        if (toRational || toDegree || endRun < m_degree) {
+            // Edits of the whole curve, on the engine; undone when this member is refused.
+            const int degree = m_degree;
+            const bool rational = m_rational;
+            if (!store() || (toRational && !SetRational(true)) || (toDegree && !IncreaseDegree(copy.m_degree)) ||
+                !ClampEnd(1)) {
+                m_degree = degree;
+                m_rational = rational;
+                m_stride = dim + (rational ? 1 : 0);
+                break;
+            }
+            load();
+            evaluateEnds();
+        }
+        const int p = m_degree, stride = m_stride, otherCount = copy.m_count;
+        const int knotCount = int(knots.size()), otherKnotCount = copy.m_knots.KnotCount();
+        const double* last = values.data() + int64_t(count - 1) * stride;
+        bool merge = tolerance < 0.0;
+        if (!merge) {
+            const double w = m_rational ? last[dim] : 1.0;
+            if (w == 0.0 || !copy.GetCV(0, theirs.data())) break;
+            const double inverse = 1.0 / w;
+            for (int x = 0; x < dim; ++x) mine[x] = m_rational ? last[x] * inverse : last[x];
+            double squared = 0.0;
+            for (int x = 0; x < dim; ++x) squared += (mine[x] - theirs[x]) * (mine[x] - theirs[x]);
+            merge = std::sqrt(squared) <= tolerance;
+        }
+        const double scale = m_rational ? last[dim] / copy.Weight(0) : 1.0;
+        if (!KAM_IsNumber(scale)) break;
+        const double joint = knots[size_t(count - 1)];
+        const double shift = joint - copy.Domain().t0;
+        const double* otherKnots = copy.m_knots.Knots();
+        if (!merge) knots.push_back(knots[size_t(knotCount - 1)]);
+        for (int i = p; i < otherKnotCount; ++i) knots.push_back(otherKnots[i] + shift);
+        if (!KAM_KnotVector::ExtensionIsValid(knots.data(), int(knots.size()), p, knotCount)) {
+            knots.resize(size_t(knotCount));
+            break;
+        }
+        for (int64_t i = int64_t(merge ? 1 : 0) * stride; i < int64_t(otherCount) * stride; ++i)
+            values.push_back(copy.m_values[i] * scale);
+        count += otherCount - (merge ? 1 : 0);
+        const KAM_Interval otherDomain = copy.Domain();
+        endsKnown = endsKnown && copy.Evaluate(otherDomain.t1, end.data(), 0, 0);
+        made.Append(joint);
+    }
+    if (appended == 0) return 0;
+    if (store() && IsValid()) {
+        if (joints)
+            for (double joint : made) joints->Append(joint);
+        return appended;
+    }
+    // Not expected: the lists passed the tests the engine makes. The members one at a time then.
+    *this = original;
+    int joined = 0;
+    for (; joined < appended; ++joined) {
+        KAM_NurbsCurveBase trial(*this);
+        const double joint = Domain().t1;
+        if (!trial.Append(*members[joined], false, tolerance)) break;
+        *this = trial;
+        if (joints) joints->Append(joint);
+    }
+    return joined;
+}
+
 bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fraction) {
     const KAM_Interval domain = Domain();
     if (!domain.IsSet() || !KAM_IsNumber(t)) return false;

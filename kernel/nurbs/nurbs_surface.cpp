@@ -679,9 +679,7 @@ bool KAM_NurbsSurface::FillSpanData() const {
     return true;
 }
 
-bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const {
-    int spanU = 0, spanV = 0;
-    if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
+inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const {
     const double* ku = m_knots[0].Knots();
     const double* kv = m_knots[1].Knots();
     const double* ru = m_reciprocals[0].get() + int64_t(spanU - 3) * kBicubicReciprocals;
@@ -693,16 +691,27 @@ bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n, i
     case 0:
         SpanBasisPairFrom<3, 0>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
         PointInSpan<3, 3, 3>(first, rowStep, bu, bv, out);
-        return true;
+        return;
     case 1:
         SpanBasisPairFrom<3, 1>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
         PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
-        return true;
+        return;
     default:
         SpanBasisPairFrom<3, 2>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
         PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
-        return true;
+        return;
     }
+}
+
+bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const {
+    int spanU = 0, spanV = 0;
+    if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
+    BicubicInSpans(u, v, out, n, spanU, spanV);
+    return true;
+}
+
+void KAM_NurbsSurface::EvaluateBicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const {
+    BicubicInSpans(u, v, out, n, spanU, spanV);
 }
 
 bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {

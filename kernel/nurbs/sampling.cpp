@@ -1,6 +1,8 @@
 // Sample parameters and points of curves and surfaces, and KAM_KnotVector::GetSampleParameters.
 #include "kernel/nurbs/sampling.h"
 
+#include <utility>
+
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/sample_parameters.h"
 #include "kernel/nurbs/batch_evaluation.h"
@@ -29,7 +31,7 @@ template <class Polyline>
 void PolylineParameters(const Polyline& polyline, const KAM_Interval* interval, KAM_Array<double>& out) {
     KAM_Array<double> list(polyline.Parameters());
     if (interval && *interval != polyline.Domain()) ClipAndClose(*interval, list);
-    out = list;
+    out = std::move(list);
 }
 
 } // namespace
@@ -42,7 +44,7 @@ void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domai
         KAM_Array<double> list;
         if (!knots.GetKnots(list)) return;
         if (interval && *interval != domain) ClipAndClose(*interval, list);
-        out = list;
+        out = std::move(list);
         return;
     }
     knots.GetSampleParameters(out, interval, minimum, perSpan, maximum);
@@ -60,7 +62,7 @@ void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Inter
     if (m_knots[n - 1] == m_knots[c - 1]) list[list.GetCount() - 1] = domain.Max();
     ClipAndClose(interval ? *interval : domain, list);
     SubdivideParameters(list, minimum, perSpan, maximum);
-    out = list;
+    out = std::move(list);
 }
 
 void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
@@ -107,8 +109,8 @@ void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, 
     if (const KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(curve)) {
         const KAM_KnotVector& knots = nurbs->Engine().Knots();
         if (KnotsAreSamples(knots, kDefaultMinimum, 0) && knots.GetKnots(p) && nurbs->GetValues(v)) {
-            parameters = p;
-            values = v;
+            parameters = std::move(p);
+            values = std::move(v);
             return;
         }
         knots.GetSampleParameters(p, nullptr, kDefaultMinimum, 0, 0);
@@ -117,8 +119,8 @@ void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, 
     }
     if (p.IsEmpty()) return;
     EvaluateCurve1dValues(curve, p, v);
-    parameters = p;
-    values = v;
+    parameters = std::move(p);
+    values = std::move(v);
 }
 
 void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
@@ -130,7 +132,7 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
         KAM_Array<KAM_Point2d> cvs;
         if (KnotsAreSamples(knots, minimum, perSpan) && knots.GetKnots(p) && nurbs->GetCVs(cvs) &&
             cvs.GetCount() == p.GetCount()) {
-            parameters = p;
+            parameters = std::move(p);
             points.SetCount(0);
             for (const KAM_Point2d& cv : cvs)
                 points.Append(cv);
@@ -149,8 +151,8 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
     if (p.IsEmpty()) return;
     KAM_ObjectArray<KAM_Point2d> q;
     EvaluateCurve2dPoints(curve, p, q);
-    parameters = p;
-    points = q;
+    parameters = std::move(p);
+    points = std::move(q);
 }
 
 void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
@@ -162,7 +164,7 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
         KAM_Array<KAM_Point3d> cvs;
         if (KnotsAreSamples(knots, kDefaultMinimum, 0) && knots.GetKnots(p) && nurbs->GetCVs(cvs) &&
             cvs.GetCount() == p.GetCount()) {
-            parameters = p;
+            parameters = std::move(p);
             points.SetCount(0);
             for (const KAM_Point3d& cv : cvs)
                 points.Append(cv);
@@ -181,8 +183,8 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
     if (p.IsEmpty()) return;
     KAM_ObjectArray<KAM_Point3d> q;
     EvaluateCurvePoints(curve, p, q);
-    parameters = p;
-    points = q;
+    parameters = std::move(p);
+    points = std::move(q);
 }
 
 void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Array<double>& vs,
@@ -215,7 +217,8 @@ void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Ar
         if (u.IsEmpty() || v.IsEmpty()) return;
         EvaluateSurfacePoints(surface, u, v, points);
     }
-    us = u;
-    vs = v;
-    grid = points;
+    // Moved, not copied: a copy of a large grid into fresh memory costs more than its evaluation.
+    us = std::move(u);
+    vs = std::move(v);
+    grid = std::move(points);
 }

@@ -209,6 +209,94 @@ void KAM_SurfaceSpanEvaluator::Forget() {
         inside[0] = 0.0;
         inside[1] = -1.0;  // empty: no parameter takes the random path
     }
+    m_patchable = false;
+    m_pairSpan[0] = m_pairSpan[1] = -1;
+    m_pairRepeats = 0;
+    m_pairProbe = kPairProbe;
+    m_pairIdle = 0;
+    for (int d = 0; d < 2; ++d) {
+        m_patchLow[d] = 0.0;
+        m_patchHigh[d] = -1.0;  // empty: no patch is kept
+    }
+}
+
+void KAM_SurfaceSpanEvaluator::KeepPatch(int spanU, int spanV) {
+    const KAM_NurbsSurface& s = *m_surface;
+    const int spans[2] = {spanU, spanV};
+    // Row i of direction d: the Taylor coefficients of the four basis functions about the centre.
+    double taylor[2][4][4];
+    for (int d = 0; d < 2; ++d) {
+        const double* k = s.m_knots[d].Knots();
+        const int span = spans[d];
+        m_patchLow[d] = k[span - 1] + s.m_tolerance[d];
+        m_patchHigh[d] = k[span] - s.m_tolerance[d];
+        m_patchCentre[d] = 0.5 * (k[span - 1] + k[span]);
+        double rows[kWidth * kWidth];
+        const double* reciprocal = m_direction[d].reciprocals.data() + size_t(span - 3) * 6;
+        BasisRowsOfDegree(3, k, span, m_patchCentre[d], 3, reciprocal, rows, kWidth);
+        const double factorial[4] = {1.0, 1.0, 2.0, 6.0};
+        for (int i = 0; i < 4; ++i)
+            for (int a = 0; a < 4; ++a) taylor[d][i][a] = rows[i * kWidth + a] / factorial[i];
+    }
+    const double* first = s.CV(spanU - 3, spanV - 3);
+    const int64_t rowStep = int64_t(s.m_count[1]) * 3;
+    // The net against the u rows, then against the v rows.
+    double q[4][4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            for (int x = 0; x < 3; ++x) {
+                double sum = 0.0;
+                for (int a = 0; a < 4; ++a) sum += taylor[0][i][a] * first[a * rowStep + b * 3 + x];
+                q[i][b][x] = sum;
+            }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int x = 0; x < 3; ++x) {
+                double sum = 0.0;
+                for (int b = 0; b < 4; ++b) sum += taylor[1][j][b] * q[i][b][x];
+                m_patch[(i * 4 + j) * 3 + x] = sum;
+            }
+}
+
+void KAM_SurfaceSpanEvaluator::PatchPoint(double u, double v, double* values) const {
+    const double x = u - m_patchCentre[0], y = v - m_patchCentre[1];
+    const double* c = m_patch;
+    double row[4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int s = 0; s < 3; ++s) {
+            const double* ci = c + i * 12 + s;
+            row[i][s] = ((ci[9] * y + ci[6]) * y + ci[3]) * y + ci[0];
+        }
+    for (int s = 0; s < 3; ++s) values[s] = ((row[3][s] * x + row[2][s]) * x + row[1][s]) * x + row[0][s];
+}
+
+bool KAM_SurfaceSpanEvaluator::PairPoint(double u, double v, double* values, int sideU, int sideV) {
+    const KAM_NurbsSurface& s = *m_surface;
+    // The surface's own bicubic path once its kept data are current, as its Evaluate would take.
+    if (!(s.SpanDataReady() && s.KnotsAsKept() && s.m_fastBicubic))
+        return s.KAM_NurbsSurface::Evaluate(u, v, values, 0, sideU, sideV);
+    int spanU = 0, spanV = 0;
+    double su = u, sv = v;
+    if (!s.Snap(0, su, sideU, spanU) || !s.Snap(1, sv, sideV, spanV)) return false;
+    if (spanU == m_pairSpan[0] && spanV == m_pairSpan[1]) {
+        m_pairProbe = kPairProbe;
+        // The third point running in this pair: the points that follow are likely in it too. (Random
+        // points repeat a pair too often for a patch at the second: its build costs several points.)
+        if (++m_pairRepeats >= 2) {
+            KeepPatch(spanU, spanV);
+            if (u > m_patchLow[0] && u < m_patchHigh[0] && v > m_patchLow[1] && v < m_patchHigh[1]) {
+                PatchPoint(u, v, values);
+                return true;
+            }
+        }
+    } else {
+        m_pairSpan[0] = spanU;
+        m_pairSpan[1] = spanV;
+        m_pairRepeats = 0;
+        if (--m_pairProbe == 0) m_pairIdle = kPairIdle;
+    }
+    s.EvaluateBicubicInSpans(su, sv, values, 0, spanU, spanV);
+    return true;
 }
 
 bool KAM_SurfaceSpanEvaluator::KnotsAsSeen() const {
@@ -336,6 +424,14 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
         }
         return FromRows(v, values, n);
     }
+    // Points inside the kept patch. Exact comparisons meant; NaN fails them.
+    if (n == 0 && u > m_patchLow[0] && u < m_patchHigh[0] && v > m_patchLow[1] && v < m_patchHigh[1] && values &&
+        m_surface->Generation() == m_generation) {
+        m_lastU = u;
+        m_lastSideU = sideU;
+        PatchPoint(u, v, values);
+        return true;
+    }
     // Random parameters: u moved on this call and the one before. The surface forms both bases
     // together and keeps nothing; parameters at the edges stay here, where corners are exact. The
     // domains are kept only while the surface is bound and usable here. Exact comparison meant:
@@ -344,6 +440,12 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
         !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder && m_surface->Generation() == m_generation) {
         m_lastU = u;
         m_lastSideU = sideU;
+        // Span pairs are followed while they repeat, and probed now and then when they do not
+        // (random parameters), so that random points pay little for the look.
+        if (n == 0 && m_patchable && values && (m_pairProbe > 0 || --m_pairIdle <= 0)) {
+            if (m_pairProbe == 0) m_pairProbe = kPairProbe;
+            return PairPoint(u, v, values, sideU, sideV);
+        }
         return m_surface->KAM_NurbsSurface::Evaluate(u, v, values, n, sideU, sideV);
     }
     return EvaluateKept(u, v, values, n, sideU, sideV);
@@ -373,6 +475,7 @@ bool KAM_SurfaceSpanEvaluator::EvaluateKept(double u, double v, double* values, 
             m_spanTaylor.resize(spans * 2 * w * w);
             m_spanTaylorFilled.assign(spans, 0);
         }
+        m_patchable = m_fast && m_degree[0] == 3 && m_degree[1] == 3 && m_stride == 3;
         for (int d = 0; d < 2 && m_fast; ++d) {
             const KAM_Interval domain = s.Domain(d);
             m_inside[d][0] = domain.Min() + s.m_tolerance[d];

@@ -113,6 +113,26 @@ private:
     double m_rowMiddle = 0.0;
     double m_rowKnot[2] = {0.0, 0.0};
     alignas(16) double m_row[2][(kMaxOrder + 1) * kWidth * 4];
+    // Bicubic space surfaces (m_patchable) whose points come sorted by span pair but not by u (a
+    // mesher, a section sweep, a bucketed analysis): the span pair of the last point that took the
+    // random path, and once a third point running falls in it, the patch over that pair in power
+    // form about its centre, coefficient (i 4 + j) 3 + x of (u - centre u)^i (v - centre v)^j. It
+    // serves points strictly inside both spans' inner intervals (empty when nothing is kept).
+    bool m_patchable = false;
+    int m_pairSpan[2] = {-1, -1};
+    int m_pairRepeats = 0;  // points running in that pair after the first
+    // Random points left to look at before the pairs are given up for kPairIdle points.
+    static constexpr int kPairProbe = 8;
+    static constexpr int kPairIdle = 56;
+    int m_pairProbe = kPairProbe;
+    int m_pairIdle = 0;
+    double m_patchLow[2] = {0.0, 0.0}, m_patchHigh[2] = {-1.0, -1.0};
+    double m_patchCentre[2] = {0.0, 0.0};
+    double m_patch[4 * 4 * 3];
+    // The point of a random parameter pair, through the patch when its span pair repeats.
+    bool PairPoint(double u, double v, double* values, int sideU, int sideV);
+    void KeepPatch(int spanU, int spanV);
+    void PatchPoint(double u, double v, double* values) const;
     // Per v span, filled when first entered after an edit: for each knot e of the span the Taylor
     // coefficients of the basis there, coefficient i of column b at (e w + i) w + b, w = degree + 1.
     std::vector<double> m_spanTaylor;

@@ -334,7 +334,26 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     if (n <= 0 || params.GetCount() != n) return unset();
     P seed{};
     double s = 0.0, seedDistance = 0.0;
-    Scan(p, points, n, seed, s, seedDistance);
+    // NURBS curves: the distance to each chord once, for the seed and again for the search below.
+    thread_local std::vector<double> chordDistances;
+    bool chordsKept = false;
+    if constexpr (!std::is_same_v<P, double>) {
+        if (reach.engine && n >= 2) {
+            chordDistances.resize(size_t(n - 1));
+            int nearest = 0;
+            for (int i = 0; i + 1 < n; ++i) {
+                const double d = ChordDistance(p, points[i], points[i + 1]);
+                chordDistances[size_t(i)] = d;
+                if (d < chordDistances[size_t(nearest)]) nearest = i;
+            }
+            const P ab = points[nearest + 1] - points[nearest];
+            const double l2 = Dot(ab, ab);
+            const double f = l2 > 0.0 ? std::clamp(Dot(p - points[nearest], ab) / l2, 0.0, 1.0) : 0.0;
+            s = nearest + f;
+            chordsKept = true;
+        }
+    }
+    if (!chordsKept) Scan(p, points, n, seed, s, seedDistance);
     const double t = ParameterAtSamplePosition(params, s);
     if (!KAM_IsSet(t)) return unset();
     const double* par = params.GetData();
@@ -385,7 +404,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             searched = search.Usable();
             if (searched) {
                 for (int i = 0; i + 1 < n; ++i) {
-                    const double here = ChordDistance(p, points[i], points[i + 1]);
+                    const double here = chordsKept ? chordDistances[size_t(i)] : ChordDistance(p, points[i], points[i + 1]);
                     if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
                         continue;
                     if (reach.pieces) {
@@ -533,8 +552,10 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
 }
 
 bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
-    if (!curve || !curve->IsValid()) return false;
+    if (!curve) return false;
+    // Samples are kept only of valid curves, and they match only the same data.
     if (Matches(curve)) return true;
+    if (!curve->IsValid()) return false;
     Clear();
     SampleCurve3d(curve, m_parameters, m_points);
     const int n = m_points.GetCount();
@@ -577,7 +598,9 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
 
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
                          double* distance, KAM_CurveSampleCache* cache) {
-    if (!curve || !curve->IsValid() || !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
+    // The validity of a NURBS curve is the cache's test (Update), made once for the data it keeps.
+    if (!curve || (!EngineOf(*curve) && !curve->IsValid()) ||
+        !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;

@@ -51,4 +51,19 @@ void BM_ApproximateCurveOnKnotsToSpanLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_ApproximateCurveOnKnotsToSpanLimit)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The same loop to 100 spans with stall histories of growing length: the same fits, so the same time.
+void BM_ApproximateCurveOnKnotsHistory(benchmark::State& state) {
+    const KAM_Curve3d_ptr input = Ellipse();
+    const int history = int(state.range(0));
+    for (auto _ : state) {
+        KAM_KnotVector knots = Cubic(1);
+        KAM_Curve3d_ptr result;
+        double deviation = 0, w1 = 0, w2 = 0;
+        ApproximateCurveOnKnots(input, knots, result, deviation, 5, 100, history, false, false, 1e-14, 0.25, w1, w2);
+        benchmark::DoNotOptimize(deviation);
+        state.counters["spans"] = knots.SpanCount();
+    }
+}
+BENCHMARK(BM_ApproximateCurveOnKnotsHistory)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -145,6 +145,51 @@ BENCHMARK(BM_BicubicPointRandomKeptSpan);
 BENCHMARK(BM_BicubicPointSortedKeptSpan);
 BENCHMARK(BM_Bicubic2DerSortedKeptSpan);
 
+// Random points sorted by their span pair, u span outer and v span inner, random inside each pair: what a
+// mesher, a section sweep or a bucketed analysis hands over. Both spans repeat, u itself does not.
+void SpanSortedParameters(std::vector<double>& u, std::vector<double>& v) {
+    u = Parameters(11, false);
+    v = Parameters(12, false);
+    constexpr int kSpans = 9;
+    auto bucket = [&](int i) { return std::min(int(u[i] * kSpans), kSpans - 1) * kSpans + std::min(int(v[i] * kSpans), kSpans - 1); };
+    std::vector<int> order(kParameters);
+    for (int i = 0; i < kParameters; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return bucket(a) < bucket(b); });
+    std::vector<double> su(kParameters), sv(kParameters);
+    for (int i = 0; i < kParameters; ++i) {
+        su[i] = u[order[i]];
+        sv[i] = v[order[i]];
+    }
+    u = su;
+    v = sv;
+}
+
+void SurfacePointsSpanSorted(benchmark::State& state, bool kept, int derivatives) {
+    KAM_NurbsSurface surface;
+    TwelveByTwelveBicubic(surface);
+    KAM_SurfaceSpanEvaluator evaluator(&surface);
+    std::vector<double> u, v;
+    SpanSortedParameters(u, v);
+    double out[18];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kParameters - 1);
+        const bool ok = kept ? evaluator.Evaluate(u[k], v[k], out, derivatives, 0, 0)
+                             : surface.Evaluate(u[k], v[k], out, derivatives, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_BicubicPointSpanSorted(benchmark::State& s) { SurfacePointsSpanSorted(s, false, 0); }
+void BM_BicubicPointSpanSortedKeptSpan(benchmark::State& s) { SurfacePointsSpanSorted(s, true, 0); }
+void BM_Bicubic1DerSpanSorted(benchmark::State& s) { SurfacePointsSpanSorted(s, false, 1); }
+void BM_Bicubic1DerSpanSortedKeptSpan(benchmark::State& s) { SurfacePointsSpanSorted(s, true, 1); }
+BENCHMARK(BM_BicubicPointSpanSorted);
+BENCHMARK(BM_BicubicPointSpanSortedKeptSpan);
+BENCHMARK(BM_Bicubic1DerSpanSorted);
+BENCHMARK(BM_Bicubic1DerSpanSortedKeptSpan);
+
 void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
 void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }
 BENCHMARK(BM_BicubicPointRandom);

@@ -106,6 +106,45 @@ void BM_ClosestPointOnCurveCached(benchmark::State& state) {
 }
 BENCHMARK(BM_ClosestPointOnCurveCached);
 
+// A cubic of n spans wandering along x over [0, n], queried (samples cached) from points spread
+// around a stretch of it and from points near it: the cost should grow far slower than n.
+KAM_NurbsCurve3d_ptr WanderingCubic(int spans) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(-1, 1);
+    KAM_KnotVector knots;
+    knots.SetDegree(3);
+    knots.SetCount(spans + 3);
+    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.SetUniformKnots(KAM_Interval(0, spans));  // fixture data the program builds itself
+    KAM_NurbsCurve3d_ptr c;
+    c = new KAM_NurbsCurve3d(knots, false);
+    // Fixture data the program builds itself.
+    for (int i = 0; i < spans + 3; ++i) (void)c->SetCV(i, KAM_Point3d(i + 0.5 * u(rng), u(rng), u(rng)));
+    return c;
+}
+
+void ClosestPointGrowth(benchmark::State& state, double spread) {
+    const int spans = int(state.range(0));
+    const KAM_Curve3d_ptr curve(WanderingCubic(spans));
+    std::vector<KAM_Point3d> queries = RandomPoints(256, 29);
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> along(0, spans);
+    for (KAM_Point3d& q : queries) q = KAM_Point3d(along(rng), 0, 0) + spread * q;
+    KAM_CurveSampleCache cache;
+    size_t i = 0;
+    for (auto _ : state) {
+        KAM_Point3d q;
+        double t, d;
+        ClosestPointOnCurve(queries[i % 256], curve, q, &t, &d, &cache);
+        benchmark::DoNotOptimize(d);
+        ++i;
+    }
+}
+void BM_ClosestPointOnCurveSpansFar(benchmark::State& s) { ClosestPointGrowth(s, 3.0); }
+void BM_ClosestPointOnCurveSpansNear(benchmark::State& s) { ClosestPointGrowth(s, 0.3); }
+BENCHMARK(BM_ClosestPointOnCurveSpansFar)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ClosestPointOnCurveSpansNear)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
 // Two degree-1 curves of 400 samples each, crossing several times.
 KAM_Curve3d_ptr Wave(double phase, double amplitude) {
     KAM_KnotVector knots;

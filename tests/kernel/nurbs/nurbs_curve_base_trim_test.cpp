@@ -537,6 +537,70 @@ TEST(NurbsCurveBaseTrim, AppendJointsAndPreparation) {
     EXPECT_FALSE(open.Append(*closed, false, -1));
 }
 
+// Joining a chain in one pass gives bit for bit what joining its members one at a time gives:
+// mixed degrees and rational members (the growing curve raised on the way), unclamped ends, gaps
+// below and above the tolerance, merging at any distance, and members that stop the chain.
+TEST(NurbsCurveBaseTrim, AppendAllMatchesAppendingOneAtATime) {
+    std::mt19937 rng(57);
+    std::uniform_int_distribution<int> degree(1, 5), count(0, 3), pick(0, 9);
+    std::uniform_real_distribution<double> jitter(-0.004, 0.004);
+    int joinedSeveral = 0, raised = 0, stopped = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int members = 1 + trial % 7;
+        std::vector<std::unique_ptr<KAM_NurbsCurveBase>> chain;
+        for (int k = 0; k <= members; ++k) {
+            const int d = trial % 3 == 0 ? degree(rng) : 1 + trial % 4;
+            chain.push_back(kam_test::RandomEngineCurve(rng, d, d + 1 + count(rng), pick(rng) == 0, pick(rng) < 8, d));
+            KAM_NurbsCurveBase& member = *chain.back();
+            if (k > 0 && pick(rng) == 0) {
+                // A closed member, or one that closes the chain: either stops it.
+                double start[3];
+                KAM_NurbsCurveBase from(pick(rng) < 5 ? member : *chain[0]);
+                ASSERT_TRUE(from.Evaluate(from.Domain().t0, start, 0, 0));
+                ASSERT_TRUE(member.SetCV(member.Count() - 1, start));
+            }
+            if (k == 0 || pick(rng) == 0) continue;
+            // Most members start where the one before ends, some a little off.
+            double end[3];
+            KAM_NurbsCurveBase before(*chain[size_t(k - 1)]);
+            ASSERT_TRUE(before.Evaluate(before.Domain().t1, end, 0, 0));
+            for (double& x : end) x += pick(rng) < 3 ? jitter(rng) : 0.0;
+            ASSERT_TRUE(chain.back()->SetCV(0, end));
+        }
+        const double tolerance = trial % 8 == 0 ? -1.0 : 0.002;
+        KAM_NurbsCurveBase expected(*chain[0]);
+        std::vector<double> expectedJoints;
+        int used = 0;
+        for (; used < members; ++used) {
+            KAM_NurbsCurveBase trialCurve(expected);
+            const double joint = expected.Domain().t1;
+            if (!trialCurve.Append(*chain[size_t(used + 1)], false, tolerance)) break;
+            expected = trialCurve;
+            expectedJoints.push_back(joint);
+        }
+        std::vector<const KAM_NurbsCurveBase*> rest;
+        for (int k = 1; k <= members; ++k) rest.push_back(chain[size_t(k)].get());
+        KAM_NurbsCurveBase joined(*chain[0]);
+        KAM_Array<double> joints;
+        ASSERT_EQ(joined.AppendAll(rest.data(), members, tolerance, &joints), used) << trial;
+        ASSERT_EQ(joined.Degree(), expected.Degree());
+        ASSERT_EQ(joined.Count(), expected.Count());
+        ASSERT_EQ(joined.IsRational(), expected.IsRational());
+        for (int i = 0; i < expected.Knots().KnotCount(); ++i)
+            ASSERT_EQ(joined.Knots().Knots()[i], expected.Knots().Knots()[i]) << trial;
+        for (int i = 0; i < expected.Count() * expected.Stride(); ++i) ASSERT_EQ(joined.Values()[i], expected.Values()[i]) << trial;
+        ASSERT_EQ(joints.GetCount(), int(expectedJoints.size()));
+        for (int i = 0; i < joints.GetCount(); ++i) EXPECT_EQ(joints[i], expectedJoints[size_t(i)]);
+        joinedSeveral += used >= 2;
+        raised += expected.Degree() != chain[0]->Degree() || expected.IsRational() != chain[0]->IsRational();
+        stopped += used < members;
+    }
+    // The sweep reached the cases it is meant for.
+    EXPECT_GT(joinedSeveral, 100);
+    EXPECT_GT(raised, 20);
+    EXPECT_GT(stopped, 20);
+}
+
 TEST(NurbsCurveBaseTrim, ChangeSeamMovesTheStart) {
     struct Case {
         const char* name;

@@ -91,7 +91,19 @@ std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsSurface& s, int ran
         for (size_t j = 0; j < pv.size(); j += 5) q.push_back({pu[i], pv[j], int(i / 5) % 2, int(j / 5) % 2});
     std::vector<Query> sorted = q;
     std::sort(sorted.begin(), sorted.end(), [](const Query& a, const Query& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
+    // The same points bucketed by span pair, in random order inside each pair (as a mesher or a
+    // bucketed analysis hands them over): spans repeat, u does not.
+    std::vector<Query> bucketed(q.begin(), q.begin() + randomCount);
+    auto spanOf = [&](int d, double t) {
+        const double* k = s.Knots(d).Knots();
+        return int(std::upper_bound(k + s.Degree(d) - 1, k + s.Count(d) - 1, t) - k);
+    };
+    std::stable_sort(bucketed.begin(), bucketed.end(), [&](const Query& a, const Query& b) {
+        const int ua = spanOf(0, a.u), ub = spanOf(0, b.u);
+        return ua < ub || (ua == ub && spanOf(1, a.v) < spanOf(1, b.v));
+    });
     q.insert(q.end(), sorted.begin(), sorted.end());
+    q.insert(q.end(), bucketed.begin(), bucketed.end());
     // Rows walked at one u across the whole v domain, the v knot probes among the steps (as grids,
     // tessellation and iso-curves visit them), forwards and backwards; u at random, at knots, near
     // them and at both edges.
