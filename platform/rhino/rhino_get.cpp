@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/win_keyboard.h"
 
 namespace {
 CRhinoScriptSource*& Source() {
@@ -19,6 +21,11 @@ std::vector<CRhinoGet*>& OpenGets() {
     static std::vector<CRhinoGet*> gets;   // UI thread only
     return gets;
 }
+
+bool g_escape_held = false;   // UI thread only
+
+// Virtual keys the base get answers.
+constexpr int kEnterKey = 0x0D;
 
 bool SameWord(const std::wstring& a, const ON_wString& b) { return !b.IsEmpty() && b.CompareNoCase(a.c_str()) == 0; }
 }  // namespace
@@ -34,6 +41,48 @@ bool CRhinoGet::CancelInnermostGet() {
 bool CRhinoGet::InnermostCancelPending() { return !OpenGets().empty() && OpenGets().back()->m_cancel_pending; }
 
 int CRhinoGet::OpenGetCount() { return static_cast<int>(OpenGets().size()); }
+
+bool CRhinoGet::DeliverViewInput(const CRhinoViewInput& input) {
+    if (OpenGets().empty()) return false;
+    CRhinoGet& get = *OpenGets().back();
+    if (get.m_cancel_pending || get.m_input_result != no_result) return false;   // it is ending already
+    result r = no_result;
+    if (!get.OnViewInput(input, r) || r == no_result) return false;
+    get.m_input_result = r;
+    return true;
+}
+
+bool CRhinoGet::InnermostAnswered() { return !OpenGets().empty() && OpenGets().back()->m_input_result != no_result; }
+
+bool CRhinoGet::PostCustomWindowsMessage(unsigned int message) {
+    if (OpenGets().empty()) return false;
+    CRhinoGet& get = *OpenGets().back();
+    if (get.m_cancel_pending || get.m_input_result != no_result) return false;
+    result r = no_result;
+    if (!get.OnCustomMessage(message, r) || r == no_result) return false;
+    get.m_input_result = r;
+    return true;
+}
+
+bool CRhinoGet::TakeEscapeHeld() {
+    const bool held = g_escape_held;
+    g_escape_held = false;
+    return held;
+}
+
+bool CRhinoGet::InterpretPick(const CRhinoScriptAnswer&, result&, std::wstring& refusal) {
+    refusal = L"A pick does not answer this prompt.";
+    return false;
+}
+
+bool CRhinoGet::OnViewInput(const CRhinoViewInput& input, result& r) {
+    if (input.m_message != CRhinoViewInput::key_down) return false;
+    if (input.m_virtual_key == VK_ESCAPE) r = cancel;
+    else if (input.m_virtual_key == kEnterKey) r = nothing;
+    return r != no_result;
+}
+
+bool CRhinoGet::OnCustomMessage(unsigned int, result&) { return false; }
 
 int CRhinoGet::AddCommandOption(const ON_wString& english_name, const ON_wString& local_name) {
     if (english_name.IsEmpty()) return 0;
@@ -72,6 +121,7 @@ bool CRhinoGet::MatchOption(const std::wstring& word) {
 
 CRhinoGet::result CRhinoGet::Run() {
     m_result = no_result;
+    m_input_result = no_result;
     m_chosen = -1;
     m_cancel_pending = false;
     struct Open {
@@ -80,18 +130,26 @@ CRhinoGet::result CRhinoGet::Run() {
         ~Open() { OpenGets().erase(std::find(OpenGets().begin(), OpenGets().end(), get)); }
     } open(this);
     RhinoApp().Print(L"%s: ", PromptText().Array());
-    std::vector<std::wstring> tokens;
     while (true) {
         CRhinoScriptSource* source = Source();
-        tokens.clear();
         if (m_cancel_pending) return m_result = cancel;
-        // The script ended inside the get, or a line read inside it cancelled it.
-        if (!source || !source->NextAnswer(tokens) || m_cancel_pending) return m_result = cancel;
-        if (tokens.size() == 1 && ON_wString(L"escape").CompareNoCase(tokens[0].c_str()) == 0) return m_result = cancel;
+        if (m_input_result != no_result) return m_result = m_input_result;
+        CRhinoScriptAnswer answer;
+        // The script ended inside the get, or a line read inside it cancelled or answered it.
+        const bool read = source && source->NextAnswer(answer);
+        if (m_cancel_pending) return m_result = cancel;
+        if (m_input_result != no_result) return m_result = m_input_result;
+        if (!read) return m_result = cancel;
+        const std::vector<std::wstring>& tokens = answer.tokens;
+        if (!answer.IsPick() && tokens.size() == 1 && ON_wString(L"escape").CompareNoCase(tokens[0].c_str()) == 0) {
+            WinSetKeyDown(VK_ESCAPE, true);   // as a person's key stays down a moment after the get
+            g_escape_held = true;
+            return m_result = cancel;
+        }
         result r = no_result;
         std::wstring refusal;
-        if (Interpret(tokens, r, refusal)) return m_result = r;
-        RhinoApp().Print(L"%s\n", refusal.c_str());
+        if (answer.IsPick() ? InterpretPick(answer, r, refusal) : Interpret(tokens, r, refusal)) return m_result = r;
+        if (!refusal.empty()) RhinoApp().Print(L"%s\n", refusal.c_str());
         RhinoApp().Print(L"%s: ", PromptText().Array());
     }
 }

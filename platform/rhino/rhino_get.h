@@ -4,21 +4,40 @@
 //
 // Answers: an option's English or local name (case ignored) chooses it; a whole number answers an
 // integer get within its limits; "enter" gives nothing (an integer get with a default answers the
-// default as a number); "escape" cancels.
+// default as a number); "escape" cancels and leaves the Escape key down until the host reads its
+// next line. View input reaches the innermost open get once pre-translation has let it through: the
+// Escape key cancels it, Enter gives nothing; the object and point getters take picks and clicks.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/opennurbs/on_defines.h"
+#include "platform/opennurbs/on_point.h"
 #include "platform/opennurbs/on_string.h"
+
+class CRhinoObject;
+class CRhinoViewInput;
+
+// One answer: tokens (words as written, quotes removed), or a pick of a document object.
+class KAM_PLATFORM_API CRhinoScriptAnswer {
+public:
+    std::vector<std::wstring> tokens;
+    const CRhinoObject* pick_object = nullptr;   // a pick when set
+    ON_COMPONENT_INDEX pick_component;           // within the object's brep; invalid_type for the whole
+    bool pick_has_point = false;                 // picked at a world point
+    ON_3dPoint pick_point;
+
+    bool IsPick() const { return pick_object != nullptr; }
+};
 
 // Where gets read their answers; the headless host installs one over its script.
 class KAM_PLATFORM_API CRhinoScriptSource {
 public:
     virtual ~CRhinoScriptSource() = default;
-    // The next answer's tokens (words as written, quotes removed); false when the script has ended.
-    // Lines that are not answers run inside the call, before it returns.
-    virtual bool NextAnswer(std::vector<std::wstring>& tokens) = 0;
+    // The next answer; false when the script has ended, or when input or a cancel has ended the
+    // innermost get meanwhile. Lines that are not answers run inside the call, before it returns.
+    virtual bool NextAnswer(CRhinoScriptAnswer& answer) = 0;
 };
 
 class KAM_PLATFORM_API CRhinoCommandOption {
@@ -32,8 +51,8 @@ class KAM_PLATFORM_API CRhinoGet {
 public:
     // Results: option, point, rectangle and object take the host's values; the others are ours and
     // are used by name.
-    enum result : int { no_result = 0, cancel = 1, nothing = 2, option = 3, number = 4, point = 8, rectangle = 11,
-                        object = 12 };
+    enum result : int { no_result = 0, cancel = 1, nothing = 2, option = 3, number = 4, custom_message = 5, point = 8,
+                        rectangle = 11, object = 12 };
 
     CRhinoGet() = default;
     CRhinoGet(const CRhinoGet&) = delete;
@@ -59,12 +78,31 @@ public:
     static bool CancelInnermostGet();
     static bool InnermostCancelPending();
     static int OpenGetCount();
+    // Host side: view input that pre-translation let through goes to the innermost open get; true when
+    // it answered or cancelled that get (which returns at its next loop turn).
+    static bool DeliverViewInput(const CRhinoViewInput& input);
+    // Whether input has answered the innermost open get and it has not returned yet.
+    static bool InnermostAnswered();
+    // A posted window message for the innermost open get; true when that get takes it as its answer
+    // (the point getter takes kCustomGetMessage, as result custom_message).
+    static bool PostCustomWindowsMessage(unsigned int message);
+    // Host side: true once after an "escape" answer pressed the Escape key, which the host releases
+    // when it reads its next line.
+    static bool TakeEscapeHeld();
 
 protected:
     // Runs the loop; Interpret answers whether the tokens answer this get (and sets what they give),
-    // false to refuse them with a message.
+    // false to refuse them with a message (or, with no message, to take them and stay open).
     result Run();
+    // A result reached without the loop (preselection).
+    result SetResult(result r) { return m_result = r; }
     virtual bool Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) = 0;
+    // A pick answer; refused unless the get takes objects or points.
+    virtual bool InterpretPick(const CRhinoScriptAnswer& pick, result& r, std::wstring& refusal);
+    // View input for this get (innermost and open); true when it answers the get with r. The base
+    // takes Escape (cancel) and Enter (nothing) key presses.
+    virtual bool OnViewInput(const CRhinoViewInput& input, result& r);
+    virtual bool OnCustomMessage(unsigned int message, result& r);   // the base takes none
     bool MatchOption(const std::wstring& word);   // sets the chosen option
 
 private:
@@ -73,8 +111,12 @@ private:
     std::vector<CRhinoCommandOption> m_options;
     int m_chosen = -1;
     result m_result = no_result;
+    result m_input_result = no_result;   // what view input or a message answered, for the next loop turn
     bool m_cancel_pending = false;
 };
+
+// The window message that ends a point get (result custom_message).
+constexpr unsigned int kCustomGetMessage = 0xC0C0;
 
 class KAM_PLATFORM_API CRhinoGetOption : public CRhinoGet {
 public:

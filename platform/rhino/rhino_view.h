@@ -53,6 +53,11 @@ public:
         x -= m_left;
         y -= m_top;
     }
+    // Client to screen coordinates, the inverse.
+    void ClientToScreen(int& x, int& y) const {
+        x += m_left;
+        y += m_top;
+    }
     int ClientWidth() const { return m_width; }
     int ClientHeight() const { return m_height; }
     // The pipeline the view's passes draw through, with the view's pixels.

@@ -83,7 +83,19 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
         while (j < n && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
         t.text = text.substr(i, j - i);
         i = j;
-        if (t.text.find(',') != std::string::npos) {
+        if (const size_t colon = t.text.find(':'); colon != std::string::npos && t.text.find(',') != std::string::npos) {
+            // T:X,Y, all finite numbers
+            const std::string stamp = t.text.substr(0, colon), xy = t.text.substr(colon + 1);
+            const size_t comma = xy.find(',');
+            double x = 0.0, y = 0.0;
+            if (comma == std::string::npos || !ParseNumber(stamp, t.number) || !ParseNumber(xy.substr(0, comma), x) ||
+                !ParseNumber(xy.substr(comma + 1), y)) {
+                error = "\"" + t.text + "\" is not a stamped point T:X,Y";
+                return false;
+            }
+            t.kind = ScriptToken::Kind::stamped;
+            t.point = ON_3dPoint(x, y, 0.0);
+        } else if (t.text.find(',') != std::string::npos) {
             double xyz[3] = {0.0, 0.0, 0.0};
             int count = 0;
             size_t from = 0;

@@ -2,6 +2,7 @@
 #include "platform/rhino/host/session.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/display_directives.h"
+#include "platform/rhino/host/input_directives.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/plugin_loader.h"
@@ -30,6 +32,8 @@
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/win_uuid.h"
@@ -123,8 +127,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"pick",  "mouse", "drag", "stroke", "key",  "menu",    "options", "msgbox",
-                               "colour", "file", "popup", "mapi",  "zip",   "waitfor", "probe"};
+const char* const kNotYet[] = {"menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor", "probe"};
 
 }  // namespace
 
@@ -149,6 +152,7 @@ struct Session::Impl : public CRhinoScriptSource {
     int code = kExitOk;
     bool started = false, finished = false;
     PlugInLoader plugins;
+    InputDirectives input;   // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
     std::vector<std::deque<std::wstring>*> sources;
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
@@ -252,8 +256,12 @@ struct Session::Impl : public CRhinoScriptSource {
     }
 
     // Reads and runs one line of the script; false at its end or after a script error.
-    bool Step(Script& script, bool in_get, std::vector<std::wstring>* answer);
-    bool NextAnswer(std::vector<std::wstring>& tokens) override;
+    bool Step(Script& script, bool in_get, CRhinoScriptAnswer* answer);
+    bool NextAnswer(CRhinoScriptAnswer& answer) override;
+    // The idle step: queued view input delivered, then deferred redraws and regenerations taken.
+    void IdleStep(int line, int* result);
+    // @pick O[.edge N|.face N] [at x,y,z] as an answer: the object, the component and the point.
+    void Pick(const std::vector<ScriptToken>& t, CRhinoScriptAnswer& answer);
     // Commands by name: OnBeginCommand, RunCommand, OnEndCommand; an unknown name is a script error.
     CRhinoCommand::result RunNamedCommand(const std::wstring& name);
     void RunCommandLine(Script& script, const ScriptLine& line);
@@ -479,7 +487,7 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     const std::vector<ScriptToken>& t = line.tokens;
-    if (line.kind == ScriptLine::answer || line.name == "enter") Error("no get is open to answer");
+    if (line.kind == ScriptLine::answer || line.name == "enter" || line.name == "pick") Error("no get is open to answer");
     if (line.kind == ScriptLine::command) {
         if (scripts.empty()) return;
         return RunCommandLine(*scripts.back(), line);
@@ -558,6 +566,10 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         WinAdvanceVirtualClock(static_cast<DWORD>(t[0].number));
         return;
     }
+    if (std::string failure; input.Run(d, t, failure)) {
+        if (!failure.empty()) Error(failure);
+        return;
+    }
     if (std::string failure; RunDisplayDirective(d, t, run, failure)) {
         if (!failure.empty()) Error(failure);
         return;
@@ -603,6 +615,7 @@ int Session::Start() {
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);
+    m->input.Reset();   // no key down, no input queued
     const SYSTEMTIME fixed{2026, 1, 4, 1, 0, 0, 0, 0};   // a Thursday, midnight UTC
     WinSetFixedLocalTime(&fixed);
     WinSeedUuidGenerator(m->options.seed);
@@ -670,13 +683,14 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
     return script.result;
 }
 
-bool Session::Impl::NextAnswer(std::vector<std::wstring>& tokens) {
-    tokens.clear();
+bool Session::Impl::NextAnswer(CRhinoScriptAnswer& answer) {
+    answer = CRhinoScriptAnswer();
     // One token a call: from the innermost RunScript text that has one left, else from the script's
-    // line read last, else the script's next line. Lines that are not answers run here, inside the
-    // get, until one answers, a line cancels the get, or the script ends.
+    // line read last, else the script's next line (a pick line is an answer of its own). Lines that
+    // are not answers run here, inside the get, until one answers, input or a line ends the get, or
+    // the script ends; each turn begins with an idle step.
     while (true) {
-        if (CRhinoGet::InnermostCancelPending()) return false;
+        if (CRhinoGet::InnermostCancelPending() || CRhinoGet::InnermostAnswered()) return false;
         std::deque<std::wstring>* from = nullptr;
         for (auto it = sources.rbegin(); it != sources.rend() && !from; ++it)
             if (!(*it)->empty()) from = *it;
@@ -688,15 +702,66 @@ bool Session::Impl::NextAnswer(std::vector<std::wstring>& tokens) {
                 (void)CRhinoGet::CancelInnermostGet();
                 return false;
             }
-            tokens.push_back(token);
+            answer.tokens.push_back(token);
             return true;
         }
         if (scripts.empty()) return false;
         Script& script = *scripts.back();
-        std::vector<std::wstring> line;
+        IdleStep(static_cast<int>(script.next), &script.result);
+        if (CRhinoGet::InnermostCancelPending() || CRhinoGet::InnermostAnswered()) return false;
+        CRhinoScriptAnswer line;
         if (!Step(script, true, &line)) return false;
-        script.pending.insert(script.pending.end(), line.begin(), line.end());
+        if (line.IsPick()) {
+            answer = line;
+            return true;
+        }
+        script.pending.insert(script.pending.end(), line.tokens.begin(), line.tokens.end());
     }
+}
+
+void Session::Impl::IdleStep(int line, int* result) {
+    input.Drain();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
+    ReportDisplayFaults(line, result);
+}
+
+void Session::Impl::Pick(const std::vector<ScriptToken>& t, CRhinoScriptAnswer& answer) {
+    const char* usage = "@pick O[.edge N|.face N] [at x,y,z]";
+    if (t.empty() || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error(usage);
+    std::string name = t[0].text;
+    size_t next = 1;
+    ON_COMPONENT_INDEX component;
+    for (const auto& [suffix, type] : {std::make_pair(std::string(".edge"), ON_COMPONENT_INDEX::brep_edge),
+                                       std::make_pair(std::string(".face"), ON_COMPONENT_INDEX::brep_face)}) {
+        if (t[0].kind == ScriptToken::Kind::word && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 && t.size() > 1 &&
+            t[1].kind == ScriptToken::Kind::number) {
+            name.resize(name.size() - suffix.size());
+            component = ON_COMPONENT_INDEX(type, 0);
+            break;
+        }
+    }
+    CRhinoObject& object = Live(name);
+    if (component.m_type != ON_COMPONENT_INDEX::invalid_type) {
+        const double n = t[1].number;
+        const ON_Brep* brep = object.Brep();
+        const bool edge = component.m_type == ON_COMPONENT_INDEX::brep_edge;
+        const int count = !brep ? 0 : edge ? brep->m_E.Count() : brep->m_F.Count();
+        if (n != std::floor(n) || n < 0 || n >= count)
+            Error("@pick: " + name + " has " + std::to_string(count) + (edge ? " edge(s)" : " face(s)") + ", no " +
+                  (edge ? "edge " : "face ") + t[1].text);
+        component.m_index = static_cast<int>(n);
+        next = 2;
+    }
+    if (next < t.size()) {
+        if (t.size() != next + 2 || t[next].kind != ScriptToken::Kind::word || t[next].text != "at" ||
+            t[next + 1].kind != ScriptToken::Kind::point)
+            Error(usage);
+        answer.pick_has_point = true;
+        answer.pick_point = t[next + 1].point;
+    }
+    answer.pick_object = &object;
+    answer.pick_component = component;
 }
 
 void Session::Impl::Report(const std::string& where, const LineFailure& f, int line) {
@@ -795,8 +860,10 @@ bool Session::Impl::RunScript(const wchar_t* text, int echo) {
     return ok;
 }
 
-bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>* answer) {
+bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer) {
     if (script.stopped || script.next >= script.lines.size()) return false;
+    // The Escape key an "escape" answer pressed is up again when the next line is read.
+    if (CRhinoGet::TakeEscapeHeld()) WinSetKeyDown(VK_ESCAPE, false);
     const int number = static_cast<int>(++script.next);
     std::string raw = script.lines[script.next - 1];
     ScriptLine line;
@@ -826,13 +893,22 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
             return true;
         }
         if (line.kind == ScriptLine::command || line.kind == ScriptLine::answer) {
-            if (line.kind == ScriptLine::command) answer->push_back(WideFromUtf8(line.name));
-            for (const ScriptToken& t : line.tokens) answer->push_back(WideFromUtf8(t.text));
+            if (line.kind == ScriptLine::command) answer->tokens.push_back(WideFromUtf8(line.name));
+            for (const ScriptToken& t : line.tokens) answer->tokens.push_back(WideFromUtf8(t.text));
             return true;
         }
         if (line.name == "enter" && line.tokens.empty()) {
-            answer->push_back(L"enter");
+            answer->tokens.push_back(L"enter");
             return true;
+        }
+        if (line.name == "pick") {
+            try {
+                Pick(line.tokens, *answer);
+                return true;
+            } catch (const LineFailure& f) {
+                Report(where, f, number);
+                return !script.stopped;
+            }
         }
     }
     try {
@@ -841,9 +917,7 @@ bool Session::Impl::Step(Script& script, bool in_get, std::vector<std::wstring>*
         Report(where, f, number);
         if (script.stopped) return false;
     }
-    // The idle step: deferred redraws and regenerations are taken here.
-    if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
-    ReportDisplayFaults(number, &script.result);
+    IdleStep(number, &script.result);
     return true;
 }
 
@@ -852,6 +926,7 @@ int Session::Finish() {
     m->finished = true;
     CRhinoApp& app = RhinoApp();
     CRhinoGet::SetScriptSource(nullptr);   // gets still open cancel at their next turn
+    m->input.Reset();
     while (CRhinoDialogDouble* open = CRhinoDialogDouble::OpenAt(CRhinoDialogDouble::OpenCount() - 1)) {
         open->Close();
         open->OnHostClose();
@@ -866,6 +941,13 @@ int Session::Finish() {
         m->PrintError("kamhost: " + f);
         m->Transcript({{"kind", "fault"}, {"text", f}});
         m->Raise(kExitFault);
+    }
+    if (RhinoPreTranslateHookCount() > 0) {
+        const std::string what = std::to_string(RhinoPreTranslateHookCount()) + " pre-translation hook(s) left registered at shutdown";
+        m->PrintError("kamhost: " + what);
+        m->Transcript({{"kind", "fault"}, {"text", what}});
+        m->Raise(kExitFault);
+        RhinoClearPreTranslateHooks();
     }
     m->watcher.UnRegister();
     if (CRhinoEventWatcher::RegisteredCount() > 0) {

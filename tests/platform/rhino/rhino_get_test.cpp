@@ -17,9 +17,10 @@ namespace {
 class ListSource : public CRhinoScriptSource {
 public:
     explicit ListSource(std::deque<std::vector<std::wstring>> answers) : m_answers(std::move(answers)) {}
-    bool NextAnswer(std::vector<std::wstring>& tokens) override {
+    bool NextAnswer(CRhinoScriptAnswer& answer) override {
         if (m_answers.empty()) return false;
-        tokens = m_answers.front();
+        answer = CRhinoScriptAnswer();
+        answer.tokens = m_answers.front();
         m_answers.pop_front();
         ++read;
         return true;

@@ -20,6 +20,7 @@ std::string Describe(const ScriptLine& l) {
             case K::point:
                 out += " p:" + std::to_string(t.point.x) + "/" + std::to_string(t.point.y) + "/" + std::to_string(t.point.z);
                 break;
+            case K::stamped: out += " s:" + std::to_string(t.number) + "@" + std::to_string(t.point.x) + "/" + std::to_string(t.point.y); break;
         }
     }
     return out;
@@ -45,6 +46,8 @@ TEST(ScriptParser, LinesSplitIntoKindsAndTokens) {
         {"@expect printed \"a # not a comment\"", "1[expect] w:printed t:a # not a comment"},
         {"@popup \"A > B\"", "1[popup] t:A > B"},
         {"@wait 1e3", "1[wait] n:1000.000000"},
+        {"@stroke 0:10,20 12.5:-1,2e1", "1[stroke] s:0.000000@10.000000/20.000000 s:12.500000@-1.000000/20.000000"},
+        {"@pick brep.edge 2 at 1,0,0", "1[pick] w:brep.edge n:2.000000 w:at p:1.000000/0.000000/0.000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -74,6 +77,11 @@ TEST(ScriptParser, RefusesMalformedLines) {
         {"! @undo", "! cannot precede a directive"},
         {"@wait 1.2.3", "is not a number"},
         {"@move a 1e999,0,0", "is not a point"},
+        {"@stroke 0:1,2,3", "is not a stamped point"},
+        {"@stroke x:1,2", "is not a stamped point"},
+        {"@stroke 0:nan,2", "is not a stamped point"},
+        {"@stroke 5:1,", "is not a stamped point"},
+        {"1,nan,0", "is not a point"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -154,7 +154,7 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
     const std::string open = "@open scene.json\n";
     const Case cases[] = {
         {"unknown directive", "@frobnicate\n", 2, "unknown directive @frobnicate"},
-        {"a directive not built yet", "@drag\n", 2, "@drag is not available yet"},
+        {"a directive not built yet", "@waitfor\n", 2, "@waitfor is not available yet"},
         {"a dump not built yet", "@dump dialog d.json\n", 2, "@dump dialog is not available yet"},
         {"a command line", "_TQBlend\n", 2, "unknown command \"_TQBlend\""},
         {"an answer with no get", "3\n", 2, "no get is open"},
@@ -170,6 +170,15 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         {"bad token", "@move dome 1,x,0\n", 2, "is not a point"},
         {"unknown expectation", "@expect colour red\n", 2, "@expect knows"},
         {"script error stops the script", "@undo\n@expect objects 99\n", 2, "nothing to undo"},
+        {"a pick with no get", open + "@pick dome\n", 2, "no get is open"},
+        {"stamps that decrease", "@stroke 10:1,1 5:2,2\n", 2, "the time stamps decrease at \"5:2,2\""},
+        {"a stamp not in milliseconds", "@stroke -1:1,1\n", 2, "is not milliseconds"},
+        {"a drag of one point", "@drag 0:1,1\n", 2, "@drag takes two or more points"},
+        {"a stroke of a plain word", "@stroke 0:1\n", 2, "is not a point T:X,Y"},
+        {"a click beside the view", "@mouse down 800 10\n", 2, "not a pixel of the active view"},
+        {"a fractional pixel", "@mouse move 1.5 10\n", 2, "not a pixel of the active view"},
+        {"a key the table does not know", "@key press hyper\n", 2, "no key is called \"hyper\""},
+        {"a key action the directive does not know", "@key hold shift\n", 2, "@key takes down|up|press K"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_view_input.h"
 
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 #define KAM_SUFFIX L"B"
@@ -44,6 +45,17 @@ int g_stored = 0;
 
 std::string Address(const void* p) { return std::to_string(reinterpret_cast<unsigned long long>(p)); }
 
+// The application object's pre-translation, until the plug-in has one: a left press in the active
+// view that nothing consumed becomes a selection event (kind 12) at the press's screen position;
+// TestConsumeClicks makes the hook consume presses, so that the open get never sees them.
+bool g_consume_clicks = false;
+bool PreTranslate(void*, const CRhinoViewInput& input) {
+    if (input.m_message != CRhinoViewInput::left_button_down || input.m_view != RhinoApp().ActiveView()) return false;
+    RhinoApp().Print(L"KAM_UISelEvent%s 12 %d %d%s\n", KAM_SUFFIX, input.m_screen_x, input.m_screen_y,
+                     g_consume_clicks ? L" consumed" : L"");
+    return g_consume_clicks;
+}
+
 class TestPlugIn : public CRhinoPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
@@ -52,9 +64,13 @@ public:
     int OnLoadPlugIn() override {
         if (std::getenv("KAM_TEST_PLUGIN_REFUSE")) return -1;
         RhinoApp().Print(L"loaded %s\n", PlugInName());
+        (void)RhinoAddPreTranslateHook(&PreTranslate, nullptr);
         return 1;
     }
-    void OnUnloadPlugIn() override { RhinoApp().Print(L"unloaded %s\n", PlugInName()); }
+    void OnUnloadPlugIn() override {
+        (void)RhinoRemovePreTranslateHook(&PreTranslate, nullptr);
+        RhinoApp().Print(L"unloaded %s\n", PlugInName());
+    }
     bool WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
         return archive.Write3dmChunkVersion(1, 0) && archive.WriteInt(g_stored) && archive.WriteString(ON_wString(PlugInName()));
     }
@@ -127,6 +143,16 @@ public:
     const wchar_t* EnglishCommandName() override { return L"TestStore" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override { return GetNumber(L"Value", g_stored) ? success : cancel; }
 } the_store;
+
+class ConsumeClicksCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestConsumeClicks" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        g_consume_clicks = !g_consume_clicks;
+        return success;
+    }
+} the_consume_clicks;
 
 class SingletonCommand : public CRhinoTestCommand {
 public:
