@@ -97,6 +97,38 @@ TEST(PlugInSession, CommandsAnswerTheirGettersFromTheRightSource) {
     }
 }
 
+TEST(PlugInSession, AClickGoesThroughPreTranslationBeforeTheGet) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> shown;   // in this order
+        int code;
+    };
+    // Top's window corner is at (40, 60) on the screen; its pixel (100, 50) is the world point (-15, 12.5).
+    const Case cases[] = {
+        {"an unconsumed click with no get open", "@view Top\n@mouse down 100 50\n", {"KAM_UISelEvent 12 140 110\n"}, 0},
+        {"an unconsumed click answers the get", "@view Top\nTestPoint\n@mouse down 100 50\n",
+         {"KAM_UISelEvent 12 140 110\n", "point -15 12.5 0"}, 0},
+        {"a consumed click never reaches it", "@view Top\nTestConsumeClicks\nTestPoint\n@mouse down 100 50\n1,2,3\n",
+         {"KAM_UISelEvent 12 140 110 consumed", "point 1 2 3"}, 0},
+        {"a press in another view, at its own corner", "@view Right\n@mouse down 0 0\n", {"KAM_UISelEvent 12 40 660"}, 0},
+        {"moves and releases are no selection events", "@view Top\n@mouse move 5 5\n@mouse up 5 5\nTestPoint\n@mouse up 5 5\n",
+         {"Point: "}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), c.code) << run.Window();
+        EXPECT_TRUE(InOrder(run.Window(), c.shown)) << run.Window();
+        if (c.shown.size() == 1 && c.shown[0] == "Point: ") {
+            EXPECT_EQ(run.Window().find("KAM_UISelEvent"), std::string::npos) << run.Window();
+            EXPECT_EQ(run.Window().find("point "), std::string::npos) << "a release answers no get that ends on a press";
+        }
+        EXPECT_EQ(run.session->Finish(), c.code) << run.Window();
+    }
+}
+
 TEST(PlugInSession, ACancelEndsOnlyTheInnermostGetAndTheRestRunsInPlace) {
     struct Case {
         const char* name;

@@ -12,6 +12,7 @@
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
+#include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view_input.h"
 
@@ -153,6 +154,20 @@ public:
         return success;
     }
 } the_consume_clicks;
+
+// Gets one point and prints it.
+class PointCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestPoint" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        CRhinoGetPoint get;
+        get.SetCommandPrompt(L"Point");
+        if (get.GetPoint() != CRhinoGet::point) return cancel;
+        RhinoApp().Print(L"point %g %g %g\n", get.Point().x, get.Point().y, get.Point().z);
+        return success;
+    }
+} the_point;
 
 class SingletonCommand : public CRhinoTestCommand {
 public:

@@ -1,0 +1,412 @@
+// The object and point getters inside the headless host: picks and point answers read from the
+// script, nested gets and `!`, preselection, refused picks, constraints, strokes on the virtual
+// clock, Escape, the pre-translation hook, bad input and the transcript's determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_get_object.h"
+#include "platform/rhino/rhino_get_point.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/windows/win_keyboard.h"
+#include "platform/windows/win_time.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Examples() {
+    std::string folder = KAM_SOURCE_DIR;
+    folder += "/examples";
+    return folder;
+}
+
+// A test command whose body is a function; registered while it lives.
+class BodyCommand : public CRhinoTestCommand {
+public:
+    BodyCommand(const wchar_t* name, const char* id, std::function<result()> body) : m_name(name), m_body(std::move(body)) {
+        (void)ON_UuidFromString(id, m_id);
+    }
+    ON_UUID CommandId() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+    result RunCommand(const CRhinoCommandContext&) override { return m_body(); }
+
+private:
+    const wchar_t* m_name;
+    ON_UUID m_id;
+    std::function<result()> m_body;
+};
+
+const CRhinoObject* Named(const char* name) {
+    CRhinoObjectIterator it(*RhinoApp().ActiveDoc(), CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (o->Attributes().m_name == ON_wString(ON_String(name).Array())) return o;
+    return nullptr;
+}
+
+// A session on the examples, started; each test runs lines in it.
+class HostGet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.run_dir = folder.Sub("run");
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk);
+    }
+    int Run(const std::string& lines) { return session->RunScriptText(lines, "t.kam", Examples()); }
+    const std::string& Window() const { return session->CommandWindow(); }
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// The mouse's record of a point get: the world points and the clock of each OnMouseMove.
+class TracingGetPoint : public CRhinoGetPoint {
+public:
+    std::vector<ON_3dPoint> moves;
+    std::vector<LONG> clocks;
+    size_t post_at = 0;   // post the custom message at this move (1-based); 0 never
+    void OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& p, const ON_2dPoint*) override {
+        moves.push_back(p);
+        clocks.push_back(WinClock());
+        if (moves.size() == post_at) EXPECT_TRUE(CRhinoGet::PostCustomWindowsMessage(kCustomGetMessage));
+    }
+};
+
+// The Top view's window point of a world point (HOST.md: 20 pixels a unit, the origin at the centre).
+ON_3dPoint TopWorld(double x, double y) { return ON_3dPoint((x - 400.0) / 20.0, (300.0 - y) / 20.0, 0.0); }
+
+TEST_F(HostGet, AnInnerGetCancelledByBangLeavesTheOuterOpen) {
+    // The outer pick is open while @hide runs; the watcher's inner point get takes the `!`.
+    class InnerOnHide : public CRhinoEventWatcher {
+    public:
+        CRhinoGet::result inner = CRhinoGet::no_result;
+        void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) override {
+            CRhinoGetPoint get;
+            inner = get.GetPoint();
+        }
+    } watcher;
+    CRhinoGet::result outer = CRhinoGet::no_result;
+    const CRhinoObject* picked = nullptr;
+    {
+        BodyCommand command(L"TestOuterPick", "7d0c1a2e-0b1f-4c55-9a61-000000000001", [&] {
+            CRhinoGetObject get;
+            get.SetGeometryFilter(ON::surface_object);
+            outer = get.GetObjects(1, 1);
+            picked = get.Object(0).Object();
+            return get.CommandResult();
+        });
+        watcher.Register();
+        EXPECT_EQ(Run("@open scene.json\nTestOuterPick\n@hide arc\n!\n@pick dome\n"), kamhost::kExitOk) << Window();
+        watcher.UnRegister();
+        EXPECT_EQ(watcher.inner, CRhinoGet::cancel);
+        EXPECT_EQ(outer, CRhinoGet::object) << "the outer get took the pick after the inner one was cancelled";
+        EXPECT_EQ(picked, Named("dome"));
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window();
+}
+
+TEST_F(HostGet, PreselectionConsumesNoLine) {
+    std::vector<const CRhinoObject*> objects;
+    int number = 0;
+    {
+        BodyCommand command(L"TestPre", "7d0c1a2e-0b1f-4c55-9a61-000000000002", [&] {
+            CRhinoGetObject get;
+            get.SetGeometryFilter(ON::surface_object | ON::curve_object);
+            get.EnablePreSelect(true, true);
+            if (get.GetObjects(1, -1) != CRhinoGet::object) return CRhinoCommand::cancel;
+            for (int i = 0; i < get.ObjectCount(); ++i) objects.push_back(get.Object(i).Object());
+            CRhinoGetInteger n;
+            if (n.GetNumber() != CRhinoGet::number) return CRhinoCommand::cancel;
+            number = n.Number();
+            return CRhinoCommand::success;
+        });
+        EXPECT_EQ(Run("@open scene.json\n@select dome marker arc\nTestPre\n7\n"), kamhost::kExitOk) << Window();
+    }
+    ASSERT_EQ(objects.size(), 2u) << "the point is not a surface or a curve";
+    EXPECT_EQ(objects[0], Named("dome"));
+    EXPECT_EQ(objects[1], Named("arc"));
+    EXPECT_EQ(number, 7) << "the line after the command answered the next get";
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+TEST_F(HostGet, ARefusedPickKeepsTheGetOpenUntilAnAcceptedOne) {
+    CRhinoObjRef ref;
+    CRhinoGet::result result = CRhinoGet::no_result;
+    class NoCurves : public CRhinoGetObject {
+    public:
+        bool CustomGeometryFilter(const CRhinoObject*, const ON_Geometry* g, ON_COMPONENT_INDEX) const override {
+            return !ON_Curve::Cast(g);
+        }
+    };
+    {
+        BodyCommand command(L"TestPickSurface", "7d0c1a2e-0b1f-4c55-9a61-000000000003", [&] {
+            NoCurves get;
+            result = get.GetObjects(1, 1);
+            if (get.ObjectCount() > 0) ref = get.Object(0);
+            return get.CommandResult();
+        });
+        EXPECT_EQ(Run("@open scene.json\n@view Top\nTestPickSurface\n@pick arc\n@pick dome at 1.5,1.5,9\n"), kamhost::kExitOk);
+        EXPECT_NE(Window().find("That object cannot be picked here."), std::string::npos) << Window();
+        ASSERT_EQ(result, CRhinoGet::object);
+        ASSERT_EQ(ref.Object(), Named("dome"));
+        // The pick's parameters give its point, on the surface, under the pick point in Top.
+        double u = 0, v = 0;
+        ASSERT_NE(ref.SurfaceParameter(&u, &v), nullptr);
+        ON_3dPoint at;
+        ASSERT_TRUE(ref.SelectionPoint(at));
+        EXPECT_LT(ref.Surface()->PointAt(u, v).DistanceTo(at), 1e-9);
+        EXPECT_NEAR(at.x, 1.5, 1e-6);
+        EXPECT_NEAR(at.y, 1.5, 1e-6);
+        ON_2dPoint screen;
+        ASSERT_TRUE(ref.SelectionScreenPoint(screen));
+        EXPECT_NEAR(screen.x, 400 + 20 * 1.5, 1e-6) << "the 2D point is the projection in the active view";
+        EXPECT_NEAR(screen.y, 300 - 20 * 1.5, 1e-6);
+        // A script that ends after a refused pick cancels the get instead of hanging.
+        EXPECT_EQ(Run("TestPickSurface\n@pick rail\n"), kamhost::kExitOk);
+        EXPECT_EQ(result, CRhinoGet::cancel);
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+TEST_F(HostGet, ConstraintsProjectTheAnswer) {
+    ASSERT_EQ(Run("@open scene.json\n"), kamhost::kExitOk);
+    const double h = std::sqrt(0.5);
+    struct Case {
+        const char* object;
+        const char* answer;
+        ON_3dPoint expected;   // the closed form: the arc's circle, the floor's plane, the tile's square
+        int parameters;        // 1 curve, 2 surface, 0 none
+    };
+    const Case cases[] = {
+        {"arc", "5,1,3", ON_3dPoint(4 + h, h, 0), 1},
+        {"arc", "9,0,0", ON_3dPoint(5, 0, 0), 1},
+        {"rail", "1.25,7,-2", ON_3dPoint(1.25, -2, 0), 1},
+        {"floor", "2,3,7", ON_3dPoint(2, 3, -0.5), 2},
+        {"floor", "-5,3,0", ON_3dPoint(-1, 3, -0.5), 2},
+        {"tile", "6.5,0.25,2", ON_3dPoint(6.5, 0.25, 0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + c.answer);
+        CRhinoGet::result result = CRhinoGet::no_result;
+        ON_3dPoint p;
+        const CRhinoObjRef* on = nullptr;
+        CRhinoObjRef on_copy;
+        const CRhinoObject* object = Named(c.object);
+        ASSERT_NE(object, nullptr);
+        {
+            BodyCommand command(L"TestConstrained", "7d0c1a2e-0b1f-4c55-9a61-000000000004", [&] {
+                CRhinoGetPoint get;
+                const CRhinoObjRef ref(object);
+                if (ref.Curve()) (void)get.Constrain(*ref.Curve());
+                else if (ref.Surface()) (void)get.Constrain(*ref.Surface());
+                else (void)get.Constrain(*ref.Mesh());
+                result = get.GetPoint();
+                p = get.Point();
+                on = get.PointOnObject();
+                if (on) on_copy = *on;
+                return get.CommandResult();
+            });
+            ASSERT_EQ(Run(std::string("TestConstrained\n") + c.answer + "\n"), kamhost::kExitOk) << Window();
+        }
+        ASSERT_EQ(result, CRhinoGet::point);
+        EXPECT_LT(p.DistanceTo(c.expected), 1e-6);
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(on_copy.Object(), object);
+        double t = 0, u = 0, v = 0;
+        if (c.parameters == 1) {
+            ASSERT_NE(on_copy.CurveParameter(&t), nullptr);
+            EXPECT_LT(on_copy.Curve()->PointAt(t).DistanceTo(p), 1e-9);
+        } else if (c.parameters == 2) {
+            ASSERT_NE(on_copy.SurfaceParameter(&u, &v), nullptr);
+            EXPECT_LT(on_copy.Surface()->PointAt(u, v).DistanceTo(p), 1e-9);
+        }
+    }
+    // Without a constraint the point stays as typed, on no object; a pick gives the point on the object.
+    ON_3dPoint p;
+    bool on_object = true;
+    {
+        BodyCommand command(L"TestFree", "7d0c1a2e-0b1f-4c55-9a61-000000000005", [&] {
+            CRhinoGetPoint get;
+            (void)get.GetPoint();
+            p = get.Point();
+            on_object = get.PointOnObject() != nullptr;
+            return get.CommandResult();
+        });
+        ASSERT_EQ(Run("TestFree\n1,2,3\n"), kamhost::kExitOk);
+        EXPECT_EQ(p, ON_3dPoint(1, 2, 3));
+        EXPECT_FALSE(on_object);
+        ASSERT_EQ(Run("TestFree\n@pick arc at 5,1,0\n"), kamhost::kExitOk);
+        EXPECT_LT(p.DistanceTo(ON_3dPoint(4 + h, h, 0)), 1e-6);
+        EXPECT_TRUE(on_object);
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+TEST_F(HostGet, StrokesMoveTheCursorAndTheClock) {
+    TracingGetPoint first, second;
+    CRhinoGet::result a = CRhinoGet::no_result, b = CRhinoGet::no_result;
+    {
+        BodyCommand command(L"TestStroke", "7d0c1a2e-0b1f-4c55-9a61-000000000006", [&] {
+            second.SetGetPointCursor(RhinoGetPointCursorHandle(RhinoCursorKind::stroke));
+            b = second.GetPoint(nullptr, true);
+            return second.CommandResult();
+        });
+        const LONG before = WinClock();
+        ASSERT_EQ(Run("@view Top\nTestStroke\n@stroke 0:100,100 10:110,100 20:120,100 30:130,100 40:140,100\n@enter\n"),
+                  kamhost::kExitOk) << Window();
+        EXPECT_EQ(b, CRhinoGet::nothing);
+        ASSERT_EQ(second.moves.size(), 5u);
+        EXPECT_EQ(WinClock() - before, 40);
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(second.clocks[i] - before, LONG(10 * i));
+            EXPECT_LT(second.moves[i].DistanceTo(TopWorld(100 + 10.0 * i, 100)), 1e-9) << "on the Top construction plane";
+        }
+    }
+    {
+        // A drag: its press answers the first get, its moves and release the second (on mouse up).
+        second.moves.clear();
+        BodyCommand command(L"TestDrag", "7d0c1a2e-0b1f-4c55-9a61-000000000007", [&] {
+            a = first.GetPoint();
+            if (a != CRhinoGet::point) return CRhinoCommand::cancel;
+            b = second.GetPoint(nullptr, true);
+            return second.CommandResult();
+        });
+        ASSERT_EQ(Run("TestDrag\n@drag 0:200,300 25:220,300 50:240,280\n"), kamhost::kExitOk) << Window();
+        ASSERT_EQ(a, CRhinoGet::point);
+        EXPECT_LT(first.Point().DistanceTo(TopWorld(200, 300)), 1e-9);
+        EXPECT_TRUE(first.moves.empty()) << "the press ended the first get before any move";
+        ASSERT_EQ(b, CRhinoGet::point);
+        EXPECT_EQ(second.moves.size(), 2u);
+        EXPECT_LT(second.Point().DistanceTo(TopWorld(240, 280)), 1e-9) << "the release's point";
+    }
+    {
+        // The custom message ends the get at once; the rest of the stroke reaches no get.
+        second.moves.clear();
+        second.post_at = 2;
+        BodyCommand command(L"TestStroke", "7d0c1a2e-0b1f-4c55-9a61-000000000008", [&] {
+            b = second.GetPoint(nullptr, true);
+            return second.CommandResult();
+        });
+        ASSERT_EQ(Run("TestStroke\n@stroke 0:10,10 30:20,10 60:30,10 90:40,10\n"), kamhost::kExitOk) << Window();
+        EXPECT_EQ(b, CRhinoGet::custom_message);
+        EXPECT_EQ(second.CommandResult(), CRhinoCommand::success);
+        EXPECT_EQ(second.moves.size(), 2u);
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+TEST_F(HostGet, EscapeStaysDownUntilTheNextLine) {
+    std::vector<bool> down;
+    auto state = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
+    {
+        BodyCommand get_command(L"TestEscape", "7d0c1a2e-0b1f-4c55-9a61-000000000009", [&] {
+            CRhinoGetObject get;
+            const CRhinoGet::result r = get.GetObjects(1, 1);
+            down.push_back(state());
+            return r == CRhinoGet::cancel ? CRhinoCommand::cancel : CRhinoCommand::success;
+        });
+        BodyCommand probe(L"TestKeyState", "7d0c1a2e-0b1f-4c55-9a61-00000000000a", [&] {
+            down.push_back(state());
+            return CRhinoCommand::success;
+        });
+        ASSERT_EQ(Run("TestEscape\nescape\nTestKeyState\n"), kamhost::kExitOk) << Window();
+        ASSERT_EQ(down, (std::vector<bool>{true, false}));
+        // The Escape key itself cancels too, and stays down until it is let go.
+        down.clear();
+        ASSERT_EQ(Run("TestEscape\n@key down escape\nTestKeyState\n@key up escape\nTestKeyState\n"), kamhost::kExitOk) << Window();
+        EXPECT_EQ(down, (std::vector<bool>{true, true, false}));
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+// Sessions of their own, one after the other (a second live session would see the first's watcher).
+TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
+    struct Case {
+        const char* answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"@pick nobody", "no object is called \"nobody\""},
+        {"@pick dome.face 1", "dome has 1 face(s), no face 1"},
+        {"@pick dome.edge -1", "no edge -1"},
+        {"@pick arc.edge 0", "arc has 0 edge(s)"},
+        {"@pick dome at 1,2", ""},   // x,y is a point: accepted
+        {"@pick dome near 1,2,3", "@pick O[.edge N|.face N] [at x,y,z]"},
+        {"1,nan,3", "is not a point"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        KAM_TestFolder own;
+        kamhost::Options o;
+        o.run_dir = own.Sub("run");
+        kamhost::Session s(o);
+        ASSERT_EQ(s.Start(), kamhost::kExitOk);
+        CRhinoGet::result result = CRhinoGet::no_result;
+        {
+            BodyCommand command(L"TestAnyPick", "7d0c1a2e-0b1f-4c55-9a61-00000000000b", [&] {
+                CRhinoGetObject get;
+                result = get.GetObjects(1, 1);
+                return get.CommandResult();
+            });
+            const int code = s.RunScriptText(std::string("@open scene.json\nTestAnyPick\n") + c.answer + "\n", "t.kam", Examples());
+            if (*c.message) {
+                EXPECT_EQ(code, kamhost::kExitScriptError);
+                EXPECT_NE(s.CommandWindow().find(c.message), std::string::npos) << s.CommandWindow();
+                EXPECT_EQ(result, CRhinoGet::cancel);
+            } else {
+                EXPECT_EQ(code, kamhost::kExitOk) << s.CommandWindow();
+                EXPECT_EQ(result, CRhinoGet::object);
+            }
+        }
+        EXPECT_EQ(s.Finish(), *c.message ? kamhost::kExitScriptError : kamhost::kExitOk);
+    }
+}
+
+TEST(HostGetRuns, TheSameScriptWritesTheSameTranscript) {
+    KAM_TestFolder folder;
+    const std::string script =
+        "@open scene.json\n@view Top\nTestTrace\n@stroke 0:10,10 15:20,12 40:35,20\n@mouse down 50 60\nTestTrace\n@pick arc at 5,1,0\n";
+    auto run = [&](const std::string& where) {
+        kamhost::Options o;
+        o.run_dir = folder.Sub(where);
+        kamhost::Session s(o);
+        EXPECT_EQ(s.Start(), kamhost::kExitOk);
+        {
+            BodyCommand command(L"TestTrace", "7d0c1a2e-0b1f-4c55-9a61-00000000000c", [&] {
+                TracingGetPoint get;
+                (void)get.GetPoint();
+                for (size_t i = 0; i < get.moves.size(); ++i)
+                    RhinoApp().Print(L"move %g %g %g at %d\n", get.moves[i].x, get.moves[i].y, get.moves[i].z, int(get.clocks[i]));
+                RhinoApp().Print(L"point %g %g %g\n", get.Point().x, get.Point().y, get.Point().z);
+                return get.CommandResult();
+            });
+            EXPECT_EQ(s.RunScriptText(script, "t.kam", Examples()), kamhost::kExitOk) << s.CommandWindow();
+        }
+        EXPECT_EQ(s.Finish(), kamhost::kExitOk);
+        std::ifstream in(o.run_dir + "/transcript.jsonl", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string one = run("one"), two = run("two");
+    EXPECT_NE(one.find("move -19.5 14.5 0 at 0"), std::string::npos) << one;
+    EXPECT_NE(one.find("move -18.25 14 0 at 40"), std::string::npos) << one;
+    EXPECT_NE(one.find("point -17.5 12 0"), std::string::npos) << one;
+    EXPECT_EQ(one, two);
+}
+
+}  // namespace
