@@ -15,6 +15,13 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_get_object.h"
+#include "platform/rhino/rhino_get_point.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_object_iterator.h"
 
 namespace {
 
@@ -75,6 +82,40 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
+// Commands that open the object and point getters, so that picks, clicks, strokes and keys reach
+// open gets: FuzzPick picks any number of objects (preselection on), FuzzPoint gets a point
+// constrained to the document's first curve, FuzzStroke a point on mouse up.
+class FuzzCommand : public CRhinoTestCommand {
+public:
+    FuzzCommand(const wchar_t* name, const char* id, int kind) : m_name(name), m_kind(kind) { (void)ON_UuidFromString(id, m_id); }
+    ON_UUID CommandId() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        if (m_kind == 0) {
+            CRhinoGetObject get;
+            get.EnablePreSelect(true, true);
+            (void)get.GetObjects(1, 0);
+            return get.CommandResult();
+        }
+        CRhinoGetPoint get;
+        if (m_kind == 1 && RhinoApp().ActiveDoc()) {
+            CRhinoObjectIterator it(*RhinoApp().ActiveDoc(), CRhinoObjectIterator::undeleted_objects);
+            for (CRhinoObject* o = it.First(); o; o = it.Next())
+                if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) {
+                    (void)get.Constrain(*c);
+                    break;
+                }
+        }
+        (void)get.GetPoint(nullptr, m_kind == 2);
+        return get.CommandResult();
+    }
+
+private:
+    const wchar_t* m_name;
+    ON_UUID m_id;
+    int m_kind;
+};
+
 constexpr size_t kMaxScriptBytes = 16384;
 constexpr size_t kMaxCostly = 8;
 
@@ -103,7 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         kamhost::Session session(options);
         if (session.Start() != kamhost::kExitOk) __builtin_trap();
-        ran = session.RunScriptText(script, "fuzz.kam", fixture.scenes.string());
+        {
+            // Registered for the script only: a command left in the table at shutdown is a fault.
+            FuzzCommand pick(L"FuzzPick", "3f1e5a70-6c2d-4b8e-9a01-000000000001", 0);
+            FuzzCommand point(L"FuzzPoint", "3f1e5a70-6c2d-4b8e-9a01-000000000002", 1);
+            FuzzCommand stroke(L"FuzzStroke", "3f1e5a70-6c2d-4b8e-9a01-000000000003", 2);
+            ran = session.RunScriptText(script, "fuzz.kam", fixture.scenes.string());
+        }
         finished = session.Finish();
     }
     if (ran < kamhost::kExitOk || ran > kamhost::kExitScriptError || finished < ran || finished > kamhost::kExitScriptError)

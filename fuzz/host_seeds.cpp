@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
         // Documents saved, opened and merged; command lines and cancels with no plug-in loaded.
         "@open scene.json\n@hide arc\n@save a.k3dm\n@open a.k3dm\n@merge a.k3dm\n@autosave\n@save b.k3dm selected\n",
         "! Nope 1 2\n!\n@dlg \"Panel\" click OK\n@open missing.k3dm\n",
+        // The getters: picks with components and points, preselection, clicks, drags, strokes, keys.
+        "@open scene.json\n@view Top\nFuzzPick\n@pick arc\n@pick dome.face 0 at 1,1,0\n@pick dome.edge 3\n@enter\n"
+        "@select arc dome\nFuzzPick\nFuzzPoint\n5,1,3\nFuzzPoint\n@pick arc at 4,1,0\nFuzzPoint\n@mouse down 400 300\n",
+        "@view Top\nFuzzStroke\n@drag 0:10,10 20:30,30 40:50,50\nFuzzStroke\n@stroke 0:1,1 10:2,2\n@mouse up 3 3\n"
+        "@key press shift\n@key down ctrl\nFuzzPick\nescape\n@key up ctrl\nFuzzPoint\n@key press escape\n"
+        "FuzzPoint\n! FuzzPick\n@pick nobody\n",
         // Line ends: CR only, CR LF, and a byte-order mark.
         "\xEF\xBB\xBF@open scene.json\r@expect objects 7\r\n@hide arc\r@undo\n@expect visible arc\r",
 #endif
