@@ -76,7 +76,8 @@ protected:
 // The mouse's record of a point get: the world points and the clock of each OnMouseMove.
 class TracingGetPoint : public CRhinoGetPoint {
 public:
-    std::vector<ON_3dPoint> moves;
+    std::vector<ON_3dPoint> moves, drawn;
+    void DynamicDraw(CRhinoDisplayPipeline&, const ON_3dPoint& p) override { drawn.push_back(p); }
     std::vector<LONG> clocks;
     size_t post_at = 0;   // post the custom message at this move (1-based); 0 never
     void OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& p, const ON_2dPoint*) override {
@@ -252,6 +253,54 @@ TEST_F(HostGet, ConstraintsProjectTheAnswer) {
         ASSERT_EQ(Run("TestFree\n@pick arc at 5,1,0\n"), kamhost::kExitOk);
         EXPECT_LT(p.DistanceTo(ON_3dPoint(4 + h, h, 0)), 1e-6);
         EXPECT_TRUE(on_object);
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+TEST_F(HostGet, TheCursorMeetsTheConstructionPlaneOrTheTarget) {
+    ASSERT_EQ(Run("@open scene.json\n"), kamhost::kExitOk);
+    const double h = std::sqrt(0.5);
+    enum Constraint { none, floor_on_target, floor_on_plane, arc };
+    struct Case {
+        const char* view;
+        int x, y;
+        Constraint constraint;
+        ON_3dPoint cursor;   // what OnMouseMove and DynamicDraw get
+        ON_3dPoint answer;   // what the press answers
+    };
+    const Case cases[] = {
+        {"Top", 100, 50, none, ON_3dPoint(-15, 12.5, 0), ON_3dPoint(-15, 12.5, 0)},
+        {"Front", 100, 50, none, ON_3dPoint(-15, 0, 12.5), ON_3dPoint(-15, 0, 12.5)},
+        {"Right", 500, 200, none, ON_3dPoint(0, 5, 5), ON_3dPoint(0, 5, 5)},
+        {"Perspective", 400, 300, none, ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 0)},
+        {"Top", 420, 260, floor_on_target, ON_3dPoint(1, 2, -0.5), ON_3dPoint(1, 2, -0.5)},
+        {"Top", 420, 260, floor_on_plane, ON_3dPoint(1, 2, 0), ON_3dPoint(1, 2, -0.5)},
+        {"Top", 490, 290, arc, ON_3dPoint(4 + h, h, 0), ON_3dPoint(4 + h, h, 0)},
+    };
+    const CRhinoObjRef floor(Named("floor")), curve(Named("arc"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + std::to_string(c.x) + "," + std::to_string(c.y) + " constraint " +
+                     std::to_string(int(c.constraint)));
+        TracingGetPoint get;
+        {
+            BodyCommand command(L"TestCursor", "7d0c1a2e-0b1f-4c55-9a61-00000000000d", [&] {
+                if (c.constraint == arc) (void)get.Constrain(*curve.Curve());
+                if (c.constraint == floor_on_target || c.constraint == floor_on_plane) (void)get.Constrain(*floor.Surface());
+                if (c.constraint == floor_on_target) (void)get.ConstrainToTargetPlane();
+                else (void)get.ConstrainToConstructionPlane(true);
+                (void)get.GetPoint();
+                return get.CommandResult();
+            });
+            const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+            ASSERT_EQ(Run(std::string("@view ") + c.view + "\nTestCursor\n@mouse move " + at + "\n@mouse down " + at + "\n"),
+                      kamhost::kExitOk) << Window();
+        }
+        ASSERT_EQ(get.Result(), CRhinoGet::point);
+        ASSERT_EQ(get.moves.size(), 1u);
+        EXPECT_LT(get.moves[0].DistanceTo(c.cursor), 1e-9);
+        EXPECT_LT(get.Point().DistanceTo(c.answer), 1e-9);
+        ASSERT_FALSE(get.drawn.empty()) << "the move asked for a pass, which drew the open get";
+        EXPECT_LT(get.drawn.back().DistanceTo(c.cursor), 1e-9);
     }
     EXPECT_EQ(session->Finish(), kamhost::kExitOk);
 }
