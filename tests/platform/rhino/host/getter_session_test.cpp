@@ -21,6 +21,7 @@
 #include "platform/rhino/rhino_object.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/win_time.h"
 #include "tests/support/temp_folder.h"
@@ -423,6 +424,28 @@ TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
         }
         EXPECT_EQ(s.Finish(), *c.message ? kamhost::kExitScriptError : kamhost::kExitOk);
     }
+}
+
+TEST(HostGetRuns, AHookLeftRegisteredIsAFaultAndIsDropped) {
+    KAM_TestFolder own;
+    kamhost::Options o;
+    o.run_dir = own.Sub("run");
+    kamhost::Session s(o);
+    ASSERT_EQ(s.Start(), kamhost::kExitOk);
+    struct Seen {
+        int presses = 0;
+        static bool Hook(void* self, const CRhinoViewInput& in) {
+            if (in.m_message == CRhinoViewInput::left_button_down) ++static_cast<Seen*>(self)->presses;
+            return false;
+        }
+    } seen;
+    ASSERT_TRUE(RhinoAddPreTranslateHook(&Seen::Hook, &seen));
+    EXPECT_FALSE(RhinoAddPreTranslateHook(&Seen::Hook, &seen)) << "the same hook twice";
+    EXPECT_EQ(s.RunScriptText("@mouse down 1 1\n@drag 0:1,1 5:2,2\n@mouse up 3 3\n", "t.kam", Examples()), kamhost::kExitOk);
+    EXPECT_EQ(seen.presses, 2);
+    EXPECT_EQ(s.Finish(), kamhost::kExitFault);
+    EXPECT_EQ(RhinoPreTranslateHookCount(), 0);
+    EXPECT_FALSE(RhinoRemovePreTranslateHook(&Seen::Hook, &seen));
 }
 
 TEST(HostGetRuns, TheSameScriptWritesTheSameTranscript) {
