@@ -12,6 +12,7 @@
 
 #include "platform/windows/win_kernel_object.h"
 #include "platform/windows/win_paths.h"
+#include "platform/windows/win_temp_folder.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR path) {
 }
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::wstring path = WinNativeToPath((tmp && *tmp) ? tmp : "/tmp");
-    if (path.back() != L'/') path += L'/';
-    return CopyOut(path, bufferLength, buffer);
+    const std::string folder = WinTempFolder();
+    if (folder.empty()) return 0;
+    return CopyOut(WinNativeToPath(folder), bufferLength, buffer);
 }

@@ -49,6 +49,6 @@ KAM_PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);
 KAM_PLATFORM_API DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 KAM_PLATFORM_API BOOL SetCurrentDirectoryW(LPCWSTR path);
 
-// $TMPDIR, else /tmp/, always ending in a slash (names are appended to it directly). Counts as
-// GetCurrentDirectoryW.
+// The process's private temporary folder (win_temp_folder.h), always ending in a slash (names are
+// appended to it directly); 0 when it cannot be made or has gone. Counts as GetCurrentDirectoryW.
 KAM_PLATFORM_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

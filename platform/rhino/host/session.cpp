@@ -31,6 +31,8 @@
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/win_paths.h"
+#include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/win_uuid.h"
 
@@ -288,6 +290,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     // The reader refuses what the document's tables would, so a scene read loads whole: only now
     // does the old document close.
     CRhinoDoc& doc = *RhinoApp().NewDocument();
+    doc.SetDocumentFileName(fs::absolute(path).lexically_normal().string());
     const ON_wString file = Wide(RecordedPath(path, base));
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, file, false, false); });
     ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
@@ -601,6 +604,10 @@ int Session::Start() {
     setenv("LP_NUM_THREADS", "0", 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);   // Mesa writes no shader cache outside the run folder
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
+    // Drives ("C:\\temp\\" too) map into the run folder; the private temporary folder is made in
+    // its tmp/ at first use.
+    WinSetDriveRoot(m->run.c_str());
+    WinRemoveTempFolder();
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);
     const SYSTEMTIME fixed{2026, 1, 4, 1, 0, 0, 0, 0};   // a Thursday, midnight UTC
@@ -889,6 +896,8 @@ int Session::Finish() {
         m->Raise(kExitFault);
     }
     m->transcript = nullptr;
+    WinRemoveTempFolder();
+    WinSetDriveRoot(nullptr);
     ON_SetUuidGenerator(nullptr);
     WinUnseedUuidGenerator();
     WinSetFixedLocalTime(nullptr);
