@@ -1,6 +1,7 @@
 // The RGBE routines: stb decodes; the sizes are checked first from the header alone.
 #include "platform/rhino/rgbe.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,52 @@ bool HeaderSize(std::FILE* fp, int& width, int& height) {
     if (!RhinoImageSizeAllowed(w, h)) return false;
     width = w;
     height = h;
+    return true;
+}
+
+// Everything from fp's position to its end; false past the file limit or on a read error.
+bool ReadRest(std::FILE* fp, std::string& bytes) {
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp)) > 0;) {
+        if (static_cast<int64_t>(bytes.size() + n) > kRhinoDibMaxFileBytes) return false;
+        bytes.append(chunk, n);
+    }
+    return !std::ferror(fp);
+}
+
+// Whether the pixel data holds every scanline whole, in the form stb's decoder reads. stb loops for
+// ever on a dump count of 0 (which is also what it reads past the end), and fills a short file with
+// zeros, so such files are refused before it sees them.
+bool PixelDataComplete(const std::string& file, int width, int height) {
+    const size_t end_of_header = file.find("\n\n");
+    if (end_of_header == std::string::npos) return false;
+    const size_t end_of_size = file.find('\n', end_of_header + 2);
+    if (end_of_size == std::string::npos) return false;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(file.data());
+    size_t at = end_of_size + 1;
+    const size_t n = file.size();
+    const size_t flat = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    constexpr int kMinRunWidth = 8, kMaxRunWidth = 32767;
+    if (width < kMinRunWidth || width > kMaxRunWidth) return n - at >= flat;
+    for (int j = 0; j < height; ++j) {
+        if (n - at < 4) return false;
+        if (d[at] != 2 || d[at + 1] != 2 || (d[at + 2] & 0x80)) return j == 0 && n - at >= flat;   // flat throughout
+        if (((d[at + 2] << 8) | d[at + 3]) != width) return false;
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel) {
+            for (int left = width; left > 0;) {
+                if (at >= n) return false;
+                int count = d[at++];
+                const bool run = count > 128;
+                if (run) count -= 128;
+                if (count == 0 || count > left) return false;
+                const size_t bytes = run ? 1 : static_cast<size_t>(count);
+                if (n - at < bytes) return false;
+                at += bytes;
+                left -= count;
+            }
+        }
+    }
     return true;
 }
 
@@ -67,8 +114,11 @@ int RGBE_ReadHeader(std::FILE* fp, int* width, int* height, rgbe_header_info* in
 int RGBE_ReadPixels_RLE(std::FILE* fp, float* data, int scanline_width, int num_scanlines) {
     int w = 0, h = 0;
     if (!data || !HeaderSize(fp, w, h) || w != scanline_width || h != num_scanlines) return RGBE_RETURN_FAILURE;
+    std::string file;
+    if (!ReadRest(fp, file) || !PixelDataComplete(file, w, h)) return RGBE_RETURN_FAILURE;
     int dw = 0, dh = 0, dn = 0;
-    float* pixels = stbi_loadf_from_file(fp, &dw, &dh, &dn, 3);
+    float* pixels = stbi_loadf_from_memory(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size()),
+                                           &dw, &dh, &dn, 3);
     if (!pixels) return RGBE_RETURN_FAILURE;
     const bool same = dw == w && dh == h;
     if (same) std::memcpy(data, pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 3 * sizeof(float));

@@ -28,5 +28,7 @@ KAM_PLATFORM_API int RGBE_ReadHeader(std::FILE* fp, int* width, int* height, rgb
 // Reads the whole image as float RGB, 3 floats a pixel, top row first, into data, which holds
 // scanline_width x num_scanlines pixels: the file's size, as RGBE_ReadHeader gave it. Flat and
 // run-length encoded scanlines alike. RGBE_RETURN_FAILURE for another size, a size refused as above,
-// or pixels stb cannot decode; data is then left as it was.
+// pixel data that is short or malformed (checked before stb decodes it: stb would fill a short file
+// with zeros, and loops for ever on a run count of 0), or pixels stb cannot decode; data is then left
+// as it was. Reads fp to its end.
 KAM_PLATFORM_API int RGBE_ReadPixels_RLE(std::FILE* fp, float* data, int scanline_width, int num_scanlines);
