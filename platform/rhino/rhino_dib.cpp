@@ -54,26 +54,38 @@ void AddPngResolution(std::string& png, int32_t x, int32_t y) {
     png.insert(kPngIhdrEnd, whole);
 }
 
-// The pHYs chunk in metres before the image data; false when there is none.
-bool ReadPngResolution(const unsigned char* d, size_t n, int32_t& x, int32_t& y) {
-    if (n < 8 || std::memcmp(d, kPngSignature, 8) != 0) return false;
-    for (size_t at = 8; at + 8 <= n;) {
+bool IsPng(const unsigned char* d, size_t n) { return n >= 8 && std::memcmp(d, kPngSignature, 8) == 0; }
+
+// Calls visit(type, body, length) for each chunk up to IEND, while it answers true. False when a
+// chunk's length runs past the file: stb allocates what a chunk declares before it reads it, so a
+// short file declaring a huge chunk would cost that much memory.
+template <class Visit>
+bool WalkPngChunks(const unsigned char* d, size_t n, Visit visit) {
+    for (size_t at = 8; at + 12 <= n;) {
         const uint32_t length = Big32(d + at);
+        if (length > n - at - 12) return false;
         const unsigned char* type = d + at + 4;
-        if (length > n - at - 8) return false;
-        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
-        if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
-            if (d[at + 16] != 1) return false;   // an aspect ratio only
-            const uint32_t px = Big32(d + at + 8), py = Big32(d + at + 12);
-            if (px == 0 || py == 0 || px > 0x7FFFFFFFu || py > 0x7FFFFFFFu) return false;
-            x = static_cast<int32_t>(px);
-            y = static_cast<int32_t>(py);
-            return true;
-        }
-        if (n - at - 8 - length < 4) return false;
+        if (!visit(type, d + at + 8, length) || std::memcmp(type, "IEND", 4) == 0) return true;
         at += 12 + length;
     }
-    return false;
+    return true;
+}
+
+// The pHYs chunk in metres before the image data; false when there is none.
+bool ReadPngResolution(const unsigned char* d, size_t n, int32_t& x, int32_t& y) {
+    if (!IsPng(d, n)) return false;
+    bool found = false;
+    (void)WalkPngChunks(d, n, [&](const unsigned char* type, const unsigned char* body, uint32_t length) {
+        if (std::memcmp(type, "IDAT", 4) == 0) return false;
+        if (std::memcmp(type, "pHYs", 4) != 0 || length != 9 || body[8] != 1) return true;   // unit 1: the metre
+        const uint32_t px = Big32(body), py = Big32(body + 4);
+        if (px == 0 || py == 0 || px > 0x7FFFFFFFu || py > 0x7FFFFFFFu) return false;
+        x = static_cast<int32_t>(px);
+        y = static_cast<int32_t>(py);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 // stb's JFIF record (right after the start marker) in dots per inch.
@@ -226,6 +238,8 @@ bool CRhinoDib::ReadFromMemory(const unsigned char* data, size_t size) {
     const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &channels) || stbi_is_hdr_from_memory(data, length)) return false;
+    if (IsPng(data, size) && !WalkPngChunks(data, size, [](const unsigned char*, const unsigned char*, uint32_t) { return true; }))
+        return false;
     if (!RhinoImageSizeAllowed(w, h)) return false;
     int dw = 0, dh = 0, dn = 0;
     unsigned char* pixels = stbi_load_from_memory(data, length, &dw, &dh, &dn, 4);

@@ -58,7 +58,8 @@ public:
     bool WriteToFile(const wchar_t* path) const;
     bool ReadFromFile(const wchar_t* path);
     // A PNG or JPEG file's bytes (any stb reads but Radiance, whose pixels are not 8-bit): 32 bits
-    // when the file has alpha, else 24. Refuses sizes beyond the limits above before decoding.
+    // when the file has alpha, else 24. Refuses sizes beyond the limits above before decoding, and a
+    // PNG chunk whose length runs past the file (stb would allocate what it declares).
     bool ReadFromMemory(const unsigned char* data, size_t size);
 
 private:
