@@ -8,6 +8,7 @@
 
 #include <stb_image.h>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
@@ -87,6 +88,20 @@ TEST_F(PrintInfo, AViewPrintedToAnImageIsItsSnapshot) {
         EXPECT_EQ(differ, 0u);
         EXPECT_GT(drawn, 500u);   // the scene's objects, not an empty view
     }
+    // The context stays current: the page assembly reads a cube map's faces back right after.
+    GLuint cube = 0;
+    glGenTextures(1, &cube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    const float texel[4 * 3] = {0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 3.0f, 0.0f, 0.125f, 8.0f, 0.5f, 0.5f, 0.5f};
+    for (int k = 0; k < 6; ++k)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + k, 0, GL_RGB32F, 2, 2, 0, GL_RGB, GL_FLOAT, texel);
+    float back[4 * 3] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_RGB, GL_FLOAT, back);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(back[i], texel[i]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glDeleteTextures(1, &cube);
 }
 
 class PrintFromAConduit : public CRhinoDisplayConduit {

@@ -113,6 +113,10 @@ TEST(WinFopen, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
         EXPECT_EQ(errno, ELOOP);
         EXPECT_EQ(KAM_TestFolder::ReadBytes(victim), "keep");
     }
+    // CreateFileW keeps the same rule.
+    EXPECT_EQ(CreateFileW(Wide(temp + "AnaWebGL").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(KAM_TestFolder::ReadBytes(victim), "keep");
     // A new file there is private; the same link elsewhere is followed.
     fs::remove(temp + "AnaWebGL");
     std::FILE* f = WinFopen(Wide(temp + "AnaWebGL").c_str(), L"w");
