@@ -329,6 +329,16 @@ void RhinoDrawView(CRhinoView& view) {
     }
 }
 
+bool RhinoDrawViewAlone(CRhinoView& view) {
+    DisplayState& s = State();
+    if (s.drawing || !GlHasContext()) return false;
+    s.drawing = true;
+    RhinoDrawView(view);
+    s.drawing = false;
+    RhinoBindActiveView();
+    return view.DisplayPipeline().Drawn();
+}
+
 void RhinoDrawViews() {
     DisplayState& s = State();
     const CRhinoApp& app = RhinoApp();

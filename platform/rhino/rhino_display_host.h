@@ -33,6 +33,9 @@ struct KAM_PLATFORM_API CRhinoPassRecord {
 // redraw); a pass of one view.
 KAM_PLATFORM_API void RhinoDrawViews();
 KAM_PLATFORM_API void RhinoDrawView(CRhinoView& view);
+// A pass of one view on its own, then the active view bound again (print-to-image); false, drawing
+// nothing, during a pass or without a GL context.
+KAM_PLATFORM_API bool RhinoDrawViewAlone(CRhinoView& view);
 // Binds the GL context to the active view's buffer; nothing without a context or an active view.
 KAM_PLATFORM_API void RhinoBindActiveView();
 // The open get's dynamic drawing, called after channel 0x800 of each pass; null for none.

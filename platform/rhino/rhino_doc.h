@@ -44,6 +44,10 @@ public:
 
     unsigned int RuntimeSerialNumber() const { return m_doc_serial; }
 
+    // The file the document was opened from (a scene or an archive, a native path); empty for a new one.
+    const std::string& DocumentFileName() const { return m_file_name; }
+    void SetDocumentFileName(const std::string& path) { m_file_name = path; }
+
     // Adding copies the geometry; null attributes give the defaults with a new UUID, a nil UUID in
     // the attributes gets a new one. Null when the geometry is invalid or its UUID is in use.
     CRhinoPointObject* AddPointObject(const ON_3dPoint& point, const ON_3dmObjectAttributes* attributes = nullptr,
@@ -171,4 +175,5 @@ private:
     std::atomic<bool> m_deferred_redraw{false};
     bool m_regen = false;
     int m_redraw_count = 0;
+    std::string m_file_name;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/windows/win_kernel_object.h"
 #include "platform/windows/win_paths.h"
+#include "platform/windows/win_temp_folder.h"
 
 namespace {
 
@@ -70,7 +71,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* /*security
         // Permissions are not enforced for root; a read-only file still refuses writers.
         if (write && IsReadOnly(st)) return INVALID_HANDLE_VALUE;
     }
-    const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // As WinFopen: a fixed name in the private temporary folder is never a link followed.
+    if (WinInTempFolder(native)) {
+        flags |= O_NOFOLLOW;
+        mode &= 0600;
+    }
     const int fd = ::open(native.c_str(), flags, mode);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     auto lock = kam_win::LockKernel();
@@ -110,8 +116,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR path) {
 }
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::wstring path = WinNativeToPath((tmp && *tmp) ? tmp : "/tmp");
-    if (path.back() != L'/') path += L'/';
-    return CopyOut(path, bufferLength, buffer);
+    const std::string folder = WinTempFolder();
+    if (folder.empty()) return 0;
+    return CopyOut(WinNativeToPath(folder), bufferLength, buffer);
 }

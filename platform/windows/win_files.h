@@ -33,7 +33,8 @@ KAM_PLATFORM_API DWORD GetFileAttributesW(LPCWSTR path);
 
 // Opens or creates a file as the disposition says; INVALID_HANDLE_VALUE on failure. CloseHandle
 // closes it; it counts as signalled. Sharing and
-// security are not modelled. FILE_ATTRIBUTE_READONLY in the flags makes a new file read-only.
+// security are not modelled. FILE_ATTRIBUTE_READONLY in the flags makes a new file read-only. A file
+// directly in the private temporary folder is opened without following a link, as WinFopen does.
 KAM_PLATFORM_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 // Fails for a folder and for a read-only file, as on Windows.
@@ -49,6 +50,6 @@ KAM_PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);
 KAM_PLATFORM_API DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 KAM_PLATFORM_API BOOL SetCurrentDirectoryW(LPCWSTR path);
 
-// $TMPDIR, else /tmp/, always ending in a slash (names are appended to it directly). Counts as
-// GetCurrentDirectoryW.
+// The process's private temporary folder (win_temp_folder.h), always ending in a slash (names are
+// appended to it directly); 0 when it cannot be made or has gone. Counts as GetCurrentDirectoryW.
 KAM_PLATFORM_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

@@ -140,6 +140,7 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
     if (!merge) {
         m_names.clear();
         doc = RhinoApp().NewDocument();
+        doc->SetDocumentFileName(std::filesystem::absolute(path).lexically_normal().string());
         ON_3dmSettings settings = doc->Properties().GetCurrentSettings();
         settings.m_ModelAbsoluteTolerance = k.has_tolerance ? k.tolerance : ON_UNSET_VALUE;
         doc->Properties().SetCurrentSettings(settings);

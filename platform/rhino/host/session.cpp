@@ -35,6 +35,8 @@
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/win_paths.h"
+#include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/win_uuid.h"
 
@@ -296,6 +298,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     // The reader refuses what the document's tables would, so a scene read loads whole: only now
     // does the old document close.
     CRhinoDoc& doc = *RhinoApp().NewDocument();
+    doc.SetDocumentFileName(fs::absolute(path).lexically_normal().string());
     const ON_wString file = Wide(RecordedPath(path, base));
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, file, false, false); });
     ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
@@ -613,6 +616,10 @@ int Session::Start() {
     setenv("LP_NUM_THREADS", "0", 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);   // Mesa writes no shader cache outside the run folder
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
+    // Drives ("C:\\temp\\" too) map into the run folder; the private temporary folder is made in
+    // its tmp/ at first use.
+    WinSetDriveRoot(m->run.c_str());
+    WinRemoveTempFolder();
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);
     m->input.Reset();   // no key down, no input queued
@@ -971,6 +978,8 @@ int Session::Finish() {
         m->Raise(kExitFault);
     }
     m->transcript = nullptr;
+    WinRemoveTempFolder();
+    WinSetDriveRoot(nullptr);
     ON_SetUuidGenerator(nullptr);
     WinUnseedUuidGenerator();
     WinSetFixedLocalTime(nullptr);

@@ -207,26 +207,6 @@ TEST(WinFiles, CurrentFolderFollowsTheBufferConvention) {
     EXPECT_FALSE(SetCurrentDirectoryW(Wide(folder.Sub("missing")).c_str()));
 }
 
-TEST(WinFiles, TempPathEndsWithASlash) {
-    KAM_TestFolder folder;
-    struct Case {
-        const char* tmpdir;  // null: unset
-        std::wstring expected;
-    };
-    const Case cases[] = {{"/x/tmp", L"/x/tmp/"}, {"/x/tmp/", L"/x/tmp/"}, {nullptr, L"/tmp/"}, {"", L"/tmp/"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(unset)");
-        if (c.tmpdir)
-            ::setenv("TMPDIR", c.tmpdir, 1);
-        else
-            ::unsetenv("TMPDIR");
-        wchar_t buffer[MAX_PATH];
-        EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), c.expected.size());
-        EXPECT_EQ(std::wstring(buffer), c.expected);
-        EXPECT_EQ(GetTempPathW(2, buffer), c.expected.size() + 1);
-    }
-}
-
 TEST(ShellFolders, AppDataIsTheXdgConfigHome) {
     KAM_TestFolder folder;
     struct Case {

@@ -3,6 +3,7 @@
 // runs; a command left open and driven by later lines; saving, opening and merging .k3dm documents
 // with the plug-in's chunk; plug-in loading, isolation and refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -356,6 +357,32 @@ TEST(PlugInSession, TwoBuildsOfOnePlugInKeepTheirOwnSingletonsAndShareTheApplica
         << run.Window();
     EXPECT_EQ(CRhinoPlugInTable::Count(), 0);
     EXPECT_EQ(CRhinoCommandTable::Count(), 0);
+}
+
+TEST(PlugInSession, BothPlugInsShareOnePrivateTemporaryFolderThatEndsWithTheSession) {
+    HostRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestTempFolder\nTestTempFolderB\n"), 0) << run.Window();
+    std::vector<std::pair<std::string, std::string>> seen;   // folder, whether the other's file was there
+    std::istringstream lines(run.Window());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string w1, folder, w2, other, there;
+        if (words >> w1 >> folder >> w2 >> other >> there && w1 == "temp") seen.emplace_back(folder, there);
+    }
+    ASSERT_EQ(seen.size(), 2u) << run.Window();
+    const std::string folder = seen[0].first;
+    EXPECT_EQ(seen[1].first, folder);
+    EXPECT_EQ(seen[0].second, "no");    // A ran first
+    EXPECT_EQ(seen[1].second, "yes");   // B sees A's file
+    ASSERT_EQ(folder.back(), '/');
+    EXPECT_EQ(fs::path(folder.substr(0, folder.size() - 1)).parent_path(), fs::path(run.session->RunFolder()) / "tmp");
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(run.session->Finish(), 0);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {

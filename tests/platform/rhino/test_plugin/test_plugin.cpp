@@ -15,6 +15,8 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/win_files.h"
+#include "platform/windows/win_stdio.h"
 
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 #define KAM_SUFFIX L"B"
@@ -248,5 +250,23 @@ public:
         return got ? success : cancel;
     }
 } the_ask;
+
+// Prints the temporary folder GetTempPathW answers this module, and whether a file made there is seen
+// from the other module.
+class TempFolderCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestTempFolder" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        wchar_t folder[260];
+        const DWORD n = GetTempPathW(260, folder);
+        if (n == 0 || n >= 260) return failure;
+        const std::wstring mine = std::wstring(folder) + L"made" KAM_SUFFIX, other = std::wstring(folder) + L"made" + (std::wstring(KAM_SUFFIX).empty() ? L"B" : L"");
+        std::FILE* f = WinFopen(mine.c_str(), L"w");
+        if (f) std::fclose(f);
+        RhinoApp().Print(L"temp %s sees %s %s\n", folder, other.c_str(), GetFileAttributesW(other.c_str()) == INVALID_FILE_ATTRIBUTES ? L"no" : L"yes");
+        return f ? success : failure;
+    }
+} the_temp_folder;
 
 }  // namespace

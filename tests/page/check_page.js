@@ -1,0 +1,185 @@
+// The page check: opens pages by file URL in Debian's headless Chromium (software WebGL through
+// SwiftShader), collects console and page errors, waits for the marker the page sets when its script
+// has run, and screenshots the canvas to see whether anything was drawn. One browser serves every
+// page of a run.
+//
+//   node check_page.js [--timeout MS] [--marker NAME] [--canvas SELECTOR] PAGE.html...
+//
+// prints one line per page and exits 0 when every page passed, 1 when one failed, 2 on bad use or
+// when the browser cannot start or make a WebGL context.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const url = require('url');
+const zlib = require('zlib');
+
+const CHROMIUM = process.env.KAM_CHROMIUM || '/usr/bin/chromium';
+const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas'};
+
+// What Debian 12's Chromium needs headless as root on a machine without a GPU; WebGL comes from
+// SwiftShader through ANGLE.
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+];
+
+function loadPlaywright() {
+  try {
+    return require('playwright-core');
+  } catch (e) {
+    throw new Error('playwright-core is not installed in ' + __dirname + ' (run scripts/install-deps): ' + e.message);
+  }
+}
+
+// Starts the browser and checks that it can make a WebGL context; throws with the reason otherwise.
+async function launch() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
+  const {chromium} = loadPlaywright();
+  // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
+  const browser = await chromium.launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
+  try {
+    const page = await browser.newPage();
+    const gl = await page.evaluate(() => {
+      const c = document.createElement('canvas');
+      const ctx = c.getContext('webgl') || c.getContext('experimental-webgl');
+      if (!ctx) return null;
+      const info = ctx.getExtension('WEBGL_debug_renderer_info');
+      return info ? ctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : ctx.getParameter(ctx.RENDERER);
+    });
+    await page.close();
+    if (!gl) throw new Error('Chromium made no WebGL context (SwiftShader missing or refused)');
+    return {browser, renderer: gl};
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+}
+
+// The pixels of a PNG as Chromium writes screenshots (8-bit RGB or RGBA, not interlaced): every
+// pixel the same means blank.
+function pngIsUniform(png) {
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  if (png.length < 8 || !png.subarray(0, 8).equals(signature)) throw new Error('the screenshot is not a PNG');
+  let width = 0, height = 0, depth = 0, colour = 0, interlace = 0;
+  const data = [];
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      colour = body[9];
+      interlace = body[12];
+    } else if (type === 'IDAT') {
+      data.push(body);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  const channels = {2: 3, 6: 4}[colour];
+  if (depth !== 8 || !channels || interlace !== 0) throw new Error('unexpected screenshot format (depth ' + depth + ', colour type ' + colour + ')');
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  if (raw.length < height * (stride + 1)) throw new Error('the screenshot is short');
+  const previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  let first = null;
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      } else if (filter !== 0) throw new Error('bad PNG filter ' + filter);
+      row[i] = v & 0xff;
+    }
+    if (!first) first = Buffer.from(row.subarray(0, channels));
+    for (let x = 0; x < width; ++x)
+      if (!row.subarray(x * channels, (x + 1) * channels).equals(first)) return false;
+    row.copy(previous);
+  }
+  return true;
+}
+
+// One page: {ok, errors: [...], blank, why}. Never throws for a fault of the page.
+async function checkPage(browser, file, options = {}) {
+  const o = Object.assign({}, DEFAULTS, options);
+  const result = {page: file, ok: false, errors: [], blank: null, why: ''};
+  const context = await browser.newContext({viewport: {width: 1024, height: 768}});
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') result.errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => result.errors.push('page error: ' + (e && e.message ? e.message : String(e))));
+  try {
+    if (!fs.existsSync(file)) throw new Error('no such page ' + file);
+    await page.goto(url.pathToFileURL(path.resolve(file)).href, {waitUntil: 'load', timeout: o.timeoutMs});
+    try {
+      await page.waitForFunction((name) => window[name] === true, o.marker, {timeout: o.timeoutMs, polling: 50});
+    } catch (e) {
+      throw new Error('the page never set its marker window.' + o.marker + ' within ' + o.timeoutMs + ' ms');
+    }
+    const canvas = await page.$(o.canvas);
+    if (!canvas) throw new Error('the page has no element ' + o.canvas);
+    result.blank = pngIsUniform(await canvas.screenshot({type: 'png', timeout: o.timeoutMs}));
+    if (result.errors.length > 0) result.why = result.errors.length + ' error(s): ' + result.errors.join(' | ');
+    else if (result.blank) result.why = 'the canvas is blank';
+    else result.ok = true;
+  } catch (e) {
+    result.why = e.message.split('\n')[0];
+    if (result.errors.length > 0) result.why += '; errors: ' + result.errors.join(' | ');
+  } finally {
+    await context.close();
+  }
+  return result;
+}
+
+function parseArgs(argv) {
+  const o = Object.assign({}, DEFAULTS), pages = [];
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--timeout' && i + 1 < argv.length && /^[0-9]+$/.test(argv[i + 1])) o.timeoutMs = Number(argv[++i]);
+    else if (a === '--marker' && i + 1 < argv.length && /^[A-Za-z_$][A-Za-z0-9_$]*$/.test(argv[i + 1])) o.marker = argv[++i];
+    else if (a === '--canvas' && i + 1 < argv.length) o.canvas = argv[++i];
+    else if (a.startsWith('--')) return null;
+    else pages.push(a);
+  }
+  return pages.length > 0 ? {options: o, pages} : null;
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  if (!args) {
+    console.error('usage: node check_page.js [--timeout MS] [--marker NAME] [--canvas SELECTOR] PAGE.html...');
+    return 2;
+  }
+  let started;
+  try {
+    started = await launch();
+  } catch (e) {
+    console.error('page check: ' + e.message);
+    return 2;
+  }
+  let failed = 0;
+  try {
+    for (const file of args.pages) {
+      const r = await checkPage(started.browser, file, args.options);
+      console.log((r.ok ? 'PASS ' : 'FAIL ') + file + (r.ok ? '' : ': ' + r.why));
+      if (!r.ok) ++failed;
+    }
+  } finally {
+    await started.browser.close();
+  }
+  return failed > 0 ? 1 : 0;
+}
+
+module.exports = {launch, checkPage, pngIsUniform, DEFAULTS};
+
+if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

@@ -1,0 +1,42 @@
+// The page check on its fixtures, in one browser: a page that draws passes; a script error, a canvas
+// left blank and a marker never set each fail, with the reason reported. Exits non-zero when the
+// harness judges any fixture otherwise, or when no WebGL context can be made.
+'use strict';
+
+const path = require('path');
+const {launch, checkPage} = require('./check_page');
+
+const fixture = (name) => path.join(__dirname, 'fixtures', name);
+
+const CASES = [
+  {page: 'draws.html', ok: true, expect: (r) => r.blank === false && r.errors.length === 0},
+  {page: 'script_error.html', ok: false, expect: (r) => r.errors.some((e) => e.includes('initMeshAna')) && /error/.test(r.why)},
+  {page: 'blank.html', ok: false, expect: (r) => r.blank === true && r.errors.length === 0 && r.why === 'the canvas is blank'},
+  {page: 'no_marker.html', ok: false, timeoutMs: 1500, expect: (r) => r.why.includes('never set its marker window.kamPageDone')},
+  {page: 'missing.html', ok: false, expect: (r) => r.why.includes('no such page')},
+];
+
+async function main() {
+  let started;
+  try {
+    started = await launch();
+  } catch (e) {
+    console.error('FAIL: ' + e.message);
+    return 1;
+  }
+  console.log('WebGL renderer: ' + started.renderer);
+  let failures = 0;
+  try {
+    for (const c of CASES) {
+      const r = await checkPage(started.browser, fixture(c.page), c.timeoutMs ? {timeoutMs: c.timeoutMs} : {});
+      const right = r.ok === c.ok && c.expect(r);
+      console.log((right ? 'ok   ' : 'FAIL ') + c.page + ': ' + (r.ok ? 'passed' : 'failed: ' + r.why));
+      if (!right) ++failures;
+    }
+  } finally {
+    await started.browser.close();
+  }
+  return failures > 0 ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
