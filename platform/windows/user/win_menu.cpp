@@ -176,7 +176,7 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
     info.fType = (flags & MF_SEPARATOR) ? MFT_SEPARATOR : MFT_STRING;
-    info.fState = (flags & (MF_GRAYED | MF_DISABLED) ? MFS_GRAYED : 0) | (flags & MF_CHECKED) | (flags & MF_DEFAULT);
+    info.fState = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT);
     info.dwTypeData = const_cast<LPWSTR>(text);
     if (flags & MF_POPUP) {
         info.fMask |= MIIM_SUBMENU;
