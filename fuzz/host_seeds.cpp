@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
         // Documents saved, opened and merged; command lines and cancels with no plug-in loaded.
         "@open scene.json\n@hide arc\n@save a.k3dm\n@open a.k3dm\n@merge a.k3dm\n@autosave\n@save b.k3dm selected\n",
         "! Nope 1 2\n!\n@dlg \"Panel\" click OK\n@open missing.k3dm\n",
+        // Modal answers with no box or popup open, of every form, and time for the timers.
+        "@msgbox yes\n@msgbox IDCANCEL\n@msgbox 7\n@popup \"Shape > Angle\"\n@popup dismiss\n@popup\n@wait 250\n",
         // Line ends: CR only, CR LF, and a byte-order mark.
         "\xEF\xBB\xBF@open scene.json\r@expect objects 7\r\n@hide arc\r@undo\n@expect visible arc\r",
 #endif

@@ -47,7 +47,8 @@ KAM_PLATFORM_API HFONT CreateFontW(int height, int width, int escapement, int or
                                    DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCWSTR face_name);
 // Null for a null record; the face name is read up to its terminator or LF_FACESIZE characters.
 KAM_PLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
-// DeleteObject (win_gdi.h) frees a font once.
+// FALSE for a handle that is not a live GDI object (win_gdi.h says what each kind does).
+KAM_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 
 // Host side: what a live font was made with; false for a handle that is not one.
 struct WinFontInfo {

@@ -89,9 +89,8 @@ KAM_PLATFORM_API LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bit
 // A BITMAP, LOGFONTW or LOGBRUSH; answers the bytes written, the size needed when out is null, and 0
 // for a handle that is not an object or a size too small.
 KAM_PLATFORM_API int GetObjectW(HGDIOBJ object, int size, void* out);
-// FALSE for a handle that is not a live object, and for a bitmap still selected into a DC. Stock
-// objects stay.
-KAM_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
+// DeleteObject (declared with the fonts) answers FALSE for a handle that is not a live object, and
+// for a bitmap still selected into a DC; stock objects stay.
 KAM_PLATFORM_API HGDIOBJ GetStockObject(int which);
 
 KAM_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
