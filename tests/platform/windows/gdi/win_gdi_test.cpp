@@ -1,6 +1,7 @@
 // GDI: bitmap pixels drawn through memory DCs and read back through GetBitmapBits, object queries,
 // refusals of sizes before allocation, selection rules, fonts and the text metric.
 #include "platform/windows/gdi/win_gdi.h"
+#include "platform/windows/gdi/win_resource_image.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,42 @@ TEST(WinGdi, FontsKeepTheirIdentityAndTheTextMetricIsOneRule) {
     LOGBRUSH brush{};
     EXPECT_EQ(GetObjectW(GetStockObject(NULL_BRUSH), sizeof brush, &brush), static_cast<int>(sizeof brush));
     EXPECT_EQ(brush.lbStyle, BS_NULL);
+}
+
+TEST(WinResourceImage, ImagesComeFromTheModulesTableWithTheirPixels) {
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7700);
+    const HINSTANCE other = reinterpret_cast<HINSTANCE>(0x7800);
+    const COLORREF pixels[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(250, 251, 252), RGB(0, 0, 0), RGB(255, 255, 255)};
+    ASSERT_TRUE(WinRegisterImageResource(module, 108, IMAGE_BITMAP, 3, 2, pixels));
+    ASSERT_TRUE(WinRegisterImageResource(module, 133, IMAGE_ICON, 24, 24, nullptr));
+    EXPECT_FALSE(WinRegisterImageResource(module, 1, IMAGE_BITMAP, 0, 2, nullptr));
+    const HBITMAP b = LoadBitmapW(module, MAKEINTRESOURCEW(108));
+    ASSERT_NE(b, nullptr);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, b);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(GetPixel(dc, k % 3, k / 3), pixels[k]) << k;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const HBITMAP again = LoadBitmapW(module, MAKEINTRESOURCEW(108));
+    EXPECT_NE(again, b) << "an unshared load is a new bitmap";
+    DeleteObject(again);
+    EXPECT_EQ(LoadBitmapW(other, MAKEINTRESOURCEW(108)), nullptr) << "another module's resources are not this one's";
+    EXPECT_EQ(LoadImageW(module, MAKEINTRESOURCEW(108), IMAGE_ICON, 0, 0, 0), nullptr) << "the type must match";
+    const HANDLE shared = LoadImageW(module, MAKEINTRESOURCEW(133), IMAGE_ICON, 16, 16, LR_SHARED);
+    EXPECT_EQ(LoadImageW(module, MAKEINTRESOURCEW(133), IMAGE_ICON, 16, 16, LR_SHARED), shared);
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinGetIconSize(static_cast<HICON>(shared), w, h));
+    EXPECT_EQ(w, 16);
+    const HICON own = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(133), IMAGE_ICON, 0, 0, 0));
+    ASSERT_TRUE(WinGetIconSize(own, w, h));
+    EXPECT_EQ(w, 24) << "the resource's own size";
+    EXPECT_TRUE(DestroyIcon(own));
+    EXPECT_FALSE(DestroyIcon(own));
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_WAIT), LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_NE(LoadCursorW(nullptr, IDC_WAIT), LoadCursorW(nullptr, IDC_ARROW));
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(SetCursor(before), LoadCursorW(nullptr, IDC_WAIT));
+    WinForgetImageResources(module);
+    EXPECT_EQ(LoadBitmapW(module, MAKEINTRESOURCEW(108)), nullptr);
+    DeleteObject(b);
 }
