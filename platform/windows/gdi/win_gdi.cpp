@@ -364,39 +364,25 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     return reinterpret_cast<HGDIOBJ>(h);
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF colour) {
+namespace {
+
+// A colour of the DC: set (answering the previous one) or read; CLR_INVALID for no DC.
+COLORREF DcColour(HDC dc, COLORREF Object::*field, const COLORREF* set) {
     GdiTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
     Object* d = Find(t, dc, Kind::dc);
     if (!d) return CLR_INVALID;
-    const COLORREF old = d->text_colour;
-    d->text_colour = colour;
+    const COLORREF old = d->*field;
+    if (set) d->*field = *set;
     return old;
 }
 
-COLORREF GetTextColor(HDC dc) {
-    GdiTable& t = Table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    const Object* d = Find(t, dc, Kind::dc);
-    return d ? d->text_colour : CLR_INVALID;
-}
+}  // namespace
 
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-    GdiTable& t = Table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Object* d = Find(t, dc, Kind::dc);
-    if (!d) return CLR_INVALID;
-    const COLORREF old = d->bk_colour;
-    d->bk_colour = colour;
-    return old;
-}
-
-COLORREF GetBkColor(HDC dc) {
-    GdiTable& t = Table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    const Object* d = Find(t, dc, Kind::dc);
-    return d ? d->bk_colour : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC dc, COLORREF colour) { return DcColour(dc, &Object::text_colour, &colour); }
+COLORREF GetTextColor(HDC dc) { return DcColour(dc, &Object::text_colour, nullptr); }
+COLORREF SetBkColor(HDC dc, COLORREF colour) { return DcColour(dc, &Object::bk_colour, &colour); }
+COLORREF GetBkColor(HDC dc) { return DcColour(dc, &Object::bk_colour, nullptr); }
 
 int SetBkMode(HDC dc, int mode) {
     GdiTable& t = Table();
