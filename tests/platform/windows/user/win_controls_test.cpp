@@ -303,3 +303,92 @@ TEST(WinToolTip, ToolsByWindowOrRectangleKeepTheirTexts) {
     SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&by_window));
     EXPECT_EQ(WinToolTipText(button), L"");
 }
+
+// A plain model of a single-line edit: text, selection, limit; what each action should leave.
+TEST(WinEdit, SeededActionsAgreeWithAPlainModel) {
+    Dialog d;
+    const HWND e = MakeChild(d.hwnd, WC_EDITW, 0, 9);
+    constexpr size_t kLimit = 12;
+    SendMessageW(e, EM_SETLIMITTEXT, kLimit, 0);
+    std::wstring text;
+    size_t start = 0, end = 0;
+    size_t expected_changes = 0;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state](uint64_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % n;
+    };
+    auto replace = [&](const std::wstring& with) {
+        if (text.size() - (end - start) + with.size() > kLimit) return false;
+        text.replace(start, end - start, with);
+        start = end = start + with.size();
+        return true;
+    };
+    Log().messages.clear();
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        switch (next(6)) {
+        case 0: {   // a printable character, or one of the awkward ones
+            const wchar_t pool[] = {L'a', L'7', L' ', L'\u00e9', L'\u221e', L'\t', L'\x7f', L'\r'};
+            const wchar_t c = pool[next(8)];
+            SendMessageW(e, WM_CHAR, c, 1);
+            if (c >= 0x20 && c != 0x7f && replace(std::wstring(1, c))) ++expected_changes;
+            break;
+        }
+        case 1:   // backspace
+            SendMessageW(e, WM_CHAR, L'\b', 1);
+            if (start == end && start > 0) --start;
+            if (start != end) {
+                replace(L"");
+                ++expected_changes;
+            }
+            break;
+        case 2: {   // a selection, ends in any order, past the text or -1
+            const int a = static_cast<int>(next(16)) - 1, b = static_cast<int>(next(16)) - 1;
+            SendMessageW(e, EM_SETSEL, static_cast<WPARAM>(a), b);
+            if (a < 0) {
+                start = end = std::min(end, text.size());
+            } else {
+                const size_t x = std::min<size_t>(static_cast<size_t>(a), text.size());
+                const size_t y = b < 0 ? text.size() : std::min<size_t>(static_cast<size_t>(b), text.size());
+                start = std::min(x, y);
+                end = std::max(x, y);
+            }
+            break;
+        }
+        case 3: {   // set text, sometimes the same, sometimes too long
+            const std::wstring pool[] = {L"", L"abc", text, L"0123456789abcdef"};
+            const std::wstring t = pool[next(4)];
+            SetWindowTextW(e, t.c_str());
+            text = t.substr(0, kLimit);
+            start = end = 0;
+            ++expected_changes;
+            break;
+        }
+        case 4: {   // replace the selection
+            const std::wstring with = next(2) ? L"xy" : L"";
+            SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
+            if (!(with.empty() && start == end) && replace(with)) ++expected_changes;
+            break;
+        }
+        default:   // delete forward
+            SendMessageW(e, WM_KEYDOWN, VK_DELETE, 1);
+            if (start == end && end < text.size()) ++end;
+            if (start != end) {
+                replace(L"");
+                ++expected_changes;
+            }
+            break;
+        }
+        ASSERT_EQ(TextOf(e), text);
+        DWORD s = 99, t = 99;
+        SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&t));
+        ASSERT_EQ(s, start);
+        ASSERT_EQ(t, end);
+    }
+    size_t changes = 0;
+    for (const LoggedMessage& m : Log().Of(WM_COMMAND)) changes += m.code == EN_CHANGE ? 1 : 0;
+    EXPECT_EQ(changes, expected_changes);
+}
