@@ -108,8 +108,12 @@ TEST(WinMessage, AWorkersSendIsServedOnTheOwnerThreadInPeekNotInWaits) {
     // Reads from the worker are served on the owner too.
     SetWindowTextW(w, L"owner's");
     std::wstring read;
-    std::thread reader([&] { read = TextOf(w); });
-    while (read.empty()) {
+    std::atomic<bool> read_done{false};
+    std::thread reader([&] {
+        read = TextOf(w);
+        read_done = true;
+    });
+    while (!read_done.load()) {
         (void)WinRunIdleStep();
         Sleep(1);
     }
