@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         "@view Top\nFuzzStroke\n@drag 0:10,10 20:30,30 40:50,50\nFuzzStroke\n@stroke 0:1,1 10:2,2\n@mouse up 3 3\n"
         "@key press shift\n@key down ctrl\nFuzzPick\nescape\n@key up ctrl\nFuzzPoint\n@key press escape\n"
         "FuzzPoint\n! FuzzPick\n@pick nobody\n",
+        // Modal answers with no box or popup open, of every form, and time for the timers.
+        "@msgbox yes\n@msgbox IDCANCEL\n@msgbox 7\n@popup \"Shape > Angle\"\n@popup dismiss\n@popup\n@wait 250\n",
         // Line ends: CR only, CR LF, and a byte-order mark.
         "\xEF\xBB\xBF@open scene.json\r@expect objects 7\r\n@hide arc\r@undo\n@expect visible arc\r",
 #endif

@@ -1,6 +1,7 @@
 // kamhost::Session: start-up, the script loop and its directives, dumps, expectations, shutdown.
 #include "platform/rhino/host/session.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,9 @@
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/user/win_menu.h"
+#include "platform/windows/user/win_message.h"
+#include "platform/windows/user/win_message_box.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
@@ -129,7 +133,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"menu", "options", "msgbox", "colour", "file", "popup", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"menu", "options", "colour", "file", "mapi", "zip", "waitfor", "probe"};
 
 }  // namespace
 
@@ -284,7 +288,92 @@ struct Session::Impl : public CRhinoScriptSource {
     void Expect(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
     json DocJson();
+
+    // Modal answers: a message box or a popup takes the next line when that line is its directive
+    // (blank and comment lines passed over), else its default, leaving the line.
+    bool TakeModalLine(const char* directive, ScriptLine& line);
+    static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
+    static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
 };
+
+bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
+    (void)WinRunIdleStep();   // a modal loop runs an idle step before it reads
+    if (scripts.empty() || scripts.back()->stopped) return false;
+    Script& script = *scripts.back();
+    for (size_t k = script.next; k < script.lines.size(); ++k) {
+        std::string error;
+        if (!ParseScriptLine(script.lines[k], static_cast<int>(k + 1), line, error)) return false;
+        if (line.kind == ScriptLine::nothing) continue;
+        if (line.kind != ScriptLine::directive || line.name != directive || line.cancel) return false;
+        script.next = k + 1;
+        Window(script.lines[k] + "\n");
+        Transcript({{"kind", "answer"}, {"line", static_cast<int>(k + 1)}, {"text", script.lines[k]}});
+        return true;
+    }
+    return false;
+}
+
+int Session::Impl::OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    static const std::pair<const char*, int> kNames[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                                                         {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}};
+    int answer = WinMessageBoxDefault(type);
+    ScriptLine line;
+    if (m.TakeModalLine("msgbox", line)) {
+        int picked = 0;
+        if (line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::number) picked = static_cast<int>(line.tokens[0].number);
+        if (line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word) {
+            std::string word = line.tokens[0].text;
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (word.rfind("id", 0) == 0 && word.size() > 2) word = word.substr(2);
+            for (const auto& [name, id] : kNames)
+                if (word == name) picked = id;
+        }
+        int buttons[3];
+        const int n = WinMessageBoxButtons(type, buttons);
+        bool offered = false;
+        for (int k = 0; k < n; ++k) offered = offered || buttons[k] == picked;
+        if (offered) {
+            answer = picked;
+        } else {
+            const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+            m.Report(where, LineFailure{kExitScriptError, "@msgbox: the message box has no button \"" +
+                                                              (line.tokens.empty() ? std::string() : line.tokens[0].text) + "\""},
+                     line.line);
+        }
+    }
+    m.Window(Utf8FromWide(caption) + ": " + Utf8FromWide(text) + "\n");
+    m.Transcript({{"kind", "message_box"}, {"caption", Utf8FromWide(caption)}, {"text", Utf8FromWide(text)},
+                  {"type", static_cast<int>(type)}, {"answer", answer}});
+    return answer;
+}
+
+std::vector<std::wstring> Session::Impl::OnPopup(const std::vector<WinMenuItem>& menu, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    std::vector<std::wstring> path;
+    ScriptLine line;
+    std::string answer = "dismiss";
+    if (m.TakeModalLine("popup", line)) {
+        const bool dismiss = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "dismiss";
+        if (!dismiss && (line.tokens.size() != 1 || line.tokens[0].kind != ScriptToken::Kind::text)) {
+            const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+            m.Report(where, LineFailure{kExitScriptError, "@popup takes \"ITEM > ITEM\" or dismiss"}, line.line);
+        } else if (!dismiss) {
+            answer = line.tokens[0].text;
+            const std::wstring text = WideFromUtf8(answer);
+            for (size_t from = 0;;) {
+                const size_t to = text.find(L'>', from);
+                path.push_back(text.substr(from, to == std::wstring::npos ? std::wstring::npos : to - from));
+                if (to == std::wstring::npos) break;
+                from = to + 1;
+            }
+        }
+    }
+    json items = json::array();
+    for (const WinMenuItem& i : menu) items.push_back(Utf8FromWide(i.text));
+    m.Transcript({{"kind", "popup"}, {"items", items}, {"answer", answer}});
+    return path;
+}
 
 void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& base) {
     if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error("@open takes one file");
@@ -561,6 +650,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         });
         return;
     }
+    if (d == "msgbox" || d == "popup") Error("@" + d + " answers no open " + (d == "msgbox" ? "message box" : "popup menu"));
     if (d == "dump") return Dump(t);
     if (d == "expect") return Expect(t);
     if (d == "wait") {
@@ -649,6 +739,8 @@ int Session::Start() {
     m->watcher.Register();
     CRhinoGet::SetScriptSource(m.get());
     app.SetScriptRunner(&Impl::OnRunScript, m.get());
+    WinSetMessageBoxAnswerer(&Impl::OnMessageBox, m.get());
+    WinSetPopupAnswerer(&Impl::OnPopup, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -728,6 +820,8 @@ bool Session::Impl::NextAnswer(CRhinoScriptAnswer& answer) {
 
 void Session::Impl::IdleStep(int line, int* result) {
     input.Drain();
+    // Sends from other threads, posted messages and due timers, then deferred redraws.
+    (void)WinRunIdleStep();
     if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
     ReportDisplayFaults(line, result);
 }
@@ -942,6 +1036,8 @@ int Session::Finish() {
     std::vector<std::string> faults;
     m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose
     app.SetScriptRunner(nullptr, nullptr);
+    WinSetMessageBoxAnswerer(nullptr, nullptr);
+    WinSetPopupAnswerer(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

@@ -23,11 +23,31 @@ constexpr DWORD FF_DONTCARE = 0x00;
 constexpr DWORD FF_ROMAN = 0x10;
 constexpr DWORD FF_SWISS = 0x20;
 
+constexpr int LF_FACESIZE = 32;
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+
 // Null for a null face name.
 KAM_PLATFORM_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                                    DWORD underline, DWORD strike_out, DWORD char_set, DWORD out_precision,
                                    DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCWSTR face_name);
-// FALSE for a handle that is not a live GDI object.
+// Null for a null record; the face name is read up to its terminator or LF_FACESIZE characters.
+KAM_PLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
+// FALSE for a handle that is not a live GDI object (win_gdi.h says what each kind does).
 KAM_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 
 // Host side: what a live font was made with; false for a handle that is not one.
@@ -37,7 +57,10 @@ struct WinFontInfo {
     int weight = 0;
     DWORD char_set = 0;
     DWORD pitch_and_family = 0;
+    DWORD italic = 0;
+    DWORD underline = 0;
+    DWORD strike_out = 0;
 };
 KAM_PLATFORM_API bool WinGetFontInfo(HFONT font, WinFontInfo& info);
-// The fonts made and not yet deleted.
+// The fonts made and not yet deleted (stock fonts aside).
 KAM_PLATFORM_API int WinLiveFontCount();

@@ -1,0 +1,180 @@
+// The resource table of images, icon and cursor handles, and the cursor last set.
+#include "platform/windows/gdi/win_resource_image.h"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Resource {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+};
+
+struct Icon {
+    int width = 0;
+    int height = 0;
+    bool shared = false;
+};
+
+using ResourceKey = std::tuple<uintptr_t, UINT, UINT>;   // module, id, type
+
+// Icon handles count up from here in steps of 4 and are never given twice.
+constexpr uintptr_t kFirstIconHandle = 0x70000;
+// The grey of a resource registered without pixels.
+constexpr COLORREF kPlaceholderGrey = RGB(128, 128, 128);
+
+struct ImageTable {
+    std::mutex lock;
+    std::map<ResourceKey, Resource> resources;
+    std::map<uintptr_t, Icon> icons;
+    std::map<ResourceKey, uintptr_t> shared;   // LR_SHARED answers and the system's icons and cursors
+    uintptr_t next = kFirstIconHandle;
+    HCURSOR cursor = nullptr;
+};
+
+ImageTable& Table() {
+    static ImageTable table;
+    return table;
+}
+
+HBITMAP MakeBitmap(const Resource& r) {
+    const HBITMAP b = CreateBitmap(r.width, r.height, 1, 32, nullptr);
+    if (!b) return nullptr;
+    std::vector<uint8_t> bits(static_cast<size_t>(r.width) * r.height * 4);
+    for (size_t k = 0; k < r.pixels.size(); ++k) {
+        bits[4 * k] = GetBValue(r.pixels[k]);
+        bits[4 * k + 1] = GetGValue(r.pixels[k]);
+        bits[4 * k + 2] = GetRValue(r.pixels[k]);
+        bits[4 * k + 3] = 0xFF;
+    }
+    (void)SetBitmapBits(b, static_cast<DWORD>(bits.size()), bits.data());
+    return b;
+}
+
+// With the lock held.
+uintptr_t NewIcon(ImageTable& t, int width, int height, bool shared) {
+    const uintptr_t h = t.next;
+    t.next += 4;
+    t.icons[h] = Icon{width, height, shared};
+    return h;
+}
+
+HANDLE SystemIcon(UINT id, UINT type) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    uintptr_t& h = t.shared[ResourceKey{0, id, type}];
+    if (!h) h = NewIcon(t, kSystemIconSize, kSystemIconSize, true);
+    return reinterpret_cast<HANDLE>(h);
+}
+
+}  // namespace
+
+bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height, const COLORREF* pixels) {
+    if (width <= 0 || height <= 0 || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR)) return false;
+    if (static_cast<long long>(width) * height * 4 > kMaxBitmapBytes) return false;
+    Resource r{width, height, {}};
+    if (pixels) r.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    else r.pixels.assign(static_cast<size_t>(width) * height, kPlaceholderGrey);
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const ResourceKey key{reinterpret_cast<uintptr_t>(module), id, type};
+    t.resources[key] = std::move(r);
+    t.shared.erase(key);
+    return true;
+}
+
+void WinForgetImageResources(HINSTANCE module) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    for (auto it = t.resources.begin(); it != t.resources.end();)
+        it = std::get<0>(it->first) == reinterpret_cast<uintptr_t>(module) ? t.resources.erase(it) : std::next(it);
+}
+
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (!name || !IS_INTRESOURCE(name) || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR)) return nullptr;
+    const UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    const ResourceKey key{reinterpret_cast<uintptr_t>(module), id, type};
+    Resource found;
+    {
+        ImageTable& t = Table();
+        std::lock_guard<std::mutex> hold(t.lock);
+        if (flags & LR_SHARED) {
+            const auto s = t.shared.find(key);
+            if (s != t.shared.end()) return reinterpret_cast<HANDLE>(s->second);
+        }
+        const auto it = t.resources.find(key);
+        if (it == t.resources.end()) return nullptr;
+        if (type != IMAGE_BITMAP) {
+            const uintptr_t h = NewIcon(t, cx > 0 ? cx : it->second.width, cy > 0 ? cy : it->second.height, (flags & LR_SHARED) != 0);
+            if (flags & LR_SHARED) t.shared[key] = h;
+            return reinterpret_cast<HANDLE>(h);
+        }
+        found = it->second;
+    }
+    const HBITMAP b = MakeBitmap(found);
+    if (b && (flags & LR_SHARED)) {
+        ImageTable& t = Table();
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.shared[key] = reinterpret_cast<uintptr_t>(b);
+    }
+    return b;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) { return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, 0)); }
+
+HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
+    if (!module) return IS_INTRESOURCE(name) && name ? static_cast<HICON>(SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_ICON)) : nullptr;
+    return static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_SHARED));
+}
+
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) {
+    if (!module) return IS_INTRESOURCE(name) && name ? static_cast<HCURSOR>(SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_CURSOR)) : nullptr;
+    return static_cast<HCURSOR>(LoadImageW(module, name, IMAGE_CURSOR, 0, 0, LR_SHARED));
+}
+
+BOOL DestroyIcon(HICON icon) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
+    if (it == t.icons.end()) return FALSE;
+    if (!it->second.shared) t.icons.erase(it);
+    return TRUE;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const HCURSOR old = t.cursor;
+    t.cursor = cursor;
+    return old;
+}
+
+HCURSOR GetCursor() {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return t.cursor;
+}
+
+bool WinGetIconSize(HICON icon, int& width, int& height) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
+    if (it == t.icons.end()) return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+int WinLiveIconCount() {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    int n = 0;
+    for (const auto& [h, i] : t.icons) n += i.shared ? 0 : 1;
+    return n;
+}
