@@ -219,7 +219,7 @@ int IntersectLineWithPolyline(const ON_Line& pick, const ON_SimpleArray<ON_3dPoi
 KAM_IndexPair PickSurfaceCVRow(const ON_Line& pick, const ON_NurbsSurface& surface, bool boundary_only, ON_3dPoint& point,
                                KAM_IndexPair& cv, KAM_IndexPair& neighbour) {
     KAM_IndexPair result(-1, -1);
-    if (surface.CVCount(0) == 0 && surface.CVCount(1) == 0) return result;
+    if (surface.CVCount(0) == 0 || surface.CVCount(1) == 0) return result;
     const int closed_dir = ClosedEditDirection(surface);
     double best = Far();
     for (int dir = 0; dir < 2; ++dir) {
