@@ -38,29 +38,59 @@ bool InBox2d(const ON_BoundingBox& box, double x, double y) {
     return x >= box.m_min.x && x <= box.m_max.x && y >= box.m_min.y && y <= box.m_max.y;
 }
 
-// Whether the trim's box comes within d of the box: a trim farther away can have no event or point
+ON_3dPoint At(const ON_2dPoint& p) { return ON_3dPoint(p.x, p.y, 0.0); }
+
+// The boxes of every trim of every loop, made once per query.
+using TrimBoxes = std::vector<std::vector<ON_BoundingBox>>;
+
+TrimBoxes BoxesOf(const ON_BrepFace& face) {
+    TrimBoxes boxes(static_cast<size_t>(face.LoopCount()));
+    for (int l = 0; l < face.LoopCount(); ++l) {
+        const ON_BrepLoop* loop = face.Loop(l);
+        for (int t = 0; loop && t < loop->TrimCount(); ++t) {
+            const ON_BrepTrim* trim = loop->Trim(t);
+            boxes[static_cast<size_t>(l)].push_back(trim ? trim->BoundingBox() : ON_BoundingBox());
+        }
+    }
+    return boxes;
+}
+
+// Whether a trim's box comes within d of the box: a trim farther away can have no event or point
 // within d, so the exact query is skipped.
-bool TrimNear(const ON_BrepTrim& trim, const ON_BoundingBox& box, double d) {
-    const ON_BoundingBox t = trim.BoundingBox();
+bool BoxNear(const ON_BoundingBox& t, const ON_BoundingBox& box, double d) {
     if (!t.IsValid()) return true;   // no box: leave it to the exact query
     return !(t.m_min.x > box.m_max.x + d || t.m_max.x < box.m_min.x - d || t.m_min.y > box.m_max.y + d ||
              t.m_max.y < box.m_min.y - d);
 }
 
-void CollectEvents(const ON_BrepFace& face, const ON_Curve& curve, const ON_BoundingBox& curve_box, double tolerance,
-                   ON_SimpleArray<ON_X_EVENT>& events) {
+void CollectEvents(const ON_BrepFace& face, const TrimBoxes& boxes, const ON_Curve& curve, const ON_BoundingBox& curve_box,
+                   double tolerance, ON_SimpleArray<ON_X_EVENT>& events) {
     for (int l = 0; l < face.LoopCount(); ++l) {
         const ON_BrepLoop* loop = face.Loop(l);
         if (!loop) continue;
         for (int t = 0; t < loop->TrimCount(); ++t) {
             const ON_BrepTrim* trim = loop->Trim(t);
-            if (!trim || !TrimNear(*trim, curve_box, tolerance)) continue;
+            if (!trim || !BoxNear(boxes[static_cast<size_t>(l)][static_cast<size_t>(t)], curve_box, tolerance)) continue;
             (void)curve.IntersectCurve(trim, events, tolerance, 0.0);   // the events appended are what counts
         }
     }
 }
 
-ON_3dPoint At(const ON_2dPoint& p) { return ON_3dPoint(p.x, p.y, 0.0); }
+int FindTrimAt(const ON_BrepFace& face, const TrimBoxes& boxes, const ON_2dPoint& p, double tol) {
+    const ON_3dPoint q = At(p);
+    const ON_BoundingBox point_box(q, q);
+    for (int l = 0; l < face.LoopCount(); ++l) {
+        const ON_BrepLoop* loop = face.Loop(l);
+        if (!loop) continue;
+        for (int t = 0; t < loop->TrimCount(); ++t) {
+            const ON_BrepTrim* trim = loop->Trim(t);
+            if (!trim || !BoxNear(boxes[static_cast<size_t>(l)][static_cast<size_t>(t)], point_box, tol)) continue;
+            double s = 0;
+            if (trim->GetClosestPoint(q, &s, tol) && trim->PointAt(s).DistanceTo(q) <= tol) return t;
+        }
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -70,20 +100,7 @@ double ClampFaceQueryTolerance(double tolerance) {
 }
 
 int FindTrimAtFacePoint(const ON_BrepFace& face, const ON_2dPoint& p, double tolerance) {
-    const double tol = ClampFaceQueryTolerance(tolerance);
-    const ON_3dPoint q = At(p);
-    const ON_BoundingBox point_box(q, q);
-    for (int l = 0; l < face.LoopCount(); ++l) {
-        const ON_BrepLoop* loop = face.Loop(l);
-        if (!loop) continue;
-        for (int t = 0; t < loop->TrimCount(); ++t) {
-            const ON_BrepTrim* trim = loop->Trim(t);
-            if (!trim || !TrimNear(*trim, point_box, tol)) continue;
-            double s = 0;
-            if (trim->GetClosestPoint(q, &s, tol) && trim->PointAt(s).DistanceTo(q) <= tol) return t;
-        }
-    }
-    return -1;
+    return FindTrimAt(face, BoxesOf(face), p, ClampFaceQueryTolerance(tolerance));
 }
 
 bool IsPointInFace(const ON_BrepFace& face, const ON_2dPoint& p, double tolerance) {
@@ -93,18 +110,19 @@ bool IsPointInFace(const ON_BrepFace& face, const ON_2dPoint& p, double toleranc
     // The loop box of a rectangular face stands for its domain. A face without loops keeps its domain
     // (the corner test would answer the surface's box in space).
     const ON_BrepLoop* outer = face.OuterLoop();
-    if (outer && face.LoopCount() <= 1) {
-        ON_BoundingBox loop_box;
-        if (GetFaceOuterLoopCorners(face, loop_box)) {
-            box = loop_box;
-            rectangular = true;
-        }
+    const TrimBoxes boxes = BoxesOf(face);
+    // The outer loop's box, from its trims' boxes as the loop makes it.
+    ON_BoundingBox lb;
+    for (int l = 0; outer && l < face.LoopCount(); ++l)
+        if (face.Loop(l) == outer)
+            for (const ON_BoundingBox& b : boxes[static_cast<size_t>(l)]) lb.Union(b);
+    if (outer && face.LoopCount() <= 1 && lb.IsValid() && LoopRunsAlongBox(*outer, lb)) {
+        box = lb;
+        rectangular = true;
     }
     if (!InBox2d(box, p.x, p.y)) return false;
-    if (rectangular || !outer || FindTrimAtFacePoint(face, p, tol) >= 0) return true;
-
-    ON_BoundingBox lb;
-    if (!outer->GetBBox(&lb.m_min.x, &lb.m_max.x, false)) return false;
+    if (rectangular || !outer || FindTrimAt(face, boxes, p, tol) >= 0) return true;
+    if (!lb.IsValid()) return false;
     const double x0 = lb.m_min.x, x1 = lb.m_max.x, y0 = lb.m_min.y, y1 = lb.m_max.y;
     const double ex = kRayMargin * std::abs(x1 - x0), ey = kRayMargin * std::abs(y1 - y0);
     ON_2dPoint end;
@@ -126,7 +144,7 @@ bool IsPointInFace(const ON_BrepFace& face, const ON_2dPoint& p, double toleranc
     ray_box.Set(At(p), false);
     ray_box.Set(At(end), true);
     ON_SimpleArray<ON_X_EVENT> events;
-    CollectEvents(face, ray, ray_box, tol, events);
+    CollectEvents(face, boxes, ray, ray_box, tol, events);
     std::vector<double> crossings;
     for (int i = 0; i < events.Count(); ++i)
         if (events[i].m_type == ON_X_EVENT::ccx_point) crossings.push_back(events[i].m_a[0]);
@@ -167,7 +185,7 @@ bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleAr
     const double tol = ClampFaceQueryTolerance(tolerance);
     out.Empty();
     ON_SimpleArray<ON_X_EVENT> all;
-    CollectEvents(face, curve, curve.BoundingBox(), tol / 2.0, all);
+    CollectEvents(face, BoxesOf(face), curve, curve.BoundingBox(), tol / 2.0, all);
     if (!all.QuickSort(&CompareCurveIntersectionEvents)) return false;
     std::vector<ON_X_EVENT> events;
     for (int i = 0; i < all.Count(); ++i)

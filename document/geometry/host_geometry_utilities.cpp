@@ -164,8 +164,13 @@ bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box) {
     }
     if (loop->TrimCount() == 0) return false;
     if (!LoopBox(*loop, box)) return false;
-    for (int i = 0; i < loop->TrimCount(); ++i) {
-        const ON_BrepTrim* trim = loop->Trim(i);
+    return LoopRunsAlongBox(*loop, box);
+}
+
+bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box) {
+    if (loop.TrimCount() == 0) return false;
+    for (int i = 0; i < loop.TrimCount(); ++i) {
+        const ON_BrepTrim* trim = loop.Trim(i);
         if (!trim || !TrimOnBoxSide(*trim, box)) return false;
     }
     return true;

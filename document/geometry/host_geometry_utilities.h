@@ -10,6 +10,7 @@
 #include "platform/opennurbs/on_point.h"
 
 class ON_BrepFace;
+class ON_BrepLoop;
 class ON_BrepTrim;
 class ON_Curve;
 class ON_Interval;
@@ -37,6 +38,8 @@ bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double sh
 // True when every trim of the outer loop runs along a side of the loop's parameter box (the box is
 // set in any case it can be); without an outer loop the surface's box, true when there is a surface.
 bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box);
+// The trim test of GetFaceOuterLoopCorners against a box the caller already has (the loop's own).
+bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box);
 // The space points of the trim's NURBS control points taken as (u, v); a pair outside the domain is
 // placed on the tangent plane at the nearest domain point. False at the first failed evaluation.
 bool GetTrimControlPointsOnSurface(const ON_BrepTrim& trim, ON_3dPointArray& points);
