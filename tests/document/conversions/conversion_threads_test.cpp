@@ -1,6 +1,6 @@
-// Conversions from several threads on shared read-only sources, as the analyses call them: every
-// thread gets the results a single thread gets. Run under ThreadSanitizer to see that nothing is written
-// in the shared sources.
+// Conversions and face queries from several threads on shared read-only sources, as the analyses
+// call them: every thread gets the results a single thread gets. Run under ThreadSanitizer to see
+// that nothing is written in the shared sources.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/face_queries.h"
 #include "document/conversions/surface_conversions.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -23,6 +24,7 @@
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
+#include "tests/support/host_face_fixtures.h"
 
 namespace {
 
@@ -118,6 +120,40 @@ TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
         threads.emplace_back([&] {
             for (int pass = 0; pass < 40; ++pass)
                 if (!(Pass(s) == reference)) ++mismatches;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// The face queries of one pass over a shared face: a grid of points in and out, the trims at them,
+// and the inside intervals of a fan of 2D lines.
+std::vector<double> FacePass(const ON_BrepFace& face) {
+    std::vector<double> out;
+    for (int a = 0; a <= 10; ++a)
+        for (int b = 0; b <= 8; ++b) {
+            const ON_2dPoint p(4.0 * a / 10, 3.0 * b / 8);
+            out.push_back(IsPointInFace(face, p, 1e-4));
+            out.push_back(FindTrimAtFacePoint(face, p, 0.05));
+        }
+    for (int k = 0; k < 3; ++k) {
+        std::unique_ptr<ON_Curve> line(on_mesh_fixtures::Line2d(0.0, 0.6 * k, 4.0, 3.0 - 0.8 * k));
+        ON_SimpleArray<ON_Interval> inside;
+        out.push_back(ClipCurveToFace(face, *line, inside, 1e-4));
+        for (int i = 0; i < inside.Count(); ++i) out.insert(out.end(), {inside[i].Min(), inside[i].Max()});
+    }
+    return out;
+}
+
+TEST(ConversionThreads, FaceQueriesFromFourThreadsAgreeWithOne) {
+    const auto brep = host_face_fixtures::RectangleWithHoles();
+    const ON_BrepFace& face = brep->m_F[0];
+    const std::vector<double> reference = FacePass(face);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&] {
+            for (int pass = 0; pass < 2; ++pass)
+                if (FacePass(face) != reference) ++mismatches;
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(mismatches.load(), 0);
