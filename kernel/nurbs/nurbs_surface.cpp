@@ -191,6 +191,34 @@ void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRunti
         }
 }
 
+// The point of a polynomial space bicubic: PointInSpan's sums in its order, x and y in a register
+// pair and z alone, so that each sum is the same operations on the same values.
+inline void BicubicPointInSpan(const double* net, int64_t rowStep, const double* bu, const double* bv, double* out) {
+    Lanes2 v[4];
+    for (int b = 0; b < 4; ++b) v[b] = Lanes2{bv[b], bv[b]};
+    Lanes2 oxy = {0.0, 0.0};
+    double oz = 0.0;
+#pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a) {
+        const double* p = net + a * rowStep;
+        Lanes2 rxy = {0.0, 0.0};
+        double rz = 0.0;
+#pragma GCC unroll 4
+        for (int b = 0; b < 4; ++b) {
+            Lanes2 xy;
+            std::memcpy(&xy, p + b * 3, sizeof xy);
+            rxy += v[b] * xy;
+            rz += bv[b] * p[b * 3 + 2];
+        }
+        const Lanes2 w = {bu[a], bu[a]};
+        oxy += w * rxy;
+        oz += bu[a] * rz;
+    }
+    out[0] = oxy[0];
+    out[1] = oxy[1];
+    out[2] = oz;
+}
+
 // The point alone: the same sums with nothing but the basis values.
 template <int DU, int DV, int S>
 inline void PointInSpan(const double* net, int64_t rowStep, const double* bu, const double* bv, double* out) {
@@ -247,7 +275,9 @@ void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, c
         case 6: return PointInSpan<2, 2, S>(net, rowStep, bu, bv, out);
         case 7: return PartialsInSpan<2, 1, S>(net, rowStep, bu, bv, out);
         case 8: return PartialsInSpan<2, 2, S>(net, rowStep, bu, bv, out);
-        case 9: return PointInSpan<3, 3, S>(net, rowStep, bu, bv, out);
+        case 9:
+            if constexpr (S == 3) return BicubicPointInSpan(net, rowStep, bu, bv, out);
+            else return PointInSpan<3, 3, S>(net, rowStep, bu, bv, out);
         case 10: return PartialsInSpan<3, 1, S>(net, rowStep, bu, bv, out);
         case 11: return PartialsInSpan<3, 2, S>(net, rowStep, bu, bv, out);
         case 15: return PointInSpan<5, 5, S>(net, rowStep, bu, bv, out);
@@ -593,25 +623,12 @@ bool KAM_NurbsSurface::HasEvaluationData() const {
            int64_t(m_capacity) >= int64_t(m_count[0]) * m_count[1] * m_stride;
 }
 
-bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const {
-    const int d = Dir(direction);
-    const int deg = m_degree[d], c = m_count[d];
-    const double* k = m_knots[d].Knots();
-    const double lo = k[deg - 1], hi = k[c - 1], t = m_tolerance[d];
-    // Written so that NaN fails every comparison: unset or NaN ends, an empty domain and a
-    // parameter outside the window all answer false.
-    if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(p) || !(p >= lo - t && p <= hi + t)) return false;
-    // The domain ends evaluate in the end spans.
-    if (std::fabs(p - lo) <= t) {
-        p = lo;
-        span = deg;
-        return true;
-    }
-    if (std::fabs(p - hi) <= t) {
-        p = hi;
-        span = c - 1;
-        return true;
-    }
+namespace {
+
+// The part of Snap's rule inside the domain, lo < p < hi away from both ends by more than the
+// tolerance t: knots k of degree deg and count c.
+__attribute__((always_inline)) inline void SnapInterior(const double* k, int deg, int c, double t, double& p, int side,
+                                                        int& span) {
     // The first interior knot k[deg] .. k[c-2] within the tolerance, which is the first one not
     // below p - t when it does not lie above p + t.
     const double* interior = k + deg;
@@ -626,7 +643,55 @@ bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const
     else
         while (right != end && *right < p) ++right;
     span = int(right - k);
+}
+
+// Snap's rule on the knots k of degree deg and count c with tolerance t. Always inlined: on the
+// bicubic path the calls cost a good part of the point.
+__attribute__((always_inline)) inline bool SnapIn(const double* k, int deg, int c, double t, double& p, int side,
+                                                  int& span) {
+    const double lo = k[deg - 1], hi = k[c - 1];
+    // Written so that NaN fails every comparison: unset or NaN ends, an empty domain and a
+    // parameter outside the window all answer false.
+    if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(p) || !(p >= lo - t && p <= hi + t)) return false;
+    // The domain ends evaluate in the end spans.
+    if (std::fabs(p - lo) <= t) {
+        p = lo;
+        span = deg;
+        return true;
+    }
+    if (std::fabs(p - hi) <= t) {
+        p = hi;
+        span = c - 1;
+        return true;
+    }
+    SnapInterior(k, deg, c, t, p, side, span);
     return true;
+}
+
+// SnapIn of u and of v of a bicubic: the window and end tests of both in one register pair, then
+// each direction's interior rule; where either direction fails a test or lies at an end, SnapIn of
+// each in turn, which gives the same answers.
+__attribute__((always_inline)) inline bool SnapBicubic(const double* ku, int cu, const double* kv, int cv,
+                                                       const double* tolerance, double& u, double& v, int sideU,
+                                                       int sideV, int& spanU, int& spanV) {
+    const Lanes2 lo = {ku[2], kv[2]}, hi = {ku[cu - 1], kv[cv - 1]}, t = {tolerance[0], tolerance[1]};
+    const Lanes2 p = {u, v}, unset = {KAM_UNSET_VALUE, KAM_UNSET_VALUE};
+    const Lanes2 fromLo = p - lo, fromHi = p - hi;
+    // |d| <= t as -t <= d <= t: the same answer, NaN included.
+    const auto plain = (lo < hi) & (hi != unset) & (p != unset) & (p >= lo - t) & (p <= hi + t) &
+                       ~((fromLo <= t) & (-t <= fromLo)) & ~((fromHi <= t) & (-t <= fromHi));
+    if (!(plain[0] & plain[1]))
+        return SnapIn(ku, 3, cu, tolerance[0], u, sideU, spanU) && SnapIn(kv, 3, cv, tolerance[1], v, sideV, spanV);
+    SnapInterior(ku, 3, cu, tolerance[0], u, sideU, spanU);
+    SnapInterior(kv, 3, cv, tolerance[1], v, sideV, spanV);
+    return true;
+}
+
+}  // namespace
+
+bool KAM_NurbsSurface::Snap(int direction, double& p, int side, int& span) const {
+    const int d = Dir(direction);
+    return SnapIn(m_knots[d].Knots(), m_degree[d], m_count[d], m_tolerance[d], p, side, span);
 }
 
 namespace {
@@ -679,7 +744,8 @@ bool KAM_NurbsSurface::FillSpanData() const {
     return true;
 }
 
-inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const {
+__attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n,
+                                                                          int spanU, int spanV) const {
     const double* ku = m_knots[0].Knots();
     const double* kv = m_knots[1].Knots();
     const double* ru = m_reciprocals[0].get() + int64_t(spanU - 3) * kBicubicReciprocals;
@@ -690,7 +756,7 @@ inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, in
     switch (n) {
     case 0:
         SpanBasisPairFrom<3, 0>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
-        PointInSpan<3, 3, 3>(first, rowStep, bu, bv, out);
+        BicubicPointInSpan(first, rowStep, bu, bv, out);
         return;
     case 1:
         SpanBasisPairFrom<3, 1>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
@@ -703,9 +769,12 @@ inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, in
     }
 }
 
-bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const {
+__attribute__((always_inline)) inline bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n,
+                                                                            int sideU, int sideV) const {
     int spanU = 0, spanV = 0;
-    if (!Snap(0, u, sideU, spanU) || !Snap(1, v, sideV, spanV)) return false;
+    if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, u, v, sideU, sideV,
+                     spanU, spanV))
+        return false;
     BicubicInSpans(u, v, out, n, spanU, spanV);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -254,20 +255,31 @@ void KAM_SurfaceSpanEvaluator::KeepPatch(int spanU, int spanV) {
             for (int x = 0; x < 3; ++x) {
                 double sum = 0.0;
                 for (int b = 0; b < 4; ++b) sum += taylor[1][j][b] * q[i][b][x];
-                m_patch[(i * 4 + j) * 3 + x] = sum;
+                m_patch[(i * 4 + j) * 4 + x] = sum;
             }
+    for (int i = 0; i < 16; ++i) m_patch[i * 4 + 3] = 0.0;
 }
 
 void KAM_SurfaceSpanEvaluator::PatchPoint(double u, double v, double* values) const {
+    using kam_bspline::Lanes2;
+    // Estrin's scheme in both directions, on (x, y) and (z, 0) in register pairs: the same
+    // operations as Horner's, in half its chain of dependent steps.
     const double x = u - m_patchCentre[0], y = v - m_patchCentre[1];
-    const double* c = m_patch;
-    double row[4][3];
+    const Lanes2 X = {x, x}, Y = {y, y};
+    const Lanes2 X2 = X * X, Y2 = Y * Y;
+    const auto at = [&](int i, int j, int h) {
+        Lanes2 c;
+        std::memcpy(&c, m_patch + (i * 4 + j) * 4 + 2 * h, sizeof c);
+        return c;
+    };
+    Lanes2 row[4][2];
     for (int i = 0; i < 4; ++i)
-        for (int s = 0; s < 3; ++s) {
-            const double* ci = c + i * 12 + s;
-            row[i][s] = ((ci[9] * y + ci[6]) * y + ci[3]) * y + ci[0];
-        }
-    for (int s = 0; s < 3; ++s) values[s] = ((row[3][s] * x + row[2][s]) * x + row[1][s]) * x + row[0][s];
+        for (int h = 0; h < 2; ++h) row[i][h] = (at(i, 0, h) + at(i, 1, h) * Y) + (at(i, 2, h) + at(i, 3, h) * Y) * Y2;
+    Lanes2 point[2];
+    for (int h = 0; h < 2; ++h) point[h] = (row[0][h] + row[1][h] * X) + (row[2][h] + row[3][h] * X) * X2;
+    values[0] = point[0][0];
+    values[1] = point[0][1];
+    values[2] = point[1][0];
 }
 
 bool KAM_SurfaceSpanEvaluator::PairPoint(double u, double v, double* values, int sideU, int sideV) {

@@ -116,8 +116,9 @@ private:
     // Bicubic space surfaces (m_patchable) whose points come sorted by span pair but not by u (a
     // mesher, a section sweep, a bucketed analysis): the span pair of the last point that took the
     // random path, and once a third point running falls in it, the patch over that pair in power
-    // form about its centre, coefficient (i 4 + j) 3 + x of (u - centre u)^i (v - centre v)^j. It
-    // serves points strictly inside both spans' inner intervals (empty when nothing is kept).
+    // form about its centre, coefficient (i 4 + j) 4 + x of (u - centre u)^i (v - centre v)^j (x = 3
+    // a zero, so that each coefficient is two register pairs). It serves points strictly inside both
+    // spans' inner intervals (empty when nothing is kept).
     bool m_patchable = false;
     int m_pairSpan[2] = {-1, -1};
     int m_pairRepeats = 0;  // points running in that pair after the first
@@ -128,7 +129,7 @@ private:
     int m_pairIdle = 0;
     double m_patchLow[2] = {0.0, 0.0}, m_patchHigh[2] = {-1.0, -1.0};
     double m_patchCentre[2] = {0.0, 0.0};
-    double m_patch[4 * 4 * 3];
+    alignas(16) double m_patch[4 * 4 * 4];
     // The point of a random parameter pair, through the patch when its span pair repeats.
     bool PairPoint(double u, double v, double* values, int sideU, int sideV);
     void KeepPatch(int spanU, int spanV);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/bicubic_points.h"
 #include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-constexpr int kParameters = 32768;
-
-std::vector<double> Parameters(unsigned seed, bool sorted) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> s(0, 1);
-    std::vector<double> t(kParameters);
-    for (double& x : t) x = s(rng);
-    if (sorted) std::sort(t.begin(), t.end());
-    return t;
-}
+using surface_bench::kParameters;
+using surface_bench::Parameters;
+using surface_bench::SpanSortedParameters;
+using surface_bench::TwelveByTwelveBicubic;
 
 KAM_NurbsCurve3d_ptr TenSpanCubic() {
     KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, 13, false));
@@ -81,19 +76,6 @@ BENCHMARK(BM_CubicPoint2DerRandomKeptSpan);
 BENCHMARK(BM_CubicPointSortedKeptSpan);
 BENCHMARK(BM_CubicPoint2DerSortedKeptSpan);
 
-void TwelveByTwelveBicubic(KAM_NurbsSurface& s) {
-    s = KAM_NurbsSurface(3, 3, 12, 12, false);
-    (void)s.Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
-    (void)s.Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> c(-1, 1);
-    for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 12; ++j) {
-            const double z = c(rng);
-            (void)s.SetCV(i, j, KAM_Point3d(i, j, z));  // fixture data the benchmark builds itself
-        }
-}
-
 // Sorted: a grid walked row by row, u outer and v inner, as tessellation visits it.
 void SurfacePoints(benchmark::State& state, bool sorted) {
     KAM_NurbsSurface surface;
@@ -144,25 +126,6 @@ void BM_Bicubic2DerSortedKeptSpan(benchmark::State& s) { SurfacePointsKept(s, tr
 BENCHMARK(BM_BicubicPointRandomKeptSpan);
 BENCHMARK(BM_BicubicPointSortedKeptSpan);
 BENCHMARK(BM_Bicubic2DerSortedKeptSpan);
-
-// Random points sorted by their span pair, u span outer and v span inner, random inside each pair: what a
-// mesher, a section sweep or a bucketed analysis hands over. Both spans repeat, u itself does not.
-void SpanSortedParameters(std::vector<double>& u, std::vector<double>& v) {
-    u = Parameters(11, false);
-    v = Parameters(12, false);
-    constexpr int kSpans = 9;
-    auto bucket = [&](int i) { return std::min(int(u[i] * kSpans), kSpans - 1) * kSpans + std::min(int(v[i] * kSpans), kSpans - 1); };
-    std::vector<int> order(kParameters);
-    for (int i = 0; i < kParameters; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return bucket(a) < bucket(b); });
-    std::vector<double> su(kParameters), sv(kParameters);
-    for (int i = 0; i < kParameters; ++i) {
-        su[i] = u[order[i]];
-        sv[i] = v[order[i]];
-    }
-    u = su;
-    v = sv;
-}
 
 void SurfacePointsSpanSorted(benchmark::State& state, bool kept, int derivatives) {
     KAM_NurbsSurface surface;
