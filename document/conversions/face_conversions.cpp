@@ -8,6 +8,7 @@
 #include "document/conversions/curve_conversions.h"
 #include "document/conversions/curve_on_surface_conversions.h"
 #include "document/conversions/surface_conversions.h"
+#include "document/wrappers/host_services.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -219,6 +220,10 @@ bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out, const KAM_Tessellat
         }
     }
     return out.IsValid();
+}
+
+bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out) {
+    return ConvertFaceToONBrep(face, out, FaceEdgeTessellationSettings(GetActiveDocumentChordTolerance()));
 }
 
 bool ConvertONBrepFaceToFace(const ON_BrepFace& face, KAM_Face_ptr& out, double tolerance) {

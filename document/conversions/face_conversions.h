@@ -18,9 +18,11 @@ class ON_BrepFace;
 class ON_BrepLoop;
 
 // out is rebuilt as a brep of one face on the face's surface (NURBS, revolution or sum), its loops
-// converted with AddFaceTrimsToONBrep and edge curves tessellated with the settings. out is empty
-// after a failure before the last step; the result is the finished brep's validity, and an invalid
-// brep stays in out.
+// converted with AddFaceTrimsToONBrep and edge curves tessellated within the active document's chord
+// tolerance. out is empty after a failure before the last step; the result is the finished brep's
+// validity, and an invalid brep stays in out.
+[[nodiscard]] bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out);
+// The same with the edge tessellation given.
 [[nodiscard]] bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out, const KAM_TessellationSettings& settings);
 // The edge tessellation: 10 initial segments, one point inserted per refined segment, segments of at
 // least 0.01, the chord tolerance given, no maximum length and no angle criterion.

@@ -72,6 +72,13 @@ KAM_ON_CurveOnSurface::KAM_ON_CurveOnSurface(const ON_Curve* curve_2d, const ON_
     if (surface) m_s = new ON_SurfaceProxy(surface);
 }
 
+KAM_ON_CurveOnSurface* KAM_ON_CurveOnSurface::Owning(ON_Curve* curve_2d, ON_Curve* curve_3d, const ON_Surface* surface) {
+    auto* c = new KAM_ON_CurveOnSurface(nullptr, nullptr, surface);
+    c->m_c2 = curve_2d;
+    c->m_c3 = curve_3d;
+    return c;
+}
+
 bool KAM_ON_CurveOnSurface::Copy(const ON_Object* source, ON_Object* destination) {
     const KAM_ON_CurveOnSurface* from = Cast(source);
     KAM_ON_CurveOnSurface* to = Cast(destination);

@@ -16,6 +16,10 @@ public:
     KAM_ON_CurveOnSurface& operator=(const KAM_ON_CurveOnSurface& other) = default;
     ~KAM_ON_CurveOnSurface() override = default;
 
+    // A new curve on surface that owns the two curves (either may be null) and shows the surface,
+    // which must outlive it, through a proxy.
+    static KAM_ON_CurveOnSurface* Owning(ON_Curve* curve_2d, ON_Curve* curve_3d, const ON_Surface* surface);
+
     // The class record's copy: assigns source to destination when both are of this class.
     static bool Copy(const ON_Object* source, ON_Object* destination);
 

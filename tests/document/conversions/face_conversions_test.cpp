@@ -17,6 +17,7 @@
 #include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/strips/helix_surface.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
 #include "tests/support/face_fixtures.h"
 
@@ -195,6 +196,17 @@ TEST(FaceConversions, RoundTripsOfDegenerateKinds) {
         EXPECT_EQ(disagreements, 0);
         EXPECT_EQ(brute_disagreements, 0);
     }
+}
+
+TEST(FaceConversions, WithoutADocumentEdgesTakeTheDefaultChordTolerance) {
+    const std::vector<Case> cases = Cases();
+    const Case& holed = cases[2];
+    ON_Brep by_document, by_settings;
+    ASSERT_TRUE(ConvertFaceToONBrep(*holed.face, by_document));
+    ASSERT_TRUE(ConvertFaceToONBrep(*holed.face, by_settings, FaceEdgeTessellationSettings(0.005)));
+    ASSERT_EQ(by_document.m_C3.Count(), by_settings.m_C3.Count());
+    for (int i = 0; i < by_document.m_C3.Count(); ++i)
+        EXPECT_EQ(ON_NurbsCurve::Cast(by_document.m_C3[i])->m_cv, ON_NurbsCurve::Cast(by_settings.m_C3[i])->m_cv);
 }
 
 TEST(FaceConversions, RefusedKindsLeaveAnEmptyBrep) {
