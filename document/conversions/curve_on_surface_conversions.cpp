@@ -53,16 +53,6 @@ bool MapIntoNurbsForm(const ON_Surface& surface, KAM_NurbsCurve2d& curve) {
     return true;
 }
 
-const ON_Surface* ShownSurface(const ON_Surface* surface) {
-    constexpr int kMaxProxyDepth = 16;
-    for (int depth = 0; surface && depth < kMaxProxyDepth; ++depth) {
-        const ON_SurfaceProxy* proxy = ON_SurfaceProxy::Cast(surface);
-        if (!proxy || !proxy->ProxySurface()) break;
-        surface = proxy->ProxySurface();
-    }
-    return surface;
-}
-
 // The host iso curve that a straight iso-parametric kernel parameter curve runs along, over the
 // parameter curve's run and in its direction; null when there is none.
 ON_Curve* IsoSpaceCurve(const KAM_NurbsCurve2d& curve, const KAM_Surface& surface) {
@@ -120,7 +110,7 @@ bool ConvertONCurveOnSurfaceToCurveOnSurface(const ON_CurveOnSurface& c, KAM_Cur
     KAM_Surface_ptr surface;
     bool used_nurbs_form = false;
     if (!ConvertONSurfaceToSurface(*c.m_s, surface, true, &used_nurbs_form)) return false;
-    const ON_Surface* shown = ShownSurface(c.m_s);
+    const ON_Surface* shown = ShownONSurface(c.m_s);
     if (used_nurbs_form && shown->HasNurbForm() == 2 && !MapIntoNurbsForm(*shown, *curve)) return false;
     out = KAM_CurveOnSurface(KAM_Curve2d_ptr(curve), surface, false, false);
     return true;

@@ -156,17 +156,6 @@ bool ConvertSumSurfaceToONSumSurface(const KAM_SumSurface& k, ON_SumSurface& out
 
 namespace {
 
-// Proxies show another surface at its own parameters; brep faces are proxies of their brep's surface.
-const ON_Surface* ShownSurface(const ON_Surface* surface) {
-    constexpr int kMaxProxyDepth = 16;
-    for (int depth = 0; surface && depth < kMaxProxyDepth; ++depth) {
-        const ON_SurfaceProxy* proxy = ON_SurfaceProxy::Cast(surface);
-        if (!proxy || !proxy->ProxySurface()) break;
-        surface = proxy->ProxySurface();
-    }
-    return surface;
-}
-
 template <class Kernel, class Host>
 bool ConvertInto(const Host& host, bool (*convert)(const Host&, Kernel&), KAM_Surface_ptr& out) {
     auto made = std::make_unique<Kernel>();
@@ -176,10 +165,20 @@ bool ConvertInto(const Host& host, bool (*convert)(const Host&, Kernel&), KAM_Su
 
 }  // namespace
 
+const ON_Surface* ShownONSurface(const ON_Surface* surface) {
+    constexpr int kMaxProxyDepth = 16;
+    for (int depth = 0; surface && depth < kMaxProxyDepth; ++depth) {
+        const ON_SurfaceProxy* proxy = ON_SurfaceProxy::Cast(surface);
+        if (!proxy || !proxy->ProxySurface()) break;
+        surface = proxy->ProxySurface();
+    }
+    return surface;
+}
+
 bool ConvertONSurfaceToSurface(const ON_Surface& surface, KAM_Surface_ptr& out, bool nurbs_form_fallback,
                                bool* used_nurbs_form) {
     if (used_nurbs_form) *used_nurbs_form = false;
-    const ON_Surface* shown = ShownSurface(&surface);
+    const ON_Surface* shown = ShownONSurface(&surface);
     if (!shown) return false;
     if (const ON_RevSurface* rev = ON_RevSurface::Cast(shown))
         return ConvertInto<KAM_RevolutionSurface>(*rev, &ConvertONRevSurfaceToRevolutionSurface, out);

@@ -37,6 +37,10 @@ class ON_Surface;
 // that does not convert leaves out partly filled.
 [[nodiscard]] bool ConvertSumSurfaceToONSumSurface(const KAM_SumSurface& surface, ON_SumSurface& out);
 
+// The surface a proxy shows (brep faces are proxies of their brep's surface), through nested proxies;
+// any other surface itself.
+const ON_Surface* ShownONSurface(const ON_Surface* surface);
+
 // Dispatchers by class, for the curve-on-surface and face conversions. From the host: surfaces of
 // revolution, sum surfaces and valid NURBS surfaces, proxies (brep faces among them) through the
 // surface they show; with nurbs_form_fallback, any other class through its NURBS form when that is

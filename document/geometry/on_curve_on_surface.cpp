@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "document/conversions/surface_conversions.h"
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_knot.h"
 #include "platform/opennurbs/on_nurbs_math.h"
@@ -14,17 +15,6 @@
 ON_OBJECT_IMPLEMENT(KAM_ON_CurveOnSurface, ON_CurveOnSurface, "64118dc9-fd82-45c6-a949-11d469b3085c")
 
 namespace {
-
-// Proxies (brep faces among them) show their surface at its own parameters.
-const ON_Surface* ShownSurface(const ON_Surface* surface) {
-    constexpr int kMaxProxyDepth = 16;
-    for (int depth = 0; surface && depth < kMaxProxyDepth; ++depth) {
-        const ON_SurfaceProxy* proxy = ON_SurfaceProxy::Cast(surface);
-        if (!proxy || !proxy->ProxySurface()) break;
-        surface = proxy->ProxySurface();
-    }
-    return surface;
-}
 
 // Moves t onto an end knot of its span when it lies within the tolerance of one, the span's start
 // first.
@@ -42,7 +32,7 @@ double SnapToKnot(const ON_NurbsSurface& nurbs, int dir, double t) {
 // (u, v) snapped to the knots of the surface's NURBS form. A NURBS surface is read as it is, every
 // other kind is converted (the conversion gives the same knots a NURBS surface would hold).
 void SnapToSurfaceKnots(const ON_Surface& surface, double& u, double& v) {
-    const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(ShownSurface(&surface));
+    const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(ShownONSurface(&surface));
     std::unique_ptr<ON_NurbsSurface> converted;
     if (!nurbs) {
         converted.reset(surface.NurbsSurface());

@@ -34,14 +34,16 @@ constexpr int kIntersectionSamples = 100;
 // The plane mesh reaches this fraction of the box's diagonal past every side.
 constexpr double kPlaneMeshMargin = 0.02;
 
+ON_3dPoint BoxCorner(const ON_BoundingBox& box, int i) {
+    return ON_3dPoint(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y, i & 4 ? box.m_max.z : box.m_min.z);
+}
+
 bool SignedBoxDistances(const ON_Plane& plane, const ON_BoundingBox& box, double& lo, double& hi) {
     if (!box.IsValid()) return false;
     lo = std::numeric_limits<double>::max();
     hi = -lo;
     for (int i = 0; i < 8; ++i) {
-        const ON_3dPoint c(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y,
-                           i & 4 ? box.m_max.z : box.m_min.z);
-        const double d = plane.DistanceTo(c);
+        const double d = plane.DistanceTo(BoxCorner(box, i));
         lo = std::min(lo, d);
         hi = std::max(hi, d);
     }
@@ -307,10 +309,8 @@ bool IntersectPlaneWithBrep(const ON_Brep& brep, const ON_Plane* plane, ON_Simpl
 bool GetBoxExtentsInPlane(const ON_Plane& plane, const ON_BoundingBox& box, ON_Interval& x, ON_Interval& y) {
     if (!box.IsValid()) return false;
     for (int i = 0; i < 8; ++i) {
-        const ON_3dPoint c(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y,
-                           i & 4 ? box.m_max.z : box.m_min.z);
         double s = 0.0, t = 0.0;
-        if (!plane.ClosestPointTo(c, &s, &t)) return false;
+        if (!plane.ClosestPointTo(BoxCorner(box, i), &s, &t)) return false;
         x = ON_Interval(std::min(x[0], s), std::max(x[1], s));
         y = ON_Interval(std::min(y[0], t), std::max(y[1], t));
     }

@@ -26,6 +26,7 @@
 #include "tests/document/conversions/conversion_test_util.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
+#include "tests/support/forwarding_surface.h"
 
 namespace {
 
@@ -108,32 +109,6 @@ TEST(CurveOnSurfaceConversions, BothWaysKeepThePointsOnEveryKind) {
     }
 }
 
-// A surface class of its own that shows a surface of revolution, so that only its NURBS form converts.
-class ShownRevolution : public ON_Surface {
-public:
-    explicit ShownRevolution(const ON_RevSurface* s) : m_s(s) {}
-    ON_Interval Domain(int dir) const override { return m_s->Domain(dir); }
-    bool SetDomain(int, double, double) override { return false; }
-    int SpanCount(int dir) const override { return m_s->SpanCount(dir); }
-    bool GetSpanVector(int dir, double* v) const override { return m_s->GetSpanVector(dir, v); }
-    int Degree(int dir) const override { return m_s->Degree(dir); }
-    bool Evaluate(double s, double t, int d, int stride, double* v, int q = 0, int* h = nullptr) const override {
-        return m_s->Evaluate(s, t, d, stride, v, q, h);
-    }
-    int Dimension() const override { return 3; }
-    bool GetBBox(double* a, double* b, bool grow = false) const override { return m_s->GetBBox(a, b, grow); }
-    bool Transform(const ON_Xform&) override { return false; }
-    bool IsValid() const override { return m_s->IsValid(); }
-    int HasNurbForm() const override { return m_s->HasNurbForm(); }
-    int GetNurbForm(ON_NurbsSurface& n, double tol = 0.0) const override { return m_s->GetNurbForm(n, tol); }
-    bool GetNurbFormParameterFromSurfaceParameter(double s, double t, double* ns, double* nt) const override {
-        return m_s->GetNurbFormParameterFromSurfaceParameter(s, t, ns, nt);
-    }
-
-private:
-    const ON_RevSurface* m_s;
-};
-
 TEST(CurveOnSurfaceConversions, ANurbsFormOfAnotherParameterisationGetsTheControlPointsMapped) {
     // On a cylinder the map between angle and NURBS parameter is the identity on the profile
     // parameter: a line of constant angle stays exact, a line along the angle stays on its circle.
@@ -146,7 +121,7 @@ TEST(CurveOnSurfaceConversions, ANurbsFormOfAnotherParameterisationGetsTheContro
     const Case cases[] = {{"constant angle", {{1.1, 0.3}, {1.1, 2.6}}}, {"constant height", {{0.4, 1.7}, {4.9, 1.7}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ON_CurveOnSurface host(ParameterCurve(2, c.cvs), nullptr, new ShownRevolution(cyl.get()));
+        ON_CurveOnSurface host(ParameterCurve(2, c.cvs), nullptr, new ForwardingSurface(cyl.get()));
         KAM_CurveOnSurface kernel;
         ASSERT_TRUE(ConvertONCurveOnSurfaceToCurveOnSurface(host, kernel));
         ASSERT_TRUE(kernel.Surface().PointeeIsKindOf("KAM_NurbsSurface"));

@@ -10,6 +10,7 @@
 
 #include "document/conversions/face_conversions.h"
 #include "document/conversions/surface_conversions.h"
+#include "document/geometry/face_iso_lines.h"
 #include "document/geometry/on_curve_on_surface.h"
 #include "document/geometry/plane_sections.h"
 #include "platform/opennurbs/on_brep.h"
@@ -18,6 +19,7 @@
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/forwarding_surface.h"
 
 namespace {
 
@@ -135,36 +137,21 @@ TEST(PlaneSections, ATrimmedFaceWithAHoleSplitsTheSection) {
             EXPECT_TRUE(face.IsPointInside(KAM_Point2d(p.x, p.y), 1e-3)) << p.x << " " << p.y;
             EXPECT_NEAR(p.x, 0.5, 1e-3);
         }
+        // Each piece ends on a loop: the domain's sides v = 0, 1 or the hole's v = 0.3, 0.7.
+        for (const ON_3dPoint& end : {uv->PointAtStart(), uv->PointAtEnd()}) {
+            double gap = INFINITY;
+            for (double side : {0.0, 0.3, 0.7, 1.0}) gap = std::fmin(gap, std::fabs(end.y - side));
+            EXPECT_LE(gap, 1e-3) << end.y;
+        }
     }
+    // A surface that is not a brep face clips nothing.
+    const KAM_ON_CurveOnSurface* whole = KAM_ON_CurveOnSurface::Cast(out.list[0]);
+    EXPECT_EQ(BuildFaceIsoLineMeshes(*whole, flat.get(), 0.01).Count(), 0);
     // And the brep form cuts the same.
     Curves from_brep;
     EXPECT_TRUE(IntersectPlaneWithBrep(brep, &plane, from_brep.list));
     EXPECT_EQ(from_brep.list.Count(), 2);
 }
-
-// A surface that counts its evaluations.
-class CountingSurface : public ON_Surface {
-public:
-    explicit CountingSurface(const ON_Surface* s) : m_s(s) {}
-    ON_Interval Domain(int dir) const override { return m_s->Domain(dir); }
-    bool SetDomain(int, double, double) override { return false; }
-    int SpanCount(int dir) const override { return m_s->SpanCount(dir); }
-    bool GetSpanVector(int dir, double* v) const override { return m_s->GetSpanVector(dir, v); }
-    int Degree(int dir) const override { return m_s->Degree(dir); }
-    bool Evaluate(double s, double t, int d, int stride, double* v, int q = 0, int* h = nullptr) const override {
-        ++evaluations;
-        return m_s->Evaluate(s, t, d, stride, v, q, h);
-    }
-    int Dimension() const override { return 3; }
-    bool GetBBox(double* a, double* b, bool grow = false) const override { return m_s->GetBBox(a, b, grow); }
-    bool Transform(const ON_Xform&) override { return false; }
-    bool IsValid() const override { return m_s->IsValid(); }
-    int GetNurbForm(ON_NurbsSurface& n, double tol = 0.0) const override { return m_s->GetNurbForm(n, tol); }
-    mutable int evaluations = 0;
-
-private:
-    const ON_Surface* m_s;
-};
 
 TEST(PlaneSections, GridAndCrossingStayWithinTheirBounds) {
     std::mt19937 rng(4193);
@@ -184,7 +171,7 @@ TEST(PlaneSections, GridAndCrossingStayWithinTheirBounds) {
     // Every crossing of a section of a bicubic costs at most 62 evaluations, and lies on the plane
     // within the precision when the search converged.
     const auto s = on_test::RandomBicubic(rng, 3, 0.5);
-    const CountingSurface counted(s.get());
+    const ForwardingSurface counted(s.get());
     const ON_Plane plane(ON_3dPoint(1.3, 0, 0), ON_3dVector(1, 0.2, 0.1));
     std::uniform_real_distribution<double> at(0.0, 3.0);
     for (int i = 0; i < 200; ++i) {
