@@ -6,6 +6,7 @@
 
 #include "core/array.h"
 #include "core/object_array.h"
+#include "document/conversions/curve_on_surface_conversions.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/polyline3d.h"
@@ -280,8 +281,10 @@ bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out) {
         auto scratch = std::make_unique<KAM_NurbsCurve3d>();
         if (!nurbs->IsValid() || !ConvertONNurbsCurveToNurbsCurve3d(*nurbs, *scratch)) return false;
         made = scratch.release();
-    } else if (ON_CurveOnSurface::Cast(curve)) {
-        return false;   // the curve-on-surface conversions are not part of this layer yet
+    } else if (const ON_CurveOnSurface* on_surface = ON_CurveOnSurface::Cast(curve)) {
+        auto scratch = std::make_unique<KAM_CurveOnSurface>();
+        if (!ConvertONCurveOnSurfaceToCurveOnSurface(*on_surface, *scratch)) return false;
+        made = scratch.release();
     } else if (const ON_PolyCurve* poly = ON_PolyCurve::Cast(curve)) {
         auto scratch = std::make_unique<KAM_CompositeCurve3d>();
         if (!ConvertONPolyCurveToCompositeCurve3d(*poly, *scratch)) return false;
@@ -316,8 +319,12 @@ bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out) {
         auto* host = new ON_PolyCurve();
         made = host;
         ok = ConvertCompositeCurve3dToONPolyCurve(*composite, *host);
+    } else if (const KAM_CurveOnSurface* on_surface = KAM_KindCast<KAM_CurveOnSurface>(curve)) {
+        auto* host = new ON_CurveOnSurface();
+        made = host;
+        ok = ConvertCurveOnSurfaceToONCurveOnSurface(*on_surface, *host);
     } else {
-        return false;   // curves on surfaces wait for their own conversions; strips have no host kind
+        return false;   // strips and curves over surfaces have no host kind
     }
     ReplaceONCurve(ok, out, made);
     return ok;

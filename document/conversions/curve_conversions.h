@@ -57,11 +57,12 @@ class ON_PolylineCurve;
 [[nodiscard]] bool ConvertCompositeCurve3dToONPolyCurve(const KAM_CompositeCurve3d& curve, ON_PolyCurve& out);
 
 // Dispatchers. From the host: a valid curve of dimension 3; lines become two-point polyline curves over
-// the line's domain, and classes without a kernel counterpart go through their NURBS form. On success
+// the line's domain, curves on surfaces convert as such, and classes without a kernel counterpart go
+// through their NURBS form. On success
 // out holds a new kernel curve; on failure it is left as it was.
 [[nodiscard]] bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out);
-// To the host: NURBS curves, circular ellipses, polyline curves and composites; other kinds (strips,
-// curves over surfaces) are refused, without a NURBS fallback. On success out holds a new host curve
+// To the host: NURBS curves, circular ellipses, polyline curves, composites and curves on surfaces;
+// other kinds (strips, curves over surfaces) are refused, without a NURBS fallback. On success out holds a new host curve
 // owned by the caller (the one there before is deleted); on failure out is left as it was.
 [[nodiscard]] bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out);
 // When ok, deletes the curve in slot and puts made there; otherwise deletes made and leaves slot.

@@ -2,6 +2,7 @@
 #include "document/conversions/surface_conversions.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "document/conversions/curve_conversions.h"
 #include "kernel/base/bounding_box.h"
@@ -13,6 +14,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
+#include "platform/opennurbs/on_surface_proxy.h"
 
 bool ConvertONNurbsSurfaceToNurbsSurface(const ON_NurbsSurface& s, KAM_NurbsSurface& out) {
     int degree[2], count[2];
@@ -149,5 +151,67 @@ bool ConvertSumSurfaceToONSumSurface(const KAM_SumSurface& k, ON_SumSurface& out
         out.m_curve[i] = nullptr;
         if (!ConvertCurve3dToONCurve(curves[i], out.m_curve[i])) return false;
     }
+    return true;
+}
+
+namespace {
+
+template <class Kernel, class Host>
+bool ConvertInto(const Host& host, bool (*convert)(const Host&, Kernel&), KAM_Surface_ptr& out) {
+    auto made = std::make_unique<Kernel>();
+    if (!convert(host, *made)) return false;
+    return out.Attach(made.release());
+}
+
+}  // namespace
+
+const ON_Surface* ShownONSurface(const ON_Surface* surface) {
+    constexpr int kMaxProxyDepth = 16;
+    for (int depth = 0; surface && depth < kMaxProxyDepth; ++depth) {
+        const ON_SurfaceProxy* proxy = ON_SurfaceProxy::Cast(surface);
+        if (!proxy || !proxy->ProxySurface()) break;
+        surface = proxy->ProxySurface();
+    }
+    return surface;
+}
+
+bool ConvertONSurfaceToSurface(const ON_Surface& surface, KAM_Surface_ptr& out, bool nurbs_form_fallback,
+                               bool* used_nurbs_form) {
+    if (used_nurbs_form) *used_nurbs_form = false;
+    const ON_Surface* shown = ShownONSurface(&surface);
+    if (!shown) return false;
+    if (const ON_RevSurface* rev = ON_RevSurface::Cast(shown))
+        return ConvertInto<KAM_RevolutionSurface>(*rev, &ConvertONRevSurfaceToRevolutionSurface, out);
+    if (const ON_SumSurface* sum = ON_SumSurface::Cast(shown))
+        return ConvertInto<KAM_SumSurface>(*sum, &ConvertONSumSurfaceToSumSurface, out);
+    if (const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(shown))
+        return nurbs->IsValid() && ConvertInto<KAM_NurbsSurface>(*nurbs, &ConvertONNurbsSurfaceToNurbsSurface, out);
+    if (!nurbs_form_fallback) return false;
+    ON_NurbsSurface form;
+    if (shown->GetNurbForm(form, 0.0) <= 0 || !form.IsValid()) return false;
+    if (!ConvertInto<KAM_NurbsSurface>(form, &ConvertONNurbsSurfaceToNurbsSurface, out)) return false;
+    if (used_nurbs_form) *used_nurbs_form = true;
+    return true;
+}
+
+bool ConvertSurfaceToONSurface(const KAM_Surface_ptr& surface, ON_Surface*& out) {
+    std::unique_ptr<ON_Surface> made;
+    bool ok = false;
+    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface)) {
+        auto host = std::make_unique<ON_NurbsSurface>();
+        ok = nurbs->IsValid() && ConvertNurbsSurfaceToONNurbsSurface(*nurbs, *host);
+        made = std::move(host);
+    } else if (const KAM_RevolutionSurface* rev = KAM_KindCast<KAM_RevolutionSurface>(surface)) {
+        auto host = std::make_unique<ON_RevSurface>();
+        ok = ConvertRevolutionSurfaceToONRevSurface(*rev, *host);
+        made = std::move(host);
+    } else if (const KAM_SumSurface* sum = KAM_KindCast<KAM_SumSurface>(surface)) {
+        auto host = std::make_unique<ON_SumSurface>();
+        ok = ConvertSumSurfaceToONSumSurface(*sum, *host);
+        made = std::move(host);
+    }
+    if (!ok) return false;
+    delete out;
+    out = made.release();
     return true;
 }

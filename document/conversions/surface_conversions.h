@@ -3,12 +3,15 @@
 // on success unless a declaration says otherwise, no state is kept between calls.
 #pragma once
 
+#include "kernel/base/surface.h"
+
 class KAM_NurbsSurface;
 class KAM_RevolutionSurface;
 class KAM_SumSurface;
 class ON_NurbsSurface;
 class ON_RevSurface;
 class ON_SumSurface;
+class ON_Surface;
 
 // Per direction degree d (order d + 1), count n and d + n - 1 knots, knot i to knot i; control point
 // (i, j) to (i, j); Euclidean points and weights kept. From the host: false unless 1 <= d <= 32 and
@@ -33,3 +36,19 @@ class ON_SumSurface;
 // To the host: the base vector and the box are written first and the curves one by one, so a curve
 // that does not convert leaves out partly filled.
 [[nodiscard]] bool ConvertSumSurfaceToONSumSurface(const KAM_SumSurface& surface, ON_SumSurface& out);
+
+// The surface a proxy shows (brep faces are proxies of their brep's surface), through nested proxies;
+// any other surface itself.
+const ON_Surface* ShownONSurface(const ON_Surface* surface);
+
+// Dispatchers by class, for the curve-on-surface and face conversions. From the host: surfaces of
+// revolution, sum surfaces and valid NURBS surfaces, proxies (brep faces among them) through the
+// surface they show; with nurbs_form_fallback, any other class through its NURBS form when that is
+// valid (used_nurbs_form then says so). On success out
+// holds a new kernel surface; on failure it is left as it was.
+[[nodiscard]] bool ConvertONSurfaceToSurface(const ON_Surface& surface, KAM_Surface_ptr& out, bool nurbs_form_fallback,
+                                             bool* used_nurbs_form = nullptr);
+// To the host: valid NURBS surfaces, surfaces of revolution and sum surfaces; any other kind fails.
+// On success out holds a new host surface owned by the caller (the one there before is deleted); on
+// failure out is left as it was.
+[[nodiscard]] bool ConvertSurfaceToONSurface(const KAM_Surface_ptr& surface, ON_Surface*& out);

@@ -5,6 +5,7 @@
 
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/polyline_curve2d.h"
 
 namespace {
@@ -206,6 +207,24 @@ int KAM_Face::MergeShortTrims(double tolerance) {
     for (const KAM_FaceLoop_ptr& loop : m_loops)
         if (loop) loop->MergeShortTrims(tolerance, true);
     return Validate(false);
+}
+
+int KAM_Face::ConvertTrims(double tolerance) {
+    (void)kFaceToleranceRule.Apply(tolerance);   // every kind here converts exactly
+    for (int i = 0; i < m_loops.GetCount(); ++i) {
+        const KAM_FaceLoop_ptr& loop = m_loops[i];
+        if (!loop) continue;
+        KAM_ObjectArray<KAM_FaceTrim_ptr> converted(std::max(loop->TrimCount(), 1));
+        for (const KAM_FaceTrim_ptr& trim : loop->Trims()) {
+            const KAM_NurbsCurve2d_ptr nurbs = trim ? trim->ToNurbsCurve() : KAM_NurbsCurve2d_ptr();
+            converted.Append(nurbs ? KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(nurbs))) : trim);
+        }
+        const int type = loop->LoopType();
+        if (converted.IsEmpty()) continue;
+        (void)ReplaceLoop(i, converted);   // i in range, the list not empty
+        m_loops[i]->SetLoopType(type);
+    }
+    return Validate(true);
 }
 
 KAM_FaceLoop_ptr KAM_Face::Loop(int i) const {

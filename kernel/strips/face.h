@@ -79,6 +79,12 @@ public:
     int RepairLoops(double tolerance);
     // Every loop merges its short trims with the tolerance; answers the new flags.
     int MergeShortTrims(double tolerance);
+    // Every trim becomes a trim of its used curve's NURBS form in loop direction over that curve's
+    // whole domain, not reversed, which is the form the host's trims take; trims without an exact
+    // NURBS form stay as they are. The kernel's plane curves all convert exactly, so the tolerance
+    // (held in the face's range) is accepted for approximating kinds and not needed. Answers the new
+    // flags of a deep validation.
+    int ConvertTrims(double tolerance);
 
     // Queries
     KAM_Surface_ptr Surface() const { return m_surface; }
@@ -112,6 +118,7 @@ public:
     bool AddInnerLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     // False when the face has no loop place or the list is empty.
     [[nodiscard]] bool SetOuterLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
+    [[nodiscard]] bool AddOuterLoop(const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims) { return SetOuterLoop(trims); }
     // Place i gets an outer loop (i = 0) or a hole; false for i out of range or an empty list.
     [[nodiscard]] bool ReplaceLoop(int i, const KAM_ObjectArray<KAM_FaceTrim_ptr>& trims);
     // Removes loop i (the later ones move down); false for i out of range.

@@ -98,6 +98,7 @@ public:
     // with kIsoAtMinimum or kIsoAtMaximum added when the line lies on that end of the surface's
     // domain; 0 for a trim that is not straight or not axis-parallel.
     int IsoFlags() const;
+    int GetIsoType() const { return IsoFlags(); }
 
     // Edits
     // The loop that owns the trim (not counted); set by the loop.

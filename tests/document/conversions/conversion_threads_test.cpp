@@ -10,14 +10,22 @@
 #include <vector>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/curve_on_surface_conversions.h"
+#include "document/conversions/face_conversions.h"
 #include "document/conversions/face_queries.h"
 #include "document/conversions/surface_conversions.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
+#include "kernel/queries/curve_on_surface.h"
+#include "kernel/strips/face.h"
 #include "kernel/strips/revolution_surface.h"
 #include "kernel/strips/sum_surface.h"
 #include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_poly_curve.h"
@@ -39,6 +47,11 @@ struct Sources {
     KAM_NurbsSurface kernel_surface;
     KAM_RevolutionSurface kernel_revolution;
     KAM_SumSurface kernel_sum;
+    // Curves on surfaces, a trimmed face and its brep.
+    std::unique_ptr<ON_CurveOnSurface> on_surface;
+    KAM_CurveOnSurface_ptr kernel_on_surface;
+    KAM_Face_ptr face;
+    ON_Brep brep;
 };
 
 // The results of one pass, compared exactly between threads.
@@ -67,7 +80,36 @@ Results Pass(const Sources& s) {
            ConvertONRevSurfaceToRevolutionSurface(s.revolution, revolution) &&
            ConvertRevolutionSurfaceToONRevSurface(s.kernel_revolution, host_revolution) &&
            ConvertONSumSurfaceToSumSurface(s.sum, sum) && ConvertSumSurfaceToONSumSurface(s.kernel_sum, host_sum);
+    KAM_CurveOnSurface on_surface;
+    ON_CurveOnSurface host_on_surface;
+    KAM_CurveOnSurface_ptr edge;
+    KAM_CurveDerivatives2d neighbours[2];
+    ON_Brep brep;
+    KAM_Face_ptr face;
+    r.ok = r.ok && ConvertONCurveOnSurfaceToCurveOnSurface(*s.on_surface, on_surface) &&
+           ConvertCurveOnSurfaceToONCurveOnSurface(*s.kernel_on_surface, host_on_surface) &&
+           ConvertONBrepEdgeToCurveOnSurface(s.brep.m_E[0], edge, true) > 0 && GetEdgeAdjacency(s.brep.m_E[0], neighbours) > 0 &&
+           ConvertFaceToONBrep(*s.face, brep, FaceEdgeTessellationSettings(0.005)) &&
+           ConvertONBrepFaceToFace(s.brep.m_F[0], face, 1e-6);
     if (!r.ok) return r;
+    for (int i = 0; i < brep.m_C3.Count(); ++i) {
+        const ON_NurbsCurve* n = ON_NurbsCurve::Cast(brep.m_C3[i]);
+        if (n) r.cvs.insert(r.cvs.end(), n->m_cv.begin(), n->m_cv.end());
+    }
+    for (const KAM_CurveDerivatives2d& d : neighbours)
+        for (double v : {d.point.x, d.point.y, d.d1.x, d.d1.y, d.d4.x, d.d4.y}) r.points.push_back(v);
+    for (int i = 0; i <= 8; ++i) {
+        const double f = i / 8.0;
+        const KAM_Point3d a = on_surface.PointAt(on_surface.Domain().ParameterAt(f), 1);
+        const ON_3dPoint b = host_on_surface.PointAt(host_on_surface.Domain().ParameterAt(f));
+        const KAM_Point3d c = edge->PointAt(edge->Domain().ParameterAt(f), 1);
+        for (double v : {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z}) r.points.push_back(v);
+    }
+    for (const KAM_FaceLoop_ptr& loop : face->Loops())
+        for (const KAM_FaceTrim_ptr& t : loop->Trims()) {
+            r.points.push_back(t->StartPoint().x);
+            r.points.push_back(t->StartPoint().y);
+        }
     if (const ON_NurbsCurve* n = ON_NurbsCurve::Cast(host_curve)) {
         r.knots = n->m_knot;
         r.cvs = n->m_cv;
@@ -111,6 +153,27 @@ TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
     ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(s.surface, s.kernel_surface));
     ASSERT_TRUE(ConvertONRevSurfaceToRevolutionSurface(s.revolution, s.kernel_revolution));
     ASSERT_TRUE(ConvertONSumSurfaceToSumSurface(s.sum, s.kernel_sum));
+    auto* c2 = new ON_NurbsCurve(2, false, 3, 4);
+    ASSERT_TRUE(c2->MakeClampedUniformKnotVector(1.0));
+    const ON_3dPoint uv[4] = {{0.2, 0.3, 0}, {1.0, 1.5, 0}, {1.8, 0.4, 0}, {2.2, 1.8, 0}};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(c2->SetCV(i, uv[i]));
+    s.on_surface = std::make_unique<ON_CurveOnSurface>(c2, nullptr, new ON_RevSurface(s.revolution));
+    KAM_ObjectArray<KAM_Point2d> line;
+    line.Append(KAM_Point2d(0.3, 0.1));
+    line.Append(KAM_Point2d(0.3, 0.9));
+    s.kernel_on_surface = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
+        KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(line)), KAM_Surface_ptr(s.kernel_surface.Duplicate()), false, false));
+    // A face of the NURBS surface ([0, 1.5] x [0, 1]) with a curved hole.
+    s.face = KAM_Face_ptr::Adopt(new KAM_Face(KAM_Surface_ptr(s.kernel_surface.Duplicate()), 1e-6));
+    KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
+    KAM_ObjectArray<KAM_Point2d> side;
+    side.Append(KAM_Point2d(0.5, 0.3));
+    side.Append(KAM_Point2d(0.6, 0.8));
+    side.Append(KAM_Point2d(1.1, 0.5));
+    side.Append(KAM_Point2d(0.5, 0.3));
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(side)))));
+    ASSERT_TRUE(s.face->AddInnerLoop(hole));
+    ASSERT_TRUE(ConvertFaceToONBrep(*s.face, s.brep, FaceEdgeTessellationSettings(0.005)));
 
     const Results reference = Pass(s);
     ASSERT_TRUE(reference.ok);

@@ -388,3 +388,55 @@ TEST(Face, ReadReportsEachBadField) {
 }
 
 }  // namespace
+
+TEST(Face, ConvertTrimsGivesForwardNurbsTrimsOverTheirWholeCurves) {
+    // Outer loop: reversed trims, a polyline and a NURBS arc used over part of its domain; a hole of
+    // three sides. Converted, every trim is a NURBS curve, not reversed, over its whole domain, and the
+    // loops run through the same points in the same direction: the face classifies alike.
+    KAM_Face face(Plane(0, 4, 0, 4), 1e-6);
+    KAM_ObjectArray<KAM_FaceTrim_ptr> outer = Trims({Polyline({{0.5, 0.5}, {3.5, 0.5}}),
+                                                      Polyline({{3.5, 2.5}, {3.5, 0.5}}),   // to be reversed
+                                                      QuarterCircle({2.5, 2.5}, 0.0, 0.0, 1.0),
+                                                      Polyline({{1.5, 4.5}, {0.5, 0.5}})});
+    outer[1]->SetReversed(true);
+    // The arc runs (3.5, 2.5) to (2.5, 3.5); used from (3.5, 2.5) to a point before its end, which the
+    // last trim then starts from.
+    ASSERT_TRUE(outer[2]->SetInterval(KAM_Interval(0.0, 0.6)));
+    const KAM_Point2d arc_end = outer[2]->EndPoint();
+    outer[3] = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({arc_end, {0.5, 0.5}})));
+    ASSERT_TRUE(face.AddOuterLoop(outer));
+    ASSERT_TRUE(face.AddInnerLoop(PolygonTrims({{1, 1}, {2, 1}, {1.5, 2}})));
+    ASSERT_EQ(face.ValidationFlags(), 0);
+
+    std::vector<std::vector<std::pair<KAM_Point2d, KAM_Point2d>>> ends;
+    for (int i = 0; i < face.LoopCount(); ++i) {
+        ends.emplace_back();
+        for (const KAM_FaceTrim_ptr& t : face.Loop(i)->Trims()) ends.back().emplace_back(t->StartPoint(), t->EndPoint());
+    }
+    KAM_ObjectArray<KAM_Point2d> grid;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) grid.Append(KAM_Point2d(0.1 * i, 0.1 * j + 0.013));
+    KAM_Array<int> before, after;
+    KAM_Array<unsigned char> flags;
+    ASSERT_TRUE(face.ClassifyPoints(grid, before, flags, 0));
+
+    EXPECT_EQ(face.ConvertTrims(1e-5), 0);
+    ASSERT_EQ(face.LoopCount(), 2);
+    EXPECT_EQ(face.Loop(0)->LoopType(), KAM_FaceLoop::kOuterLoop);
+    EXPECT_EQ(face.Loop(1)->LoopType(), KAM_FaceLoop::kInnerLoop);
+    for (int i = 0; i < face.LoopCount(); ++i) {
+        const KAM_FaceLoop_ptr loop = face.Loop(i);
+        ASSERT_EQ(loop->TrimCount(), static_cast<int>(ends[i].size()));
+        for (int k = 0; k < loop->TrimCount(); ++k) {
+            SCOPED_TRACE(testing::Message() << "loop " << i << " trim " << k);
+            const KAM_FaceTrim_ptr t = loop->Trim(k);
+            EXPECT_TRUE(t->Curve().PointeeIsKindOf("KAM_NurbsCurve2d"));
+            EXPECT_FALSE(t->IsReversed());
+            EXPECT_FALSE(t->TrimmedCurve()) << "used over the whole curve";
+            EXPECT_LE(Distance(t->StartPoint(), ends[i][k].first), 1e-12);
+            EXPECT_LE(Distance(t->EndPoint(), ends[i][k].second), 1e-12);
+        }
+    }
+    ASSERT_TRUE(face.ClassifyPoints(grid, after, flags, 0));
+    for (int i = 0; i < grid.GetCount(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+}

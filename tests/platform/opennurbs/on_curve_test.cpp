@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/opennurbs/on_curve_proxy.h"
+#include "platform/opennurbs/on_knot.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
@@ -349,3 +350,40 @@ TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
 }
 
 }  // namespace
+
+TEST(OnNurbsSpanIndex, AgreesWithALinearScanOfTheKnots) {
+    // Knot vectors with repeated and interior knots, degrees 1 to 4; the span must bracket t on the
+    // chosen side, and parameters beyond the domain take the end spans.
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> degree_of(1, 4), spans_of(1, 6);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int d = degree_of(rng), order = d + 1;
+        std::vector<double> knots(static_cast<size_t>(d), 0.0);
+        const int spans = spans_of(rng);
+        for (int s = 1; s < spans; ++s) {
+            const int mult = 1 + static_cast<int>(rng() % static_cast<unsigned>(d));
+            for (int k = 0; k < mult; ++k) knots.push_back(s);
+        }
+        for (int k = 0; k < d; ++k) knots.push_back(spans);
+        const int cv_count = static_cast<int>(knots.size()) - d + 1;
+        const double t = std::uniform_real_distribution<double>(-0.5, spans + 0.5)(rng);
+        const double rounded = std::round(t);
+        const double at = trial % 3 == 0 ? rounded : t;   // a third on knots exactly
+        for (int side : {-1, 1}) {
+            const int i = ON_NurbsSpanIndex(order, cv_count, knots.data(), at, side);
+            ASSERT_GE(i, 0);
+            ASSERT_LE(i, cv_count - order);
+            const double lo = knots[static_cast<size_t>(i + d - 1)], hi = knots[static_cast<size_t>(i + d)];
+            ASSERT_LT(lo, hi) << "an empty span";
+            if (at <= 0) {
+                EXPECT_EQ(i, 0);
+            } else if (at >= spans) {
+                EXPECT_EQ(i, cv_count - order);
+            } else if (side < 0) {
+                EXPECT_TRUE(lo < at && at <= hi) << at;
+            } else {
+                EXPECT_TRUE(lo <= at && at < hi) << at;
+            }
+        }
+    }
+}
