@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "document/conversions/surface_conversions.h"
 #include "document/geometry/host_geometry_utilities.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/surface_extension.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 
@@ -322,11 +325,16 @@ ON_NurbsSurface* MoveAllSurfaceCVs(const ON_NurbsSurface& surface, const ON_Nurb
 }
 
 bool ExtrapolateSurfaceRow(ON_NurbsSurface& surface, const ON_3dPoint& target, int dir, int r) {
-    (void)target;
-    (void)r;
     if (dir < 0 || dir > 1 || !surface.IsValid()) return false;
-    // The kernel's extension of a surface to a point is not available here yet: nothing is replaced.
-    return false;
+    KAM_NurbsSurface_ptr kernel = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface);
+    if (!ConvertONNurbsSurfaceToNurbsSurface(surface, *kernel)) return false;
+    if (!ExtendSurfaceToPoint(kernel, dir, r == 0 ? 0 : 1, KAM_Point3d(target.x, target.y, target.z)) ||
+        !kernel->IsValid())
+        return false;
+    ON_NurbsSurface result;
+    if (!ConvertNurbsSurfaceToONNurbsSurface(*kernel, result)) return false;
+    surface = result;
+    return true;
 }
 
 bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, bool at_start, const ON_3dPoint& target, int law) {

@@ -232,6 +232,38 @@ TEST(SurfaceRows, BlendedRowsAndBoundaryExtrapolation) {
     EXPECT_FALSE(ExtrapolateSurfaceRow(*bezier, target, 2, 0));
 }
 
+TEST(SurfaceRows, ExtrapolatedRowReachesTheTargetsParameter) {
+    // The target lies on the surface continued past a side (or inside it): afterwards that side's
+    // boundary passes through the target, and the rest of the surface keeps its shape.
+    struct Case { const char* name; int dir, r; double c; };
+    const Case cases[] = {{"u start outward", 0, 0, -0.4}, {"u end inward", 0, 1, 0.8}, {"v end outward", 1, 1, 1.3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto s = Grid(4, 5, true);
+        ON_NurbsSurface continued = *s;
+        const ON_Interval d = s->Domain(k.dir);
+        const double c = d.ParameterAt(k.c);
+        ASSERT_TRUE(continued.Extend(k.dir, ON_Interval(std::fmin(d.Min(), c), std::fmax(d.Max(), c))));
+        const double other = s->Domain(1 - k.dir).ParameterAt(0.4);
+        const ON_3dPoint target = k.dir == 0 ? continued.PointAt(c, other) : continued.PointAt(other, c);
+        const ON_NurbsSurface before = *s;
+        ASSERT_TRUE(ExtrapolateSurfaceRow(*s, target, k.dir, k.r));
+        const ON_Interval after = s->Domain(k.dir);
+        EXPECT_NEAR(k.r == 0 ? after.Min() : after.Max(), c, 1e-6);
+        const ON_3dPoint reached = k.dir == 0 ? s->PointAt(k.r == 0 ? after.Min() : after.Max(), other)
+                                              : s->PointAt(other, k.r == 0 ? after.Min() : after.Max());
+        EXPECT_LE(reached.DistanceTo(target), 1e-6);
+        // Points of the old domain that the edit keeps lie where they were.
+        for (int n = 1; n < 10; ++n) {
+            const double t = after.ParameterAt(n / 10.0), o = s->Domain(1 - k.dir).ParameterAt(n / 10.0);
+            if (!d.Includes(t)) continue;
+            const ON_3dPoint p = k.dir == 0 ? s->PointAt(t, o) : s->PointAt(o, t);
+            const ON_3dPoint q = k.dir == 0 ? before.PointAt(t, o) : before.PointAt(o, t);
+            EXPECT_LE(p.DistanceTo(q), 1e-9);
+        }
+    }
+}
+
 TEST(SurfaceRows, ExtrapolatedBoundaryThatGainsCVsLeavesTheSurface) {
     // A boundary of two spans extended beyond its end gains CVs: the surface stays as it was.
     auto s = Grid(4, 6);
