@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/face_queries.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "kernel/base/polyline2d.h"
@@ -44,15 +45,15 @@ KAM_Ptr<T> Make() {
 KAM_Geometry_ptr GetRhinoObjectKernelGeometry(const KAM_Rhino_Object& wrapper) {
     KAM_Geometry_ptr out;
     if (const ON_Surface* s = GetFeatureONSurface(wrapper)) {
-        if (!ON_BrepFace::Cast(s)) {
+        if (!ON_BrepFace::Cast(s) || IsFaceUntrimmed(s)) {
             ON_NurbsSurface nurbs;
             if (s->GetNurbForm(nurbs, 0.0) > 0 && nurbs.IsValid()) {
                 auto k = Make<KAM_NurbsSurface>();
                 if (ConvertONNurbsSurfaceToNurbsSurface(nurbs, *k)) out = k;
             }
         }
-        // A face needs the untrimmed-face test and the face conversion, not built yet: no kernel
-        // geometry rather than a surface that drops the trims.
+        // A trimmed face goes through the face conversion, not built yet: no kernel geometry rather
+        // than a surface that drops the trims.
         return out;
     }
     if (const auto* curve = KAM_KindCast<KAM_Rhino_Curve_Object>(&wrapper)) {

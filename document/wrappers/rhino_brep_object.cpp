@@ -6,10 +6,12 @@
 
 #include "document/conversions/render_mesh_conversion.h"
 #include "document/model/on_memory_archive.h"
+#include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 
@@ -152,6 +154,12 @@ void KAM_Rhino_Brep_Object::ClearRenderMeshes() {
 
 namespace {
 
+// Edge polylines: 30 samples, thinned to points a hundredth of the edge apart (of a unit for short
+// edges).
+constexpr int kEdgeSamples = 30;
+constexpr double kMinimumDistanceShare = 0.01;
+constexpr double kLengthTolerance = 1e-8;
+
 ON_MeshParameters RenderMeshParametersOfActiveDoc() {
     const CRhinoDoc* doc = RhinoApp().ActiveDoc();
     return doc ? doc->Properties().RenderMeshParameters() : ON_MeshParameters();
@@ -241,9 +249,34 @@ bool KAM_Rhino_Brep_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
         }
         if (!ConvertONMeshToRenderMesh(*meshes[i], *rm)) return false;
     }
-    // Edge polylines come from the curve sampling of the host-view services, not built yet: the
-    // edges add no curve render data.
-    return GetONBrep() != nullptr;
+    const ON_Brep* brep = GetONBrep();
+    if (!brep) return false;
+    for (int j = 0; brep->Edge(j); ++j) {
+        const ON_BrepEdge* edge = brep->Edge(j);
+        double length = 0.0;
+        const bool measured = edge->GetLength(&length, kLengthTolerance, nullptr);
+        const double minimum = measured && length > 1.0 ? kMinimumDistanceShare * length : kMinimumDistanceShare;
+        std::unique_ptr<ON_PolylineCurve> polyline(SampleCurveThinned(edge, kEdgeSamples, minimum));
+        if (!polyline) continue;
+        ON_SimpleArray<ON_3dPoint> points;
+        (void)polyline->IsPolyline(&points);
+        const int n = points.Count();
+        if (n <= 0) continue;
+        auto* floats = new float[static_cast<size_t>(n) * 3];
+        for (int i = 0; i < n; ++i) {
+            floats[3 * i] = static_cast<float>(points[i].x);
+            floats[3 * i + 1] = static_cast<float>(points[i].y);
+            floats[3 * i + 2] = static_cast<float>(points[i].z);
+        }
+        KAM_CurveRenderData_ptr cd = data->GetCurveRenderData(j);
+        if (!cd) {
+            cd = KAM_CurveRenderData_ptr::Adopt(new KAM_CurveRenderData);
+            data->AddObjectRenderData(cd);
+        }
+        cd->Clear();
+        cd->SetPoints(static_cast<unsigned int>(n), floats);
+    }
+    return true;
 }
 
 void KAM_Rhino_Brep_Object::GetTrimEdgeCurves(KAM_Rhino_Curve_ObjectList& out) {

@@ -3,6 +3,7 @@
 #include "document/wrappers/rhino_curve_object.h"
 
 #include "document/conversions/curve_conversions.h"
+#include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/ellipse3d.h"
@@ -11,6 +12,7 @@
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_poly_curve.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ ON_Surface::ISO IsoOfSide(int side) {
 }
 
 constexpr int kFourSides = 4;
+// Points of the render polyline of a curve that is no polyline.
+constexpr int kRenderSamples = 30;
 
 }  // namespace
 
@@ -285,9 +289,12 @@ bool KAM_Rhino_Curve_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
     const ON_Curve* curve = GetONCurve();
     if (!curve) return true;
     ON_SimpleArray<ON_3dPoint> points;
-    // Curves that are not polylines are sampled by the host-view services, not built yet: they give
-    // no points, and the render data stays as it was.
-    if (!curve->IsPolyline(&points) || points.Count() < 1) return true;
+    if (curve->IsPolyline(&points) == 0) {
+        std::unique_ptr<ON_PolylineCurve> sampled(SampleCurveToPolyline(curve, kRenderSamples));
+        points.Empty();
+        if (sampled) (void)sampled->IsPolyline(&points);
+    }
+    if (points.Count() < 1) return true;
     const int n = points.Count();
     auto* floats = new float[static_cast<size_t>(n) * 3];
     for (int i = 0; i < n; ++i) {

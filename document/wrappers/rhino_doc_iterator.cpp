@@ -1,6 +1,7 @@
 // KAM_RhinoDocIterator: the walk, the parts of block instances and the filters.
 #include "document/wrappers/rhino_doc_iterator.h"
 
+#include "document/conversions/face_queries.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/rhino/rhino_app.h"
@@ -79,9 +80,8 @@ KAM_FeatureObj_ptr KAM_RhinoDocIterator::MakeFeature(CRhinoObject* object) {
         if (!b || b->m_F.Count() != 1) return KAM_FeatureObj_ptr();
     }
     if (kind == KAM_FeatureObj::kFeatureSurface && m_untrimmedOnly) {
-        // The untrimmed-face test belongs to the face queries, not built yet: no face passes.
-        (void)g;
-        return KAM_FeatureObj_ptr();
+        // A plain surface is untrimmed too: only a face can be trimmed.
+        if (!g || !IsFaceUntrimmed(g)) return KAM_FeatureObj_ptr();
     }
     return candidate;
 }

@@ -2,6 +2,7 @@
 // edge wrappers of the face, render meshes and surface render data.
 #include "document/wrappers/rhino_surface_object.h"
 
+#include "document/conversions/face_queries.h"
 #include "document/conversions/render_mesh_conversion.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/wrappers/feature_geometry.h"
@@ -267,9 +268,8 @@ int KAM_Rhino_Surface_Object::GetSumSurface(KAM_SumSurface_ptr& out) const {
 }
 
 bool KAM_Rhino_Surface_Object::IsTrimmedFace() const {
-    // The untrimmed-face test belongs to the face queries, not built yet: every face counts as
-    // trimmed, which sends faces down the exact face path.
-    return GetONBrepFace() != nullptr;
+    const ON_BrepFace* face = GetONBrepFace();
+    return face && !IsFaceUntrimmed(face);
 }
 
 bool KAM_Rhino_Surface_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {

@@ -294,6 +294,10 @@ bool ON_NurbsSurface::InsertKnot(int dir, double t, int multiplicity) {
 bool ON_NurbsSurface::IncreaseDegree(int dir, int desired_degree) {
     return EditLines(dir, [=](ON_NurbsCurve& c) { return c.IncreaseDegree(desired_degree); });
 }
+bool ON_NurbsSurface::Extend(int dir, const ON_Interval& interval) {
+    // The lines are homogeneous and share their knots, so each gets the same new knots and counts.
+    return EditLines(dir, [&](ON_NurbsCurve& c) { return c.Extend(interval); });
+}
 
 ON_Curve* ON_NurbsSurface::IsoCurve(int dir, double c) const {
     if (!IsValid() || (dir != 0 && dir != 1) || !Domain(1 - dir).Includes(c)) return nullptr;

@@ -61,6 +61,7 @@ public:
     // Raise the multiplicity of a knot, or the degree, along one direction; the shape is kept.
     bool InsertKnot(int dir, double t, int multiplicity);
     bool IncreaseDegree(int dir, int desired_degree);
+    bool Extend(int dir, const ON_Interval& interval) override;   // each line across dir as a curve's Extend
 
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;

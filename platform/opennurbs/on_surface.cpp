@@ -104,6 +104,8 @@ bool ON_Surface::IsClosed(int dir) const {
     return moved;
 }
 
+bool ON_Surface::Extend(int, const ON_Interval&) { return false; }
+
 ON_Curve* ON_Surface::IsoCurve(int dir, double c) const {
     ON_NurbsSurface n;
     if (GetNurbForm(n) <= 0) return nullptr;

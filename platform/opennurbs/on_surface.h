@@ -46,6 +46,9 @@ public:
     virtual bool IsPeriodic(int dir) const { (void)dir; return false; }
     // A new curve along dir (0: s varies at t = c; 1: t varies at s = c); null outside the domain.
     virtual ON_Curve* IsoCurve(int dir, double c) const;
+    // Widens the domain in dir to include the interval, continuing the end spans; false (unchanged)
+    // for a kind that cannot. Only NURBS surfaces can here.
+    virtual bool Extend(int dir, const ON_Interval& interval);
 
     // NURBS form: 0 none, 1 the same parameterisation, 2 another one.
     virtual int HasNurbForm() const { return 1; }

@@ -14,6 +14,7 @@ struct Setting {
     bool visibleOnly;
     int layer;
     bool extrusions;
+    bool untrimmed;
     std::vector<std::string> expected;  // "object:kind" or "object#part"
 };
 
@@ -36,6 +37,7 @@ TEST_F(WrapperTest, IteratorTable) {
     };
     name(doc->AddCurveObject(cubic), "curve");
     name(AddSingleFaceBrep(), "face");
+    name(doc->AddBrepObject(*HoledFace(*Dome(2, 2))), "holed");
     name(AddPolysurface(), "poly");
     name(doc->AddMeshObject(QuadMesh()), "mesh");
     name(doc->AddCurveObject(cubic, &hidden), "hidden");
@@ -48,17 +50,19 @@ TEST_F(WrapperTest, IteratorTable) {
     parts.Append(&cubic);
     name(doc->AddInstanceObject(parts, ON_Xform::Translation(ON_3dVector(0, 0, 1))), "block");
     name(doc->AddPointObject(ON_3dPoint(1, 1, 1)), "point");
+    name(AddDome(), "plain");
 
     const Setting table[] = {
-        {"surfaces and curves", 9, false, true, -1, false, {"curve:2", "face:6", "block#0:2", "block#2:2"}},
-        {"everything", -1, false, true, -1, false,
-         {"curve:2", "face:6", "poly:7", "mesh:5", "second:3", "block#0:2", "block#1:3", "block#2:2", "point:1"}},
-        {"hidden too", 8, false, false, -1, false, {"curve:2", "hidden:2", "block#0:2", "block#2:2"}},
-        {"one layer", -1, false, true, second, false, {"second:3"}},
-        {"polysurfaces of one face", 3, true, true, -1, false, {"face:6"}},
-        {"polysurfaces", 3, false, true, -1, false, {"face:6", "poly:7"}},
-        {"extrusions", 3, false, true, -1, true, {"face:6", "poly:7", "tube:6", "box:7"}},
-        {"nothing", 0, false, true, -1, false, {}},
+        {"surfaces and curves", 9, false, true, -1, false, false, {"curve:2", "face:6", "holed:6", "block#0:2", "block#2:2", "plain:6"}},
+        {"everything", -1, false, true, -1, false, false,
+         {"curve:2", "face:6", "holed:6", "poly:7", "mesh:5", "second:3", "block#0:2", "block#1:3", "block#2:2", "point:1", "plain:6"}},
+        {"hidden too", 8, false, false, -1, false, false, {"curve:2", "hidden:2", "block#0:2", "block#2:2"}},
+        {"one layer", -1, false, true, second, false, false, {"second:3"}},
+        {"polysurfaces of one face", 3, true, true, -1, false, false, {"face:6", "holed:6", "plain:6"}},
+        {"untrimmed faces", 1, false, true, -1, true, true, {"face:6", "tube:6", "plain:6"}},
+        {"polysurfaces", 3, false, true, -1, false, false, {"face:6", "holed:6", "poly:7", "plain:6"}},
+        {"extrusions", 3, false, true, -1, true, false, {"face:6", "holed:6", "poly:7", "tube:6", "box:7", "plain:6"}},
+        {"nothing", 0, false, true, -1, false, false, {}},
     };
     for (const Setting& s : table) {
         SCOPED_TRACE(s.name);
@@ -68,6 +72,7 @@ TEST_F(WrapperTest, IteratorTable) {
         it.SetVisibleFilter(s.visibleOnly);
         it.SetLayerFilter(s.layer);
         it.m_acceptExtrusions = s.extrusions;
+        it.SetUntrimmedFacesOnly(s.untrimmed);
         std::vector<std::string> got;
         for (KAM_FeatureObj_ptr f = it.First(); f; f = it.Next()) {
             const KAM_Rhino_Object_ptr w(f);

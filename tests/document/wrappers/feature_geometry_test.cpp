@@ -24,6 +24,9 @@ TEST_F(WrapperTest, KernelGeometryByKind) {
         {"nurbs curve", doc->AddCurveObject(cubic), "KAM_NurbsCurve3d", "KAM_NurbsCurve3d"},
         {"arc", doc->AddCurveObject(arc), "KAM_Ellipse3d", "KAM_NurbsCurve3d"},
         {"surface", AddDome(), "KAM_NurbsSurface", "KAM_NurbsSurface"},
+        {"untrimmed single face", AddSingleFaceBrep(), "KAM_NurbsSurface", "KAM_NurbsSurface"},
+        // A trimmed face waits for the face conversion: none rather than a surface without trims.
+        {"trimmed face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), "", ""},
         {"mesh", doc->AddMeshObject(QuadMesh()), "KAM_ON_MeshAdapter", ""},
         {"point", doc->AddPointObject(ON_3dPoint(1, 2, 3)), "KAM_Vertex3d", "KAM_Vertex3d"},
         {"polysurface", AddPolysurface(), "", ""},

@@ -294,6 +294,47 @@ TEST_F(WrapperTest, RenderDataComesFromTheHostsCachedMeshes) {
     const KAM_SurfaceRenderData_ptr reread(ReadBack(WrittenElement(*sdata)));
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->GetObjectRenderData().GetCount(), 4);
+    for (int j = 0; j < 4; ++j) {
+        const KAM_CurveRenderData_ptr cd = sdata->GetCurveRenderData(j);
+        ASSERT_TRUE(cd);
+        EXPECT_GE(cd->GetPointCount(), 30u);
+        const ON_BrepEdge* e = dome->Brep()->Edge(j);
+        for (unsigned int i = 0; i < cd->GetPointCount(); ++i) {
+            const float* q = cd->GetPoints() + 3 * i;
+            double t = 0.0;
+            ASSERT_TRUE(e->GetClosestPoint(ON_3dPoint(q[0], q[1], q[2]), &t));
+            EXPECT_LE(Distance(e->PointAt(t), ON_3dPoint(q[0], q[1], q[2])), 1e-5) << "on edge " << j;
+        }
+    }
+    // The edge polylines of a polysurface: on their edges, thinned to a hundredth of the length.
+    for (int j = 0; j < poly->Brep()->m_E.Count(); ++j) {
+        const KAM_CurveRenderData_ptr cd = data->GetCurveRenderData(j);
+        ASSERT_TRUE(cd) << j;
+        const ON_BrepEdge* e = poly->Brep()->Edge(j);
+        double length = 0.0;
+        ASSERT_TRUE(e->GetLength(&length));
+        const double minimum = length > 1.0 ? 0.01 * length : 0.01;
+        ASSERT_GE(cd->GetPointCount(), 2u);
+        for (unsigned int i = 0; i + 1 < cd->GetPointCount(); ++i) {
+            const float* q = cd->GetPoints() + 3 * i;
+            const float* r = q + 3;
+            double t = 0.0;
+            ASSERT_TRUE(e->GetClosestPoint(ON_3dPoint(q[0], q[1], q[2]), &t));
+            EXPECT_LE(Distance(e->PointAt(t), ON_3dPoint(q[0], q[1], q[2])), 1e-5);
+            if (i + 2 < cd->GetPointCount())
+                EXPECT_GE(Distance(ON_3dPoint(q[0], q[1], q[2]), ON_3dPoint(r[0], r[1], r[2])), minimum * (1 - 1e-6));
+        }
+    }
+    // A circle's curve render data: 30 points on it.
+    const ON_ArcCurve arc = Arc();
+    KAM_ObjectRenderData_ptr aholder;
+    ASSERT_TRUE(Wrap(doc->AddCurveObject(arc))->BuildRenderData(aholder));
+    const KAM_CurveRenderData_ptr adata(aholder);
+    ASSERT_EQ(adata->GetPointCount(), 30u);
+    for (unsigned int i = 0; i < 30; ++i) {
+        const float* q = adata->GetPoints() + 3 * i;
+        EXPECT_NEAR(Distance(ON_3dPoint(q[0], q[1], q[2]), ON_3dPoint(1, 2, 0)), 2.0, 1e-5);
+    }
     // A polyline's curve render data holds exactly its vertices.
     const ON_PolylineCurve polyline = Polyline();
     const KAM_Rhino_Object_ptr line = Wrap(doc->AddCurveObject(polyline));

@@ -9,26 +9,12 @@
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_event_watcher.h"
+#include "tests/support/script_answers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// Answers from a list, one line each; counts what was read.
-class ListSource : public CRhinoScriptSource {
-public:
-    explicit ListSource(std::deque<std::vector<std::wstring>> answers) : m_answers(std::move(answers)) {}
-    bool NextAnswer(std::vector<std::wstring>& tokens) override {
-        if (m_answers.empty()) return false;
-        tokens = m_answers.front();
-        m_answers.pop_front();
-        ++read;
-        return true;
-    }
-    int read = 0;
-
-private:
-    std::deque<std::vector<std::wstring>> m_answers;
-};
+using test_support::ListSource;
 
 struct PrintSink {
     std::wstring text;

@@ -1,0 +1,407 @@
+// Face, trim, boundary and mesh utilities on host geometry.
+#include "document/geometry/host_geometry_utilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "document/wrappers/curve_sampling.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_mesh_topology.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_plane.h"
+#include "platform/opennurbs/on_polyline.h"
+#include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/rhino/rhino_merge_curves.h"
+
+namespace {
+
+// A loop side lies on a box side within this; interval ends agree within kIntervalTolerance.
+constexpr double kLoopSideTolerance = 1e-4;
+constexpr double kIntervalTolerance = 1e-5;
+constexpr double kLengthFraction = 1e-8;
+// Extensions shorter than this fraction of the domain are no extension.
+constexpr double kMinimumFraction = 1e-5;
+// Samples of a boundary against a curve and against a surface, over 11 and 21 equal parts.
+constexpr int kCurveSamples = 10;
+constexpr int kSurfaceSamples = 20;
+constexpr int kIsoPolylineSamples = 30;
+constexpr double kMergeTolerance = 0.1;
+// The far point of a direction projected into a plane.
+constexpr double kDirectionLength = 1000.0;
+
+bool IsInsideClosed(const ON_Interval& d, double t) { return t >= d.Min() && t <= d.Max(); }
+
+// Whether a segment from a to b runs along a side of the box in the first coordinate (c = 0: constant
+// u) with the other inside the box's range.
+bool SegmentOnSide(const ON_3dPoint& a, const ON_3dPoint& b, const ON_BoundingBox& box, int c) {
+    const int o = 1 - c;
+    if (std::abs(b[c] - a[c]) > kLoopSideTolerance) return false;
+    if (std::abs(b[c] - box.m_min[c]) > kLoopSideTolerance && std::abs(b[c] - box.m_max[c]) > kLoopSideTolerance)
+        return false;
+    return !(a[o] < box.m_min[o]) && !(b[o] > box.m_max[o]);
+}
+
+bool TrimOnBoxSide(const ON_BrepTrim& trim, const ON_BoundingBox& box) {
+    if (trim.m_iso == ON_Surface::x_iso || trim.m_iso == ON_Surface::y_iso) {
+        const int c = trim.m_iso == ON_Surface::x_iso ? 0 : 1;
+        const int o = 1 - c;
+        const ON_3dPoint s = trim.PointAtStart(), e = trim.PointAtEnd();
+        if (std::abs(s[c] - box.m_min[c]) > kLoopSideTolerance && std::abs(s[c] - box.m_max[c]) > kLoopSideTolerance)
+            return false;
+        return !(s[o] < box.m_min[o]) && !(e[o] > box.m_max[o]);
+    }
+    if (trim.m_iso != ON_Surface::not_iso) return true;   // on a side of the surface's domain
+    // Through the trim's NURBS form: it follows the trim's own domain and direction.
+    ON_NurbsCurve nurbs;
+    ON_SimpleArray<ON_3dPoint> points;
+    if (!trim.GetNurbForm(nurbs) || nurbs.IsPolyline(&points) < 2 || points.Count() < 2) return false;
+    for (int k = 1; k < points.Count(); ++k)
+        if (!SegmentOnSide(points[k - 1], points[k], box, 0) && !SegmentOnSide(points[k - 1], points[k], box, 1))
+            return false;
+    return true;
+}
+
+bool LoopBox(const ON_BrepLoop& loop, ON_BoundingBox& box) {
+    box = ON_BoundingBox();
+    return loop.GetBBox(&box.m_min.x, &box.m_max.x, false);
+}
+
+// The points of a 2D curve's parameter pairs on the surface; outside the domain on the tangent plane
+// at the clamped pair when extrapolate is set.
+bool PairToSurface(const ON_Surface& s, double u, double v, bool extrapolate, ON_3dPoint& out) {
+    const ON_Interval du = s.Domain(0), dv = s.Domain(1);
+    if (!extrapolate || (IsInsideClosed(du, u) && IsInsideClosed(dv, v))) return s.EvPoint(u, v, out);
+    const double cu = std::clamp(u, du.Min(), du.Max()), cv = std::clamp(v, dv.Min(), dv.Max());
+    ON_3dPoint p;
+    ON_3dVector su, sv;
+    if (!s.Ev1Der(cu, cv, p, su, sv)) return false;
+    out = p + su * (u - cu) + sv * (v - cv);
+    return true;
+}
+
+double SumOfClosestDistances(const ON_Curve& boundary, int samples, double parts, const ON_Curve* curve,
+                             const ON_Surface* surface, bool& ok) {
+    const ON_Interval d = boundary.Domain();
+    double sum = 0.0;
+    for (int k = 0; k < samples; ++k) {
+        const ON_3dPoint p = boundary.PointAt(d[0] + k * (d[1] - d[0]) / parts);
+        ON_3dPoint q;
+        if (curve) {
+            double t = 0;
+            if (!curve->GetClosestPoint(p, &t)) { ok = false; return 0; }
+            q = curve->PointAt(t);
+        } else {
+            double s = 0, t = 0;
+            if (!surface->GetClosestPoint(p, &s, &t)) { ok = false; return 0; }
+            q = surface->PointAt(s, t);
+        }
+        sum += p.DistanceTo(q);
+    }
+    return sum;
+}
+
+int FindBoundaryClosest(const ON_Surface* s, const ON_Curve* curve, const ON_Surface* other) {
+    if (!s || (!curve && !other)) return -1;
+    const int samples = curve ? kCurveSamples : kSurfaceSamples;
+    const double parts = samples + 1;
+    int best = -1;
+    double best_sum = std::numeric_limits<double>::max();
+    for (int code = kBoundaryUStart; code <= kBoundaryVStart; ++code) {
+        std::unique_ptr<ON_Curve> iso(GetSurfaceIsoCurve(s, code));
+        if (!iso) continue;
+        bool ok = true;
+        const double sum = SumOfClosestDistances(*iso, samples, parts, curve, other, ok);
+        if (ok && sum <= best_sum) {
+            best_sum = sum;
+            best = code;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double shrink, const ON_Surface* surface) {
+    const ON_BrepLoop* loop = face.OuterLoop();
+    if (!loop) {
+        box = ON_BoundingBox();
+        return true;
+    }
+    (void)LoopBox(*loop, box);   // an empty box stays empty below
+    if (!surface) surface = face.SurfaceOf();
+    if (!surface || !box.IsValid()) return true;
+    bool inner[2][2] = {{false, false}, {false, false}};
+    for (int c = 0; c < 2; ++c) {
+        const ON_Interval d = surface->Domain(c);
+        if (box.m_min[c] <= d.Min()) box.m_min[c] = d.Min();
+        else inner[c][0] = true;
+        if (box.m_max[c] >= d.Max()) box.m_max[c] = d.Max();
+        else inner[c][1] = true;
+    }
+    if (shrink >= 0.0 && shrink < 0.5 && shrink != 0.0) {
+        for (int c = 0; c < 2; ++c) {
+            const double pull = shrink * (box.m_max[c] - box.m_min[c]);
+            if (inner[c][0]) box.m_min[c] += pull;
+            if (inner[c][1]) box.m_max[c] -= pull;
+        }
+    }
+    return true;
+}
+
+bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box) {
+    const ON_BrepLoop* loop = face.OuterLoop();
+    if (!loop) {
+        const ON_Surface* s = face.SurfaceOf();
+        if (!s) return false;
+        box = s->BoundingBox();
+        return true;
+    }
+    if (loop->TrimCount() == 0) return false;
+    if (!LoopBox(*loop, box)) return false;
+    for (int i = 0; i < loop->TrimCount(); ++i) {
+        const ON_BrepTrim* trim = loop->Trim(i);
+        if (!trim || !TrimOnBoxSide(*trim, box)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool TrimPointsOnSurface(const ON_BrepTrim& trim, ON_3dPointArray& points, bool control_points) {
+    points.Empty();
+    const ON_Surface* s = trim.SurfaceOf();
+    if (!s || !trim.TrimCurveOf()) return false;
+    ON_NurbsCurve nurbs;
+    if (!trim.GetNurbForm(nurbs)) return false;
+    if (control_points) {
+        for (int i = 0; i < nurbs.CVCount(); ++i) {
+            ON_3dPoint uv, p;
+            if (!nurbs.GetCV(i, uv) || !PairToSurface(*s, uv.x, uv.y, true, p)) return false;
+            points.Append(p);
+        }
+        return true;
+    }
+    std::vector<double> knots(static_cast<size_t>(nurbs.SpanCount()) + 1);
+    if (!nurbs.GetSpanVector(knots.data())) return false;
+    for (double t : knots) {
+        ON_3dPoint uv, p;
+        if (!nurbs.EvPoint(t, uv) || !PairToSurface(*s, uv.x, uv.y, false, p)) return false;
+        points.Append(p);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GetTrimControlPointsOnSurface(const ON_BrepTrim& trim, ON_3dPointArray& points) {
+    return TrimPointsOnSurface(trim, points, true);
+}
+
+bool GetTrimSpanPointsOnSurface(const ON_BrepTrim& trim, ON_3dPointArray& points) {
+    return TrimPointsOnSurface(trim, points, false);
+}
+
+ON_Curve* ExtendCurveByFraction(const ON_Curve* curve, double fraction) {
+    if (!curve) return nullptr;
+    std::unique_ptr<ON_Curve> copy(curve->DuplicateCurve());
+    if (!copy) return nullptr;
+    const ON_Interval d = copy->Domain();
+    const double e = fraction * std::abs(d[1] - d[0]);
+    if (!copy->Extend(ON_Interval(d[0] - e, d[1] + e))) return nullptr;
+    return copy.release();
+}
+
+ON_Surface* ExtendSurfaceByFraction(const ON_Surface* surface, double fraction) {
+    if (!surface) return nullptr;
+    std::unique_ptr<ON_Surface> copy(surface->DuplicateSurface());
+    if (!copy) return nullptr;
+    for (int dir = 0; dir < 2; ++dir) {
+        const ON_Interval d = copy->Domain(dir);
+        const double e = fraction * std::abs(d[1] - d[0]);
+        if (!copy->Extend(dir, ON_Interval(d[0] - e, d[1] + e))) return nullptr;
+    }
+    return copy.release();
+}
+
+ON_Surface* ExtendSurfaceSide(const ON_Surface* surface, int dir, int side, double fraction) {
+    if (!surface || fraction <= kMinimumFraction || (dir != 0 && dir != 1)) return nullptr;
+    std::unique_ptr<ON_Surface> copy(surface->DuplicateSurface());
+    if (!copy) return nullptr;
+    const ON_Interval d = copy->Domain(dir);
+    const double e = fraction * std::abs(d[1] - d[0]);
+    const ON_Interval wide = side != 0 ? ON_Interval(d[0], d[1] + e) : ON_Interval(d[0] - e, d[1]);
+    if (!copy->Extend(dir, wide)) return nullptr;
+    return copy.release();
+}
+
+ON_Curve* ExtractSubCurve(const ON_Curve* curve, const ON_Interval& interval) {
+    if (!curve || !interval.IsInterval()) return nullptr;
+    const ON_Interval d = curve->Domain();
+    const double t0 = interval.Min(), t1 = interval.Max();
+    const bool at_start = std::abs(t0 - d.Min()) <= kIntervalTolerance;
+    const bool at_end = std::abs(t1 - d.Max()) <= kIntervalTolerance;
+    std::unique_ptr<ON_Curve> piece(curve->DuplicateCurve());
+    if (!piece || (at_start && at_end)) return piece.release();
+    // An end that is the domain's own needs no cut (the host splits only strictly inside).
+    if (!at_start) {
+        ON_Curve *left = nullptr, *right = nullptr;
+        if (!piece->Split(t0, left, right)) return nullptr;
+        delete left;
+        piece.reset(right);
+    }
+    if (!at_end) {
+        ON_Curve *left = nullptr, *right = nullptr;
+        if (!piece->Split(t1, left, right)) return nullptr;
+        delete right;
+        piece.reset(left);
+    }
+    return piece.release();
+}
+
+int CompareCurveSplitLengths(const ON_Curve* curve, double t) {
+    if (!curve) return -1;
+    const ON_Interval d = curve->Domain();
+    if (!(t >= d.Min() && t <= d.Max())) return -1;
+    const ON_Interval before(d.Min(), t), after(t, d.Max());
+    double l1 = 0, l2 = 0;
+    if (!curve->GetLength(&l1, kLengthFraction, &before) || !curve->GetLength(&l2, kLengthFraction, &after)) return -1;
+    return l1 > l2 ? 1 : 2;
+}
+
+ON_Curve* GetSurfaceIsoCurve(const ON_Surface* surface, int code) {
+    if (!surface || !surface->IsValid() || code < kBoundaryUStart || code > kBoundaryVStart) return nullptr;
+    const ON_Interval du = surface->Domain(0), dv = surface->Domain(1);
+    switch (code) {
+        case kBoundaryUStart: return surface->IsoCurve(1, du[0]);
+        case kBoundaryUEnd: return surface->IsoCurve(1, du[1]);
+        case kBoundaryVEnd: return surface->IsoCurve(0, dv[1]);
+        default: return surface->IsoCurve(0, dv[0]);
+    }
+}
+
+ON_NurbsCurve* GetSurfaceBoundaryNurbsCurve(const ON_NurbsSurface* surface, int code) {
+    if (!surface || !surface->IsValid() || code < kBoundaryUStart || code > kBoundaryVStart) return nullptr;
+    auto* out = new ON_NurbsCurve();
+    std::unique_ptr<ON_Curve> iso(GetSurfaceIsoCurve(surface, code));
+    if (iso && !iso->GetNurbForm(*out)) *out = ON_NurbsCurve();
+    return out;
+}
+
+int FindBoundaryClosestToCurve(const ON_Surface* surface, const ON_Curve* curve) {
+    return curve ? FindBoundaryClosest(surface, curve, nullptr) : -1;
+}
+
+int FindBoundaryClosestToSurface(const ON_Surface* surface, const ON_Surface* other) {
+    return other ? FindBoundaryClosest(surface, nullptr, other) : -1;
+}
+
+ON_SimpleArray<ON_PolylineCurve*> GetKnotIsoPolylines(const ON_Surface* surface, int dir) {
+    ON_SimpleArray<ON_PolylineCurve*> out;
+    if (!surface || (dir != 0 && dir != 1)) return out;
+    const int spans = surface->SpanCount(dir);
+    if (spans < 2) return out;
+    std::vector<double> knots(static_cast<size_t>(spans) + 1);
+    if (!surface->GetSpanVector(dir, knots.data())) return out;
+    for (int k = 1; k < spans; ++k) {
+        // Constant in dir: the iso-curve runs along the other direction.
+        std::unique_ptr<ON_Curve> iso(surface->IsoCurve(1 - dir, knots[static_cast<size_t>(k)]));
+        if (!iso) continue;
+        if (ON_PolylineCurve* p = SampleCurveToPolyline(iso.get(), kIsoPolylineSamples)) out.Append(p);
+    }
+    return out;
+}
+
+ON_3dPoint GetSurfaceCVPoint(const ON_NurbsSurface& surface, int i, int j) {
+    ON_3dPoint cv;
+    double s = 0, t = 0;
+    if (!surface.GetCV(i, j, cv) || !surface.GetClosestPoint(cv, &s, &t)) return ON_3dPoint::UnsetPoint;
+    return surface.PointAt(s, t);
+}
+
+void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out) {
+    if (!plane) return;
+    ON_3dVector unit = direction;
+    if (!unit.Unitize()) return;
+    const ON_3dPoint a = plane->ClosestPointTo(ON_3dPoint(0, 0, 0));
+    const ON_3dPoint b = plane->ClosestPointTo(ON_3dPoint(0, 0, 0) + unit * kDirectionLength);
+    ON_3dVector v = b - a;
+    if (v.Unitize()) out = v;
+}
+
+bool BlendPolylines(const ON_Polyline& a, const ON_Polyline& b, double f, ON_3dPointArray& out) {
+    if (f > 1.0 || !a.IsValid() || !b.IsValid() || a.Count() != b.Count()) return false;
+    out.Empty();
+    for (int i = 0; i < a.Count(); ++i) out.Append(b[i] * (1.0 - f) + a[i] * f);
+    return true;
+}
+
+ON_Mesh* JoinMeshes(const ON_SimpleArray<const ON_Mesh*>& meshes) {
+    if (meshes.Count() == 0) return nullptr;
+    if (meshes.Count() == 1) return meshes[0] ? new ON_Mesh(*meshes[0]) : nullptr;
+    auto out = std::make_unique<ON_Mesh>();
+    for (int m = 0; m < meshes.Count(); ++m) {
+        if (!meshes[m]) continue;
+        const ON_MeshTopology& top = meshes[m]->Topology();
+        for (int f = 0; f < top.TopFaceCount(); ++f) {
+            int v[4];
+            if (!top.GetTopFaceVertices(f, v)) continue;
+            const int first = out->VertexCount();
+            const int corners = v[2] == v[3] ? 3 : 4;
+            for (int k = 0; k < corners; ++k) out->m_V.Append(top.TopVertexPoint(v[k]));
+            ON_MeshFace face;
+            for (int k = 0; k < 4; ++k) face.vi[k] = first + std::min(k, corners - 1);
+            out->m_F.Append(face);
+        }
+    }
+    (void)out->CombineIdenticalVertices(true, true);   // a mesh with nothing to combine stays as it is
+    (void)out->Compact();
+    if (!out->IsValid()) return nullptr;
+    return out.release();
+}
+
+int GetMeshBoundaryPolylines(const ON_Mesh& mesh, ON_SimpleArray<ON_PolylineCurve*>& out) {
+    const ON_MeshTopology& top = mesh.Topology();
+    std::vector<std::unique_ptr<ON_LineCurve>> lines;
+    ON_SimpleArray<const ON_Curve*> input;
+    for (int e = 0; e < top.TopEdgeCount(); ++e) {
+        const ON_MeshTopologyEdge& edge = top.m_tope[e];
+        if (edge.m_topf_count != 1) continue;
+        const ON_3fPoint a = top.TopVertexPoint(edge.m_topvi[0]), b = top.TopVertexPoint(edge.m_topvi[1]);
+        lines.push_back(std::make_unique<ON_LineCurve>(ON_3dPoint(a.x, a.y, a.z), ON_3dPoint(b.x, b.y, b.z)));
+        input.Append(lines.back().get());
+    }
+    if (input.Count() == 0) return -1;
+    ON_CurveArray joined;
+    if (!RhinoMergeCurves(input, joined, kMergeTolerance, false) || joined.Count() == 0) return -1;
+    int best = -1, best_count = 0;
+    for (int i = 0; i < joined.Count(); ++i) {
+        ON_SimpleArray<ON_3dPoint> points;
+        const int n = joined[i] ? joined[i]->IsPolyline(&points) : 0;
+        if (n < 1) continue;
+        ON_3dPointArray pl;
+        pl.Append(points.Count(), points.Array());
+        out.Append(new ON_PolylineCurve(pl));
+        if (points.Count() > best_count) {
+            best_count = points.Count();
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool ComputeMeshFaceNormal(ON_Mesh& mesh, ON_3dVector& normal, int n) {
+    if (mesh.FaceCount() == 0 || n < 1) return false;
+    if (!mesh.HasFaceNormals() && !mesh.ComputeFaceNormals()) return false;
+    const int count = std::min(n, mesh.FaceCount());
+    ON_3dVector sum(0, 0, 0);
+    for (int f = 0; f < count; ++f) sum = sum + ON_3dVector(mesh.m_FN[f].x, mesh.m_FN[f].y, mesh.m_FN[f].z);
+    (void)sum.Unitize();   // opposite normals that cancel leave the zero vector
+    normal = sum;
+    return true;
+}
