@@ -133,15 +133,23 @@ Made ConvertKernelGeometry(const KAM_Geometry_ptr& geometry) {
 ON_Brep* BrepOnNewSurface(const CRhinoObject& host, const ON_NurbsSurface& surface) {
     const ON_Brep* brep = CRhinoObjRef(&host).Brep();
     if (!brep || brep->m_F.Count() != 1) return nullptr;
-    std::unique_ptr<ON_Brep> copy(brep->Duplicate());
-    const int si = copy->AddSurface(surface.Duplicate());
+    return DuplicateBrepOnSurface(*brep, surface.Duplicate());
+}
+
+}  // namespace
+
+ON_Brep* DuplicateBrepOnSurface(const ON_Brep& brep, ON_Surface* surface) {
+    if (!surface || brep.m_F.Count() != 1) {
+        delete surface;
+        return nullptr;
+    }
+    std::unique_ptr<ON_Brep> copy(brep.Duplicate());
+    const int si = copy->AddSurface(surface);  // the copy owns it from here
     if (si < 0 || !copy->ChangeSurface(0, si)) return nullptr;
     (void)copy->CullUnusedSurfaces();
     if (!copy->RebuildEdges(copy->m_F[0], ActiveDocumentEdgeTolerance(), false, true)) return nullptr;
     return copy.release();
 }
-
-}  // namespace
 
 KAM_Rhino_Object_ptr CreateRhinoObjectFromGeometryLike(const KAM_Rhino_Object_ptr& reference,
                                                        const KAM_Geometry_ptr& geometry, bool free) {

@@ -28,5 +28,9 @@ KAM_Rhino_Surface_Object_ptr GetEdgeOwnerObject(const KAM_FeatureObj_ptr& featur
 const ON_BrepFace* GetFeatureONBrepFace(const KAM_FeatureObj_ptr& feature);
 const ON_Brep* GetFeatureONBrep(const KAM_FeatureObj_ptr& feature);
 void GetFeaturesBoundingBox(const KAM_FeatureList& features, ON_3dPoint& min, ON_3dPoint& max, ON_3dPoint& centre);
+// A duplicate of a single-face brep whose face 0 lies on the surface (taken over), its unused surfaces
+// culled and the face's edges rebuilt with the document's edge tolerance; the trims and the face's
+// orientation stay. Null, and the surface deleted, when a step fails.
+ON_Brep* DuplicateBrepOnSurface(const ON_Brep& brep, ON_Surface* surface);
 // A new NURBS surface owned by the caller when the surface is an extrusion, else null.
 ON_NurbsSurface* ConvertExtrusionToNurbsSurface(const ON_Surface* surface);

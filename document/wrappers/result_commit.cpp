@@ -192,12 +192,7 @@ std::unique_ptr<ON_Geometry> ReplacementGeometry(const KAM_Geometry_ptr& g, int 
         if (!s->IsValid() || !ConvertNurbsSurfaceToONNurbsSurface(*s, *on)) return nullptr;
         if (singleFace && oldBrep->m_F[0].m_bRev) {
             // A reversed face keeps its orientation: the brep stays, only its surface changes.
-            std::unique_ptr<ON_Brep> copy(oldBrep->Duplicate());
-            const int si = copy->AddSurface(on.release());
-            if (si < 0 || !copy->ChangeSurface(0, si)) return nullptr;
-            (void)copy->CullUnusedSurfaces();
-            if (!copy->RebuildEdges(copy->m_F[0], ActiveDocumentEdgeTolerance(), false, true)) return nullptr;
-            return copy;
+            return std::unique_ptr<ON_Geometry>(DuplicateBrepOnSurface(*oldBrep, on.release()));
         }
         return on;
     }

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "document/conversions/render_mesh_conversion.h"
 #include "document/model/on_memory_archive.h"
 #include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "document/wrappers/wrapper_render_data.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -145,12 +145,7 @@ bool KAM_Rhino_Brep_Object::SetONGeometry(ON_Geometry* geometry) {
     return true;
 }
 
-void KAM_Rhino_Brep_Object::ClearRenderMeshes() {
-    if (m_meshesOwned)
-        for (int i = 0; i < m_meshes.Count(); ++i) delete m_meshes[i];
-    m_meshes.Empty();
-    m_meshesOwned = false;
-}
+void KAM_Rhino_Brep_Object::ClearRenderMeshes() { ClearMeshCache(m_meshes, m_meshesOwned); }
 
 namespace {
 
@@ -160,30 +155,20 @@ constexpr int kEdgeSamples = 30;
 constexpr double kMinimumDistanceShare = 0.01;
 constexpr double kLengthTolerance = 1e-8;
 
-ON_MeshParameters RenderMeshParametersOfActiveDoc() {
-    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    return doc ? doc->Properties().RenderMeshParameters() : ON_MeshParameters();
-}
-
 }  // namespace
 
 void KAM_Rhino_Brep_Object::MeshOwnBrep() {
     const ON_Brep* brep = GetONBrep();
     if (!brep) return;
     ON_SimpleArray<ON_Mesh*> made;
-    brep->CreateMesh(RenderMeshParametersOfActiveDoc(), made);
+    brep->CreateMesh(ActiveRenderMeshParameters(), made);
     for (int i = 0; i < made.Count(); ++i) m_meshes.Append(made[i]);
     m_meshesOwned = m_meshes.Count() > 0;
 }
 
 void KAM_Rhino_Brep_Object::UpdateRenderMeshes() {
     ClearRenderMeshes();
-    if ((m_attached || !m_ownGeometry) && m_host) {
-        ON_SimpleArray<const ON_Mesh*> meshes;
-        if (m_host->GetMeshes(2, meshes) == 0) m_host->GetMeshes(1, meshes);
-        for (int i = 0; i < meshes.Count(); ++i)
-            if (meshes[i] && meshes[i]->FaceCount() > 0 && meshes[i]->IsValid()) m_meshes.Append(meshes[i]);
-    }
+    if ((m_attached || !m_ownGeometry) && m_host) TakeHostMeshes(*m_host, m_meshes);
     if (m_meshes.Count() == 0 && m_ownGeometry) MeshOwnBrep();
     m_meshesDirty = false;
 }
@@ -235,20 +220,8 @@ void KAM_Rhino_Brep_Object::GetGeometryBytes(int& count, unsigned char*& bytes) 
 }
 
 bool KAM_Rhino_Brep_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
-    KAM_SurfaceRenderData_ptr data(holder);
-    if (!data) {
-        data = KAM_SurfaceRenderData_ptr::Adopt(new KAM_SurfaceRenderData);
-        holder = data;
-    }
-    const ON_SimpleArray<const ON_Mesh*> meshes = GetRenderMeshes();
-    for (int i = 0; i < meshes.Count(); ++i) {
-        KAM_RenderMesh_ptr rm = data->GetRenderMesh(i);
-        if (!rm) {
-            rm = KAM_RenderMesh_ptr::Adopt(new KAM_RenderMesh);
-            data->GetRenderMeshes().Append(rm);
-        }
-        if (!ConvertONMeshToRenderMesh(*meshes[i], *rm)) return false;
-    }
+    const KAM_SurfaceRenderData_ptr data = SurfaceRenderDataOf(holder);
+    if (!FillRenderMeshes(GetRenderMeshes(), *data)) return false;
     const ON_Brep* brep = GetONBrep();
     if (!brep) return false;
     for (int j = 0; brep->Edge(j); ++j) {
@@ -260,21 +233,13 @@ bool KAM_Rhino_Brep_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
         if (!polyline) continue;
         ON_SimpleArray<ON_3dPoint> points;
         (void)polyline->IsPolyline(&points);
-        const int n = points.Count();
-        if (n <= 0) continue;
-        auto* floats = new float[static_cast<size_t>(n) * 3];
-        for (int i = 0; i < n; ++i) {
-            floats[3 * i] = static_cast<float>(points[i].x);
-            floats[3 * i + 1] = static_cast<float>(points[i].y);
-            floats[3 * i + 2] = static_cast<float>(points[i].z);
-        }
+        if (points.Count() <= 0) continue;
         KAM_CurveRenderData_ptr cd = data->GetCurveRenderData(j);
         if (!cd) {
             cd = KAM_CurveRenderData_ptr::Adopt(new KAM_CurveRenderData);
             data->AddObjectRenderData(cd);
         }
-        cd->Clear();
-        cd->SetPoints(static_cast<unsigned int>(n), floats);
+        SetCurveRenderPoints(points, *cd);
     }
     return true;
 }

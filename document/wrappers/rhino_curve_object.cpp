@@ -5,6 +5,7 @@
 #include "document/conversions/curve_conversions.h"
 #include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "document/wrappers/wrapper_render_data.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/ellipse3d.h"
 #include "platform/opennurbs/on_arc_curve.h"
@@ -294,15 +295,6 @@ bool KAM_Rhino_Curve_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
         points.Empty();
         if (sampled) (void)sampled->IsPolyline(&points);
     }
-    if (points.Count() < 1) return true;
-    const int n = points.Count();
-    auto* floats = new float[static_cast<size_t>(n) * 3];
-    for (int i = 0; i < n; ++i) {
-        floats[3 * i] = static_cast<float>(points[i].x);
-        floats[3 * i + 1] = static_cast<float>(points[i].y);
-        floats[3 * i + 2] = static_cast<float>(points[i].z);
-    }
-    data->Clear();
-    data->SetPoints(static_cast<unsigned int>(n), floats);
+    SetCurveRenderPoints(points, *data);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "document/wrappers/rhino_mesh_object.h"
 
 #include "document/conversions/render_mesh_conversion.h"
+#include "document/wrappers/wrapper_render_data.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_mesh_topology.h"
 
@@ -112,11 +113,7 @@ ON_Geometry* KAM_Rhino_Mesh_Object::DuplicateONGeometry() const {
 }
 
 bool KAM_Rhino_Mesh_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
-    KAM_SurfaceRenderData_ptr data(holder);
-    if (!data) {
-        data = KAM_SurfaceRenderData_ptr::Adopt(new KAM_SurfaceRenderData);
-        holder = data;
-    }
+    const KAM_SurfaceRenderData_ptr data = SurfaceRenderDataOf(holder);
     if (!m_copy) return true;
     KAM_RenderMesh_ptr rm = data->GetRenderMesh(0);
     if (!rm) {

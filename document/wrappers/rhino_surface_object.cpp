@@ -3,10 +3,10 @@
 #include "document/wrappers/rhino_surface_object.h"
 
 #include "document/conversions/face_queries.h"
-#include "document/conversions/render_mesh_conversion.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "document/wrappers/wrapper_render_data.h"
 #include "kernel/strips/revolution_surface.h"
 #include "kernel/strips/sum_surface.h"
 #include "platform/opennurbs/on_brep.h"
@@ -164,28 +164,7 @@ ON_Geometry* KAM_Rhino_Surface_Object::DuplicateONGeometry() const {
     return s ? s->DuplicateSurface() : nullptr;
 }
 
-void KAM_Rhino_Surface_Object::ClearRenderMeshes() {
-    if (m_meshesOwned)
-        for (int i = 0; i < m_meshes.Count(); ++i) delete m_meshes[i];
-    m_meshes.Empty();
-    m_meshesOwned = false;
-}
-
-namespace {
-
-ON_MeshParameters ActiveRenderMeshParameters() {
-    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    return doc ? doc->Properties().RenderMeshParameters() : ON_MeshParameters();
-}
-
-void TakeHostMeshes(const CRhinoObject& host, ON_SimpleArray<const ON_Mesh*>& list) {
-    ON_SimpleArray<const ON_Mesh*> meshes;
-    if (host.GetMeshes(2, meshes) == 0) host.GetMeshes(1, meshes);
-    for (int i = 0; i < meshes.Count(); ++i)
-        if (meshes[i] && meshes[i]->FaceCount() > 0 && meshes[i]->IsValid()) list.Append(meshes[i]);
-}
-
-}  // namespace
+void KAM_Rhino_Surface_Object::ClearRenderMeshes() { ClearMeshCache(m_meshes, m_meshesOwned); }
 
 void KAM_Rhino_Surface_Object::UpdateRenderMeshes() {
     ClearRenderMeshes();
@@ -273,20 +252,8 @@ bool KAM_Rhino_Surface_Object::IsTrimmedFace() const {
 }
 
 bool KAM_Rhino_Surface_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
-    KAM_SurfaceRenderData_ptr data(holder);
-    if (!data) {
-        data = KAM_SurfaceRenderData_ptr::Adopt(new KAM_SurfaceRenderData);
-        holder = data;
-    }
-    const ON_SimpleArray<const ON_Mesh*> meshes = GetRenderMeshes();
-    for (int i = 0; i < meshes.Count(); ++i) {
-        KAM_RenderMesh_ptr rm = data->GetRenderMesh(i);
-        if (!rm) {
-            rm = KAM_RenderMesh_ptr::Adopt(new KAM_RenderMesh);
-            data->GetRenderMeshes().Append(rm);
-        }
-        if (!ConvertONMeshToRenderMesh(*meshes[i], *rm)) return false;
-    }
+    const KAM_SurfaceRenderData_ptr data = SurfaceRenderDataOf(holder);
+    if (!FillRenderMeshes(GetRenderMeshes(), *data)) return false;
     KAM_Rhino_Curve_ObjectList edges;
     GetCurveObjects(edges);
     for (int j = 0; j < edges.GetCount(); ++j) {
