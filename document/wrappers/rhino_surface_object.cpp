@@ -195,13 +195,13 @@ void KAM_Rhino_Surface_Object::GetCurveObjects(KAM_Rhino_Curve_ObjectList& out) 
     if (!f) {
         const ON_Surface* s = GetONSurface();
         if (!s) return;
-        auto* nurbs = new ON_NurbsSurface;
-        if (s->GetNurbForm(*nurbs, 0.0) <= 0) {
-            delete nurbs;
-            return;
+        if (!m_edgeBrep || m_edgeBrepSurface != s) {
+            ON_NurbsSurface nurbs;
+            if (s->GetNurbForm(nurbs, 0.0) <= 0) return;
+            if (m_edgeBrep) m_oldEdgeBreps.push_back(std::move(m_edgeBrep));
+            m_edgeBrep.reset(ON_BrepFromSurface(nurbs, nullptr));
+            m_edgeBrepSurface = s;
         }
-        m_edgeBrep.reset(ON_BrepFromSurface(*nurbs, nullptr));
-        delete nurbs;
         f = m_edgeBrep ? m_edgeBrep->Face(0) : nullptr;
         if (!f) return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "document/wrappers/rhino_curve_object.h"
 #include "platform/opennurbs/on_array.h"
@@ -61,7 +62,10 @@ private:
     bool m_meshesOwned = false;
     bool m_meshesStale = true;
     std::unique_ptr<ON_Brep> m_brepForm;
-    // The brep of the faces made for edge wrappers of a plain surface.
+    // The brep made for the edge wrappers of a plain surface, for the surface it was made of; kept
+    // while the wrapper lives, since the edge wrappers handed out point into it.
     std::unique_ptr<ON_Brep> m_edgeBrep;
+    const ON_Surface* m_edgeBrepSurface = nullptr;
+    std::vector<std::unique_ptr<ON_Brep>> m_oldEdgeBreps;
 };
 KAM_DECLARE_PTR(KAM_Rhino_Surface_Object);

@@ -261,6 +261,7 @@ KAM_Rhino_Curve_Object_ptr CreateEdgeWrapper(const KAM_Rhino_Object* owner, cons
     if (!edge) return out;
     auto* w = new KAM_Rhino_Curve_Object();
     w->ReferONGeometry(edge);
+    w->KeepOwner(owner);
     w->SetComponentIndex(ON::edge_filter, component);
     w->SetStoredSerialNumber(owner->GetSerialNumber());
     out.Attach(w);

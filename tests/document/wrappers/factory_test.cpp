@@ -161,6 +161,24 @@ TEST_F(WrapperTest, ComponentOfFreeGeometryOutlivesItsSource) {
     const ON_BrepEdge* e = edgeWrapper->GetONBrepEdge();
     ASSERT_NE(e, nullptr);
     EXPECT_LE(Distance(e->PointAt(e->Domain().ParameterAt(0.5)), expectedMid), 1e-12);
+    // Edge wrappers of a free surface keep the surface wrapper, whose brep their edges live in, and
+    // stay valid across later requests.
+    KAM_Rhino_Curve_ObjectList edges;
+    {
+        const KAM_Rhino_Surface_Object_ptr free(CreateRhinoObjectFromONGeometry(Dome(2, 2).release()));
+        free->GetCurveObjects(edges);
+        free->GetCurveObjects(edges);
+    }
+    ASSERT_EQ(edges.GetCount(), 8);
+    const std::unique_ptr<ON_Brep> reference(Dome(2, 2)->BrepForm());
+    for (int i = 0; i < 4; ++i) {
+        const ON_BrepEdge* a = edges[i]->GetONBrepEdge();
+        const ON_BrepEdge* b = edges[i + 4]->GetONBrepEdge();
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a, b) << "the same brep serves both requests";
+        EXPECT_LE(Distance(a->PointAtStart(), reference->Edge(i)->PointAtStart()), 1e-12);
+    }
     // Geometry without a brep form is its own component; an edge of it is none.
     ON_Point point(ON_3dPoint(1, 1, 1));
     ON_Brep* made = nullptr;

@@ -389,3 +389,39 @@ TEST_F(WrapperTest, RebuiltEdgesMakeATemporaryFeature) {
     EXPECT_EQ(KAM_Rhino_Object_ptr(rebuilt)->GetHostObject(), poly);
     EXPECT_FALSE(Wrap(doc->AddCurveObject(Cubic()))->RebuildEdges(rebuilt, 0.01));
 }
+
+TEST_F(WrapperTest, HostArchiveReferenceFindsTheObjectAgain) {
+    CRhinoObject* poly = AddPolysurface();
+    const ON_COMPONENT_INDEX e2(ON_COMPONENT_INDEX::brep_edge, 2);
+    const ON_NurbsCurve cubic = Cubic();
+    CRhinoObject* curve = doc->AddCurveObject(cubic);
+    const KAM_Rhino_Object_ptr written[] = {Wrap(poly, ON::edge_filter, &e2), Wrap(curve)};
+    KAM_ON_WriteArchive out;
+    for (const auto& w : written) {
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->WriteHostReference(out));
+    }
+    // A free wrapper writes nothing and succeeds.
+    const size_t end = out.GetEnd();
+    ASSERT_TRUE(CreateRhinoObjectFromONGeometry(new ON_NurbsCurve(cubic))->WriteHostReference(out));
+    EXPECT_EQ(out.GetEnd(), end);
+    KAM_ON_ReadArchive in;
+    ASSERT_TRUE(in.Fill(out.GetData(), out.GetEnd()));
+    for (const auto& w : written) {
+        KAM_FeatureObj_ptr read;
+        ASSERT_TRUE(ReadHostReference(in, doc, read));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->IsSameHostObject(*w));
+        EXPECT_STREQ(read->GetClassName(), w->GetClassName());
+    }
+    // A deleted object is not found: the feature is left as it was; a cut record fails.
+    ASSERT_TRUE(doc->DeleteObject(CRhinoObjRef(curve), true, true));
+    KAM_ON_ReadArchive again;
+    ASSERT_TRUE(again.Fill(out.GetData(), out.GetEnd()));
+    KAM_FeatureObj_ptr first, second;
+    ASSERT_TRUE(ReadHostReference(again, doc, first));
+    ASSERT_TRUE(ReadHostReference(again, doc, second));
+    EXPECT_FALSE(second);
+    KAM_FeatureObj_ptr cut;
+    EXPECT_FALSE(ReadHostReference(again, doc, cut));
+}
