@@ -13,6 +13,7 @@
 #include "document/model/document_classes.h"
 #include "document/model/geo_feature_obj.h"
 #include "document/model/on_memory_archive.h"
+#include "document/wrappers/wrapper_factories.h"
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_curve_proxy.h"
@@ -66,6 +67,11 @@ const DocumentFuzzReader kReaders[] = {
     {"surface render data", ReadAs<KAM_SurfaceRenderData>},
     {"base material", ReadAs<KAM_BaseMaterial>},
     {"host-object record", ReadHostRecord},
+    {"surface wrapper", ReadAs<KAM_Rhino_Surface_Object>},
+    {"mesh wrapper", ReadAs<KAM_Rhino_Mesh_Object>},
+    {"point wrapper", ReadAs<KAM_Rhino_Point_Object>},
+    {"brep wrapper", ReadAs<KAM_Rhino_Brep_Object>},
+    {"curve wrapper", ReadAs<KAM_Rhino_Curve_Object>},
 };
 
 }  // namespace
@@ -81,7 +87,7 @@ bool DocumentFuzzRegister() {
         ON_CLASS_RTTI(ON_SumSurface), ON_CLASS_RTTI(ON_SurfaceProxy),   ON_CLASS_RTTI(ON_Texture)};
     for (const ON_ClassId* id : classes)
         if (!id->ClassName()) return false;
-    return RegisterDocumentClasses();
+    return RegisterDocumentClasses() && RegisterWrapperClasses();
 }
 
 const DocumentFuzzReader* DocumentFuzzReaders(int* count) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -11,11 +12,14 @@
 #include "display/render/render_mesh.h"
 #include "document/model/geo_feature_obj.h"
 #include "document/model/on_memory_archive.h"
+#include "document/wrappers/wrapper_factories.h"
 #include "fuzz/document_elements_readers.h"
 #include "kernel/base/vertex3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 
 namespace {
 
@@ -113,5 +117,25 @@ int main(int argc, char** argv) {
         (void)WriteONObjectToStream(archive, *object);  // an empty seed is harmless
         Save(folder, object == &mesh ? "host-mesh" : "host-curve", 6, out.str());
     }
+
+    // Wrappers with and without own geometry.
+    std::unique_ptr<ON_NurbsSurface> patch(new ON_NurbsSurface(3, false, 2, 2, 2, 2));
+    (void)patch->MakeClampedUniformKnotVector(0);
+    (void)patch->MakeClampedUniformKnotVector(1);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)patch->SetCV(i, j, ON_3dPoint(i, j, i * j));
+    KAM_Rhino_Surface_Object surfaceWrapper(patch->Duplicate());
+    surfaceWrapper.SetName(L"patch");
+    Save(folder, "surface-wrapper", 7, Element(surfaceWrapper));
+    KAM_Rhino_Mesh_Object meshWrapper(mesh.Duplicate());
+    Save(folder, "mesh-wrapper", 8, Element(meshWrapper));
+    KAM_Rhino_Point_Object pointWrapper(ON_3dPoint(1, 2, 3));
+    Save(folder, "point-wrapper", 9, Element(pointWrapper));
+    KAM_Rhino_Brep_Object brepWrapper(ON_BrepFromSurface(*patch));
+    Save(folder, "brep-wrapper", 10, Element(brepWrapper));
+    KAM_Rhino_Curve_Object curveWrapper(curve.Duplicate());
+    Save(folder, "curve-wrapper", 11, Element(curveWrapper));
+    KAM_Rhino_Curve_Object emptyWrapper;
+    Save(folder, "empty-wrapper", 11, Element(emptyWrapper));
     return 0;
 }

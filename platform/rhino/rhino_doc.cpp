@@ -88,7 +88,10 @@ void CRhinoDoc::Release(CRhinoObject& object) {
 
 void CRhinoDoc::SetDeleted(CRhinoObject& object, bool deleted) {
     object.m_deleted = deleted;
-    if (deleted) object.m_selected = 0;
+    if (deleted) {
+        object.m_selected = 0;
+        object.m_selected_components.clear();
+    }
     IdHolders& holders = m_by_id[object.m_attributes.m_uuid];
     if (!deleted)
         holders.live = &object;
@@ -304,7 +307,10 @@ bool CRhinoDoc::SetAttributes(CRhinoObject& object, const CRhinoObjectAttributes
     if (attributes == object.m_attributes) return true;
     const CRhinoObjectAttributes before = object.m_attributes;
     object.m_attributes = attributes;
-    if (object.IsHidden()) object.m_selected = 0;
+    if (object.IsHidden()) {
+        object.m_selected = 0;
+        object.m_selected_components.clear();
+    }
     UndoStep step;
     step.kind = UndoStep::Kind::attributes;
     step.object = &object;

@@ -1,6 +1,7 @@
 // CRhinoObject: state, selection and geometry services.
 #include "platform/rhino/rhino_object.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/rhino/rhino_doc.h"
@@ -44,6 +45,24 @@ int CRhinoObject::Select(bool select, bool, bool persistent, bool) {
         });
     }
     return m_selected;
+}
+
+int CRhinoObject::SelectSubObject(const ON_COMPONENT_INDEX& component, bool select, bool) {
+    const ON_Brep* brep = Brep();
+    const bool named = brep && (component.m_type == ON_COMPONENT_INDEX::brep_face ||
+                                component.m_type == ON_COMPONENT_INDEX::brep_edge) &&
+                       brep->BrepComponent(component) != nullptr;
+    if (!named || (select && (m_deleted || !IsVisible() || IsLocked()))) return 0;
+    auto& list = m_selected_components;
+    const auto at = std::find(list.begin(), list.end(), component);
+    if (select && at == list.end()) list.push_back(component);
+    if (!select && at != list.end()) list.erase(at);
+    return static_cast<int>(list.size());
+}
+
+bool CRhinoObject::IsSubObjectSelected(const ON_COMPONENT_INDEX& component) const {
+    return std::find(m_selected_components.begin(), m_selected_components.end(), component) !=
+           m_selected_components.end();
 }
 
 ON_BoundingBox CRhinoObject::BoundingBox() const {

@@ -54,6 +54,11 @@ public:
     // The selection state afterwards; 0, and no change, for an object that is deleted, hidden or
     // locked and is asked to be selected.
     int Select(bool select = true, bool sync_highlight = true, bool persistent = true, bool ignore_grips = false);
+    // Sub-object selection of a brep face or edge of the object's brep: the number of components
+    // selected afterwards; 0, and no change, for a component the object does not have, or one asked
+    // to be selected on an object that could not be (deleted, hidden, locked).
+    int SelectSubObject(const ON_COMPONENT_INDEX& component, bool select = true, bool highlight = true);
+    bool IsSubObjectSelected(const ON_COMPONENT_INDEX& component) const;
 
     // Geometry services
     ON_BoundingBox BoundingBox() const;
@@ -86,6 +91,7 @@ private:
     mutable ON_MeshParameters m_render_mesh_parameters;   // what the cached render meshes were made with
     mutable bool m_render_meshes_made = false;
     int m_selected = 0;
+    std::vector<ON_COMPONENT_INDEX> m_selected_components;
     bool m_deleted = false;
     bool m_reference = false;
 };

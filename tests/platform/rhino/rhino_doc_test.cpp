@@ -426,3 +426,23 @@ TEST_F(DocDeathTest, EditsFromAnotherThreadAbort) {
 }
 
 }  // namespace
+
+TEST_F(DocTest, SubObjectSelectionKeepsPickedComponents) {
+    CRhinoObject* s = doc->AddSurfaceObject(Patch(0));
+    ASSERT_NE(s, nullptr);
+    const ON_COMPONENT_INDEX face(ON_COMPONENT_INDEX::brep_face, 0), edge(ON_COMPONENT_INDEX::brep_edge, 3);
+    const ON_COMPONENT_INDEX missing(ON_COMPONENT_INDEX::brep_edge, 4), trim(ON_COMPONENT_INDEX::brep_trim, 0);
+    EXPECT_EQ(s->SelectSubObject(face), 1);
+    EXPECT_EQ(s->SelectSubObject(edge), 2);
+    EXPECT_EQ(s->SelectSubObject(edge), 2) << "once";
+    EXPECT_EQ(s->SelectSubObject(missing), 0);
+    EXPECT_EQ(s->SelectSubObject(trim), 0);
+    EXPECT_EQ(s->IsSelected(), 0) << "apart from the object's own state";
+    EXPECT_TRUE(s->IsSubObjectSelected(edge));
+    EXPECT_EQ(s->SelectSubObject(face, false), 1);
+    EXPECT_FALSE(s->IsSubObjectSelected(face));
+    ASSERT_TRUE(doc->HideObject(CRhinoObjRef(s)));
+    EXPECT_FALSE(s->IsSubObjectSelected(edge)) << "hiding empties the set";
+    EXPECT_EQ(s->SelectSubObject(face), 0) << "hidden";
+    EXPECT_EQ(doc->AddCurveObject(Line(0))->SelectSubObject(edge), 0) << "no brep";
+}
