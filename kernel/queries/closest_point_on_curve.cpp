@@ -155,6 +155,7 @@ struct SegmentReach {
     const int* starts = nullptr;
     const double* pieces = nullptr;
     double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
+    const std::vector<KAM_CurveSampleCache::SegmentNode>* tree = nullptr;  // kept boxes, when any
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
@@ -322,6 +323,45 @@ struct ArcSearch {
     }
 };
 
+// The distance from p to the box [lo, hi]: no point inside the box is nearer.
+inline double BoxDistance(const KAM_Point3d& p, const KAM_Point3d& lo, const KAM_Point3d& hi) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const double e = std::max({lo[c] - p[c], p[c] - hi[c], 0.0});
+        d2 += e * e;
+    }
+    return std::sqrt(d2);
+}
+
+// The nearest chord to p through the boxes: the one a scan of every chord finds (the first of
+// equals), passing over nodes whose samples' box lies farther than the nearest so far.
+inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNode>& tree, const KAM_Point3d& p,
+                              const KAM_Point3d* points, double& distance) {
+    int nearest = -1;
+    double best = std::numeric_limits<double>::infinity();
+    auto visit = [&](auto& self, int k) -> void {
+        const KAM_CurveSampleCache::SegmentNode& node = tree[size_t(k)];
+        if (node.right < 0) {
+            for (int i = node.first; i < node.end; ++i) {
+                const double d = ChordDistance(p, points[i], points[i + 1]);
+                if (d < best || (d == best && i < nearest)) best = d, nearest = i;
+            }
+            return;
+        }
+        const int a = k + 1, b = node.right;
+        const double da = BoxDistance(p, tree[size_t(a)].chordMin, tree[size_t(a)].chordMax);
+        const double db = BoxDistance(p, tree[size_t(b)].chordMin, tree[size_t(b)].chordMax);
+        // The nearer child first, so that the other is more often passed over.
+        const int first = db < da ? b : a, second = db < da ? a : b;
+        const double dFirst = std::min(da, db), dSecond = std::max(da, db);
+        if (!(dFirst > best)) self(self, first);
+        if (!(dSecond > best)) self(self, second);
+    };
+    visit(visit, 0);
+    distance = best;
+    return nearest;
+}
+
 // The full query on sample parameters and points.
 template <class Ops, class P>
 void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& params, const P* points, int n,
@@ -337,8 +377,20 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     // NURBS curves: the distance to each chord once, for the seed and again for the search below.
     thread_local std::vector<double> chordDistances;
     bool chordsKept = false;
+    bool treeKept = false;
+    if constexpr (std::is_same_v<P, KAM_Point3d>) {
+        if (reach.tree && !reach.tree->empty() && n >= 2) {
+            double least = 0.0;
+            const int nearest = NearestChordInTree(*reach.tree, p, points, least);
+            const P ab = points[nearest + 1] - points[nearest];
+            const double l2 = Dot(ab, ab);
+            const double f = l2 > 0.0 ? std::clamp(Dot(p - points[nearest], ab) / l2, 0.0, 1.0) : 0.0;
+            s = nearest + f;
+            chordsKept = treeKept = true;
+        }
+    }
     if constexpr (!std::is_same_v<P, double>) {
-        if (reach.engine && n >= 2) {
+        if (reach.engine && n >= 2 && !treeKept) {
             chordDistances.resize(size_t(n - 1));
             int nearest = 0;
             for (int i = 0; i + 1 < n; ++i) {
@@ -402,19 +454,36 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
             searched = search.Usable();
-            if (searched) {
-                for (int i = 0; i + 1 < n; ++i) {
-                    const double here = chordsKept ? chordDistances[size_t(i)] : ChordDistance(p, points[i], points[i + 1]);
-                    if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
-                        continue;
-                    if (reach.pieces) {
-                        const int size = 2 + (search.degree + 1) * search.stride;
-                        search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
-                                       reach.starts[i + 1] - reach.starts[i]);
-                    } else {
-                        search.Segment(par[i], par[i + 1], nullptr, 0);
-                    }
+            auto segment = [&](int i, double here) {
+                if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
+                if (reach.pieces) {
+                    const int size = 2 + (search.degree + 1) * search.stride;
+                    search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
+                                   reach.starts[i + 1] - reach.starts[i]);
+                } else {
+                    search.Segment(par[i], par[i + 1], nullptr, 0);
                 }
+            };
+            if (searched && treeKept) {
+                if constexpr (std::is_same_v<P, KAM_Point3d>) {
+                    // In the scan's order, passing over nodes whose curve lies no nearer than the best:
+                    // nothing there could replace it, so the answer is the scan's.
+                    const std::vector<KAM_CurveSampleCache::SegmentNode>& tree = *reach.tree;
+                    auto visit = [&](auto& self, int k) -> void {
+                        const KAM_CurveSampleCache::SegmentNode& node = tree[size_t(k)];
+                        if (!(BoxDistance(p, node.arcMin, node.arcMax) < result.distance)) return;
+                        if (node.right >= 0) {
+                            self(self, k + 1);
+                            self(self, node.right);
+                            return;
+                        }
+                        for (int i = node.first; i < node.end; ++i) segment(i, ChordDistance(p, points[i], points[i + 1]));
+                    };
+                    visit(visit, 0);
+                }
+            } else if (searched) {
+                for (int i = 0; i + 1 < n; ++i)
+                    segment(i, chordsKept ? chordDistances[size_t(i)] : ChordDistance(p, points[i], points[i + 1]));
             }
         }
     }
@@ -529,10 +598,73 @@ void KAM_CurveSampleCache::Clear() {
     m_pieceEnds.clear();
     m_pieceStarts.clear();
     m_pieces.clear();
+    m_tree.clear();
     m_fine = KAM_UNSET_VALUE;
 }
 
 namespace {
+
+// Segments per leaf of the boxes' hierarchy.
+constexpr int kLeafSegments = 4;
+// The arc boxes grow by this share of their coordinates' size, so that a point evaluated on the
+// curve, rounded off its hull, still lies inside.
+constexpr double kBoxPad = 1e-12;
+
+// The node over segments first .. end - 1 and those below it, appended to tree; false when a
+// piece's weight is not positive (its Bezier points then bound nothing).
+bool BuildSegmentTree(const KAM_Point3d* points, const std::vector<int>& starts, const std::vector<double>& pieces,
+                      int degree, int stride, bool rational, int first, int end,
+                      std::vector<KAM_CurveSampleCache::SegmentNode>& tree) {
+    const int k = int(tree.size());
+    tree.emplace_back();
+    KAM_CurveSampleCache::SegmentNode node;
+    node.first = first, node.end = end;
+    if (end - first > kLeafSegments) {
+        const int middle = first + (end - first) / 2;
+        if (!BuildSegmentTree(points, starts, pieces, degree, stride, rational, first, middle, tree)) return false;
+        node.right = int(tree.size());
+        if (!BuildSegmentTree(points, starts, pieces, degree, stride, rational, middle, end, tree)) return false;
+        const KAM_CurveSampleCache::SegmentNode &a = tree[size_t(k) + 1], &b = tree[size_t(node.right)];
+        for (int c = 0; c < 3; ++c) {
+            node.chordMin[c] = std::min(a.chordMin[c], b.chordMin[c]), node.chordMax[c] = std::max(a.chordMax[c], b.chordMax[c]);
+            node.arcMin[c] = std::min(a.arcMin[c], b.arcMin[c]), node.arcMax[c] = std::max(a.arcMax[c], b.arcMax[c]);
+        }
+        tree[size_t(k)] = node;
+        return true;
+    }
+    node.chordMin = node.chordMax = points[first];
+    const double inf = std::numeric_limits<double>::infinity();
+    node.arcMin = KAM_Point3d(inf, inf, inf), node.arcMax = KAM_Point3d(-inf, -inf, -inf);
+    for (int i = first; i <= end; ++i)
+        for (int c = 0; c < 3; ++c)
+            node.chordMin[c] = std::min(node.chordMin[c], points[i][c]), node.chordMax[c] = std::max(node.chordMax[c], points[i][c]);
+    const size_t size = size_t(2 + (degree + 1) * stride);
+    for (size_t piece = size_t(starts[size_t(first)]); piece < size_t(starts[size_t(end)]); ++piece) {
+        const double* h = pieces.data() + piece * size + 2;
+        for (int j = 0; j <= degree; ++j) {
+            const double w = rational ? h[j * stride + 3] : 1.0;
+            if (!(w > 0.0)) return false;
+            for (int c = 0; c < 3; ++c) {
+                const double x = h[j * stride + c] / w;
+                node.arcMin[c] = std::min(node.arcMin[c], x), node.arcMax[c] = std::max(node.arcMax[c], x);
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        const double pad = kBoxPad * std::max({1.0, std::fabs(node.arcMin[c]), std::fabs(node.arcMax[c])});
+        node.arcMin[c] -= pad, node.arcMax[c] += pad;
+        // The chords too, so that the nearest chord found through the boxes is the scan's.
+        const double chordPad = kBoxPad * std::max({1.0, std::fabs(node.chordMin[c]), std::fabs(node.chordMax[c])});
+        node.chordMin[c] -= chordPad, node.chordMax[c] += chordPad;
+    }
+    // Not finite (a piece's point overflowing): no box holds it.
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(node.arcMin[c]) || !std::isfinite(node.arcMax[c]) || !std::isfinite(node.chordMin[c]) ||
+            !std::isfinite(node.chordMax[c]))
+            return false;
+    tree[size_t(k)] = node;
+    return true;
+}
 
 // Everything that decides the shape of a NURBS curve, laid out flat for comparison.
 void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
@@ -586,6 +718,10 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
             m_pieceStarts.push_back(int(m_pieces.size() / size_t(2 + (engine->Degree() + 1) * engine->Stride())));
         }
         if (!kept) m_pieceStarts.clear(), m_pieces.clear();
+        if (kept && engine->Dimension() == 3 && n >= 2 &&
+            !BuildSegmentTree(m_points.GetData(), m_pieceStarts, m_pieces, engine->Degree(), engine->Stride(),
+                              engine->IsRational(), 0, n - 1, m_tree))
+            m_tree.clear();
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
@@ -629,6 +765,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
+    reach.tree = &cache->Tree();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
                      distance);

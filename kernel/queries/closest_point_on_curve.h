@@ -57,6 +57,16 @@ public:
     const std::vector<double>& Pieces() const { return m_pieces; }
     // How closely the query refines on these samples; unset for curves other than NURBS.
     double FineTolerance() const { return m_fine; }
+    // Boxes over runs of sample segments, so that a query passes over whole runs (kept with the
+    // Bezier pieces; else empty). Node 0 covers every segment; a node covers segments first ..
+    // end - 1, its children follow it (the second at `right`, -1 for a leaf). The chord box holds
+    // the samples, and so the chords; the arc box holds the pieces' Bezier points (padded for
+    // rounding), and so the curve: each piece lies in the convex hull of its Bezier points.
+    struct SegmentNode {
+        KAM_Point3d chordMin, chordMax, arcMin, arcMax;
+        int first = 0, end = 0, right = -1;
+    };
+    const std::vector<SegmentNode>& Tree() const { return m_tree; }
     void Clear();
 
 private:
@@ -71,6 +81,7 @@ private:
     std::vector<double> m_pieceEnds;
     std::vector<int> m_pieceStarts;
     std::vector<double> m_pieces;
+    std::vector<SegmentNode> m_tree;
     double m_fine = KAM_UNSET_VALUE;
 };
 
