@@ -155,6 +155,8 @@ struct SegmentReach {
     const int* starts = nullptr;
     const double* pieces = nullptr;
     double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
+    const std::vector<KAM_CurveSampleCache::SegmentNode>* tree = nullptr;  // kept boxes, when any
+    const double* pieceReach = nullptr;  // per kept piece, when kept
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
@@ -186,6 +188,15 @@ bool ForEachBezierPiece(const KAM_NurbsCurveBase& engine, double a, double b, F&
         f(lo, hi, static_cast<const double*>(h));
     }
     return true;
+}
+
+// How far the Bezier points e[0..degree] of a piece lie from its chord, which bounds how far the
+// piece strays from it.
+template <class P>
+double BezierReach(const P* e, int degree) {
+    double reach = 0.0;
+    for (int j = 0; j <= degree; ++j) reach = std::max(reach, ChordDistance(e[j], e[0], e[degree]));
+    return reach;
 }
 
 // The search of NURBS arcs in Bezier form: an arc is passed over when its Bezier points keep it
@@ -234,27 +245,27 @@ struct ArcSearch {
         const double d = Norm(p - q);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
     }
-    void RefineFrom(double lo, double hi, double seed) {
+    void RefineFrom(double lo, double hi, double seed, bool convex = false) {
         KAM_Interval window(lo, hi);
         P q{};
         double t = KAM_UNSET_VALUE;
         if (!kam_query::Refine(ops, p, seed, window, pointTolerance, q, t, true)) return;
         const double d = Norm(p - q);
-        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
+        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
     }
     void Take(double t, const P& q) {
         const double d = Norm(p - q);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = false;
     }
     // The arc over [lo, hi] with homogeneous Bezier points h.
-    void Bezier(double lo, double hi, const double* h, int depth) {
+    // A kept piece may come with its reach (how far its Bezier points lie from its chord).
+    void Bezier(double lo, double hi, const double* h, int depth, const double* kept = nullptr) {
         P e[kMaxDegree + 1];
         for (int j = 0; j <= degree; ++j)
             if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
         const P& A = e[0];
         const P& B = e[degree];
-        double reach = 0.0;
-        for (int j = 0; j <= degree; ++j) reach = std::max(reach, ChordDistance(e[j], A, B));
+        const double reach = kept ? *kept : BezierReach(e, degree);
         if (!(ChordDistance(p, A, B) - reach < result.distance)) return;
         if (!rational && Convex(e)) {
             // One minimum: at an end where the distance grows into the piece, else inside it, where
@@ -312,15 +323,73 @@ struct ArcSearch {
     }
     // Sample segment [a, b]: its pieces in the spans it crosses, in Bezier form from polar values,
     // or as the caller keeps them (parameter range and degree + 1 homogeneous points each).
-    void Segment(double a, double b, const double* kept, int keptCount) {
+    void Segment(double a, double b, const double* kept, int keptCount, const double* keptReach = nullptr) {
         if (kept) {
             const int size = 2 + (degree + 1) * stride;
-            for (int k = 0; k < keptCount; ++k) Bezier(kept[k * size], kept[k * size + 1], kept + k * size + 2, 0);
+            for (int k = 0; k < keptCount; ++k)
+                Bezier(kept[k * size], kept[k * size + 1], kept + k * size + 2, 0, keptReach ? keptReach + k : nullptr);
             return;
         }
         (void)ForEachBezierPiece(engine, a, b, [&](double lo, double hi, const double* h) { Bezier(lo, hi, h, 0); });
     }
 };
+
+// The squared distance from p to the box [lo, hi]: no point inside the box is nearer.
+inline double BoxDistance2(const KAM_Point3d& p, const KAM_Point3d& lo, const KAM_Point3d& hi) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const double e = std::max({lo[c] - p[c], p[c] - hi[c], 0.0});
+        d2 += e * e;
+    }
+    return d2;
+}
+
+// A chord whose ends' box lies farther than the nearest chord by more than this share (of the
+// squares, for rounding) cannot be the nearest.
+constexpr double kChordBoxSlack = 1e-12;
+// Deeper than any hierarchy over an int's count of segments.
+constexpr int kMaxTreeDepth = 64;
+
+// The nearest chord to p through the boxes: the one a scan of every chord finds (the first of
+// equals), passing over nodes whose samples' box lies farther than the nearest so far.
+inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNode>& tree, const KAM_Point3d& p,
+                              const KAM_Point3d* points) {
+    int nearest = -1;
+    double best = std::numeric_limits<double>::infinity(), best2 = best;
+    int stack[kMaxTreeDepth];
+    double lower[kMaxTreeDepth];
+    int top = 0;
+    stack[top] = 0, lower[top++] = 0.0;
+    while (top > 0) {
+        --top;
+        if (lower[top] > best2) continue;
+        const KAM_CurveSampleCache::SegmentNode& node = tree[size_t(stack[top])];
+        if (node.right < 0) {
+            for (int i = node.first; i < node.end; ++i) {
+                // The chord lies in the box of its ends.
+                const KAM_Point3d &a = points[i], &b = points[i + 1];
+                const KAM_Point3d lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+                const KAM_Point3d hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+                if (BoxDistance2(p, lo, hi) > best2 * (1.0 + kChordBoxSlack)) continue;
+                const double d = ChordDistance(p, a, b);
+                if (d < best || (d == best && i < nearest)) best = d, best2 = d * d, nearest = i;
+            }
+            continue;
+        }
+        const int a = stack[top] + 1, b = node.right;
+        const double da = BoxDistance2(p, tree[size_t(a)].chordMin, tree[size_t(a)].chordMax);
+        const double db = BoxDistance2(p, tree[size_t(b)].chordMin, tree[size_t(b)].chordMax);
+        // The nearer child on top, so that the other is more often passed over.
+        if (db < da) {
+            stack[top] = a, lower[top++] = da;
+            stack[top] = b, lower[top++] = db;
+        } else {
+            stack[top] = b, lower[top++] = db;
+            stack[top] = a, lower[top++] = da;
+        }
+    }
+    return nearest;
+}
 
 // The full query on sample parameters and points.
 template <class Ops, class P>
@@ -337,8 +406,19 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     // NURBS curves: the distance to each chord once, for the seed and again for the search below.
     thread_local std::vector<double> chordDistances;
     bool chordsKept = false;
+    bool treeKept = false;
+    if constexpr (std::is_same_v<P, KAM_Point3d>) {
+        if (reach.tree && !reach.tree->empty() && n >= 2) {
+            const int nearest = NearestChordInTree(*reach.tree, p, points);
+            const P ab = points[nearest + 1] - points[nearest];
+            const double l2 = Dot(ab, ab);
+            const double f = l2 > 0.0 ? std::clamp(Dot(p - points[nearest], ab) / l2, 0.0, 1.0) : 0.0;
+            s = nearest + f;
+            chordsKept = treeKept = true;
+        }
+    }
     if constexpr (!std::is_same_v<P, double>) {
-        if (reach.engine && n >= 2) {
+        if (reach.engine && n >= 2 && !treeKept) {
             chordDistances.resize(size_t(n - 1));
             int nearest = 0;
             for (int i = 0; i + 1 < n; ++i) {
@@ -402,19 +482,42 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
             searched = search.Usable();
-            if (searched) {
-                for (int i = 0; i + 1 < n; ++i) {
-                    const double here = chordsKept ? chordDistances[size_t(i)] : ChordDistance(p, points[i], points[i + 1]);
-                    if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance))
-                        continue;
-                    if (reach.pieces) {
-                        const int size = 2 + (search.degree + 1) * search.stride;
-                        search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
-                                       reach.starts[i + 1] - reach.starts[i]);
-                    } else {
-                        search.Segment(par[i], par[i + 1], nullptr, 0);
+            auto segment = [&](int i, double here) {
+                if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
+                if (reach.pieces) {
+                    const int size = 2 + (search.degree + 1) * search.stride;
+                    search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
+                                   reach.starts[i + 1] - reach.starts[i],
+                                   reach.pieceReach ? reach.pieceReach + reach.starts[i] : nullptr);
+                } else {
+                    search.Segment(par[i], par[i + 1], nullptr, 0);
+                }
+            };
+            if (searched && treeKept) {
+                if constexpr (std::is_same_v<P, KAM_Point3d>) {
+                    // In the scan's order, passing over nodes whose curve lies no nearer than the best:
+                    // nothing there could replace it, so the answer is the scan's.
+                    const std::vector<KAM_CurveSampleCache::SegmentNode>& tree = *reach.tree;
+                    int stack[kMaxTreeDepth];
+                    int top = 0;
+                    stack[top++] = 0;
+                    while (top > 0) {
+                        const int k = stack[--top];
+                        const KAM_CurveSampleCache::SegmentNode& node = tree[size_t(k)];
+                        const double limit = result.distance;
+                        if (!(BoxDistance2(p, node.arcMin, node.arcMax) < limit * limit)) continue;
+                        if (node.right >= 0) {
+                            // The first child on top: segments in the scan's order.
+                            stack[top++] = node.right;
+                            stack[top++] = k + 1;
+                            continue;
+                        }
+                        for (int i = node.first; i < node.end; ++i) segment(i, ChordDistance(p, points[i], points[i + 1]));
                     }
                 }
+            } else if (searched) {
+                for (int i = 0; i + 1 < n; ++i)
+                    segment(i, chordsKept ? chordDistances[size_t(i)] : ChordDistance(p, points[i], points[i + 1]));
             }
         }
     }
@@ -521,6 +624,8 @@ void ClosestOnFreshSamples(const Curve& curve, const P& p, const KAM_Array<doubl
 
 void KAM_CurveSampleCache::Clear() {
     m_curve = nullptr;
+    m_engine = nullptr;
+    m_generation = 0;
     m_reusable = false;
     m_data.clear();
     m_parameters.SetCount(0);
@@ -529,10 +634,76 @@ void KAM_CurveSampleCache::Clear() {
     m_pieceEnds.clear();
     m_pieceStarts.clear();
     m_pieces.clear();
+    m_tree.clear();
+    m_pieceReach.clear();
     m_fine = KAM_UNSET_VALUE;
 }
 
 namespace {
+
+// The degrees of kept pieces whose reach is kept too (the Bezier search's own limit).
+constexpr int kMaxPieceDegree = 32;
+// Segments per leaf of the boxes' hierarchy.
+constexpr int kLeafSegments = 4;
+// The arc boxes grow by this share of their coordinates' size, so that a point evaluated on the
+// curve, rounded off its hull, still lies inside.
+constexpr double kBoxPad = 1e-12;
+
+// The node over segments first .. end - 1 and those below it, appended to tree; false when a
+// piece's weight is not positive (its Bezier points then bound nothing).
+bool BuildSegmentTree(const KAM_Point3d* points, const std::vector<int>& starts, const std::vector<double>& pieces,
+                      int degree, int stride, bool rational, int first, int end,
+                      std::vector<KAM_CurveSampleCache::SegmentNode>& tree) {
+    const int k = int(tree.size());
+    tree.emplace_back();
+    KAM_CurveSampleCache::SegmentNode node;
+    node.first = first, node.end = end;
+    if (end - first > kLeafSegments) {
+        const int middle = first + (end - first) / 2;
+        if (!BuildSegmentTree(points, starts, pieces, degree, stride, rational, first, middle, tree)) return false;
+        node.right = int(tree.size());
+        if (!BuildSegmentTree(points, starts, pieces, degree, stride, rational, middle, end, tree)) return false;
+        const KAM_CurveSampleCache::SegmentNode &a = tree[size_t(k) + 1], &b = tree[size_t(node.right)];
+        for (int c = 0; c < 3; ++c) {
+            node.chordMin[c] = std::min(a.chordMin[c], b.chordMin[c]), node.chordMax[c] = std::max(a.chordMax[c], b.chordMax[c]);
+            node.arcMin[c] = std::min(a.arcMin[c], b.arcMin[c]), node.arcMax[c] = std::max(a.arcMax[c], b.arcMax[c]);
+        }
+        tree[size_t(k)] = node;
+        return true;
+    }
+    node.chordMin = node.chordMax = points[first];
+    const double inf = std::numeric_limits<double>::infinity();
+    node.arcMin = KAM_Point3d(inf, inf, inf), node.arcMax = KAM_Point3d(-inf, -inf, -inf);
+    for (int i = first; i <= end; ++i)
+        for (int c = 0; c < 3; ++c)
+            node.chordMin[c] = std::min(node.chordMin[c], points[i][c]), node.chordMax[c] = std::max(node.chordMax[c], points[i][c]);
+    const size_t size = size_t(2 + (degree + 1) * stride);
+    for (size_t piece = size_t(starts[size_t(first)]); piece < size_t(starts[size_t(end)]); ++piece) {
+        const double* h = pieces.data() + piece * size + 2;
+        for (int j = 0; j <= degree; ++j) {
+            const double w = rational ? h[j * stride + 3] : 1.0;
+            if (!(w > 0.0)) return false;
+            for (int c = 0; c < 3; ++c) {
+                const double x = h[j * stride + c] / w;
+                node.arcMin[c] = std::min(node.arcMin[c], x), node.arcMax[c] = std::max(node.arcMax[c], x);
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        const double pad = kBoxPad * std::max({1.0, std::fabs(node.arcMin[c]), std::fabs(node.arcMax[c])});
+        node.arcMin[c] -= pad, node.arcMax[c] += pad;
+        // The chords too, so that the nearest chord found through the boxes is the scan's.
+        const double chordPad = kBoxPad * std::max({1.0, std::fabs(node.chordMin[c]), std::fabs(node.chordMax[c])});
+        node.chordMin[c] -= chordPad, node.chordMax[c] += chordPad;
+    }
+    // Not finite (a piece's point overflowing): no box holds it.
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(node.arcMin[c]) || !std::isfinite(node.arcMax[c]) || !std::isfinite(node.chordMin[c]) ||
+            !std::isfinite(node.chordMax[c]))
+            return false;
+    tree[size_t(k)] = node;
+    return true;
+}
 
 // Everything that decides the shape of a NURBS curve, laid out flat for comparison.
 void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
@@ -546,6 +717,9 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
     if (!m_reusable || m_curve != curve.Get()) return false;
     const KAM_NurbsCurveBase* e = EngineOf(*curve);
     if (!e) return false;
+    // The same engine, not edited since (its generation grows with every edit, from a base no
+    // other engine shares): the data need not be compared, which costs as much as the curve is long.
+    if (e == m_engine && e->Generation() == m_generation) return true;
     // Compared in place, in the order Describe lays the data out.
     kam_query::StoredKey stored(m_data);
     return stored.SameEngine(*e) && stored.AtEnd();
@@ -586,10 +760,34 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
             m_pieceStarts.push_back(int(m_pieces.size() / size_t(2 + (engine->Degree() + 1) * engine->Stride())));
         }
         if (!kept) m_pieceStarts.clear(), m_pieces.clear();
+        // Each piece's reach, when all of its weights are positive (else the search finds none).
+        const int degree = engine->Degree(), stride = engine->Stride(), dimension = engine->Dimension();
+        const size_t size = size_t(2 + (degree + 1) * stride), count = kept ? m_pieces.size() / size : 0;
+        for (size_t k = 0; k < count && dimension == 3 && degree <= kMaxPieceDegree; ++k) {
+            KAM_Point3d e[kMaxPieceDegree + 1];
+            const double* h = m_pieces.data() + k * size + 2;
+            bool positive = true;
+            for (int j = 0; j <= degree; ++j) {
+                const double w = engine->IsRational() ? h[j * stride + 3] : 1.0;
+                positive = positive && w > 0.0;
+                e[j] = positive ? KAM_Point3d(h[j * stride] / w, h[j * stride + 1] / w, h[j * stride + 2] / w) : KAM_Point3d();
+            }
+            if (!positive) {
+                m_pieceReach.clear();
+                break;
+            }
+            m_pieceReach.push_back(BezierReach(e, degree));
+        }
+        if (kept && engine->Dimension() == 3 && n >= 2 &&
+            !BuildSegmentTree(m_points.GetData(), m_pieceStarts, m_pieces, engine->Degree(), engine->Stride(),
+                              engine->IsRational(), 0, n - 1, m_tree))
+            m_tree.clear();
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
         m_curve = curve.Get();
+        m_engine = engine;
+        m_generation = engine->Generation();
         m_reusable = true;
         Describe(*engine, m_data);
     }
@@ -629,6 +827,8 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
+    reach.tree = &cache->Tree();
+    if (!cache->PieceReach().empty()) reach.pieceReach = cache->PieceReach().data();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,
                      distance);

@@ -1,6 +1,7 @@
 // Closest points on 1D, 2D and 3D curves, and the coordinate extrema and box of a plane curve.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/array.h"
@@ -12,6 +13,8 @@
 #include "kernel/base/point3d.h"
 #include "kernel/nurbs/curve1d.h"
 #include "kernel/nurbs/curve2d.h"
+
+class KAM_NurbsCurveBase;
 
 // The point of a curve nearest to a given point: in space, in a parameter plane, and for a scalar
 // law the parameter whose value is nearest to a target. The point (or value) output is required,
@@ -39,7 +42,8 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double 
 // between the segment's ends can be from its chord. A NURBS curve is resampled when its degree,
 // knots, control points or weights change; any other kind on every call. One cache serves one
 // thread: threads that query one curve keep one cache each. The cache does not keep the curve
-// alive: it recognises a curve by its data, its address only speeding the test.
+// alive: it recognises a curve by its data, its address and its engine's edit count only speeding
+// the test.
 class KAM_CurveSampleCache {
 public:
     // The samples of curve, taken anew when they may be stale; false when sampling fails.
@@ -55,14 +59,29 @@ public:
     // as its parameter range and degree + 1 homogeneous points.
     const std::vector<int>& PieceStarts() const { return m_pieceStarts; }
     const std::vector<double>& Pieces() const { return m_pieces; }
+    // How far each piece's Bezier points lie from its chord (space curves whose weights are all
+    // positive; else empty).
+    const std::vector<double>& PieceReach() const { return m_pieceReach; }
     // How closely the query refines on these samples; unset for curves other than NURBS.
     double FineTolerance() const { return m_fine; }
+    // Boxes over runs of sample segments, so that a query passes over whole runs (kept with the
+    // Bezier pieces; else empty). Node 0 covers every segment; a node covers segments first ..
+    // end - 1, its children follow it (the second at `right`, -1 for a leaf). The chord box holds
+    // the samples, and so the chords; the arc box holds the pieces' Bezier points (padded for
+    // rounding), and so the curve: each piece lies in the convex hull of its Bezier points.
+    struct SegmentNode {
+        KAM_Point3d chordMin, chordMax, arcMin, arcMax;
+        int first = 0, end = 0, right = -1;
+    };
+    const std::vector<SegmentNode>& Tree() const { return m_tree; }
     void Clear();
 
 private:
     bool Matches(const KAM_Curve3d_ptr& curve) const;
 
     const KAM_Curve3d* m_curve = nullptr;
+    const KAM_NurbsCurveBase* m_engine = nullptr;
+    uint64_t m_generation = 0;
     bool m_reusable = false;
     std::vector<double> m_data;  // what the samples were taken from (NURBS curves)
     KAM_Array<double> m_parameters;
@@ -71,6 +90,8 @@ private:
     std::vector<double> m_pieceEnds;
     std::vector<int> m_pieceStarts;
     std::vector<double> m_pieces;
+    std::vector<SegmentNode> m_tree;
+    std::vector<double> m_pieceReach;
     double m_fine = KAM_UNSET_VALUE;
 };
 

@@ -550,6 +550,98 @@ TEST(CurveSampleCache, ReachBoundsTheCurveAroundEveryChord) {
     }
 }
 
+// The boxes over the sample segments are what lets a query pass over whole runs of them, so they
+// must hold everything a segment can answer: every node's arc box holds the curve as it evaluates
+// at dense parameters of each of its segments (the held stretches beside knots included) and its
+// chord box the samples; the leaves cover the segments once each, in order.
+TEST(CurveSampleCache, SegmentBoxesHoldTheCurve) {
+    std::mt19937 rng(47);
+    auto inside = [](const KAM_Point3d& x, const KAM_Point3d& lo, const KAM_Point3d& hi) {
+        return x.x >= lo.x && x.x <= hi.x && x.y >= lo.y && x.y <= hi.y && x.z >= lo.z && x.z <= hi.z;
+    };
+    for (int trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        WindingCurve shape;
+        const KAM_NurbsCurve3d_ptr curve = RandomWindingCurve3d(rng, trial % 2 == 0, &shape);
+        KAM_CurveSampleCache cache;
+        ASSERT_TRUE(cache.Update(KAM_Curve3d_ptr(curve)));
+        const std::vector<KAM_CurveSampleCache::SegmentNode>& tree = cache.Tree();
+        ASSERT_FALSE(tree.empty());
+        const KAM_Array<double>& par = cache.Parameters();
+        const KAM_ObjectArray<KAM_Point3d>& pts = cache.Points();
+        const double snap = curve->Engine().Tolerance();
+        int covered = 0;
+        auto visit = [&](auto& self, int k) -> void {
+            const KAM_CurveSampleCache::SegmentNode& node = tree[size_t(k)];
+            for (int i = node.first; i <= node.end; ++i)
+                ASSERT_TRUE(inside(pts[i], node.chordMin, node.chordMax)) << "node " << k << " sample " << i;
+            for (int i = node.first; i < node.end; ++i) {
+                std::vector<double> at;
+                for (int j = 0; j <= 40; ++j) at.push_back(par[i] + (par[i + 1] - par[i]) * j / 40.0);
+                for (const double knot : shape.knots)
+                    for (const double f : {-2.0, -1.001, -0.5, 0.5, 1.001, 2.0})
+                        if (knot + f * snap >= par[i] && knot + f * snap <= par[i + 1]) at.push_back(knot + f * snap);
+                for (const double t : at)
+                    for (const int side : {0, 1})
+                        ASSERT_TRUE(inside(curve->PointAt(t, side), node.arcMin, node.arcMax))
+                            << "node " << k << " segment " << i << " at " << t;
+            }
+            if (node.right < 0) {
+                ASSERT_EQ(node.first, covered);
+                covered = node.end;
+                return;
+            }
+            ASSERT_EQ(tree[size_t(k) + 1].first, node.first);
+            ASSERT_EQ(tree[size_t(k) + 1].end, tree[size_t(node.right)].first);
+            ASSERT_EQ(tree[size_t(node.right)].end, node.end);
+            self(self, k + 1);
+            self(self, node.right);
+        };
+        visit(visit, 0);
+        EXPECT_EQ(covered, pts.GetCount() - 1);
+    }
+}
+
+// Long curves, winding so that many runs of segments lie near a point, against brute force: the
+// boxes pass over runs without losing the nearest point, near the curve, far from it and between
+// its turns.
+TEST(ClosestPointOnCurve, ManySpansAgainstBruteForce) {
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), w(0.3, 3.0), f(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int degree = 1 + trial % 4, spans = trial < 6 ? 200 : 600;
+        const bool rational = trial % 3 == 0, coiled = trial % 2 == 1;
+        std::vector<double> knots(size_t(degree), 0.0);
+        for (int i = 1; i <= spans; ++i)
+            for (int j = 0; j < (i == spans ? degree : 1); ++j) knots.push_back(double(i));
+        std::vector<KAM_Point3d> cv;
+        std::vector<double> weights;
+        const int count = spans + degree;
+        for (int i = 0; i < count; ++i) {
+            // Drifting along x, or a coil that comes back near itself every few spans.
+            const double a = 0.7 * i;
+            cv.push_back(coiled ? KAM_Point3d(std::cos(a) + 0.2 * u(rng), std::sin(a) + 0.2 * u(rng), 0.01 * i)
+                                : KAM_Point3d(0.1 * i + 0.3 * u(rng), u(rng), u(rng)));
+            weights.push_back(w(rng));
+        }
+        const KAM_NurbsCurve3d_ptr curve = MakeCurve3d(degree, knots, cv, rational ? &weights : nullptr);
+        const double size = Extent(*curve);
+        KAM_CurveSampleCache cache;
+        for (int k = 0; k < 20; ++k) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " query " << k);
+            const KAM_Point3d on = curve->PointAt(curve->Domain().ParameterAt(f(rng)), 0);
+            const double r = k % 3 == 0 ? 0.02 : (k % 3 == 1 ? 0.5 : 3.0);
+            const KAM_Point3d p = on + KAM_Point3d(r * u(rng), r * u(rng), r * u(rng));
+            KAM_Point3d q;
+            double t = U, d = U;
+            ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d, &cache);
+            const double brute = SpanBruteForce(*curve, knots, p, 24);
+            EXPECT_LE(d, brute + 1e-9 * size);
+            EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
+        }
+    }
+}
+
 // Answers with a cache are the answers on a fresh copy of the curve, sampled anew, bit for bit;
 // after every kind of edit the cache answers for the edited curve, not the one it sampled.
 TEST(CurveSampleCache, SameAnswersAndFollowsEdits) {

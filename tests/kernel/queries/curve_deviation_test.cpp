@@ -420,7 +420,9 @@ RandomPair MakePair(std::mt19937& rng, bool planar, bool awkward) {
 
 // Seeded random pairs in space and in the plane against the dense reference: the reported
 // deviation equals the two-sided Hausdorff distance (1e-6 of the size, at least of 1), and its
-// points lie on their curves at their parameters, the reported distance apart.
+// points lie on their curves at their parameters, the reported distance apart. The reference is
+// the larger of the dense search and the gap at the answer's own points: either is at most the
+// true largest gap, and an answer above the gap at its own point is above the true largest.
 template <bool Planar>
 void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     std::mt19937 rng(seed);
@@ -435,12 +437,12 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
         DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
                                                           B3->Domain(), pr.b.knots, 24);
         da.snap = Build3d(pr.a)->Engine().Tolerance(), db.snap = Build3d(pr.b)->Engine().Tolerance();
-        const double reference = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
+        const double dense = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
         KAM_BoundingBox box;
         for (const KAM_Point3d& p : da.p) box.Union(p);
         for (const KAM_Point3d& p : db.p) box.Union(p);
         const double tolerance = 1e-6 * std::max(Dist(box.m_min, box.m_max), 1.0);
-        double value = U;
+        double value = U, witness = 0.0;
         if constexpr (Planar) {
             const KAM_Curve2d_ptr A(Build2d(pr.a)), B(Build2d(pr.b));
             KAM_Array<double> pa, pb;
@@ -450,6 +452,7 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
             KAM_Point2d qa, qb;
             double a = U, b = U;
             value = MaxDeviationBetweenCurves2d(*A, *B, pa, pb, PA, PB, &qa, &qb, &a, &b);
+            witness = std::max(Nearest(db, KAM_Point3d(qa.x, qa.y, 0)), Nearest(da, KAM_Point3d(qb.x, qb.y, 0)));
             EXPECT_NEAR(Dist(qa, qb), value, 1e-12);
             EXPECT_NEAR(Dist(A->PointAt(a, 0), qa), 0.0, 1e-12);
             EXPECT_NEAR(Dist(B->PointAt(b, 0), qb), 0.0, 1e-12);
@@ -461,11 +464,15 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
             KAM_Point3d qa, qb;
             double a = U, b = U;
             value = MaxDeviationBetweenCurves3d(*A3, *B3, pa, pb, PA, PB, &qa, &qb, &a, &b);
+            witness = std::max(Nearest(db, qa), Nearest(da, qb));
             EXPECT_NEAR(Dist(qa, qb), value, 1e-12);
             EXPECT_NEAR(Dist(A3->PointAt(a, 0), qa), 0.0, 1e-12);
             EXPECT_NEAR(Dist(B3->PointAt(b, 0), qb), 0.0, 1e-12);
             EXPECT_EQ(MaxDeviationBetweenCurves(A3, B3), value);
         }
+        // The answer's own point is one more sample of the largest gap: its gap to the other curve
+        // is at most the true largest, so an answer above it is above the true largest.
+        const double reference = std::max(dense, witness);
         const double error = std::fabs(value - reference);
         worst = std::max(worst, error / tolerance);
         if (!(error <= tolerance) && wrong++ < 8)
@@ -582,6 +589,51 @@ TEST(MaxDeviationBetweenCurves, NearCopiesAtTightTurnsAndHeldKnots) {
         EXPECT_GE(planar, below - slack);
         EXPECT_LE(planar, above + slack);
     }
+}
+
+// Closed quartic copies with a corner (a knot of multiplicity 3): the largest gap lies just past
+// the corner, between the dense reference's samples at 24 a span, which settle 0.9 % of the gap
+// below it. At 96 a span the reference finds it, and the answer is that gap, which its own point
+// has to the other curve.
+TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
+    Shape sa, sb;
+    sa.degree = sb.degree = 4;
+    sa.knots = sb.knots = {0, 0, 0, 0, 1.2356250986635617, 1.7629403388480172, 1.7629403388480172, 1.7629403388480172,
+                           2.4045306155191315, 2.4045306155191315, 2.4045306155191315, 2.4045306155191315};
+    sa.points = {{-0.43599411445220149, -0.26436296451379016, 0.43705278360692845},
+                 {1.0920173904804273, 0.99653166086803724, -0.22445299838920185},
+                 {2.2790607318401301, -0.5576461926352807, -0.85331583952429979},
+                 {1.1524208662577058, 0.55557924293812566, 0.83027756298358413},
+                 {3.11609824788064, -0.11783302084627212, 0.30759292654869608},
+                 {3.7145308755157433, -0.47223762867301089, 0.91367373929186835},
+                 {4.1563493770989757, 0.34902706639278724, -0.93758341650741484},
+                 {3.971346664539213, 0.47012960376708945, -0.74471872019370844},
+                 {-0.43599411445220149, -0.26436296451379016, 0.43705278360692845}};
+    sb.points = {{-0.43599411445220149, -0.26436296451379016, 0.43705278360692845},
+                 {1.0507455098800298, 1.010714157115735, -0.23417354097221049},
+                 {2.2423382975691908, -0.58719353295085952, -0.86365903439758285},
+                 {1.1130278936505142, 0.54204747063025616, 0.78266934615573946},
+                 {3.1151216783808033, -0.08050972434352488, 0.28683216912978127},
+                 {3.7559401098307599, -0.45912737862837938, 0.91219137876440126},
+                 {4.1902894955732695, 0.38988687830791413, -0.97739955875234841},
+                 {3.9249401274889708, 0.4328714149629585, -0.71851437946624597},
+                 {-0.43599411445220149, -0.26436296451379016, 0.43705278360692845}};
+    const KAM_Curve3d_ptr A(Build3d(sa)), B(Build3d(sb));
+    ASSERT_TRUE(A->IsValid() && B->IsValid());
+    DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, A->Domain(), sa.knots, 96);
+    DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, B->Domain(), sb.knots, 96);
+    da.snap = db.snap = Build3d(sa)->Engine().Tolerance();
+    const double reference = std::max(OneSidedGap(da, db, true), OneSidedGap(db, da, true));
+    KAM_Array<double> pa, pb;
+    KAM_ObjectArray<KAM_Point3d> PA, PB;
+    SampleCurve3d(A, pa, PA);
+    SampleCurve3d(B, pb, PB);
+    KAM_Point3d qa, qb;
+    double a = U, b = U;
+    const double value = MaxDeviationBetweenCurves3d(*A, *B, pa, pb, PA, PB, &qa, &qb, &a, &b);
+    const double tolerance = 1e-9;
+    EXPECT_NEAR(value, reference, tolerance);
+    EXPECT_NEAR(value, std::max(Nearest(db, qa), Nearest(da, qb)), tolerance);
 }
 
 // Ten thousand pairs, ordinary and awkward, in space and in the plane; by hand as above.
