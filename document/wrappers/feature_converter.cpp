@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "document/conversions/curve_on_surface_conversions.h"
 #include "document/conversions/on_mesh_adapter.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
@@ -97,10 +98,9 @@ KAM_MeshAdapter_ptr KAM_Rhino_FeatureConverter::GetMeshAdapter(const KAM_Feature
 }
 
 void KAM_Rhino_FeatureConverter::GetEdgeAdjacency(const KAM_FeatureObj_ptr& feature, KAM_EdgeAdjacency records[2]) const {
-    // The adjacency routine belongs to the edge conversions, not built yet: the records stay as the
-    // caller initialised them.
-    (void)feature;
-    (void)records;
+    const auto* c = KAM_KindCast<KAM_Rhino_Curve_Object>(feature);
+    const ON_BrepEdge* edge = c ? c->GetONBrepEdge() : nullptr;
+    if (edge) (void)::GetEdgeAdjacency(*edge, records);
 }
 
 void KAM_Rhino_FeatureConverter::GetEdgeOwnerFeatures(const KAM_FeatureList& edges, KAM_FeatureList& owners) const {

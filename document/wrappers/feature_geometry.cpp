@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/curve_on_surface_conversions.h"
+#include "document/conversions/face_conversions.h"
 #include "document/conversions/face_queries.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/wrappers/wrapper_factories.h"
@@ -28,6 +30,9 @@
 
 namespace {
 
+// Tolerance of the trims' conversion before a kernel face becomes a host brep.
+constexpr double kFaceTrimConversionTolerance = 1e-5;
+
 template <class T>
 KAM_Geometry_ptr AsGeometry(KAM_Ptr<T>& p) {
     KAM_Geometry_ptr g(p);
@@ -45,20 +50,27 @@ KAM_Ptr<T> Make() {
 KAM_Geometry_ptr GetRhinoObjectKernelGeometry(const KAM_Rhino_Object& wrapper) {
     KAM_Geometry_ptr out;
     if (const ON_Surface* s = GetFeatureONSurface(wrapper)) {
-        if (!ON_BrepFace::Cast(s) || IsFaceUntrimmed(s)) {
+        const ON_BrepFace* face = ON_BrepFace::Cast(s);
+        if (!face || IsFaceUntrimmed(s)) {
             ON_NurbsSurface nurbs;
             if (s->GetNurbForm(nurbs, 0.0) > 0 && nurbs.IsValid()) {
                 auto k = Make<KAM_NurbsSurface>();
                 if (ConvertONNurbsSurfaceToNurbsSurface(nurbs, *k)) out = k;
             }
+        } else {
+            KAM_Face_ptr k;
+            if (ConvertONBrepFaceToFace(*face, k, kBrepFaceTolerance) && k) out = k;
         }
-        // A trimmed face goes through the face conversion, not built yet: no kernel geometry rather
-        // than a surface that drops the trims.
         return out;
     }
     if (const auto* curve = KAM_KindCast<KAM_Rhino_Curve_Object>(&wrapper)) {
         const ON_Geometry* g = curve->GetONGeometry();
-        if (ON_CurveOnSurface::Cast(g)) return out;  // the curve-on-surface conversion is not built yet
+        if (const ON_CurveOnSurface* cos = ON_CurveOnSurface::Cast(g)) {
+            // An empty curve on surface after a failed conversion would pass for a result.
+            auto k = Make<KAM_CurveOnSurface>();
+            if (ConvertONCurveOnSurfaceToCurveOnSurface(*cos, *k)) out = k;
+            return out;
+        }
         if (const ON_Curve* c = ON_Curve::Cast(g)) {
             ON_NurbsCurve nurbs;
             if (c->GetNurbForm(nurbs, 0.0, nullptr) > 0 && nurbs.IsValid()) {
@@ -102,8 +114,16 @@ Made ConvertKernelGeometry(const KAM_Geometry_ptr& geometry) {
         auto on = std::make_unique<ON_NurbsCurve>();
         if (ConvertNurbsCurve2dToONNurbsCurve(*c, *on)) return {on.release(), ON::curve_object};
     }
-    // Faces and curves on surfaces go through the face and curve-on-surface conversions, not built
-    // yet: they find no host counterpart here.
+    if (auto* f = KAM_KindCast<KAM_Face>(geometry)) {
+        // Trims are brought to the host's form before the brep is built from them.
+        (void)f->ConvertTrims(kFaceTrimConversionTolerance);
+        auto on = std::make_unique<ON_Brep>();
+        if (ConvertFaceToONBrep(*f, *on)) return {on.release(), ON::polysrf_filter};
+    }
+    if (const auto* c = KAM_KindCast<KAM_CurveOnSurface>(geometry)) {
+        auto on = std::make_unique<ON_CurveOnSurface>();
+        if (ConvertCurveOnSurfaceToONCurveOnSurface(*c, *on)) return {on.release(), ON::curve_object};
+    }
     {
         auto on = std::make_unique<ON_PolylineCurve>();
         bool ok = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/face_conversions.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
@@ -196,10 +197,11 @@ std::unique_ptr<ON_Geometry> ReplacementGeometry(const KAM_Geometry_ptr& g, int 
         }
         return on;
     }
-    if (KAM_KindCast<KAM_Face>(g) &&
-        (k == KAM_FeatureObj::kFeaturePolysurface || (k == KAM_FeatureObj::kFeatureSurface && singleFace))) {
-        // The face conversion is not built yet: the rule applies and its conversion fails.
+    if (const auto* f = KAM_KindCast<KAM_Face>(g);
+        f && (k == KAM_FeatureObj::kFeaturePolysurface || (k == KAM_FeatureObj::kFeatureSurface && singleFace))) {
         ruleApplied = true;
+        auto on = std::make_unique<ON_Brep>();
+        if (ConvertFaceToONBrep(*f, *on)) return on;
         return nullptr;
     }
     if (const auto* p = KAM_KindCast<KAM_Polyline3d>(g); p && k == KAM_FeatureObj::kFeaturePolylineCurve) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "document/conversions/face_conversions.h"
 #include "document/model/on_memory_archive.h"
 #include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/rhino_surface_object.h"
@@ -97,7 +98,11 @@ int KAM_Rhino_Brep_Object::GetLinkedElementCount(int kind) const {
 
 void KAM_Rhino_Brep_Object::CollectKernelGeometries(KAM_Geometry3dList& list) const {
     list.Clear();
-    // The brep-to-faces conversion belongs to the face conversions, not built yet: no faces.
+    const ON_Brep* brep = GetONBrep();
+    if (!brep || !brep->IsValid()) return;
+    KAM_ObjectArray<KAM_Face_ptr> faces;
+    if (!ConvertONBrepToFaces(*brep, faces, true)) return;
+    for (int i = 0; i < faces.GetCount(); ++i) list.Append(KAM_Geometry3d_ptr(faces[i]));
 }
 
 bool KAM_Rhino_Brep_Object::RebuildEdges(KAM_FeatureObj_ptr& rebuilt, double tolerance) {

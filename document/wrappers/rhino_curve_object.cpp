@@ -3,6 +3,7 @@
 #include "document/wrappers/rhino_curve_object.h"
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/curve_on_surface_conversions.h"
 #include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "document/wrappers/wrapper_render_data.h"
@@ -243,9 +244,12 @@ int KAM_Rhino_Curve_Object::EdgeIndexOfSide(const CRhinoObject* host, const ON_G
 }
 
 int KAM_Rhino_Curve_Object::GetEdgeCurveOnSurface(KAM_CurveOnSurface_ptr& out) const {
-    // The curve-on-surface conversions are not built yet: no exact form to answer.
-    (void)out;
-    if (GetONBrepEdge() || GetONCurveOnSurface()) return -1;
+    if (const ON_BrepEdge* edge = GetONBrepEdge()) return ConvertONBrepEdgeToCurveOnSurface(*edge, out, true);
+    if (const ON_CurveOnSurface* c = GetONCurveOnSurface()) {
+        auto k = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface);
+        if (!ConvertONCurveOnSurfaceToCurveOnSurface(*c, *k)) return -1;
+        out = k;
+    }
     return 0;
 }
 

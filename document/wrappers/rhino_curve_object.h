@@ -66,7 +66,8 @@ public:
     // The index of the edge on the stored side of the brep form of the host object's geometry (or of
     // the given geometry); -1 when that is no four-sided surface or no edge lies there.
     int EdgeIndexOfSide(const CRhinoObject* host, const ON_Geometry* geometry, bool useGeometry) const;
-    // 0 on success or when there is nothing of the kind, -1 when a conversion fails.
+    // An edge: its trim count when the curve on its first convertible trim's face fills out, else 0.
+    // A host curve on surface: 0 on success, -1 when it does not convert. Anything else: 0.
     int GetEdgeCurveOnSurface(KAM_CurveOnSurface_ptr& out) const;
     int GetEllipse(KAM_Ellipse3d_ptr& out) const;
     int GetCompositeCurve(KAM_CompositeCurve3d_ptr& out) const;

@@ -194,3 +194,63 @@ TEST_F(WrapperTest, ReplaceResultGeometriesKeepsReversedFacesAndLosesNothing) {
     }
     EXPECT_FALSE(doc->IsUndoRecordOpen());
 }
+
+TEST_F(WrapperTest, ReplaceResultGeometriesFaceToBrep) {
+    const std::unique_ptr<ON_NurbsSurface> higher = Dome(2, 2, 4.0, 3.0, 2.0);
+    std::vector<TrimmedFaceCase> sources = TrimmedFaces(*higher);
+    CRhinoObject* sourceObject = doc->AddBrepObject(*sources[1].brep);
+    ASSERT_NE(sourceObject, nullptr);
+    const ON_BrepFace& source = ON_Brep::Cast(sourceObject->Geometry())->m_F[0];
+    const KAM_Geometry_ptr face = GetRhinoObjectKernelGeometry(*Wrap(sourceObject));
+    ASSERT_EQ(ClassOf(face), "KAM_Face");
+    struct Row {
+        const char* name;
+        CRhinoObject* old;
+        unsigned int type;
+        int kind;
+    };
+    const Row rows[] = {
+        {"polysurface", AddPolysurface(), 0, KAM_FeatureObj::kFeaturePolysurface},
+        {"trimmed single face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), ON::surface_object, KAM_FeatureObj::kFeatureSurface},
+    };
+    unsigned seed = 7;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(r.old, nullptr);
+        const ON_UUID id = r.old->ModelObjectId();
+        KAM_FeatureList olds = Features({Wrap(r.old, r.type)}), out;
+        ASSERT_EQ(KAM_Rhino_Object_ptr(olds[0])->GetFeatureKind(), r.kind);
+        KAM_GeometryList fresh;
+        fresh.Append(face);
+        const int slots = doc->ObjectSlotCount();
+        ReplaceResultGeometriesInDocument(olds, fresh, out, false, L"Edit", true, true);
+        ASSERT_EQ(out.GetCount(), 1);
+        CRhinoObject* now = doc->LookupObject(id);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, r.old) << "replaced in place: same id, new object";
+        EXPECT_TRUE(r.old->IsDeleted());
+        EXPECT_EQ(doc->ObjectSlotCount(), slots + 1) << "only the replacement";
+        EXPECT_EQ(KAM_Rhino_Object_ptr(out[0])->GetHostObject(), now);
+        const ON_Brep* brep = ON_Brep::Cast(now->Geometry());
+        ASSERT_NE(brep, nullptr);
+        ASSERT_EQ(brep->m_F.Count(), 1);
+        EXPECT_EQ(brep->m_L.Count(), 2);
+        const ON_BrepFace& made = brep->m_F[0];
+        int checked = 0;
+        const auto inside = [&](const ON_2dPoint& p) { return IsPointInFace(made, p, 1e-6); };
+        EXPECT_EQ(ClassificationMismatches(source, inside, 2000, seed++, checked), 0);
+        EXPECT_GT(checked, 1500);
+        EXPECT_LE(Distance(made.PointAt(1.0, 1.0), higher->PointAt(1.0, 1.0)), 1e-12);
+    }
+    // A face for an old curve fits no rule: added beside it, the curve left as it was.
+    CRhinoObject* curve = doc->AddCurveObject(Cubic());
+    const unsigned int serial = curve->RuntimeSerialNumber();
+    KAM_FeatureList olds = Features({Wrap(curve)}), out;
+    KAM_GeometryList fresh;
+    fresh.Append(face);
+    ReplaceResultGeometriesInDocument(olds, fresh, out, false, L"Edit", true, true);
+    ASSERT_EQ(out.GetCount(), 1);
+    EXPECT_EQ(doc->LookupObject(curve->ModelObjectId())->RuntimeSerialNumber(), serial);
+    EXPECT_NE(ON_Brep::Cast(KAM_Rhino_Object_ptr(out[0])->GetHostObject()->Geometry()), nullptr);
+    EXPECT_FALSE(doc->IsUndoRecordOpen());
+}

@@ -5,6 +5,7 @@
 #include "kernel/nurbs/ellipse3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
 #include "kernel/strips/face.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
@@ -25,8 +26,7 @@ TEST_F(WrapperTest, KernelGeometryByKind) {
         {"arc", doc->AddCurveObject(arc), "KAM_Ellipse3d", "KAM_NurbsCurve3d"},
         {"surface", AddDome(), "KAM_NurbsSurface", "KAM_NurbsSurface"},
         {"untrimmed single face", AddSingleFaceBrep(), "KAM_NurbsSurface", "KAM_NurbsSurface"},
-        // A trimmed face waits for the face conversion: none rather than a surface without trims.
-        {"trimmed face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), "", ""},
+        {"trimmed face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), "KAM_Face", "KAM_Face"},
         {"mesh", doc->AddMeshObject(QuadMesh()), "KAM_ON_MeshAdapter", ""},
         {"point", doc->AddPointObject(ON_3dPoint(1, 2, 3)), "KAM_Vertex3d", "KAM_Vertex3d"},
         {"polysurface", AddPolysurface(), "", ""},
@@ -205,4 +205,123 @@ TEST_F(WrapperTest, FreeCopiesAndTypedGeometry) {
     GetFeaturesBoundingBox(list, min, max, centre);
     EXPECT_EQ(centre, ON_3dPoint(0.5 * (min.x + max.x), 0.5 * (min.y + max.y), 0.5 * (min.z + max.z)));
     EXPECT_LE(min.x, -1.0);
+}
+
+TEST_F(WrapperTest, TrimmedFacesRoundTripThroughKernelFaces) {
+    const std::unique_ptr<ON_NurbsSurface> dome = Dome(2, 2);
+    unsigned seed = 41;
+    for (TrimmedFaceCase& c : TrimmedFaces(*dome)) {
+        SCOPED_TRACE(c.name);
+        CRhinoObject* host = doc->AddBrepObject(*c.brep);
+        ASSERT_NE(host, nullptr);
+        const ON_BrepFace& reference = ON_Brep::Cast(host->Geometry())->m_F[0];
+        const KAM_Geometry_ptr g = Wrap(host)->GetKernelGeometry();
+        const KAM_Face* face = KAM_KindCast<KAM_Face>(g);
+        ASSERT_NE(face, nullptr);
+        ASSERT_TRUE(face->IsValid());
+        EXPECT_EQ(face->LoopCount(), 2);
+        int checked = 0;
+        const auto kernelInside = [&](const ON_2dPoint& p) { return face->IsPointInside(KAM_Point2d(p.x, p.y), 1e-6); };
+        EXPECT_EQ(ClassificationMismatches(reference, kernelInside, 3000, seed, checked), 0);
+        EXPECT_GT(checked, 2500);
+        // Back to the host: a one-face brep that bounds the same region on the same surface.
+        const KAM_Rhino_Object_ptr back = CreateRhinoObjectFromGeometry(g);
+        ASSERT_TRUE(back);
+        const ON_Brep* brep = ON_Brep::Cast(back->GetONGeometry());
+        ASSERT_NE(brep, nullptr);
+        ASSERT_EQ(brep->m_F.Count(), 1);
+        EXPECT_TRUE(brep->IsValid());
+        EXPECT_EQ(brep->m_L.Count(), 2);
+        const ON_BrepFace& again = brep->m_F[0];
+        const auto hostInside = [&](const ON_2dPoint& p) { return IsPointInFace(again, p, 1e-6); };
+        EXPECT_EQ(ClassificationMismatches(reference, hostInside, 3000, seed + 1, checked), 0);
+        for (double u : {0.3, 2.0, 3.7})
+            for (double v : {0.2, 1.5, 2.8})
+                EXPECT_LE(Distance(again.PointAt(u, v), reference.PointAt(u, v)), 1e-12);
+        seed += 2;
+    }
+    // A brep of several faces has no single kernel geometry but lists one kernel face per face.
+    const KAM_FeatureObj_ptr poly(Wrap(AddPolysurface()));
+    KAM_Geometry3dList faces;
+    poly->CollectKernelGeometries(faces);
+    ASSERT_EQ(faces.GetCount(), 3);
+    for (const KAM_Geometry3d_ptr& f : faces) {
+        EXPECT_STREQ(f->GetClassName(), "KAM_Face");
+        EXPECT_TRUE(f->IsValid());
+    }
+    KAM_FeatureList list;
+    list.Append(poly);
+    KAM_Geometry3dList all;
+    CollectFeatureGeometries(list, all, false);
+    EXPECT_EQ(all.GetCount(), 3);
+}
+
+namespace {
+
+// The strip of an edge wrapper, as a curve-on-surface strip.
+const KAM_CurveOnSurfaceStrip* EdgeStrip(const KAM_Strip_ptr& strip) {
+    EXPECT_EQ(ClassOf(strip), "KAM_CurveOnSurfaceStrip");
+    return KAM_KindCast<KAM_CurveOnSurfaceStrip>(strip);
+}
+
+}  // namespace
+
+TEST_F(WrapperTest, EdgeStripsCarryTheFaceAcrossTheEdge) {
+    const std::unique_ptr<ON_NurbsSurface> dome = Dome(2, 2);
+    // Every side of an untrimmed patch: order 4, cross derivatives the surface's own partials across
+    // the side, and no end samples since the neighbouring sides are straight iso lines.
+    CRhinoObject* patch = AddSingleFaceBrep();
+    const ON_Brep* brep = ON_Brep::Cast(patch->Geometry());
+    ASSERT_NE(brep, nullptr);
+    const ON_Surface::ISO sides[] = {ON_Surface::S_iso, ON_Surface::E_iso, ON_Surface::N_iso, ON_Surface::W_iso};
+    for (ON_Surface::ISO iso : sides) {
+        SCOPED_TRACE(static_cast<int>(iso));
+        const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, EdgeOnSide(*brep, iso));
+        const KAM_Strip_ptr strip = GetFeatureStrip(KAM_FeatureObj_ptr(Wrap(patch, ON::edge_filter, &ci)));
+        const KAM_CurveOnSurfaceStrip* s = EdgeStrip(strip);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Order(), 4);
+        EXPECT_EQ(s->ActiveOrder(), 4);
+        EXPECT_EQ(s->SampleCount(), 0);
+        const bool acrossU = iso == ON_Surface::E_iso || iso == ON_Surface::W_iso;
+        const KAM_Interval domain = s->Domain();
+        for (int i = 0; i <= 10; ++i) {
+            const double t = domain.ParameterAt(i / 10.0);
+            const KAM_Point2d uv = s->CurveOnSurface()->Curve2d()->PointAt(t, 0);
+            ON_3dPoint p;
+            ON_3dVector su, sv, suu, suv, svv;
+            ASSERT_TRUE(dome->Ev2Der(uv.x, uv.y, p, su, sv, suu, suv, svv));
+            const ON_3dVector a = acrossU ? su : sv, aa = acrossU ? suu : svv;
+            const KAM_CurveDerivatives cross = s->CrossDerivatives(t, 2, 0);
+            ASSERT_GE(cross.order, 2);
+            const ON_3dPoint q(cross.point.x, cross.point.y, cross.point.z);
+            const ON_3dVector d1(cross.d1.x, cross.d1.y, cross.d1.z), d2(cross.d2.x, cross.d2.y, cross.d2.z);
+            EXPECT_LE(Distance(q, p), 1e-12);
+            const double scale = a.Length() + 1.0;
+            EXPECT_LE(std::min((d1 - a).Length(), (d1 + a).Length()), 1e-9 * scale) << t;
+            EXPECT_LE((d2 - aa).Length(), 1e-9 * (aa.Length() + 1.0)) << t;
+        }
+    }
+
+    // The south edge of a face whose east side is slanted: one end sample, at the slanted corner, whose
+    // cross direction runs along the slanted trim.
+    CRhinoObject* skewed = doc->AddBrepObject(*SkewedFace(*dome));
+    ASSERT_NE(skewed, nullptr);
+    const ON_Brep* sb = ON_Brep::Cast(skewed->Geometry());
+    const ON_COMPONENT_INDEX south(ON_COMPONENT_INDEX::brep_edge, sb->m_T[0].m_ei);
+    const KAM_Strip_ptr strip = GetFeatureStrip(KAM_FeatureObj_ptr(Wrap(skewed, ON::edge_filter, &south)));
+    const KAM_CurveOnSurfaceStrip* s = EdgeStrip(strip);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Order(), 4);
+    ASSERT_EQ(s->SampleCount(), 1);
+    const double end = s->SampleParameters()[0];
+    const KAM_Point2d corner = s->CurveOnSurface()->Curve2d()->PointAt(end, 0);
+    EXPECT_LE(std::hypot(corner.x - 4.0, corner.y), 1e-9) << "at the slanted corner";
+    ON_3dPoint p;
+    ON_3dVector su, sv;
+    ASSERT_TRUE(dome->Ev1Der(4.0, 0.0, p, su, sv));
+    const ON_3dVector w = sv * 3.0 - su;
+    const KAM_Point3d d = s->Samples()[0].d1;
+    const ON_3dVector n(d.y * w.z - d.z * w.y, d.z * w.x - d.x * w.z, d.x * w.y - d.y * w.x);
+    EXPECT_LE(n.Length(), 1e-9 * ON_3dVector(d.x, d.y, d.z).Length() * w.Length());
 }

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "document/conversions/face_queries.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/result_commit.h"
@@ -105,6 +108,50 @@ inline int EdgeOnSide(const ON_Brep& b, ON_Surface::ISO iso) {
     for (int e = 0; e < b.m_E.Count(); ++e)
         if (b.m_E[e].TrimCount() == 1 && b.m_E[e].Trim(0)->m_iso == iso) return e;
     return -1;
+}
+
+// A face on the dome with a slanted east side: (0, 0), (4, 0), (3, 3), (0, 3); trim 0 runs along the
+// south side.
+inline std::unique_ptr<ON_Brep> SkewedFace(const ON_Surface& s) {
+    return Accepted(FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3), Line2d(0, 3, 0, 0)}}));
+}
+
+// Trimmed faces on the 4 x 3 dome: a rectangle with a round hole, and the skewed face with one.
+struct TrimmedFaceCase {
+    const char* name;
+    std::unique_ptr<ON_Brep> brep;
+};
+inline std::vector<TrimmedFaceCase> TrimmedFaces(const ON_Surface& s) {
+    std::vector<TrimmedFaceCase> out;
+    out.push_back({"holed rectangle", HoledFace(s)});
+    out.push_back({"skewed with a hole", Accepted(FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3),
+                                                                     Line2d(0, 3, 0, 0)},
+                                                                    {Circle2d(1.5, 1.4, 0.4, true)}}))});
+    return out;
+}
+
+// Seeded parameter points over the face's box and a margin, kept only where the reference face has no
+// trim within kSharpMargin (a band that covers the loops' polygons in the kernel's test: its default
+// polygon of a circle trim of radius 0.5 lies up to about 0.025 inside it); counts those on which inside(p) differs from
+// the reference's own point-in-face test. checked gets the number of points compared.
+constexpr double kSharpMargin = 0.05;
+inline int ClassificationMismatches(const ON_BrepFace& reference, const std::function<bool(const ON_2dPoint&)>& inside,
+                                    int samples, unsigned seed, int& checked) {
+    std::mt19937 rng(seed);
+    const ON_Interval u = reference.Domain(0), v = reference.Domain(1);
+    std::uniform_real_distribution<double> du(u.Min() - 0.2, u.Max() + 0.2), dv(v.Min() - 0.2, v.Max() + 0.2);
+    int bad = 0;
+    checked = 0;
+    for (int i = 0; i < samples; ++i) {
+        const ON_2dPoint p(du(rng), dv(rng));
+        if (FindTrimAtFacePoint(reference, p, kSharpMargin) != -1) continue;
+        ++checked;
+        if (inside(p) != IsPointInFace(reference, p, 1e-6)) {
+            ++bad;
+            ADD_FAILURE() << "differs at " << p.x << ", " << p.y;
+        }
+    }
+    return bad;
 }
 
 inline double Distance(const ON_3dPoint& a, const ON_3dPoint& b) {
