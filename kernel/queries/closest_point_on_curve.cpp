@@ -242,7 +242,8 @@ struct ArcSearch {
         P q{};
         double t = KAM_UNSET_VALUE;
         if (!kam_query::Refine(ops, p, lo + f * (hi - lo), window, pointTolerance, q, t, true)) return;
-        const double d = Norm(p - q);
+        double d = Norm(p - q);
+        Past(lo, hi, q, t, d);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
     }
     void RefineFrom(double lo, double hi, double seed, bool convex = false) {
@@ -250,8 +251,13 @@ struct ArcSearch {
         P q{};
         double t = KAM_UNSET_VALUE;
         if (!kam_query::Refine(ops, p, seed, window, pointTolerance, q, t, true)) return;
-        const double d = Norm(p - q);
+        double d = Norm(p - q);
+        Past(lo, hi, q, t, d);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
+    }
+    // A refinement that ran into a knot's held stretch stops beside it, short of a nearer point past it.
+    void Past(double lo, double hi, P& q, double& t, double& d) const {
+        if (NearHeldStretch(t, lo) || NearHeldStretch(t, hi)) RetryPastHeldKnots(ops, p, pointTolerance, q, t, d);
     }
     void Take(double t, const P& q) {
         const double d = Norm(p - q);

@@ -167,12 +167,6 @@ constexpr double kAnswerCare = 4.0;
 constexpr double kStepShare = 0.03;
 // The half width, in gaps over the speed, of the window in which the answer's foot is polished.
 constexpr double kNarrowGaps = 10.0;
-// The evaluator holds parameters within about 2^-23 of a knot (absolute, or relative to the knot)
-// at the knot, so the points of a fast span jump beside it: a foot this many stretches from a knot
-// is tried again from just past the held stretch on either side, at these multiples of it.
-constexpr double kHeldStretch = 1.0 / 8388608.0;
-constexpr double kHeldReach = 64.0;
-constexpr double kHeldPast[] = {1.001, 1.01, 1.1, 2.0};
 
 // Second derivative estimates at the samples, and from them each interval's sag bound.
 template <class P>
@@ -287,39 +281,8 @@ struct GapSide {
         bool ok = false, done = false;
     };
 
-    // A nearer foot than q (at b, d from p) just past the held stretch of a knot near b, on
-    // either side; the foot is replaced only by a nearer point of Y.
-    void HeldKnots(const P& p, P& q, double& b, double& d) const {
-        KAM_Interval span;
-        opsY.Span(b, span);
-        const KAM_Interval domain = opsY.Domain();
-        if (!KAM_IsSet(span.Length()) || !KAM_IsSet(domain.Length())) return;
-        for (const double k : {span.Min(), span.Max()}) {
-            const double scale = std::max(1.0, std::fabs(k)) * kHeldStretch;
-            if (!(std::fabs(b - k) <= kHeldReach * scale)) continue;
-            for (const double side : {-1.0, 1.0}) {
-                double start = KAM_UNSET_VALUE, nearest = d;
-                for (const double base : {kHeldStretch, scale})
-                    for (const double past : kHeldPast) {
-                        const double t = k + side * past * base;
-                        if (!(t > domain.Min() && t < domain.Max())) continue;
-                        P y{}, y1{}, y2{};
-                        if (!opsY.Ev2(t, y, y1, y2, 0)) continue;
-                        if (Norm(p - y) < nearest) nearest = Norm(p - y), start = t;
-                        if (Norm(p - y) < d) q = y, b = t, d = Norm(p - y);
-                    }
-                if (!KAM_IsSet(start)) continue;
-                KAM_Interval beside;
-                opsY.Span(start, beside);
-                KAM_Interval window = side > 0.0 ? KAM_Interval(start, std::max(start, beside.Max()))
-                                                 : KAM_Interval(std::min(start, beside.Min()), start);
-                P q4{};
-                double b4 = start;
-                if (Refine(opsY, p, start, window, tolerance, q4, b4, true) && Norm(p - q4) < d)
-                    q = q4, b = b4, d = Norm(p - q4);
-            }
-        }
-    }
+    // A nearer foot than q (at b, d from p) just past the held stretch of a knot near b.
+    void HeldKnots(const P& p, P& q, double& b, double& d) const { RetryPastHeldKnots(opsY, p, tolerance, q, b, d); }
 
     // The closest point of Y to p, global: every chord of Y's polyline that, less its sag, comes
     // nearer than the best so far, nearest first; a piece that bends far from its chord is halved.

@@ -169,6 +169,54 @@ void RefineQuery(const Ops& ops, const P& p, double t0, KAM_Interval& window, P&
     if (endFlag) *endFlag = DomainEndFlag(ops.Domain(), tr);
 }
 
+// The evaluator holds parameters within about 2^-23 of a knot (absolute, or relative to the knot)
+// at the knot, so the points of a fast span jump beside it, and a refinement that meets the held
+// stretch stops there. A foot this many stretches from a knot is tried again from just past the
+// stretch on either side, at these multiples of it.
+inline constexpr double kHeldStretch = 1.0 / 8388608.0;
+inline constexpr double kHeldReach = 64.0;
+inline constexpr double kHeldPast[] = {1.001, 1.01, 1.1, 2.0};
+
+// Whether t lies within reach of the held stretch of a knot at k.
+inline bool NearHeldStretch(double t, double k) {
+    return std::fabs(t - k) <= kHeldReach * std::max(1.0, std::fabs(k)) * kHeldStretch;
+}
+
+// A nearer foot than q (at parameter b, distance d from p) just past the held stretch of a knot of
+// b's span, on either side, refined to `tolerance`; q is replaced only by a nearer evaluated point.
+template <class Ops, class P>
+void RetryPastHeldKnots(const Ops& ops, const P& p, double tolerance, P& q, double& b, double& d) {
+    KAM_Interval span;
+    ops.Span(b, span);
+    const KAM_Interval domain = ops.Domain();
+    if (!KAM_IsSet(span.Length()) || !KAM_IsSet(domain.Length())) return;
+    for (const double k : {span.Min(), span.Max()}) {
+        if (!NearHeldStretch(b, k)) continue;
+        const double scale = std::max(1.0, std::fabs(k)) * kHeldStretch;
+        for (const double side : {-1.0, 1.0}) {
+            double start = KAM_UNSET_VALUE, nearest = d;
+            for (const double base : {kHeldStretch, scale})
+                for (const double past : kHeldPast) {
+                    const double t = k + side * past * base;
+                    if (!(t > domain.Min() && t < domain.Max())) continue;
+                    P y{}, y1{}, y2{};
+                    if (!ops.Ev2(t, y, y1, y2, 0)) continue;
+                    const double e = Norm(p - y);
+                    if (e < nearest) nearest = e, start = t;
+                    if (e < d) q = y, b = t, d = e;
+                }
+            if (!KAM_IsSet(start)) continue;
+            KAM_Interval beside;
+            ops.Span(start, beside);
+            KAM_Interval window = side > 0.0 ? KAM_Interval(start, std::max(start, beside.Max()))
+                                             : KAM_Interval(std::min(start, beside.Min()), start);
+            P r{};
+            double at = start;
+            if (Refine(ops, p, start, window, tolerance, r, at, true) && Norm(p - r) < d) q = r, b = at, d = Norm(p - r);
+        }
+    }
+}
+
 // The refinement inside the smooth piece of the window that holds the seed; when it stops on a
 // discontinuity inside the window, the piece beyond it is refined from there as well.
 template <class Ops, class P>
@@ -177,9 +225,12 @@ void RefineInPieces(const Ops& ops, const P& p, double t0, const KAM_Interval& w
     auto attempt = [&](double start, KAM_Interval piece) {
         P q{};
         double t = KAM_UNSET_VALUE, seed = KAM_UNSET_VALUE;
+        const KAM_Interval ends = piece;
         if (!Refine(ops, p, start, piece, pointTolerance, q, t, true, &seed)) return piece;
         if (!KAM_IsSet(result.start)) result.start = seed;
-        const double d = Norm(p - q);
+        double d = Norm(p - q);
+        if (NearHeldStretch(t, ends.Min()) || NearHeldStretch(t, ends.Max()))
+            RetryPastHeldKnots(ops, p, pointTolerance, q, t, d);
         if (!(d >= result.distance)) result.distance = d, result.t = t, best = q;
         return piece;
     };

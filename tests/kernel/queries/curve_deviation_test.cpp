@@ -423,6 +423,61 @@ RandomPair MakePair(std::mt19937& rng, bool planar, bool awkward) {
 // points lie on their curves at their parameters, the reported distance apart. The reference is
 // the larger of the dense search and the gap at the answer's own points: either is at most the
 // true largest gap, and an answer above the gap at its own point is above the true largest.
+// One pair against the dense reference: the answer, the reference and the pair's tolerance.
+struct PairOutcome {
+    double value = U, reference = U, tolerance = U;
+};
+
+template <bool Planar>
+PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
+    PairOutcome out;
+    const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
+    EXPECT_TRUE(A3->IsValid() && B3->IsValid());
+    if (!A3->IsValid() || !B3->IsValid()) return out;
+    DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
+                                                      A3->Domain(), pr.a.knots, 24);
+    DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
+                                                      B3->Domain(), pr.b.knots, 24);
+    da.snap = Build3d(pr.a)->Engine().Tolerance(), db.snap = Build3d(pr.b)->Engine().Tolerance();
+    const double dense = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
+    KAM_BoundingBox box;
+    for (const KAM_Point3d& p : da.p) box.Union(p);
+    for (const KAM_Point3d& p : db.p) box.Union(p);
+    out.tolerance = 1e-6 * std::max(Dist(box.m_min, box.m_max), 1.0);
+    double witness = 0.0;
+    if constexpr (Planar) {
+        const KAM_Curve2d_ptr A(Build2d(pr.a)), B(Build2d(pr.b));
+        KAM_Array<double> pa, pb;
+        KAM_ObjectArray<KAM_Point2d> PA, PB;
+        SampleCurve2d(A, pa, PA, 30, 0, 0);
+        SampleCurve2d(B, pb, PB, 30, 0, 0);
+        KAM_Point2d qa, qb;
+        double a = U, b = U;
+        out.value = MaxDeviationBetweenCurves2d(*A, *B, pa, pb, PA, PB, &qa, &qb, &a, &b);
+        witness = std::max(Nearest(db, KAM_Point3d(qa.x, qa.y, 0)), Nearest(da, KAM_Point3d(qb.x, qb.y, 0)));
+        EXPECT_NEAR(Dist(qa, qb), out.value, 1e-12);
+        EXPECT_NEAR(Dist(A->PointAt(a, 0), qa), 0.0, 1e-12);
+        EXPECT_NEAR(Dist(B->PointAt(b, 0), qb), 0.0, 1e-12);
+    } else {
+        KAM_Array<double> pa, pb;
+        KAM_ObjectArray<KAM_Point3d> PA, PB;
+        SampleCurve3d(A3, pa, PA);
+        SampleCurve3d(B3, pb, PB);
+        KAM_Point3d qa, qb;
+        double a = U, b = U;
+        out.value = MaxDeviationBetweenCurves3d(*A3, *B3, pa, pb, PA, PB, &qa, &qb, &a, &b);
+        witness = std::max(Nearest(db, qa), Nearest(da, qb));
+        EXPECT_NEAR(Dist(qa, qb), out.value, 1e-12);
+        EXPECT_NEAR(Dist(A3->PointAt(a, 0), qa), 0.0, 1e-12);
+        EXPECT_NEAR(Dist(B3->PointAt(b, 0), qb), 0.0, 1e-12);
+        EXPECT_EQ(MaxDeviationBetweenCurves(A3, B3), out.value);
+    }
+    // The answer's own point is one more sample of the largest gap: its gap to the other curve
+    // is at most the true largest, so an answer above it is above the true largest.
+    out.reference = std::max(dense, witness);
+    return out;
+}
+
 template <bool Planar>
 void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     std::mt19937 rng(seed);
@@ -430,49 +485,8 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     double worst = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const RandomPair pr = MakePair(rng, Planar, awkward);
-        const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
-        ASSERT_TRUE(A3->IsValid() && B3->IsValid());
-        DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
-                                                          A3->Domain(), pr.a.knots, 24);
-        DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
-                                                          B3->Domain(), pr.b.knots, 24);
-        da.snap = Build3d(pr.a)->Engine().Tolerance(), db.snap = Build3d(pr.b)->Engine().Tolerance();
-        const double dense = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
-        KAM_BoundingBox box;
-        for (const KAM_Point3d& p : da.p) box.Union(p);
-        for (const KAM_Point3d& p : db.p) box.Union(p);
-        const double tolerance = 1e-6 * std::max(Dist(box.m_min, box.m_max), 1.0);
-        double value = U, witness = 0.0;
-        if constexpr (Planar) {
-            const KAM_Curve2d_ptr A(Build2d(pr.a)), B(Build2d(pr.b));
-            KAM_Array<double> pa, pb;
-            KAM_ObjectArray<KAM_Point2d> PA, PB;
-            SampleCurve2d(A, pa, PA, 30, 0, 0);
-            SampleCurve2d(B, pb, PB, 30, 0, 0);
-            KAM_Point2d qa, qb;
-            double a = U, b = U;
-            value = MaxDeviationBetweenCurves2d(*A, *B, pa, pb, PA, PB, &qa, &qb, &a, &b);
-            witness = std::max(Nearest(db, KAM_Point3d(qa.x, qa.y, 0)), Nearest(da, KAM_Point3d(qb.x, qb.y, 0)));
-            EXPECT_NEAR(Dist(qa, qb), value, 1e-12);
-            EXPECT_NEAR(Dist(A->PointAt(a, 0), qa), 0.0, 1e-12);
-            EXPECT_NEAR(Dist(B->PointAt(b, 0), qb), 0.0, 1e-12);
-        } else {
-            KAM_Array<double> pa, pb;
-            KAM_ObjectArray<KAM_Point3d> PA, PB;
-            SampleCurve3d(A3, pa, PA);
-            SampleCurve3d(B3, pb, PB);
-            KAM_Point3d qa, qb;
-            double a = U, b = U;
-            value = MaxDeviationBetweenCurves3d(*A3, *B3, pa, pb, PA, PB, &qa, &qb, &a, &b);
-            witness = std::max(Nearest(db, qa), Nearest(da, qb));
-            EXPECT_NEAR(Dist(qa, qb), value, 1e-12);
-            EXPECT_NEAR(Dist(A3->PointAt(a, 0), qa), 0.0, 1e-12);
-            EXPECT_NEAR(Dist(B3->PointAt(b, 0), qb), 0.0, 1e-12);
-            EXPECT_EQ(MaxDeviationBetweenCurves(A3, B3), value);
-        }
-        // The answer's own point is one more sample of the largest gap: its gap to the other curve
-        // is at most the true largest, so an answer above it is above the true largest.
-        const double reference = std::max(dense, witness);
+        const PairOutcome o = MeasurePair<Planar>(pr, awkward);
+        const double value = o.value, reference = o.reference, tolerance = o.tolerance;
         const double error = std::fabs(value - reference);
         worst = std::max(worst, error / tolerance);
         if (!(error <= tolerance) && wrong++ < 8)
@@ -636,6 +650,75 @@ TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
     EXPECT_NEAR(value, std::max(Nearest(db, qa), Nearest(da, qb)), tolerance);
 }
 
+// Near copies of polylines with spans 1e-3 long, from the seeded runs: the global closest-point
+// query, which checks a gap that would raise the answer, settled on a foot beside a knot's held
+// stretch, farther than the point past it, and the answer came out above the largest gap.
+TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
+    struct Row {
+        const char* name;
+        bool planar;
+        std::vector<double> knots;
+        std::vector<KAM_Point3d> a, b;
+    };
+    const std::vector<Row> rows = {
+        {"in space, seed 33 pair 663",
+         false,
+         {0, 1.3839047661987913, 2.3705836726845524, 2.3715836726845523, 2.992506282079797, 3.7172115516620563},
+         {{-0.031925870718716776, -0.2160082607970274, -0.97943357989030289},
+          {0.31143372007497316, 0.095216423746200318, -0.16880168839762955},
+          {2.321504861805888, -0.99724039844071399, 0.97511665149900173},
+          {1.2440114048025701, -0.97484400149480432, 0.39911767039493706},
+          {2.193248988944708, 0.2901303981423089, 0.92137664568141386},
+          {4.0828240011200592, 0.84771703143905031, 0.27842163808840281}},
+         {{-0.031925870718716776, -0.2160082607970274, -0.97943357989030289},
+          {0.31143506416502276, 0.095218948654473029, -0.16880025909179042},
+          {2.3215051733961034, -0.99724309269734235, 0.97511439946425449},
+          {1.2440103098754989, -0.97484216348699793, 0.39911915520471547},
+          {2.1932490295956151, 0.29012828670588342, 0.92137638800925115},
+          {4.0828240011200592, 0.84771703143905031, 0.27842163808840281}}},
+        {"in the plane, seed 34 pair 852",
+         true,
+         {0, 0.40900986070621054, 0.41000986070621054, 1.205263002432077},
+         {{-0.012424448331997295, 0.12021081314403315, 0},
+          {-0.028764029359354959, 0.46947050662394441, 0},
+          {2.2955072572746582, -0.27044579314721973, 0},
+          {2.535166425753129, -0.32099296982440551, 0}},
+         {{-0.012424448331997295, 0.12021081314403315, 0},
+          {-0.028755925884977822, 0.46947894315817812, 0},
+          {2.2955105732918732, -0.2704511210850592, 0},
+          {2.535166425753129, -0.32099296982440551, 0}}},
+        {"in the plane, seed 34 pair 901",
+         true,
+         {0, 0.96376721803449839, 0.96476721803449839, 0.96576721803449839, 1.8627025274533233, 1.8637025274533232,
+          2.9300269248331814},
+         {{0.81580268342762219, 1.9033793038357443, 0},
+          {0.54046023591285408, -1.8003126460649654, 0},
+          {-0.99692004916533272, 1.3196608685211006, 0},
+          {1.4043953297829042, 0.86265351100169418, 0},
+          {1.5944174328039855, 0.019687330255622193, 0},
+          {-1.6668598723128543, 1.391729300607647, 0},
+          {-1.3140183196848856, -1.1546896614312621, 0}},
+         {{0.81580268342762219, 1.9033793038357443, 0},
+          {0.54045972258069364, -1.8003125044864576, 0},
+          {-0.99692153090138003, 1.3196614547340761, 0},
+          {1.4043934670116291, 0.86265501927081811, 0},
+          {1.5944165638359189, 0.019685987626445488, 0},
+          {-1.666861580685377, 1.3917298092035986, 0},
+          {-1.3140183196848856, -1.1546896614312621, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RandomPair pr;
+        pr.kind = PairKind::kNear;
+        pr.a.degree = pr.b.degree = 1;
+        pr.a.knots = pr.b.knots = row.knots;
+        pr.a.points = row.a, pr.b.points = row.b;
+        const PairOutcome o = row.planar ? MeasurePair<true>(pr, true) : MeasurePair<false>(pr, true);
+        EXPECT_NEAR(o.value, o.reference, o.tolerance);
+        EXPECT_GE(o.value, o.reference - 1e-3 * o.tolerance);
+    }
+}
+
 // Ten thousand pairs, ordinary and awkward, in space and in the plane; by hand as above.
 TEST(MaxDeviationBetweenCurves, DISABLED_TenThousandPairsAgainstDenseReference) {
     CheckRandomPairs<false>(31u, 2500, false);
@@ -651,3 +734,4 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyAwkwardRandomPairsAgainstDenseRefer
     CheckRandomPairs<false>(777u, 300, true);
     CheckRandomPairs<true>(4242u, 300, true);
 }
+
