@@ -531,6 +531,24 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
     }));
 }
 
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+    return static_cast<BOOL>(OnWindowThread(window, FALSE, [placement](WindowRecord& r) -> LRESULT {
+        placement->flags = 0;
+        placement->showCmd = r.minimised ? SW_SHOWMINIMIZED : (r.style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+        placement->rcNormalPosition = r.rect;
+        return TRUE;
+    }));
+}
+
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT) || !IsWindow(window)) return FALSE;
+    const RECT& n = placement->rcNormalPosition;
+    if (!MoveWindow(window, n.left, n.top, n.right - n.left, n.bottom - n.top, TRUE)) return FALSE;
+    (void)ShowWindow(window, static_cast<int>(placement->showCmd));
+    return TRUE;
+}
+
 BOOL ShowWindow(HWND window, int command) {
     return OnWindowThread(window, FALSE, [command](WindowRecord& r) { return Show(r, command); }) ? TRUE : FALSE;
 }
