@@ -82,6 +82,16 @@ struct CREATESTRUCTW {
     DWORD dwExStyle;
 };
 
+// WM_HELP's record.
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+
 struct WNDCLASSW {
     UINT style;
     WNDPROC lpfnWndProc;

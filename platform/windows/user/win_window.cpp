@@ -220,6 +220,19 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return t.classes.erase(LowerAscii(className)) == 1 ? TRUE : FALSE;
 }
 
+namespace {
+struct CreationHook {
+    WinCreationHook hook = nullptr;
+    void* context = nullptr;
+};
+CreationHook& NextCreation() {
+    thread_local CreationHook next;
+    return next;
+}
+}  // namespace
+
+void WinHookNextCreation(WinCreationHook hook, void* context) { NextCreation() = CreationHook{hook, context}; }
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!className || IS_INTRESOURCE(className)) return nullptr;
@@ -270,6 +283,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const HWND h = r->handle;
     if (parent_record) parent_record->children.push_back(h);
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    if (CreationHook& hook = NextCreation(); hook.hook) {
+        const CreationHook once = hook;
+        hook = CreationHook{};
+        once.hook(h, once.context);
+    }
     const bool visible = (style & WS_VISIBLE) != 0;
     r->style &= ~WS_VISIBLE;   // WM_SHOWWINDOW sets it, once the window is made
     if (SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 ||

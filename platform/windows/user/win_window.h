@@ -113,6 +113,10 @@ KAM_PLATFORM_API void* WinGetWindowObject(HWND window);
 KAM_PLATFORM_API bool WinGetClassName(HWND window, wchar_t* name, int count);
 // The thread the window belongs to; 0 for a window that is not live.
 KAM_PLATFORM_API DWORD WinGetWindowThread(HWND window);
+// The next window the calling thread creates calls hook(window, context) once, when its record is
+// made and before WM_NCCREATE, so that a class library can attach its object first. Null clears it.
+using WinCreationHook = void (*)(HWND window, void* context);
+KAM_PLATFORM_API void WinHookNextCreation(WinCreationHook hook, void* context);
 // Live windows, for the host's leak check.
 KAM_PLATFORM_API int WinLiveWindowCount();
 // Top-level windows whose text is caption, in creation order; null when none is.
