@@ -26,6 +26,7 @@ using HCURSOR = HICON;
 using UINT = uint32_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using INT_PTR = intptr_t;
 using DWORD_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
