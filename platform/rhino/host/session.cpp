@@ -27,6 +27,7 @@
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_display_conduit.h"
@@ -138,7 +139,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"menu", "options", "colour", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
 
 }  // namespace
 
@@ -301,10 +302,34 @@ struct Session::Impl : public CRhinoScriptSource {
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
     // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
     // loop, which runs the script's next line (false at the end of the script or after an error).
+    static bool OnColour(ON_Color& color, const wchar_t* title, void* self);
     static bool OnInput(MSG& msg, void* self);
     static bool ModalStep(void* self);
     HWND main_window = nullptr;
 };
+
+bool Session::Impl::OnColour(ON_Color& color, const wchar_t* title, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    ScriptLine line;
+    std::string answer = "cancel";
+    bool picked = false;
+    if (m.TakeModalLine("colour", line)) {
+        const auto channel = [](double v) { return v >= 0 && v <= 255 && v == std::floor(v); };
+        const bool cancel = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "cancel";
+        const ScriptToken* t = line.tokens.size() == 1 ? &line.tokens[0] : nullptr;
+        if (!cancel && t && t->kind == ScriptToken::Kind::point && channel(t->point.x) && channel(t->point.y) && channel(t->point.z) &&
+            t->text.find(',') != t->text.rfind(',')) {
+            color = ON_Color(static_cast<int>(t->point.x), static_cast<int>(t->point.y), static_cast<int>(t->point.z));
+            picked = true;
+            answer = t->text;
+        } else if (!cancel) {
+            const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+            m.Report(where, LineFailure{kExitScriptError, "@colour takes R,G,B (each 0 to 255) or cancel"}, line.line);
+        }
+    }
+    m.Transcript({{"kind", "colour"}, {"title", Utf8FromWide(title ? title : L"")}, {"answer", answer}});
+    return picked;
+}
 
 bool Session::Impl::OnInput(MSG& msg, void* self) {
     const bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) || (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
@@ -678,6 +703,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         return;
     }
     if (d == "msgbox" || d == "popup") Error("@" + d + " answers no open " + (d == "msgbox" ? "message box" : "popup menu"));
+    if (d == "colour") Error("@colour answers no open colour dialog");
     if (d == "dump") return Dump(t);
     if (d == "expect") return Expect(t);
     if (d == "wait") {
@@ -774,6 +800,7 @@ int Session::Start() {
     AfxSetHostMainWindow(m->main_window);
     WinSetInputFilter(&Impl::OnInput, m.get());
     AfxSetModalStep(&Impl::ModalStep, m.get());
+    RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1074,6 +1101,7 @@ int Session::Finish() {
     std::vector<std::string> faults;
     m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose
     AfxSetModalStep(nullptr, nullptr);
+    RhinoSetColorAnswerer(nullptr, nullptr);
     WinSetInputFilter(nullptr, nullptr);
     AfxSetHostMainWindow(nullptr);
     if (m->main_window) (void)DestroyWindow(m->main_window);

@@ -147,4 +147,19 @@ TEST(DialogSession, DumpsOfTheSameRunAreTheSameBytes) {
     }
 }
 
+TEST(DialogSession, TheColourDialogTakesItsAnswerLineOrIsCancelled) {
+    DialogRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestColour\n@colour 255,128,0\nTestColour\n\n"), 0) << run.Window();
+    EXPECT_TRUE(run.Shows("colour 255 128 0 chosen\n")) << run.Window();
+    EXPECT_TRUE(run.Shows("colour 10 20 30 cancelled\n")) << run.Window();
+    for (const char* bad : {"@colour 256,0,0", "@colour 1,2", "@colour red", "@colour 1.5,2,3"}) {
+        EXPECT_EQ(run.Script(std::string("TestColour\n") + bad + "\n"), kamhost::kExitScriptError) << bad;
+        EXPECT_TRUE(run.Shows("@colour takes R,G,B (each 0 to 255) or cancel")) << run.Window();
+    }
+    EXPECT_EQ(run.Script("@colour 1,2,3\n"), kamhost::kExitScriptError);
+    EXPECT_TRUE(run.Shows("@colour answers no open colour dialog")) << run.Window();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError);
+}
+
 }  // namespace

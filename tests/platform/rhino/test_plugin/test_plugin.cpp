@@ -10,6 +10,7 @@
 #include "platform/module_stub/module_resources.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_doc.h"
@@ -365,6 +366,19 @@ public:
         return answer == IDOK ? success : cancel;
     }
 } the_modal_command;
+
+// The host's colour picker, opened on a dark grey.
+class ColourCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestColour" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        ON_Color c(10, 20, 30);
+        const bool chosen = RhinoColorDialog(AfxGetHostMainWindow(), c);
+        RhinoApp().Print(L"colour %d %d %d %s\n", c.Red(), c.Green(), c.Blue(), chosen ? L"chosen" : L"cancelled");
+        return chosen ? success : cancel;
+    }
+} the_colour_command;
 
 }  // namespace
 
