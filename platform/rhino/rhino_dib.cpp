@@ -11,6 +11,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/win_stdio.h"
 
 namespace {
@@ -265,4 +266,42 @@ bool CRhinoDib::ReadFromMemory(const unsigned char* data, size_t size) {
     m_header = header;
     m_rgba.swap(rgba);
     return true;
+}
+
+bool CRhinoUiDib::LoadBitmapResource(HINSTANCE module, UINT id) {
+    const HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
+    if (!bitmap) return false;
+    BITMAP info{};
+    const bool sized = GetObjectW(bitmap, sizeof info, &info) == sizeof info && info.bmBitsPixel == 32 &&
+                       RhinoImageSizeAllowed(info.bmWidth, info.bmHeight);
+    std::vector<uint8_t> bgra;
+    if (sized) {
+        bgra.resize(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight) * 4);
+        if (GetBitmapBits(bitmap, static_cast<LONG>(bgra.size()), bgra.data()) != static_cast<LONG>(bgra.size())) bgra.clear();
+    }
+    DeleteObject(bitmap);
+    if (bgra.empty()) return false;
+    const int w = info.bmWidth, h = info.bmHeight;
+    CRhinoUiDib loaded;
+    if (!loaded.CreateDib(w, h, 32)) return false;
+    // A bitmap's bits are top row first, blue first; the image counts rows from the bottom.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &bgra[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            (void)loaded.SetPixel(x, y, p[2], p[1], p[0], p[3]);
+        }
+    *this = std::move(loaded);
+    return true;
+}
+
+void CRhinoUiDib::ConvertToGreyscale() {
+    // Rec. 601 luma in thousandths.
+    constexpr int kRed = 299, kGreen = 587, kBlue = 114, kWhole = 1000;
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x) {
+            unsigned char r, g, b, a;
+            (void)GetPixel(x, y, r, g, b, a);
+            const auto grey = static_cast<unsigned char>((kRed * r + kGreen * g + kBlue * b + kWhole / 2) / kWhole);
+            (void)SetPixel(x, y, grey, grey, grey, a);
+        }
 }

@@ -1,5 +1,5 @@
 // CRhinoDib: the host's image, w x h pixels at 24 or 32 bits, read and written as PNG and JPEG
-// through stb; CRhinoUiDib, the user interface's image, is the same class.
+// through stb; CRhinoUiDib, the user interface's image, adds bitmap resources and greyscale.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/opennurbs/opennurbs_api.h"
+#include "platform/windows/user/win_user_types.h"
 
 // Sizes an image may have: a side of at most 65535 pixels (what the program accepts) and at most
 // 2^25 pixels in all (an 8192 x 4096 environment map), checked before anything of that size is
@@ -67,7 +68,15 @@ private:
     std::vector<uint8_t> m_rgba;   // bottom row first, 4 bytes a pixel
 };
 
-class KAM_PLATFORM_API CRhinoUiDib : public CRhinoDib {};
+class KAM_PLATFORM_API CRhinoUiDib : public CRhinoDib {
+public:
+    // The module's bitmap resource id (WinRegisterImageResource...) as a 32-bit image with the
+    // resource's alpha, its top row at the top. False, and the image left as it was, for a missing
+    // resource or one beyond the size limits above.
+    bool LoadBitmapResource(HINSTANCE module, UINT id);
+    // Each pixel becomes the grey of its luma (Rec. 601 weights, rounded); alpha is kept.
+    void ConvertToGreyscale();
+};
 
 // Whether a width and height are within the limits above (both sides 1..kRhinoDibMaxSide).
 KAM_PLATFORM_API bool RhinoImageSizeAllowed(int64_t width, int64_t height);

@@ -1,6 +1,8 @@
 // Saving, opening and merging .k3dm documents with the plug-ins' chunks, and the dialog directive.
 #include "platform/rhino/host/document_directives.h"
 
+#include "platform/rhino/host/dialog_directives.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -213,7 +215,7 @@ void DocumentDirectives::Dialog(const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" ACTION TARGET [VALUE]";
     if (t.size() < 3 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text) Error(usage);
     CRhinoDialogDouble* dialog = CRhinoDialogDouble::FindOpen(WideFromUtf8(t[0].text).c_str());
-    if (!dialog) Error("no dialog \"" + t[0].text + "\" is open");
+    if (!dialog) return ActOnDialogWindow(t);   // the class library's real windows
     std::wstring refusal;
     if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), WideFromUtf8(t[2].text), t.size() == 4 ? WideFromUtf8(t[3].text) : L"",
                                 refusal))

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/mfc/afx_win_app.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_plugin_registry.h"
@@ -13,14 +14,19 @@ struct PlugInLoader::Library {
     std::string path;
     void* handle = nullptr;
     RhinoLoadingRecord record;
+    AfxLoadingCapture mfc;
+    AFX_MODULE_STATE* state = nullptr;   // null: the library does not use the class library
+    CWinApp* app = nullptr;
     CRhinoPlugIn* plugin = nullptr;
 };
 
 namespace {
 
 // dlclose, then what the record still holds: the library's destructors should have emptied it.
-void Close(void* handle, RhinoLoadingRecord& record, const std::string& path, std::vector<std::string>& faults) {
+void Close(void* handle, RhinoLoadingRecord& record, AfxLoadingCapture& mfc, const std::string& path,
+           std::vector<std::string>& faults) {
     if (handle && dlclose(handle) != 0) faults.push_back("cannot unload " + path + ": " + dlerror());
+    AfxForgetLoadingCapture(&mfc);
     if (!record.commands.empty())
         faults.push_back(path + ": " + std::to_string(record.commands.size()) + " command(s) left registered after unloading");
     if (!record.plugins.empty()) faults.push_back(path + ": the plug-in object outlived its library");
@@ -47,17 +53,33 @@ PlugInLoader::~PlugInLoader() {
 
 int PlugInLoader::Count() const { return static_cast<int>(m_loaded.size()); }
 
+std::vector<CWinApp*> PlugInLoader::Apps() const {
+    std::vector<CWinApp*> apps;
+    for (const auto& lib : m_loaded)
+        if (lib->app) apps.push_back(lib->app);
+    return apps;
+}
+
+AFX_MODULE_STATE* PlugInLoader::StateOf(const CRhinoCommand* command) const {
+    for (const auto& lib : m_loaded)
+        for (const CRhinoCommand* c : lib->record.commands)
+            if (c == command) return lib->state;
+    return nullptr;
+}
+
 bool PlugInLoader::Load(const std::string& path, std::string& why) {
     auto lib = std::make_unique<Library>();
     lib->path = path;
     RhinoOpenLoadingRecord(&lib->record);
+    AfxOpenLoadingCapture(&lib->mfc);
     (void)dlerror();
     lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    AfxOpenLoadingCapture(nullptr);
     RhinoOpenLoadingRecord(nullptr);   // static construction is over; the record stays known
     std::vector<std::string> faults;
     auto refuse = [&](const std::string& reason) {
         why = reason;
-        Close(lib->handle, lib->record, path, faults);
+        Close(lib->handle, lib->record, lib->mfc, path, faults);
         for (const std::string& f : faults) why += "; " + f;
         return false;
     };
@@ -78,7 +100,22 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     std::string taken;
     if (!RhinoListCommands(lib->record.commands, taken)) return refuse(taken);
     for (CRhinoCommand* c : lib->record.commands) RhinoUnlistCommand(c);
-    const int loaded = lib->plugin->OnLoadPlugIn();
+    if (lib->mfc.states.size() > 1 || lib->mfc.apps.size() > 1)
+        return refuse("it holds " + std::to_string(lib->mfc.states.size()) + " module states and " +
+                      std::to_string(lib->mfc.apps.size()) + " application objects, not at most one of each");
+    if (!lib->mfc.apps.empty() && lib->mfc.states.empty()) return refuse("its application object has no module state");
+    lib->state = lib->mfc.states.empty() ? nullptr : lib->mfc.states[0];
+    lib->app = lib->mfc.apps.empty() ? nullptr : lib->mfc.apps[0];
+    if (lib->app) lib->app->BindModuleState(lib->state);
+    // In the library's state; a refusal unloads it only once the state is off the stack.
+    int loaded = 0;
+    bool initialised = true;
+    {
+        AFX_MANAGE_STATE(lib->state);
+        initialised = !lib->app || lib->app->InitInstance();
+        if (initialised) loaded = lib->plugin->OnLoadPlugIn();
+    }
+    if (!initialised) return refuse("InitInstance refused");
     if (loaded != 1) return refuse("OnLoadPlugIn refused (" + std::to_string(loaded) + ")");
     (void)RhinoListCommands(lib->record.commands, taken);   // checked above; nothing listed since
     RhinoAddLoadedPlugIn(lib->plugin);
@@ -90,10 +127,14 @@ void PlugInLoader::UnloadAll(std::vector<std::string>& faults) {
     while (!m_loaded.empty()) {
         std::unique_ptr<Library> lib = std::move(m_loaded.back());
         m_loaded.pop_back();
-        lib->plugin->OnUnloadPlugIn();
+        {
+            AFX_MANAGE_STATE(lib->state);
+            lib->plugin->OnUnloadPlugIn();
+            if (lib->app) (void)lib->app->ExitInstance();
+        }
         for (CRhinoCommand* c : lib->record.commands) RhinoUnlistCommand(c);
         RhinoRemoveLoadedPlugIn(lib->plugin);
-        Close(lib->handle, lib->record, lib->path, faults);
+        Close(lib->handle, lib->record, lib->mfc, lib->path, faults);
     }
 }
 

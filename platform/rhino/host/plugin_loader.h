@@ -1,12 +1,17 @@
 // Loading plug-in libraries: dlopen(RTLD_NOW | RTLD_LOCAL) inside a loading record, the exported
 // version check, exactly one plug-in in the record, OnLoadPlugIn, then its commands listed by English
-// name. Unloading goes in reverse order: OnUnloadPlugIn, the commands unlisted, dlclose, and then
+// name. A library that uses the class library brings its module state (and at most one application
+// object): InitInstance, then OnLoadPlugIn, run in that state. Unloading goes in reverse order: OnUnloadPlugIn, the commands unlisted, dlclose, and then
 // whatever the record still holds (an object the library's destructors did not take out) is a fault.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+class CRhinoCommand;
+class CWinApp;
+struct AFX_MODULE_STATE;
 
 namespace kamhost {
 
@@ -24,6 +29,10 @@ public:
     // Every loaded plug-in, newest first; the faults found, one line each.
     void UnloadAll(std::vector<std::string>& faults);
     int Count() const;
+    // The loaded plug-ins' application objects, in load order (pre-translation's order).
+    std::vector<CWinApp*> Apps() const;
+    // The module state of the library that holds the command; null for the host's own commands.
+    AFX_MODULE_STATE* StateOf(const CRhinoCommand* command) const;
 
 private:
     struct Library;

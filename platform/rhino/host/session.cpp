@@ -12,10 +12,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/mfc/afx_dialog.h"
+#include "platform/mfc/afx_win_app.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
+#include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
 #include "platform/rhino/host/input_directives.h"
 #include "platform/rhino/host/input_text.h"
@@ -24,6 +27,7 @@
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_display_conduit.h"
@@ -39,6 +43,8 @@
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_message_box.h"
+#include "platform/windows/user/win_user_input.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
@@ -133,7 +139,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"menu", "options", "colour", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
 
 }  // namespace
 
@@ -294,7 +300,49 @@ struct Session::Impl : public CRhinoScriptSource {
     bool TakeModalLine(const char* directive, ScriptLine& line);
     static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
+    // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
+    // loop, which runs the script's next line (false at the end of the script or after an error).
+    static bool OnColour(ON_Color& color, const wchar_t* title, void* self);
+    static bool OnInput(MSG& msg, void* self);
+    static bool ModalStep(void* self);
+    HWND main_window = nullptr;
 };
+
+bool Session::Impl::OnColour(ON_Color& color, const wchar_t* title, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    ScriptLine line;
+    std::string answer = "cancel";
+    bool picked = false;
+    if (m.TakeModalLine("colour", line)) {
+        const auto channel = [](double v) { return v >= 0 && v <= 255 && v == std::floor(v); };
+        const bool cancel = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "cancel";
+        const ScriptToken* t = line.tokens.size() == 1 ? &line.tokens[0] : nullptr;
+        if (!cancel && t && t->kind == ScriptToken::Kind::point && channel(t->point.x) && channel(t->point.y) && channel(t->point.z) &&
+            t->text.find(',') != t->text.rfind(',')) {
+            color = ON_Color(static_cast<int>(t->point.x), static_cast<int>(t->point.y), static_cast<int>(t->point.z));
+            picked = true;
+            answer = t->text;
+        } else if (!cancel) {
+            const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+            m.Report(where, LineFailure{kExitScriptError, "@colour takes R,G,B (each 0 to 255) or cancel"}, line.line);
+        }
+    }
+    m.Transcript({{"kind", "colour"}, {"title", Utf8FromWide(title ? title : L"")}, {"answer", answer}});
+    return picked;
+}
+
+bool Session::Impl::OnInput(MSG& msg, void* self) {
+    const bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) || (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
+    return input && AfxPreTranslateAll(static_cast<Impl*>(self)->plugins.Apps(), msg);
+}
+
+bool Session::Impl::ModalStep(void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    if (m.scripts.empty()) return false;
+    Script& script = *m.scripts.back();
+    m.IdleStep(static_cast<int>(script.next), &script.result);   // a modal loop runs an idle step before it reads
+    return m.Step(script, false, nullptr);
+}
 
 bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
     (void)WinRunIdleStep();   // a modal loop runs an idle step before it reads
@@ -495,20 +543,24 @@ json Session::Impl::DocJson() {
 }
 
 void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
-    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
-        Error("@dump takes doc|events and a file");
+    const bool dialog = !t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "dialog";
+    if (dialog && (t.size() != 3 || t[1].kind != ScriptToken::Kind::text)) Error("@dump dialog \"TITLE\" FILE");
+    const ScriptToken& file = t.empty() ? ScriptToken() : t.back();
+    if (t.size() != (dialog ? 3u : 2u) || t[0].kind != ScriptToken::Kind::word ||
+        (file.kind != ScriptToken::Kind::word && file.kind != ScriptToken::Kind::text))
+        Error("@dump takes doc|events|draw and a file, or dialog \"TITLE\" and a file");
     json out;
-    if (t[0].text == "doc")
+    if (dialog)
+        out = DialogJson(t[1].text);
+    else if (t[0].text == "doc")
         out = DocJson();
     else if (t[0].text == "events")
         out = watcher.log;
     else if (t[0].text == "draw")
         out = DrawLogJson();
-    else if (t[0].text == "dialog")
-        Error("@dump " + t[0].text + " is not available yet");
     else
         Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
-    fs::path path(t[1].text);
+    fs::path path(file.text);
     if (path.is_relative()) path = fs::path(run) / path;
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -651,6 +703,7 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         return;
     }
     if (d == "msgbox" || d == "popup") Error("@" + d + " answers no open " + (d == "msgbox" ? "message box" : "popup menu"));
+    if (d == "colour") Error("@colour answers no open colour dialog");
     if (d == "dump") return Dump(t);
     if (d == "expect") return Expect(t);
     if (d == "wait") {
@@ -741,6 +794,13 @@ int Session::Start() {
     app.SetScriptRunner(&Impl::OnRunScript, m.get());
     WinSetMessageBoxAnswerer(&Impl::OnMessageBox, m.get());
     WinSetPopupAnswerer(&Impl::OnPopup, m.get());
+    // The main window owns the plug-ins' dialogs.
+    m->main_window = CreateWindowExW(0, L"Static", L"kamhost", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                     nullptr, nullptr);
+    AfxSetHostMainWindow(m->main_window);
+    WinSetInputFilter(&Impl::OnInput, m.get());
+    AfxSetModalStep(&Impl::ModalStep, m.get());
+    RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -821,7 +881,8 @@ bool Session::Impl::NextAnswer(CRhinoScriptAnswer& answer) {
 void Session::Impl::IdleStep(int line, int* result) {
     input.Drain();
     // Sends from other threads, posted messages and due timers, then deferred redraws.
-    (void)WinRunIdleStep();
+    (void)WinRunIdleStep(&Impl::OnInput, this);
+    for (AFX_MODULE_STATE* state : AfxAllModuleStates()) state->DeleteTempMap();
     if (CRhinoDoc* doc = RhinoApp().ActiveDoc(); doc && doc->TakeDeferredRedraw()) doc->Redraw();
     ReportDisplayFaults(line, result);
 }
@@ -886,7 +947,11 @@ CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
     const CRhinoCommand* outer = RhinoApp().RunningCommand();
     RhinoApp().SetRunningCommand(command);
-    const CRhinoCommand::result r = command->RunCommand(context);
+    CRhinoCommand::result r;
+    {
+        AFX_MANAGE_STATE(plugins.StateOf(command));
+        r = command->RunCommand(context);
+    }
     RhinoApp().SetRunningCommand(outer);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndCommand(*command, context, r); });
     Transcript({{"kind", "command"}, {"name", Narrow(command->EnglishCommandName())}, {"result", int(r)}});
@@ -1035,6 +1100,12 @@ int Session::Finish() {
     app.CloseDocument();
     std::vector<std::string> faults;
     m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose
+    AfxSetModalStep(nullptr, nullptr);
+    RhinoSetColorAnswerer(nullptr, nullptr);
+    WinSetInputFilter(nullptr, nullptr);
+    AfxSetHostMainWindow(nullptr);
+    if (m->main_window) (void)DestroyWindow(m->main_window);
+    m->main_window = nullptr;
     app.SetScriptRunner(nullptr, nullptr);
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);

@@ -11,7 +11,7 @@ namespace {
 struct Resource {
     int width = 0;
     int height = 0;
-    std::vector<COLORREF> pixels;
+    std::vector<uint32_t> pixels;   // 0xAARRGGBB
 };
 
 struct Icon {
@@ -24,8 +24,9 @@ using ResourceKey = std::tuple<uintptr_t, UINT, UINT>;   // module, id, type
 
 // Icon handles count up from here in steps of 4 and are never given twice.
 constexpr uintptr_t kFirstIconHandle = 0x70000;
-// The grey of a resource registered without pixels.
-constexpr COLORREF kPlaceholderGrey = RGB(128, 128, 128);
+// The opaque grey of a resource registered without pixels.
+constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr uint32_t kPlaceholderGrey = kOpaque | 0x808080u;
 
 struct ImageTable {
     std::mutex lock;
@@ -46,10 +47,11 @@ HBITMAP MakeBitmap(const Resource& r) {
     if (!b) return nullptr;
     std::vector<uint8_t> bits(static_cast<size_t>(r.width) * r.height * 4);
     for (size_t k = 0; k < r.pixels.size(); ++k) {
-        bits[4 * k] = GetBValue(r.pixels[k]);
-        bits[4 * k + 1] = GetGValue(r.pixels[k]);
-        bits[4 * k + 2] = GetRValue(r.pixels[k]);
-        bits[4 * k + 3] = 0xFF;
+        const uint32_t p = r.pixels[k];
+        bits[4 * k] = static_cast<uint8_t>(p);
+        bits[4 * k + 1] = static_cast<uint8_t>(p >> 8);
+        bits[4 * k + 2] = static_cast<uint8_t>(p >> 16);
+        bits[4 * k + 3] = static_cast<uint8_t>(p >> 24);
     }
     (void)SetBitmapBits(b, static_cast<DWORD>(bits.size()), bits.data());
     return b;
@@ -73,18 +75,43 @@ HANDLE SystemIcon(UINT id, UINT type) {
 
 }  // namespace
 
-bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height, const COLORREF* pixels) {
+namespace {
+
+bool Register(HINSTANCE module, UINT id, UINT type, int width, int height, Resource r) {
     if (width <= 0 || height <= 0 || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR)) return false;
     if (static_cast<long long>(width) * height * 4 > kMaxBitmapBytes) return false;
-    Resource r{width, height, {}};
-    if (pixels) r.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
-    else r.pixels.assign(static_cast<size_t>(width) * height, kPlaceholderGrey);
+    r.width = width;
+    r.height = height;
+    if (r.pixels.empty()) r.pixels.assign(static_cast<size_t>(width) * height, kPlaceholderGrey);
     ImageTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
     const ResourceKey key{reinterpret_cast<uintptr_t>(module), id, type};
     t.resources[key] = std::move(r);
     t.shared.erase(key);
     return true;
+}
+
+bool SizeAllowed(int width, int height) {
+    return width > 0 && height > 0 && static_cast<long long>(width) * height * 4 <= kMaxBitmapBytes;
+}
+
+}  // namespace
+
+bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height, const COLORREF* pixels) {
+    Resource r;
+    if (pixels && SizeAllowed(width, height)) {
+        // COLORREF is 0x00BBGGRR.
+        r.pixels.resize(static_cast<size_t>(width) * height);
+        for (size_t k = 0; k < r.pixels.size(); ++k)
+            r.pixels[k] = kOpaque | (uint32_t(GetRValue(pixels[k])) << 16) | (uint32_t(GetGValue(pixels[k])) << 8) | GetBValue(pixels[k]);
+    }
+    return Register(module, id, type, width, height, std::move(r));
+}
+
+bool WinRegisterImageResourceWithAlpha(HINSTANCE module, UINT id, UINT type, int width, int height, const uint32_t* argb) {
+    Resource r;
+    if (argb && SizeAllowed(width, height)) r.pixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    return Register(module, id, type, width, height, std::move(r));
 }
 
 void WinForgetImageResources(HINSTANCE module) {

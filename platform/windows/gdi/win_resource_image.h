@@ -3,6 +3,8 @@
 // Icons and cursors are handles with a size; nothing is drawn.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/windows/gdi/win_gdi.h"
 #include "platform/windows/user/win_controls.h"
 
@@ -36,9 +38,13 @@ KAM_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 KAM_PLATFORM_API HCURSOR GetCursor();
 
 // Host side.
-// An image of the module's resource table: pixels 0x00RRGGBB row by row, width * height of them
-// (null: grey). False for a size <= 0 or an unknown type; a second registration replaces the first.
+// An image of the module's resource table: COLORREF pixels (RGB()) row by row, top row first,
+// width * height of them (null: grey). False for a size <= 0 or an unknown type; a second registration replaces the first.
 KAM_PLATFORM_API bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height, const COLORREF* pixels);
+// The same with pixels 0xAARRGGBB: a bitmap loaded from it keeps each pixel's alpha (those of the
+// form above are opaque). Null pixels: opaque grey.
+KAM_PLATFORM_API bool WinRegisterImageResourceWithAlpha(HINSTANCE module, UINT id, UINT type, int width, int height,
+                                                        const uint32_t* argb);
 KAM_PLATFORM_API void WinForgetImageResources(HINSTANCE module);
 // The size of a live icon or cursor; false otherwise.
 KAM_PLATFORM_API bool WinGetIconSize(HICON icon, int& width, int& height);

@@ -26,6 +26,7 @@ using HCURSOR = HICON;
 using UINT = uint32_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using INT_PTR = intptr_t;
 using DWORD_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
@@ -80,6 +81,16 @@ struct CREATESTRUCTW {
     LPCWSTR lpszName;
     LPCWSTR lpszClass;
     DWORD dwExStyle;
+};
+
+// WM_HELP's record.
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
 };
 
 struct WNDCLASSW {

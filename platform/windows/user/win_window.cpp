@@ -220,6 +220,19 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return t.classes.erase(LowerAscii(className)) == 1 ? TRUE : FALSE;
 }
 
+namespace {
+struct CreationHook {
+    WinCreationHook hook = nullptr;
+    void* context = nullptr;
+};
+CreationHook& NextCreation() {
+    thread_local CreationHook next;
+    return next;
+}
+}  // namespace
+
+void WinHookNextCreation(WinCreationHook hook, void* context) { NextCreation() = CreationHook{hook, context}; }
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!className || IS_INTRESOURCE(className)) return nullptr;
@@ -270,6 +283,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const HWND h = r->handle;
     if (parent_record) parent_record->children.push_back(h);
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    if (CreationHook& hook = NextCreation(); hook.hook) {
+        const CreationHook once = hook;
+        hook = CreationHook{};
+        once.hook(h, once.context);
+    }
     const bool visible = (style & WS_VISIBLE) != 0;
     r->style &= ~WS_VISIBLE;   // WM_SHOWWINDOW sets it, once the window is made
     if (SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 ||
@@ -529,6 +547,24 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
         }
         return reinterpret_cast<LRESULT>(r.handle);
     }));
+}
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+    return static_cast<BOOL>(OnWindowThread(window, FALSE, [placement](WindowRecord& r) -> LRESULT {
+        placement->flags = 0;
+        placement->showCmd = r.minimised ? SW_SHOWMINIMIZED : (r.style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+        placement->rcNormalPosition = r.rect;
+        return TRUE;
+    }));
+}
+
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT) || !IsWindow(window)) return FALSE;
+    const RECT& n = placement->rcNormalPosition;
+    if (!MoveWindow(window, n.left, n.top, n.right - n.left, n.bottom - n.top, TRUE)) return FALSE;
+    (void)ShowWindow(window, static_cast<int>(placement->showCmd));
+    return TRUE;
 }
 
 BOOL ShowWindow(HWND window, int command) {

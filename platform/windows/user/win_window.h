@@ -66,6 +66,21 @@ KAM_PLATFORM_API BOOL ScreenToClient(HWND window, POINT* point);
 // parent's client coordinates; parent itself when none does, null when the point lies outside parent.
 KAM_PLATFORM_API HWND ChildWindowFromPoint(HWND parent, POINT point);
 
+// Placement: the window's rectangle (as MoveWindow takes it) and how it is shown. Both answer FALSE
+// for a dead window or a record whose length is not sizeof(WINDOWPLACEMENT); the minimised and
+// maximised positions are kept as given and never used.
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+KAM_PLATFORM_API BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+// Moves the window to rcNormalPosition, then shows it with showCmd.
+KAM_PLATFORM_API BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
+
 // Showing. ShowWindow answers whether the window was visible before. Minimising a window hides the
 // visible windows it owns (WM_SHOWWINDOW FALSE, SW_PARENTCLOSING); restoring it shows them again
 // (WM_SHOWWINDOW TRUE, SW_PARENTOPENING).
@@ -98,6 +113,10 @@ KAM_PLATFORM_API void* WinGetWindowObject(HWND window);
 KAM_PLATFORM_API bool WinGetClassName(HWND window, wchar_t* name, int count);
 // The thread the window belongs to; 0 for a window that is not live.
 KAM_PLATFORM_API DWORD WinGetWindowThread(HWND window);
+// The next window the calling thread creates calls hook(window, context) once, when its record is
+// made and before WM_NCCREATE, so that a class library can attach its object first. Null clears it.
+using WinCreationHook = void (*)(HWND window, void* context);
+KAM_PLATFORM_API void WinHookNextCreation(WinCreationHook hook, void* context);
 // Live windows, for the host's leak check.
 KAM_PLATFORM_API int WinLiveWindowCount();
 // Top-level windows whose text is caption, in creation order; null when none is.

@@ -1,12 +1,14 @@
 // The host's images and Radiance files: PNG and JPEG round trips at 24 and 32 bits with their
 // resolution, the row order files hold, RGBE decoding of files this test encodes itself, and bad
-// files and sizes refused before decoding; the file finder's search order.
+// files and sizes refused before decoding; bitmap resources with their alpha and greyscale; the file
+// finder's search order.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/rhino/rhino_dib.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_file_utilities.h"
+#include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/win_paths.h"
 #include "tests/support/temp_folder.h"
 
@@ -276,6 +279,94 @@ bool Decode(const std::string& path, int& w, int& h, std::vector<float>& out, rg
     }
     std::fclose(f);
     return ok;
+}
+
+TEST(RhinoUiDib, BitmapResourcesKeepRowsAndAlphaOfTheirOwnModule) {
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7a00);
+    const HINSTANCE other = reinterpret_cast<HINSTANCE>(0x7b00);
+    const int w = 5, h = 3;
+    std::vector<uint32_t> argb(w * h);   // top row first
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            argb[y * w + x] = (uint32_t(x == 0 ? 0 : 60 * x) << 24) | (uint32_t(10 * x) << 16) | (uint32_t(50 + 40 * y) << 8) | uint32_t(7 * (x + y));
+    ASSERT_TRUE(WinRegisterImageResourceWithAlpha(module, 140, IMAGE_BITMAP, w, h, argb.data()));
+    const COLORREF opaque[] = {RGB(9, 8, 7), RGB(1, 2, 3)};
+    ASSERT_TRUE(WinRegisterImageResource(module, 141, IMAGE_BITMAP, 1, 2, opaque));
+    ASSERT_TRUE(WinRegisterImageResource(module, 142, IMAGE_ICON, 16, 16, nullptr));
+
+    CRhinoUiDib dib;
+    ASSERT_TRUE(dib.LoadBitmapResource(module, 140));
+    EXPECT_EQ(dib.Width(), w);
+    EXPECT_EQ(dib.Height(), h);
+    EXPECT_EQ(dib.BitsPerPixel(), 32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char r, g, b, a;
+            ASSERT_TRUE(dib.GetPixel(x, h - 1 - y, r, g, b, a)) << "the resource's top row is the image's top";
+            const uint32_t p = argb[y * w + x];
+            EXPECT_EQ(a, p >> 24) << x << "," << y;
+            EXPECT_EQ(r, (p >> 16) & 0xFF);
+            EXPECT_EQ(g, (p >> 8) & 0xFF);
+            EXPECT_EQ(b, p & 0xFF);
+        }
+
+    CRhinoUiDib plain;
+    ASSERT_TRUE(plain.LoadBitmapResource(module, 141));
+    unsigned char r, g, b, a;
+    ASSERT_TRUE(plain.GetPixel(0, 1, r, g, b, a));
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{9, 8, 7, 255})) << "a resource without alpha is opaque";
+
+    // Failures leave the image as it was.
+    struct Miss {
+        const char* name;
+        HINSTANCE module;
+        UINT id;
+    };
+    for (const Miss& m : {Miss{"another module's resource", other, 140}, Miss{"an unknown id", module, 999},
+                          Miss{"an icon, not a bitmap", module, 142}, Miss{"no module", nullptr, 140}}) {
+        SCOPED_TRACE(m.name);
+        EXPECT_FALSE(dib.LoadBitmapResource(m.module, m.id));
+        EXPECT_EQ(dib.Width(), w);
+        ASSERT_TRUE(dib.GetPixel(1, h - 1, r, g, b, a));
+        EXPECT_EQ(a, 60);
+    }
+    WinForgetImageResources(module);
+    EXPECT_FALSE(dib.LoadBitmapResource(module, 140));
+}
+
+TEST(RhinoUiDib, GreyscaleIsLumaAndKeepsAlpha) {
+    struct Case {
+        const char* name;
+        unsigned char r, g, b, a;
+        int grey;   // round(0.299 r + 0.587 g + 0.114 b)
+    };
+    const Case cases[] = {
+        {"black", 0, 0, 0, 255, 0},   {"white", 255, 255, 255, 0, 255}, {"red", 255, 0, 0, 10, 76},
+        {"green", 0, 255, 0, 20, 150}, {"blue", 0, 0, 255, 30, 29},      {"a mix", 200, 100, 50, 128, 124},
+        {"grey stays", 77, 77, 77, 1, 77},
+    };
+    for (int bits : {32, 24}) {
+        SCOPED_TRACE(bits);
+        CRhinoUiDib dib;
+        ASSERT_TRUE(dib.CreateDib(static_cast<int>(std::size(cases)), 2, bits));
+        for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+            const Case& c = cases[k];
+            for (int y = 0; y < 2; ++y) ASSERT_TRUE(dib.SetPixel(k, y, c.r, c.g, c.b, c.a));
+        }
+        dib.ConvertToGreyscale();
+        for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(c.name);
+            const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+            EXPECT_LE(std::abs(c.grey - luma), 0.5);
+            for (int y = 0; y < 2; ++y) {
+                unsigned char r, g, b, a;
+                ASSERT_TRUE(dib.GetPixel(k, y, r, g, b, a));
+                EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{c.grey, c.grey, c.grey}));
+                EXPECT_EQ(a, bits == 32 ? c.a : 255);
+            }
+        }
+    }
 }
 
 TEST(Rgbe, DecodesFlatAndRunLengthFilesWithinOneStepOfTheSharedExponent) {

@@ -155,7 +155,7 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
     const Case cases[] = {
         {"unknown directive", "@frobnicate\n", 2, "unknown directive @frobnicate"},
         {"a directive not built yet", "@waitfor\n", 2, "@waitfor is not available yet"},
-        {"a dump not built yet", "@dump dialog d.json\n", 2, "@dump dialog is not available yet"},
+        {"a dialog dump without a title", "@dump dialog d.json\n", 2, "@dump dialog \"TITLE\" FILE"},
         {"a command line", "_TQBlend\n", 2, "unknown command \"_TQBlend\""},
         {"an answer with no get", "3\n", 2, "no get is open"},
         {"nothing to undo", "@undo\n", 2, "nothing to undo"},

@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/mfc/afx_dialog.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/module_stub/module_resources.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_doc.h"
@@ -15,14 +19,17 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_stdio.h"
 
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 #define KAM_SUFFIX L"B"
+#define KAM_OTHER_SUFFIX L""
 #define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000b"
 #else
 #define KAM_SUFFIX L""
+#define KAM_OTHER_SUFFIX L"B"
 #define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000a"
 #endif
 
@@ -269,4 +276,124 @@ public:
     }
 } the_temp_folder;
 
+// Both variants register templates 2016 and 2017 and bitmap 108, each with its own texts and sizes.
+constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108;
+constexpr int kVariantLabel = 1000, kRadius = 1001, kShow = 1002, kKind = 1003;
+#if defined(KAM_TEST_PLUGIN_VARIANT_B)
+constexpr int kBitmapWidth = 3;
+#else
+constexpr int kBitmapWidth = 4;
+#endif
+
+// The ui binding code's tag: the property holds the key text, alive while the window lives.
+const wchar_t kRadiusKey[] = L"radius";
+
+class TestApp : public CWinApp {
+public:
+    TestApp() : CWinApp(L"TestApp" KAM_SUFFIX) {}
+    BOOL InitInstance() override {
+        RhinoApp().Print(L"InitInstance %s %s\n", m_pszAppName, AfxGetApp() == this ? L"in its state" : L"elsewhere");
+        return CWinApp::InitInstance();
+    }
+} the_app;
+
+class TestDialog : public CDialog {
+public:
+    TestDialog() : CDialog(kDialogTemplate) {}
+    CWnd radius;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        (void)SetPropW(radius.m_hWnd, L"KAM_Key", const_cast<wchar_t*>(kRadiusKey));
+        for (const wchar_t* k : {L"Point", L"Curve", L"Surface"}) (void)SendDlgItemMessage(kKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
+        return TRUE;
+    }
+    void OnOK() override {
+        CString text, kind;
+        radius.GetWindowText(text);
+        const int pick = static_cast<int>(SendDlgItemMessage(kKind, CB_GETCURSEL));
+        wchar_t item[64] = L"";
+        if (pick >= 0) (void)SendDlgItemMessage(kKind, CB_GETLBTEXT, static_cast<WPARAM>(pick), reinterpret_cast<LPARAM>(item));
+        RhinoApp().Print(L"dialog%s OK: radius %s, show %u, kind %s\n", KAM_SUFFIX, text.GetString(), IsDlgButtonChecked(kShow), item);
+        CDialog::OnOK();
+    }
+    void OnShow() { RhinoApp().Print(L"dialog%s show %u\n", KAM_SUFFIX, IsDlgButtonChecked(kShow)); }
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kRadius, radius); }
+};
+BEGIN_MESSAGE_MAP(TestDialog, CDialog)
+    ON_BN_CLICKED(kShow, OnShow)
+END_MESSAGE_MAP()
+
+TestDialog the_dialog;
+
+// Opens the modeless dialog (made once, then shown again) and says what this library finds.
+class DialogCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestDialog" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        if (!the_dialog.m_hWnd && !the_dialog.Create(kDialogTemplate)) return failure;
+        the_dialog.ShowWindow(SW_SHOW);
+        CString label;
+        the_dialog.GetDlgItemText(kVariantLabel, label);
+        const HWND other = WinFindTopLevelWindow(L"Test Dialog" KAM_OTHER_SUFFIX);
+        const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBitmap));
+        BITMAP b{};
+        (void)GetObjectW(bitmap, sizeof b, &b);
+        (void)DeleteObject(bitmap);
+        RhinoApp().Print(L"dialog%s: label \"%s\", bitmap %d wide, other dialog %s, owner %s\n", KAM_SUFFIX, label.GetString(),
+                         static_cast<int>(b.bmWidth),
+                         !other ? L"not open" : CWnd::FromHandlePermanent(other) ? L"permanent here" : L"a temporary here",
+                         ::GetWindow(the_dialog.m_hWnd, GW_OWNER) == AfxGetHostMainWindow() ? L"the main window" : L"another");
+        return success;
+    }
+} the_dialog_command;
+
+// A modal dialog, answered by the lines after the command.
+class ModalCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestModal" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CDialog modal(kModalTemplate);
+        const INT_PTR answer = modal.DoModal();
+        RhinoApp().Print(L"modal%s answered %d, main window %s\n", KAM_SUFFIX, static_cast<int>(answer),
+                         ::IsWindowEnabled(AfxGetHostMainWindow()) ? L"enabled" : L"disabled");
+        return answer == IDOK ? success : cancel;
+    }
+} the_modal_command;
+
+// The host's colour picker, opened on a dark grey.
+class ColourCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestColour" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        ON_Color c(10, 20, 30);
+        const bool chosen = RhinoColorDialog(AfxGetHostMainWindow(), c);
+        RhinoApp().Print(L"colour %d %d %d %s\n", c.Red(), c.Green(), c.Blue(), chosen ? L"chosen" : L"cancelled");
+        return chosen ? success : cancel;
+    }
+} the_colour_command;
+
 }  // namespace
+
+void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
+    (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 100, 75);
+    (void)s.AddDialogItem(kDialogTemplate, L"Static", L"variant" KAM_SUFFIX, kVariantLabel, WS_VISIBLE, 4, 4, 60, 8);
+    (void)s.AddDialogItem(kDialogTemplate, L"Edit", L"1.5", kRadius, WS_VISIBLE | WS_TABSTOP, 4, 14, 40, 12);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Show", kShow, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 28, 40, 10);
+    (void)s.AddDialogItem(kDialogTemplate, L"ComboBox", L"", kKind, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 40, 60, 50);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Hidden", 1004, WS_TABSTOP, 50, 28, 40, 10);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 58, 30, 14);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 55, 58, 30, 14);
+    (void)s.RegisterDialogTemplate(kModalTemplate, L"Test Modal" KAM_SUFFIX, WS_CAPTION, 0, 0, 80, 40);
+    (void)s.AddDialogItem(kModalTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 20, 30, 14);
+    (void)s.AddDialogItem(kModalTemplate, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 40, 20, 30, 14);
+    (void)s.RegisterBitmap(kBitmap, kBitmapWidth, 2);
+}
+

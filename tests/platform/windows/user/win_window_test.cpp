@@ -1,5 +1,5 @@
-// Window records: creation and destruction order, handles, the tree, geometry and WM_SIZE, showing
-// with owners, focus order, subclassing.
+// Window records: creation and destruction order, handles, the tree, geometry and WM_SIZE, placement,
+// showing with owners, focus order, subclassing.
 #include "platform/windows/user/win_window.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,41 @@ TEST(WinWindow, GeometryScreenClientAndWmSizeOnEveryChange) {
         if (c.flags & SWP_NOMOVE) EXPECT_EQ(after.left, before.left);
     }
     DestroyWindow(top);
+}
+
+TEST(WinWindow, PlacementRoundTripsAndRefusesAWrongLength) {
+    const HWND top = MakeLoggingWindow();
+    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD, 30, 40, 100, 50, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    ASSERT_TRUE(GetWindowPlacement(child, &p));
+    EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_HIDE));
+    EXPECT_EQ(p.rcNormalPosition.left, 30);
+    EXPECT_EQ(p.rcNormalPosition.bottom, 90);
+    p.rcNormalPosition = RECT{5, 6, 205, 106};
+    p.showCmd = SW_SHOWNORMAL;
+    Log().messages.clear();
+    ASSERT_TRUE(SetWindowPlacement(child, &p));
+    EXPECT_EQ(Log().Of(WM_SIZE).size(), 1u) << "a new size is sent";
+    WINDOWPLACEMENT back{};
+    back.length = sizeof back;
+    ASSERT_TRUE(GetWindowPlacement(child, &back));
+    EXPECT_EQ(back.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(back.rcNormalPosition.left, 5);
+    EXPECT_EQ(back.rcNormalPosition.right, 205);
+    EXPECT_EQ(back.rcNormalPosition.bottom, 106);
+    // A record of another length changes nothing.
+    WINDOWPLACEMENT wrong = p;
+    wrong.length = sizeof p - 4;
+    wrong.rcNormalPosition = RECT{0, 0, 1, 1};
+    EXPECT_FALSE(SetWindowPlacement(child, &wrong));
+    EXPECT_FALSE(GetWindowPlacement(child, &wrong));
+    RECT r{};
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 200);
+    DestroyWindow(top);
+    EXPECT_FALSE(GetWindowPlacement(child, &back));
+    EXPECT_FALSE(SetWindowPlacement(child, &p));
 }
 
 TEST(WinWindow, ShowAnswersPreviousVisibilityAndOwnedWindowsFollowTheOwner) {

@@ -1,0 +1,212 @@
+// `@dlg` on real windows and `@dump dialog`.
+#include "platform/rhino/host/dialog_directives.h"
+
+#include "platform/rhino/host/input_text.h"
+#include "platform/rhino/host/line_failure.h"
+#include "platform/rhino/host/session.h"
+#include "platform/windows/user/win_controls.h"
+#include "platform/windows/user/win_user_input.h"
+#include "platform/windows/user/win_window.h"
+
+namespace kamhost {
+namespace {
+
+using json = nlohmann::json;
+
+[[noreturn]] void Error(const std::string& what) { throw LineFailure{kExitScriptError, what}; }
+
+std::wstring Text(HWND w) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring WithoutMarks(const std::wstring& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;   // && stands for one &
+        out += text[i];
+    }
+    return out;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = L"";
+    (void)WinGetClassName(w, name, 64);
+    return name;
+}
+
+const wchar_t* KeyOf(HWND w) { return static_cast<const wchar_t*>(GetPropW(w, L"KAM_Key")); }
+
+DWORD StyleOf(HWND w) { return static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)); }
+
+bool IsCheckable(HWND w) {
+    if (ClassOf(w) != WC_BUTTONW) return false;
+    const DWORD type = StyleOf(w) & BS_TYPEMASK;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+           type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+std::vector<HWND> Descendants(HWND dialog) {
+    std::vector<HWND> all;
+    (void)EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+HWND FindDialog(const std::string& title) {
+    const HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
+    if (!dialog) Error("no dialog \"" + title + "\" is open");
+    return dialog;
+}
+
+HWND FindTarget(HWND dialog, const ScriptToken& target) {
+    const std::wstring wanted = WideFromUtf8(target.text);
+    std::vector<HWND> found;
+    for (HWND w : Descendants(dialog)) {
+        bool match = false;
+        if (target.kind == ScriptToken::Kind::text) {
+            match = WithoutMarks(Text(w)) == wanted;
+        } else if (target.text.size() > 1 && target.text[0] == '#') {
+            wchar_t* end = nullptr;
+            const long id = std::wcstol(wanted.c_str() + 1, &end, 10);
+            if (*end) Error("\"" + target.text + "\" is not a control id");
+            match = GetDlgCtrlID(w) == id;
+        } else if (target.text.rfind("key:", 0) == 0 && target.text.size() > 4) {
+            const wchar_t* key = KeyOf(w);
+            match = key && wanted.compare(4, std::wstring::npos, key) == 0;
+        } else {
+            Error("a target is #ID, \"TEXT\" or key:NAME, not \"" + target.text + "\"");
+        }
+        if (match) found.push_back(w);
+    }
+    if (found.empty()) Error("no window " + target.text + " in the dialog");
+    if (found.size() > 1) Error(target.text + " names " + std::to_string(found.size()) + " windows of the dialog");
+    return found[0];
+}
+
+// A person acts only on what is shown and enabled.
+void CheckActable(HWND w, const std::string& name) {
+    if (!IsWindowVisible(w)) Error(name + " is hidden");
+    for (HWND up = w; up; up = (StyleOf(up) & WS_CHILD) ? GetParent(up) : nullptr)
+        if (!IsWindowEnabled(up)) Error(name + " is disabled");
+    if (!WinCanUserAct(w)) Error(name + " cannot be acted on");
+}
+
+void PickCombo(HWND combo, const std::string& item) {
+    int index = -1;
+    if (item.size() > 1 && item[0] == '#') {
+        index = std::atoi(item.c_str() + 1);
+    } else {
+        const std::wstring text = WideFromUtf8(item);
+        index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    if (!WinUserPickComboItem(combo, index)) Error("the combo box has no item " + item);
+}
+
+json WindowJson(HWND w, HWND parent) {
+    RECT r{};
+    (void)GetWindowRect(w, &r);
+    if (parent) {
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        (void)ScreenToClient(parent, &a);
+        (void)ScreenToClient(parent, &b);
+        r = RECT{a.x, a.y, b.x, b.y};
+    }
+    const std::wstring cls = ClassOf(w);
+    json j{{"class", Utf8FromWide(cls)},
+           {"text", Utf8FromWide(Text(w))},
+           {"rect", {r.left, r.top, r.right, r.bottom}},
+           {"visible", (StyleOf(w) & WS_VISIBLE) != 0},
+           {"enabled", (StyleOf(w) & WS_DISABLED) == 0},
+           {"style", StyleOf(w)}};
+    if (parent) j["id"] = GetDlgCtrlID(w);
+    if (const wchar_t* key = KeyOf(w)) j["key"] = Utf8FromWide(key);
+    if (IsCheckable(w)) j["checked"] = static_cast<int>(SendMessageW(w, BM_GETCHECK, 0, 0));
+    if (cls == WC_COMBOBOXW) {
+        json items = json::array();
+        const int n = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            std::wstring item(static_cast<size_t>(SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, L'\0');
+            (void)SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+            item.resize(item.find(L'\0'));
+            items.push_back(Utf8FromWide(item));
+        }
+        j["items"] = items;
+        j["selection"] = static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0));
+    }
+    if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
+    if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
+    json children = json::array();
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(WindowJson(c, w));
+    if (!children.empty()) j["children"] = children;
+    return j;
+}
+
+}  // namespace
+
+void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
+    const char* usage = "@dlg \"TITLE\" click|check|type|set|select TARGET [VALUE]";
+    if (t.size() < 3 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
+    const HWND dialog = FindDialog(t[0].text);
+    if (!IsWindowVisible(dialog)) Error("dialog \"" + t[0].text + "\" is hidden");
+    const std::string& action = t[1].text;
+    const HWND target = FindTarget(dialog, t[2]);
+    const std::string name = "dialog \"" + t[0].text + "\": " + t[2].text;
+    CheckActable(target, name);
+    const bool valued = t.size() == 4;
+    const std::string value = valued ? t[3].text : std::string();
+    const std::wstring cls = ClassOf(target);
+    if (action == "click") {
+        if (valued) Error("@dlg click takes no value");
+        (void)WinUserClick(target);
+    } else if (action == "check") {
+        if (!IsCheckable(target)) Error(name + " is not a check box or radio button");
+        if (valued && value != "on" && value != "off") Error("@dlg check takes on or off");
+        const bool on = SendMessageW(target, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
+        if (!valued || on != (value == "on")) (void)WinUserClick(target);
+    } else if (action == "type") {
+        if (!valued) Error("@dlg type takes the text typed");
+        (void)WinUserType(target, WideFromUtf8(value));
+    } else if (action == "set" || action == "select") {
+        if (!valued) Error("@dlg " + action + " takes a value");
+        if (cls == WC_COMBOBOXW) {
+            PickCombo(target, value);
+        } else if (action == "select") {
+            Error(name + " is a " + Utf8FromWide(cls) + ", not a combo box");
+        } else if (cls == WC_EDITW) {
+            (void)SetFocus(target);
+            (void)SendMessageW(target, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            (void)WinUserType(target, value.empty() ? std::wstring(1, L'\b') : WideFromUtf8(value));
+        } else if (cls == TRACKBAR_CLASSW || cls == UPDOWN_CLASSW) {
+            char* end = nullptr;
+            const long v = std::strtol(value.c_str(), &end, 10);
+            if (*end || value.empty()) Error("@dlg set: \"" + value + "\" is not a whole number");
+            const int n = static_cast<int>(v);
+            if (cls == TRACKBAR_CLASSW) {
+                (void)WinUserDragTrackbar(target, &n, 1);
+            } else {
+                const int now = static_cast<int>(SendMessageW(target, UDM_GETPOS32, 0, 0));
+                if (n != now) (void)WinUserSpin(target, n - now);
+            }
+        } else {
+            Error(name + " is a " + Utf8FromWide(cls) + ", which @dlg set does not know");
+        }
+    } else {
+        Error(usage);
+    }
+}
+
+json DialogJson(const std::string& title) {
+    const HWND dialog = FindDialog(title);
+    json j = WindowJson(dialog, nullptr);
+    j["title"] = title;
+    return j;
+}
+
+}  // namespace kamhost
