@@ -435,17 +435,15 @@ void CWnd::OnRButtonUp(UINT, CPoint) { (void)Default(); }
 void CWnd::OnMButtonDown(UINT, CPoint) { (void)Default(); }
 void CWnd::OnMButtonUp(UINT, CPoint) { (void)Default(); }
 
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+// The control of the scroll message being dispatched first, then the default.
+void CWnd::ReflectScrollOrDefault() {
     const AFX_MSG_CALL* c = CurrentCall();
     if (c && c->lParam && ReflectLastMsg(reinterpret_cast<HWND>(c->lParam), c->message, c->wParam, c->lParam)) return;
     (void)Default();
 }
 
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
-    const AFX_MSG_CALL* c = CurrentCall();
-    if (c && c->lParam && ReflectLastMsg(reinterpret_cast<HWND>(c->lParam), c->message, c->wParam, c->lParam)) return;
-    (void)Default();
-}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { ReflectScrollOrDefault(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { ReflectScrollOrDefault(); }
 
 void CWnd::OnSysCommand(UINT, LPARAM) { (void)Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }

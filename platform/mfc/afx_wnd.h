@@ -188,6 +188,7 @@ protected:
 private:
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     static void OnCreating(HWND window, void* self);
+    void ReflectScrollOrDefault();
     WNDPROC m_pfnSuper = nullptr;
     AFX_MODULE_STATE* m_pModuleState = nullptr;
 };

@@ -101,7 +101,10 @@ void CheckActable(HWND w, const std::string& name) {
 void PickCombo(HWND combo, const std::string& item) {
     int index = -1;
     if (item.size() > 1 && item[0] == '#') {
-        index = std::atoi(item.c_str() + 1);
+        char* end = nullptr;
+        const long n = std::strtol(item.c_str() + 1, &end, 10);
+        if (*end || n < 0 || n > 0x7FFFFFFF) Error("\"" + item + "\" is not an item index");
+        index = static_cast<int>(n);
     } else {
         const std::wstring text = WideFromUtf8(item);
         index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));

@@ -52,6 +52,9 @@ TEST(DialogSession, TwoBuildsOfOnePlugInFindOnlyTheirOwnTemplatesResourcesAndWin
     EXPECT_TRUE(run.Shows("dialog: label \"variant\", bitmap 4 wide, other dialog not open, owner the main window\n")) << run.Window();
     EXPECT_TRUE(run.Shows("dialogB: label \"variantB\", bitmap 3 wide, other dialog a temporary here")) << run.Window();
     EXPECT_TRUE(run.Shows("dialog: label \"variant\", bitmap 4 wide, other dialog a temporary here")) << run.Window();
+    // The same class in both builds: each finds and makes its own record.
+    EXPECT_TRUE(run.Shows("dialog runtime class: its own\n")) << run.Window();
+    EXPECT_TRUE(run.Shows("dialogB runtime class: its own\n")) << run.Window();
     // Each dialog's controls route to its own plug-in.
     ASSERT_EQ(run.Script("@dlg \"Test DialogB\" check \"Show\"\n@dlg \"Test Dialog\" click \"OK\"\n"), 0) << run.Window();
     EXPECT_TRUE(run.Shows("dialogB show 1\n")) << run.Window();
@@ -111,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"@dlg \"Test Dialog\" check \"Show\" maybe", "@dlg check takes on or off"},
                       BadLine{"@dlg \"Test Dialog\" select #1003 Volume", "the combo box has no item Volume"},
                       BadLine{"@dlg \"Test Dialog\" select #1003 #9", "the combo box has no item #9"},
+                      BadLine{"@dlg \"Test Dialog\" select #1003 #1x", "\"#1x\" is not an item index"},
                       BadLine{"@dlg \"Test Dialog\" select key:radius 2", "is a Edit, not a combo box"},
                       BadLine{"@dlg \"Test Dialog\" type key:radius", "@dlg type takes the text typed"},
                       BadLine{"@dlg \"Test Dialog\" press \"OK\"", "@dlg \"TITLE\" click|check|type|set|select"},

@@ -328,6 +328,22 @@ END_MESSAGE_MAP()
 
 TestDialog the_dialog;
 
+// A dynamically creatable class of this library: each build registers its own record.
+class TestPane : public CWnd {
+    DECLARE_DYNCREATE(TestPane)
+};
+IMPLEMENT_DYNCREATE(TestPane, CWnd)
+
+// What this library's state finds of its runtime class, by name and by dynamic creation.
+const wchar_t* RuntimeClassSeen() {
+    CRuntimeClass* found = CRuntimeClass::FromName("TestPane");
+    if (found != RUNTIME_CLASS(TestPane)) return found ? L"another library's" : L"missing";
+    CObject* made = found->CreateObject();
+    const bool kind = made && made->IsKindOf(RUNTIME_CLASS(TestPane)) && made->IsKindOf(RUNTIME_CLASS(CWnd));
+    delete made;
+    return kind ? L"its own" : L"wrong kind";
+}
+
 // Opens the modeless dialog (made once, then shown again) and says what this library finds.
 class DialogCommand : public CRhinoTestCommand {
 public:
@@ -344,6 +360,7 @@ public:
         BITMAP b{};
         (void)GetObjectW(bitmap, sizeof b, &b);
         (void)DeleteObject(bitmap);
+        RhinoApp().Print(L"dialog%s runtime class: %s\n", KAM_SUFFIX, RuntimeClassSeen());
         RhinoApp().Print(L"dialog%s: label \"%s\", bitmap %d wide, other dialog %s, owner %s\n", KAM_SUFFIX, label.GetString(),
                          static_cast<int>(b.bmWidth),
                          !other ? L"not open" : CWnd::FromHandlePermanent(other) ? L"permanent here" : L"a temporary here",
