@@ -107,6 +107,20 @@ struct CommandRun {
         if (result == kStepNothingDone) manager->CancelCurrentTransaction();
         return result;
     }
+    // OK: a last step in mode 1, then the commit into the host document and the end of the run.
+    int Ok(const wchar_t* commandName) {
+        manager->BeginTransaction("Ok", runId, true);
+        op->RefreshInputRecords();
+        const int result = op->Execute(KAM_TransactionOk);
+        if (result == kStepNothingDone) {
+            manager->CancelCurrentTransaction();
+        } else {
+            manager->CloseCurrentTransaction(List(), KAM_TransactionOk, true);
+            op->CommitResults(commandName);
+        }
+        Finish(false);
+        return result;
+    }
     int Undo() {
         const int r = manager->Step(true);
         op->OnUndoRedo(r);
