@@ -116,10 +116,20 @@ int KAM_TransactionManager::StoreCurrentState(const KAM_ParameterList_ptr& list,
 void KAM_TransactionManager::CancelCurrentTransaction() {
     const int index = IndexOfTransaction(m_transactions, m_current);
     if (index < 0) return;
+    // An open transaction holds results only when dynamic steps recorded (and announced) them: the
+    // rest of the program is told the way back, or it would keep features no transaction holds.
+    const KAM_Transaction_ptr cancelled = m_current;
+    const bool announced = cancelled && cancelled->GetState() == KAM_Transaction::kStateOpen &&
+                           !cancelled->GetResults().IsEmpty();
     RemoveTransactionAt(index);
     --m_currentIndex;
     m_previous.Reset();
     if (m_currentIndex >= 0 && m_currentIndex < m_transactions.GetCount()) m_current = m_transactions[m_currentIndex];
+    if (announced) {
+        const KAM_FeatureList back = m_current && m_current != cancelled ? m_current->GetResults() : KAM_FeatureList();
+        DispatchModification(back, cancelled->GetResults());
+        KAM_TmpCmdResults::SetResults(m_runId, back);
+    }
 }
 
 int KAM_TransactionManager::Step(bool undo) {

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "tests/document/wrappers/wrapper_fixtures.h"
-#include "tests/framework/commands/offset_operators.h"
-#include "tests/framework/commands/run_fixtures.h"
+#include "tests/support/offset_operators.h"
+#include "tests/support/command_run_fixtures.h"
 
 using namespace command_fixture;
 using namespace wrapper_test;

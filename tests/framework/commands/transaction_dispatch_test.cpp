@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/wrappers/rhino_object.h"
-#include "tests/framework/commands/run_fixtures.h"
+#include "tests/support/command_run_fixtures.h"
 
 using namespace command_fixture;
 

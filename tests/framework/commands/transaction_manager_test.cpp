@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/events/tmp_cmd_results.h"
-#include "tests/framework/commands/run_fixtures.h"
+#include "tests/support/command_run_fixtures.h"
 
 using namespace command_fixture;
 
@@ -146,6 +146,30 @@ TEST(TransactionManager, DynamicStepsRecordButAnswerTwo) {
     PlainRun empty(8);
     empty.manager->Reset();
     EXPECT_EQ(empty.manager->RecordDynamicStep("drag", empty.List(), true), kTransactionNothingDone);
+}
+
+TEST(TransactionManager, CancellingADraggedTransactionAnnouncesTheWayBack) {
+    // A dynamic step announced its results; when its transaction is cancelled (a second start, or the
+    // operator answering 2), the results before the drag take their place again.
+    PlainRun run(15);
+    const KAM_FeatureList before = Features({151}), dragged = Features({152});
+    SetOutputs(*run.op, before);
+    run.Apply();
+    run.manager->BeginTransaction("drag", 15, true);
+    SetOutputs(*run.op, dragged);
+    Recorder recorder;
+    run.manager->RecordDynamicStep("drag", run.List(), true);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    run.manager->CancelCurrentTransaction();
+    ASSERT_EQ(recorder.events.size(), 2u);
+    ASSERT_EQ(recorder.events[1].size(), 1u);
+    EXPECT_EQ(recorder.events[1][0].oldObject, dragged[0].Get());
+    EXPECT_EQ(recorder.events[1][0].newObject, before[0].Get());
+    EXPECT_EQ(run.manager->GetCurrentIndex(), 1);
+    // A cancelled apply recorded nothing and announces nothing.
+    run.manager->BeginTransaction("apply", 15, true);
+    run.manager->CancelCurrentTransaction();
+    EXPECT_EQ(recorder.events.size(), 2u);
 }
 
 TEST(TransactionManager, AFailedRestoreKeepsTheIndex) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/commands/transaction.h"
-#include "tests/framework/commands/command_fixtures.h"
+#include "tests/support/command_fixtures.h"
 
 using namespace command_fixture;
 

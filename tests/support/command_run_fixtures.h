@@ -7,7 +7,7 @@
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/commands/transaction_publisher.h"
-#include "tests/framework/commands/command_fixtures.h"
+#include "tests/support/command_fixtures.h"
 
 namespace command_fixture {
 

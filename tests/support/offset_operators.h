@@ -5,7 +5,7 @@
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "document/wrappers/feature_converter.h"
 #include "kernel/base/xform.h"
-#include "tests/framework/commands/command_fixtures.h"
+#include "tests/support/command_fixtures.h"
 
 namespace command_fixture {
 
