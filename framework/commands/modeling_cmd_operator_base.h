@@ -5,8 +5,6 @@
 #include "framework/commands/cmd_operator_base.h"
 #include "kernel/base/geometry.h"
 
-using KAM_Geometry3dList = KAM_ObjectArray<KAM_Geometry3d_ptr>;
-
 class KAM_ModelingCmdOperatorBase : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_ModelingCmdOperatorBase, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 

@@ -41,7 +41,7 @@ bool KAM_OperatorInputRecord::IsInaccurateEdge(const KAM_FeatureObj_ptr& feature
     if (!strip || !strip->IsValid()) return false;
     const KAM_Curve3d_ptr curve = GetFeatureCurve3d(feature);
     if (!curve) return false;
-    const double distance = ClosestPointsBetweenCurves(curve, strip, nullptr, nullptr, nullptr, nullptr);
+    const double distance = ClosestPointsBetweenCurves3dTessellated(curve, strip);
     // A distance that could not be measured says nothing about the edge.
     if (distance >= KAM_UNSET_VALUE) return false;
     return distance > m_tolerance;

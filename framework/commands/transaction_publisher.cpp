@@ -1,9 +1,8 @@
-// PublishTransactionModifications: the transaction managers' events and their publisher.
+// PublishTransactionModifications: the transaction managers' events go out on the model event handler.
 #include "framework/commands/transaction_publisher.h"
 
-KAM_EventSubscriber_ptr GetTransactionEventPublisher() {
-    static KAM_EventSubscriber_ptr publisher = KAM_EventSubscriber_ptr::Adopt(new KAM_EventSubscriber);
-    return publisher;
-}
+#include "document/events/model_event_handler.h"
 
-void PublishTransactionModifications(KAM_FeatureModifyEvent& event) { GetTransactionEventPublisher()->Publish(event); }
+KAM_EventSubscriber_ptr GetTransactionEventPublisher() { return KAM_EventSubscriber_ptr(KAM_ModelEventHandler::Instance()); }
+
+void PublishTransactionModifications(KAM_FeatureModifyEvent& event) { KAM_ModelEventHandler::Instance()->Publish(event); }

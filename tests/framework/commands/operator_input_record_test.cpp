@@ -106,8 +106,13 @@ TEST_F(InputRecordTest, InaccurateEdgesCollectTheirBrepOnceAndRebuildIt) {
 TEST_F(InputRecordTest, TheToleranceIsTheLargestAccurateDistanceAndProgramFeaturesAreNotTested) {
     CRhinoObject* bent = doc->AddBrepObject(*BentEdges(0.01));
     const KAM_FeatureObj_ptr edge = EdgeOf(bent, 0);
+    // The boundary is the record's own measure, which agrees with the exact one.
+    const KAM_Curve3d_ptr strip(GetFeatureStrip(edge));
+    const double measured = ClosestPointsBetweenCurves3dTessellated(GetFeatureCurve3d(edge), strip);
+    EXPECT_NEAR(measured, EdgeDeviation(edge), 1e-6);
+    EXPECT_NEAR(measured, 0.01, 1e-3);
     KAM_OperatorInputRecord record;
-    record.m_tolerance = EdgeDeviation(edge);
+    record.m_tolerance = measured;
     EXPECT_FALSE(record.IsInaccurateEdge(edge));
     record.m_tolerance *= 1 - 1e-6;
     EXPECT_TRUE(record.IsInaccurateEdge(edge));
