@@ -50,7 +50,7 @@ public:
     KAM_FeatureList next;  // the outputs of the next step
 };
 
-// A modelling operator whose Compute answers what the test sets and leaves the geometry alone; the
+// A modelling operator whose Compute answers what the test sets, appending fill when set; the
 // tests set its output features directly where they drive the manager without Execute.
 class PlainModellingOperator : public KAM_ModelingCmdOperatorBase {
 public:
@@ -59,8 +59,12 @@ public:
         m_parameterList = OffsetList(1.0);
         SetInputParameter("Curves");
     }
-    int Compute(int) override { return answer; }
+    int Compute(int) override {
+        if (fill) m_outputGeometry.Append(fill);
+        return answer;
+    }
     int answer = kStepDone;
+    KAM_Geometry3d_ptr fill;  // appended to the output geometry by each Compute
 };
 
 // The run: the manager created with the run id, given the operator, initialised; Finish breaks the

@@ -19,7 +19,7 @@ inline KAM_Geometry3d_ptr Shifted(const KAM_Geometry3d_ptr& g, double dz) {
 }
 
 // Offsets each picked curve along z by "Distance" (the curves lie in planes z = const); keeps at most
-// maxOutputs of them.
+// maxOutputs of them, and adds extraOutputs offsets of the first.
 class OffsetOperator : public KAM_ModelingCmdOperatorBase {
 public:
     OffsetOperator() { DefineParameters(); }
@@ -38,9 +38,12 @@ public:
             if (!shifted) return 3;
             m_outputGeometry.Append(shifted);
         }
+        for (int e = 0; e < extraOutputs && !m_inputGeometry.IsEmpty(); ++e)
+            m_outputGeometry.Append(Shifted(m_inputGeometry[0], d + 10.0 * (e + 1)));
         return kStepDone;
     }
     int maxOutputs = 1 << 20;
+    int extraOutputs = 0;  // further offsets of the first input, 10 apart
 };
 
 // The same offsets as free features, with the keep-input switch; inputs may be edges of breps, whose
