@@ -3,9 +3,10 @@
 #include "framework/commands/cmd_operator_base.h"
 
 #include "core/trace.h"
-#include "document/wrappers/result_commit.h"
 #include "framework/commands/abstract_analysis_manager.h"
 #include "framework/commands/transaction_manager.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/feature_options.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_array.h"
 
@@ -33,9 +34,6 @@ bool ApplyToObjectLists(KAM_ParameterList& list, int runId, const KAM_ObjectArra
     }
     return changed;
 }
-
-// The "SelectResults" feature option.
-bool SelectResults() { return false; }
 
 bool SameSerialListed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
     if (!feature) return false;
@@ -82,6 +80,8 @@ int KAM_CmdOperatorBase::ExternalUpdate(int, const KAM_UpdateRequest*, bool& han
 }
 
 void KAM_CmdOperatorBase::CommitResults(const KAM_WString& commandName) {
+    KAM_Abstract_DocumentAccess_ptr access = GetDocumentAccess();
+    if (!access) return;
     const wchar_t* undoName = commandName.c_str();
     KAM_FeatureList toReplace;
     const bool keepInputs = m_keepInputSwitch && m_keepInputSwitch->GetBoolValue();
@@ -98,16 +98,16 @@ void KAM_CmdOperatorBase::CommitResults(const KAM_WString& commandName) {
     bool recordOpen = false;
     if (CollectReplacedFeatures(oldBreps, newBreps, excluded) > 0 && oldBreps.GetCount() == newBreps.GetCount()) {
         KAM_FeatureList rebuiltOut;
-        ReplaceResultFeaturesInDocument(oldBreps, newBreps, rebuiltOut, false, undoName, true, false);
+        access->ReplaceResultFeatures(oldBreps, newBreps, rebuiltOut, false, undoName, true, false);
         recordOpen = true;
     }
-    const bool select = SelectResults();
+    const bool select = KAM_FeatureOptions::Instance()->GetSelectResults() != 0;
     KAM_FeatureList committed;
     if (toReplace.IsEmpty())
-        AddResultFeaturesToDocument(m_outputFeatures, committed, KAM_Rhino_Object_ptr(m_resultFeature), select, undoName,
-                                    !recordOpen, true);
+        access->AddResults(m_outputFeatures, committed, KAM_BaseUnknown_ptr(m_resultFeature), select, undoName,
+                           !recordOpen, true);
     else
-        ReplaceResultFeaturesInDocument(toReplace, m_outputFeatures, committed, select, undoName, !recordOpen, true);
+        access->ReplaceResultFeatures(toReplace, m_outputFeatures, committed, select, undoName, !recordOpen, true);
     m_outputFeatures = committed;
 }
 

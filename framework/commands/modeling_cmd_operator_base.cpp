@@ -2,13 +2,11 @@
 #include "framework/commands/modeling_cmd_operator_base.h"
 
 #include "document/wrappers/feature_converter.h"
-#include "document/wrappers/result_commit.h"
 #include "framework/commands/transaction_manager.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/feature_options.h"
 
 namespace {
-
-// The "SelectResults" feature option.
-bool SelectResults() { return false; }
 
 KAM_FeatureList InputFeatures(const KAM_ObjListParameter_ptr& inputList) {
     KAM_FeatureList inputs;
@@ -69,19 +67,20 @@ void KAM_ModelingCmdOperatorBase::UpdateComparisonStep() {
 }
 
 void KAM_ModelingCmdOperatorBase::CommitResults(const KAM_WString& commandName) {
-    if (!m_inputList) return;
+    KAM_Abstract_DocumentAccess_ptr access = GetDocumentAccess();
+    if (!m_inputList || !access) return;
     KAM_FeatureList inputs = InputFeatures(m_inputList);
     // Inputs that give no kernel geometry cannot be paired with the output geometry.
     if (!AllGiveGeometry(inputs)) return;
     const wchar_t* undoName = commandName.c_str();
-    const bool select = SelectResults();
+    const bool select = KAM_FeatureOptions::Instance()->GetSelectResults() != 0;
     KAM_FeatureList oldBreps, newBreps;
     const bool rebuilds =
         CollectReplacedFeatures(oldBreps, newBreps, inputs) > 0 && oldBreps.GetCount() == newBreps.GetCount();
     KAM_GeometryList geometries;
     for (const KAM_Geometry3d_ptr& g : m_outputGeometry) geometries.Append(KAM_Geometry_ptr(g));
     KAM_FeatureList committed;
-    ReplaceResultGeometriesInDocument(inputs, geometries, committed, select, undoName, true, !rebuilds);
+    access->ReplaceResultGeometries(inputs, geometries, committed, select, undoName, true, !rebuilds);
     if (!IsEqual(inputs, m_inputList->GetFeatures())) {
         KAM_ObjListParameter_ptr replacement = m_inputList;
         replacement->Clear(false);
@@ -91,7 +90,7 @@ void KAM_ModelingCmdOperatorBase::CommitResults(const KAM_WString& commandName) 
     m_outputFeatures = committed;
     if (rebuilds) {
         KAM_FeatureList rebuiltOut;
-        ReplaceResultFeaturesInDocument(oldBreps, newBreps, rebuiltOut, false, undoName, false, true);
+        access->ReplaceResultFeatures(oldBreps, newBreps, rebuiltOut, false, undoName, false, true);
     }
 }
 

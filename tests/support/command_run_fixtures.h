@@ -7,9 +7,18 @@
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/commands/transaction_publisher.h"
+#include "framework/parameters/document_access.h"
 #include "tests/support/command_fixtures.h"
 
 namespace command_fixture {
+
+// The document access that commits results, in place while the scope lives.
+struct DocumentAccessScope {
+    DocumentAccessScope() { SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr::Adopt(new KAM_RhinoDocAccess)); }
+    ~DocumentAccessScope() { SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr()); }
+    DocumentAccessScope(const DocumentAccessScope&) = delete;
+    DocumentAccessScope& operator=(const DocumentAccessScope&) = delete;
+};
 
 // One announced entry, as the subscribers see it.
 struct Entry {

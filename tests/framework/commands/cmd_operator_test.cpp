@@ -12,7 +12,10 @@ using namespace wrapper_test;
 
 namespace {
 
-using OperatorTest = WrapperTest;
+class OperatorTest : public WrapperTest {
+protected:
+    DocumentAccessScope access;
+};
 
 std::vector<double> CurveHeightsOf(CRhinoDoc& doc) {
     std::vector<double> z;

@@ -2,6 +2,8 @@
 // and announce the way back; OK commits in one undo record; the commit rules of both operators.
 #include <map>
 
+#include "framework/parameters/feature_options.h"
+
 #include "tests/document/wrappers/wrapper_fixtures.h"
 #include "tests/support/offset_operators.h"
 #include "tests/support/command_run_fixtures.h"
@@ -33,6 +35,7 @@ struct StandIns {
 
 class CommandRunTest : public WrapperTest {
 protected:
+    DocumentAccessScope access;
     KAM_FeatureList PickCurves(int count) {
         KAM_FeatureList picked;
         for (int i = 0; i < count; ++i) picked.Append(KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(i)))));
@@ -143,8 +146,16 @@ TEST_F(CommandRunTest, KeepInputSwitchChoosesBetweenAddingAndReplacing) {
         CommandRun<OffsetCopyOperator> run(305);
         Pick(run, picked);
         run.op->GetKeepInputSwitch()->SetBoolValue(keep, false);
+        // The "SelectResults" option selects what the commit made.
+        const int selectBefore = KAM_FeatureOptions::Instance()->GetSelectResults();
+        KAM_FeatureOptions::Instance()->SetSelectResults(keep ? 1 : 0);
         ASSERT_EQ(run.Apply(), kStepDone);
         ASSERT_EQ(run.Ok(L"OffsetCopy"), kStepDone);
+        KAM_FeatureOptions::Instance()->SetSelectResults(selectBefore);
+        int selected = 0;
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) selected += o->IsSelected() != 0;
+        EXPECT_EQ(selected, keep ? 2 : 0);
         const std::vector<double> expected = keep ? std::vector<double>{0, 1, 1, 2} : std::vector<double>{1, 2};
         EXPECT_EQ(CurveHeights(), expected);
         ASSERT_TRUE(doc->Undo());

@@ -42,6 +42,7 @@ double EdgeDeviation(const KAM_FeatureObj_ptr& edge) {
 
 class InputRecordTest : public WrapperTest {
 protected:
+    DocumentAccessScope access;
     KAM_FeatureObj_ptr EdgeOf(CRhinoObject* o, int e) {
         const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, e);
         return KAM_FeatureObj_ptr(Wrap(o, ON::edge_filter, &ci));
