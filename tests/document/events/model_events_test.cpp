@@ -444,7 +444,9 @@ TEST(ModelEventStartUp, BothOrdersPassHostEventsOn) {
         SCOPED_TRACE(handlerFirst ? "handler first" : "start-up first");
         CRhinoDoc* doc = RhinoApp().NewDocument();
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+        KAM_ModelEventHandler::ReleaseInstance();  // no handler yet
         if (handlerFirst) EXPECT_FALSE(KAM_ModelEventHandler::Instance()->GetWatcher());
+        EXPECT_EQ(bool(KAM_ModelEventHandler::Existing()), handlerFirst);
         KAM_ModelEventWatcher_ptr source = StartHostModelEvents();
         ASSERT_TRUE(source);
         EXPECT_TRUE(KAM_ModelEventHandler::Instance()->GetWatcher() == source);
