@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "kernel/base/polyline_curve3d.h"
+#include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
@@ -745,6 +747,36 @@ double ClosestPointsBetweenCurves(const KAM_Curve3d_ptr& curveA, const KAM_Curve
     if (a) *a = KAM_UNSET_VALUE;
     if (b) *b = KAM_UNSET_VALUE;
     return KAM_UNSET_VALUE;
+}
+
+namespace {
+
+// The tessellation starts with as many equal steps as the sample rule gives the curve samples and
+// splits every segment that turns by more than this angle (radians) in two, so that each vertex
+// pair seeds the basin of its own local minimum.
+constexpr double kTessellationAngle = 0.5;
+
+bool TessellateForNearestPair(const KAM_Curve3d& curve, const KAM_Curve3d_ptr& pointer, KAM_PolylineCurve3d& out) {
+    KAM_Array<double> parameters;
+    KAM_ObjectArray<KAM_Point3d> points;
+    SampleCurve3d(pointer, parameters, points);
+    KAM_TessellationSettings settings;
+    settings.initialSegmentCount = std::max(1, parameters.GetCount() - 1);
+    settings.insertCount = 1;
+    settings.angleTolerance = kTessellationAngle;
+    return curve.Tessellate(settings, out, nullptr) && out.Parameters().GetCount() == out.PointCount() && out.PointCount() > 0;
+}
+
+}  // namespace
+
+double ClosestPointsBetweenCurves3dTessellated(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB) {
+    if (!curveA || !curveB || !curveA->IsValid() || !curveB->IsValid()) return KAM_UNSET_VALUE;
+    KAM_PolylineCurve3d polyA, polyB;
+    if (!TessellateForNearestPair(*curveA, curveA, polyA) || !TessellateForNearestPair(*curveB, curveB, polyB))
+        return KAM_UNSET_VALUE;
+    return ClosestPointsBetweenCurvesFromPolylines(*curveA, *curveB, polyA.Parameters(), polyA.Polyline().Points(),
+                                                   polyB.Parameters(), polyB.Polyline().Points(), nullptr, nullptr, nullptr,
+                                                   nullptr);
 }
 
 int IntersectCurves3d(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB, KAM_Array<double>& distances,

@@ -36,6 +36,10 @@ double ClosestPointsBetweenCurvesFromPolylines(const KAM_Curve3d& curveA, const 
                                                KAM_Point3d* pointB, double* a, double* b);
 double ClosestPointsBetweenCurves(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB, KAM_Point3d* pointA,
                                   KAM_Point3d* pointB, double* a, double* b);
+// The distance of the nearest pair from the tessellations of both curves (KAM_Curve3d::Tessellate,
+// started at the sample rule's density and refined by turning angle), their nearest vertex pairs
+// refined as above. The unset distance when either curve is missing, invalid or fails to tessellate.
+double ClosestPointsBetweenCurves3dTessellated(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB);
 
 // Every local minimum of the distance between the curves as a refined pair, without tolerance: a
 // caller keeps the pairs within its own. Two seeds give one pair only when they refine to the same

@@ -186,6 +186,23 @@ void BM_ClosestPointsBetweenCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_ClosestPointsBetweenCurves)->Unit(benchmark::kMicrosecond);
 
+// Two 50-span cubics running along each other 0.4 apart (an edge against its strip curve), and the
+// same pair crossing: the tessellated distance as the modelling commit asks it once per input edge.
+void ClosestPointsTessellated(benchmark::State& state, double lift) {
+    const KAM_Curve3d_ptr a(WanderingCubic(50));
+    KAM_NurbsCurve3d_ptr b(WanderingCubic(50));
+    KAM_Xform shift;
+    shift.m[1][3] = lift, shift.m[2][3] = 0.3 * lift;
+    (void)b->Transform(shift);  // fixture data the program builds itself
+    (void)b->Reverse();         // fixture data the program builds itself
+    const KAM_Curve3d_ptr bb(b);
+    for (auto _ : state) benchmark::DoNotOptimize(ClosestPointsBetweenCurves3dTessellated(a, bb));
+}
+void BM_ClosestPointsBetweenCurves3dTessellatedApart(benchmark::State& s) { ClosestPointsTessellated(s, 0.4); }
+void BM_ClosestPointsBetweenCurves3dTessellatedCrossing(benchmark::State& s) { ClosestPointsTessellated(s, 0.0); }
+BENCHMARK(BM_ClosestPointsBetweenCurves3dTessellatedApart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClosestPointsBetweenCurves3dTessellatedCrossing)->Unit(benchmark::kMicrosecond);
+
 void BM_MaxDeviationBetweenCurves(benchmark::State& state) {
     const KAM_Curve3d_ptr a(TenSpanCubic());
     KAM_NurbsCurve3d_ptr b(TenSpanCubic());

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/base/xform.h"
 #include "kernel/queries/closest_points_between_curves.h"
 #include "tests/support/query_test_util.h"
 
@@ -23,8 +24,7 @@ KAM_NurbsCurve3d_ptr Line(const KAM_Point3d& a, const KAM_Point3d& b) {
 
 // The nearest distance between two curves: the best pair of dense samples, then nested
 // golden-section searches in the brackets around it.
-double BrutePairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b) {
-    const int n = 600;
+double BrutePairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b, int n = 600) {
     const KAM_Interval da = a.Domain(), db = b.Domain();
     std::vector<KAM_Point3d> pa(n + 1), pb(n + 1);
     for (int i = 0; i <= n; ++i) pa[i] = a.PointAt(da.ParameterAt(double(i) / n), 0);
@@ -562,4 +562,152 @@ TEST(IntersectCurves3d, LocalClosestPairsOfSeparateCurvesAgainstBruteForce) {
         EXPECT_NEAR(ClosestPointsBetweenCurves(Curve3d(a), Curve3d(b), nullptr, nullptr, nullptr, nullptr), brute, 1e-9);
     }
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// A random curve of the differential run: degree 1 to 5, 1 to 8 spans, some rational, some with
+// full-multiplicity (kinked) knots.
+KAM_NurbsCurve3d_ptr RandomPairCurve(std::mt19937& rng, double shiftX, bool smooth = false) {
+    std::uniform_int_distribution<int> degreeOf(1, 5), spansOf(1, 8), coin(0, 3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), weight(0.4, 2.5);
+    const int degree = degreeOf(rng), spans = spansOf(rng);
+    const bool kinks = coin(rng) == 0 && !smooth, rational = coin(rng) < 2;
+    std::vector<double> k(degree, 0.0);
+    for (int i = 1; i < spans; ++i)
+        for (int j = 0; j < (kinks && i % 2 == 1 ? degree : 1); ++j) k.push_back(i);
+    for (int i = 0; i < degree; ++i) k.push_back(spans);
+    const int count = int(k.size()) - degree + 1;
+    std::vector<KAM_Point3d> p;
+    std::vector<double> w;
+    for (int i = 0; i < count; ++i) {
+        p.push_back({shiftX + u(rng) + 0.5 * i, u(rng), u(rng)});
+        w.push_back(weight(rng));
+    }
+    return MakeCurve3d(degree, k, p, rational ? &w : nullptr);
+}
+
+KAM_NurbsCurve3d_ptr Translated(const KAM_NurbsCurve3d& c, const KAM_Point3d& offset) {
+    KAM_NurbsCurve3d_ptr copy;
+    copy = new KAM_NurbsCurve3d(c);
+    KAM_Xform move;
+    move.m[0][3] = offset.x, move.m[1][3] = offset.y, move.m[2][3] = offset.z;
+    EXPECT_TRUE(copy->Transform(move));
+    return copy;
+}
+
+}  // namespace
+
+TEST(ClosestPointsBetweenCurves3dTessellated, MissingOrInvalidCurvesGiveTheUnsetValue) {
+    const KAM_Curve3d_ptr A = Line({0, 0, 0}, {4, 0, 0});
+    const KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
+    const KAM_Curve3d_ptr none;
+    const KAM_Curve3d_ptr cases[][2] = {{A, invalid}, {invalid, A}, {none, A}, {A, none}, {invalid, invalid}};
+    for (const auto& c : cases) EXPECT_EQ(ClosestPointsBetweenCurves3dTessellated(c[0], c[1]), U);
+}
+
+TEST(ClosestPointsBetweenCurves3dTessellated, ClosedForms) {
+    // Skew lines: the common perpendicular; a line's end against a segment; a rational quarter circle
+    // of radius 2 around the z axis against the axis (every point at distance 2) and against a
+    // point-like short segment at its centre lifted by 1 (sqrt(5)).
+    const double r = std::sqrt(0.5);
+    const std::vector<double> w = {1, r, 1};
+    const KAM_Curve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, &w);
+    struct Case {
+        KAM_Curve3d_ptr a, b;
+        double distance;
+    } cases[] = {
+        {Line({-1, 0, 0}, {1, 0, 0}), Line({0, -1, 1}, {0, 1, 1}), 1.0},
+        {Line({0, 0, 0}, {4, 0, 0}), Line({5, -1, 0}, {5, 1, 0}), 1.0},
+        {arc, Line({0, 0, -3}, {0, 0, 3}), 2.0},
+        {arc, Line({0, 0, 1}, {1e-3, 0, 1}), std::sqrt(5.0 - 2 * 2e-3 + 1e-6)},
+        {Line({0, 0, 0}, {1, 1, 1}), Line({1, 0, 0}, {0, 1, 1}), 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(c.a, c.b), c.distance, 1e-9);
+        EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(c.b, c.a), c.distance, 1e-9);
+    }
+}
+
+namespace {
+
+// The nearest distance along the valley of the distance function: for each parameter s of A the
+// nearest point of B (its nearest sample polished by a golden section), then a golden section in s
+// around the best sample. Follows curves that run side by side, where the pair search in a box of
+// samples misses the minimum.
+double ValleyPairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b, int n) {
+    const KAM_Interval da = a.Domain(), db = b.Domain();
+    std::vector<KAM_Point3d> pb(n + 1);
+    for (int j = 0; j <= n; ++j) pb[j] = b.PointAt(db.ParameterAt(double(j) / n), 0);
+    auto nearestOnB = [&](double s) {
+        const KAM_Point3d p = a.PointAt(s, 0);
+        int bj = 0;
+        double best = 1e300;
+        for (int j = 0; j <= n; ++j) {
+            const double d = (p - pb[j]).SquaredLength();
+            if (d < best) best = d, bj = j;
+        }
+        double t = 0;
+        return GoldenMinimum([&](double r) { return Dist(p, b.PointAt(r, 0)); },
+                             db.ParameterAt(std::max(0, bj - 2) / double(n)),
+                             db.ParameterAt(std::min(n, bj + 2) / double(n)), t);
+    };
+    int bi = 0;
+    double best = 1e300;
+    for (int i = 0; i <= n; ++i) {
+        const double d = nearestOnB(da.ParameterAt(double(i) / n));
+        if (d < best) best = d, bi = i;
+    }
+    double at = 0;
+    return std::min(best, GoldenMinimum(nearestOnB, da.ParameterAt(std::max(0, bi - 2) / double(n)),
+                                        da.ParameterAt(std::min(n, bi + 2) / double(n)), at));
+}
+
+// Seeded random pairs against two dense-sample references: separate curves, curves crossing at a
+// random pair of parameters, near-parallel copies a hair apart (a long narrow valley), rational and
+// kinked curves of several spans. The answer must never be worse than the references (which may
+// miss a minimum near a kink, so a nearer answer is no fault).
+void CheckRandomPairs(unsigned seed, int trials) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), u(-1.0, 1.0);
+    int bad = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const int kind = trial % 4;
+        const KAM_NurbsCurve3d_ptr A = RandomPairCurve(rng, 0.0, kind == 2);
+        KAM_NurbsCurve3d_ptr B = RandomPairCurve(rng, kind == 0 ? 1.5 : 0.0);
+        if (kind == 1) {
+            // B moved so that B(t) lands on A(s): a crossing at distance 0.
+            const KAM_Point3d pa = A->PointAt(A->Domain().ParameterAt(unit(rng)), 0);
+            const KAM_Point3d pb = B->PointAt(B->Domain().ParameterAt(unit(rng)), 0);
+            B = Translated(*B, pa - pb);
+        } else if (kind == 2) {
+            // A copy a hair away, nearly tangent everywhere. The floor of that valley is too flat for
+            // the references to pin its minimum down (they miss it both ways by up to a fifth of the
+            // offset): the answer must be at least as near as the pairs (s, s).
+            const KAM_Point3d offset = 1e-3 * KAM_Point3d(u(rng), u(rng), u(rng));
+            B = Translated(*A, offset);
+            const double d = ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(A), KAM_Curve3d_ptr(B));
+            const double shift = std::sqrt(offset.SquaredLength());
+            if (!(d <= shift * (1 + 1e-9)) || !(d >= 0)) {
+                if (++bad <= 5) ADD_FAILURE() << "trial " << trial << " copy: " << d << " against " << shift;
+            }
+            continue;
+        }
+        const double d = ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(A), KAM_Curve3d_ptr(B));
+        const double ref = std::min(BrutePairDistance(*A, *B, 200), ValleyPairDistance(*A, *B, 200));
+        const double tol = 1e-7 * std::max({Size(*A), Size(*B), 1.0});
+        if (!(d <= ref + tol) || !(d >= 0) || (kind == 1 && !(d <= 1e-9))) {
+            if (++bad <= 5)
+                ADD_FAILURE() << "trial " << trial << " kind " << kind << ": " << d << " against " << ref;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+
+TEST(ClosestPointsBetweenCurves3dTessellated, RandomPairsAgainstDenseSampling) { CheckRandomPairs(45, 300); }
+// The same over thousands of pairs; too slow for every run under the sanitizers.
+TEST(ClosestPointsBetweenCurves3dTessellated, DISABLED_ManyRandomPairsAgainstDenseSampling) {
+    CheckRandomPairs(46, 4000);
 }
