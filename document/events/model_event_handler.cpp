@@ -41,6 +41,14 @@ void KAM_ModelEventHandler::SubscribeToWatcher() {
     source.Subscribe(self, KAM_FeatureModifyEvent(), &PassOn<KAM_FeatureModifyEvent>);
 }
 
+void KAM_ModelEventHandler::ReleaseInstance() {
+    KAM_ModelEventHandler* self = g_modelEventHandler;
+    if (!self) return;
+    g_modelEventHandler = nullptr;
+    self->ClearSubscriptions();
+    self->Release();
+}
+
 void KAM_ModelEventHandler::ClearSubscriptions() {
     // The source holds a reference to this handler as its subscriber: clearing it first breaks the
     // cycle, so that letting go of the source destroys it (and its host watcher).

@@ -25,6 +25,9 @@ public:
     static KAM_ModelEventHandler_ptr Existing();
     // Subscribes the singleton to its source's model events; nothing without a source.
     static void SubscribeToWatcher();
+    // When the plug-in unloads: the singleton's subscriptions are cleared and its own reference goes;
+    // the next use makes a new one.
+    static void ReleaseInstance();
 
     // The source's subscriptions are cleared and the source let go, then the handler's own
     // subscribers are dropped.

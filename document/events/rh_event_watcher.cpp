@@ -353,7 +353,8 @@ bool KAM_RhEventWatcher::CompactModifications(KAM_ObjectArray<KAM_FeatureModific
         entries.RemoveAt(partner);
         entries.RemoveAt(i);
         removed = true;
-        i = 0;
+        // Starting again from the first entry would find nothing before i: a removal only takes
+        // partners away. The scan goes on at i, with the same result.
     }
     return removed;
 }

@@ -53,7 +53,8 @@ public:
     void registerFeatureModification(const KAM_PendingReplacement& replacement, CRhinoObject& newObject);
     void AddPendingReplacement(CRhinoObject& oldObject, CRhinoObject& newObject);
     // Removes pairs that cancel (a deletion and a later addition of the same object, or the other
-    // way round), starting again from the first entry after each removal. True when anything went.
+    // way round), each entry with the first later partner, from the first entry on. True when
+    // anything went.
     static bool CompactModifications(KAM_ObjectArray<KAM_FeatureModificationInfo>& entries);
 
     // Whether a save of the file is the host's automatic save (same folder, saved base name holding

@@ -1,6 +1,8 @@
 // Tests of the host event watcher's batches, the model event source and handler, and their start-up.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,58 @@ TEST_F(ModelEventsTest, CompactionRemovesCancellingPairs) {
         std::vector<int> types;
         for (int i = 0; i < list.GetCount(); ++i) types.push_back(list[i].m_type);
         EXPECT_EQ(types, c.keptTypes);
+    }
+}
+
+// The rule as stated: after each removal the scan starts again from the first entry.
+bool RestartingCompaction(std::vector<std::array<int, 3>>& e) {
+    bool removed = false;
+    for (size_t i = 0; i < e.size();) {
+        size_t partner = e.size();
+        for (size_t j = i + 1; j < e.size() && partner == e.size(); ++j) {
+            if (e[i][0] == 2 && e[i][1] >= 0 && (e[j][0] == 1 || e[j][0] == 3 || e[j][0] == 4) && e[j][2] == e[i][1])
+                partner = j;
+            if ((e[i][0] == 3 || e[i][0] == 4) && e[i][2] >= 0 && e[j][0] == 2 && e[j][1] == e[i][2]) partner = j;
+        }
+        if (partner == e.size()) {
+            ++i;
+            continue;
+        }
+        e.erase(e.begin() + long(partner));
+        e.erase(e.begin() + long(i));
+        removed = true;
+        i = 0;
+    }
+    return removed;
+}
+
+// Random batches over four objects: the compaction gives what restarting from the first entry gives.
+TEST_F(ModelEventsTest, CompactionMatchesTheRestartingRule) {
+    CRhinoObject* objects[4] = {AddCurve(0), AddCurve(1), AddCurve(2), AddCurve(3)};
+    KAM_BaseUnknown_ptr wrappers[4];
+    for (int i = 0; i < 4; ++i) wrappers[i] = CreateRhinoObjectWrapper(objects[i], nullptr, nullptr, 0, nullptr, false);
+    std::mt19937 rng(161);
+    std::uniform_int_distribution<int> type(1, 6), object(-1, 3), length(0, 24);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<std::array<int, 3>> reference;
+        KAM_ObjectArray<KAM_FeatureModificationInfo> list(10);
+        for (int n = length(rng), k = 0; k < n; ++k) {
+            const std::array<int, 3> e = {type(rng), object(rng), object(rng)};
+            reference.push_back(e);
+            KAM_FeatureModificationInfo info;
+            info.m_type = e[0];
+            if (e[1] >= 0) info.oldObject = wrappers[e[1]];
+            if (e[2] >= 0) info.newObject = wrappers[e[2]];
+            list.Append(info);
+        }
+        const bool expected = RestartingCompaction(reference);
+        ASSERT_EQ(KAM_RhEventWatcher::CompactModifications(list), expected) << "trial " << trial;
+        ASSERT_EQ(size_t(list.GetCount()), reference.size()) << "trial " << trial;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            EXPECT_EQ(list[i].m_type, reference[i][0]);
+            EXPECT_TRUE(list[i].oldObject == (reference[i][1] >= 0 ? wrappers[reference[i][1]] : KAM_BaseUnknown_ptr()));
+            EXPECT_TRUE(list[i].newObject == (reference[i][2] >= 0 ? wrappers[reference[i][2]] : KAM_BaseUnknown_ptr()));
+        }
     }
 }
 
