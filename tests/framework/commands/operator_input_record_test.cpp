@@ -166,4 +166,21 @@ TEST_F(InputRecordTest, TheCommitReplacesTheOwnerByItsRebuiltCopyInTheSameUndoRe
     EXPECT_FALSE(doc->CanUndo());
 }
 
+TEST_F(InputRecordTest, ABrepThatAResultReplacesIsNotRebuilt) {
+    CRhinoObject* bent = doc->AddBrepObject(*BentEdges(0.01));
+    CommandRun<OffsetCopyOperator> run(402);
+    const KAM_FeatureObj_ptr whole(Wrap(bent));
+    run.op->GetInputParameter()->AddObject(EdgeOf(bent, 0), false);
+    ASSERT_EQ(run.Apply(), kStepDone);
+    KAM_FeatureList oldBreps, newBreps, excluded;
+    EXPECT_EQ(run.op->CollectReplacedFeatures(oldBreps, newBreps, excluded), 1);
+    // The owner is listed once, however often it is asked for.
+    EXPECT_EQ(run.op->CollectReplacedFeatures(oldBreps, newBreps, excluded), 0);
+    oldBreps.Clear();
+    newBreps.Clear();
+    excluded.Append(whole);
+    EXPECT_EQ(run.op->CollectReplacedFeatures(oldBreps, newBreps, excluded), 0);
+    EXPECT_EQ(oldBreps.GetCount(), 0);
+}
+
 }  // namespace
