@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const wchar_t* kDefaultSection = L"settings";
-constexpr const wchar_t* kOptionsFile = L"KAMPlyraOptions";
 constexpr const wchar_t* kListEnd = L";;";
 // A value comes back through this many characters, its terminator included.
 constexpr DWORD kValueBufferSize = 255;
@@ -298,7 +297,7 @@ bool KAM_RhinoSettingsImpl::SetWStringList(const wchar_t* key, const KAM_ObjectA
 }
 
 bool KAM_RhinoSettingsImpl::SetPlyraOption(const wchar_t* key, bool value) {
-    return Write(value ? L"1" : L"0", key, kDefaultSection, kOptionsFile);
+    return Write(value ? L"1" : L"0", key, kDefaultSection, KAM_kPlyraOptionsFile);
 }
 
 bool CreateFolderPath(const wchar_t* path) {

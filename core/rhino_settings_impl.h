@@ -9,6 +9,9 @@
 #include "core/string.h"
 #include "core/wstring.h"
 
+// The options file of the plug-in's display and selection switches.
+inline constexpr const wchar_t* KAM_kPlyraOptionsFile = L"KAMPlyraOptions";
+
 // The settings store over the private-profile (INI) functions. Every value is text: integers and
 // flags as "%d", doubles by the number-to-text rule ("%f", or "%g" above 1e12 in magnitude, 0 below
 // 1e-10), lists as their items each followed by ";;". Values come back through a buffer of 255
