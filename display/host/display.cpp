@@ -108,7 +108,7 @@ KAM_Display::~KAM_Display() {
 ON_Material KAM_Display::OwnMaterial() const {
     ON_Material m;
     m.SetDiffuse(Colour(kOwnDiffuse));
-    m.SetSpecular(Colour(kColourWhite));
+    m.SetSpecular(Colour(kColorWhite));
     m.SetReflectivity(kOwnReflectivity);
     m.SetShine(kOwnShine);
     m.SetTransparency(m_surfaceStyle.transparency);
@@ -230,7 +230,7 @@ void KAM_Display::ClearLabels() {
 }
 
 void KAM_Display::AddDistanceLine(const ON_3dPoint& first, const ON_3dPoint& second, double distance) {
-    m_polylineStyle.colour = kColourYellow;
+    m_polylineStyle.colour = kColorYellow;
     m_polylineStyle.width = 1;
     m_polylineStyle.endPoints = true;
     ON_3dPointArray points;
@@ -389,13 +389,13 @@ void KAM_Display::DrawPolylineAt(CRhinoDisplayPipeline& dp, int index) {
         for (int i = 0; i + 1 < n; ++i) {
             if (m_seeThrough) {
                 NoDepthTest off(dp, true);
-                DrawShadedBall(dp, points[i], s + 2, kColourYellow);
+                DrawShadedBall(dp, points[i], s + 2, kColorYellow);
                 DrawTube(dp, points[i], points[i + 1], style.colour, s + 2, false);
             }
-            DrawShadedBall(dp, points[i], s + 3, kColourYellow);
+            DrawShadedBall(dp, points[i], s + 3, kColorYellow);
             DrawTube(dp, points[i], points[i + 1], style.colour, s + style.width, false);
         }
-        if (n > 0) DrawShadedBall(dp, points[n - 1], s + 3, kColourYellow);
+        if (n > 0) DrawShadedBall(dp, points[n - 1], s + 3, kColorYellow);
     } else {
         if (m_seeThrough) {
             NoDepthTest off(dp, true);
@@ -404,8 +404,8 @@ void KAM_Display::DrawPolylineAt(CRhinoDisplayPipeline& dp, int index) {
         dp.DrawPolyline(points, Colour(style.colour), style.width * m_displayScale, kSolidPattern);
     }
     if (style.endPoints && n > 0) {
-        DrawMarker(dp, points[0], s + 5, kHostStyleControlPoint, kColourBlue, kColourWhite);
-        DrawMarker(dp, points[n - 1], s + 5, kHostStyleControlPoint, kColourBlue, kColourWhite);
+        DrawMarker(dp, points[0], s + 5, kHostStyleControlPoint, kColorBlue, kColorWhite);
+        DrawMarker(dp, points[n - 1], s + 5, kHostStyleControlPoint, kColorBlue, kColorWhite);
     }
     if (style.arrowMode != kArrowNone && n > 1) {
         ON_3dVector start, end;
@@ -433,28 +433,28 @@ void KAM_Display::DrawCurves(CRhinoDisplayPipeline& dp) {
         if (entry.showControlPoints) {
             if (m_seeThrough) {
                 NoDepthTest off(dp, true);
-                dp.DrawPolyline(polygon, Colour(kColourGrey), m_displayScale, kDottedPattern);
+                dp.DrawPolyline(polygon, Colour(kColorGrey), m_displayScale, kDottedPattern);
             }
-            dp.DrawPolyline(polygon, Colour(kColourWhite), m_displayScale, kSolidPattern);
+            dp.DrawPolyline(polygon, Colour(kColorWhite), m_displayScale, kSolidPattern);
             for (int i = 0; i < polygon.Count(); ++i) {
                 if (m_seeThrough) {
                     NoDepthTest off(dp, true);
-                    dp.DrawPoint(polygon[i], 2, kHostStyleControlPoint, Colour(kColourGrey));
+                    dp.DrawPoint(polygon[i], 2, kHostStyleControlPoint, Colour(kColorGrey));
                 }
                 if (m_ball)
-                    DrawShadedBall(dp, polygon[i], s + 5, kColourWhite);
+                    DrawShadedBall(dp, polygon[i], s + 5, kColorWhite);
                 else
-                    dp.DrawPoint(polygon[i], s + 3, kHostStyleControlPoint, Colour(kColourGrey));
+                    dp.DrawPoint(polygon[i], s + 3, kHostStyleControlPoint, Colour(kColorGrey));
             }
         }
         if (entry.showKnots) {
             std::vector<double> spans(static_cast<size_t>(std::max(curve.SpanCount(), 0) + 1));
             if (curve.SpanCount() > 0 && curve.GetSpanVector(spans.data()))
-                for (double t : spans) dp.DrawPoint(curve.PointAt(t), 5, kHostStylePlus, Colour(kColourGrey));
+                for (double t : spans) dp.DrawPoint(curve.PointAt(t), 5, kHostStylePlus, Colour(kColorGrey));
         }
         if (entry.showEndPoints && polygon.Count() > 0) {
-            DrawMarker(dp, polygon[0], s + 5, kHostStyleControlPoint, kColourBlue, kColourWhite);
-            DrawMarker(dp, polygon[polygon.Count() - 1], s + 5, kHostStyleControlPoint, kColourBlue, kColourWhite);
+            DrawMarker(dp, polygon[0], s + 5, kHostStyleControlPoint, kColorBlue, kColorWhite);
+            DrawMarker(dp, polygon[polygon.Count() - 1], s + 5, kHostStyleControlPoint, kColorBlue, kColorWhite);
         }
     }
 }
@@ -483,7 +483,7 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
                 for (int dir = 0; dir < 2; ++dir) {
                     ON_SimpleArray<ON_PolylineCurve*> isos = GetKnotIsoPolylines(&surface, dir);
                     for (int i = 0; i < isos.Count(); ++i) {
-                        if (isos[i]) dp.DrawPolyline(isos[i]->m_pline, Colour(kColourGrey), 3 * m_displayScale, kSolidPattern);
+                        if (isos[i]) dp.DrawPolyline(isos[i]->m_pline, Colour(kColorGrey), 3 * m_displayScale, kSolidPattern);
                         delete isos[i];
                     }
                 }
@@ -498,19 +498,19 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
                         }
                         if (m_seeThrough) {
                             NoDepthTest off(dp, true);
-                            dp.DrawPolyline(row, Colour(kColourGrey), m_displayScale, kDottedPattern);
+                            dp.DrawPolyline(row, Colour(kColorGrey), m_displayScale, kDottedPattern);
                         }
-                        dp.DrawPolyline(row, Colour(kColourWhite), m_displayScale, kSolidPattern);
+                        dp.DrawPolyline(row, Colour(kColorWhite), m_displayScale, kSolidPattern);
                         if (dir == 1)
                             for (int k = 0; k < row.Count(); ++k) {
                                 if (m_seeThrough) {
                                     NoDepthTest off(dp, true);
-                                    dp.DrawPoint(row[k], 1, kHostStyleControlPoint, Colour(kColourGrey));
+                                    dp.DrawPoint(row[k], 1, kHostStyleControlPoint, Colour(kColorGrey));
                                 }
                                 if (m_ball)
-                                    DrawShadedBall(dp, row[k], s + 5, kColourWhite);
+                                    DrawShadedBall(dp, row[k], s + 5, kColorWhite);
                                 else
-                                    dp.DrawPoint(row[k], s + 3, kHostStyleControlPoint, Colour(kColourGrey));
+                                    dp.DrawPoint(row[k], s + 3, kHostStyleControlPoint, Colour(kColorGrey));
                             }
                     }
                 }
@@ -526,7 +526,7 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
             const ON_3dPoint tips[3] = {point + length * du, point + length * dv, point + length * normal};
             const wchar_t* names[3] = {L"U", L"V", L"N"};
             for (int i = 0; i < 3; ++i) {
-                DrawArrow(dp, point, tips[i], kColourWhite);
+                DrawArrow(dp, point, tips[i], kColorWhite);
                 DrawDot(dp, channel, tips[i], names[i], 0);
             }
         }
@@ -550,5 +550,5 @@ void KAM_Display::DrawDot(CRhinoDisplayPipeline& dp, unsigned int channel, const
     place.channel = channel;
     place.displayScale = m_displayScale;
     place.reenableClipping = true;
-    DrawTextDot(dp, place, text, point, textColour, kColourWhite);
+    DrawTextDot(dp, place, text, point, textColour, kColorWhite);
 }

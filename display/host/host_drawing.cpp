@@ -260,7 +260,7 @@ void DrawTextDot(CRhinoDisplayPipeline& dp, const KAM_TextDotPlace& place, const
             if (e.x * point.x + e.y * point.y + e.z * point.z < -e.d) return;
     const ON_Viewport& vp = dp.VP();
     if (vp.IsPerspectiveProjection() && (point - vp.CameraLocation()) * vp.CameraDirection() < 0.0) return;
-    const bool foreground = place.channel == kForegroundChannel;
+    const bool foreground = place.channel == static_cast<unsigned int>(kForegroundChannel);
     dp.PushDepthTesting(false);
     if (!foreground) dp.DisableClippingPlanes();
     ON_2dPoint screen;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "display/displayables/display_parameter.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_point.h"
 
@@ -14,22 +15,14 @@ class ON_Mesh;
 class ON_Polyline;
 struct KAM_LightLineState;
 
-// Channels the display layer never draws in, and the bits a channel mask may hold.
+// Channels the display layer never draws in.
 constexpr unsigned int kNoDrawChannels = 0x703F;
-constexpr unsigned int kChannelBits = 0x1FFFF;
-constexpr unsigned int kForegroundChannel = 0x800;
 // Host point styles the drawings pass directly.
 constexpr int kHostStyleControlPoint = 100;
 constexpr int kHostStylePlus = 51;
 constexpr int kHostStyleEndPoint = 199;
 constexpr int kHostStyleCircleOutline = 50;
-// Colours, 0x00BBGGRR.
-constexpr int kColourWhite = 0xFFFFFF;
-constexpr int kColourGrey = 0xC0C0C0;
-constexpr int kColourBlue = 0xFF0000;
-constexpr int kColourYellow = 0x00FFFF;
-constexpr unsigned int kSolidPattern = 0xFFFFFFFFu;
-constexpr unsigned int kDottedPattern = 0x101;
+constexpr uint32_t kDottedPattern = 0x101;
 
 // cos and sin of i * pi / 5 for i = 0 to 10; the last repeats the first.
 constexpr int kUnitCirclePoints = 11;
