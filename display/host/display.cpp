@@ -130,6 +130,8 @@ void KAM_Display::ClearPoints() {
 
 int KAM_Display::AddPolyline(const ON_PolylineCurve* polyline) {
     if (!polyline || polyline->PointCount() < 2) return -1;
+    for (int i = 0; i < polyline->PointCount(); ++i)
+        if (!polyline->m_pline[i].IsValid()) return -1;   // nothing of it could be drawn
     Polyline entry;
     entry.curve.reset(polyline->Duplicate());
     entry.style = m_polylineStyle;

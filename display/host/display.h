@@ -100,7 +100,7 @@ public:
     // Additions in the current style; each answers the new count, or -1 for a missing or unusable
     // input, and enables the conduit.
     int AddPoint(const ON_3dPoint* point);
-    int AddPolyline(const ON_PolylineCurve* polyline);   // -1 for fewer than 2 points
+    int AddPolyline(const ON_PolylineCurve* polyline);   // -1 for fewer than 2 points or one not valid
     int AddCurve(const ON_Curve* curve);
     int AddSurface(const ON_Surface* surface);           // a surface or a brep face; -1 when it gives no mesh
     int AddLabel(const ON_3dPoint* point, const wchar_t* text);

@@ -93,7 +93,7 @@ void KAM_RhinoDisplayContext::SetShadedColor(int colour, const ON_3dVector& norm
 }
 
 void KAM_RhinoDisplayContext::DrawStyledPoint(const ON_3dPoint& point, int size, int styleCode, int colour) {
-    if (!m_pipeline || (m_channel & kNoDrawChannels) != 0) return;
+    if (!m_pipeline || (m_channel & kNoDrawChannels) != 0 || !point.IsValid()) return;
     ApplyClipping();
     m_pipeline->DrawPoint(point, size, HostPointStyle(styleCode), Colour(colour));
 }
@@ -153,9 +153,9 @@ void KAM_RhinoDisplayContext::DrawLabels(const KAM_DisplayablePrimitive& display
 }
 
 void KAM_RhinoDisplayContext::DrawPolylineStrip(const ON_Polyline& polyline, int colour, int thickness, unsigned int pattern) {
+    for (int i = 0; i < polyline.Count(); ++i)
+        if (!polyline[i].IsValid()) return;   // a point that is not finite has no place on the screen
     if (thickness > kThickLine && m_pipeline->SupportsShading() && wglGetCurrentContext() != nullptr) {
-        for (int i = 0; i < polyline.Count(); ++i)
-            if (!polyline[i].IsValid()) return;   // as the pipeline refuses such points
         const ON_Color c = Colour(colour);
         glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
         glDisable(GL_LIGHTING);
@@ -189,7 +189,7 @@ void KAM_RhinoDisplayContext::DrawLine(const KAM_DisplayableLine& displayable) {
     const auto* p = KAM_KindCast<KAM_DisplayParameterLine>(displayable.m_parameter.Get());
     if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0})) return;
     ApplyClipping();
-    if ((p->m_flags & KAM_DisplayParameter::kGeometryFlag) && Holds(p->m_geometryMask))
+    if ((p->m_flags & KAM_DisplayParameter::kGeometryFlag) && Holds(p->m_geometryMask) && displayable.IsValid())
         m_pipeline->DrawLine(displayable.m_start, displayable.m_end, Colour(p->m_color), p->m_width * m_displayScale, p->m_pattern);
     DrawLabels<KAM_DisplayLabelLine>(displayable, [&](const KAM_DisplayLabelLine& label, ON_3dPoint& at) {
         at = label.Place(displayable.m_start, displayable.m_end);

@@ -51,6 +51,8 @@ TEST_F(PreviewConduit, RefusesMissingAndUnusableInput) {
     EXPECT_EQ(display.AddPoint(&nan), -1);
     EXPECT_EQ(display.AddPolyline(nullptr), -1);
     EXPECT_EQ(display.AddPolyline(&one), -1);
+    const ON_PolylineCurve withNan = PolylineCurve({{1, 1, 0}, nan, {2, 2, 0}});
+    EXPECT_EQ(display.AddPolyline(&withNan), -1);
     EXPECT_EQ(display.AddCurve(nullptr), -1);
     EXPECT_EQ(display.AddSurface(nullptr), -1);
     EXPECT_EQ(display.AddLabel(nullptr, L"x"), -1);
