@@ -43,32 +43,6 @@ constexpr double kOwnShine = 60.0;
 
 ON_Color Colour(int c) { return ON_Color(static_cast<unsigned int>(c)); }
 
-// Pushes depth testing off for its lifetime when asked.
-class NoDepthTest {
-public:
-    NoDepthTest(CRhinoDisplayPipeline& dp, bool on) : m_dp(dp), m_on(on) {
-        if (m_on) m_dp.PushDepthTesting(false);
-    }
-    ~NoDepthTest() {
-        if (m_on) m_dp.PopDepthTesting();
-    }
-    NoDepthTest(const NoDepthTest&) = delete;
-    NoDepthTest& operator=(const NoDepthTest&) = delete;
-
-private:
-    CRhinoDisplayPipeline& m_dp;
-    bool m_on;
-};
-
-ON_Polyline ControlPolygon(const ON_NurbsCurve& curve) {
-    ON_Polyline polygon;
-    for (int i = 0; i < curve.CVCount(); ++i) {
-        ON_3dPoint p;
-        if (curve.GetCV(i, p)) polygon.Append(p);
-    }
-    return polygon;
-}
-
 // The side of a plain surface's domain: side 0 u at its start, 1 v at its end, 2 u at its end, 3 v
 // at its start, sampled at evenly spaced parameters.
 ON_Polyline SurfaceSide(const ON_NurbsSurface& surface, int side) {
@@ -355,7 +329,7 @@ void KAM_Display::DrawPoints(CRhinoDisplayPipeline& dp) {
     for (const Point& p : m_points) {
         const int c = std::max(1, p.size - 3);
         if (m_seeThrough) {
-            NoDepthTest off(dp, true);
+            KAM_DepthTestOff off(dp, true);
             if (p.ball)
                 DrawShadedBall(dp, p.point, c + s, p.colour);
             else
@@ -390,7 +364,7 @@ void KAM_Display::DrawPolylineAt(CRhinoDisplayPipeline& dp, int index) {
     if (style.vertices) {
         for (int i = 0; i + 1 < n; ++i) {
             if (m_seeThrough) {
-                NoDepthTest off(dp, true);
+                KAM_DepthTestOff off(dp, true);
                 DrawShadedBall(dp, points[i], s + 2, kColorYellow);
                 DrawTube(dp, points[i], points[i + 1], style.colour, s + 2, false);
             }
@@ -400,7 +374,7 @@ void KAM_Display::DrawPolylineAt(CRhinoDisplayPipeline& dp, int index) {
         if (n > 0) DrawShadedBall(dp, points[n - 1], s + 3, kColorYellow);
     } else {
         if (m_seeThrough) {
-            NoDepthTest off(dp, true);
+            KAM_DepthTestOff off(dp, true);
             dp.DrawPolyline(points, Colour(style.colour), m_displayScale, kDottedPattern);
         }
         dp.DrawPolyline(points, Colour(style.colour), style.width * m_displayScale, kSolidPattern);
@@ -430,17 +404,17 @@ void KAM_Display::DrawCurves(CRhinoDisplayPipeline& dp) {
             std::unique_ptr<ON_PolylineCurve> sample(SampleCurveToPolyline(&curve, kCurveSamples));
             if (sample) dp.DrawPolyline(sample->m_pline, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
         }
-        const ON_Polyline polygon = ControlPolygon(curve);
+        const ON_Polyline polygon = CurveControlPolygon(curve);
         if (curve.Degree() == 1) dp.DrawPolyline(polygon, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
         if (entry.showControlPoints) {
             if (m_seeThrough) {
-                NoDepthTest off(dp, true);
+                KAM_DepthTestOff off(dp, true);
                 dp.DrawPolyline(polygon, Colour(kColorGrey), m_displayScale, kDottedPattern);
             }
             dp.DrawPolyline(polygon, Colour(kColorWhite), m_displayScale, kSolidPattern);
             for (int i = 0; i < polygon.Count(); ++i) {
                 if (m_seeThrough) {
-                    NoDepthTest off(dp, true);
+                    KAM_DepthTestOff off(dp, true);
                     dp.DrawPoint(polygon[i], 2, kHostStyleControlPoint, Colour(kColorGrey));
                 }
                 if (m_ball)
@@ -450,9 +424,8 @@ void KAM_Display::DrawCurves(CRhinoDisplayPipeline& dp) {
             }
         }
         if (entry.showKnots) {
-            std::vector<double> spans(static_cast<size_t>(std::max(curve.SpanCount(), 0) + 1));
-            if (curve.SpanCount() > 0 && curve.GetSpanVector(spans.data()))
-                for (double t : spans) dp.DrawPoint(curve.PointAt(t), 5, kHostStylePlus, Colour(kColorGrey));
+            const ON_Polyline knots = CurveSpanPoints(curve);
+            for (int i = 0; i < knots.Count(); ++i) dp.DrawPoint(knots[i], 5, kHostStylePlus, Colour(kColorGrey));
         }
         if (entry.showEndPoints && polygon.Count() > 0) {
             DrawMarker(dp, polygon[0], s + 5, kHostStyleControlPoint, kColorBlue, kColorWhite);
@@ -499,14 +472,14 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
                             if (dir == 0 ? surface.GetCV(r, k, cv) : surface.GetCV(k, r, cv)) row.Append(cv);
                         }
                         if (m_seeThrough) {
-                            NoDepthTest off(dp, true);
+                            KAM_DepthTestOff off(dp, true);
                             dp.DrawPolyline(row, Colour(kColorGrey), m_displayScale, kDottedPattern);
                         }
                         dp.DrawPolyline(row, Colour(kColorWhite), m_displayScale, kSolidPattern);
                         if (dir == 1)
                             for (int k = 0; k < row.Count(); ++k) {
                                 if (m_seeThrough) {
-                                    NoDepthTest off(dp, true);
+                                    KAM_DepthTestOff off(dp, true);
                                     dp.DrawPoint(row[k], 1, kHostStyleControlPoint, Colour(kColorGrey));
                                 }
                                 if (m_ball)

@@ -9,6 +9,7 @@
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/rhino_display_pipeline.h"
@@ -102,6 +103,33 @@ void CALLBACK TessCombine(GLdouble coords[3], void* [4], GLfloat [4], void** out
 }
 
 }  // namespace
+
+KAM_DepthTestOff::KAM_DepthTestOff(CRhinoDisplayPipeline& dp, bool on) : m_dp(dp), m_on(on) {
+    if (m_on) m_dp.PushDepthTesting(false);
+}
+
+KAM_DepthTestOff::~KAM_DepthTestOff() {
+    if (m_on) m_dp.PopDepthTesting();
+}
+
+ON_Polyline CurveControlPolygon(const ON_NurbsCurve& curve) {
+    ON_Polyline polygon;
+    for (int i = 0; i < curve.CVCount(); ++i) {
+        ON_3dPoint p;
+        if (curve.GetCV(i, p)) polygon.Append(p);
+    }
+    return polygon;
+}
+
+ON_Polyline CurveSpanPoints(const ON_NurbsCurve& curve) {
+    ON_Polyline points;
+    const int spans = curve.SpanCount();
+    if (spans < 1) return points;
+    std::vector<double> knots(static_cast<size_t>(spans + 1));
+    if (curve.GetSpanVector(knots.data()))
+        for (double t : knots) points.Append(curve.PointAt(t));
+    return points;
+}
 
 const ON_2dPoint* UnitCircleTable() {
     static const struct Table {

@@ -12,6 +12,7 @@
 class CDisplayPipelineMaterial;
 class CRhinoDisplayPipeline;
 class ON_Mesh;
+class ON_NurbsCurve;
 class ON_Polyline;
 struct KAM_LightLineState;
 
@@ -27,6 +28,23 @@ constexpr uint32_t kDottedPattern = 0x101;
 // cos and sin of i * pi / 5 for i = 0 to 10; the last repeats the first.
 constexpr int kUnitCirclePoints = 11;
 const ON_2dPoint* UnitCircleTable();
+
+// Pushes depth testing off for its lifetime when asked (the see-through passes).
+class KAM_DepthTestOff {
+public:
+    KAM_DepthTestOff(CRhinoDisplayPipeline& dp, bool on);
+    ~KAM_DepthTestOff();
+    KAM_DepthTestOff(const KAM_DepthTestOff&) = delete;
+    KAM_DepthTestOff& operator=(const KAM_DepthTestOff&) = delete;
+
+private:
+    CRhinoDisplayPipeline& m_dp;
+    bool m_on;
+};
+
+// The curve's control points in order, and its points at the span boundaries.
+ON_Polyline CurveControlPolygon(const ON_NurbsCurve& curve);
+ON_Polyline CurveSpanPoints(const ON_NurbsCurve& curve);
 
 // The display engine draws with OpenGL and a GL context is current, so raw GL may be issued.
 bool DrawsWithGl(const CRhinoDisplayPipeline& dp);

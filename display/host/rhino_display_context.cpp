@@ -42,23 +42,6 @@ const ON_NurbsSurface* NurbsSurfaceOf(const ON_Surface* surface) {
     return nullptr;
 }
 
-// Pushes depth testing off for its lifetime when asked.
-class NoDepthTest {
-public:
-    NoDepthTest(CRhinoDisplayPipeline& dp, bool on) : m_dp(dp), m_on(on) {
-        if (m_on) m_dp.PushDepthTesting(false);
-    }
-    ~NoDepthTest() {
-        if (m_on) m_dp.PopDepthTesting();
-    }
-    NoDepthTest(const NoDepthTest&) = delete;
-    NoDepthTest& operator=(const NoDepthTest&) = delete;
-
-private:
-    CRhinoDisplayPipeline& m_dp;
-    bool m_on;
-};
-
 }  // namespace
 
 KAM_RhinoDisplayContext::KAM_RhinoDisplayContext(int clip) : m_clip(clip) { (void)UnitCircleTable(); }
@@ -241,24 +224,31 @@ void KAM_RhinoDisplayContext::DrawPolygonArray(const KAM_DisplayablePolygonArray
     });
 }
 
-// Steps 2 to 4 of curves and brep edges: the control polygon and its points, the end points and the
-// knot points, in the control-point mask.
-void KAM_RhinoDisplayContext::DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon,
-                                             const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPointArray* knots) {
+// Curves and brep edges: the sampled curve in the geometry mask; the control polygon and its points,
+// the end points and the knot points in the control-point mask.
+bool KAM_RhinoDisplayContext::DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon,
+                                             const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPointArray& knots) {
     const auto* p = KAM_KindCast<KAM_DisplayParameterCurve>(displayable.m_parameter.Get());
-    if (!(p->m_flags & KAM_DisplayParameter::kGeometryFlag) || !Holds(p->m_controlPointMask)) return;
+    if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0, p ? p->m_controlPointMask : 0})) return false;
+    ApplyClipping();
+    if (!(p->m_flags & KAM_DisplayParameter::kGeometryFlag)) return true;
     CRhinoDisplayPipeline& dp = *m_pipeline;
+    if (Holds(p->m_geometryMask)) {
+        std::unique_ptr<ON_PolylineCurve> sample(SampleCurveToPolyline(&displayable.m_curve, kCurveSamples));
+        if (sample) DrawPolylineStrip(sample->m_pline, p->m_color, p->m_width * m_displayScale, p->m_pattern);
+    }
+    if (!Holds(p->m_controlPointMask)) return true;
     if (p->m_showControlPoints && polygon.Count() > 0) {
         ON_Polyline line;
         for (int i = 0; i < polygon.Count(); ++i) line.Append(polygon[i]);
         if (p->m_seeThrough) {
-            NoDepthTest off(dp, true);
+            KAM_DepthTestOff off(dp, true);
             dp.DrawPolyline(line, Colour(kColorGrey), 1, kDottedPattern);
         }
         dp.DrawPolyline(line, Colour(p->m_polygonColor), p->m_polygonWidth, kSolidPattern);
         for (int i = 0; i < polygon.Count(); ++i) {
             if (p->m_seeThrough) {
-                NoDepthTest off(dp, true);
+                KAM_DepthTestOff off(dp, true);
                 dp.DrawPoint(polygon[i], kSeeThroughPointSize, kHostStyleControlPoint, Colour(kColorGrey));
             }
             dp.DrawPoint(polygon[i], p->m_controlPointSize, kHostStyleControlPoint, Colour(p->m_controlPointColor));
@@ -268,51 +258,29 @@ void KAM_RhinoDisplayContext::DrawCurveParts(const KAM_DisplayableCurve& display
         dp.DrawPoint(start, kEndPointSize, kHostStyleEndPoint, Colour(kColorBlue));
         dp.DrawPoint(end, kEndPointSize, kHostStyleEndPoint, Colour(kColorBlue));
     }
-    if (p->m_showKnots && knots)
-        for (int i = 0; i < knots->Count(); ++i)
-            dp.DrawPoint((*knots)[i], m_displayScale * p->m_width + kKnotSizeExtra, kHostStylePlus, Colour(p->m_knotColor));
+    if (p->m_showKnots)
+        for (int i = 0; i < knots.Count(); ++i)
+            dp.DrawPoint(knots[i], m_displayScale * p->m_width + kKnotSizeExtra, kHostStylePlus, Colour(p->m_knotColor));
+    return true;
 }
 
 void KAM_RhinoDisplayContext::DrawCurve(const KAM_DisplayableCurve& displayable) {
-    const auto* p = KAM_KindCast<KAM_DisplayParameterCurve>(displayable.m_parameter.Get());
-    if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0, p ? p->m_controlPointMask : 0})) return;
-    ApplyClipping();
     const ON_NurbsCurve& curve = displayable.m_curve;
-    if ((p->m_flags & KAM_DisplayParameter::kGeometryFlag) && Holds(p->m_geometryMask)) {
-        std::unique_ptr<ON_PolylineCurve> sample(SampleCurveToPolyline(&curve, kCurveSamples));
-        if (sample) DrawPolylineStrip(sample->m_pline, p->m_color, p->m_width * m_displayScale, p->m_pattern);
-    }
-    ON_3dPointArray polygon, knots;
-    for (int i = 0; i < curve.CVCount(); ++i) {
-        ON_3dPoint cv;
-        if (curve.GetCV(i, cv)) polygon.Append(cv);
-    }
-    const int spans = curve.SpanCount();
-    if (spans > 0) {
-        std::vector<double> vector(static_cast<size_t>(spans + 1));
-        if (curve.GetSpanVector(vector.data()))
-            for (double t : vector) knots.Append(curve.PointAt(t));
-    }
+    const ON_Polyline polygon = CurveControlPolygon(curve);
     const ON_3dPoint first = polygon.Count() ? polygon[0] : ON_3dPoint::UnsetPoint;
     const ON_3dPoint last = polygon.Count() ? polygon[polygon.Count() - 1] : ON_3dPoint::UnsetPoint;
-    DrawCurveParts(displayable, polygon, first, last, &knots);
+    if (!DrawCurveParts(displayable, polygon, first, last, CurveSpanPoints(curve))) return;
     DrawLabels<KAM_DisplayLabelCurve>(displayable, [&](const KAM_DisplayLabelCurve& label, ON_3dPoint& at) {
         return label.Place(curve, at);
     });
 }
 
 void KAM_RhinoDisplayContext::DrawBrepEdge(const KAM_DisplayableBrepEdge& displayable) {
-    const auto* p = KAM_KindCast<KAM_DisplayParameterCurve>(displayable.m_parameter.Get());
-    if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0, p ? p->m_controlPointMask : 0})) return;
-    ApplyClipping();
     const ON_NurbsCurve& curve = displayable.m_curve;
-    if ((p->m_flags & KAM_DisplayParameter::kGeometryFlag) && Holds(p->m_geometryMask)) {
-        std::unique_ptr<ON_PolylineCurve> sample(SampleCurveToPolyline(&curve, kCurveSamples));
-        if (sample) DrawPolylineStrip(sample->m_pline, p->m_color, p->m_width * m_displayScale, p->m_pattern);
-    }
     const bool hasCurve = curve.CVCount() > 0;
-    DrawCurveParts(displayable, displayable.m_controlPoints, hasCurve ? curve.PointAtStart() : ON_3dPoint::UnsetPoint,
-                   hasCurve ? curve.PointAtEnd() : ON_3dPoint::UnsetPoint, &displayable.m_knotPoints);
+    if (!DrawCurveParts(displayable, displayable.m_controlPoints, hasCurve ? curve.PointAtStart() : ON_3dPoint::UnsetPoint,
+                        hasCurve ? curve.PointAtEnd() : ON_3dPoint::UnsetPoint, displayable.m_knotPoints))
+        return;
     DrawLabels<KAM_DisplayLabelBrepEdge>(displayable, [&](const KAM_DisplayLabelBrepEdge& label, ON_3dPoint& at) {
         return label.Place(displayable.m_edge ? static_cast<const ON_Curve&>(*displayable.m_edge) : curve, at);
     });
@@ -374,14 +342,14 @@ void KAM_RhinoDisplayContext::DrawSurface(const KAM_DisplayableSurface& displaya
                     if (dir == 0 ? nurbs->GetCV(r, k, cv) : nurbs->GetCV(k, r, cv)) row.Append(cv);
                 }
                 if (p->m_seeThrough) {
-                    NoDepthTest off(dp, true);
+                    KAM_DepthTestOff off(dp, true);
                     dp.DrawPolyline(row, Colour(kColorGrey), 1, kDottedPattern);
                 }
                 dp.DrawPolyline(row, Colour(p->m_polygonColor), p->m_polygonWidth, kSolidPattern);
                 if (dir == 1 && p->m_showControlPointPoints)
                     for (int k = 0; k < row.Count(); ++k) {
                         if (p->m_seeThrough) {
-                            NoDepthTest off(dp, true);
+                            KAM_DepthTestOff off(dp, true);
                             dp.DrawPoint(row[k], kSeeThroughPointSize, kHostStyleControlPoint, Colour(kColorGrey));
                         }
                         dp.DrawPoint(row[k], p->m_controlPointSize, kHostStyleControlPoint, Colour(p->m_controlPointColor));

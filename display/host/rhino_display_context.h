@@ -65,8 +65,9 @@ private:
     void ApplyClipping();
     // Thick lines bypass the pipeline when it shades.
     void DrawPolylineStrip(const ON_Polyline& polyline, int colour, int thickness, unsigned int pattern);
-    void DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon,
-                        const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPointArray* knots);
+    // False when the gate shuts.
+    bool DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon, const ON_3dPoint& start,
+                        const ON_3dPoint& end, const ON_3dPointArray& knots);
     // Labels of kind L from the last to the first, each placed by place(label, point).
     template <class L, class Place>
     void DrawLabels(const KAM_DisplayablePrimitive& displayable, Place place);

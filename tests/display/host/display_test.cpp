@@ -31,15 +31,6 @@ ON_PolylineCurve PolylineCurve(std::initializer_list<ON_3dPoint> points) {
     return ON_PolylineCurve(a);
 }
 
-// A bicubic patch over [x0, x0 + 4] x [y0, y0 + 4] with 2 x 2 spans, bulging up in the middle.
-std::unique_ptr<ON_NurbsSurface> Patch(double x0, double y0) {
-    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 5, 5);
-    (void)s->MakeClampedUniformKnotVector(0, 1.0);
-    (void)s->MakeClampedUniformKnotVector(1, 1.0);
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) (void)s->SetCV(i, j, ON_3dPoint(x0 + i, y0 + j, (i % 4 ? 1.0 : 0.0) * (j % 4 ? 1.0 : 0.0)));
-    return s;
-}
 
 class PreviewConduit : public HostDisplayTest {};
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_host.h"
@@ -99,3 +100,13 @@ protected:
 
 inline const std::filesystem::path kDisplayGolden =
     std::filesystem::path(KAM_SOURCE_DIR) / "tests" / "display" / "host" / "golden";
+
+// A bicubic patch over [x0, x0 + 4] x [y0, y0 + 4] with 2 x 2 spans, bulging up in the middle.
+inline std::unique_ptr<ON_NurbsSurface> Patch(double x0, double y0) {
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 5, 5);
+    (void)s->MakeClampedUniformKnotVector(0, 1.0);
+    (void)s->MakeClampedUniformKnotVector(1, 1.0);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) (void)s->SetCV(i, j, ON_3dPoint(x0 + i, y0 + j, (i % 4 ? 1.0 : 0.0) * (j % 4 ? 1.0 : 0.0)));
+    return s;
+}

@@ -28,14 +28,6 @@ namespace {
 
 using display_fixtures::Cubic;
 
-std::unique_ptr<ON_NurbsSurface> Patch(double x0, double y0) {
-    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 5, 5);
-    (void)s->MakeClampedUniformKnotVector(0, 1.0);
-    (void)s->MakeClampedUniformKnotVector(1, 1.0);
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) (void)s->SetCV(i, j, ON_3dPoint(x0 + i, y0 + j, (i % 4 ? 1.0 : 0.0) * (j % 4 ? 1.0 : 0.0)));
-    return s;
-}
 
 template <class P>
 KAM_Ptr<P> Param() {
