@@ -73,8 +73,11 @@ const std::string& RunFolder() {
     return folder;
 }
 
-std::unique_ptr<kamhost::Session> StartSession() {
+// With gl false the host has no GL context: the pipeline records its calls and rasterises nothing,
+// which leaves the program's own work and the host's bookkeeping.
+std::unique_ptr<kamhost::Session> StartSession(bool gl) {
     kamhost::Options options;
+    options.gl = gl;
     options.run_dir = RunFolder() + "/run";
     options.echo = false;
     auto session = std::make_unique<kamhost::Session>(options);
@@ -84,7 +87,7 @@ std::unique_ptr<kamhost::Session> StartSession() {
 
 // One pass of the Top view with the container's displayables: sampling and drawing together.
 void BM_ExecConduitView(benchmark::State& state) {
-    auto session = StartSession();
+    auto session = StartSession(state.range(0) != 0);
     if (!session) {
         state.SkipWithError("the host does not start");
         return;
@@ -110,7 +113,7 @@ void BM_ExecConduitView(benchmark::State& state) {
     }
     (void)session->Finish();
 }
-BENCHMARK(BM_ExecConduitView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecConduitView)->ArgName("gl")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The sampling a redraw repeats: 100 points a curve, the border of every surface.
 void BM_SamplingPhase(benchmark::State& state) {
@@ -192,7 +195,7 @@ private:
 };
 
 void BM_GlPhase(benchmark::State& state) {
-    auto session = StartSession();
+    auto session = StartSession(state.range(0) != 0);
     if (!session) {
         state.SkipWithError("the host does not start");
         return;
@@ -208,6 +211,6 @@ void BM_GlPhase(benchmark::State& state) {
     }
     (void)session->Finish();
 }
-BENCHMARK(BM_GlPhase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlPhase)->ArgName("gl")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -278,22 +278,22 @@ void KAM_Display::RedrawDocument() {
         doc->DeferredRedraw();
 }
 
-bool KAM_Display::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) {
+bool KAM_Display::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) {
     (void)terminate;
-    m_foregroundChannel = channel == channel_foreground;
-    if (channel == channel_bounding_box) {
+    m_foregroundChannel = drawChannel == channel_foreground;
+    if (drawChannel == channel_bounding_box) {
         if (m_pChannelAttrs && m_box.IsValid()) m_pChannelAttrs->m_BoundingBox.Union(m_box);
         m_clippingPlanes = ViewClippingPlanes(dp);
     }
     const CDisplayPipelineAttributes* attributes = m_pDisplayAttrs ? m_pDisplayAttrs : dp.DisplayAttrs();
     const bool pushed = attributes && !attributes->m_bXrayAllObjects;
     if (pushed) dp.PushDepthTesting(true);
-    DrawSurfaces(dp, channel);
-    if (!m_foreground && (channel == channel_post_draw_objects || channel == channel_pre_draw_objects)) DrawItems(dp, channel);
-    if (channel == channel_labels)
-        DrawLabels(dp, channel);
-    else if (channel == channel_foreground && m_foreground)
-        DrawItems(dp, channel);
+    DrawSurfaces(dp, drawChannel);
+    if (!m_foreground && (drawChannel == channel_post_draw_objects || drawChannel == channel_pre_draw_objects)) DrawItems(dp, drawChannel);
+    if (drawChannel == channel_labels)
+        DrawLabels(dp, drawChannel);
+    else if (drawChannel == channel_foreground && m_foreground)
+        DrawItems(dp, drawChannel);
     if (pushed) dp.PopDepthTesting();
     return true;
 }
@@ -307,8 +307,8 @@ void KAM_Display::DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, co
     DrawShadedTube(dp, from, to, colour, width, capped);
 }
 
-void KAM_Display::DrawItems(CRhinoDisplayPipeline& dp, unsigned int channel) {
-    (void)channel;
+void KAM_Display::DrawItems(CRhinoDisplayPipeline& dp, unsigned int drawChannel) {
+    (void)drawChannel;
     dp.EnableClippingPlanes();
     for (int i = 0; i < static_cast<int>(m_polylines.size()); ++i) DrawPolylineAt(dp, i);
     DrawCurves(dp);
@@ -434,14 +434,14 @@ void KAM_Display::DrawCurves(CRhinoDisplayPipeline& dp) {
     }
 }
 
-void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) {
+void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int drawChannel) {
     dp.EnableClippingPlanes();
     const int s = m_displayScale / 2;
-    const bool body = channel == channel_post_draw_objects || channel == channel_pre_draw_objects;
+    const bool body = drawChannel == channel_post_draw_objects || drawChannel == channel_pre_draw_objects;
     for (const Surface& entry : m_surfaces) {
         const ON_NurbsSurface& surface = *entry.surface;
         if (body) {
-            if (entry.shaded && channel == channel_pre_draw_objects && entry.mesh)
+            if (entry.shaded && drawChannel == channel_pre_draw_objects && entry.mesh)
                 DrawShadedOrLightLineMesh(dp, *entry.mesh, entry.material);
             ON_SimpleArray<ON_Polyline*> borders;
             const ON_BrepFace* face = entry.brep ? entry.brep->Face(entry.faceIndex) : nullptr;
@@ -489,7 +489,7 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
                             }
                     }
                 }
-        } else if (channel == channel_foreground && entry.showUV) {
+        } else if (drawChannel == channel_foreground && entry.showUV) {
             const double u = surface.Domain(0)[0], v = surface.Domain(1)[0];
             ON_3dPoint point;
             ON_3dVector du, dv, normal;
@@ -502,14 +502,14 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel) 
             const wchar_t* names[3] = {L"U", L"V", L"N"};
             for (int i = 0; i < 3; ++i) {
                 DrawArrow(dp, point, tips[i], kColorWhite);
-                DrawDot(dp, channel, tips[i], names[i], 0);
+                DrawDot(dp, drawChannel, tips[i], names[i], 0);
             }
         }
     }
 }
 
-void KAM_Display::DrawLabels(CRhinoDisplayPipeline& dp, unsigned int channel) {
-    for (const Label& label : m_labels) DrawDot(dp, channel, label.point, label.text.c_str(), label.colour);
+void KAM_Display::DrawLabels(CRhinoDisplayPipeline& dp, unsigned int drawChannel) {
+    for (const Label& label : m_labels) DrawDot(dp, drawChannel, label.point, label.text.c_str(), label.colour);
 }
 
 void KAM_Display::DrawArrow(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, const ON_3dPoint& tip, int colour) {
@@ -518,11 +518,11 @@ void KAM_Display::DrawArrow(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, c
     DrawArrowShape(dp, tail, tip, head, colour);
 }
 
-void KAM_Display::DrawDot(CRhinoDisplayPipeline& dp, unsigned int channel, const ON_3dPoint& point, const wchar_t* text,
+void KAM_Display::DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point, const wchar_t* text,
                           int textColour) {
     KAM_TextDotPlace place;
     place.clippingPlanes = &m_clippingPlanes;
-    place.channel = channel;
+    place.channel = drawChannel;
     place.displayScale = m_displayScale;
     place.reenableClipping = true;
     DrawTextDot(dp, place, text, point, textColour, kColorWhite);

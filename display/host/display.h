@@ -125,7 +125,7 @@ public:
     void RedrawDocument();
 
     // Drawing
-    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) override;
+    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) override;
     virtual void SetShadedColor(CRhinoDisplayPipeline& dp, int colour, const ON_3dVector& vector);
     virtual void DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width,
                           bool capped);
@@ -158,14 +158,14 @@ public:
     std::vector<ON_PlaneEquation> m_clippingPlanes;
 
 private:
-    void DrawItems(CRhinoDisplayPipeline& dp, unsigned int channel);
+    void DrawItems(CRhinoDisplayPipeline& dp, unsigned int drawChannel);
     void DrawPoints(CRhinoDisplayPipeline& dp);
     void DrawPolylineAt(CRhinoDisplayPipeline& dp, int index);
     void DrawCurves(CRhinoDisplayPipeline& dp);
-    void DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int channel);
-    void DrawLabels(CRhinoDisplayPipeline& dp, unsigned int channel);
+    void DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int drawChannel);
+    void DrawLabels(CRhinoDisplayPipeline& dp, unsigned int drawChannel);
     void DrawArrow(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, const ON_3dPoint& tip, int colour);
-    void DrawDot(CRhinoDisplayPipeline& dp, unsigned int channel, const ON_3dPoint& point, const wchar_t* text, int textColour);
+    void DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point, const wchar_t* text, int textColour);
     // A ball with the ball flag, else a host point of the style.
     void DrawMarker(CRhinoDisplayPipeline& dp, const ON_3dPoint& point, int size, int style, int pointColour, int ballColour);
     ON_Material OwnMaterial() const;

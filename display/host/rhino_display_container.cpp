@@ -45,14 +45,14 @@ void KAM_RhinoDisplayContainer::UpdateConduit(bool enable) {
         (void)Disable();
 }
 
-bool KAM_RhinoDisplayContainer::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) {
+bool KAM_RhinoDisplayContainer::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) {
     (void)terminate;
-    if (channel == channel_bounding_box) {
+    if (drawChannel == channel_bounding_box) {
         if (m_pChannelAttrs && m_box.IsValid()) m_pChannelAttrs->m_BoundingBox.Union(m_box);
         return true;
     }
     if (!m_context) m_context = std::make_unique<KAM_RhinoDisplayContext>(m_clip ? 1 : 0);
-    m_context->m_channel = channel;
+    m_context->m_channel = drawChannel;
     m_context->m_pipeline = &dp;
     m_context->m_clip = m_clip ? 1 : 0;
     m_context->m_clippingPlanes = ViewClippingPlanes(dp);

@@ -21,7 +21,7 @@ public:
     // A deferred redraw of the active document.
     void Redraw() override;
     void UpdateConduit(bool enable) override;
-    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) override;
+    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) override;
 
     KAM_RhinoDisplayContext* GetContext() const { return m_context.get(); }
     // The process-wide list, oldest first.

@@ -20,6 +20,7 @@
 #include "tests/display/host/host_display_fixture.h"
 #include "tests/support/display_fixtures.h"
 #include "tests/support/golden_files.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 namespace {
 
@@ -303,6 +304,53 @@ TEST_F(PreviewConduit, LightLinesStripeShadedSurfaces) {
     Redraw();
     EXPECT_EQ(Pixel(Top(), int(Column(8.5)), int(Row(6.5))), (std::array<int, 3>{190, 190, 190}));
     state = saved;
+}
+
+// Adds to the brep a face on a copy of the surface bounded by its whole domain.
+void AddWholeFace(ON_Brep& brep, const ON_Surface& surface) {
+    const int si = brep.AddSurface(surface.DuplicateSurface());
+    const int fi = brep.NewFace(si).m_face_index;
+    const int li = brep.NewLoop(ON_BrepLoop::outer, brep.m_F[fi]).m_loop_index;
+    const ON_Interval u = surface.Domain(0), v = surface.Domain(1);
+    const std::vector<ON_Curve*> sides = on_mesh_fixtures::Rectangle2d(u[0], v[0], u[1], v[1]);
+    const int first = brep.m_V.Count();
+    for (ON_Curve* c : sides) brep.NewVertex(surface.PointAt(c->PointAtStart().x, c->PointAtStart().y), 1e-6);
+    for (size_t k = 0; k < sides.size(); ++k) {
+        ON_3dPointArray points;
+        for (int i = 0; i <= 16; ++i) {
+            const ON_3dPoint q = sides[k]->PointAt(sides[k]->Domain().ParameterAt(i / 16.0));
+            points.Append(surface.PointAt(q.x, q.y));
+        }
+        const int c3i = brep.AddEdgeCurve(new ON_PolylineCurve(points));
+        const int c2i = brep.AddTrimCurve(sides[k]);
+        ON_BrepEdge& edge = brep.NewEdge(brep.m_V[first + int(k)], brep.m_V[first + int((k + 1) % 4)], c3i, nullptr, 1e-6);
+        ON_BrepTrim& trim = brep.NewTrim(brep.m_E[edge.m_edge_index], false, brep.m_L[li], c2i);
+        trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
+    }
+}
+
+// A face of a brep of several shows its own border, not that of the brep's first face.
+TEST_F(PreviewConduit, BrepFaceShowsItsOwnBorder) {
+    ON_Brep brep;
+    AddWholeFace(brep, *Patch(-10, -2));
+    AddWholeFace(brep, *Patch(4, -2));
+    KAM_Display display;
+    display.m_surfaceStyle.showControlPoints = false;
+    display.m_surfaceStyle.shaded = false;
+    ASSERT_GT(display.AddSurface(&brep.m_F[1]), 0);
+    EXPECT_TRUE(display.m_surfaces[0].isFace);
+    ASSERT_TRUE(display.m_surfaces[0].brep);
+    Redraw();
+    const auto borders = Calls(display.SerialNumber(), "Top", "DrawPolyline");
+    ASSERT_FALSE(borders.empty());
+    for (const CRhinoDrawRecord& b : borders) {
+        const CRhinoDrawArgument* points = Arg(b, "points");
+        ASSERT_NE(points, nullptr);
+        for (size_t i = 0; i < points->numbers.size(); i += 3) {
+            EXPECT_GE(points->numbers[i], 4.0 - 1e-9);
+            EXPECT_LE(points->numbers[i], 8.0 + 1e-9);
+        }
+    }
 }
 
 // A scene of every kind of item in the Top view: its calls against a golden draw log, its pixels
