@@ -11,6 +11,7 @@
 #include "display/displayables/light_line_state.h"
 #include "display/host/display.h"
 #include "display/host/host_drawing.h"
+#include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -304,6 +305,34 @@ TEST_F(PreviewConduit, LightLinesStripeShadedSurfaces) {
     Redraw();
     EXPECT_EQ(Pixel(Top(), int(Column(8.5)), int(Row(6.5))), (std::array<int, 3>{190, 190, 190}));
     state = saved;
+}
+
+// The shaded colour is the colour scaled by |unit camera direction . normal|, the normal as given:
+// read back from GL inside a conduit call of the Top view (camera down -z).
+TEST_F(PreviewConduit, ShadedColourScalesByTheCosineToTheCamera) {
+    struct Probe : CRhinoDisplayConduit {
+        Probe() : CRhinoDisplayConduit(0x200) { (void)Enable(); }
+        bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int, bool&) override {
+            if (!seen.empty()) return true;   // the first view is enough
+            for (const ON_3dVector& n : normals) {
+                display.SetShadedColor(dp, 0x204060, n);
+                float c[4];
+                glGetFloatv(GL_CURRENT_COLOR, c);
+                seen.push_back({c[0], c[1], c[2]});
+            }
+            return true;
+        }
+        KAM_Display display;
+        std::vector<ON_3dVector> normals{{0, 0, 1}, {0, 0, -1}, {0.6, 0, 0.8}, {1, 0, 0}, {0, 0, 2}};
+        std::vector<std::array<float, 3>> seen;
+    } probe;
+    Redraw();
+    ASSERT_EQ(probe.seen.size(), probe.normals.size());
+    // Red 0x60, green 0x40, blue 0x20 in the layout 0x00BBGGRR; dark enough that twice it is no clamp.
+    const double rgb[3] = {96.0 / 255.0, 64.0 / 255.0, 32.0 / 255.0};
+    const double scale[] = {1.0, 1.0, 0.8, 0.0, 2.0};
+    for (size_t k = 0; k < probe.seen.size(); ++k)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(probe.seen[k][size_t(c)], rgb[c] * scale[k], 1e-6) << k;
 }
 
 // Adds to the brep a face on a copy of the surface bounded by its whole domain.
