@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,65 @@ TEST(CurveTessellation, CurvesAreSampledEvenlyInEachSpan) {
         }
         for (size_t i = 0; i < params.size(); ++i)
             EXPECT_LT(result->m_pline[static_cast<int>(i)].DistanceTo(curve->PointAt(params[i])), 1e-12) << i;
+    }
+}
+
+// Random curves of degree 2 to 5 with uneven and repeated interior knots, rational or not: the count
+// and every point against the curve evaluated at the parameters worked out from the knots here.
+TEST(CurveTessellation, RandomCurvesMatchTheirSpanParameters) {
+    std::mt19937 rng(4711);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto integer = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const int degree = integer(2, 5), cvs = degree + 1 + integer(0, 8), count = integer(2, 160);
+        const bool rational = integer(0, 1) == 1;
+        ON_NurbsCurve curve(3, rational, degree + 1, cvs);
+        // Knots: degree clamped ends, interior steps of uneven length, some repeated.
+        std::vector<double> knots(static_cast<size_t>(curve.KnotCount()));
+        double t = uniform(-2.0, 2.0);
+        int run = 0;  // the multiplicity of the current interior knot, kept at most the degree
+        for (int i = 0; i < curve.KnotCount(); ++i) {
+            const bool interior = i >= degree && i < cvs - 1;
+            const bool repeat = interior && i > degree && run < degree && integer(0, 4) == 0;
+            if ((interior && !repeat) || i == cvs - 1) {
+                t += uniform(0.05, 2.0);
+                run = 1;
+            } else if (repeat) {
+                ++run;
+            }
+            knots[static_cast<size_t>(i)] = t;
+        }
+        for (int i = 0; i < curve.KnotCount(); ++i) ASSERT_TRUE(curve.SetKnot(i, knots[static_cast<size_t>(i)]));
+        for (int i = 0; i < cvs; ++i) {
+            ASSERT_TRUE(curve.SetCV(i, ON_3dPoint(uniform(-5, 5), uniform(-5, 5), uniform(-5, 5))));
+            if (rational) ASSERT_TRUE(curve.SetWeight(i, uniform(0.2, 3.0)));
+        }
+        ASSERT_TRUE(curve.IsValid());
+        // The span boundaries: the distinct knots of the domain.
+        std::vector<double> bounds;
+        for (int i = degree - 1; i < cvs; ++i) {
+            const double k = knots[static_cast<size_t>(i)];
+            if (bounds.empty() || k > bounds.back()) bounds.push_back(k);
+        }
+        const int spans = static_cast<int>(bounds.size()) - 1;
+        std::vector<double> params;
+        if (spans == 1) {
+            for (int i = 0; i < count; ++i) params.push_back(bounds[0] + (bounds[1] - bounds[0]) * i / (count - 1));
+        } else {
+            const int k = count / spans + 5;
+            for (int s = 0; s < spans; ++s)
+                for (int i = 0; i < k - 1; ++i) params.push_back(bounds[s] + (bounds[s + 1] - bounds[s]) * i / (k - 1));
+            params.push_back(bounds.back());
+        }
+
+        KAM_CurveTessellateOperator op = Configured(Free(new ON_NurbsCurve(curve)), count);
+        ASSERT_TRUE(op.Tessellate());
+        const ON_PolylineCurve* result = ResultOf(op);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->PointCount(), static_cast<int>(params.size()));
+        for (size_t i = 0; i < params.size(); ++i)
+            ASSERT_LT(result->m_pline[static_cast<int>(i)].DistanceTo(curve.PointAt(params[i])), 1e-9) << i;
     }
 }
 
