@@ -33,6 +33,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/gdi/win_font.h"
+#include "tests/support/golden_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -140,43 +141,7 @@ CDisplayPipelineMaterial Matte(ON_Color colour, double transparency = 0.0) {
     return material;
 }
 
-// The view's pixels against a golden PNG: every channel within kChannelTolerance, except at most
-// kOutlierShare of the pixels (edges may move by a pixel between Mesa builds). A mismatch leaves
-// NAME.actual.png and NAME.diff.png beside the golden file; a missing golden is written and fails.
-constexpr int kChannelTolerance = 6;
-constexpr double kOutlierShare = 0.002;
-
-void ExpectMatchesGolden(const CRhinoView& view, const std::string& name) {
-    const GlPixelBuffer& b = view.DisplayPipeline().Buffer();
-    std::vector<unsigned char> rgb(static_cast<size_t>(b.width * b.height * 3));
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) rgb[j] = b.rgba[i], rgb[j + 1] = b.rgba[i + 1], rgb[j + 2] = b.rgba[i + 2];
-    const fs::path golden = kGolden / (name + ".png");
-    int w = 0, h = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-    if (!expected) {
-        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), b.width, b.height, 3, rgb.data(), b.width * 3));
-        FAIL() << "no golden " << golden << ": written from this run, look at it before committing it";
-    }
-    ASSERT_EQ(w, b.width);
-    ASSERT_EQ(h, b.height);
-    std::vector<unsigned char> diff(rgb.size(), 0);
-    int outliers = 0;
-    for (size_t j = 0; j < rgb.size(); j += 3) {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(rgb[j + c]) - int(expected[j + c])));
-        if (worst > kChannelTolerance) {
-            ++outliers;
-            diff[j] = 255;
-        }
-    }
-    stbi_image_free(expected);
-    const bool ok = outliers <= kOutlierShare * b.width * b.height;
-    if (!ok) {
-        (void)stbi_write_png((kGolden / (name + ".actual.png")).string().c_str(), b.width, b.height, 3, rgb.data(), b.width * 3);
-        (void)stbi_write_png((kGolden / (name + ".diff.png")).string().c_str(), b.width, b.height, 3, diff.data(), b.width * 3);
-    }
-    EXPECT_TRUE(ok) << outliers << " pixels differ from " << golden << "; the run is written beside it";
-}
+void ExpectMatchesGolden(const CRhinoView& view, const std::string& name) { ExpectMatchesGoldenImage(view, kGolden, name); }
 
 TEST_F(Display, PassesRunTheChannelsInTheDecidedOrder) {
     // A probe in every channel, a mesh in the document and a dynamic drawing: each draws one dot, so
