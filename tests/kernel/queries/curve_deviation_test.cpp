@@ -713,7 +713,7 @@ TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
         pr.a.degree = pr.b.degree = 1;
         pr.a.knots = pr.b.knots = row.knots;
         pr.a.points = row.a, pr.b.points = row.b;
-        const PairOutcome o = row.planar ? MeasurePair<true>(pr, true) : MeasurePair<false>(pr, true);
+        const PairOutcome o = row.planar ? MeasurePair<true>(pr, false) : MeasurePair<false>(pr, false);
         EXPECT_NEAR(o.value, o.reference, o.tolerance);
         EXPECT_GE(o.value, o.reference - 1e-3 * o.tolerance);
     }
