@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/geometry/edge_margin.h"
 #include "document/conversions/face_queries.h"
 #include "document/geometry/host_geometry_utilities.h"
 #include "kernel/base/kernel_constants.h"
@@ -172,7 +173,7 @@ bool SplitPolylineForFace(const ON_Surface* surface, const ON_Polyline& polyline
     if (!surface) return false;
     if (const ON_BrepFace* face = ON_BrepFace::Cast(surface)) {
         ON_SimpleArray<ON_Polyline*> runs;
-        (void)SplitPointsInsideFace(*face, polyline, runs, ClampFaceQueryTolerance(edge_margin));
+        (void)SplitPointsInsideFace(*face, polyline, runs, NormalizeEdgeMargin(edge_margin));
         out.Append(runs.Count(), runs.Array());
         return true;
     }
@@ -184,7 +185,7 @@ bool SampleCurvatureAlongLine(const ON_Surface* surface, const ON_Curve& line, c
                               int points, int kind, KAM_ON_SurfaceCurvatureLineList& out, double edge_margin) {
     out.Clear();
     if (!surface || points < 2 || points > kMaxCurvatureLinePoints) return false;
-    const double e = ClampFaceQueryTolerance(edge_margin);
+    const double e = NormalizeEdgeMargin(edge_margin);
     double length = 0.0;
     if (!line.GetLength(&length, kLineLengthTolerance) || !(length >= e)) return true;
 
@@ -233,7 +234,7 @@ bool BuildIsoCurvatureLine(const ON_Surface* surface, int direction, double para
                            KAM_ON_SurfaceCurvatureLineList& out, int points, double edge_margin) {
     out.Clear();
     if (!surface || points < 2 || points > kMaxCurvatureLinePoints) return false;
-    const double e = ClampFaceQueryTolerance(edge_margin);
+    const double e = NormalizeEdgeMargin(edge_margin);
     ON_2dPoint a, b;
     if (!IsoLineEndPoints(surface, direction, parameter, a, b, 2.0 * e)) return false;
     const ON_LineCurve line = ParameterLine(a, b);
@@ -247,7 +248,7 @@ bool BuildIsoCurvatureLines(const ON_Surface* surface, int direction, int count,
     ClearIsoLineSet(out);
     if (!surface || direction < 0 || direction > 1 || count < 2 || points < 2) return false;
     if (count > kMaxCurvatureLinePoints || points > kMaxCurvatureLinePoints) return false;
-    const double e = ClampFaceQueryTolerance(edge_margin);
+    const double e = NormalizeEdgeMargin(edge_margin);
     // The lines' parameter k is u for direction 1, v for direction 0.
     const int k = 1 - direction;
     double p0 = 0.0, h = 0.0;
@@ -279,7 +280,7 @@ bool BuildCurvatureLinesOnFace(const ON_Surface* surface, const ON_2dPoint& p, c
                                KAM_ON_SurfaceCurvatureLineList& out, int kind, double edge_margin) {
     out.Clear();
     if (kind == kCurvatureLineNone) return true;
-    const double e = ClampFaceQueryTolerance(edge_margin);
+    const double e = NormalizeEdgeMargin(edge_margin);
     ON_2dPoint end;
     if (!LineEndInDomain(surface, p, d, end)) return false;
     const ON_LineCurve line = ParameterLine(p, end);
@@ -293,7 +294,7 @@ bool BuildCurvatureLinesAlongPolyline(const ON_Surface* surface, const ON_Polyli
     out.Clear();
     if (!surface || !polyline.IsValid()) return false;
     ON_SimpleArray<ON_Polyline*> pieces;
-    (void)SplitPolylineForFace(surface, polyline, pieces, ClampFaceQueryTolerance(edge_margin));
+    (void)SplitPolylineForFace(surface, polyline, pieces, NormalizeEdgeMargin(edge_margin));
     for (int p = 0; p < pieces.Count(); ++p) {
         std::unique_ptr<ON_Polyline> piece(pieces[p]);
         const ON_Polyline& pl = *piece;

@@ -59,7 +59,7 @@ KAM_SurfaceDerivatives& EvaluateSurfaceFrame(const ON_Surface& surface, KAM_Surf
                                              double v, int depth);
 
 // `surface` may be an ON_BrepFace: lines are then clipped to its trimmed region. Every edge margin is
-// first normalised (ClampFaceQueryTolerance). All builders empty their output first and answer false
+// first normalised (NormalizeEdgeMargin). All builders empty their output first and answer false
 // for bad arguments with the output empty.
 
 // Direction 1: lines of constant u running in v; 0: constant v. False unless count and points are at

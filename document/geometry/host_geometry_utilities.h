@@ -14,6 +14,7 @@ class ON_BrepLoop;
 class ON_BrepTrim;
 class ON_Curve;
 class ON_Interval;
+class ON_Line;
 class ON_Mesh;
 class ON_NurbsCurve;
 class ON_NurbsSurface;
@@ -75,6 +76,11 @@ ON_SimpleArray<ON_PolylineCurve*> GetKnotIsoPolylines(const ON_Surface* surface,
 ON_3dPoint GetSurfaceCVPoint(const ON_NurbsSurface& surface, int i, int j);
 // The direction projected into the plane, unitized; out untouched without a plane.
 void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out);
+// Among the polyline's vertices whose closest parameter on the line lies in [0, 1] (within 1e-5), the
+// index of the one nearest the line, its distance and the line point; -1 when there is none (the
+// distance is then the largest double and the point unchanged).
+int FindClosestPolylineSegment(const ON_Line& line, const ON_PolylineCurve& polyline, double& distance,
+                               ON_3dPoint& point);
 // out = (1 - f) B + f A point by point; false for f > 1, an invalid polyline or differing counts.
 bool BlendPolylines(const ON_Polyline& a, const ON_Polyline& b, double f, ON_3dPointArray& out);
 

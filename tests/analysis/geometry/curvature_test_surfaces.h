@@ -1,28 +1,14 @@
-// Host surfaces with known curvature for the curvature-line and deviation tests: a unit-square plane,
-// random bicubic patches over several spans (rational ones included), and a finite-difference oracle
-// of the normal curvature along a parameter direction.
+// Host surfaces for the curvature-line and deviation tests: random bicubic patches over several spans
+// (rational ones included), and a finite-difference oracle of the normal curvature along a direction.
 #pragma once
 
 #include <cmath>
 #include <memory>
 #include <random>
 
-#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 
 namespace curvature_test_surfaces {
-
-// z = 0 over [x0, x1] x [y0, y1], the domain the same rectangle.
-inline std::unique_ptr<ON_NurbsSurface> Plane(double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1) {
-    auto s = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
-    (void)s->MakeClampedUniformKnotVector(0, x1 - x0);
-    (void)s->MakeClampedUniformKnotVector(1, y1 - y0);
-    (void)s->SetDomain(0, x0, x1);
-    (void)s->SetDomain(1, y0, y1);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) (void)s->SetCV(i, j, ON_3dPoint(i ? x1 : x0, j ? y1 : y0, 0.0));
-    return s;
-}
 
 // A bicubic of spans x spans spans over [0, 1]^2 with random heights (and weights in [0.5, 2] when
 // rational): smooth, several spans, and folded where the heights swing hard.

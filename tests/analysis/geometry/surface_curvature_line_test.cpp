@@ -12,6 +12,7 @@
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_polyline.h"
+#include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/analysis/geometry/curvature_test_surfaces.h"
 #include "tests/support/host_face_fixtures.h"
 #include "tests/support/on_mesh_fixtures.h"
@@ -179,7 +180,7 @@ TEST(CurvatureLines, IsoLinePlacementOnFacesAndClosedSurfaces) {
     // An untrimmed unit-square face: lines at u = e + i (1 - 2e) / 9 running from v = c to 1 - c, c
     // twice the lines' own margin e / 2 normalised (so e again unless that clamps); a line whose
     // step is below that margin keeps its two ends only.
-    auto plane = curvature_test_surfaces::Plane();
+    auto plane = analysis_fixtures::FlatPatch(0, 0, 1, 1);
     std::unique_ptr<ON_Brep> brep(ON_BrepFromSurface(*plane));
     ASSERT_TRUE(brep);
     const ON_BrepFace* face = &brep->m_F[0];
@@ -337,7 +338,7 @@ TEST(CurvatureLines, NormalCurvatureAgainstDifferencesOnRandomPatches) {
 }
 
 TEST(CurvatureLines, BadInputAndShortLines) {
-    auto plane = curvature_test_surfaces::Plane();
+    auto plane = analysis_fixtures::FlatPatch(0, 0, 1, 1);
     KAM_ON_SurfaceCurvatureLineSet set;
     struct Case { const char* name; const ON_Surface* surface; int direction, count, points; };
     const Case cases[] = {{"null surface", nullptr, 1, 5, 5},   {"direction 2", plane.get(), 2, 5, 5},
