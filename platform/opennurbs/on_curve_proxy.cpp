@@ -39,6 +39,34 @@ void ON_CurveProxy::CacheKnots() {
     for (double k : sv)
         if (k > m_real_curve_domain[0] && k < m_real_curve_domain[1]) m_real_knots.push_back(k);
 }
+int ON_CurveProxy::IsPolyline(ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* parameters) const {
+    ON_SimpleArray<ON_3dPoint> vertices;
+    ON_SimpleArray<double> at;
+    if (!m_real_curve || m_real_curve->IsPolyline(&vertices, &at) < 2 || at.Count() != vertices.Count()) return 0;
+    const double a = m_real_curve_domain[0], b = m_real_curve_domain[1];
+    std::vector<double> real{a};
+    std::vector<ON_3dPoint> shown{m_real_curve->PointAt(a)};
+    for (int i = 0; i < at.Count(); ++i)
+        if (at[i] > a && at[i] < b) {
+            real.push_back(at[i]);
+            shown.push_back(vertices[i]);
+        }
+    real.push_back(b);
+    shown.push_back(m_real_curve->PointAt(b));
+    if (m_bReversed) {
+        std::reverse(real.begin(), real.end());
+        std::reverse(shown.begin(), shown.end());
+    }
+    if (points) points->Empty();
+    if (parameters) parameters->Empty();
+    for (size_t i = 0; i < real.size(); ++i) {
+        const double s = m_real_curve_domain.NormalizedParameterAt(real[i]);
+        if (points) points->Append(shown[i]);
+        if (parameters) parameters->Append(m_this_domain.ParameterAt(m_bReversed ? 1.0 - s : s));
+    }
+    return static_cast<int>(real.size());
+}
+
 double ON_CurveProxy::RealCurveParameter(double t) const {
     double s = m_this_domain.NormalizedParameterAt(t);
     if (m_bReversed) s = 1.0 - s;

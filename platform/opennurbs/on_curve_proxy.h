@@ -37,6 +37,9 @@ public:
     int HasNurbForm() const override { return m_real_curve ? m_real_curve->HasNurbForm() : 0; }
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
+    // When the shown curve is a polyline: the shown part's ends and the vertices between them, in
+    // this curve's direction and at its parameters.
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr, ON_SimpleArray<double>* parameters = nullptr) const override;
     // A proxy holds no geometry of its own to store.
     bool Write(ON_BinaryArchive&) const override { return false; }
 
