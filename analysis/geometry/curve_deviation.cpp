@@ -220,7 +220,7 @@ bool KAM_CurveDeviation::ComputeCurveToCurve(const ON_Curve* curve, const ON_Cur
 
 bool KAM_CurveDeviation::ComputeCurveToCurveOverlap(const ON_Curve* curve, const ON_Surface* surface, int n) {
     if (!curve || !surface || n <= 1 || n > kMaxDeviationSamples) return false;
-    const int side = FindBoundaryClosestToCurve(surface, curve);
+    const int side = FindSurfaceSideNearestCurve(surface, curve);
     std::unique_ptr<ON_Curve> boundary(GetSurfaceIsoCurve(surface, side));
     return boundary && ComputeCurveToCurve(boundary.get(), curve, n);
 }
@@ -326,7 +326,7 @@ bool KAM_CurveDeviation::CurvatureGraphOnSurface(const KAM_ON_CurveOnSurface& cu
         ON_3dVector direction = normal;
         if (plane) {
             direction = ON_3dVector(0.0, 0.0, 0.0);
-            if (normal.IsValid()) ProjectPointToPlaneDirection(normal, plane, direction);
+            if (normal.IsValid()) ProjectVectorToPlane(direction, normal, plane);
             if (!direction.Unitize()) {
                 ok = false;
                 break;

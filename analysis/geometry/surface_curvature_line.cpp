@@ -255,7 +255,7 @@ bool BuildIsoCurvatureLines(const ON_Surface* surface, int direction, int count,
     if (const ON_BrepFace* face = ON_BrepFace::Cast(surface)) {
         if (!face->SurfaceOf()) return false;
         ON_BoundingBox box;
-        if (face->LoopCount() > 1 || !GetFaceOuterLoopCorners(*face, box))
+        if (face->LoopCount() > 1 || !IsRectangularOuterLoop(*face, box))
             (void)GetFaceOuterLoopBox(*face, box, LoopBoxInset(count), nullptr);
         if (!box.IsValid()) return false;
         const double lo = k ? box.m_min.y : box.m_min.x, hi = k ? box.m_max.y : box.m_max.x;

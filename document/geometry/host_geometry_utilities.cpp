@@ -330,13 +330,18 @@ ON_3dPoint GetSurfaceCVPoint(const ON_NurbsSurface& surface, int i, int j) {
     return surface.PointAt(s, t);
 }
 
-void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out) {
+void ProjectVectorToPlane(ON_3dVector& out, const ON_3dVector& vector, const ON_Plane* plane) {
     if (!plane) return;
-    ON_3dVector unit = direction;
+    ON_3dVector unit = vector;
     if (!unit.Unitize()) return;
     const ON_3dPoint a = plane->ClosestPointTo(ON_3dPoint(0, 0, 0));
     const ON_3dPoint b = plane->ClosestPointTo(ON_3dPoint(0, 0, 0) + unit * kDirectionLength);
-    ON_3dVector v = b - a;
+    out = b - a;
+}
+
+void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out) {
+    ON_3dVector v(0, 0, 0);
+    ProjectVectorToPlane(v, direction, plane);
     if (v.Unitize()) out = v;
 }
 
