@@ -167,8 +167,8 @@ void KAM_CurveDeviation::SetNoOverlap() {
     MinDeviation = MaxDeviation = kAnalysisUnsetValue;
 }
 
-template <class Overlap>
-ON_PolylineCurve* KAM_CurveDeviation::MeasuredPolyline(const ON_Curve* curve, int n, bool overlap, Overlap interval_of) {
+ON_PolylineCurve* KAM_CurveDeviation::MeasuredPolyline(const ON_Curve* curve, int n, bool overlap,
+                                                       const std::function<bool(ON_Interval&)>& interval_of) {
     ON_Interval interval = curve->Domain();
     if (overlap && !interval_of(interval)) {
         SetNoOverlap();

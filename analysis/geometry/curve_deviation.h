@@ -2,12 +2,15 @@
 // measurements of curves and point sets against curves, surfaces, meshes and polysurfaces.
 #pragma once
 
+#include <functional>
+
 #include "analysis/geometry/on_deviation.h"
 #include "platform/opennurbs/on_array.h"
 
 class KAM_ON_CurveOnSurface;
 class ON_Brep;
 class ON_Curve;
+class ON_Interval;
 class ON_Mesh;
 class ON_Plane;
 class ON_Polyline;
@@ -33,10 +36,22 @@ public:
     // The surface's boundary side nearest the curve, measured against the curve.
     bool ComputeCurveToCurveOverlap(const ON_Curve* curve, const ON_Surface* surface, int n);
     bool ComputePointsToCurve(const ON_3dPointArray& points, const ON_Curve* curve);
+    bool ComputeCurveToSurface(const ON_Curve* curve, const ON_Surface* surface, int n);
+    bool ComputePointsToSurface(const ON_3dPointArray& points, const ON_Surface* surface);
+    bool ComputePointsToBrep(const ON_3dPointArray& points, const ON_Brep* brep);
+    bool ComputePointsToMesh(const ON_3dPointArray& points, const ON_Mesh* mesh);
+    bool ComputeCurveToMesh(const ON_Curve* curve, const ON_Mesh* mesh, int n);
+    bool ComputeCurveToBrep(const ON_Curve* curve, const ON_Brep* brep, int n);
 
     // The cores: every vertex of the polyline curve is a sample. The curve core is true when a sample
     // was kept; the surface, mesh and polysurface cores whenever both inputs are there.
     bool MeasurePointsToCurve(const ON_PolylineCurve* points, const ON_Curve* reference);
+    // Both projected into the plane through the origin normal to Direction (false when shorter than
+    // 1e-5), then measured; true once the projection succeeded.
+    bool MeasurePointsToCurveInPlane(const ON_PolylineCurve* points, const ON_Curve* reference);
+    bool MeasurePointsToSurface(const ON_PolylineCurve* points, const ON_Surface* surface);
+    bool MeasurePointsToMesh(const ON_PolylineCurve* points, const ON_Mesh* mesh);
+    bool MeasurePointsToBrep(const ON_PolylineCurve* points, const ON_Brep* brep);
 
     // Curvature graphs (Kind 3): the curvature, or with `radius` the radius, per sample; the needle
     // tip lies that far from the sample away from the centre of curvature (plain curves and
@@ -59,8 +74,8 @@ private:
     // The measured curve as the polyline the cores read: over the common interval when overlap is
     // asked (interval_of answers it), its own vertices when it is a polyline of at least 3 points,
     // else n samples. Null on failure, with the unset result of a missing overlap already set.
-    template <class Overlap>
-    ON_PolylineCurve* MeasuredPolyline(const ON_Curve* curve, int n, bool overlap, Overlap interval_of);
+    ON_PolylineCurve* MeasuredPolyline(const ON_Curve* curve, int n, bool overlap,
+                                       const std::function<bool(ON_Interval&)>& interval_of);
     // Marks a missing common interval: both indices -1, both deviations unset.
     void SetNoOverlap();
     // The result protocol: Begin before the first sample, Add per sample with its foot, End after.
