@@ -1,6 +1,7 @@
 // Deviation graphs of surfaces along iso-lines and of mesh vertices.
 #include "analysis/geometry/surface_deviation.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -210,13 +211,8 @@ bool KAM_SurfaceDeviation::MeasureLinesToSurfaceAlongVector(const ON_SimpleArray
     return true;
 }
 
-bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_PolylineCurve*>& lines, const ON_Surface* measured,
-                                                  const ON_Mesh* reference) {
-    BeginGraphs(true);
-    if (!measured || !reference || lines.Count() == 0) {
-        EndGraphs();
-        return false;
-    }
+bool KAM_SurfaceDeviation::MeasureLinesOneByOne(const ON_SimpleArray<ON_PolylineCurve*>& lines,
+                                                const std::function<bool(const ON_3dPoint&, ON_3dPoint&)>& foot) {
     for (int l = 0; l < lines.Count(); ++l) {
         if (!lines[l]) continue;
         const ON_Polyline& pl = lines[l]->m_pline;
@@ -225,19 +221,8 @@ bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_Polyli
         const int stored = SampleLines.Count();
         for (int i = 0; i < pl.Count(); ++i) {
             const ON_3dPoint& p = pl[i];
-            if (!p.IsValid() || !HasValidDirection()) continue;
             ON_3dPoint q;
-            bool found = false;
-            if (ClosestPointMode && !OverlapMode) {
-                ON_MESH_POINT foot;
-                found = reference->GetClosestPoint(p, &foot);
-                if (found) q = foot.m_P;
-            } else {
-                ON_3dVector direction = Direction;
-                if (ClosestPointMode && !MeasuredNormal(*measured, p, direction)) continue;
-                found = NearestFoot(p, ProjectPointsToMeshAlongVector(p, false, direction, reference), q);
-            }
-            if (found) AddSample(p, q, stored, *samples, *feet);
+            if (p.IsValid() && foot(p, q)) AddSample(p, q, stored, *samples, *feet);
         }
         StoreLine(samples.release(), feet.release());
     }
@@ -247,31 +232,37 @@ bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_Polyli
     return true;
 }
 
+bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_PolylineCurve*>& lines, const ON_Surface* measured,
+                                                  const ON_Mesh* reference) {
+    BeginGraphs(true);
+    if (!measured || !reference || lines.Count() == 0) {
+        EndGraphs();
+        return false;
+    }
+    return MeasureLinesOneByOne(lines, [&](const ON_3dPoint& p, ON_3dPoint& q) {
+        if (!HasValidDirection()) return false;
+        if (ClosestPointMode && !OverlapMode) {
+            ON_MESH_POINT foot;
+            if (!reference->GetClosestPoint(p, &foot)) return false;
+            q = foot.m_P;
+            return true;
+        }
+        ON_3dVector direction = Direction;
+        if (ClosestPointMode && !MeasuredNormal(*measured, p, direction)) return false;
+        return NearestFoot(p, ProjectPointsToMeshAlongVector(p, false, direction, reference), q);
+    });
+}
+
 bool KAM_SurfaceDeviation::MeasureLinesToBrep(const ON_SimpleArray<ON_PolylineCurve*>& lines, const ON_Brep* reference) {
     BeginGraphs(true);
     if (!reference || lines.Count() == 0) {
         EndGraphs();
         return false;
     }
-    for (int l = 0; l < lines.Count(); ++l) {
-        if (!lines[l]) continue;
-        const ON_Polyline& pl = lines[l]->m_pline;
-        auto samples = std::make_unique<ON_Polyline>();
-        auto feet = std::make_unique<ON_Polyline>();
-        const int stored = SampleLines.Count();
-        for (int i = 0; i < pl.Count(); ++i) {
-            const ON_3dPoint& p = pl[i];
-            if (!p.IsValid() || (!ClosestPointMode && !HasValidDirection())) continue;
-            ON_3dPoint q;
-            if (NearestFoot(p, ProjectPointsToBrepAlongVector(p, ClosestPointMode, Direction, reference), q))
-                AddSample(p, q, stored, *samples, *feet);
-        }
-        StoreLine(samples.release(), feet.release());
-    }
-    EndGraphs();
-    Valid = LineCount > 0;
-    UpdateBoundingBox();
-    return true;
+    return MeasureLinesOneByOne(lines, [&](const ON_3dPoint& p, ON_3dPoint& q) {
+        if (!ClosestPointMode && !HasValidDirection()) return false;
+        return NearestFoot(p, ProjectPointsToBrepAlongVector(p, ClosestPointMode, Direction, reference), q);
+    });
 }
 
 bool KAM_SurfaceDeviation::MeasurePolylineToMesh(const ON_Mesh* measured, const ON_Mesh* reference) {

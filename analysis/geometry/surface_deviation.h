@@ -2,6 +2,8 @@
 // vertices, against a reference surface, mesh or polysurface.
 #pragma once
 
+#include <functional>
+
 #include "analysis/geometry/on_deviation.h"
 #include "platform/opennurbs/on_array.h"
 
@@ -68,6 +70,10 @@ private:
     // The filters, then KeepSample at the end of the line being built.
     void AddSample(const ON_3dPoint& p, const ON_3dPoint& q, int line, ON_Polyline& samples, ON_Polyline& feet);
     void EndGraphs();
+    // One stored line per input line, of the points whose foot `foot` finds (false: none), filtered;
+    // then the result is closed. True.
+    bool MeasureLinesOneByOne(const ON_SimpleArray<ON_PolylineCurve*>& lines,
+                              const std::function<bool(const ON_3dPoint&, ON_3dPoint&)>& foot);
     // Stores a line of samples and feet when it holds any; the polylines are taken over.
     void StoreLine(ON_Polyline* samples, ON_Polyline* feet);
     // The direction of the overlap mode: the measured surface's normal at its closest point to p.

@@ -129,10 +129,11 @@ int ON_CurveProxy::IsPolyline(ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray
         p.Append(q);
         t.Append(own(s));
     };
-    if (real_parameters[0] < d[0]) add(m_real_curve->PointAt(d[0]), d[0]);
+    // The shown part's ends, and the vertices strictly between them: a vertex on an end is that end.
+    add(m_real_curve->PointAt(d[0]), d[0]);
     for (int i = 0; i < real_points.Count(); ++i)
-        if (real_parameters[i] >= d[0] && real_parameters[i] <= d[1]) add(real_points[i], real_parameters[i]);
-    if (*real_parameters.Last() > d[1]) add(m_real_curve->PointAt(d[1]), d[1]);
+        if (real_parameters[i] > d[0] && real_parameters[i] < d[1]) add(real_points[i], real_parameters[i]);
+    add(m_real_curve->PointAt(d[1]), d[1]);
     if (p.Count() < 2) return 0;
     if (m_bReversed) {
         p.Reverse();
