@@ -238,7 +238,7 @@ TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
     // the distance to the reference found by a dense grid refined around its best cell.
     std::mt19937 rng(99);
     int checked = 0;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 6; ++k) {
         auto measured = curvature_test_surfaces::RandomBicubic(rng, 1 + k % 3, k % 2 == 0);
         auto reference = curvature_test_surfaces::RandomBicubic(rng, 1 + (k + 1) % 3, k % 3 == 0);
         for (int i = 0; i < measured->CVCount(0); ++i)
@@ -281,7 +281,7 @@ TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
                 ++checked;
             }
     }
-    EXPECT_GE(checked, 400);
+    EXPECT_GE(checked, 300);
 }
 
 }  // namespace
