@@ -10,6 +10,7 @@
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_x_event.h"
 
 namespace {
@@ -277,6 +278,19 @@ bool SplitPointsInsideFace(const ON_BrepFace& face, const ON_SimpleArray<ON_3dPo
         else flush();
     }
     flush();
+    return true;
+}
+
+bool SplitPolylineByFace(const ON_BrepFace& face, const ON_PolylineCurve& polyline,
+                         ON_SimpleArray<ON_PolylineCurve*>& out, double tolerance) {
+    ON_SimpleArray<ON_Polyline*> runs;
+    (void)SplitPointsInsideFace(face, polyline.m_pline, runs, tolerance);   // always true
+    for (int i = 0; i < runs.Count(); ++i) {
+        auto* c = new ON_PolylineCurve(*runs[i]);
+        (void)c->ChangeDimension(2);   // 2 is always accepted
+        out.Append(c);
+        delete runs[i];
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@ class ON_Curve;
 class ON_Interval;
 class ON_Object;
 class ON_Polyline;
+class ON_PolylineCurve;
 class ON_Surface;
 class ON_X_EVENT;
 
@@ -40,6 +41,10 @@ int CompareCurveIntersectionEvents(const ON_X_EVENT* a, const ON_X_EVENT* b);
 // two points, appended to out after it is emptied (the polylines it held are not deleted). Always true.
 bool SplitPointsInsideFace(const ON_BrepFace& face, const ON_SimpleArray<ON_3dPoint>& points,
                            ON_SimpleArray<ON_Polyline*>& out, double tolerance);
+// The runs of SplitPointsInsideFace over the polyline's vertices, each a new two-dimensional polyline
+// curve appended to out (which is not emptied). Always true.
+bool SplitPolylineByFace(const ON_BrepFace& face, const ON_PolylineCurve& polyline,
+                         ON_SimpleArray<ON_PolylineCurve*>& out, double tolerance);
 // One closed polyline in space around the domain of a plain surface (out emptied first), at least 12
 // points a span per side; a brep face goes to ComputeFaceBorderPolylines. False for n < 2 or at the
 // first failed evaluation.

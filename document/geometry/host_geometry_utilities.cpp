@@ -9,6 +9,7 @@
 
 #include "document/wrappers/curve_sampling.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_mesh_topology.h"
@@ -329,14 +330,40 @@ ON_3dPoint GetSurfaceCVPoint(const ON_NurbsSurface& surface, int i, int j) {
     return surface.PointAt(s, t);
 }
 
-void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out) {
+void ProjectVectorToPlane(ON_3dVector& out, const ON_3dVector& vector, const ON_Plane* plane) {
     if (!plane) return;
-    ON_3dVector unit = direction;
+    ON_3dVector unit = vector;
     if (!unit.Unitize()) return;
     const ON_3dPoint a = plane->ClosestPointTo(ON_3dPoint(0, 0, 0));
     const ON_3dPoint b = plane->ClosestPointTo(ON_3dPoint(0, 0, 0) + unit * kDirectionLength);
-    ON_3dVector v = b - a;
+    out = b - a;
+}
+
+void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out) {
+    ON_3dVector v(0, 0, 0);
+    ProjectVectorToPlane(v, direction, plane);
     if (v.Unitize()) out = v;
+}
+
+int FindClosestPolylineSegment(const ON_Line& line, const ON_PolylineCurve& polyline, double& distance,
+                               ON_3dPoint& point) {
+    // A vertex whose foot lies this little beyond an end of the segment still counts.
+    constexpr double kFootSlack = 1e-5;
+    distance = std::numeric_limits<double>::max();
+    int best = -1;
+    for (int i = 0; i < polyline.PointCount(); ++i) {
+        const ON_3dPoint& p = polyline.m_pline[i];
+        double t = 0.0;
+        if (!line.ClosestPointTo(p, &t) || t < -kFootSlack || t > 1.0 + kFootSlack) continue;
+        const ON_3dPoint foot = line.PointAt(t);
+        const double d = p.DistanceTo(foot);
+        if (d < distance) {
+            distance = d;
+            point = foot;
+            best = i;
+        }
+    }
+    return best;
 }
 
 bool BlendPolylines(const ON_Polyline& a, const ON_Polyline& b, double f, ON_3dPointArray& out) {

@@ -14,6 +14,7 @@ class ON_BrepLoop;
 class ON_BrepTrim;
 class ON_Curve;
 class ON_Interval;
+class ON_Line;
 class ON_Mesh;
 class ON_NurbsCurve;
 class ON_NurbsSurface;
@@ -38,6 +39,8 @@ bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double sh
 // True when every trim of the outer loop runs along a side of the loop's parameter box (the box is
 // set in any case it can be); without an outer loop the surface's box, true when there is a surface.
 bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box);
+// The same test under the name the analysis geometry uses.
+inline bool IsRectangularOuterLoop(const ON_BrepFace& face, ON_BoundingBox& box) { return GetFaceOuterLoopCorners(face, box); }
 // The trim test of GetFaceOuterLoopCorners against a box the caller already has (the loop's own).
 bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box);
 // The space points of the trim's NURBS control points taken as (u, v); a pair outside the domain is
@@ -66,6 +69,10 @@ ON_NurbsCurve* GetSurfaceBoundaryNurbsCurve(const ON_NurbsSurface* surface, int 
 // without both objects.
 int FindBoundaryClosestToCurve(const ON_Surface* surface, const ON_Curve* curve);
 int FindBoundaryClosestToSurface(const ON_Surface* surface, const ON_Surface* other);
+// FindBoundaryClosestToCurve under the name the analysis geometry uses.
+inline int FindSurfaceSideNearestCurve(const ON_Surface* surface, const ON_Curve* curve) {
+    return FindBoundaryClosestToCurve(surface, curve);
+}
 
 // Iso-lines and points
 // The iso-curves at the interior span knots of dir, 30 samples each; empty without a surface or for
@@ -73,8 +80,17 @@ int FindBoundaryClosestToSurface(const ON_Surface* surface, const ON_Surface* ot
 ON_SimpleArray<ON_PolylineCurve*> GetKnotIsoPolylines(const ON_Surface* surface, int dir);
 // The surface point closest to CV (i, j); the unset point when there is none.
 ON_3dPoint GetSurfaceCVPoint(const ON_NurbsSurface& surface, int i, int j);
+// The vector's direction carried into the plane: the difference of the plane's closest points to 1000
+// times the unitized vector and to the origin (not unitized); out untouched without a plane or for a
+// zero vector.
+void ProjectVectorToPlane(ON_3dVector& out, const ON_3dVector& vector, const ON_Plane* plane);
 // The direction projected into the plane, unitized; out untouched without a plane.
 void ProjectPointToPlaneDirection(const ON_3dVector& direction, const ON_Plane* plane, ON_3dVector& out);
+// Among the polyline's vertices whose closest parameter on the line lies in [0, 1] (within 1e-5), the
+// index of the one nearest the line, its distance and the line point; -1 when there is none (the
+// distance is then the largest double and the point unchanged).
+int FindClosestPolylineSegment(const ON_Line& line, const ON_PolylineCurve& polyline, double& distance,
+                               ON_3dPoint& point);
 // out = (1 - f) B + f A point by point; false for f > 1, an invalid polyline or differing counts.
 bool BlendPolylines(const ON_Polyline& a, const ON_Polyline& b, double f, ON_3dPointArray& out);
 

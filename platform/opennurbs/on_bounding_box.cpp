@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/opennurbs/on_line.h"
 
 const ON_BoundingBox ON_BoundingBox::EmptyBoundingBox;
 
@@ -105,4 +109,26 @@ bool ON_BoundingBox::Expand(const ON_3dVector& delta) {
     m_min = m_min - delta;
     m_max = m_max + delta;
     return IsValid();
+}
+
+bool ON_BoundingBox::Intersection(const ON_Line& line, double* t0, double* t1) const {
+    if (!IsValid() || !line.IsValid()) return false;
+    // The slabs of the three coordinates, each narrowing [lo, hi].
+    double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+    const ON_3dVector d = line.Direction();
+    for (int k = 0; k < 3; ++k) {
+        const double a = line.from[k];
+        if (d[k] == 0.0) {   // parallel to the slab: inside it or never
+            if (a < m_min[k] || a > m_max[k]) return false;
+            continue;
+        }
+        double s0 = (m_min[k] - a) / d[k], s1 = (m_max[k] - a) / d[k];
+        if (s0 > s1) std::swap(s0, s1);
+        lo = std::max(lo, s0);
+        hi = std::min(hi, s1);
+        if (lo > hi) return false;
+    }
+    if (t0) *t0 = lo;
+    if (t1) *t1 = hi;
+    return true;
 }

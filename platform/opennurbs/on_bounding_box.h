@@ -3,6 +3,8 @@
 
 #include "platform/opennurbs/on_array.h"
 
+class ON_Line;
+
 class KAM_PLATFORM_API ON_BoundingBox {
 public:
     ON_BoundingBox();   // empty
@@ -29,6 +31,9 @@ public:
     void Union(const ON_BoundingBox& other);
     void Union(const ON_3dPoint& p) { (void)Set(p, true); }   // false only for an invalid point, which is skipped
     bool Intersection(const ON_BoundingBox& other);   // false, and empty, when they do not meet
+    // The parameters t0 <= t1 of the infinite line (from at 0, to at 1) between which it lies in the
+    // box; false when it misses the box or the line is degenerate.
+    bool Intersection(const ON_Line& line, double* t0 = nullptr, double* t1 = nullptr) const;
     bool Expand(const ON_3dVector& delta);
     bool operator==(const ON_BoundingBox& o) const { return m_min == o.m_min && m_max == o.m_max; }
 

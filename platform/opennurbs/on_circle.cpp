@@ -63,6 +63,22 @@ bool ON_Arc::Create(const ON_Circle& circle, ON_Interval angle) {
 bool ON_Arc::Create(const ON_Plane& plane_, double radius_, double angle) {
     return Create(ON_Circle(plane_, radius_), ON_Interval(0.0, angle));
 }
+bool ON_Arc::Create(const ON_3dPoint& p, const ON_3dPoint& q, const ON_3dPoint& r) {
+    const ON_3dVector a = q - p, b = r - p;
+    const ON_3dVector n = ON_CrossProduct(a, b);
+    const double nn = n * n;
+    if (!(nn > ON_ZERO_TOLERANCE * ON_ZERO_TOLERANCE * (a * a) * (b * b))) return false;
+    // The circumcentre of the triangle p, q, r.
+    const ON_3dPoint c = p + (ON_CrossProduct(n, a) * (b * b) + ON_CrossProduct(b, n) * (a * a)) * (0.5 / nn);
+    ON_3dVector x = p - c, z = n;
+    if (!x.Unitize() || !z.Unitize()) return false;
+    ON_Plane frame;
+    if (!frame.CreateFromFrame(c, x, ON_CrossProduct(z, x))) return false;
+    double end = 0.0;
+    ON_Circle circle(frame, c.DistanceTo(p));
+    if (!circle.ClosestPointTo(r, &end) || !(end > 0.0)) return false;
+    return Create(circle, ON_Interval(0.0, end));
+}
 bool ON_Arc::IsValid() const {
     // A turn, allowing for the rounding of the angles' sum.
     return ON_Circle::IsValid() && m_angle.IsIncreasing() && m_angle.Length() <= 2.0 * ON_PI + ON_ZERO_TOLERANCE;

@@ -36,6 +36,9 @@ public:
 
     bool Create(const ON_Circle& circle, ON_Interval angle_radians);
     bool Create(const ON_Plane& plane_, double radius_, double angle_radians);
+    // The arc from p through q to r: its plane's x axis points from the centre to p, so that the arc
+    // starts at angle 0; false for points on one line.
+    bool Create(const ON_3dPoint& p, const ON_3dPoint& q, const ON_3dPoint& r);
     bool IsValid() const;   // a valid circle and an increasing angle interval of at most one turn
     bool IsCircle() const;
     ON_Interval DomainRadians() const { return m_angle; }

@@ -172,6 +172,56 @@ bool ON_Curve::IsClosed() const {
     return off >= 2;
 }
 
+bool ON_Curve::IsContinuous(ON::continuity c, double t, int* hint, double point_tolerance, double d1_tolerance,
+                            double d2_tolerance, double cos_angle_tolerance, double curvature_tolerance) const {
+    const ON_Interval d = Domain();
+    if (!d.IsIncreasing() || !(t > d[0] && t < d[1])) return true;
+    ON_3dPoint p[2];
+    ON_3dVector d1[2], d2[2];
+    for (int s = 0; s < 2; ++s)
+        if (!Ev2Der(t, p[s], d1[s], d2[s], s == 0 ? -1 : 1, hint)) return false;
+    if (p[0].DistanceTo(p[1]) > point_tolerance) return false;
+    switch (c) {
+        case ON::C0_continuous:
+            return true;
+        case ON::C1_continuous:
+            return (d1[0] - d1[1]).Length() <= d1_tolerance;
+        case ON::G1_continuous:
+        case ON::G2_continuous: {
+            ON_3dPoint q;
+            ON_3dVector tangent[2], kappa[2];
+            for (int s = 0; s < 2; ++s)
+                if (!EvCurvature(t, q, tangent[s], kappa[s], s == 0 ? -1 : 1, hint)) return false;
+            if (tangent[0] * tangent[1] < cos_angle_tolerance) return false;
+            return c == ON::G1_continuous || (kappa[0] - kappa[1]).Length() <= curvature_tolerance;
+        }
+        default:
+            return (d1[0] - d1[1]).Length() <= d1_tolerance && (d2[0] - d2[1]).Length() <= d2_tolerance;
+    }
+}
+
+bool ON_Curve::GetNextDiscontinuity(ON::continuity c, double t0, double t1, double* t, int* hint, int* dtype,
+                                    double cos_angle_tolerance, double curvature_tolerance) const {
+    const int n = SpanCount();
+    if (n < 2 || !ON_IsValid(t0) || !ON_IsValid(t1) || t0 == t1) return false;
+    ON_SimpleArray<double> sv;
+    sv.SetCount(n + 1);
+    if (!GetSpanVector(sv.Array())) return false;
+    const bool up = t0 < t1;
+    for (int k = 1; k < n; ++k) {
+        const double s = sv[up ? k : n - k];
+        const bool between = up ? (s > t0 && s < t1) : (s < t0 && s > t1);
+        if (!between) continue;
+        if (!IsContinuous(c, s, hint, ON_ZERO_TOLERANCE, ON_ZERO_TOLERANCE, ON_ZERO_TOLERANCE, cos_angle_tolerance,
+                          curvature_tolerance)) {
+            if (t) *t = s;
+            if (dtype) *dtype = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ON_Curve::IsLinear(double tolerance) const {
     const ON_Interval d = Domain();
     const ON_Line line(PointAt(d[0]), PointAt(d[1]));

@@ -61,6 +61,19 @@ public:
     virtual int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                            ON_SimpleArray<double>* parameters = nullptr) const;
     virtual bool Reverse() = 0;   // the domain becomes [-t1, -t0]
+    // Whether the curve is continuous of the kind at t, comparing the evaluations from both sides;
+    // true at or outside the domain's ends. G1 compares the unit tangents by the cosine, G2 also the
+    // curvature vectors within the curvature tolerance.
+    bool IsContinuous(ON::continuity c, double t, int* hint = nullptr, double point_tolerance = ON_ZERO_TOLERANCE,
+                      double d1_tolerance = ON_ZERO_TOLERANCE, double d2_tolerance = ON_ZERO_TOLERANCE,
+                      double cos_angle_tolerance = ON_DEFAULT_ANGLE_TOLERANCE_COSINE,
+                      double curvature_tolerance = ON_SQRT_EPSILON) const;
+    // The first span end strictly between t0 and t1, going from t0 toward t1 (either order), where the
+    // curve is not continuous of the kind (point and derivative tolerances ON_ZERO_TOLERANCE); false
+    // when there is none.
+    bool GetNextDiscontinuity(ON::continuity c, double t0, double t1, double* t, int* hint = nullptr,
+                              int* dtype = nullptr, double cos_angle_tolerance = ON_DEFAULT_ANGLE_TOLERANCE_COSINE,
+                              double curvature_tolerance = ON_SQRT_EPSILON) const;
 
     // NURBS form: 0 none, 1 the same parameterisation, 2 another one.
     virtual int HasNurbForm() const { return 1; }

@@ -113,6 +113,36 @@ bool ON_CurveProxy::Reverse() {
     m_this_domain.Reverse();
     return true;
 }
+int ON_CurveProxy::IsPolyline(ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* parameters) const {
+    ON_SimpleArray<ON_3dPoint> real_points;
+    ON_SimpleArray<double> real_parameters;
+    if (!m_real_curve || m_real_curve->IsPolyline(&real_points, &real_parameters) < 2) return 0;
+    const ON_Interval d = m_real_curve_domain;
+    // The own parameter of a shown one: the same place along the domains, mirrored when reversed.
+    auto own = [&](double s) {
+        const double n = d.NormalizedParameterAt(s);
+        return m_this_domain.ParameterAt(m_bReversed ? 1.0 - n : n);
+    };
+    ON_SimpleArray<ON_3dPoint> p;
+    ON_SimpleArray<double> t;
+    auto add = [&](const ON_3dPoint& q, double s) {
+        p.Append(q);
+        t.Append(own(s));
+    };
+    // The shown part's ends, and the vertices strictly between them: a vertex on an end is that end.
+    add(m_real_curve->PointAt(d[0]), d[0]);
+    for (int i = 0; i < real_points.Count(); ++i)
+        if (real_parameters[i] > d[0] && real_parameters[i] < d[1]) add(real_points[i], real_parameters[i]);
+    add(m_real_curve->PointAt(d[1]), d[1]);
+    if (p.Count() < 2) return 0;
+    if (m_bReversed) {
+        p.Reverse();
+        t.Reverse();
+    }
+    if (points) *points = p;
+    if (parameters) *parameters = t;
+    return p.Count();
+}
 int ON_CurveProxy::GetNurbForm(ON_NurbsCurve& nurbs, double tolerance, const ON_Interval* sub_domain) const {
     if (!IsValid()) return 0;
     const int code = m_real_curve->GetNurbForm(nurbs, tolerance, &m_real_curve_domain);

@@ -14,6 +14,10 @@ constexpr double ON_ZERO_TOLERANCE = 1.490116119385e-8;
 // The spacing of doubles at 1.
 constexpr double ON_EPSILON = 2.2204460492503131e-16;
 constexpr double ON_PI = 3.141592653589793238462643;
+// The square root of ON_EPSILON.
+constexpr double ON_SQRT_EPSILON = 1.490116119385000000e-8;
+// Unit tangents whose dot product is at least this differ by at most 1 degree.
+constexpr double ON_DEFAULT_ANGLE_TOLERANCE_COSINE = 0.99984769515639127;
 // The largest order a curve or surface may have.
 constexpr int ON_MAX_ORDER = 33;
 
@@ -43,6 +47,14 @@ public:
     enum archive_mode { unknown_archive_mode = 0, read3dm = 1, write3dm = 2 };
     enum coordinate_system { world_cs = 0, camera_cs = 1, clip_cs = 2, screen_cs = 3 };
     enum view_projection { unknown_view = 0, parallel_view = 1, perspective_view = 2 };
+    // Continuity of a curve at a parameter: C the derivatives, G the unit tangents (and curvature).
+    enum continuity : int {
+        unknown_continuity = 0,
+        C0_continuous = 1,
+        C1_continuous = 2,
+        G1_continuous = 4,
+        G2_continuous = 5
+    };
 };
 
 struct KAM_PLATFORM_API ON_COMPONENT_INDEX {

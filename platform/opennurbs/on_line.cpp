@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/opennurbs/on_plane.h"
+
 bool ON_Line::IsValid() const { return from.IsValid() && to.IsValid() && from != to; }
 ON_3dVector ON_Line::Tangent() const {
     ON_3dVector d = Direction();
@@ -54,4 +56,15 @@ bool ON_Intersect(const ON_Line& a, const ON_Line& b, double* a_t, double* b_t) 
     if (a_t) *a_t = s;
     if (b_t) *b_t = t;
     return std::isfinite(s) && std::isfinite(t);
+}
+
+bool ON_Intersect(const ON_Line& line, const ON_Plane& plane, double* line_parameter) {
+    const double a = plane.DistanceTo(line.from), b = plane.DistanceTo(line.to);
+    const double d = a - b;
+    double t = 0.0;
+    // Parallel when the ends' heights differ by rounding of the larger one only.
+    const bool ok = ON_IsValid(a) && ON_IsValid(b) && std::fabs(d) > ON_EPSILON * std::max(std::fabs(a), std::fabs(b));
+    if (ok) t = a / d;
+    if (line_parameter) *line_parameter = t;
+    return ok;
 }

@@ -4,6 +4,7 @@
 #include "platform/opennurbs/on_bounding_box.h"
 
 class ON_Interval;
+class ON_Plane;
 class ON_Surface;
 class ON_X_EVENT;
 class ON_Xform;
@@ -41,3 +42,5 @@ public:
 
 // Closest points of two infinite lines; false when they are parallel or either is degenerate.
 KAM_PLATFORM_API bool ON_Intersect(const ON_Line& a, const ON_Line& b, double* a_t, double* b_t);
+// The parameter where the infinite line meets the plane; false when they are parallel (t then 0).
+KAM_PLATFORM_API bool ON_Intersect(const ON_Line& line, const ON_Plane& plane, double* line_parameter);

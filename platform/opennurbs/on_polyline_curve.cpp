@@ -104,6 +104,53 @@ bool ON_PolylineCurve::Reverse() {
     for (int i = 0; i < m_t.Count(); ++i) m_t[i] = -m_t[i];
     return true;
 }
+bool ON_PolylineCurve::Append(const ON_PolylineCurve& other) {
+    const int m = other.m_pline.Count();
+    if (m == 0) return false;
+    const bool other_parameters = other.m_t.Count() == m;
+    const int n = m_pline.Count();
+    double t = other_parameters ? other.m_t[0] : 0.0;
+    if (n == 0 || other.m_pline[0] != m_pline[n - 1]) {
+        if (n > 0) t = (m_t.Count() == n ? m_t[n - 1] : n - 1.0) + 1.0;
+        m_pline.Append(other.m_pline[0]);
+        m_t.Append(t);
+    } else {
+        t = m_t.Count() == n ? m_t[n - 1] : n - 1.0;
+    }
+    for (int k = 1; k < m; ++k) {
+        t += other_parameters ? other.m_t[k] - other.m_t[k - 1] : 1.0;
+        m_pline.Append(other.m_pline[k]);
+        m_t.Append(t);
+    }
+    return true;
+}
+bool ON_PolylineCurve::RemoveShortSegments(double tolerance) {
+    const int n = m_pline.Count();
+    if (n < 2) return false;
+    const bool has_parameters = m_t.Count() == n;
+    ON_Polyline points;
+    ON_SimpleArray<double> ts;
+    points.Append(m_pline[0]);
+    ts.Append(has_parameters ? m_t[0] : 0.0);
+    bool removed = false;
+    for (int i = 1; i < n; ++i) {
+        const double t = has_parameters ? m_t[i] : i;
+        if (m_pline[i].DistanceTo(*points.Last()) > tolerance) {
+            points.Append(m_pline[i]);
+            ts.Append(t);
+            continue;
+        }
+        removed = true;
+        if (i == n - 1 && points.Count() > 1) {
+            *points.Last() = m_pline[i];
+            *ts.Last() = t;
+        }
+    }
+    if (!removed) return false;
+    m_pline = points;
+    m_t = ts;
+    return true;
+}
 int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double, const ON_Interval* sub_domain) const {
     const int n = m_pline.Count();
     if (n < 2 || m_t.Count() != n || !nurbs.Create(m_dim, false, 2, n)) return 0;

@@ -29,6 +29,13 @@ public:
     int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                    ON_SimpleArray<double>* parameters = nullptr) const override;
     bool Reverse() override;
+    // Appends the other's points, its first one left out when it equals this curve's last point; the
+    // new parameters go on from this curve's last one with the other's steps (a step of 1 to a first
+    // point that is not shared). False, and nothing appended, when the other has no points.
+    bool Append(const ON_PolylineCurve& other);
+    // Removes every point within the tolerance of the previous kept one; the last point stays and the
+    // kept one before it goes instead. True when any point was removed.
+    bool RemoveShortSegments(double tolerance);
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
     bool Extend(const ON_Interval& interval) override;

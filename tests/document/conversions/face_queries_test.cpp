@@ -12,6 +12,7 @@
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
 #include "tests/support/host_face_fixtures.h"
 
@@ -180,6 +181,24 @@ TEST(SplitPointsInsideFace, RunsAcrossAHole) {
     EXPECT_EQ(out[2]->Count(), 6);    // 3.3 .. 3.8
     EXPECT_EQ((*out[1])[0], ON_3dPoint(0.1 * 17, 1.5, 0));
     for (int i = 0; i < out.Count(); ++i) delete out[i];
+}
+
+TEST(SplitPolylineByFace, RunsBecomeParameterPolylines) {
+    auto brep = host_face_fixtures::RectangleWithHoles();
+    ON_3dPointArray points;
+    for (int k = 0; k <= 40; ++k) points.Append(ON_3dPoint(0.1 * k, 1.5, 0.0));
+    const ON_PolylineCurve polyline(points);
+    ON_SimpleArray<ON_PolylineCurve*> out;
+    out.Append(nullptr);   // kept: the runs are appended
+    ASSERT_TRUE(SplitPolylineByFace(brep->m_F[0], polyline, out, kTol));
+    ASSERT_EQ(out.Count(), 4);
+    const int counts[] = {6, 11, 6};
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(out[i]->PointCount(), counts[i - 1]);
+        EXPECT_EQ(out[i]->Dimension(), 2);
+        EXPECT_TRUE(out[i]->IsValid());
+        delete out[i];
+    }
 }
 
 TEST(Directions, IntoFacesAndSurfaces) {

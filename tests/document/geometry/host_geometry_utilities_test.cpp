@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
+#include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -84,6 +86,8 @@ TEST(FaceOuterLoop, RectangleTestOverLoopKinds) {
             for (int t = 0; t < brep->m_T.Count(); ++t) brep->m_T[t].m_iso = dome->IsIsoparametric(brep->m_T[t]);
         ON_BoundingBox box;
         EXPECT_EQ(GetFaceOuterLoopCorners(brep->m_F[0], box), c.rectangle);
+        ON_BoundingBox same;
+        EXPECT_EQ(IsRectangularOuterLoop(brep->m_F[0], same), c.rectangle);
     }
     ON_Brep bare;
     bare.AddSurface(dome->DuplicateSurface());
@@ -288,7 +292,55 @@ TEST(Boundaries, CodesAndNearestBoundary) {
         EXPECT_EQ(GetSurfaceBoundaryNurbsCurve(dome.get(), bad), nullptr);
     }
     EXPECT_EQ(FindBoundaryClosestToCurve(dome.get(), nullptr), -1);
+    EXPECT_EQ(FindSurfaceSideNearestCurve(nullptr, nullptr), -1);
     EXPECT_EQ(FindBoundaryClosestToSurface(nullptr, dome.get()), -1);
+}
+
+TEST(Points, VectorIntoAPlaneAndTheVertexNearestALine) {
+    std::mt19937 rng(942);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    for (int k = 0; k < 200; ++k) {
+        const ON_3dVector n(u(rng), u(rng), u(rng)), v(u(rng), u(rng), u(rng));
+        ON_Plane plane;
+        if (!plane.CreateFromNormal(ON_3dPoint(u(rng), u(rng), u(rng)), n)) continue;
+        ON_3dVector unit = v, out(7, 7, 7);
+        if (!unit.Unitize()) continue;
+        ProjectVectorToPlane(out, v, &plane);
+        // 1000 times the unit vector with its normal part removed.
+        const ON_3dVector expected = (unit - plane.zaxis * (unit * plane.zaxis)) * 1000.0;
+        EXPECT_LE((out - expected).Length(), 1e-9);
+    }
+    ON_3dVector kept(1, 2, 3);
+    ProjectVectorToPlane(kept, ON_3dVector(1, 0, 0), nullptr);
+    const ON_Plane xy;
+    ProjectVectorToPlane(kept, ON_3dVector(0, 0, 0), &xy);
+    EXPECT_EQ(kept, ON_3dVector(1, 2, 3));
+
+    // The vertex nearest the segment among those whose foot lies on it, against brute force.
+    for (int k = 0; k < 200; ++k) {
+        ON_3dPointArray pts;
+        for (int i = 0; i < 8; ++i) pts.Append(ON_3dPoint(u(rng), u(rng), u(rng)));
+        const ON_PolylineCurve polyline(pts);
+        const ON_Line line(ON_3dPoint(u(rng), u(rng), u(rng)), ON_3dPoint(u(rng), u(rng), u(rng)));
+        int best = -1;
+        double best_distance = 0.0;
+        for (int i = 0; i < pts.Count(); ++i) {
+            const ON_3dVector d = line.to - line.from;
+            const double t = ((pts[i] - line.from) * d) / (d * d);
+            if (t < -1e-5 || t > 1.0 + 1e-5) continue;
+            const double e = pts[i].DistanceTo(line.from + d * t);
+            if (best < 0 || e < best_distance) best = i, best_distance = e;
+        }
+        double distance = 0.0;
+        ON_3dPoint foot;
+        ASSERT_EQ(FindClosestPolylineSegment(line, polyline, distance, foot), best);
+        if (best < 0) {
+            EXPECT_EQ(distance, std::numeric_limits<double>::max());
+            continue;
+        }
+        EXPECT_NEAR(distance, best_distance, 1e-12);
+        EXPECT_NEAR(foot.DistanceTo(pts[best]), best_distance, 1e-12);
+    }
 }
 
 TEST(IsoLines, KnotIsoPolylinesLieOnTheirKnotLines) {

@@ -7,8 +7,11 @@
 #include <memory>
 #include <random>
 
+#include "platform/opennurbs/on_circle.h"
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_knot.h"
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_plane.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
 namespace {
@@ -386,4 +389,105 @@ TEST(OnNurbsSpanIndex, AgreesWithALinearScanOfTheKnots) {
             }
         }
     }
+}
+
+TEST(OnCurveContinuity, G1CornersOfAPolylineAndAKnottedCubic) {
+    // A polyline with one straight vertex (parameter 1) and one corner (parameter 2).
+    ON_3dPointArray pts;
+    for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0), ON_3dPoint(2, 1, 0)})
+        pts.Append(p);
+    const ON_PolylineCurve poly(pts);
+    EXPECT_TRUE(poly.IsContinuous(ON::G1_continuous, 1.0));
+    EXPECT_FALSE(poly.IsContinuous(ON::G1_continuous, 2.0));
+    EXPECT_TRUE(poly.IsContinuous(ON::C0_continuous, 2.0));
+    EXPECT_TRUE(poly.IsContinuous(ON::G1_continuous, 0.0));   // the domain's end
+    double t = 0.0;
+    ASSERT_TRUE(poly.GetNextDiscontinuity(ON::G1_continuous, 0.0, 3.0, &t));
+    EXPECT_EQ(t, 2.0);
+    ASSERT_TRUE(poly.GetNextDiscontinuity(ON::G1_continuous, 3.0, 0.0, &t));   // backwards
+    EXPECT_EQ(t, 2.0);
+    EXPECT_FALSE(poly.GetNextDiscontinuity(ON::G1_continuous, 0.0, 2.0, &t));   // strictly inside only
+    // A cubic with a triple knot at 1 and a kink there.
+    ON_NurbsCurve c(3, false, 4, 7);
+    const double knots[] = {0, 0, 0, 1, 1, 1, 3, 3, 3};
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(c.SetKnot(i, knots[i]));
+    const ON_3dPoint cv[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 2, 0}, {4, 3, 0}};
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(c.SetCV(i, cv[i]));
+    EXPECT_FALSE(c.IsContinuous(ON::G1_continuous, 1.0));
+    ASSERT_TRUE(c.GetNextDiscontinuity(ON::G1_continuous, 0.0, 3.0, &t));
+    EXPECT_EQ(t, 1.0);
+}
+
+TEST(OnArc, ThreePointArcPassesThroughItsPoints) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    for (int k = 0; k < 200; ++k) {
+        const ON_3dPoint p(u(rng), u(rng), u(rng)), q(u(rng), u(rng), u(rng)), r(u(rng), u(rng), u(rng));
+        ON_Arc arc;
+        if (!arc.Create(p, q, r)) continue;
+        EXPECT_LE(arc.StartPoint().DistanceTo(p), 1e-9);
+        EXPECT_LE(arc.EndPoint().DistanceTo(r), 1e-9);
+        double a = 0.0;
+        ASSERT_TRUE(arc.ClosestPointTo(q, &a));
+        EXPECT_LE(arc.PointAt(a).DistanceTo(q), 1e-9);
+        EXPECT_LT(a, arc.DomainRadians()[1]);   // q lies between p and r
+    }
+    ON_Arc line;
+    EXPECT_FALSE(line.Create(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1), ON_3dPoint(2, 2, 2)));
+}
+
+TEST(OnLine, MeetsAPlaneWhereTheHeightsVanish) {
+    const ON_Plane plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1));
+    double t = -1.0;
+    ASSERT_TRUE(ON_Intersect(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 4)), plane, &t));
+    EXPECT_DOUBLE_EQ(t, 0.25);
+    EXPECT_FALSE(ON_Intersect(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0)), plane, &t));
+}
+
+TEST(OnPolylineCurve, AppendAndShortSegments) {
+    ON_3dPointArray a, b;
+    for (double x : {0.0, 1.0, 2.0}) a.Append(ON_3dPoint(x, 0, 0));
+    for (double x : {2.0, 2.5, 4.0}) b.Append(ON_3dPoint(x, 0, 0));
+    ON_PolylineCurve c(a);
+    ASSERT_TRUE(c.Append(ON_PolylineCurve(b)));   // the shared point once
+    ASSERT_EQ(c.PointCount(), 5);
+    EXPECT_TRUE(c.IsValid());
+    EXPECT_EQ(c.m_t[4], 4.0);
+    ASSERT_TRUE(c.Append(ON_PolylineCurve(a)));   // a gap: every point, one step across it
+    EXPECT_EQ(c.PointCount(), 8);
+    EXPECT_TRUE(c.IsValid());
+    EXPECT_FALSE(c.Append(ON_PolylineCurve()));
+
+    ON_3dPointArray s;
+    for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(1e-7, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0),
+                                ON_3dPoint(2, 1e-7, 0)})
+        s.Append(p);
+    ON_PolylineCurve d(s);
+    ASSERT_TRUE(d.RemoveShortSegments(1e-5));
+    ASSERT_EQ(d.PointCount(), 3);
+    EXPECT_EQ(d.m_pline[2], ON_3dPoint(2, 1e-7, 0));   // the last point stays
+    EXPECT_EQ(d.m_t[1], 2.0);
+    EXPECT_FALSE(d.RemoveShortSegments(1e-5));
+}
+
+TEST(CurveProxy, IsPolylineShowsThePartOfAPolyline) {
+    // Vertices at 0 .. 4; a proxy of [0.5, 3] shows its ends and vertices 1 to 2, reversed as the proxy.
+    ON_3dPointArray pts;
+    for (int i = 0; i < 5; ++i) pts.Append(ON_3dPoint(i, i * i, 0));
+    const ON_PolylineCurve polyline(pts);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        ON_CurveProxy proxy(&polyline, ON_Interval(0.5, 3.0));
+        if (reversed) ASSERT_TRUE(proxy.Reverse());
+        ON_SimpleArray<ON_3dPoint> shown;
+        ON_SimpleArray<double> at;
+        ASSERT_EQ(proxy.IsPolyline(&shown, &at), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(proxy.PointAt(at[i]).DistanceTo(shown[i]), 1e-12);
+            if (i > 0) EXPECT_GT(at[i], at[i - 1]);
+        }
+        EXPECT_LT(shown[reversed ? 3 : 0].DistanceTo(ON_3dPoint(0.5, 0.5, 0)), 1e-12);
+        EXPECT_EQ(shown[reversed ? 1 : 2], pts[2]);
+    }
+    EXPECT_EQ(ON_CurveProxy().IsPolyline(), 0);
 }

@@ -378,3 +378,25 @@ TEST(OnRevSurface, NurbsFormAgreesThroughTheParameterMap) {
 }
 
 }  // namespace
+
+TEST(OnRevSurface, ClosestPointCrossesTheSeam) {
+    // Points of a sphere just short of a full turn: the nearest samples sit at the seam, and the
+    // search must go on across it to the true foot, |p| - r away.
+    const double r = 2.0;
+    const ON_Plane plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, -1), ON_3dVector(1, 0, 0));
+    ON_NurbsCurve profile;
+    ASSERT_GT(ON_ArcCurve(ON_Arc(plane, r, ON_PI)).GetNurbForm(profile), 0);
+    ON_RevSurface sphere;
+    ASSERT_TRUE(sphere.Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)));
+    ASSERT_TRUE(sphere.IsClosed(0));
+    for (double angle : {-0.12, -0.08, -0.02, 0.03, 0.1})
+        for (double height : {0.87, 0.3, -0.6})
+            for (double radius : {0.9, 3.5}) {
+                SCOPED_TRACE(testing::Message() << angle << " " << height << " " << radius);
+                const double rho = std::sqrt(1 - height * height);
+                const ON_3dPoint p(radius * rho * std::cos(angle), radius * rho * std::sin(angle), radius * height);
+                double u = 0, v = 0;
+                ASSERT_TRUE(sphere.GetClosestPoint(p, &u, &v));
+                EXPECT_NEAR(p.DistanceTo(sphere.PointAt(u, v)), std::abs(radius - r), 1e-9);
+            }
+}
