@@ -39,6 +39,34 @@ void ON_CurveProxy::CacheKnots() {
     for (double k : sv)
         if (k > m_real_curve_domain[0] && k < m_real_curve_domain[1]) m_real_knots.push_back(k);
 }
+int ON_CurveProxy::IsPolyline(ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* parameters) const {
+    ON_SimpleArray<ON_3dPoint> vertices;
+    ON_SimpleArray<double> at;
+    if (!m_real_curve || m_real_curve->IsPolyline(&vertices, &at) < 2 || at.Count() != vertices.Count()) return 0;
+    const double a = m_real_curve_domain[0], b = m_real_curve_domain[1];
+    std::vector<double> real{a};
+    std::vector<ON_3dPoint> shown{m_real_curve->PointAt(a)};
+    for (int i = 0; i < at.Count(); ++i)
+        if (at[i] > a && at[i] < b) {
+            real.push_back(at[i]);
+            shown.push_back(vertices[i]);
+        }
+    real.push_back(b);
+    shown.push_back(m_real_curve->PointAt(b));
+    if (m_bReversed) {
+        std::reverse(real.begin(), real.end());
+        std::reverse(shown.begin(), shown.end());
+    }
+    if (points) points->Empty();
+    if (parameters) parameters->Empty();
+    for (size_t i = 0; i < real.size(); ++i) {
+        const double s = m_real_curve_domain.NormalizedParameterAt(real[i]);
+        if (points) points->Append(shown[i]);
+        if (parameters) parameters->Append(m_this_domain.ParameterAt(m_bReversed ? 1.0 - s : s));
+    }
+    return static_cast<int>(real.size());
+}
+
 double ON_CurveProxy::RealCurveParameter(double t) const {
     double s = m_this_domain.NormalizedParameterAt(t);
     if (m_bReversed) s = 1.0 - s;
@@ -112,35 +140,6 @@ bool ON_CurveProxy::Reverse() {
     m_bReversed = !m_bReversed;
     m_this_domain.Reverse();
     return true;
-}
-int ON_CurveProxy::IsPolyline(ON_SimpleArray<ON_3dPoint>* points, ON_SimpleArray<double>* parameters) const {
-    ON_SimpleArray<ON_3dPoint> real_points;
-    ON_SimpleArray<double> real_parameters;
-    if (!m_real_curve || m_real_curve->IsPolyline(&real_points, &real_parameters) < 2) return 0;
-    const ON_Interval d = m_real_curve_domain;
-    // The own parameter of a shown one: the same place along the domains, mirrored when reversed.
-    auto own = [&](double s) {
-        const double n = d.NormalizedParameterAt(s);
-        return m_this_domain.ParameterAt(m_bReversed ? 1.0 - n : n);
-    };
-    ON_SimpleArray<ON_3dPoint> p;
-    ON_SimpleArray<double> t;
-    auto add = [&](const ON_3dPoint& q, double s) {
-        p.Append(q);
-        t.Append(own(s));
-    };
-    if (real_parameters[0] < d[0]) add(m_real_curve->PointAt(d[0]), d[0]);
-    for (int i = 0; i < real_points.Count(); ++i)
-        if (real_parameters[i] >= d[0] && real_parameters[i] <= d[1]) add(real_points[i], real_parameters[i]);
-    if (*real_parameters.Last() > d[1]) add(m_real_curve->PointAt(d[1]), d[1]);
-    if (p.Count() < 2) return 0;
-    if (m_bReversed) {
-        p.Reverse();
-        t.Reverse();
-    }
-    if (points) *points = p;
-    if (parameters) *parameters = t;
-    return p.Count();
 }
 int ON_CurveProxy::GetNurbForm(ON_NurbsCurve& nurbs, double tolerance, const ON_Interval* sub_domain) const {
     if (!IsValid()) return 0;

@@ -469,3 +469,25 @@ TEST(OnPolylineCurve, AppendAndShortSegments) {
     EXPECT_EQ(d.m_t[1], 2.0);
     EXPECT_FALSE(d.RemoveShortSegments(1e-5));
 }
+
+TEST(CurveProxy, IsPolylineShowsThePartOfAPolyline) {
+    // Vertices at 0 .. 4; a proxy of [0.5, 3] shows its ends and vertices 1 to 2, reversed as the proxy.
+    ON_3dPointArray pts;
+    for (int i = 0; i < 5; ++i) pts.Append(ON_3dPoint(i, i * i, 0));
+    const ON_PolylineCurve polyline(pts);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        ON_CurveProxy proxy(&polyline, ON_Interval(0.5, 3.0));
+        if (reversed) ASSERT_TRUE(proxy.Reverse());
+        ON_SimpleArray<ON_3dPoint> shown;
+        ON_SimpleArray<double> at;
+        ASSERT_EQ(proxy.IsPolyline(&shown, &at), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(proxy.PointAt(at[i]).DistanceTo(shown[i]), 1e-12);
+            if (i > 0) EXPECT_GT(at[i], at[i - 1]);
+        }
+        EXPECT_LT(shown[reversed ? 3 : 0].DistanceTo(ON_3dPoint(0.5, 0.5, 0)), 1e-12);
+        EXPECT_EQ(shown[reversed ? 1 : 2], pts[2]);
+    }
+    EXPECT_EQ(ON_CurveProxy().IsPolyline(), 0);
+}
