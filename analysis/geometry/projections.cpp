@@ -259,7 +259,8 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToMeshAlongVector(const ON_3dPoint& P, b
     if (!M || M->FaceCount() == 0 || !P.IsValid() || !D.IsValid()) return out;
     const ON_MeshTree* tree = M->MeshTree();
     if (!tree) return out;
-    const double L = BoxDiagonal(M->BoundingBox());
+    // The tree keeps the faces' box: the mesh's own would be a pass over every vertex per point.
+    const double L = BoxDiagonal(tree->m_bbox);
     ON_3dVector d = D;
     (void)d.Unitize();   // a zero direction leaves an invalid line below
     if (normal_mode) {

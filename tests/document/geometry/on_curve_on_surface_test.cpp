@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -311,6 +312,53 @@ TEST(KamOnCurveOnSurface, ClosestPointsGoThroughTheSpaceCurveAndAcrossTheSeam) {
     ASSERT_TRUE(c.GetLength(&length));
     ASSERT_TRUE(polyline.GetLength(&polyline_length));
     EXPECT_DOUBLE_EQ(length, polyline_length);
+}
+
+TEST(KamOnCurveOnSurface, SpeedIntegratesToTheLengthOfTheComposedCurve) {
+    // The first derivative's length, integrated by adaptive Simpson, against the length of a dense
+    // chord polyline of the composed points (which approaches it from below); and GetLength of a curve
+    // on surface whose space curve is that polyline gives the polyline's length.
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        const KAM_ON_CurveOnSurface c(&f.curve, nullptr, f.surface.get());
+        auto speed = [&](double t) {
+            double v[6] = {};
+            EXPECT_TRUE(c.Evaluate(t, 1, 3, v));
+            return std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5]);
+        };
+        std::function<double(double, double, double, double, double, double, int)> simpson =
+            [&](double a, double b, double fa, double fm, double fb, double whole, int depth) {
+                const double m = 0.5 * (a + b), lm = 0.5 * (a + m), rm = 0.5 * (m + b);
+                const double flm = speed(lm), frm = speed(rm);
+                const double left = (m - a) / 6.0 * (fa + 4.0 * flm + fm), right = (b - m) / 6.0 * (fm + 4.0 * frm + fb);
+                if (depth <= 0 || std::fabs(left + right - whole) <= 1e-12) return left + right + (left + right - whole) / 15.0;
+                return simpson(a, m, fa, flm, fm, left, depth - 1) + simpson(m, b, fm, frm, fb, right, depth - 1);
+            };
+        // Piecewise over the parameter curve's spans, so that no kink falls inside a panel.
+        std::vector<double> spans(static_cast<size_t>(f.curve.SpanCount()) + 1);
+        ASSERT_TRUE(f.curve.GetSpanVector(spans.data()));
+        double quadrature = 0.0;
+        for (size_t k = 0; k + 1 < spans.size(); ++k) {
+            const double a = spans[k], b = spans[k + 1], m = 0.5 * (a + b);
+            const double fa = speed(a + 1e-12), fm = speed(m), fb = speed(b - 1e-12);
+            quadrature += simpson(a, b, fa, fm, fb, (b - a) / 6.0 * (fa + 4.0 * fm + fb), 18);
+        }
+        ON_3dPointArray pts;
+        const ON_Interval d = f.curve.Domain();
+        for (int i = 0; i <= 20000; ++i) pts.Append(c.PointAt(d.ParameterAt(i / 20000.0)));
+        const ON_PolylineCurve chords(pts);
+        double chord_length = 0.0;
+        ASSERT_TRUE(chords.GetLength(&chord_length));
+        // Points within the snap tolerance of a surface knot line sit on the line, so the chords lose
+        // about twice that tolerance times the speed at each crossing.
+        EXPECT_NEAR(quadrature, chord_length, 1e-4 * chord_length);
+        EXPECT_GE(quadrature, chord_length - 1e-12);
+        double length = 0.0;
+        const KAM_ON_CurveOnSurface with_space(&f.curve, &chords, f.surface.get());
+        ASSERT_TRUE(with_space.GetLength(&length));
+        EXPECT_NEAR(length, chord_length, 1e-12 * chord_length);
+        EXPECT_FALSE(c.GetLength(&length));   // no space curve
+    }
 }
 
 TEST(KamOnCurveOnSurface, TheClassIsRegisteredAndSurvivesAnArchive) {
