@@ -48,8 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int rw = 0, rh = 0;
     if (RGBE_ReadHeader(f, &rw, &rh, &info) == RGBE_RETURN_SUCCESS) {
         Check(RhinoImageSizeAllowed(rw, rh));
-        std::vector<float> pixels(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 3);
-        (void)RGBE_ReadPixels_RLE(f, pixels.data(), rw, rh);   // either answer is right for damaged data
+        // An allowed size may still pass the fuzzer's 64 MB allocation limit: the pixels of such a
+        // header are not read here (the reader's own size rule is what is checked above).
+        constexpr size_t kMaxFuzzPixels = size_t(1) << 22;
+        if (static_cast<size_t>(rw) * static_cast<size_t>(rh) <= kMaxFuzzPixels) {
+            std::vector<float> pixels(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 3);
+            (void)RGBE_ReadPixels_RLE(f, pixels.data(), rw, rh);   // either answer is right for damaged data
+        }
     }
     std::fclose(f);
     return 0;
