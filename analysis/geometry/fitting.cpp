@@ -10,12 +10,16 @@
 #include "analysis/geometry/polyline_utilities.h"
 #include "core/object_array.h"
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/surface_conversions.h"
 #include "document/wrappers/curve_sampling.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
+#include "kernel/fitting/surface_approx_operator.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/control_point_relaxation.h"
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -27,7 +31,8 @@ namespace {
 constexpr double kFitPointTolerance = 1e-5;
 constexpr double kPolylineFairing = 0.1;
 constexpr double kBezierFairing = 0.02;
-// The kernel's refit to a lower degree: its bending and jerk weights.
+// The kernel's refit to a lower degree: its bending and jerk weights (a surface direction: bending
+// only).
 constexpr double kRefitWeight = 0.02;
 constexpr int kRefinePasses = 20;
 // The pattern search runs above this deviation (model units), with steps of this fraction of the
@@ -90,6 +95,22 @@ double MeasureMax(const ON_PolylineCurve& polyline, const ON_NurbsCurve& curve, 
         return kAnalysisUnsetValue;
     if (max_point) *max_point = d.MaxPoint;
     return d.MaxDeviation;
+}
+
+// The host surface as a new kernel surface; null unless it is valid and converts.
+KAM_NurbsSurface_ptr KernelSurface(const ON_NurbsSurface& surface) {
+    if (!surface.IsValid()) return KAM_NurbsSurface_ptr();
+    auto kernel = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface());
+    if (!ConvertONNurbsSurfaceToNurbsSurface(surface, *kernel) || !kernel->IsValid()) return KAM_NurbsSurface_ptr();
+    return kernel;
+}
+
+// A new host surface from a kernel one; null unless it is valid and converts.
+ON_NurbsSurface* HostSurface(const KAM_NurbsSurface* kernel) {
+    if (!kernel || !kernel->IsValid()) return nullptr;
+    auto out = std::make_unique<ON_NurbsSurface>();
+    if (!ConvertNurbsSurfaceToONNurbsSurface(*kernel, *out) || !out->IsValid()) return nullptr;
+    return out.release();
 }
 
 bool Disjoint(const ON_BoundingBox& a, const ON_BoundingBox& b) {
@@ -308,4 +329,39 @@ ON_NurbsCurve* ChangeCurveDegree(const ON_NurbsCurve* curve, int p) {
     if (!nurbs->Engine().Refit(p, kRefitWeight, kRefitWeight, 0.0)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>();
     return Finish(ConvertNurbsCurve3dToONNurbsCurve(*nurbs, *out), std::move(out));
+}
+
+ON_NurbsSurface* ChangeSurfaceDegree(const ON_NurbsSurface* surface, int du, int dv) {
+    if (!surface || du < 1 || du > kMaxFitDegree || dv < 1 || dv > kMaxFitDegree || !surface->IsValid()) return nullptr;
+    const int target[2] = {du, dv};
+    auto copy = std::make_unique<ON_NurbsSurface>(*surface);
+    for (int dir = 0; dir < 2; ++dir)
+        if (copy->Degree(dir) < target[dir] && !copy->IncreaseDegree(dir, target[dir])) return nullptr;
+    if (copy->Degree(0) == du && copy->Degree(1) == dv) return copy.release();
+    const KAM_NurbsSurface_ptr kernel = KernelSurface(*copy);
+    copy.reset();
+    if (!kernel) return nullptr;
+    for (int dir = 0; dir < 2; ++dir)
+        if (kernel->Degree(dir) > target[dir] && !kernel->Refit(dir, target[dir], kRefitWeight, 0.0, 0.0)) return nullptr;
+    return HostSurface(kernel.Get());
+}
+
+ON_NurbsSurface* SmoothSurface(const ON_NurbsSurface* surface, bool keep_edges, double w) {
+    if (!surface || !(w >= 0.0 && w <= 1.0)) return nullptr;
+    const KAM_NurbsSurface_ptr kernel = KernelSurface(*surface);
+    if (!kernel) return nullptr;
+    KAM_SurfaceApproxOperator op;
+    op.Surface = KAM_Surface_ptr(kernel.Get());
+    for (int k = 0; k < 2; ++k) op.FairingWeights[k] = KAM_WeightPair{w, w};
+    op.FairingWeights[2] = KAM_WeightPair{0.0, 0.0};
+    op.AlwaysFit = true;
+    for (bool& keep : op.KeepEdgePoints) keep = keep_edges;
+    for (int dir = 0; dir < 2; ++dir) op.KnotVectors[dir] = kernel->Knots(dir);
+    // Without its weights a rational net would come back polynomial.
+    if (kernel->IsRational() && !kernel->GetWeights(op.Weights)) return nullptr;
+    if (!op.Approximate()) return nullptr;
+    const KAM_NurbsSurface_ptr fit(KAM_KindCast<KAM_NurbsSurface>(op.ResultSurface().Get()));
+    // The operator's kept edges hold only the corners: the rows next to a neighbour must not move.
+    if (keep_edges && (!fit || !CopyEdgeControlRows(kernel, fit, 1, 1, 1, 1))) return nullptr;
+    return HostSurface(fit.Get());
 }

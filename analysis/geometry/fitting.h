@@ -1,6 +1,6 @@
 // Fitting on host geometry: sampled polylines into clean NURBS curves through the kernel's
 // approximation, the lowest-degree fit within a tolerance, four-point patches, and the degree changes
-// and smoothing of host NURBS curves. Every result is a new object owned by the caller, or null.
+// and smoothing of host NURBS curves and surfaces. Every result is a new object owned by the caller, or null.
 #pragma once
 
 #include "platform/opennurbs/on_point.h"
@@ -51,3 +51,12 @@ ON_NurbsSurface* MakeFourPointSurface(const ON_3dPoint& P00, const ON_3dPoint& P
 int MatchCurveDegrees(ON_NurbsCurve& A, ON_NurbsCurve& B, int d);
 // A duplicate of exactly degree p: raised in place, or refitted by the kernel to a lower degree.
 ON_NurbsCurve* ChangeCurveDegree(const ON_NurbsCurve* curve, int p);
+// A new surface of exactly degrees (du, dv): raised exactly, and where a direction must come down
+// refitted by the kernel (bending weight 0.02); null for a null or invalid surface, a degree outside
+// 1..32 or a failed refit.
+ON_NurbsSurface* ChangeSurfaceDegree(const ON_NurbsSurface* surface, int du, int dv);
+// The surface refitted on its own knot vectors with bending and jerk fairing w in [0, 1] in both
+// directions (also refitted with w = 0), keeping its four boundary rows of control points when
+// keep_edges is set; a rational surface keeps its weights. Null for a null or invalid surface, w
+// outside [0, 1] or a failed fit.
+ON_NurbsSurface* SmoothSurface(const ON_NurbsSurface* surface, bool keep_edges, double w);
