@@ -1,6 +1,6 @@
 // Host geometry operations on analysis paths: a curve on surface evaluated to the fourth derivative
-// on a NURBS surface (knots read in place) and on a surface of revolution (converted for the knot
-// snap at every call), against the plain parameter curve and surface evaluations it is made of; and a
+// on a NURBS surface (knots read in place) and on a surface of revolution (its NURBS knots kept for
+// the snap, or dropped before every call so that each converts the surface), against the plain parameter curve and surface evaluations it is made of; and a
 // plane section of a 100 x 100-span bicubic.
 #include <benchmark/benchmark.h>
 
@@ -65,6 +65,22 @@ void BM_CurveOnSurfaceEvaluateRevolution(benchmark::State& state) {
     Evaluate(state, c);
 }
 BENCHMARK(BM_CurveOnSurfaceEvaluateRevolution);
+
+void BM_CurveOnSurfaceEvaluateRevolutionKnotsDropped(benchmark::State& state) {
+    ON_RevSurface s;
+    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
+                   ON_Interval(0.0, 2.0 * ON_PI));
+    const ON_NurbsCurve c2 = Diagonal(0.3, 0.1, 5.9, 0.8);
+    const KAM_ON_CurveOnSurface c(&c2, nullptr, &s);
+    double v[15];
+    int i = 0;
+    for (auto _ : state) {
+        const double t = c2.Domain().ParameterAt((i++ % 997) / 997.0);
+        c.InvalidateSurfaceKnots();
+        benchmark::DoNotOptimize(c.Evaluate(t, 4, 3, v));
+    }
+}
+BENCHMARK(BM_CurveOnSurfaceEvaluateRevolutionKnotsDropped);
 
 // What the chain rule is made of: the parameter curve and the surface, each to the fourth order.
 void BM_CurveOnSurfaceEvaluateParts(benchmark::State& state) {

@@ -2,8 +2,11 @@
 #include "document/geometry/on_curve_on_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/conversions/surface_conversions.h"
 #include "platform/opennurbs/on_curve_proxy.h"
@@ -18,9 +21,7 @@ namespace {
 
 // Moves t onto an end knot of its span when it lies within the tolerance of one, the span's start
 // first.
-double SnapToKnot(const ON_NurbsSurface& nurbs, int dir, double t) {
-    const int order = nurbs.Order(dir), cv_count = nurbs.CVCount(dir);
-    const double* knot = nurbs.Knots(dir);
+double SnapToKnot(int order, int cv_count, const double* knot, double t) {
     if (order < 2 || cv_count < order || !knot) return t;
     const int span = ON_NurbsSpanIndex(order, cv_count, knot, t, 0);
     const int degree = order - 1;
@@ -29,19 +30,126 @@ double SnapToKnot(const ON_NurbsSurface& nurbs, int dir, double t) {
     return t;
 }
 
-// (u, v) snapped to the knots of the surface's NURBS form. A NURBS surface is read as it is, every
-// other kind is converted (the conversion gives the same knots a NURBS surface would hold).
-void SnapToSurfaceKnots(const ON_Surface& surface, double& u, double& v) {
-    const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(ShownONSurface(&surface));
-    std::unique_ptr<ON_NurbsSurface> converted;
-    if (!nurbs) {
-        converted.reset(surface.NurbsSurface());
-        nurbs = converted.get();
+// What the kept knots were taken from, value by value: per direction the domain, the degree, the span
+// count and the span vector. Calls f with each value until it answers false; false when a span vector
+// cannot be read.
+template <class F>
+bool ForEachSignatureValue(const ON_Surface& surface, F&& f) {
+    constexpr int kStackSpans = 64;
+    for (int dir = 0; dir < 2; ++dir) {
+        const ON_Interval domain = surface.Domain(dir);
+        const int spans = surface.SpanCount(dir);
+        if (!f(domain[0]) || !f(domain[1]) || !f(surface.Degree(dir)) || !f(spans)) return true;
+        if (spans < 0) continue;
+        double stack[kStackSpans + 1];
+        std::vector<double> heap;
+        double* sv = stack;
+        if (spans > kStackSpans) {
+            heap.resize(static_cast<size_t>(spans) + 1);
+            sv = heap.data();
+        }
+        if (!surface.GetSpanVector(dir, sv)) return false;
+        for (int i = 0; i <= spans; ++i)
+            if (!f(sv[i])) return true;
     }
-    if (!nurbs) return;
-    u = SnapToKnot(*nurbs, 0, u);
-    v = SnapToKnot(*nurbs, 1, v);
+    return true;
 }
+
+}  // namespace
+
+struct KAM_ON_CurveOnSurface::SurfaceKnots {
+    // The key: the proxies from m_s to the surface shown, each with its class (so that the class
+    // tests, which are slow, are made once) and, for a proxy, the surface it showed; then the shown
+    // signature of the surface as m_s shows it.
+    struct Link {
+        const ON_Surface* surface = nullptr;
+        const ON_ClassId* class_id = nullptr;
+        const ON_SurfaceProxy* proxy = nullptr;
+        const ON_Surface* next = nullptr;
+    };
+    std::vector<Link> chain;
+    const ON_Surface* shown = nullptr;
+    // A NURBS surface is read in place; it needs no signature.
+    const ON_NurbsSurface* nurbs = nullptr;
+    std::vector<double> signature;
+    // The form; without one nothing is snapped.
+    bool converted = false;
+    int order[2] = {0, 0};
+    int cv_count[2] = {0, 0};
+    std::vector<double> knots[2];
+
+    bool Fits(const ON_Surface* start) const {
+        const ON_Surface* s = start;
+        for (const Link& link : chain) {
+            if (s != link.surface || s->ClassId() != link.class_id) return false;
+            if (link.proxy && link.proxy->ProxySurface() != link.next) return false;
+            s = link.next;
+        }
+        if (nurbs) return true;
+        size_t i = 0;
+        bool same = true;
+        // Compared bit for bit, so that an unset or NaN end matches itself.
+        const bool read = ForEachSignatureValue(*start, [&](double x) {
+            same = i < signature.size() &&
+                   std::bit_cast<std::uint64_t>(signature[i]) == std::bit_cast<std::uint64_t>(x);
+            ++i;
+            return same;
+        });
+        return read && same && i == signature.size();
+    }
+};
+
+std::shared_ptr<const KAM_ON_CurveOnSurface::SurfaceKnots> KAM_ON_CurveOnSurface::SurfaceKnotCache::Get() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_knots;
+}
+
+void KAM_ON_CurveOnSurface::SurfaceKnotCache::Set(std::shared_ptr<const SurfaceKnots> knots) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_knots = std::move(knots);
+}
+
+void KAM_ON_CurveOnSurface::InvalidateSurfaceKnots() const { m_surface_knots.Reset(); }
+
+const KAM_ON_CurveOnSurface::SurfaceKnots* KAM_ON_CurveOnSurface::KnotsForSnap(
+    std::shared_ptr<const SurfaceKnots>& held) const {
+    held = m_surface_knots.Get();
+    if (held && held->Fits(m_s)) return held.get();
+    auto made = std::make_shared<SurfaceKnots>();
+    made->shown = ShownONSurface(m_s);
+    // The links ShownONSurface followed, up to the surface it answered.
+    for (const ON_Surface* s = m_s; s;) {
+        SurfaceKnots::Link link{s, s->ClassId(), ON_SurfaceProxy::Cast(s), nullptr};
+        if (link.proxy) link.next = link.proxy->ProxySurface();
+        made->chain.push_back(link);
+        s = s == made->shown ? nullptr : link.next;
+    }
+    bool keep = !made->chain.empty() && made->chain.back().surface == made->shown;
+    made->nurbs = ON_NurbsSurface::Cast(made->shown);
+    if (!made->nurbs && made->shown) {
+        keep = keep && ForEachSignatureValue(*m_s, [&](double x) {
+            made->signature.push_back(x);
+            return true;
+        });
+        // The conversion gives the same knots a NURBS surface would hold.
+        const std::unique_ptr<ON_NurbsSurface> converted(m_s->NurbsSurface());
+        if (converted) {
+            made->converted = true;
+            for (int dir = 0; dir < 2; ++dir) {
+                made->order[dir] = converted->Order(dir);
+                made->cv_count[dir] = converted->CVCount(dir);
+                const double* k = converted->Knots(dir);
+                if (k) made->knots[dir].assign(k, k + std::max(converted->KnotCount(dir), 0));
+            }
+        }
+    }
+    held = std::move(made);
+    // Kept only when its key could be read in full.
+    if (keep) m_surface_knots.Set(held);
+    return held.get();
+}
+
+namespace {
 
 // The host's quadrant of the surface evaluation from the signs of the parameter curve's first
 // derivative (zero counts as positive): the quadrant the curve moves into, or at the curve's end the
@@ -93,7 +201,16 @@ bool KAM_ON_CurveOnSurface::Evaluate(double t, int der_count, int v_stride, doub
     double c[3 * (kMaxDerivative + 1)] = {};
     if (!m_c2->Evaluate(t, n, 3, c, side, hint ? &curve_hint : nullptr)) return false;
     double u = c[0], w = c[1];
-    SnapToSurfaceKnots(*m_s, u, w);
+    // (u, v) snapped to the knots of the surface's NURBS form.
+    std::shared_ptr<const SurfaceKnots> held;
+    const SurfaceKnots* knots = KnotsForSnap(held);
+    if (const ON_NurbsSurface* nurbs = knots->nurbs) {
+        u = SnapToKnot(nurbs->Order(0), nurbs->CVCount(0), nurbs->Knots(0), u);
+        w = SnapToKnot(nurbs->Order(1), nurbs->CVCount(1), nurbs->Knots(1), w);
+    } else if (knots->converted) {
+        u = SnapToKnot(knots->order[0], knots->cv_count[0], knots->knots[0].data(), u);
+        w = SnapToKnot(knots->order[1], knots->cv_count[1], knots->knots[1].data(), w);
+    }
 
     int quadrant = 0;
     if (n > 0) {

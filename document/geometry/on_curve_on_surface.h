@@ -2,6 +2,9 @@
 // derivative, with closest points through its space curve and a seam correction on closed surfaces.
 #pragma once
 
+#include <memory>
+#include <mutex>
+
 #include "platform/opennurbs/on_curve_on_surface.h"
 
 class KAM_ON_CurveOnSurface : public ON_CurveOnSurface {
@@ -44,9 +47,45 @@ public:
     // A curve parameter this close to the end of the parameter curve's domain evaluates the surface
     // from the side the curve comes from.
     static constexpr double kEndTolerance = 1e-5;
+    // The knots of the surface's NURBS form, which the parameter snap reads, are kept between
+    // evaluations when the surface is not a NURBS surface (one is read in place). They are taken
+    // again whenever m_s, or a proxy on the way to the surface it shows, is another object or shows
+    // another surface, or the shown surface's class, domains, degrees, span counts or span vectors
+    // differ from those they were taken with. An edit in place
+    // that changes the NURBS form's knots but none of those (a profile arc of a surface of revolution
+    // turned further within the same domain, say) must be followed by InvalidateSurfaceKnots().
+    // Copies start without kept knots.
+    void InvalidateSurfaceKnots() const;
+
     // A surface foot this close to a seam side is tried on the other side too.
     static constexpr double kSeamTolerance = 1e-5;
     // The squared distance between foot and curve in the parameter plane above which the other side
     // of the seam is tried.
     static constexpr double kSeamRetrySquared = 0.001;
+
+private:
+    struct SurfaceKnots;
+    // The knots of the surface last evaluated and what they were taken from; several threads may
+    // evaluate one object.
+    class SurfaceKnotCache {
+    public:
+        SurfaceKnotCache() = default;
+        SurfaceKnotCache(const SurfaceKnotCache&) {}
+        SurfaceKnotCache& operator=(const SurfaceKnotCache&) {
+            Reset();
+            return *this;
+        }
+        std::shared_ptr<const SurfaceKnots> Get() const;
+        void Set(std::shared_ptr<const SurfaceKnots> knots);
+        void Reset() { Set(nullptr); }
+
+    private:
+        mutable std::mutex m_lock;
+        std::shared_ptr<const SurfaceKnots> m_knots;
+    };
+    // The kept surface knots (for a NURBS surface only where to read them), taken again when they no
+    // longer fit; never null.
+    const SurfaceKnots* KnotsForSnap(std::shared_ptr<const SurfaceKnots>& held) const;
+
+    mutable SurfaceKnotCache m_surface_knots;
 };

@@ -12,6 +12,7 @@
 #include "document/geometry/on_curve_on_surface.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_curve_proxy.h"
+#include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_sum_surface.h"
 #include "platform/opennurbs/on_surface_proxy.h"
@@ -404,6 +405,114 @@ TEST(KamOnCurveOnSurface, TheClassIsRegisteredAndSurvivesAnArchive) {
     ASSERT_EQ(read->ClassId(), ON_CLASS_RTTI(KAM_ON_CurveOnSurface));
     const KAM_ON_CurveOnSurface* back = KAM_ON_CurveOnSurface::Cast(read);
     EXPECT_EQ(back->DerivativeAt(0.3), shown.DerivativeAt(0.3));
+}
+
+// Every order's values of one evaluation, or empty when it fails.
+std::vector<double> Values(const KAM_ON_CurveOnSurface& c, double t, int der_count) {
+    std::vector<double> v(3 * static_cast<size_t>(der_count + 1), 0.0);
+    if (!c.Evaluate(t, der_count, 3, v.data())) return {};
+    return v;
+}
+
+TEST(KamOnCurveOnSurface, KeptSurfaceKnotsGiveTheSameResultsBitForBit) {
+    // Kept knots against knots taken afresh for every call, on surfaces that are not NURBS (direct
+    // and through a proxy), at random parameters and next to every knot line the curve crosses.
+    const std::vector<Fixture> fixtures = Fixtures();
+    struct Shown { const char* name; const ON_Surface* surface; const ON_NurbsCurve* curve; };
+    std::vector<Shown> cases;
+    std::vector<std::unique_ptr<ON_SurfaceProxy>> proxies;
+    for (const Fixture& f : fixtures) {
+        if (ON_NurbsSurface::Cast(f.surface.get())) continue;
+        cases.push_back({f.name, f.surface.get(), &f.curve});
+        proxies.push_back(std::make_unique<ON_SurfaceProxy>(f.surface.get()));
+        cases.push_back({f.name, proxies.back().get(), &f.curve});
+    }
+    ASSERT_GE(cases.size(), 6u);
+    std::mt19937 rng(77);
+    int compared = 0;
+    for (const Shown& k : cases) {
+        SCOPED_TRACE(k.name);
+        const KAM_ON_CurveOnSurface kept(k.curve, nullptr, k.surface);
+        const KAM_ON_CurveOnSurface fresh(k.curve, nullptr, k.surface);
+        std::vector<double> ts = KnotLineCrossings(*k.curve, *k.surface);
+        for (const double t : std::vector<double>(ts)) {
+            ts.push_back(t - 3e-6);
+            ts.push_back(t + 3e-6);
+        }
+        std::uniform_real_distribution<double> any(k.curve->Domain()[0], k.curve->Domain()[1]);
+        for (int i = 0; i < 100; ++i) ts.push_back(any(rng));
+        for (const double t : ts)
+            for (int der = 0; der <= kOrders; ++der) {
+                fresh.InvalidateSurfaceKnots();
+                const std::vector<double> a = Values(kept, t, der), b = Values(fresh, t, der);
+                ASSERT_FALSE(a.empty());
+                ASSERT_EQ(a, b) << "t " << t << " order " << der;
+                ++compared;
+            }
+        // A copy starts without kept knots and agrees too.
+        const KAM_ON_CurveOnSurface copy(kept);
+        EXPECT_EQ(Values(copy, ts[0], 2), Values(kept, ts[0], 2));
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST(KamOnCurveOnSurface, KeptSurfaceKnotsFollowEditsAndReplacements) {
+    // A cylinder whose angle knots lie at quarter turns: an iso-line 5e-6 past the first one is
+    // evaluated on it.
+    auto s = on_test::Cylinder(2.0, 3.0);
+    const double quarter = 0.5 * ON_PI, u = quarter + 5e-6;
+    const ON_NurbsCurve iso = ParameterCurve(2, {{u, 0.5}, {u, 2.5}});
+    KAM_ON_CurveOnSurface c(&iso, nullptr, s.get());
+    // What a new object on the surface as it now stands answers.
+    auto expected = [&](double t, int der) {
+        const KAM_ON_CurveOnSurface made(&iso, nullptr, c.m_s);
+        return Values(made, t, der);
+    };
+    ASSERT_EQ(c.PointAt(0.5), s->PointAt(quarter, 1.5));
+    // Half a turn over the same parameters: the knot is gone, and the sweep is seen.
+    s->m_angle.Set(0.0, ON_PI);
+    EXPECT_EQ(Values(c, 0.5, 2), expected(0.5, 2));
+    EXPECT_EQ(c.PointAt(0.5), s->PointAt(u, 1.5));
+    // A new angle domain moves the knots.
+    ASSERT_TRUE(s->SetDomain(0, 0.0, 2.0 * quarter - 1e-6));
+    EXPECT_EQ(Values(c, 0.5, 2), expected(0.5, 2));
+    EXPECT_EQ(c.PointAt(0.5), s->PointAt(quarter - 5e-7, 1.5));
+    // Another surface behind the same proxy, and another proxy in m_s.
+    auto other = on_test::Cylinder(2.0, 3.0);
+    ON_SurfaceProxy* own = ON_SurfaceProxy::Cast(c.m_s);
+    ASSERT_NE(own, nullptr);
+    own->SetProxySurface(other.get());
+    EXPECT_EQ(c.PointAt(0.5), other->PointAt(quarter, 1.5));
+    EXPECT_EQ(Values(c, 0.5, 3), expected(0.5, 3));
+    delete c.m_s;
+    c.m_s = new ON_SurfaceProxy(s.get());
+    EXPECT_EQ(Values(c, 0.5, 3), expected(0.5, 3));
+    // A new profile of the same domain changes no knot: the kept ones serve the new shape.
+    delete s->m_curve;
+    s->m_curve = new ON_LineCurve(ON_3dPoint(4, 0, 0), ON_3dPoint(4, 0, 3));
+    EXPECT_EQ(Values(c, 0.5, 3), expected(0.5, 3));
+    EXPECT_EQ(c.PointAt(0.5), s->PointAt(quarter - 5e-7, 1.5));
+}
+
+TEST(KamOnCurveOnSurface, NurbsKnotsAreReadAsTheyStandThroughEveryProxy) {
+    // Knots 0, 1, 2, 3 in u: an iso-line just below 1 is evaluated at 1 until that knot moves.
+    std::mt19937 rng(5);
+    auto a = on_test::RandomBicubic(rng, 3, 0.7);
+    auto b = on_test::RandomBicubic(rng, 3, 0.7);
+    const ON_NurbsCurve iso = ParameterCurve(2, {{1.0 - 5e-6, 0.2}, {1.0 - 5e-6, 2.7}});
+    ON_SurfaceProxy inner(a.get());
+    const ON_SurfaceProxy outer(&inner);
+    const KAM_ON_CurveOnSurface c(&iso, nullptr, &outer);
+    EXPECT_EQ(c.PointAtStart(), a->PointAt(1.0, 0.2));
+    ASSERT_TRUE(a->SetKnot(0, 3, 1.1));
+    EXPECT_EQ(c.PointAtStart(), a->PointAt(1.0 - 5e-6, 0.2));
+    // The inner proxy turned to another surface.
+    inner.SetProxySurface(b.get());
+    EXPECT_EQ(c.PointAtStart(), b->PointAt(1.0, 0.2));
+    // And to a surface of revolution, whose NURBS form has no knot near the line.
+    auto cylinder = on_test::Cylinder(1.0, 2.0);
+    inner.SetProxySurface(cylinder.get());
+    EXPECT_EQ(c.PointAtStart(), cylinder->PointAt(1.0 - 5e-6, 0.2));
 }
 
 }  // namespace
