@@ -39,6 +39,12 @@ ON_NurbsCurve Diagonal(double u0, double v0, double u1, double v1) {
     return c;
 }
 
+// A full turn of a cone's side.
+void Cone(ON_RevSurface& s) {
+    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
+                   ON_Interval(0.0, 2.0 * ON_PI));   // fixture data the benchmark builds itself
+}
+
 void Evaluate(benchmark::State& state, const ON_Curve& c) {
     double v[15];
     int i = 0;
@@ -58,8 +64,7 @@ BENCHMARK(BM_CurveOnSurfaceEvaluateNurbs);
 
 void BM_CurveOnSurfaceEvaluateRevolution(benchmark::State& state) {
     ON_RevSurface s;
-    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                   ON_Interval(0.0, 2.0 * ON_PI));
+    Cone(s);
     const ON_NurbsCurve c2 = Diagonal(0.3, 0.1, 5.9, 0.8);
     const KAM_ON_CurveOnSurface c(&c2, nullptr, &s);
     Evaluate(state, c);
@@ -68,8 +73,7 @@ BENCHMARK(BM_CurveOnSurfaceEvaluateRevolution);
 
 void BM_CurveOnSurfaceEvaluateRevolutionKnotsDropped(benchmark::State& state) {
     ON_RevSurface s;
-    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                   ON_Interval(0.0, 2.0 * ON_PI));
+    Cone(s);
     const ON_NurbsCurve c2 = Diagonal(0.3, 0.1, 5.9, 0.8);
     const KAM_ON_CurveOnSurface c(&c2, nullptr, &s);
     double v[15];
@@ -85,8 +89,7 @@ BENCHMARK(BM_CurveOnSurfaceEvaluateRevolutionKnotsDropped);
 // What the chain rule is made of: the parameter curve and the surface, each to the fourth order.
 void BM_CurveOnSurfaceEvaluateParts(benchmark::State& state) {
     ON_RevSurface s;
-    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                   ON_Interval(0.0, 2.0 * ON_PI));
+    Cone(s);
     const ON_NurbsCurve c2 = Diagonal(0.3, 0.1, 5.9, 0.8);
     double v[15], w[45];
     int i = 0;

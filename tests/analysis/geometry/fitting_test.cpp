@@ -79,8 +79,10 @@ TEST(Fitting, PolylineFitOfACubicsSamplesKeepsItsShape) {
     EXPECT_EQ(fit->CVCount(), 4);
     EXPECT_LE(fit->PointAtStart().DistanceTo(cv[0]), 1e-9);
     EXPECT_LE(fit->PointAtEnd().DistanceTo(cv[3]), 1e-9);
-    // Fitted at arc-length parameters with fairing, the single span does not reproduce the cubic; it
-    // stays closer to the samples than their chord does.
+    // The single span is fitted to six samples of the polyline placed by arc length, with bending and
+    // jerk weights of 0.1 against unit-weight samples: it does not reproduce the cubic (about 0.38
+    // off; 0.03 without the fairing, 4e-5 without it at the polyline's own parameters), but it stays
+    // closer to the samples than their chord does.
     std::unique_ptr<ON_NurbsCurve> chord(ApproximatePolylineByNurbs(&samples, 1));
     ASSERT_TRUE(chord);
     EXPECT_LT(MaxVertexDeviation(samples, *fit), MaxVertexDeviation(samples, *chord));
