@@ -586,8 +586,17 @@ function renderVariant() {
   }
 }
 
+/* The frame request keeps one frame loop: a second request for the frame already asked for is dropped. */
+var kamFrameAsked = 0;
 window.requestAnimFrame = (function () {
-  return window.requestAnimationFrame || window.webkitRequestAnimationFrame || window.mozRequestAnimationFrame || function (cb, el) { window.setTimeout(cb, 1000 / 60); };
+  var raf = window.requestAnimationFrame || window.webkitRequestAnimationFrame || window.mozRequestAnimationFrame;
+  var ask = raf ? function (cb) { raf.call(window, cb); } : function (cb) { window.setTimeout(cb, 1000 / 60); };
+  return function (cb, el) {
+    if (cb !== renderAnim) { ask(cb); return; }
+    if (kamFrameAsked) { return; }
+    kamFrameAsked = 1;
+    ask(function () { kamFrameAsked = 0; renderAnim(); });
+  };
 })();
 window.requestAnimVariant = function (cb, el) { window.setTimeout(cb, 5000); };
 
@@ -649,14 +658,14 @@ function kamStart() {
   document.addEventListener('mousemove', kamOnMouseMove, false);
   document.addEventListener('mouseup', kamOnMouseUp, false);
   canvas.addEventListener('wheel', kamOnWheel, {passive: false});
-  canvas.addEventListener('DOMMouseScroll', kamOnWheel, false);
+  if (!('onwheel' in document)) { canvas.addEventListener('DOMMouseScroll', kamOnWheel, false); }
   canvas.addEventListener('touchstart', kamOnTouchStart, {passive: false});
   canvas.addEventListener('touchmove', kamOnTouchMove, {passive: false});
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, false);
   glRunning = 1; needsUpdate = 1;
   kamCall('initTimer', []);
   doRepaint();
-  window.setTimeout(function () { if (animFrames === 0) { window.requestAnimFrame(renderAnim, canvas); } }, 500);
+  window.requestAnimFrame(renderAnim, canvas);
   return '';
 }
 

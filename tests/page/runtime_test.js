@@ -3,7 +3,8 @@
 // functions hold where an independent projection puts it, and answer drag, wheel, double click, the
 // help page and the turntable. Also pages whose functions are all empty and pages with a bad shader.
 //
-//   node runtime_test.js [--shots FOLDER]    (--shots keeps a screenshot of each page there)
+//   node runtime_test.js [--shots FOLDER] [--only TEXT]
+// --shots keeps a screenshot of each page there; --only runs the cases whose name holds TEXT.
 'use strict';
 
 const fs = require('fs');
@@ -15,7 +16,8 @@ const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/
 const scenes = require('./runtime/scenes');
 
 const W = 1024, H = 768;
-const shotsAt = process.argv.indexOf('--shots') >= 0 ? process.argv[process.argv.indexOf('--shots') + 1] : null;
+const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
+const shotsAt = option('--shots'), only = option('--only');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
 
 function writePage(name, options) {
@@ -119,6 +121,7 @@ const CASES = [
     expect(line.indexOf('\n') === line.length - 1, 'the text block is not one line');
     expect(!/(^|[^:])\/\//.test(text.replace(/'[^'\n]*'/g, "''")), 'the runtime has a line comment');
     expect(!text.includes('`'), 'the runtime has a template literal');
+    expect(/^[\x09\x0a\x20-\x7e]*$/.test(text), 'the runtime is not plain ASCII');
     new Function('KAMVector', 'KAMMat', line); // eslint-disable-line no-new-func
     console.log('     runtime: ' + text.length + ' characters, ' + (line.length - 1) + ' on the page');
   }],
@@ -244,6 +247,15 @@ const CASES = [
       let d = (angle(c1) - angle(c0)) * 180 / Math.PI; if (d > 180) d -= 360; if (d < -180) d += 360;
       return {perFrame: d / Math.max(1, c1.frames - c0.frames), animate: c1.animate};
     };
+    // More requests for the frame loop keep one loop: one frame for each of the browser's frames.
+    const f0 = await p.page.evaluate(() => {
+      window.kamTicks = 0; (function tick() { ++window.kamTicks; window.requestAnimationFrame(tick); })();
+      window.requestAnimFrame(renderAnim, canvas); window.requestAnimFrame(renderAnim, canvas);
+      return animFrames;
+    });
+    await p.page.waitForTimeout(1000);
+    const f1 = await p.page.evaluate(() => [animFrames, window.kamTicks]);
+    expect(f1[0] - f0 <= f1[1] + 2, (f1[0] - f0) + ' frames of the runtime in ' + f1[1] + ' of the browser');
     const a = await turn();
     expect(a.animate === 1 && Math.abs(a.perFrame - 0.075) < 0.012, 'the turntable turns ' + a.perFrame + ' degrees a frame');
     const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
@@ -254,6 +266,35 @@ const CASES = [
     expect((await camera(p.page)).animate === 0, 'a drag did not stop the turntable');
     await expectRunning(p);
     await close(p, 'turntable');
+  }],
+  ['touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', async (context) => {
+    const p = await open(context, pages.full);
+    // Synthetic touch events at canvas points, in one go; each list holds the fingers down after the event.
+    const touches = (events) => p.page.evaluate((events) => {
+      for (const [type, points] of events) {
+        const list = points.map((q, i) => new Touch({identifier: i, target: canvas, clientX: q[0], clientY: q[1]}));
+        canvas.dispatchEvent(new TouchEvent(type, {touches: list, targetTouches: list, changedTouches: list, bubbles: true, cancelable: true}));
+      }
+    }, events);
+    const touch = (type, points) => touches([[type, points]]);
+    const c0 = await camera(p.page);
+    await touch('touchstart', [[500, 400]]);
+    for (let i = 1; i <= 4; ++i) await touch('touchmove', [[500 + 15 * i, 400]]);
+    await touch('touchend', []);
+    const c1 = await camera(p.page);
+    expect(Math.abs(len(sub(c1.eye, c1.tar)) - len(sub(c0.eye, c0.tar))) < 1e-9 && len(sub(c1.eye, c0.eye)) > 0.5, 'a one-finger move did not rotate');
+    expect(c1.animate === 0, 'a touch move left the turntable running');
+    await p.page.waitForTimeout(350);
+    await touch('touchstart', [[400, 400], [600, 400]]);
+    for (let i = 1; i <= 4; ++i) await touch('touchmove', [[400 - 20 * i, 400], [600 + 20 * i, 400]]);
+    await touch('touchend', []);
+    const c2 = await camera(p.page);
+    expect(len(sub(c2.eye, c1.tar)) < len(sub(c1.eye, c1.tar)) * 0.95, 'an opening pinch did not bring the eye closer: ' + len(sub(c2.eye, c1.tar)));
+    await p.page.waitForTimeout(350);
+    await touches([['touchstart', [[500, 400]]], ['touchend', []], ['touchstart', [[500, 400]]], ['touchend', []]]);
+    expect((await camera(p.page)).fullscr === 1, 'a double tap did not enter fullscreen');
+    await expectRunning(p);
+    await close(p, 'touch');
   }],
   ['a page whose functions are all empty starts and shows its background', async (context) => {
     const p = await open(context, pages.empty);
@@ -321,6 +362,7 @@ async function main() {
     // One context for every page: making one costs seconds on a loaded machine.
     const context = await started.browser.newContext({viewport: {width: W, height: H}});
     for (const [name, run] of CASES) {
+      if (only && !name.includes(only)) continue;
       const t0 = Date.now();
       try {
         await run(context);
