@@ -32,8 +32,9 @@ const headWith = (from, to) => {
 };
 
 // Opens a page and waits for the runtime's marker; errors and WebGL warnings are collected.
-async function open(context, file) {
+async function open(context, file, init) {
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const problems = [];
   page.on('console', (m) => {
     const t = m.text();
@@ -327,6 +328,18 @@ const CASES = [
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
     await close(p, 'fallback');
+  }],
+  ['without a WebGL context the preview and the error text stay; the fold icon switches to the help', async (context) => {
+    const p = await open(context, shaderErrorPages.compile, () => { HTMLCanvasElement.prototype.getContext = function () { return null; }; });
+    const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, getComputedStyle(document.getElementById('GLPreview')).display]);
+    expect(s[0] === 'no context' && s[1] !== 'none' && s[2] !== 'none', 'without a context: ' + s);
+    await p.page.click('#fold');
+    expect(await p.page.evaluate(() => document.getElementById('GLPreview').style.display) === 'none', 'the fold icon left the preview in place');
+    await p.page.mouse.dblclick(W / 2, H / 2);
+    await p.page.mouse.wheel(0, 100);
+    await p.page.waitForTimeout(50);
+    expectClean(p);
+    await close(p, 'no_context');
   }],
   ['a shader error keeps the preview and the error text, and nothing throws', async (context) => {
     for (const [name, file] of Object.entries(shaderErrorPages)) {
