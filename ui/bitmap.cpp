@@ -20,9 +20,3 @@ BOOL KAM_Bitmap::Create(CWnd* parent, int width, int height, HBITMAP bitmap, int
     (void)ShowWindow(SW_SHOW);
     return TRUE;
 }
-
-void KAM_Bitmap::Redraw() {
-    if (!GetSafeHwnd()) return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}

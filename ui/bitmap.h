@@ -17,7 +17,6 @@ public:
     // Takes over the bitmap, even when the window cannot be made.
     BOOL Create(CWnd* parent, int width, int height, HBITMAP bitmap, int parentItemId = -1);
     HBITMAP GetBitmapHandle() const { return m_bitmap; }
-    void Redraw() override;
 
 private:
     HBITMAP m_bitmap = nullptr;

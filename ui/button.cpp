@@ -91,12 +91,6 @@ void KAM_Button::UpdateFromParameter() {
     if (m_mode == kCheck && v) SetCheck(v->GetBoolValue());
 }
 
-void KAM_Button::Redraw() {
-    if (!GetSafeHwnd()) return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
 void KAM_Button::OnSize(UINT type, int cx, int cy) {
     CButton::OnSize(type, cx, cy);
     if (m_mode == kColour) UpdateColorBitmap();

@@ -32,7 +32,6 @@ public:
     // Click: a toggle of the bound bool, or in check mode a set to true only while it is false.
     void WriteToParameter(int code, NMHDR* record) override;
     void UpdateFromParameter() override;
-    void Redraw() override;
 
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }

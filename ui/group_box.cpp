@@ -29,9 +29,3 @@ BOOL KAM_GroupBox::Create(CWnd* dialog, const wchar_t* caption) {
     (void)ShowWindow(SW_SHOW);
     return TRUE;
 }
-
-void KAM_GroupBox::Redraw() {
-    if (!GetSafeHwnd()) return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}

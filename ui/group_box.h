@@ -16,7 +16,6 @@ public:
 
     // A frame on the dialog itself, 10 x 10 until the dialog's layout sizes it.
     BOOL Create(CWnd* dialog, const wchar_t* caption);
-    void Redraw() override;
 
     // Tahoma, 12 pixels, bold.
     static HFONT SharedFont();

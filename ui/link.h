@@ -54,7 +54,6 @@ public:
     BOOL Create(CWnd* dialog);
     // A link on the dialog that shows text (as it is) and opens target.
     BOOL CreateWithText(CWnd* dialog, const wchar_t* target, const wchar_t* text);
-    void Redraw() override;
 
 private:
     BOOL CreateShowing(CWnd* dialog, const wchar_t* caption);

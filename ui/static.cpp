@@ -93,12 +93,6 @@ void KAM_Static::UpdateFromParameter() {
     }
 }
 
-void KAM_Static::Redraw() {
-    if (!GetSafeHwnd()) return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
 HBRUSH KAM_Static::CtlColor(HDC dc, UINT) {
     (void)::SetTextColor(dc, m_textColour);
     if (m_transparent) {

@@ -26,7 +26,6 @@ public:
     BOOL Create(CWnd* parent, const wchar_t* caption, int parentItemId = -1);
 
     void UpdateFromParameter() override;
-    void Redraw() override;
 
     // The reflected WM_CTLCOLOR: the brush to paint with, null for the dialog's default colours.
     HBRUSH CtlColor(HDC dc, UINT ctlColor);

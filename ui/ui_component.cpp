@@ -110,6 +110,12 @@ void KAM_2DUIComponent::SetToolTip(const wchar_t* text) {
     if (disabled) (void)m_ownWindow->EnableWindow(FALSE);
 }
 
+void KAM_2DUIComponent::Redraw() {
+    if (!m_ownWindow || !m_ownWindow->GetSafeHwnd()) return;
+    m_ownWindow->Invalidate(TRUE);
+    m_ownWindow->UpdateWindow();
+}
+
 bool KAM_2DUIComponent::SetTextColor(COLORREF colour) {
     m_textColour = colour;
     Redraw();

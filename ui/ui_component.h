@@ -101,6 +101,8 @@ public:
     virtual bool ReadFromSettings();
     virtual bool WriteToSettings();
     virtual void Link3DComponent(KAM_3DUIComponent* component) { m_linked3D = component; }
+    // Invalidates (erasing) and updates the own window at once.
+    void Redraw() override;
 
     CString GetSettingsKey() const { return m_settingsKey; }
     CString GetSettingsSection() const { return m_settingsSection; }

@@ -12,26 +12,12 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_view.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_listener.h"
 #include "ui/modeling_app.h"
 
 namespace {
 
-// Records the events it hears; takes tool or selection events when told to.
-class Listener : public KAM_EventSubscriber {
-public:
-    static void OnTool(KAM_EventSubscriber* self, KAM_Event* e, KAM_EventSubscriber_ptr&, int) {
-        static_cast<Listener*>(self)->Hear("tool", *static_cast<KAM_UIEvent*>(e), static_cast<Listener*>(self)->takeTools);
-    }
-    static void OnSelection(KAM_EventSubscriber* self, KAM_Event* e, KAM_EventSubscriber_ptr&, int) {
-        static_cast<Listener*>(self)->Hear("sel", *static_cast<KAM_UIEvent*>(e), static_cast<Listener*>(self)->takeSelection);
-    }
-    void Hear(const char* what, KAM_UIEvent& e, bool take) {
-        heard.push_back(std::string(what) + " " + std::to_string(e.m_kind) + " " + std::to_string(e.m_x) + " " + std::to_string(e.m_y));
-        if (take) e.m_consumed = true;
-    }
-    std::vector<std::string> heard;
-    bool takeTools = false, takeSelection = false;
-};
+using ui_fixture::Listener;
 
 // The host's four views, each with a window, Top active.
 struct Views {
