@@ -10,6 +10,7 @@
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_viewport.h"
+#include "platform/windows/user/win_user_types.h"
 
 class KAM_PLATFORM_API CRhinoViewport {
 public:
@@ -58,6 +59,9 @@ public:
         x += m_left;
         y += m_top;
     }
+    // The view's window, which input messages are addressed to; null until the host made it.
+    HWND GetSafeHwnd() const { return m_hwnd; }
+    void SetSafeHwnd(HWND window) { m_hwnd = window; }   // host side
     int ClientWidth() const { return m_width; }
     int ClientHeight() const { return m_height; }
     // The pipeline the view's passes draw through, with the view's pixels.
@@ -68,6 +72,7 @@ private:
     CRhinoViewport m_viewport;
     std::unique_ptr<CRhinoDisplayPipeline> m_pipeline;
     int m_left, m_top, m_width, m_height;
+    HWND m_hwnd = nullptr;
 };
 
 class CRhinoApp;

@@ -149,7 +149,7 @@ bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error)
     return true;
 }
 
-void InputDirectives::Drain() {
+void InputDirectives::Drain(WinMessageFilter filter, void* context) {
     // Input the cursor position of the last mouse message carries to key messages.
     while (!m_queue.empty()) {
         if (CRhinoGet::InnermostAnswered() || CRhinoGet::InnermostCancelPending()) return;   // that get returns first
@@ -166,6 +166,16 @@ void InputDirectives::Drain() {
             m_cursor_y = m.m_screen_y;
             if (GetAsyncKeyState(VK_SHIFT) & 0x8000) m.m_flags |= CRhinoViewInput::shift_key;
             if (GetAsyncKeyState(VK_CONTROL) & 0x8000) m.m_flags |= CRhinoViewInput::control_key;
+        }
+        if (filter && m.m_view && m.m_view->GetSafeHwnd()) {
+            const bool key = m.m_message == CRhinoViewInput::key_down || m.m_message == CRhinoViewInput::key_up;
+            int x = m.m_screen_x, y = m.m_screen_y;
+            m.m_view->ScreenToClient(x, y);
+            MSG msg{m.m_view->GetSafeHwnd(), m.m_message,
+                    key ? static_cast<WPARAM>(m.m_virtual_key) : static_cast<WPARAM>(m.m_flags),
+                    key ? LPARAM{1} : MAKELPARAM(static_cast<uint32_t>(x) & 0xFFFF, static_cast<uint32_t>(y) & 0xFFFF),
+                    GetTickCount(), {m.m_screen_x, m.m_screen_y}};
+            if (filter(msg, context)) continue;
         }
         if (RhinoPreTranslate(m)) continue;
         (void)CRhinoGet::DeliverViewInput(m);

@@ -15,6 +15,7 @@
 
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/user/win_message.h"
 #include "platform/windows/win_types.h"
 
 namespace kamhost {
@@ -23,8 +24,9 @@ class InputDirectives {
 public:
     // True when name is an input directive, which then queued its input or set error (a script error).
     bool Run(const std::string& name, const std::vector<ScriptToken>& tokens, std::string& error);
-    // Delivers queued input as above.
-    void Drain();
+    // Delivers queued input as above. With a filter, each message first passes it as the Win32 message
+    // of the view's window (the plug-ins' application objects); true consumes it.
+    void Drain(WinMessageFilter filter = nullptr, void* context = nullptr);
     // Forgets queued input and releases every key (start and shutdown).
     void Reset();
     size_t Pending() const { return m_queue.size(); }

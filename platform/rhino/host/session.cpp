@@ -798,6 +798,15 @@ int Session::Start() {
     m->main_window = CreateWindowExW(0, L"Static", L"kamhost", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
                                      nullptr, nullptr);
     AfxSetHostMainWindow(m->main_window);
+    // Each view a child window of the main window over its screen rectangle (the main window stands at
+    // the screen's origin), so that its input messages have a window to be addressed to.
+    for (int i = 0; i < app.ViewCount(); ++i) {
+        CRhinoView* view = app.View(i);
+        int left = 0, top = 0;
+        view->ClientToScreen(left, top);
+        view->SetSafeHwnd(CreateWindowExW(0, L"Static", view->ActiveViewport().Name().Array(), WS_CHILD | WS_VISIBLE, left, top,
+                                          view->ClientWidth(), view->ClientHeight(), m->main_window, nullptr, nullptr, nullptr));
+    }
     WinSetInputFilter(&Impl::OnInput, m.get());
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
@@ -879,7 +888,7 @@ bool Session::Impl::NextAnswer(CRhinoScriptAnswer& answer) {
 }
 
 void Session::Impl::IdleStep(int line, int* result) {
-    input.Drain();
+    input.Drain(&Impl::OnInput, this);
     // Sends from other threads, posted messages and due timers, then deferred redraws.
     (void)WinRunIdleStep(&Impl::OnInput, this);
     for (AFX_MODULE_STATE* state : AfxAllModuleStates()) state->DeleteTempMap();

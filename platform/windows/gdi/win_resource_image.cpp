@@ -37,9 +37,11 @@ struct ImageTable {
     HCURSOR cursor = nullptr;
 };
 
+// Never freed: a module state of static duration in a program (not a plug-in) forgets its images
+// during exit, after this library's own statics have gone.
 ImageTable& Table() {
-    static ImageTable table;
-    return table;
+    static ImageTable* table = new ImageTable;
+    return *table;
 }
 
 HBITMAP MakeBitmap(const Resource& r) {
