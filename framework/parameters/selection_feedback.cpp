@@ -6,16 +6,13 @@
 
 namespace {
 
-// Feature kinds of the document model.
-enum : int {
-    kKindPoint = 1,
-    kKindCurve = 2,
-    kKindPolyline = 3,
-    kKindEdge = 4,
-    kKindMesh = 5,
-    kKindSurface = 6,
-    kKindPolysurface = 7,
-};
+constexpr int kKindPoint = KAM_FeatureObj::kFeaturePoint;
+constexpr int kKindCurve = KAM_FeatureObj::kFeatureCurve;
+constexpr int kKindPolyline = KAM_FeatureObj::kFeaturePolylineCurve;
+constexpr int kKindEdge = KAM_FeatureObj::kFeatureEdge;
+constexpr int kKindMesh = KAM_FeatureObj::kFeatureMesh;
+constexpr int kKindSurface = KAM_FeatureObj::kFeatureSurface;
+constexpr int kKindPolysurface = KAM_FeatureObj::kFeaturePolysurface;
 
 void CopyBase(const KAM_DisplayParameter& from, KAM_DisplayParameter& to) {
     to.m_flags = from.m_flags;

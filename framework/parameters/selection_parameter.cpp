@@ -37,13 +37,14 @@ void KAM_SelectionInfo::AddAttributeFilter(int code) { AppendOnce(m_attributeFil
 
 bool KAM_SelectionInfo::AcceptsKind(int featureKindMinusOne) const {
     switch (featureKindMinusOne + 1) {
-        case 1: return Holds(m_geometryFilter, 1) || Holds(m_geometryFilter, 2);
-        case 2:
-        case 3:
-        case 4: return Holds(m_geometryFilter, 4);
-        case 5: return Holds(m_geometryFilter, 32);
-        case 6: return Holds(m_geometryFilter, 8) || Holds(m_geometryFilter, 16);
-        case 7: return Holds(m_geometryFilter, 16) || Holds(m_geometryFilter, 0x200000);
+        case KAM_FeatureObj::kFeaturePoint: return Holds(m_geometryFilter, 1) || Holds(m_geometryFilter, 2);
+        case KAM_FeatureObj::kFeatureCurve:
+        case KAM_FeatureObj::kFeaturePolylineCurve:
+        case KAM_FeatureObj::kFeatureEdge: return Holds(m_geometryFilter, 4);
+        case KAM_FeatureObj::kFeatureMesh: return Holds(m_geometryFilter, 32);
+        case KAM_FeatureObj::kFeatureSurface: return Holds(m_geometryFilter, 8) || Holds(m_geometryFilter, 16);
+        case KAM_FeatureObj::kFeaturePolysurface:
+            return Holds(m_geometryFilter, 16) || Holds(m_geometryFilter, 0x200000);
         default: return false;
     }
 }
