@@ -15,9 +15,10 @@
 #include "framework/commands/selector.h"
 #include "framework/parameters/parameter_ui.h"
 
-// Not a kind of KAM_EventSubscriber by name.
+// A kind of KAM_EventSubscriber by name as well: the publishers hold their subscribers through
+// kind-checked pointers, which would drop a control that denied it.
 class KAM_ControlBase : public KAM_EventSubscriber {
-    KAM_DECLARE_KIND(KAM_ControlBase)
+    KAM_DECLARE_KIND(KAM_ControlBase, "KAM_EventSubscriber")
 
 public:
     // States
@@ -152,7 +153,7 @@ KAM_DECLARE_PTR(KAM_ControlBase);
 // The control of modelling and tool commands. The host control implementation and the host selector
 // come with the host bindings; until then the control runs without them (no host picking).
 class KAM_CmdControlBase : public KAM_ControlBase {
-    KAM_DECLARE_KIND(KAM_CmdControlBase, "KAM_ControlBase")
+    KAM_DECLARE_KIND(KAM_CmdControlBase, "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
     using KAM_ControlBase::KAM_ControlBase;
