@@ -7,6 +7,7 @@
 
 #include "core/trace.h"
 #include "document/model/id_pair.h"
+#include "framework/parameters/selection_parameter.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ KAM_ParameterBase_ptr KAM_ObjListParameter::Clone() {
     return KAM_ParameterBase_ptr(copy);
 }
 
-KAM_ParameterBase_ptr KAM_ObjListParameter::CreateUIParameter(const KAM_EventSubscriber_ptr&) {
-    return KAM_ParameterBase_ptr();
+KAM_ParameterBase_ptr KAM_ObjListParameter::CreateUIParameter(const KAM_EventSubscriber_ptr& father) {
+    return KAM_ParameterBase_ptr(KAM_SelectionParameter_ptr::Adopt(
+        new KAM_SelectionParameter(father, KAM_ObjListParameter_ptr(this))));
 }
 
 void KAM_ObjListParameter::CopyFrom(KAM_ParameterBase_ptr other) {

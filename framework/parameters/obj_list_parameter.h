@@ -59,7 +59,7 @@ public:
     static constexpr int kEntryBytes = 72;
     int Read(KAM_BinaryReader& reader) override;
     KAM_ParameterBase_ptr Clone() override;
-    // The selection parameter that mirrors an object list is not built yet: empty.
+    // A new KAM_SelectionParameter bound to this list.
     KAM_ParameterBase_ptr CreateUIParameter(const KAM_EventSubscriber_ptr& father) override;
     void CopyFrom(KAM_ParameterBase_ptr other) override;
     void Invalidate() override;

@@ -99,13 +99,3 @@ bool KAM_ParameterToolArrayAccess::GetModifiedItemIds(KAM_Array<int>& out, const
     }
     return !out.IsEmpty();
 }
-
-bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array) {
-    if (!array) return false;
-    const KAM_ParameterToolArrayAccess view(array);
-    for (int i = 0; i < array->GetElementCount(); ++i) {
-        const KAM_ValueParameterUI_ptr ui = view.GetItemUI(i);
-        if (ui && ui->GetAttributes().m_selected) return true;
-    }
-    return false;
-}

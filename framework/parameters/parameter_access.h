@@ -66,6 +66,6 @@ private:
     KAM_ParameterArray* Array() const { return KAM_KindCast<KAM_ParameterArray>(m_parameter.Get()); }
 };
 
-// True as soon as one element's "ItemId" UI parameter has its selected flag set; false for an empty
-// or missing array.
+// True as soon as one element, through its UI point-tool view (GetPointToolAccess), has the selected
+// flag of its "ItemId" UI parameter set; false for an empty or missing array.
 bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array);
