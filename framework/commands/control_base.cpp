@@ -243,9 +243,9 @@ void KAM_ControlBase::Close() {
 bool KAM_ControlBase::UpdateSelection() {
     if (!m_selector || m_selectionBusy || !m_selectionStarted) return false;
     m_selectionStarted = false;
-    const KAM_ParameterBase_ptr before = m_selector->GetCurrentSelectionParameter();
+    const KAM_SelectionParameter_ptr before = m_selector->GetCurrentSelectionParameter();
     KAM_FeatureList copy{10};
-    if (auto* list = dynamic_cast<KAM_ObjListParameter*>(before.Get())) copy = list->GetFeatures();
+    if (before) copy = before->GetFeatures();
     KAM_Selector_ptr selector = m_selector;
     selector->RunCurrentSelection();
     if (m_selectionBusy) {
@@ -254,10 +254,9 @@ bool KAM_ControlBase::UpdateSelection() {
         return false;
     }
     m_busy = false;
-    KAM_ParameterBase_ptr current = selector->GetCurrentSelectionParameter();
+    KAM_SelectionParameter_ptr current = selector->GetCurrentSelectionParameter();
     if (!current) return false;
-    auto* list = dynamic_cast<KAM_ObjListParameter*>(current.Get());
-    if (before && current->IsSame(*before) && current->IsModified() && list && IsEqual(list->GetFeatures(), copy))
+    if (before && current->IsSame(*before) && current->IsModified() && IsEqual(current->GetFeatures(), copy))
         current->ResetModifiedFlags();
     if (!current->IsModified()) return false;
     OnSelectionDone();
@@ -266,24 +265,24 @@ bool KAM_ControlBase::UpdateSelection() {
     return true;
 }
 
-bool KAM_ControlBase::StartSelection(const KAM_ParameterBase_ptr& selection, bool restart) {
+bool KAM_ControlBase::StartSelection(const KAM_SelectionParameter_ptr& selection, bool restart) {
     if (!m_selector) return false;
     m_selectionStarted = m_selector->StartSelection(selection, restart);
     return m_selectionStarted;
 }
 
-bool KAM_ControlBase::StopSelection(const KAM_ParameterBase_ptr& selection) {
+bool KAM_ControlBase::StopSelection(const KAM_SelectionParameter_ptr& selection) {
     if (!m_selector) return false;
     const bool stopped = m_selector->StopSelection(selection);
     if (stopped) m_selectionStarted = false;
     return stopped;
 }
 
-KAM_ParameterBase_ptr KAM_ControlBase::GetActiveSelectionParameter() const {
-    return m_selector ? m_selector->GetCurrentSelectionParameter() : KAM_ParameterBase_ptr();
+KAM_SelectionParameter_ptr KAM_ControlBase::GetActiveSelectionParameter() const {
+    return m_selector ? m_selector->GetCurrentSelectionParameter() : KAM_SelectionParameter_ptr();
 }
 
-bool KAM_ControlBase::AutoSelect(const KAM_ParameterBase_ptr& selection) {
+bool KAM_ControlBase::AutoSelect(const KAM_SelectionParameter_ptr& selection) {
     return m_selector ? m_selector->AutoComplete(selection) : false;
 }
 
@@ -377,14 +376,11 @@ void KAM_ControlBase::AttachDisplayContainer() {
 void KAM_ControlBase::TakeReferenceFeature() {
     if (!m_operator || !m_listUI) return;
     const KAM_ObjListParameter_ptr input = m_operator->GetInputParameter();
-    KAM_ObjectArray<KAM_ParameterBase_ptr> all{10};
-    kam_selection::CollectParameters(KAM_ParameterList_ptr(m_listUI), all);
-    for (const KAM_ParameterBase_ptr& p : all) {
-        if (!kam_selection::IsSelectionParameter(p)) continue;
-        if (!kam_selection::IsReferenceSelection(p) && !(input && p->GetKey() == input->GetKey())) continue;
-        auto* list = dynamic_cast<KAM_ObjListParameter*>(p.Get());
-        if (!list) continue;
-        for (const KAM_FeatureObj_ptr& f : list->GetFeatures()) {
+    KAM_ObjectArray<KAM_SelectionParameter_ptr> selections{10};
+    kam_selection::CollectSelectionParameters(KAM_ParameterList_ptr(m_listUI), selections);
+    for (const KAM_SelectionParameter_ptr& p : selections) {
+        if (!p->IsReferenceSelection() && !(input && p->GetKey() == input->GetKey())) continue;
+        for (const KAM_FeatureObj_ptr& f : p->GetFeatures()) {
             const int kind = f ? f->GetFeatureKind() : 0;
             if (kind < 4 || kind > 7) continue;
             m_operator->SetResultFeature(f);
@@ -423,8 +419,9 @@ void KAM_ControlBase::SetButtonEnabled(int kind, bool enabled) {
     Publish(event);
 }
 
-void KAM_ControlBase::ShowSelectionFeedbackFor(const KAM_ParameterBase_ptr& selection) {
-    if (m_container) (void)kam_selection::ShowFeedback(selection, true);
+void KAM_ControlBase::ShowSelectionFeedbackFor(const KAM_SelectionParameter_ptr& selection) {
+    if (!m_container || !selection) return;
+    if (const KAM_SelectionFeedback_ptr feedback = selection->GetSelectionFeedback()) (void)feedback->Show(true);
 }
 
 KAM_ParameterBase_ptr KAM_ControlBase::FindParameter(const KAM_String& key) const {

@@ -49,7 +49,7 @@ public:
     virtual void OnApply() {}
     virtual void OnOk() {}
     virtual void OnCancel() {}
-    virtual bool AutoSelect(const KAM_ParameterBase_ptr& selection);
+    virtual bool AutoSelect(const KAM_SelectionParameter_ptr& selection);
     virtual KAM_ControlBaseImpl_ptr CreateControlImpl() = 0;
     virtual KAM_Selector_ptr CreateSelector() = 0;
     virtual KAM_DisplayObjectContainer_ptr CreateDisplayObjectContainer() = 0;
@@ -65,14 +65,14 @@ public:
     void UndoRedo(bool undo);
     void OnDialogClose(bool cancel);
     bool UpdateSelection();
-    bool StartSelection(const KAM_ParameterBase_ptr& selection, bool restart);
-    bool StopSelection(const KAM_ParameterBase_ptr& selection);
-    KAM_ParameterBase_ptr GetActiveSelectionParameter() const;
+    bool StartSelection(const KAM_SelectionParameter_ptr& selection, bool restart);
+    bool StopSelection(const KAM_SelectionParameter_ptr& selection);
+    KAM_SelectionParameter_ptr GetActiveSelectionParameter() const;
     void TakeReferenceFeature();
     void StoreParameterState();
     void UpdateUndoRedoButtons();
     void SetButtonEnabled(int kind, bool enabled);
-    void ShowSelectionFeedbackFor(const KAM_ParameterBase_ptr& selection);
+    void ShowSelectionFeedbackFor(const KAM_SelectionParameter_ptr& selection);
     KAM_ParameterBase_ptr FindParameter(const KAM_String& key) const;
     KAM_ThreadProgressInfo_ptr GetProgressInfo(const KAM_String& name) const;
     void EnableSettingsPersistence();

@@ -6,10 +6,10 @@
 #include "core/object_array.h"
 #include "document/model/doc_element.h"
 #include "framework/parameters/obj_list_parameter.h"
+#include "framework/parameters/selection_parameter.h"
 #include "framework/parameters/parameter_ui.h"
 #include "display/displayables/display_object.h"
 
-class CRhinoObject;
 
 // The selection parameters of one run, in order of addition, no two the same.
 class KAM_SelectionRequest : public KAM_BaseUnknown {
@@ -19,21 +19,21 @@ public:
     KAM_SelectionRequest() = default;
 
     // Appends a parameter that is not empty and not listed yet.
-    void Add(const KAM_ParameterBase_ptr& parameter);
-    bool Contains(const KAM_ParameterBase_ptr& parameter) const;
+    void Add(const KAM_SelectionParameter_ptr& parameter);
+    bool Contains(const KAM_SelectionParameter_ptr& parameter) const;
     void Clear() { m_parameters.Clear(); }
     // Whether the host object may go into the parameter, given the other selections of the run.
-    bool IsObjectAllowed(const KAM_ParameterBase_ptr& parameter, const CRhinoObject* object) const;
+    bool IsObjectAllowed(const KAM_SelectionParameter_ptr& parameter, const KAM_FeatureObj_ptr& object) const;
     // The features the parameter must keep away from (its exclusion list, else the run's selections).
-    void CollectSelectedFeatures(const KAM_ParameterBase_ptr& parameter, bool excludeSelf, KAM_FeatureList& out) const;
+    void CollectSelectedFeatures(const KAM_SelectionParameter_ptr& parameter, bool excludeSelf, KAM_FeatureList& out) const;
 
     int GetRunId() const { return m_runId; }
     void SetRunId(int runId) { m_runId = runId; }
-    const KAM_ObjectArray<KAM_ParameterBase_ptr>& GetParameters() const { return m_parameters; }
+    const KAM_ObjectArray<KAM_SelectionParameter_ptr>& GetParameters() const { return m_parameters; }
 
 private:
     int m_runId = -1;
-    KAM_ObjectArray<KAM_ParameterBase_ptr> m_parameters{10};
+    KAM_ObjectArray<KAM_SelectionParameter_ptr> m_parameters{10};
 };
 KAM_DECLARE_PTR(KAM_SelectionRequest);
 
@@ -45,12 +45,12 @@ public:
     KAM_AutoSelector() = default;
     virtual void Hook() {}
     virtual bool Run() { return false; }
-    void SetSelectionParameter(const KAM_ParameterBase_ptr& parameter);
+    void SetSelectionParameter(const KAM_SelectionParameter_ptr& parameter);
 
     int m_mode = 0;
     int m_runId = -1;
-    KAM_ParameterBase_ptr m_selectionParameter;
-    KAM_ParameterBase_ptr m_partnerParameter;
+    KAM_SelectionParameter_ptr m_selectionParameter;
+    KAM_SelectionParameter_ptr m_partnerParameter;
     bool m_feedback = true;
     double m_overlapTolerance = 1.0;
     double m_endTolerance = 1.0;
@@ -73,18 +73,18 @@ public:
 
     virtual void RunSelection() = 0;
     virtual void PickUnderCursor() = 0;
-    virtual void StopSelection(const KAM_ParameterBase_ptr& parameter) = 0;
+    virtual void StopSelection(const KAM_SelectionParameter_ptr& parameter) = 0;
     // True when a selection was in progress.
     virtual bool CancelSelection() = 0;
     virtual void SetRequest(const KAM_SelectionRequest_ptr& request) { m_request = request; }
     // A switch to another parameter resets the start parameter of the one held before.
-    virtual void SetCurrentSelectionParameter(const KAM_ParameterBase_ptr& parameter);
+    virtual void SetCurrentSelectionParameter(const KAM_SelectionParameter_ptr& parameter);
     virtual KAM_AutoSelector_ptr CreateAutoSelector() = 0;
     virtual bool CanAutoComplete() = 0;
 
     // A get waits for the user, or nested routines are active.
     bool IsSelectionInProgress() const { return !m_getReturned || m_nestingDepth > 0; }
-    const KAM_ParameterBase_ptr& GetCurrentSelectionParameter() const { return m_current; }
+    const KAM_SelectionParameter_ptr& GetCurrentSelectionParameter() const { return m_current; }
     const KAM_SelectionRequest_ptr& GetRequest() const { return m_request; }
 
     bool m_running = false;
@@ -92,7 +92,7 @@ public:
     bool m_getReturned = true;
 
 protected:
-    KAM_ParameterBase_ptr m_current;
+    KAM_SelectionParameter_ptr m_current;
     KAM_SelectionRequest_ptr m_request;
 };
 KAM_DECLARE_PTR(KAM_SelectorImpl);
@@ -108,17 +108,17 @@ public:
     virtual bool RemoveSelectionFeedback(const KAM_ParameterListUI_ptr& list);
     virtual void AttachFeedbackContainer(const KAM_ParameterListUI_ptr& list,
                                          const KAM_DisplayObjectContainer_ptr& container);
-    virtual void AddSelectionParameter(const KAM_ParameterBase_ptr& parameter) { m_request->Add(parameter); }
+    virtual void AddSelectionParameter(const KAM_SelectionParameter_ptr& parameter) { m_request->Add(parameter); }
 
     void Reset();
     void Initialize(int runId, const KAM_ParameterListUI_ptr& list);
-    bool StartSelection(const KAM_ParameterBase_ptr& parameter, bool restart);
-    bool StopSelection(const KAM_ParameterBase_ptr& parameter);
+    bool StartSelection(const KAM_SelectionParameter_ptr& parameter, bool restart);
+    bool StopSelection(const KAM_SelectionParameter_ptr& parameter);
     // True while a selection is still in progress.
     bool Cancel();
     void RunCurrentSelection();
-    bool AutoComplete(const KAM_ParameterBase_ptr& parameter);
-    KAM_ParameterBase_ptr GetCurrentSelectionParameter() const { return m_current; }
+    bool AutoComplete(const KAM_SelectionParameter_ptr& parameter);
+    KAM_SelectionParameter_ptr GetCurrentSelectionParameter() const { return m_current; }
 
     bool IsStarted() const { return m_started; }
     const KAM_SelectionRequest_ptr& GetRequest() const { return m_request; }
@@ -127,11 +127,11 @@ public:
 
     // The selection parameters of a list, at all levels, in iteration order.
     static void CollectSelectionParameters(const KAM_ParameterListUI_ptr& list,
-                                           KAM_ObjectArray<KAM_ParameterBase_ptr>& out);
+                                           KAM_ObjectArray<KAM_SelectionParameter_ptr>& out);
 
 private:
     bool m_started = false;
-    KAM_ParameterBase_ptr m_current;
+    KAM_SelectionParameter_ptr m_current;
     KAM_SelectionRequest_ptr m_request;
     KAM_SelectorImpl_ptr m_impl;
 };

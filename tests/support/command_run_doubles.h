@@ -183,7 +183,7 @@ public:
         if (leaveGetOpen) m_getReturned = false;
     }
     void PickUnderCursor() override { calls.push_back("PickUnderCursor"); }
-    void StopSelection(const KAM_ParameterBase_ptr&) override { calls.push_back("StopSelection"); }
+    void StopSelection(const KAM_SelectionParameter_ptr&) override { calls.push_back("StopSelection"); }
     bool CancelSelection() override {
         calls.push_back("CancelSelection");
         return IsSelectionInProgress();
