@@ -386,3 +386,76 @@ TEST_F(PersistentRunTest, AGarbledOrUnreadableSettingsFileKeepsTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host move of an input: the document replaces the object, and the model events announce it.
+void AnnounceMove(const KAM_FeatureObj_ptr& oldFeature, const KAM_FeatureObj_ptr& newFeature) {
+    KAM_FeatureModifyEvent event;
+    KAM_FeatureModificationInfo info;
+    info.oldObject = KAM_BaseUnknown_ptr(oldFeature);
+    info.newObject = KAM_BaseUnknown_ptr(newFeature);
+    info.m_type = KAM_FeatureModificationInfo::Modified;
+    event.GetModifications().Append(info);
+    KAM_ModelEventHandler::Instance()->Publish(event);
+}
+
+TEST_F(OpenRunTest, AnOutsideMoveReRunsTheCommandAndCollapsesItsHistory) {
+    OffsetRunSetup setup;
+    setup.inputs = PickCurves(2);
+    const KAM_FeatureList inputs = setup.inputs;
+    OffsetRunCommand_ptr run = MakeRun(std::move(setup));
+    ASSERT_TRUE(run->Start(kOffsetKind, L""));
+    ASSERT_TRUE(run->dialog->Act(L"set", L"key:Distance", L"2"));
+    ASSERT_TRUE(run->dialog->Act(L"set", L"key:Distance", L"3"));
+    ASSERT_TRUE(run->dialog->Act(L"set", L"key:Distance", L"4"));
+    ASSERT_EQ(Manager(run).GetCurrentIndex(), 3);
+    modes.clear();
+    const KAM_FeatureObj_ptr moved(Wrap(doc->AddCurveObject(Cubic(10.0))));
+    AnnounceMove(inputs[0], moved);
+    EXPECT_EQ(modes, std::vector<int>{KAM_TransactionExternalUpdate});
+    EXPECT_EQ(run->GetOperator()->GetInputParameter()->GetObject(0).Get(), moved.Get());
+    ASSERT_EQ(Manager(run).GetTransactionCount(), 2);
+    EXPECT_EQ(Manager(run).GetCurrentIndex(), 1);
+    EXPECT_EQ(Manager(run).GetCurrentTransaction()->GetStep(), 1);
+    // The results follow the moved input: 10 + 4.
+    KAM_BoundingBox box;
+    ASSERT_TRUE(run->GetOperator()->GetOutputFeatures()[0]->GetBoundingBox(box));
+    EXPECT_NEAR(box.m_min.z, 14.0, 1e-9);
+    EXPECT_EQ(ResultCount(run), 2);
+    // One undo goes back to "Initial".
+    ASSERT_TRUE(run->dialog->Act(L"click", L"Undo"));
+    EXPECT_EQ(Manager(run).GetCurrentIndex(), 0);
+    EXPECT_EQ(Distance(run), 1.0);
+    EXPECT_FALSE(run->dialog->enabled[DialogDouble::kUndo]);
+}
+
+TEST_F(OpenRunTest, AnOutsideChangeBeforeAnyStepOnlyRefreshes) {
+    OffsetRunSetup setup;
+    setup.inputs = PickCurves(1);
+    const KAM_FeatureList inputs = setup.inputs;
+    OffsetRunCommand_ptr run = MakeRun(std::move(setup));
+    ASSERT_TRUE(run->Start(kOffsetKind, L""));
+    AnnounceMove(inputs[0], KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(5.0)))));
+    EXPECT_TRUE(modes.empty());
+    EXPECT_EQ(Manager(run).GetTransactionCount(), 1);
+}
+
+TEST_F(OpenRunTest, TheInputSelectionShowsItsFeedbackInTheControlsContainer) {
+    OffsetRunCommand_ptr run = StartRun();
+    KAM_SelectionParameter_ptr curves(run->GetControl()->FindParameter("Curves"));
+    ASSERT_TRUE(curves);
+    EXPECT_EQ(curves->GetCount(), 2);
+    EXPECT_TRUE(run->GetControl()->GetSelector()->GetRequest()->Contains(curves));
+    EXPECT_FALSE(run->GetControl()->ShowSelectionFeedback(true));  // not highlighted yet
+    curves->SetHighlight(true, false);
+    ASSERT_TRUE(run->GetControl()->ShowSelectionFeedback(true));
+    std::vector<KAM_DisplayObject_ptr> found;
+    run->GetControl()->GetDisplayObjectContainer()->FindByName("SelectionFeedbackCurves", found);
+    EXPECT_EQ(found.size(), 2u);
+    KAM_DisplayObjectContainer_ptr container = run->GetControl()->GetDisplayObjectContainer();
+    ASSERT_TRUE(run->dialog->Act(L"click", L"Cancel"));
+    EXPECT_EQ(container->GetCount(), 0);  // the close removed results and feedback
+}
+
+}  // namespace
