@@ -209,6 +209,7 @@ struct OffsetRunSetup {
     bool applyOnDemand = false;
     std::vector<int>* executedModes = nullptr;
     RecordingSelectorImpl_ptr selectorImpl;  // made by the control when empty
+    std::wstring changeOnShow;  // a value the dialog sets for "Distance" as soon as it is shown
 };
 
 // The offset operator, recording the mode of every step.
@@ -225,7 +226,9 @@ class OffsetRunControl : public KAM_CmdControlBase {
 public:
     OffsetRunControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list,
                      const OffsetRunSetup& setup)
-        : KAM_CmdControlBase(runId, op, list), m_setup(setup) {}
+        : KAM_CmdControlBase(runId, op, list), m_setup(setup) {
+        m_setup.inputs.Clear();  // the operator holds them
+    }
     void CreateParameterUI() override {
         if (m_setup.applyOnDemand) m_applyOnDemand = true;
         if (!m_setup.persistent) return;
@@ -272,6 +275,7 @@ public:
     void ShowDialog(const KAM_ControlBase_ptr& c) override {
         dialog = DialogDouble_ptr::Adopt(new DialogDouble(L"Offset"));
         dialog->Bind(c);
+        if (!setup.changeOnShow.empty()) (void)dialog->Act(L"set", L"key:Distance", setup.changeOnShow);
     }
     // Finishes the dialog of this command kind: the open run's, found by its title.
     void CloseDialog(bool ok) override {

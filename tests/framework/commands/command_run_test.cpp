@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "document/events/model_event_handler.h"
 #include "framework/commands/update_handler.h"
+#include "framework/parameters/par_factory.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 #include "tests/support/command_run_doubles.h"
 #include "tests/support/command_run_fixtures.h"
@@ -456,6 +457,101 @@ TEST_F(OpenRunTest, TheInputSelectionShowsItsFeedbackInTheControlsContainer) {
     KAM_DisplayObjectContainer_ptr container = run->GetControl()->GetDisplayObjectContainer();
     ASSERT_TRUE(run->dialog->Act(L"click", L"Cancel"));
     EXPECT_EQ(container->GetCount(), 0);  // the close removed results and feedback
+}
+
+}  // namespace
+
+namespace {
+
+// Records the steps a control asks for.
+class ApplyRecorder : public KAM_EventSubscriber {
+public:
+    void Listen(const KAM_ControlBase_ptr& control) { control->Subscribe(this, KAM_ApplyEvent(), &On); }
+    static void On(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+        auto* e = static_cast<KAM_ApplyEvent*>(event);
+        static_cast<ApplyRecorder*>(self)->heard.push_back({e->m_mode, e->m_execute});
+    }
+    std::vector<std::pair<int, bool>> heard;
+};
+
+TEST_F(OpenRunTest, ControlStepsFollowTheForcedModeAndTheDynamicSuppression) {
+    OffsetRunCommand_ptr run = StartRun();
+    KAM_ControlBase_ptr control = run->GetControl();
+    auto recorder = KAM_Ptr<ApplyRecorder>::Adopt(new ApplyRecorder);
+    recorder->Listen(control);
+    // Two requests before the pending step runs: the last name and mode win, one step runs.
+    control->ForceApply("First", KAM_TransactionApply);
+    control->ForceApply("Second", KAM_TransactionApply);
+    control->ApplyPending();
+    control->ApplyPending();
+    EXPECT_EQ(recorder->heard, (std::vector<std::pair<int, bool>>{{0, true}}));
+    EXPECT_STREQ(Manager(run).GetCurrentTransaction()->GetName().c_str(), "Second");
+    // A mode 4 request runs and puts the forced mode back to 0.
+    control->ForceApply("End", KAM_TransactionDynamicEnd);
+    control->ApplyPending();
+    EXPECT_EQ(control->m_ForcedTransactionMode, 0);
+    // With the dynamic suppression on, a drag's start and steps ask for nothing; its end does.
+    recorder->heard.clear();
+    control->m_dynamicSuppressed = true;
+    ASSERT_TRUE(run->dialog->Act(L"drag", L"key:Distance", L"5 6"));
+    EXPECT_EQ(recorder->heard, (std::vector<std::pair<int, bool>>{{4, true}, {4, true}}));
+    EXPECT_FALSE(control->m_dynamicSuppressed);
+    EXPECT_EQ(Manager(run).GetTransactionCount(), 2);  // no drag transaction
+}
+
+TEST_F(OpenRunTest, AChangeWhileTheRunIsBeingBuiltRunsNothing) {
+    OffsetRunSetup setup;
+    setup.inputs = PickCurves(1);
+    setup.changeOnShow = L"9";  // the dialog changes a value before the start has ended
+    OffsetRunCommand_ptr run = MakeRun(std::move(setup));
+    ASSERT_TRUE(run->Start(kOffsetKind, L""));
+    EXPECT_TRUE(modes.empty());
+    EXPECT_EQ(Manager(run).GetTransactionCount(), 1);
+    EXPECT_EQ(Distance(run), 9.0);  // the value went through, as the initial state
+    ASSERT_TRUE(run->dialog->Act(L"set", L"key:Distance", L"2"));
+    EXPECT_EQ(modes, std::vector<int>{KAM_TransactionApply});
+}
+
+TEST_F(OpenRunTest, DisplayObjectsWithoutOutputsPublishNothing) {
+    OffsetRunCommand_ptr run = MakeRun({});
+    ASSERT_TRUE(run->Start(kOffsetKind, L""));
+    const size_t before = run->control->impl->calls.size();
+    EXPECT_FALSE(run->GetControl()->UpdateDisplayObjects(true));
+    EXPECT_EQ(run->control->impl->calls.size(), before);
+    // Display parameters by feature kind.
+    const KAM_FeatureObj_ptr curve = PickCurves(1)[0];
+    KAM_DisplayParameter_ptr p = run->GetControl()->CreateDisplayParameter(curve);
+    ASSERT_TRUE(p && p->IsKindOf("KAM_DisplayParameterCurve"));
+    auto* c = static_cast<KAM_DisplayParameterCurve*>(p.Get());
+    EXPECT_EQ(c->m_color, 0xFF0000);
+    EXPECT_EQ(c->m_width, 3);
+    EXPECT_EQ(c->m_controlPointSize, 2);
+    const KAM_FeatureObj_ptr surface(Wrap(AddDome()));
+    p = run->GetControl()->CreateDisplayParameter(surface);
+    ASSERT_TRUE(p && p->IsKindOf("KAM_DisplayParameterSurface"));
+    EXPECT_EQ(static_cast<KAM_DisplayParameterSurface*>(p.Get())->m_borderWidth, 4);
+    EXPECT_FALSE(run->GetControl()->CreateDisplayParameter(KAM_FeatureObj_ptr()));
+}
+
+TEST_F(PersistentRunTest, ABoolIsWrittenAsZeroOrOneAndAMissingIntKeepsItsValue) {
+    KAM_ParameterList_ptr model = KAM_ParFactory::CreateRootParameterList("Flags", 1);
+    KAM_ParFactory::CreateBoolParameter(model, "Keep", true, 1);
+    KAM_ParFactory::CreateIntParameter(model, "Count", 7, 1);
+    KAM_ParameterListUI_ptr ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), model));
+    KAM_ValueParameterUI_ptr keep, count;
+    ASSERT_TRUE(ui->GetValueParameterUI("Keep", keep));
+    ASSERT_TRUE(ui->GetValueParameterUI("Count", count));
+    KAM_ControlBase::WriteSetting(*keep, L"Flags");
+    KAM_WString written;
+    (void)KAM_Settings::GetRhinoStore()->Read(L"Keep", L"", nullptr, written, L"Flags");
+    EXPECT_EQ(written, KAM_WString(L"1"));
+    keep->SetBoolValue(false, false);
+    KAM_ControlBase::ReadSetting(*keep, L"Flags");
+    EXPECT_TRUE(keep->GetBoolValue());
+    KAM_ControlBase::ReadSetting(*count, L"Flags");
+    EXPECT_EQ(count->GetIntValue(), 7);
+    ui->Invalidate();
+    model->Invalidate();
 }
 
 }  // namespace
