@@ -1,0 +1,87 @@
+// The command run in the headless host, driven by script lines: the plug-in's TestOffsetRun opens a
+// run over the scene's curves and leaves it open; `@dlg "Offset"` lines press what a user presses,
+// host edits reach it through the model events, and TestOffsetState prints what the run holds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+// By hand only: the plug-in is unloaded with dlclose, and the never-destroyed singletons it makes
+// (the parameter factory, the serialization registry) then count as leaks for LeakSanitizer.
+// Run with --gtest_also_run_disabled_tests and detect_leaks=0.
+
+namespace {
+
+const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
+
+struct RunSession {
+    RunSession() {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_COMMAND_RUN_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kExamples); }
+    std::string Window() const { return session->CommandWindow(); }
+    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+TEST(CommandRunSession, DISABLED_ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
+    RunSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TestOffsetRun\n"
+                    "TestOffsetState\n"
+                    "@dlg \"Offset\" set key:Distance 2\n"
+                    "TestOffsetState\n"
+                    "@dlg \"Offset\" set key:Distance 3\n"
+                    "@dlg \"Offset\" click Undo\n"
+                    "@dlg \"Offset\" set key:Distance 4\n"
+                    "TestOffsetState\n"
+                    "@dlg \"Offset\" click OK\n"
+                    "TestOffsetState\n"
+                    "@expect undo yes\n"),
+              0)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("offset run 1 started")) << s.Window();
+    EXPECT_TRUE(s.Printed("offset state run 1, transactions 1, current 0 \"Initial\", Res_1 0, undo off, redo off")) << s.Window();
+    EXPECT_TRUE(s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 0"))
+        << s.Window();
+    // The change after the undo dropped the redo tail.
+    EXPECT_TRUE(s.Printed("transactions 3, current 2 \"Distance\", Res_1 2, undo on, redo off, steps 000")) << s.Window();
+    EXPECT_TRUE(s.Printed("offset state none, steps 0001, registered 0")) << s.Window();
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+TEST(CommandRunSession, DISABLED_AHostMoveOfTheInputReRunsTheOpenCommand) {
+    RunSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TestOffsetRun\n"
+                    "@dlg \"Offset\" set key:Distance 2\n"
+                    "@dlg \"Offset\" set key:Distance 3\n"
+                    "@move arc 0,0,1\n"
+                    "TestOffsetState\n"
+                    "@dlg \"Offset\" click Undo\n"
+                    "TestOffsetState\n"
+                    "TestOffsetRun\n"
+                    "TestOffsetState\n"),
+              0)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 005"))
+        << s.Window();
+    EXPECT_TRUE(s.Printed("transactions 2, current 0 \"Initial\", Res_1 0, undo off, redo on")) << s.Window();
+    // A second start of the kind finished the open run with OK and started nothing.
+    EXPECT_TRUE(s.Printed("offset run -1 refused")) << s.Window();
+    EXPECT_TRUE(s.Printed("offset state none, steps 0051, registered 0")) << s.Window();
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+}  // namespace

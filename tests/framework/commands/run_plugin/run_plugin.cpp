@@ -1,0 +1,119 @@
+// A plug-in whose command opens an offset run over the document's curves and leaves it open with its
+// dialog double, so that a session script drives it with `@dlg "Offset" ...` lines and host edits.
+// TestOffsetState prints the open run's state; TestOffsetRun while a run is open finishes it.
+#include <string>
+#include <vector>
+
+#include "display/displayables/display_options.h"
+#include "document/events/model_event_handler.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/update_handler.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/projection_base.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_plugin.h"
+#include "tests/support/command_run_doubles.h"
+
+KAM_RHINO_PLUG_IN_ENTRY_POINTS()
+
+using namespace command_fixture;
+
+namespace {
+
+ON_UUID Id(const char* text) {
+    ON_UUID id;
+    (void)ON_UuidFromString(text, id);  // the literals below are well formed
+    return id;
+}
+
+std::vector<int> g_modes;                  // the steps of every run, in order
+std::vector<OffsetRunCommand_ptr> g_runs;  // every run made, the newest last
+
+OffsetRunCommand_ptr OpenRun() {
+    for (auto it = g_runs.rbegin(); it != g_runs.rend(); ++it)
+        if ((*it)->IsStarted()) return *it;
+    return {};
+}
+
+class RunPlugIn : public CRhinoPlugIn {
+public:
+    ON_UUID PlugInID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000000c2"); }
+    const wchar_t* PlugInName() const override { return L"CommandRunPlugIn"; }
+    const wchar_t* PlugInVersion() const override { return L"1.0"; }
+    int OnLoadPlugIn() override {
+        StartHostDocumentAdapter();
+        (void)KAM_UpdateHandler::Instance();
+        return 1;
+    }
+    void OnUnloadPlugIn() override {
+        for (OffsetRunCommand_ptr& run : g_runs)
+            if (run->IsStarted() && run->dialog) run->dialog->Finish(false);
+        g_runs.clear();
+        KAM_UpdateHandler::ReleaseInstance();
+        KAM_PlyraDisplayOptions::DeleteInstance();  // made by the controls' host sides
+        KAM_GlobalProjectionBase::ReleaseInstance();    // followed by the selection parameters
+        KAM_ModelEventHandler::ReleaseInstance();
+        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+    }
+} the_plugin;
+
+// Opens an offset run over the document's curves (kind 40); "fail" as answer makes the operator's
+// creation fail.
+class OffsetRunHostCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001c2"); }
+    const wchar_t* EnglishCommandName() override { return L"TestOffsetRun"; }
+    result RunCommand(const CRhinoCommandContext& context) override {
+        OffsetRunSetup setup;
+        setup.executedModes = &g_modes;
+        CRhinoObjectIterator it(*context.Document(), CRhinoObjectIterator::undeleted_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+            KAM_FeatureObj_ptr f;
+            f = CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false);
+            if (f && f->GetFeatureKind() == 2) setup.inputs.Append(f);
+        }
+        OffsetRunCommand_ptr run = OffsetRunCommand_ptr::Adopt(new OffsetRunCommand(std::move(setup)));
+        run->finishOpen = [](bool ok) {
+            if (OffsetRunCommand_ptr open = OpenRun()) open->dialog->Finish(ok);
+        };
+        g_runs.push_back(run);
+        const bool started = run->Start(40, L"KAM_Offset.htm");
+        run->setup.inputs.Clear();  // the operator holds them; wrappers must not outlive the document
+        RhinoApp().Print(L"offset run %d %s\n", run->GetRunId(), started ? L"started" : L"refused");
+        return started ? success : nothing;
+    }
+} the_offset_run;
+
+class OffsetStateCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002c2"); }
+    const wchar_t* EnglishCommandName() override { return L"TestOffsetState"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        std::wstring steps;
+        for (int m : g_modes) steps += std::to_wstring(m);
+        const OffsetRunCommand_ptr run = OpenRun();
+        if (!run) {
+            RhinoApp().Print(L"offset state none, steps %s, registered %d\n", steps.c_str(),
+                             KAM_CommandBase::GetRunningCommands().GetCount());
+            return success;
+        }
+        const KAM_AbstractTransactionManager_ptr& manager = run->GetTransactionManager();
+        std::vector<KAM_DisplayObject_ptr> results;
+        const KAM_ControlBase_ptr& control = run->GetControl();
+        control->GetDisplayObjectContainer()->FindByName(control->GetResultDisplayName().c_str(), results);
+        RhinoApp().Print(L"offset state run %d, transactions %d, current %d \"%S\", %S %d, undo %s, redo %s, steps %s\n",
+                         run->GetRunId(), manager->GetTransactionCount(), manager->GetCurrentIndex(),
+                         manager->GetCurrentTransaction()->GetName().c_str(), control->GetResultDisplayName().c_str(),
+                         static_cast<int>(results.size()), run->dialog->enabled[DialogDouble::kUndo] ? L"on" : L"off",
+                         run->dialog->enabled[DialogDouble::kRedo] ? L"on" : L"off", steps.c_str());
+        return success;
+    }
+} the_offset_state;
+
+}  // namespace
