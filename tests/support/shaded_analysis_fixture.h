@@ -1,5 +1,5 @@
 // FixtureShadedAnalysisDisplay: a shaded-analysis display with a ramp of n colours and t triangles
-// of a strip in the plane z = 0, for the page export's tests.
+// in the plane z = 0 (cells of 0.05, 40 a row, two triangles a cell), for the page export's tests.
 #pragma once
 
 #include <vector>
@@ -24,8 +24,9 @@ public:
         normals = new float[static_cast<size_t>(m_triangles) * 9 + 1];
         textureCoordinates = new float[static_cast<size_t>(m_triangles) * 3 + 1];
         for (int t = 0; t < m_triangles; ++t) {
-            const float x = static_cast<float>(t / 2), up = static_cast<float>(t % 2);
-            const float corners[9] = {x, 0, 0, x + 1, up, 0, x, 1, 0};
+            const int cell = t / 2;
+            const float x = static_cast<float>(cell % 40) * 0.05f, y = static_cast<float>(cell / 40) * 0.05f, d = 0.05f;
+            const float corners[9] = {x, y, 0, x + d, t % 2 ? y + d : y, 0, t % 2 ? x : x + d, y + d, 0};
             for (int k = 0; k < 9; ++k) {
                 positions[9 * t + k] = corners[k];
                 normals[9 * t + k] = k % 3 == 2 ? 1.0f : 0.0f;
