@@ -206,3 +206,38 @@ TEST_F(WebGLTextures, RadianceFilesAreCheckedBeforeAllocating) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string s;
+    if (!f) return s;
+    char b[4096];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+    std::fclose(f);
+    return s;
+}
+
+// The light-line line is written even in count-only mode, with fixed notation; a value that is not
+// finite leaves the runtime's defaults rather than an invalid script.
+TEST_F(WebGLTextures, LightLineLine) {
+    const double d[3] = {0.5, -0.25, 1e-7}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    for (auto [scale, expected] : {std::pair{2.0, std::string("function initLightLines(){LLScal=2.000000; LLVec = new KAMVector(0.500000, "
+                                                               "-0.250000, 0.000000); LLTrans=1; LLdx = new KAMVector(1.000000, 0.000000, "
+                                                               "0.000000); LLdy = new KAMVector(0.000000, 1.000000, 0.000000); LLMode=0;}\r\n")},
+                                   {std::nan(""), std::string("function initLightLines(){}\r\n")}}) {
+        const std::string path = m_folder.Sub("ll");
+        {
+            KAM_Rhino_WebGLExport writer(nullptr);
+            ASSERT_TRUE(writer.OpenPage(Wide(path).c_str()));
+            writer.m_countOnly = true;
+            writer.ExportLightLines(false, false, nullptr, 0, d, x, y, scale, true);
+            EXPECT_EQ(writer.m_characters, 0);
+        }
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+}
+
+}  // namespace
