@@ -212,7 +212,7 @@ function OnHelp(e) {
   var help = kamEl('HelpText');
   if (!glRunning) {
     if (help && preview) {
-      if (help.style.display === 'none') { help.style.display = 'block'; preview.style.display = 'none'; } else { help.style.display = 'none'; preview.style.display = 'block'; }
+      if (preview.style.display !== 'none') { help.style.display = 'block'; preview.style.display = 'none'; } else { help.style.display = 'none'; preview.style.display = 'block'; }
     }
     return;
   }
@@ -377,7 +377,7 @@ function kamDrawBack(s) {
 }
 
 function kamPlaceDots() {
-  var n = Math.floor(dtpts.length / 3); var i; var el; var p; var sx; var sy; var r = canvas.getBoundingClientRect(); var pr; var on; var mvp;
+  var n = Math.floor(dtpts.length / 3); var i; var el; var p; var sx; var sy; var r = canvas.getBoundingClientRect(); var pr; var on; var mvp; var op; var bx; var by;
   for (i = 0; i < n; i++) {
     el = kamEl('dot' + (i + 1));
     if (!el) { continue; }
@@ -392,9 +392,11 @@ function kamPlaceDots() {
     }
     if (!on) { el.style.display = 'none'; continue; }
     el.style.display = 'block';
-    pr = el.offsetParent ? el.offsetParent.getBoundingClientRect() : {left: -window.pageXOffset, top: -window.pageYOffset};
-    el.style.left = Math.round(r.left - pr.left + sx - 10 - ((el.textContent || '').length - 12) * 3) + 'px';
-    el.style.top = Math.round(r.top - pr.top + sy - 10) + 'px';
+    op = el.offsetParent;
+    pr = op ? op.getBoundingClientRect() : {left: -window.pageXOffset, top: -window.pageYOffset};
+    bx = op ? op.clientLeft - op.scrollLeft : 0; by = op ? op.clientTop - op.scrollTop : 0;
+    el.style.left = Math.round(r.left - pr.left - bx + sx - 10 - ((el.textContent || '').length - 12) * 3) + 'px';
+    el.style.top = Math.round(r.top - pr.top - by + sy - 10) + 'px';
   }
 }
 
@@ -584,8 +586,17 @@ function renderVariant() {
   }
 }
 
+/* The frame request keeps one frame loop: a second request for the frame already asked for is dropped. */
+var kamFrameAsked = 0;
 window.requestAnimFrame = (function () {
-  return window.requestAnimationFrame || window.webkitRequestAnimationFrame || window.mozRequestAnimationFrame || function (cb, el) { window.setTimeout(cb, 1000 / 60); };
+  var raf = window.requestAnimationFrame || window.webkitRequestAnimationFrame || window.mozRequestAnimationFrame;
+  var ask = raf ? function (cb) { raf.call(window, cb); } : function (cb) { window.setTimeout(cb, 1000 / 60); };
+  return function (cb, el) {
+    if (cb !== renderAnim) { ask(cb); return; }
+    if (kamFrameAsked) { return; }
+    kamFrameAsked = 1;
+    ask(function () { kamFrameAsked = 0; renderAnim(); });
+  };
 })();
 window.requestAnimVariant = function (cb, el) { window.setTimeout(cb, 5000); };
 
@@ -612,6 +623,7 @@ function kamStart() {
   if (kamEl('diff1')) { diffCube = kamCubeTexture('diff', 1); }
   if (kamEl('spec1')) { for (i = 0; i < 10; i++) { c = kamCubeTexture('spec', 6 * i + 1); if (!c) { specCubes = []; break; } specCubes.push(c); } }
   kamBuildModelProgram();
+  if (shaderError) { return 'shader error'; }
   kamCall('initBack', [tlcol, blcol, trcol, brcol]);
   kamCall('initVB', [gl, posLoc, normLoc, texLoc, mi, buff, bl, mat]);
   kamCall('initMeshAna', [gl, ANAposLoc, ANAnormLoc, ANAtexLoc, ANAbuff, ANAbl, ANAtexIdx]);
@@ -646,14 +658,14 @@ function kamStart() {
   document.addEventListener('mousemove', kamOnMouseMove, false);
   document.addEventListener('mouseup', kamOnMouseUp, false);
   canvas.addEventListener('wheel', kamOnWheel, {passive: false});
-  canvas.addEventListener('DOMMouseScroll', kamOnWheel, false);
+  if (!('onwheel' in document)) { canvas.addEventListener('DOMMouseScroll', kamOnWheel, false); }
   canvas.addEventListener('touchstart', kamOnTouchStart, {passive: false});
   canvas.addEventListener('touchmove', kamOnTouchMove, {passive: false});
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, false);
   glRunning = 1; needsUpdate = 1;
   kamCall('initTimer', []);
   doRepaint();
-  window.setTimeout(function () { if (animFrames === 0) { window.requestAnimFrame(renderAnim, canvas); } }, 500);
+  window.requestAnimFrame(renderAnim, canvas);
   return '';
 }
 

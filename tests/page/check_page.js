@@ -56,9 +56,9 @@ async function launch() {
   }
 }
 
-// The pixels of a PNG as Chromium writes screenshots (8-bit RGB or RGBA, not interlaced): every
-// pixel the same means blank.
-function pngIsUniform(png) {
+// The pixels of a PNG as Chromium writes screenshots (8-bit RGB or RGBA, not interlaced):
+// {width, height, channels, data} with the rows unfiltered, one after the other.
+function pngPixels(png) {
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   if (png.length < 8 || !png.subarray(0, 8).equals(signature)) throw new Error('the screenshot is not a PNG');
   let width = 0, height = 0, depth = 0, colour = 0, interlace = 0;
@@ -85,8 +85,8 @@ function pngIsUniform(png) {
   const raw = zlib.inflateSync(Buffer.concat(data));
   const stride = width * channels;
   if (raw.length < height * (stride + 1)) throw new Error('the screenshot is short');
+  const pixels = Buffer.alloc(height * stride);
   const previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
-  let first = null;
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
@@ -102,11 +102,18 @@ function pngIsUniform(png) {
       } else if (filter !== 0) throw new Error('bad PNG filter ' + filter);
       row[i] = v & 0xff;
     }
-    if (!first) first = Buffer.from(row.subarray(0, channels));
-    for (let x = 0; x < width; ++x)
-      if (!row.subarray(x * channels, (x + 1) * channels).equals(first)) return false;
     row.copy(previous);
+    row.copy(pixels, y * stride);
   }
+  return {width, height, channels, data: pixels};
+}
+
+// Every pixel the same means blank.
+function pngIsUniform(png) {
+  const {width, height, channels, data} = pngPixels(png);
+  const first = data.subarray(0, channels);
+  for (let i = 0; i < width * height; ++i)
+    if (!data.subarray(i * channels, (i + 1) * channels).equals(first)) return false;
   return true;
 }
 
@@ -180,6 +187,6 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
-module.exports = {launch, checkPage, pngIsUniform, DEFAULTS};
+module.exports = {launch, checkPage, pngPixels, pngIsUniform, DEFAULTS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

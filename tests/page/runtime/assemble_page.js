@@ -58,8 +58,9 @@ function colorToHex(r, g, b) {
   return '#' + h(r) + h(g) + h(b);
 }
 
-// A small PNG (8-bit RGB) as a data URL, for ramps, icons and previews.
-function pngDataUrl(width, height, pixel) {
+// A small PNG (8-bit RGB, or RGBA when alpha is set) as a data URL, for ramps, icons and previews.
+function pngDataUrl(width, height, pixel, alpha) {
+  const n = alpha ? 4 : 3;
   const zlib = require('zlib');
   const crcTable = [];
   for (let n = 0; n < 256; ++n) {
@@ -75,12 +76,12 @@ function pngDataUrl(width, height, pixel) {
     return Buffer.concat([len, tb, c]);
   };
   const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = 2;
-  const raw = Buffer.alloc(height * (width * 3 + 1));
+  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = alpha ? 6 : 2;
+  const raw = Buffer.alloc(height * (width * n + 1));
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
-      const p = pixel(x, y), at = y * (width * 3 + 1) + 1 + x * 3;
-      raw[at] = p[0]; raw[at + 1] = p[1]; raw[at + 2] = p[2];
+      const p = pixel(x, y), at = y * (width * n + 1) + 1 + x * n;
+      for (let k = 0; k < n; ++k) raw[at + k] = k < 3 ? p[k] : (p[3] === undefined ? 255 : p[3]);
     }
   }
   const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
@@ -88,7 +89,8 @@ function pngDataUrl(width, height, pixel) {
   return 'data:image/png;base64,' + png.toString('base64');
 }
 
-const ICON = pngDataUrl(8, 8, (x, y) => (x + y > 7 ? [240, 240, 240] : [90, 90, 90]));
+// The page-turn pictures: the turned corner, transparent above its diagonal so the help shows there.
+const ICON = pngDataUrl(16, 16, (x, y) => (x > y ? [0, 0, 0, 0] : x + 1 === y || x === y ? [60, 60, 60, 255] : [235, 235, 225, 255]), true);
 
 // options: parts (the generated functions as script text), style (0..2 framed, 3 fullscreen), animate
 // (turntable at start), variantsMode (3 starts the variant timer), dots ([{label, rgb}]), images

@@ -1,0 +1,395 @@
+// The WebGL viewer runtime in headless Chromium: pages assembled from the test head, hand-written
+// generated functions and the runtime (in its one-line form) start without an error, draw what their
+// functions hold where an independent projection puts it, and answer drag, wheel, double click, the
+// help page and the turntable. Also pages whose functions are all empty and pages with a bad shader.
+//
+//   node runtime_test.js [--shots FOLDER] [--only TEXT]
+// --shots keeps a screenshot of each page there; --only runs the cases whose name holds TEXT.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const url = require('url');
+const {launch, pngPixels, pngIsUniform} = require('./check_page');
+const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/assemble_page');
+const scenes = require('./runtime/scenes');
+
+const W = 1024, H = 768;
+const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
+const shotsAt = option('--shots'), only = option('--only');
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
+
+function writePage(name, options) {
+  const file = path.join(folder, name + '.html');
+  fs.writeFileSync(file, assemblePage(options));
+  return file;
+}
+const headWith = (from, to) => {
+  const head = fs.readFileSync(HEAD, 'utf8');
+  if (!head.includes(from)) throw new Error('the head has no ' + from);
+  return head.replace(from, to);
+};
+
+// Opens a page and waits for the runtime's marker; errors and WebGL warnings are collected.
+async function open(context, file, init) {
+  const page = await context.newPage();
+  if (init) await page.addInitScript(init);
+  const problems = [];
+  page.on('console', (m) => {
+    const t = m.text();
+    if (m.type() === 'error') problems.push('console: ' + t);
+    else if (m.type() === 'warning' && /WebGL|GL_/.test(t) && !/GPU stall due to ReadPixels/.test(t)) problems.push('warning: ' + t);
+  });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  await page.goto(url.pathToFileURL(file).href, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000, polling: 50});
+  await page.waitForTimeout(100);
+  return {page, problems};
+}
+async function close(p, name) {
+  if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, name + '.png')});
+  await p.page.close();
+}
+async function canvasPixels(page) { return pngPixels(await (await page.$('#WebGLCanvas')).screenshot({type: 'png'})); }
+function pixel(img, x, y) { const at = (Math.round(y) * img.width + Math.round(x)) * img.channels; return [img.data[at], img.data[at + 1], img.data[at + 2]]; }
+function differingPixels(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.width * a.height; ++i) {
+    const k = i * a.channels;
+    if (Math.abs(a.data[k] - b.data[k]) + Math.abs(a.data[k + 1] - b.data[k + 1]) + Math.abs(a.data[k + 2] - b.data[k + 2]) > 24) ++n;
+  }
+  return n;
+}
+const camera = (page) => page.evaluate(() => ({eye: [veye.x, veye.y, veye.z], tar: [vtar.x, vtar.y, vtar.z], vx: [vx.x, vx.y, vx.z], vy: [vy.x, vy.y, vy.z], animate, scal, fade, fullscr, frames: animFrames}));
+const sub = (a, b) => a.map((v, i) => v - b[i]);
+const len = (a) => Math.hypot(...a);
+const unit = (a) => a.map((v) => v / len(a));
+const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+
+// Canvas position of a world point for a perspective camera with z up: its own look-at and projection.
+function project(cam, angle, w, h, p) {
+  const f = unit(sub(cam.tar, cam.eye)), s = unit(cross(f, [0, 0, 1])), u = cross(s, f), d = sub(p, cam.eye);
+  const cot = 1 / Math.tan(angle / 360 * Math.PI), depth = dot(f, d);
+  return [(1 + cot / (w / h) * dot(s, d) / depth) * w / 2, (1 - cot * dot(u, d) / depth) * h / 2];
+}
+
+function expect(condition, what) { if (!condition) throw new Error(what); }
+function expectClean(p) { expect(p.problems.length === 0, p.problems.join(' | ')); }
+async function expectRunning(p) {
+  const s = await p.page.evaluate(() => [window.kamPageState, gl ? gl.getError() : -1]);
+  expect(s[0] === 'running', 'the runtime stopped: ' + s[0]);
+  expect(s[1] === 0, 'WebGL error ' + s[1]);
+  expectClean(p);
+}
+// A left-button drag from the canvas centre; modifiers held through it.
+async function drag(page, dx, dy, modifier, button) {
+  const r = await (await page.$('#WebGLCanvas')).boundingBox();
+  const x = r.x + r.width / 2, y = r.y + r.height / 2;
+  if (modifier) await page.keyboard.down(modifier);
+  await page.mouse.move(x, y);
+  await page.mouse.down({button: button || 'left'});
+  for (let i = 1; i <= 6; ++i) await page.mouse.move(x + dx * i / 6, y + dy * i / 6);
+  await page.mouse.up({button: button || 'left'});
+  if (modifier) await page.keyboard.up(modifier);
+  await page.waitForTimeout(80);
+}
+
+const full = scenes.fullScene();
+const pages = {
+  full: writePage('full', full),
+  back: writePage('back', {parts: scenes.EMPTY_PARTS.replace('function initBack(tlc,blc,trc,brc){}', full.parts.slice(0, full.parts.indexOf('};') + 2))}),
+  parallel: writePage('parallel', scenes.fullScene({parallel: true})),
+  lightLines: writePage('light_lines', scenes.fullScene({lightLines: true})),
+  empty: writePage('empty', {parts: scenes.EMPTY_PARTS}),
+  fullscreen: writePage('fullscreen', Object.assign({style: 3}, full)),
+  turntable: writePage('turntable', Object.assign({animate: true}, full)),
+  fallback: writePage('fallback', Object.assign({head: headWith('vec3 n = normalize(gl_FrontFacing ? norm : -norm);', 'vec3 n = normalize(gl_FrontFacing ? norm : -undeclared);')}, full)),
+};
+const PREVIEW = pngDataUrl(16, 16, () => [30, 160, 60]);
+const shaderErrorPages = {
+  compile: writePage('shader_compile', Object.assign({preview: PREVIEW, head: headWith('abs(normz)', 'abs(normzz)')}, full)),
+  type: writePage('shader_type', Object.assign({preview: PREVIEW, head: headWith('<script id="c-vs" type="x-shader/x-vertex">', '<script id="c-vs" type="text/plain">')}, full)),
+  missing: writePage('shader_missing', Object.assign({preview: PREVIEW, head: headWith('<script id="env-fs"', '<script id="env-fs-gone"')}, full)),
+};
+
+const CASES = [
+  ['the runtime survives the text block and ends with a line end', async () => {
+    const text = fs.readFileSync(RUNTIME, 'utf8');
+    expect(text.endsWith('\n'), 'the runtime does not end with a line end: its last line would be dropped');
+    const line = textBlock(text);
+    expect(line.indexOf('\n') === line.length - 1, 'the text block is not one line');
+    expect(!/(^|[^:])\/\//.test(text.replace(/'[^'\n]*'/g, "''")), 'the runtime has a line comment');
+    expect(!text.includes('`'), 'the runtime has a template literal');
+    expect(/^[\x09\x0a\x20-\x7e]*$/.test(text), 'the runtime is not plain ASCII');
+    new Function('KAMVector', 'KAMMat', line); // eslint-disable-line no-new-func
+    console.log('     runtime: ' + text.length + ' characters, ' + (line.length - 1) + ' on the page');
+  }],
+  ['the full page draws model, analysis mesh, curves and dots where they belong', async (context) => {
+    const ref = await open(context, pages.back);
+    const background = await canvasPixels(ref.page);
+    await close(ref, 'back');
+    const p = await open(context, pages.full);
+    await expectRunning(p);
+    const img = await canvasPixels(p.page);
+    expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
+    const cam = {eye: scenes.CAMERA.eye, tar: scenes.CAMERA.target};
+    const at = (q) => project(cam, scenes.CAMERA.angle, img.width, img.height, q);
+    const changed = (q) => { const a = pixel(img, ...at(q)), b = pixel(background, ...at(q)); return Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]); };
+    expect(changed([0, -1, 0]) > 40, 'no sphere at its centre');
+    expect(changed([-2.2, 0, 0]) < 6 && changed([1.2, 0, 1.6]) < 6, 'something drawn beside the model');
+    const sad = pixel(img, ...at([2.5, 0, 0.3]));
+    expect(Math.max(...sad) - Math.min(...sad) > 60, 'the analysis mesh is not coloured by its ramp: ' + sad);
+    let red = false; const c = at([0, -1.15, 0]);
+    for (let dx = -2; dx <= 2; ++dx) for (let dy = -2; dy <= 2; ++dy) { const q = pixel(img, c[0] + dx, c[1] + dy); if (q[0] > q[1] + 80 && q[0] > q[2] + 80) red = true; }
+    expect(red, 'the red curve is not in front of the sphere');
+    const dots = await p.page.evaluate(() => [1, 2, 3].map((i) => { const e = document.getElementById('dot' + i); const r = e.getBoundingClientRect(); return {shown: e.style.display !== 'none', left: r.left, top: r.top, text: e.textContent.length}; }));
+    const cr = await (await p.page.$('#WebGLCanvas')).boundingBox();
+    expect(!dots[0].shown, 'the dot outside the canvas is shown');
+    expect(!dots[1].shown, 'the dot with visibility 0 is shown');
+    expect(dots[2].shown, 'the apex dot is hidden');
+    const apex = at(scenes.APEX);
+    const left = cr.x + apex[0] - 10 - (dots[2].text - 12) * 3, top = cr.y + apex[1] - 10;
+    expect(Math.abs(dots[2].left - left) < 1.5 && Math.abs(dots[2].top - top) < 1.5, 'the apex dot is at ' + dots[2].left + ', ' + dots[2].top + ', not ' + left + ', ' + top);
+    await close(p, 'full');
+  }],
+  ['a drag rotates about the target, a shifted drag pans, the middle button dollies', async (context) => {
+    const p = await open(context, pages.full);
+    const before = await canvasPixels(p.page), c0 = await camera(p.page);
+    const dot0 = await p.page.evaluate(() => document.getElementById('dot3').style.left);
+    await drag(p.page, 90, 30);
+    const after = await canvasPixels(p.page), c1 = await camera(p.page);
+    expect(differingPixels(before, after) > 2000, 'the drag left the picture unchanged');
+    expect(Math.abs(len(sub(c1.eye, c1.tar)) - len(sub(c0.eye, c0.tar))) < 1e-9 * len(sub(c0.eye, c0.tar)) && len(sub(c1.tar, c0.tar)) < 1e-12, 'the rotation moved the target or changed the distance');
+    expect(Math.abs(c1.vx[2]) < 1e-9 * len(c1.vx) && Math.abs(len(c1.vx) - len(c0.vx)) < 1e-9 && Math.abs(dot(c1.vx, c1.vy)) < 1e-9, 'vx is no longer horizontal, or the axes lost their lengths');
+    expect(c1.animate === 0, 'a drag left the turntable running');
+    expect(dot0 !== await p.page.evaluate(() => document.getElementById('dot3').style.left), 'the dot did not follow the rotation');
+    await drag(p.page, 60, -40, 'Shift');
+    const c2 = await camera(p.page);
+    expect(len(sub(c2.tar, c1.tar)) > 0.1 && Math.abs(len(sub(c2.eye, c2.tar)) - len(sub(c1.eye, c1.tar))) < 1e-9, 'the shifted drag did not pan');
+    // The button press starts the turntable until the first move stops it: a frame may turn the view a little.
+    expect(len(sub(unit(sub(c2.tar, c2.eye)), unit(sub(c1.tar, c1.eye)))) < 0.01 && Math.abs(dot(unit(sub(c2.tar, c1.tar)), unit(sub(c1.tar, c1.eye)))) < 0.05, 'the pan turned the view or moved along it');
+    await drag(p.page, 0, 45, null, 'middle');
+    const c3 = await camera(p.page);
+    expect(len(sub(c3.eye, c2.eye)) > 0.1 && Math.abs(dot(unit(sub(c3.eye, c2.eye)), unit(sub(c2.tar, c2.eye)))) > 0.99, 'the middle button did not move along the view');
+    await expectRunning(p);
+    await close(p, 'drag');
+  }],
+  ['the wheel zooms: a perspective view moves the eye, a parallel view scales its half-axes', async (context) => {
+    for (const [name, file] of [['perspective', pages.full], ['parallel', pages.parallel]]) {
+      const p = await open(context, file);
+      const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
+      await p.page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
+      const before = await canvasPixels(p.page), c0 = await camera(p.page);
+      await p.page.mouse.wheel(0, 100);
+      await p.page.waitForTimeout(100);
+      const c1 = await camera(p.page), wider = await canvasPixels(p.page);
+      await p.page.mouse.wheel(0, -100); await p.page.waitForTimeout(50);
+      await p.page.mouse.wheel(0, -100); await p.page.waitForTimeout(100);
+      const c2 = await camera(p.page);
+      expect(differingPixels(before, wider) > 2000, name + ': the wheel left the picture unchanged');
+      const size = (c) => (name === 'perspective' ? len(sub(c.eye, c0.tar)) : len(c.vx));
+      expect(size(c1) > size(c0) * 1.01 && size(c2) < size(c1) * 0.99, name + ': wheel down does not widen or wheel up narrow the view: ' + [size(c0), size(c1), size(c2)]);
+      expect(len(sub(unit(sub(c1.tar, c1.eye)), unit(sub(c0.tar, c0.eye)))) < 1e-9, name + ': zooming at the centre turned the view');
+      await expectRunning(p);
+      await close(p, 'wheel_' + name);
+    }
+  }],
+  ['the help page turns away from the fold icon and back from the page-turn image', async (context) => {
+    const p = await open(context, pages.full);
+    const before = await canvasPixels(p.page);
+    await p.page.click('#fold');
+    await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 5000});
+    await p.page.waitForTimeout(50);
+    const turned = await canvasPixels(p.page);
+    if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
+    const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
+    expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
+    expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
+    await p.page.click('#edge');
+    await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 5000});
+    await p.page.waitForTimeout(50);
+    const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
+    expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
+    expect(differingPixels(before, await canvasPixels(p.page)) < 200, 'the page turned back shows another picture');
+    await expectRunning(p);
+    await close(p, 'help');
+  }],
+  ['a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
+    const p = await open(context, pages.full);
+    await p.page.dblclick('#WebGLCanvas');
+    let s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+    expect(s[0] === 1 && s[1] === W && s[2] === H && s[3] === 'none', 'fullscreen: ' + s);
+    await p.page.dblclick('#WebGLCanvas');
+    s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+    expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
+    await expectRunning(p);
+    await close(p, 'fullscreen_toggle');
+    const q = await open(context, pages.fullscreen);
+    s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
+    expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
+    await q.page.dblclick('#WebGLCanvas');
+    s = await q.page.evaluate(() => [canvas.style.display, document.getElementById('HelpText').style.zIndex]);
+    expect(s[0] === 'none' && s[1] === '10', 'a double click in the fullscreen style gives ' + s);
+    await q.page.click('#HelpText');
+    expect(await q.page.evaluate(() => canvas.style.display) === 'block', 'a click on the help did not bring the canvas back');
+    await expectRunning(q);
+    await close(q, 'fullscreen_style');
+  }],
+  ['the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', async (context) => {
+    const p = await open(context, pages.turntable);
+    const angle = (c) => Math.atan2(c.eye[1] - c.tar[1], c.eye[0] - c.tar[0]);
+    const turn = async () => {
+      const c0 = await camera(p.page);
+      await p.page.waitForTimeout(400);
+      const c1 = await camera(p.page);
+      expect(Math.abs(c1.eye[2] - c0.eye[2]) < 1e-9 && len(sub(c1.tar, c0.tar)) < 1e-12, 'the turntable left the horizontal plane');
+      let d = (angle(c1) - angle(c0)) * 180 / Math.PI; if (d > 180) d -= 360; if (d < -180) d += 360;
+      return {perFrame: d / Math.max(1, c1.frames - c0.frames), animate: c1.animate};
+    };
+    // More requests for the frame loop keep one loop: one frame for each of the browser's frames.
+    const f0 = await p.page.evaluate(() => {
+      window.kamTicks = 0; (function tick() { ++window.kamTicks; window.requestAnimationFrame(tick); })();
+      window.requestAnimFrame(renderAnim, canvas); window.requestAnimFrame(renderAnim, canvas);
+      return animFrames;
+    });
+    await p.page.waitForTimeout(1000);
+    const f1 = await p.page.evaluate(() => [animFrames, window.kamTicks]);
+    expect(f1[0] - f0 <= f1[1] + 2, (f1[0] - f0) + ' frames of the runtime in ' + f1[1] + ' of the browser');
+    const a = await turn();
+    expect(a.animate === 1 && Math.abs(a.perFrame - 0.075) < 0.012, 'the turntable turns ' + a.perFrame + ' degrees a frame');
+    const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
+    await p.page.mouse.click(r.x + 200, r.y + 100);
+    const b = await turn();
+    expect(b.animate === -1 && Math.abs(b.perFrame + 0.075) < 0.012, 'after a click the turntable turns ' + b.perFrame + ' degrees a frame');
+    await drag(p.page, 30, 0);
+    expect((await camera(p.page)).animate === 0, 'a drag did not stop the turntable');
+    await expectRunning(p);
+    await close(p, 'turntable');
+  }],
+  ['touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', async (context) => {
+    const p = await open(context, pages.full);
+    // Synthetic touch events at canvas points, in one go; each list holds the fingers down after the event.
+    const touches = (events) => p.page.evaluate((events) => {
+      for (const [type, points] of events) {
+        const list = points.map((q, i) => new Touch({identifier: i, target: canvas, clientX: q[0], clientY: q[1]}));
+        canvas.dispatchEvent(new TouchEvent(type, {touches: list, targetTouches: list, changedTouches: list, bubbles: true, cancelable: true}));
+      }
+    }, events);
+    const touch = (type, points) => touches([[type, points]]);
+    const c0 = await camera(p.page);
+    await touch('touchstart', [[500, 400]]);
+    for (let i = 1; i <= 4; ++i) await touch('touchmove', [[500 + 15 * i, 400]]);
+    await touch('touchend', []);
+    const c1 = await camera(p.page);
+    expect(Math.abs(len(sub(c1.eye, c1.tar)) - len(sub(c0.eye, c0.tar))) < 1e-9 && len(sub(c1.eye, c0.eye)) > 0.5, 'a one-finger move did not rotate');
+    expect(c1.animate === 0, 'a touch move left the turntable running');
+    await p.page.waitForTimeout(350);
+    await touch('touchstart', [[400, 400], [600, 400]]);
+    for (let i = 1; i <= 4; ++i) await touch('touchmove', [[400 - 20 * i, 400], [600 + 20 * i, 400]]);
+    await touch('touchend', []);
+    const c2 = await camera(p.page);
+    expect(len(sub(c2.eye, c1.tar)) < len(sub(c1.eye, c1.tar)) * 0.95, 'an opening pinch did not bring the eye closer: ' + len(sub(c2.eye, c1.tar)));
+    await p.page.waitForTimeout(350);
+    await touches([['touchstart', [[500, 400]]], ['touchend', []], ['touchstart', [[500, 400]]], ['touchend', []]]);
+    expect((await camera(p.page)).fullscr === 1, 'a double tap did not enter fullscreen');
+    await expectRunning(p);
+    await close(p, 'touch');
+  }],
+  ['a page whose functions are all empty starts and shows its background', async (context) => {
+    const p = await open(context, pages.empty);
+    await expectRunning(p);
+    expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
+    await p.page.mouse.wheel(0, 100);
+    await drag(p.page, 40, 20);
+    await p.page.waitForTimeout(50);
+    await expectRunning(p);
+    await close(p, 'empty');
+  }],
+  ['light lines draw the model with the stripe ramp', async (context) => {
+    const p = await open(context, pages.lightLines);
+    await expectRunning(p);
+    const img = await canvasPixels(p.page);
+    const cam = {eye: scenes.CAMERA.eye, tar: scenes.CAMERA.target};
+    const top = project(cam, scenes.CAMERA.angle, img.width, img.height, [0, -0.3, 0.95]), bottom = project(cam, scenes.CAMERA.angle, img.width, img.height, [0, -0.3, -0.95]);
+    let flips = 0, dark = null;
+    for (let y = Math.ceil(top[1]); y < bottom[1]; ++y) {
+      const v = pixel(img, top[0], y), l = (v[0] + v[1] + v[2]) / 3;
+      const now = l < 70 ? true : l > 190 ? false : dark;
+      if (dark !== null && now !== dark) ++flips;
+      dark = now;
+    }
+    expect(flips >= 4, 'the sphere shows ' + flips + ' stripe edges');
+    await close(p, 'light_lines');
+  }],
+  ['the model program falls back to the simple shader', async (context) => {
+    const p = await open(context, pages.fallback);
+    await expectRunning(p);
+    expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
+    await close(p, 'fallback');
+  }],
+  ['without a WebGL context the preview and the error text stay; the fold icon switches to the help', async (context) => {
+    const p = await open(context, shaderErrorPages.compile, () => { HTMLCanvasElement.prototype.getContext = function () { return null; }; });
+    const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, getComputedStyle(document.getElementById('GLPreview')).display]);
+    expect(s[0] === 'no context' && s[1] !== 'none' && s[2] !== 'none', 'without a context: ' + s);
+    await p.page.click('#fold');
+    expect(await p.page.evaluate(() => document.getElementById('GLPreview').style.display) === 'none', 'the fold icon left the preview in place');
+    await p.page.mouse.dblclick(W / 2, H / 2);
+    await p.page.mouse.wheel(0, 100);
+    await p.page.waitForTimeout(50);
+    expectClean(p);
+    await close(p, 'no_context');
+  }],
+  ['a shader error keeps the preview and the error text, and nothing throws', async (context) => {
+    for (const [name, file] of Object.entries(shaderErrorPages)) {
+      const p = await open(context, file);
+      const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, document.getElementById('ErrorText').textContent,
+        getComputedStyle(document.getElementById('GLPreview')).display]);
+      expect(s[0] === 'shader error', name + ': the runtime says ' + s[0]);
+      expect(s[1] !== 'none' && s[2].includes('Please open HTML page in a WebGL\u2122 capable browser') && s[3] !== 'none', name + ': error text or preview hidden: ' + s);
+      await p.page.click('#fold');
+      const help = await p.page.evaluate(() => [document.getElementById('HelpText').style.display, document.getElementById('GLPreview').style.display]);
+      expect(help[0] === 'block' && help[1] === 'none', name + ': the fold icon does not switch from the preview to the help: ' + help);
+      await drag(p.page, 40, 20);
+      await p.page.mouse.dblclick(W / 2, H / 2);
+      await p.page.mouse.wheel(0, 100);
+      await p.page.waitForTimeout(50);
+      expect(await p.page.evaluate(() => window.kamPageState) === 'shader error', name + ': the runtime started after all');
+      expectClean(p);
+      await close(p, 'shader_' + name);
+    }
+  }],
+];
+
+async function main() {
+  let started;
+  try {
+    started = await launch();
+  } catch (e) {
+    console.error('FAIL: ' + e.message);
+    return 1;
+  }
+  let failures = 0;
+  try {
+    // One context for every page: making one costs seconds on a loaded machine.
+    const context = await started.browser.newContext({viewport: {width: W, height: H}});
+    for (const [name, run] of CASES) {
+      if (only && !name.includes(only)) continue;
+      const t0 = Date.now();
+      try {
+        await run(context);
+        console.log('ok   ' + name + ' (' + ((Date.now() - t0) / 1000).toFixed(1) + ' s)');
+      } catch (e) {
+        ++failures;
+        console.log('FAIL ' + name + ': ' + e.message.split('\n')[0]);
+      }
+    }
+  } finally {
+    await started.browser.close();
+    if (!shotsAt) fs.rmSync(folder, {recursive: true, force: true});
+  }
+  return failures > 0 ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
