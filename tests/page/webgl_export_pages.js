@@ -8,7 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const {launch, checkPage} = require('./check_page');
+const {launch, checkPage, pngPixels} = require('./check_page');
 
 // What an HTML parser makes of a text's line ends.
 const parsed = (s) => s.replace(/\r\n?/g, '\n');
@@ -77,6 +77,18 @@ async function main() {
       const s = await page.evaluate(shownTexts);
       report(s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
         JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
+      // The analysis mesh and curves are drawn: the scene differs from the page without them, seen
+      // by the same camera, in a good part of the canvas.
+      const scene = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+      await page.goto('file://' + path.resolve(out, manifest.empty));
+      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
+      await page.waitForTimeout(300);
+      const empty = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+      let differing = 0;
+      const n = Math.min(scene.data.length, empty.data.length) / scene.channels;
+      for (let i = 0; i < n; ++i)
+        if (!scene.data.subarray(i * scene.channels, i * scene.channels + 3).equals(empty.data.subarray(i * empty.channels, i * empty.channels + 3))) ++differing;
+      report(differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
       await context.close();
     }
     // One tab for every hostile page: a navigation starts each page afresh.

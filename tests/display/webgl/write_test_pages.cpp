@@ -27,6 +27,7 @@
 #include "display/webgl/webgl_export.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/rhino/host/input_text.h"
 #include "platform/windows/win_temp_folder.h"
 #include "tests/support/shaded_analysis_fixture.h"
 
@@ -44,19 +45,6 @@ std::string Lf(std::string s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i)
         if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& s) {
-    std::wstring out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-        out += static_cast<wchar_t>(v);
-        i += static_cast<size_t>(n);
-    }
     return out;
 }
 
@@ -97,7 +85,7 @@ Parts RunParts() {
     std::istringstream records(Lf(ReadAll(folder + "AnaWebGLDIV")));
     std::string label, r, g, b;
     while (std::getline(records, label) && std::getline(records, r) && std::getline(records, g) && std::getline(records, b))
-        parts.dots.push_back({FromUtf8(label), {std::stoi(r), std::stoi(g), std::stoi(b)}});
+        parts.dots.push_back({kamhost::WideFromUtf8(label), {std::stoi(r), std::stoi(g), std::stoi(b)}});
     return parts;
 }
 
