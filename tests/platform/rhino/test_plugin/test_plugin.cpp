@@ -23,6 +23,18 @@
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_stdio.h"
 
+#if defined(KAM_TEST_PLUGIN_WEBGL)
+#include "display/displayables/display_label.h"
+#include "display/displayables/display_parameter.h"
+#include "display/displayables/displayable_curves.h"
+#include "display/displayables/displayable_primitives.h"
+#include "display/displayables/light_line_state.h"
+#include "display/host/rhino_display_container.h"
+#include "display/webgl/write_webgl_command.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "tests/support/shaded_analysis_fixture.h"
+#endif
+
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 #define KAM_SUFFIX L"B"
 #define KAM_OTHER_SUFFIX L""
@@ -41,6 +53,8 @@ KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 #endif
 
 namespace {
+
+void ReleaseWebGLScene();
 
 ON_UUID Id(const char* text) {
     ON_UUID id;
@@ -79,6 +93,7 @@ public:
     }
     void OnUnloadPlugIn() override {
         (void)RhinoRemovePreTranslateHook(&PreTranslate, nullptr);
+        ReleaseWebGLScene();
         RhinoApp().Print(L"unloaded %s\n", PlugInName());
     }
     bool WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
@@ -396,6 +411,58 @@ public:
         return chosen ? success : cancel;
     }
 } the_colour_command;
+
+#if defined(KAM_TEST_PLUGIN_WEBGL)
+// The main plug-in's hidden page-parts command, registered here until the plug-in shell does it.
+CCommandKAMWriteWebGLPlyra the_write_webgl;
+
+// What the page-parts command collects, in this module's own lists: a container with a curve and a
+// point labelled "P1" (a red dot), a shaded analysis with a ramp of 96 colours and 3,044 triangles,
+// and the light lines on. Kept until the plug-in unloads.
+struct WebGLScene {
+    KAM_RhinoDisplayContainer_ptr container;
+    std::unique_ptr<FixtureShadedAnalysisDisplay> shaded;
+};
+std::unique_ptr<WebGLScene> g_webgl_scene;
+
+void ReleaseWebGLScene() {
+    g_webgl_scene.reset();
+    KAM_LightLineState::Get().m_active = false;
+}
+
+class WebGLSceneCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" "0a"); }
+    const wchar_t* EnglishCommandName() override { return L"TestWebGLScene"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        ReleaseWebGLScene();
+        auto scene = std::make_unique<WebGLScene>();
+        scene->container = KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer);
+        ON_NurbsCurve curve(3, false, 4, 5);
+        for (int i = 0; i < 5; ++i) (void)curve.SetCV(i, ON_3dPoint(i, (i % 2) * 2.0, 0));
+        (void)curve.MakeClampedUniformKnotVector(1.0);
+        (void)scene->container->Add(
+            KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(curve, KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
+        auto* point = new KAM_DisplayablePoint(ON_3dPoint(1, 2, 3), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
+        auto label = KAM_DisplayLabel_ptr::Adopt(new KAM_DisplayLabelPoint(L"P1"));
+        label->m_dotColor = 0x0000FF;
+        (void)point->AddLabel(label);
+        (void)scene->container->Add(KAM_Displayable_ptr::Adopt(point));
+        scene->shaded = std::make_unique<FixtureShadedAnalysisDisplay>(96, 3044);
+        KAM_LightLineState& lines = KAM_LightLineState::Get();
+        lines.m_active = true;
+        lines.m_scale = 1.0;
+        lines.m_lightDirection[2] = 1.0;
+        lines.m_firstAxis[0] = 1.0;
+        lines.m_secondAxis[1] = 1.0;
+        lines.BuildStripeTexture();
+        g_webgl_scene = std::move(scene);
+        return success;
+    }
+} the_webgl_scene;
+#else
+void ReleaseWebGLScene() {}
+#endif
 
 }  // namespace
 

@@ -1,0 +1,119 @@
+// KAM_WebGLExport: the writer of the self-contained WebGL page, or in analysis-parts mode of the
+// analysis functions another page assembles: generated script functions, image elements, the body
+// and the fixed viewer runtime.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class KAM_WebGLExport {
+public:
+    // One image of a list: base64 text and whether it is JPEG (else PNG).
+    struct Image {
+        std::string data;
+        bool jpeg = true;
+    };
+    // Frame styles: 0, 1 and 2 framed, 3 fullscreen. Variants modes.
+    static constexpr int kFullscreen = 3;
+    static constexpr int kVariantsNone = 1;
+    static constexpr int kVariantsSwitch = 2;
+    static constexpr int kVariantsAutomatic = 3;
+    // A vertex buffer of an analysis mesh takes no further triangle once it holds more floats.
+    static constexpr int kMaxBufferFloats = 63900;
+
+    KAM_WebGLExport();
+    KAM_WebGLExport(const KAM_WebGLExport&) = delete;
+    KAM_WebGLExport& operator=(const KAM_WebGLExport&) = delete;
+    // Writes the page tail of a full page (and in count-only mode the size in kilo-characters), then
+    // closes the page file.
+    ~KAM_WebGLExport();
+
+    // Sets analysis-parts mode, zeroes the counter, creates the file afresh and resets the boxes and
+    // dots; whether the file opened.
+    bool OpenPage(const wchar_t* fileName);
+    bool IsOpen() const { return m_file != nullptr; }
+
+    // Writing. Write sends generated (ASCII) script, WriteText user text; both count characters.
+    void Write(std::string_view fragment);
+    void WriteText(std::wstring_view text);
+    void WriteRaw(const char* text);
+    void WriteTextBlock(const char* text);
+
+    // Generators. Geometry with a coordinate that is not finite has no literal in the script: such a
+    // curve, triangle or dot is left out (WriteCurve answers false for it).
+    bool WriteCurve(int pointCount, const double* points, float red, float green, float blue);
+    void WriteAnalysisMesh(int textureNumber, int triangleCount, const float* positions, const float* normals,
+                           const float* textureCoordinates);
+    void AddDot(const float point[3], const wchar_t* label, int red, int green, int blue);
+    bool WriteDots();
+    bool WriteTextureInit();
+    void WritePageTail();
+
+    static std::wstring ColorToHex(int red, int green, int blue);
+    int GetMaxTextureSize() const;
+
+    // Images.
+    static bool ReadFileAsBase64(const wchar_t* fileName, std::string& target);
+    bool AddTextureFile(const wchar_t* fileName, bool jpeg, bool environment, bool background, bool bump);
+    virtual bool ExportTexture(const wchar_t* fileName, bool environment, bool background, bool bump, double opacity);
+    virtual void ExportCubeMap(int kind, int faceSize, double exposure, double saturation, int firstIndex);
+    virtual void ExportLightLines(bool active, bool reflectionMode, const unsigned char* rampColours, int rampSize,
+                                  const double direction[3], const double xAxis[3], const double yAxis[3], double scale,
+                                  bool transparent);
+    virtual void EmbedImage(const wchar_t* fileName, bool lightLines, int textureNumber);
+    virtual bool HasMaterialTexture(int materialIndex);
+    virtual bool HasMaterialBumpMap(int materialIndex);
+
+    // Image routines. Pixels are rows of 3 or 4 bytes a pixel.
+    static bool IsNormalMap(const unsigned char* pixels, int bytesPerPixel, int width, int height);
+    // The normal-map pixel (red, green, blue) of an RGB height image at (x, y).
+    static void BumpToNormalMap(const unsigned char* pixels, int x, int y, int width, int height, unsigned char rgb[3]);
+    static void ResampleImage(int bytesPerPixel, int sourceWidth, int sourceHeight, const unsigned char* source,
+                              int targetWidth, int targetHeight, unsigned char* target);
+
+    // Page state, set by the page assembly.
+    float m_modelMin[3], m_modelMax[3];
+    float m_envMin[3], m_envMax[3];
+    std::string m_preview;   // base64 JPEG of the view snapshot, empty for none
+    std::vector<Image> m_cubeFaces;
+    bool m_cubeFacesPng = false;
+    std::vector<Image> m_diffuseCubeFaces;
+    std::vector<Image> m_specularCubeFaces;
+    std::vector<Image> m_textures;   // material textures; analysis ramps in analysis-parts mode
+    std::vector<Image> m_bumpMaps;
+    std::vector<Image> m_environmentTextures;
+    std::vector<Image> m_embeddedImages;
+    std::wstring m_title, m_author, m_authorLink, m_notes, m_creatorName, m_displayName;
+    std::vector<std::string> m_variantImages;
+    std::vector<std::wstring> m_variantNames;
+    std::vector<std::wstring> m_dotLabels;
+    std::vector<double> m_dotPoints;        // 3 a dot
+    std::vector<int> m_dotColours;          // red, green, blue a dot
+    std::vector<unsigned char> m_dotVisible;
+    std::vector<unsigned char> m_dotVariantVisible;   // dot after dot
+    int m_firstDotGroup = 0;
+    bool m_builtInEnvironment = true;
+    int m_frameStyle = 0;
+    int m_variantsMode = kVariantsNone;
+    int m_textureQuality = 1;
+    bool m_animate = true;
+    bool m_analysisParts = false;
+    std::wstring m_partsFile, m_dotFile, m_texturesFile;
+    std::wstring m_tempFolder = L"C:\\temp\\";
+    int64_t m_characters = 0;
+    bool m_countOnly = false;
+    Image m_background;      // empty data for none
+    Image m_lightLineImage;  // empty data for none
+    bool m_credit = true;
+
+protected:
+    void ResetBoxes();
+    void Widen(float x, float y, float z);
+    // Sends bytes of the page file (UTF-8) unless writing is suppressed.
+    void Put(std::string_view bytes);
+
+    std::FILE* m_file = nullptr;
+};

@@ -1,0 +1,138 @@
+// The page writer's pages in Chromium: write_test_pages (C++) writes a known scene, a page without
+// analyses and one page per hostile text; each must run without a console error, draw, and show
+// its dots; a hostile page must run none of its text as script and show every text as written.
+//
+//   node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const {launch, checkPage, pngPixels} = require('./check_page');
+
+// What an HTML parser makes of a text's line ends.
+const parsed = (s) => s.replace(/\r\n?/g, '\n');
+
+// The texts of the user slots as the page shows them.
+function shownTexts() {
+  const text = (q) => { const e = document.querySelector(q); return e ? e.textContent : null; };
+  const h4 = Array.from(document.querySelectorAll('#HelpText h4')).map((e) => e.textContent);
+  const shadow = document.querySelector('#LTShadow');
+  const author = shadow ? shadow.cloneNode(true) : null;
+  if (author && author.querySelector('h2')) author.querySelector('h2').remove();
+  const variant = document.querySelector('#Variant');
+  return {
+    hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile),
+    title: text('#LTShadow h2'),
+    author: author ? author.textContent : null,
+    links: Array.from(document.querySelectorAll('a[href]')).map((a) => a.getAttribute('href')),
+    notes: text('#HelpText pre'),
+    created: h4[0] || null,
+    display: h4[1] || null,
+    dot: text('#dot1'),
+    dotShown: (() => { const d = document.getElementById('dot1'); return d ? getComputedStyle(d).display !== 'none' : false; })(),
+    variant: variant ? variant.getAttribute('title') : null,
+    scripts: document.scripts.length,
+    state: window.kamPageState,
+  };
+}
+
+async function main() {
+  const [writer, head, out] = process.argv.slice(2);
+  if (!writer || !head || !out) {
+    console.error('usage: node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER');
+    return 2;
+  }
+  fs.rmSync(out, {recursive: true, force: true});
+  fs.mkdirSync(out, {recursive: true});
+  execFileSync(writer, [head, out], {stdio: 'inherit'});
+  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
+
+  let started;
+  try {
+    started = await launch();
+  } catch (e) {
+    console.error('FAIL: ' + e.message);
+    return 1;
+  }
+  let failures = 0;
+  const report = (ok, name, why) => {
+    console.log((ok ? 'ok   ' : 'FAIL ') + name + (ok ? '' : ': ' + why));
+    if (!ok) ++failures;
+  };
+  try {
+    // The runtime runs and draws; the pages' own functions and the analysis parts are all defined.
+    for (const name of [manifest.scene, manifest.empty]) {
+      const file = path.join(out, name);
+      const r = await checkPage(started.browser, file);
+      report(r.ok, name, r.why);
+    }
+    // The scene's analysis dot is placed and shown.
+    {
+      const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
+      const page = await context.newPage();
+      await page.goto('file://' + path.resolve(out, manifest.scene));
+      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
+      await page.waitForTimeout(300);
+      const s = await page.evaluate(shownTexts);
+      report(s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
+        JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
+      // The analysis mesh and curves are drawn: the scene differs from the page without them, seen
+      // by the same camera, in a good part of the canvas.
+      const scene = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+      await page.goto('file://' + path.resolve(out, manifest.empty));
+      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
+      await page.waitForTimeout(300);
+      const empty = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+      let differing = 0;
+      const n = Math.min(scene.data.length, empty.data.length) / scene.channels;
+      for (let i = 0; i < n; ++i)
+        if (!scene.data.subarray(i * scene.channels, i * scene.channels + 3).equals(empty.data.subarray(i * empty.channels, i * empty.channels + 3))) ++differing;
+      report(differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
+      await context.close();
+    }
+    // One tab for every hostile page: a navigation starts each page afresh.
+    const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
+    const page = await context.newPage();
+    let errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+    await page.goto('file://' + path.resolve(out, manifest.control));
+    await page.waitForTimeout(300);
+    const control = await page.evaluate(shownTexts);
+    report(control.hostile === '1', manifest.control + ' (an unescaped text runs)', 'the detector missed it');
+    for (const c of manifest.hostile) {
+      const file = path.join(out, c.page);
+      errors = [];
+      await page.goto('file://' + path.resolve(file));
+      const ran = await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000}).then(() => true, () => false);
+      // Give handlers of elements (onerror of a broken image, onload, ontoggle) time to fire.
+      await page.waitForTimeout(100);
+      const s = await page.evaluate(shownTexts);
+      const want = parsed(c.text);
+      const problems = [];
+      if (!ran || s.state !== 'running') problems.push('the runtime did not run: ' + s.state);
+      if (s.hostile !== null) problems.push('the text ran as script');
+      if (errors.length) problems.push('errors: ' + errors.join(' | '));
+      if (s.title !== want) problems.push('title ' + JSON.stringify(s.title));
+      if (s.notes !== want) problems.push('notes ' + JSON.stringify(s.notes));
+      if (s.created !== 'Created using ' + want + '.') problems.push('creator ' + JSON.stringify(s.created));
+      if (s.display !== 'Display using ' + want + '.') problems.push('display name ' + JSON.stringify(s.display));
+      if (s.dot !== '\u00a0' + want + '\u00a0') problems.push('dot ' + JSON.stringify(s.dot));
+      if (s.variant !== 'Activate ' + want) problems.push('variant ' + JSON.stringify(s.variant));
+      const safeLink = /^(https?|mailto):[^\s\u0000-\u001f\u007f-\u009f\u2028\u2029]+$/i.test(c.text);
+      // A link is an address only with a safe scheme; else both texts are shown as written.
+      if (safeLink ? s.links[0] !== want : s.links.some((l) => l === want || /^\s*j\s*a\s*v\s*a/i.test(l)))
+        problems.push('links ' + JSON.stringify(s.links));
+      if (!safeLink && s.author !== 'Author:\u00a0' + want + ' ' + want) problems.push('author ' + JSON.stringify(s.author));
+      report(problems.length === 0, c.page + ' ' + JSON.stringify(c.text.slice(0, 40)), problems.join('; '));
+    }
+    await context.close();
+  } finally {
+    await started.browser.close();
+  }
+  console.log(failures ? failures + ' failure(s)' : 'all pages passed');
+  return failures ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
