@@ -24,6 +24,13 @@ KAM_FeatureOptions_ptr KAM_FeatureOptions::Instance() {
     return p;
 }
 
+void KAM_FeatureOptions::ReleaseInstance() {
+    KAM_FeatureOptions* options = g_featureOptions;
+    if (!options) return;
+    g_featureOptions = nullptr;
+    options->Release();
+}
+
 void LoadFeatureOptions(KAM_RhinoSettingsImpl* store) {
     const KAM_FeatureOptions_ptr options = KAM_FeatureOptions::Instance();
     options->SetSelectResults(ReadSwitch(store, KAM_kSelectResultsKey, true) ? 1 : 0);

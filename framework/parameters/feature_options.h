@@ -13,6 +13,8 @@ class KAM_FeatureOptions : public KAM_EventSubscriber {
 public:
     // The singleton, made on first use.
     static KAM_Ptr<KAM_FeatureOptions> Instance();
+    // Drops the singleton; a plug-in calls it at unload, since its library's memory goes with it.
+    static void ReleaseInstance();
 
     bool GetLoaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }

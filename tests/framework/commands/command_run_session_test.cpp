@@ -9,10 +9,6 @@
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
 
-// By hand only: the plug-in is unloaded with dlclose, and the never-destroyed singletons it makes
-// (the parameter factory, the serialization registry) then count as leaks for LeakSanitizer.
-// Run with --gtest_also_run_disabled_tests and detect_leaks=0.
-
 namespace {
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
@@ -33,7 +29,7 @@ struct RunSession {
     std::unique_ptr<kamhost::Session> session;
 };
 
-TEST(CommandRunSession, DISABLED_ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
+TEST(CommandRunSession, ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
     RunSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open scene.json\n"
@@ -60,7 +56,7 @@ TEST(CommandRunSession, DISABLED_ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
-TEST(CommandRunSession, DISABLED_AHostMoveOfTheInputReRunsTheOpenCommand) {
+TEST(CommandRunSession, AHostMoveOfTheInputReRunsTheOpenCommand) {
     RunSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open scene.json\n"

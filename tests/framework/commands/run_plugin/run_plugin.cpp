@@ -10,6 +10,7 @@
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/commands/update_handler.h"
 #include "framework/parameters/document_access.h"
+#include "framework/parameters/feature_options.h"
 #include "framework/parameters/projection_base.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
@@ -56,6 +57,7 @@ public:
         KAM_UpdateHandler::ReleaseInstance();
         KAM_PlyraDisplayOptions::DeleteInstance();  // made by the controls' host sides
         KAM_GlobalProjectionBase::ReleaseInstance();    // followed by the selection parameters
+        KAM_FeatureOptions::ReleaseInstance();          // made by the commits
         KAM_ModelEventHandler::ReleaseInstance();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
