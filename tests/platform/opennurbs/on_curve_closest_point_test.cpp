@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 
 namespace {
@@ -144,7 +145,55 @@ struct Tally {
     int cases = 0, worse_than_sampled = 0, worse_than_oracle = 0;
 };
 
-void RunCases(unsigned seed, int curves, int points_per_curve, int dense_per_span, Tally& tally) {
+// Queries of every kind on c over d (a sub-domain when sub) against the oracle and the sampled search.
+void CheckQueries(std::mt19937& rng, const ON_Curve& c, const ON_Interval& d, bool sub, int points, int dense_count,
+                  int label, Tally& tally) {
+    const Dense dense = Sample(c, d, dense_count);
+    for (int j = 0; j < points; ++j) {
+        const ON_3dPoint p = MakePoint(rng, c, d, j % 7);
+        const Oracle oracle = ClosestByOracle(c, dense, p);
+        double t = 0.0, t_sampled = 0.0;
+        ASSERT_TRUE(c.GetClosestPoint(p, &t, 0.0, sub ? &d : nullptr)) << label << " " << j;
+        ASSERT_TRUE(c.ON_Curve::GetClosestPoint(p, &t_sampled, 0.0, sub ? &d : nullptr)) << label << " " << j;
+        ASSERT_TRUE(t >= d[0] && t <= d[1]) << label << " " << j << ": " << t << " outside [" << d[0] << ", " << d[1] << "]";
+        const double found = c.PointAt(t).DistanceTo(p);
+        const double sampled = c.PointAt(t_sampled).DistanceTo(p);
+        const double scale = std::max(1.0, oracle.distance);
+        ++tally.cases;
+        if (found > sampled + 1e-11 * scale) {
+            ++tally.worse_than_sampled;
+            ADD_FAILURE() << "farther than the sampled search: curve " << label << " point " << j << " kind " << j % 7
+                          << ": " << found << " against " << sampled;
+        }
+        if (found > oracle.distance + 1e-9 * scale) {
+            ++tally.worse_than_oracle;
+            ADD_FAILURE() << "farther than the oracle: curve " << label << " point " << j << " kind " << j % 7 << ": "
+                          << found << " at " << t << " against " << oracle.distance << " at " << oracle.t;
+        }
+        // The reach: refused when the closest point lies beyond it, found when it lies within.
+        if (found > 1e-6) {
+            double r = 0.0;
+            EXPECT_FALSE(c.GetClosestPoint(p, &r, 0.5 * found, sub ? &d : nullptr)) << label << " " << j;
+            EXPECT_TRUE(c.GetClosestPoint(p, &r, 2.0 * found, sub ? &d : nullptr)) << label << " " << j;
+        }
+    }
+}
+
+// A random sub-interval of d, at least a thousandth of it.
+ON_Interval SubInterval(std::mt19937& rng, const ON_Interval& d) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    double a = d.ParameterAt(unit(rng)), b = d.ParameterAt(unit(rng));
+    if (a > b) std::swap(a, b);
+    if (b - a < 1e-3 * d.Length()) {
+        a = std::max(d[0], a - 1e-3 * d.Length());
+        b = std::min(d[1], a + 1e-3 * d.Length());
+    }
+    return ON_Interval(a, b);
+}
+
+// Random curves of degrees 1 to 7, 1 to 6 spans; with proxy, each shown through a curve proxy of a
+// random part, reversed or not, on a domain of its own.
+void RunCases(unsigned seed, int curves, int points_per_curve, int dense_per_span, bool proxy, Tally& tally) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int degrees[] = {1, 2, 3, 3, 3, 4, 5, 7};
@@ -155,44 +204,17 @@ void RunCases(unsigned seed, int curves, int points_per_curve, int dense_per_spa
         const int dim = unit(rng) < 0.2 ? 2 : 3;
         const ON_NurbsCurve c = MakeCurve(rng, dim, rational, degree, spans, unit(rng) < 0.15);
         ASSERT_TRUE(c.IsValid()) << k;
-        const ON_Interval whole = c.Domain();
-        ON_Interval d = whole;
         const bool sub = unit(rng) < 0.3;
-        if (sub) {
-            double a = whole.ParameterAt(unit(rng)), b = whole.ParameterAt(unit(rng));
-            if (a > b) std::swap(a, b);
-            if (b - a < 1e-3 * whole.Length()) b = std::min(whole[1], a + 1e-3 * whole.Length());
-            d = ON_Interval(a, b);
+        if (!proxy) {
+            const ON_Interval d = sub ? SubInterval(rng, c.Domain()) : c.Domain();
+            CheckQueries(rng, c, d, sub, points_per_curve, dense_per_span * spans, k, tally);
+            continue;
         }
-        const Dense dense = Sample(c, d, dense_per_span * spans);
-        for (int j = 0; j < points_per_curve; ++j) {
-            const ON_3dPoint p = MakePoint(rng, c, d, j % 7);
-            const Oracle oracle = ClosestByOracle(c, dense, p);
-            double t = 0.0, t_sampled = 0.0;
-            ASSERT_TRUE(c.GetClosestPoint(p, &t, 0.0, sub ? &d : nullptr)) << k << " " << j;
-            ASSERT_TRUE(c.ON_Curve::GetClosestPoint(p, &t_sampled, 0.0, sub ? &d : nullptr)) << k << " " << j;
-            ASSERT_TRUE(t >= d[0] && t <= d[1]) << k << " " << j << ": " << t << " outside [" << d[0] << ", " << d[1] << "]";
-            const double found = c.PointAt(t).DistanceTo(p);
-            const double sampled = c.PointAt(t_sampled).DistanceTo(p);
-            const double scale = std::max(1.0, oracle.distance);
-            ++tally.cases;
-            if (found > sampled + 1e-11 * scale) {
-                ++tally.worse_than_sampled;
-                ADD_FAILURE() << "farther than the sampled search: curve " << k << " point " << j << " kind " << j % 7
-                              << ": " << found << " against " << sampled;
-            }
-            if (found > oracle.distance + 1e-9 * scale) {
-                ++tally.worse_than_oracle;
-                ADD_FAILURE() << "farther than the oracle: curve " << k << " point " << j << " kind " << j % 7 << ": "
-                              << found << " at " << t << " against " << oracle.distance << " at " << oracle.t;
-            }
-            // The reach: refused when the closest point lies beyond it, found when it lies within.
-            if (found > 1e-6) {
-                double r = 0.0;
-                EXPECT_FALSE(c.GetClosestPoint(p, &r, 0.5 * found, sub ? &d : nullptr)) << k << " " << j;
-                EXPECT_TRUE(c.GetClosestPoint(p, &r, 2.0 * found, sub ? &d : nullptr)) << k << " " << j;
-            }
-        }
+        ON_CurveProxy shown(&c, unit(rng) < 0.5 ? c.Domain() : SubInterval(rng, c.Domain()));
+        if (unit(rng) < 0.5) ASSERT_TRUE(shown.Reverse());
+        if (unit(rng) < 0.5) ASSERT_TRUE(shown.SetDomain(-2.0, 5.0 * unit(rng) + 0.1));
+        const ON_Interval d = sub ? SubInterval(rng, shown.Domain()) : shown.Domain();
+        CheckQueries(rng, shown, d, sub, points_per_curve, dense_per_span * spans, k, tally);
     }
 }
 
@@ -200,7 +222,15 @@ void RunCases(unsigned seed, int curves, int points_per_curve, int dense_per_spa
 
 TEST(OnNurbsCurveClosestPoint, NeverFartherThanTheSampledSearchNorTheOracle) {
     Tally tally;
-    RunCases(20261217u, 250, 16, 200, tally);
+    RunCases(20261217u, 250, 16, 200, false, tally);
+    EXPECT_EQ(tally.worse_than_sampled, 0);
+    EXPECT_EQ(tally.worse_than_oracle, 0);
+}
+
+// Through curve proxies (as brep edges and trims are): the shown curve's search over the shown part.
+TEST(OnNurbsCurveClosestPoint, ThroughProxies) {
+    Tally tally;
+    RunCases(99u, 80, 14, 200, true, tally);
     EXPECT_EQ(tally.worse_than_sampled, 0);
     EXPECT_EQ(tally.worse_than_oracle, 0);
 }
@@ -208,7 +238,8 @@ TEST(OnNurbsCurveClosestPoint, NeverFartherThanTheSampledSearchNorTheOracle) {
 // The same at a larger scale, by hand.
 TEST(OnNurbsCurveClosestPoint, DISABLED_ManyMoreCases) {
     Tally tally;
-    RunCases(7u, 20000, 10, 1000, tally);
+    RunCases(7u, 20000, 10, 1000, false, tally);
+    RunCases(8u, 5000, 10, 1000, true, tally);
     EXPECT_EQ(tally.worse_than_sampled, 0);
     EXPECT_EQ(tally.worse_than_oracle, 0);
 }
