@@ -218,7 +218,9 @@ bool IntersectLineWithMesh(const ON_3dPoint& P, const ON_3dVector& D, const ON_M
     if (!M || M->FaceCount() == 0 || !P.IsValid() || !D.IsValid()) return false;
     const ON_Line ray(P, P + D * kMarchRayLength);
     double t0 = 0.0, t1 = 0.0;
-    if (!M->BoundingBox().Intersection(ray, &t0, &t1) || t1 < 0.0) return false;
+    // The tree keeps the mesh's box: a pass over every vertex per point otherwise.
+    const ON_MeshTree* tree = M->MeshTree();
+    if (!tree || !tree->m_vertex_bbox.Intersection(ray, &t0, &t1) || t1 < 0.0) return false;
     t0 = std::fmax(t0, 0.0);   // the ray, not the line behind P
     double best = std::numeric_limits<double>::max(), a = std::numeric_limits<double>::max();
     int samples = 0;

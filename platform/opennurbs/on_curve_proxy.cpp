@@ -106,6 +106,34 @@ bool ON_CurveProxy::GetBBox(double* box_min, double* box_max, bool grow) const {
     ON_NurbsCurve n;
     return GetNurbForm(n) > 0 && n.GetBBox(box_min, box_max, grow);
 }
+bool ON_CurveProxy::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
+                                    const ON_Interval* sub_domain) const {
+    ON_Interval d = m_this_domain;
+    if (sub_domain) {
+        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
+        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
+    }
+    if (!m_real_curve || !m_this_domain.IsIncreasing() || !d.IsValid() || !point.IsValid() || !t) return false;
+    double r0 = RealCurveParameter(d[0]), r1 = RealCurveParameter(d[1]);
+    if (r0 > r1) std::swap(r0, r1);
+    r0 = std::max(r0, m_real_curve_domain[0]);
+    r1 = std::min(r1, m_real_curve_domain[1]);
+    if (!(r0 < r1)) return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
+    const ON_Interval real(r0, r1);
+    double rt = 0.0;
+    if (!m_real_curve->GetClosestPoint(point, &rt, maximum_distance, &real)) return false;
+    // Back through the linear map; the shown part's ends map exactly.
+    double own = 0.0;
+    if (rt == r0) own = m_bReversed ? d[1] : d[0];
+    else if (rt == r1) own = m_bReversed ? d[0] : d[1];
+    else {
+        double s = m_real_curve_domain.NormalizedParameterAt(rt);
+        if (m_bReversed) s = 1.0 - s;
+        own = m_this_domain.ParameterAt(s);
+    }
+    *t = std::clamp(own, d[0], d[1]);
+    return true;
+}
 bool ON_CurveProxy::Transform(const ON_Xform&) { return false; }
 bool ON_CurveProxy::Reverse() {
     if (!m_this_domain.IsIncreasing()) return false;

@@ -32,6 +32,9 @@ public:
     int Degree() const override { return m_real_curve ? m_real_curve->Degree() : 0; }
     bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
+    // The shown curve's own search over the shown part, mapped back.
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
     bool Transform(const ON_Xform& xform) override;   // false: the shown curve is not ours to move
     bool Reverse() override;
     // The shown curve's vertices inside the shown part (its ends added), in this curve's parameters

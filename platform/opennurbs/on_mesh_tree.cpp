@@ -85,7 +85,7 @@ void FillPoint(const ON_Mesh& mesh, int id, const Triangle& tri, const double w[
 }
 }  // namespace
 
-ON_MeshTree::ON_MeshTree(const ON_Mesh& mesh) : m_mesh(&mesh) {
+ON_MeshTree::ON_MeshTree(const ON_Mesh& mesh) : m_mesh(&mesh), m_vertex_bbox(mesh.BoundingBox()) {
     m_tree = this;
     const int nv = mesh.m_V.Count();
     std::vector<BuildItem> items;
@@ -306,6 +306,13 @@ void ON_MeshTreeNode::CollectLine(const ON_Line& line, double tolerance, ON_Simp
         if (!(std::fabs(denom) > 0.0)) continue;
         const double t = std::clamp(h0 / denom, 0.0, 1.0);
         const ON_3dPoint x = line.PointAt(t);
+        // Beyond the face's box by more than the tolerance (twice, against rounding) it is farther
+        // than the tolerance from the face: no event, and no closest-point test.
+        bool beyond = false;
+        for (int a = 0; a < 3 && !beyond; ++a)
+            beyond = x[a] < std::min({tri.p[0][a], tri.p[1][a], tri.p[2][a]}) - 2.0 * tolerance ||
+                     x[a] > std::max({tri.p[0][a], tri.p[1][a], tri.p[2][a]}) + 2.0 * tolerance;
+        if (beyond) continue;
         double w[3];
         ClosestOnTriangle(x, tri.p[0], tri.p[1], tri.p[2], w);
         const ON_3dPoint y(tri.p[0] * w[0] + tri.p[1] * w[1] + tri.p[2] * w[2]);

@@ -51,6 +51,8 @@ public:
     bool GetClosestPoint(const ON_3dPoint& point, ON_MESH_POINT* mesh_point, double maximum_distance = 0.0) const;
 
     const ON_Mesh* m_mesh;
+    // The mesh's own box (of every vertex, as ON_Mesh::BoundingBox gives it) when the tree was made.
+    ON_BoundingBox m_vertex_bbox;
 
 private:
     friend class ON_MeshTreeNode;

@@ -47,6 +47,11 @@ public:
                    ON_SimpleArray<double>* parameters = nullptr) const override;
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
                     const ON_Interval* sub_domain = nullptr) const override;
+    // By Bezier spans, nearest first, skipping those whose control points' box lies beyond the best
+    // distance so far (on_nurbs_curve_closest_point.cpp); the generic search beyond order 8 or
+    // dimension 3.
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
 
     // Edits of values
     bool SetKnot(int i, double value);
