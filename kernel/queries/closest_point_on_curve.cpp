@@ -217,6 +217,10 @@ struct ArcSearch {
     // Whether the best answer is the minimum reached by a refinement strictly inside a piece where
     // the distance is convex (a refinement from elsewhere may have stopped short of a minimum).
     bool refinedInside = false;
+    // Whether the best answer came from the query's first refinement, stopped strictly inside its
+    // window; a piece that holds it takes it as its minimum once a Newton step there is negligible
+    // (a refinement that stalled on a flat stretch is refined again from the chord).
+    bool seeded = false;
     int degree = engine.Degree(), dimension = engine.Dimension(), stride = engine.Stride();
     bool rational = engine.IsRational();
 
@@ -279,6 +283,13 @@ struct ArcSearch {
             if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
             if (Dot(B - p, B - e[degree - 1]) <= 0.0) return Take(hi, B);
             if (refinedInside && lo < result.t && result.t < hi) return;
+            if (seeded && lo < result.t && result.t < hi) {
+                seeded = false;
+                if (Settled(lo, hi)) {
+                    refinedInside = true;
+                    return;
+                }
+            }
             return Refine(lo, hi, A, B, true);
         }
         if (depth == kMaxDepth) {
@@ -292,6 +303,15 @@ struct ArcSearch {
         const double mid = 0.5 * (lo + hi);
         Bezier(lo, mid, left, depth + 1);
         Bezier(mid, hi, right, depth + 1);
+    }
+    // Whether the Newton step on half the squared distance at the best answer is below a billionth
+    // of [lo, hi], where the distance is convex: the answer is then the piece's minimum.
+    bool Settled(double lo, double hi) const {
+        P c{}, c1{}, c2{};
+        if (!ops.Ev2(result.t, c, c1, c2, 0)) return false;
+        const P d = p - c;
+        const double e = Dot(c1, c1) - Dot(d, c2);
+        return e > 0.0 && std::fabs(Dot(d, c1)) <= 1e-9 * (hi - lo) * e;
     }
     // The squared distance is convex where C' . C' + (C - P) . C'' > 0. C' lies in the hull of the
     // first differences of the Bezier points (times d over the parameter length), C'' in that of
@@ -471,22 +491,27 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     constexpr int kMaxRefined = 256;
     double refined[kMaxRefined];
     int refinedCount = 0;
+    // Whether that refinement descended to a point strictly inside its window: most often the
+    // minimum of the piece that holds it, which the Bezier search then need not refine again.
+    bool settled = false;
     {
         const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
-        if (KAM_IsSet(result.t) && result.distance <= result.start &&
-            ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
+        const bool descended = KAM_IsSet(result.t) && result.distance <= result.start;
+        settled = descended && !atCorner && first.Min() < result.t && result.t < first.Max();
+        if (descended && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
             refined[refinedCount++] = result.t;
     }
     // The curve's ends are minima of their own that a refinement from inside can settle beside; they
     // cover no stretch, which may still hold a nearer point inside.
     for (const int end : {0, n - 1}) {
         const double e = Norm(p - points[end]);
-        if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end];
+        if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end], settled = false;
     }
     bool searched = false;
     if constexpr (!std::is_same_v<P, double>) {
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
+            search.seeded = settled;
             searched = search.Usable();
             auto segment = [&](int i, double here) {
                 if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
