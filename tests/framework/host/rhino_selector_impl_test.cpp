@@ -1,0 +1,350 @@
+// The host selector: the object getter's own filter over the kinds of host objects, and the picking
+// rules of a selection (replace and Shift, counts, distinct selections, refused picks, Escape).
+#include "framework/host/rhino_selector_impl.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "framework/host/get_object.h"
+#include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_sum_surface.h"
+#include "platform/rhino/rhino_obj_ref.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/windows/win_keyboard.h"
+#include "tests/document/wrappers/wrapper_fixtures.h"
+
+using namespace wrapper_test;
+
+namespace {
+
+class HostObjects : public WrapperTest {
+protected:
+    void SetUp() override {
+        WrapperTest::SetUp();
+        openCurve = doc->AddCurveObject(Cubic());
+        closedCurve = doc->AddCurveObject(Square());
+        polyline = doc->AddCurveObject(Polyline());
+        dome = AddDome();
+        singleFace = AddSingleFaceBrep();
+        trimmed = doc->AddBrepObject(*HoledFace(*Dome(2, 2)));
+        box = AddPolysurface();
+        std::unique_ptr<ON_Brep> tube(Extrusion(false).BrepForm());
+        openBrep = doc->AddBrepObject(*tube);
+        mesh = doc->AddMeshObject(QuadMesh());
+        ON_SumSurface plane;
+        ASSERT_TRUE(plane.Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)),
+                                 ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))));
+        planeObject = doc->AddSurfaceObject(plane);
+        extrusion = doc->AddExtrusionObject(Extrusion(true));
+        ASSERT_TRUE(openCurve && closedCurve && polyline && dome && singleFace && trimmed && box && openBrep && mesh &&
+                    planeObject && extrusion);
+    }
+
+public:
+    CRhinoObject *openCurve = nullptr, *closedCurve = nullptr, *polyline = nullptr, *dome = nullptr,
+                 *singleFace = nullptr, *trimmed = nullptr, *box = nullptr, *openBrep = nullptr, *mesh = nullptr,
+                 *planeObject = nullptr, *extrusion = nullptr;
+};
+
+bool Passes(const KAM_GetObject& g, const CRhinoObject* o, ON_COMPONENT_INDEX ci = ON_COMPONENT_INDEX()) {
+    const CRhinoObjRef reference(o, ci);
+    return g.CustomGeometryFilter(o, reference.Geometry(), ci);
+}
+
+TEST_F(HostObjects, TheAttributeBitsSortObjectsByTheirProperties) {
+    const ON_COMPONENT_INDEX edge(ON_COMPONENT_INDEX::brep_edge, 0), face(ON_COMPONENT_INDEX::brep_face, 0);
+    struct Case {
+        const char* what;
+        CRhinoObject* HostObjects::*object;
+        ON_COMPONENT_INDEX component;
+        unsigned int bits;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"open curve, closed asked", &HostObjects::openCurve, {}, 0x4, false},
+        {"open curve, open asked", &HostObjects::openCurve, {}, 0x8, true},
+        {"closed curve, closed asked", &HostObjects::closedCurve, {}, 0x4, true},
+        {"closed curve, open asked", &HostObjects::closedCurve, {}, 0x8, false},
+        {"edge, wire only", &HostObjects::box, edge, 0x1, false},
+        {"edge, wire or edge", &HostObjects::box, edge, 0x3, true},
+        {"untrimmed surface", &HostObjects::dome, {}, 0x1000, true},
+        {"plain surface, trimmed asked", &HostObjects::dome, {}, 0x800, false},
+        {"surface, sub-surface asked", &HostObjects::dome, {}, 0x2000, false},
+        {"single-face brep, untrimmed", &HostObjects::singleFace, {}, 0x1000, true},
+        {"single-face brep, trimmed", &HostObjects::singleFace, {}, 0x800, false},
+        {"solid polysurface, solid", &HostObjects::box, {}, 0x20000, true},
+        {"solid polysurface, open", &HostObjects::box, {}, 0x40000, false},
+        {"solid polysurface, manifold", &HostObjects::box, {}, 0x8000, true},
+        {"solid polysurface, non-manifold", &HostObjects::box, {}, 0x10000, false},
+        {"open polysurface, open", &HostObjects::openBrep, {}, 0x40000, true},
+        {"open polysurface, solid", &HostObjects::openBrep, {}, 0x20000, false},
+        {"open mesh, open", &HostObjects::mesh, {}, 0x100000, true},
+        {"open mesh, closed", &HostObjects::mesh, {}, 0x80000, false},
+        {"face of several, sub-surface", &HostObjects::box, face, 0x2000, true},
+        {"face of several, top", &HostObjects::box, face, 0x4000, false},
+        {"face of a single-face brep, top", &HostObjects::singleFace, face, 0x4000, true},
+        {"everything", &HostObjects::box, {}, 0xFFFFFFFFu, true},
+        {"nothing asked", &HostObjects::openCurve, {}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KAM_GetObject g;
+        g.m_attributeBits = c.bits;
+        EXPECT_EQ(Passes(g, this->*c.object, c.component), c.accepted);
+    }
+}
+
+TEST_F(HostObjects, KindFlagsRefuseWhatTheInfoDoesNotTake) {
+    KAM_GetObject nurbs;
+    nurbs.m_nurbsOnly = true;
+    EXPECT_TRUE(Passes(nurbs, openCurve));
+    EXPECT_FALSE(Passes(nurbs, polyline));
+    EXPECT_FALSE(Passes(nurbs, planeObject));
+    EXPECT_TRUE(Passes(nurbs, dome));
+    EXPECT_TRUE(Passes(nurbs, trimmed));  // a trimmed face over a NURBS surface
+    EXPECT_FALSE(Passes(nurbs, mesh));
+
+    KAM_GetObject single;
+    single.m_singleFaceOnly = true;
+    EXPECT_FALSE(Passes(single, box));
+    EXPECT_TRUE(Passes(single, singleFace));
+
+    KAM_GetObject noPolysurfaces;
+    noPolysurfaces.m_acceptPolysurfaces = false;
+    EXPECT_FALSE(Passes(noPolysurfaces, box));
+    EXPECT_TRUE(Passes(noPolysurfaces, singleFace));
+
+    KAM_GetObject plain;
+    EXPECT_FALSE(Passes(plain, extrusion));
+    plain.m_acceptExtrusions = true;
+    EXPECT_TRUE(Passes(plain, extrusion));
+    EXPECT_TRUE(plain.CustomGeometryFilter(nullptr, nullptr, ON_COMPONENT_INDEX()));
+
+    // A taken whole polysurface keeps its faces away; a taken face only itself.
+    KAM_GetObject taken;
+    taken.m_takenFeatures.Append(KAM_FeatureObj_ptr(Wrap(box)));
+    EXPECT_FALSE(Passes(taken, box, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, 1)));
+    EXPECT_TRUE(Passes(taken, dome));
+    KAM_GetObject takenFace;
+    const ON_COMPONENT_INDEX face0(ON_COMPONENT_INDEX::brep_face, 0);
+    takenFace.m_takenFeatures.Append(KAM_FeatureObj_ptr(Wrap(box, ON::surface_object, &face0)));
+    EXPECT_FALSE(Passes(takenFace, box, face0));
+    EXPECT_TRUE(Passes(takenFace, box, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, 1)));
+}
+
+TEST(GetObjectFilters, OnlyKnownCodesReachTheHostFilters) {
+    KAM_SelectionInfo info;
+    info.m_geometryFilter.Append(0x4);
+    info.m_geometryFilter.Append(0x10);  // polysurfaces are asked for with 0x200000
+    info.m_geometryFilter.Append(0x200000);
+    info.m_attributeFilter.Append(0x8);
+    info.m_attributeFilter.Append(0x3);  // no such code
+    EXPECT_EQ(KAM_GetObject::GeometryFilterOf(info), 0x200004u);
+    EXPECT_EQ(KAM_GetObject::AttributeBitsOf(info), 0x8u);
+    info.m_allowBlockGeometry = true;
+    EXPECT_EQ(KAM_GetObject::GeometryFilterOf(info), 0x201004u);
+    const KAM_GetObject g(info);
+    EXPECT_TRUE(g.m_allowBlockGeometry);
+    EXPECT_EQ(g.m_attributeBits, 0x8u);
+}
+
+// Picks from a list; an entry may press keys before it is read.
+class PickList : public CRhinoScriptSource {
+public:
+    struct Entry {
+        CRhinoScriptAnswer answer;
+        std::function<void()> before;
+    };
+    std::deque<Entry> entries;
+    int read = 0;
+    bool NextAnswer(CRhinoScriptAnswer& answer) override {
+        if (entries.empty()) return false;
+        Entry e = entries.front();
+        entries.pop_front();
+        if (e.before) e.before();
+        answer = e.answer;
+        ++read;
+        return true;
+    }
+    void Pick(const CRhinoObject* o, std::function<void()> before = {}) {
+        Entry e;
+        e.answer.pick_object = o;
+        e.before = std::move(before);
+        entries.push_back(e);
+    }
+    void Type(const wchar_t* token, std::function<void()> before = {}) {
+        Entry e;
+        e.answer.tokens.push_back(token);
+        e.before = std::move(before);
+        entries.push_back(e);
+    }
+};
+
+class SelectorPicking : public HostObjects {
+protected:
+    void SetUp() override {
+        HostObjects::SetUp();
+        CRhinoGet::SetScriptSource(&source);
+        model = KAM_ParFactory::CreateRootParameterList("Run", 1);
+        (void)KAM_ParFactory::CreateObjListParameter(model, "Curves", 1);
+        (void)KAM_ParFactory::CreateObjListParameter(model, "Others", 1);
+        ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), model));
+        selection = KAM_SelectionParameter_ptr(ui->FindChild(KAM_String("Curves"), true));
+        others = KAM_SelectionParameter_ptr(ui->FindChild(KAM_String("Others"), true));
+        ASSERT_TRUE(selection && others);
+        selection->GetSelectionInfo()->AddGeometryFilter(0x4);
+        request = KAM_SelectionRequest_ptr::Adopt(new KAM_SelectionRequest);
+        request->Add(selection);
+        request->Add(others);
+        impl = KAM_Ptr<KAM_RhinoSelectorImpl>::Adopt(new KAM_RhinoSelectorImpl);
+        impl->SetRequest(request);
+        impl->SetCurrentSelectionParameter(selection);
+    }
+    void TearDown() override {
+        WinReleaseAllKeys();
+        CRhinoGet::SetScriptSource(nullptr);
+        impl.Reset();
+        request.Reset();
+        selection.Reset();
+        others.Reset();
+        ui->Invalidate();
+        model->Invalidate();
+        ui.Reset();
+        model.Reset();
+        HostObjects::TearDown();
+    }
+    std::vector<const CRhinoObject*> Held(const KAM_SelectionParameter_ptr& p) const {
+        std::vector<const CRhinoObject*> out;
+        for (const KAM_FeatureObj_ptr& f : p->GetFeatures()) {
+            const KAM_Rhino_Object_ptr w(f);
+            out.push_back(w ? w->GetHostObject() : nullptr);
+        }
+        return out;
+    }
+    void Hold(const KAM_SelectionParameter_ptr& p, std::initializer_list<CRhinoObject*> objects) {
+        p->Clear(false);
+        for (CRhinoObject* o : objects) ASSERT_TRUE(p->AddObject(KAM_FeatureObj_ptr(Wrap(o)), false));
+    }
+    PickList source;
+    KAM_ParameterList_ptr model;
+    KAM_ParameterListUI_ptr ui;
+    KAM_SelectionParameter_ptr selection, others;
+    KAM_SelectionRequest_ptr request;
+    KAM_Ptr<KAM_RhinoSelectorImpl> impl;
+};
+
+TEST_F(SelectorPicking, APickReplacesACompleteSelectionAndShiftAdds) {
+    CRhinoObject* third = doc->AddCurveObject(Cubic(5));
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    Hold(selection, {openCurve});
+    source.Pick(closedCurve);
+    source.Type(L"enter");
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{closedCurve}));
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+
+    source.Pick(third, [] { WinSetKeyDown(VK_SHIFT, true); });
+    source.Type(L"enter");
+    WinSetKeyDown(VK_SHIFT, true);
+    impl->RunSelection();
+    WinSetKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{closedCurve, third}));
+}
+
+TEST_F(SelectorPicking, AMinimumOfThreeWithTwoHeldAsksForOneMore) {
+    selection->GetSelectionInfo()->m_minimumCount = 3;
+    selection->GetSelectionInfo()->m_maximumCount = 5;
+    Hold(selection, {openCurve, closedCurve});
+    source.Pick(polyline);
+    source.Type(L"enter");
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve, closedCurve, polyline}));
+}
+
+TEST_F(SelectorPicking, DistinctSelectionsKeepEachOthersObjectsAndRefusedPicksAskAgain) {
+    selection->GetSelectionInfo()->m_distinctFromOthers = true;
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    Hold(others, {openCurve});
+    source.Pick(openCurve);  // held by the other selection: the filter refuses it, the get stays open
+    source.Pick(closedCurve);
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{closedCurve}));
+    EXPECT_EQ(source.read, 2);
+    // Without the flag the same object may be in both.
+    selection->GetSelectionInfo()->m_distinctFromOthers = false;
+    source.Pick(openCurve);
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+}
+
+TEST_F(SelectorPicking, APickOfAnotherKindIsRefusedAndTheGetOpensAgain) {
+    // 0x10 reaches no host filter (the host passes everything), but the info takes no curves.
+    KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    info.m_geometryFilter.SetCount(0);
+    info.AddGeometryFilter(0x10);
+    info.m_maximumCount = 1;
+    source.Pick(openCurve);
+    source.Pick(dome);
+    impl->RunSelection();
+    EXPECT_EQ(source.read, 2);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{dome}));
+}
+
+TEST_F(SelectorPicking, EscapeAfterAPreselectionRestoresTheObjectsHeldBefore) {
+    selection->GetSelectionInfo()->m_minimumCount = 2;
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    Hold(selection, {openCurve});  // incomplete: preselected, and the get goes on
+    source.Type(L"escape", [] { WinSetKeyDown(VK_ESCAPE, true); });
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    EXPECT_EQ(doc->UnselectAll(), 0);  // the document's selection is cleared again
+}
+
+TEST_F(SelectorPicking, WithoutAnAnswerTheGetEndsAndNothingChanges) {
+    Hold(selection, {openCurve});
+    impl->RunSelection();  // the script has ended: the get is cancelled
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+    // No current parameter: nothing runs.
+    impl->StopSelection(selection);
+    source.Pick(closedCurve);
+    impl->RunSelection();
+    EXPECT_EQ(source.read, 0);
+}
+
+TEST_F(SelectorPicking, CreateFeatureRefusesExtrusionsUnlessAccepted) {
+    const CRhinoObjRef reference(extrusion);
+    EXPECT_FALSE(impl->CreateFeature(extrusion, reference));
+    selection->GetSelectionInfo()->m_acceptExtrusions = true;
+    EXPECT_TRUE(impl->CreateFeature(extrusion, reference));
+    KAM_FeatureList out{10};
+    impl->AddPickedObject(openCurve, CRhinoObjRef(openCurve), out, true);
+    EXPECT_EQ(out.GetCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's handling of "!": the innermost open get is cancelled.
+bool CancelRunner(void*, const wchar_t* script, int) {
+    return std::wstring(script) == L"!" && CRhinoGet::CancelInnermostGet();
+}
+
+TEST_F(SelectorPicking, ACancelFromAHandlerInsideTheGetEndsItWithoutChange) {
+    RhinoApp().SetScriptRunner(&CancelRunner, nullptr);
+    Hold(selection, {openCurve});
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    bool cancelled = false;
+    source.Type(L"nonsense", [&] { cancelled = impl->CancelSelection(); });
+    source.Pick(polyline);
+    impl->RunSelection();
+    RhinoApp().SetScriptRunner(nullptr, nullptr);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+    EXPECT_FALSE(impl->m_running);
+}
+
+}  // namespace
