@@ -3,6 +3,8 @@
 // refused picks asking again.
 #include "framework/host/rhino_selector_impl.h"
 
+#include "framework/host/rhino_auto_selector.h"
+
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
@@ -73,7 +75,9 @@ void KAM_RhinoSelectorImpl::StopSelection(const KAM_SelectionParameter_ptr& para
 }
 
 KAM_AutoSelector_ptr KAM_RhinoSelectorImpl::CreateAutoSelector() {
-    return KAM_AutoSelector_ptr::Adopt(new KAM_AutoSelector);
+    auto* chain = new KAM_RhinoAutoSelector;
+    if (m_request) chain->m_runId = m_request->GetRunId();
+    return KAM_AutoSelector_ptr::Adopt(chain);
 }
 
 bool KAM_RhinoSelectorImpl::CanAutoComplete() {

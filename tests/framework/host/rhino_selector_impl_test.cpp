@@ -348,3 +348,114 @@ TEST_F(SelectorPicking, ACancelFromAHandlerInsideTheGetEndsItWithoutChange) {
 }
 
 }  // namespace
+
+#include "framework/host/rhino_auto_selector.h"
+#include "framework/parameters/feature_options.h"
+
+namespace {
+
+// Lines along x: straight pieces meet tangentially end to end.
+ON_LineCurve Segment(double x0, double y0, double x1, double y1) {
+    return ON_LineCurve(ON_3dPoint(x0, y0, 0), ON_3dPoint(x1, y1, 0));
+}
+
+class ChainCompletion : public SelectorPicking {
+protected:
+    void SetUp() override {
+        SelectorPicking::SetUp();
+        // Only the chain pieces are curves; the fixture's others move far away in z.
+        for (CRhinoObject* o : {openCurve, closedCurve, polyline}) (void)doc->DeleteObject(CRhinoObjRef(o));
+        KAM_FeatureOptions::Instance()->SetChainSelection(1);
+        selection->SetChainSelection(KAM_SelectionParameter_ptr(), KAM_SelectionParameter::kChainAutoComplete, 1.0, 1.0,
+                                     KAM_SelectionParameter::kDefaultChainAngle);
+    }
+    void TearDown() override {
+        KAM_FeatureOptions::Instance()->SetChainSelection(0);
+        SelectorPicking::TearDown();
+    }
+    bool Complete() {
+        KAM_RhinoAutoSelector chain;
+        chain.SetSelectionParameter(selection);
+        chain.m_feedback = false;
+        return chain.Run();
+    }
+};
+
+TEST_F(ChainCompletion, TangentNeighboursJoinAndAKinkedOneDoesNot) {
+    CRhinoObject* left = doc->AddCurveObject(Segment(-10, 0, 0, 0));
+    CRhinoObject* middle = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    CRhinoObject* right = doc->AddCurveObject(Segment(10, 0, 20, 0));
+    const double kink = 2.0 * 3.14159265358979323846 / 180.0;
+    (void)doc->AddCurveObject(Segment(20, 0, 20 + 10 * std::cos(kink), 10 * std::sin(kink)));
+    Hold(selection, {middle});
+    EXPECT_TRUE(Complete());
+    const std::vector<const CRhinoObject*> held = Held(selection);
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0], middle);
+    EXPECT_TRUE((held[1] == left && held[2] == right) || (held[1] == right && held[2] == left));
+}
+
+TEST_F(ChainCompletion, AReversedNeighbourIsTakenAndTheChainGoesOnFromItsStart) {
+    CRhinoObject* seed = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    CRhinoObject* reversed = doc->AddCurveObject(Segment(20, 0, 10, 0));
+    CRhinoObject* beyond = doc->AddCurveObject(Segment(20, 0, 30, 0));
+    Hold(selection, {seed});
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{seed, reversed, beyond}));
+}
+
+TEST_F(ChainCompletion, AClosedLoopStopsAndAShortSeedShrinksTheTolerances) {
+    // A degenerate piece at the seed's end has no direction to continue.
+    CRhinoObject* a = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    CRhinoObject* dot = doc->AddCurveObject(ON_LineCurve(ON_3dPoint(10, 0, 0), ON_3dPoint(10, 0, 0)));
+    Hold(selection, {a});
+    if (dot) EXPECT_FALSE(Complete());
+    EXPECT_EQ(Held(selection).size(), 1u);
+
+    // Two half circles: the chain closes after one piece although the other half still meets it.
+    ON_ArcCurve upper(ON_Arc(ON_Circle(ON_3dPoint(0, 20, 0), 5.0), 3.14159265358979323846));
+    ON_ArcCurve lower(upper);
+    ON_Xform half;
+    half.Rotation(3.14159265358979323846, ON_3dVector(0, 0, 1), ON_3dPoint(0, 20, 0));
+    ASSERT_TRUE(lower.Transform(half));
+    CRhinoObject* top = doc->AddCurveObject(upper);
+    CRhinoObject* bottom = doc->AddCurveObject(lower);
+    (void)doc->AddCurveObject(upper);  // a copy of the seed would continue the loop again
+    Hold(selection, {top});
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{top, bottom}));
+
+    KAM_RhinoAutoSelector shrink;
+    shrink.AdjustTolerances(Segment(0, 0, 3, 0));
+    EXPECT_DOUBLE_EQ(shrink.m_endTolerance, 0.3);
+    EXPECT_DOUBLE_EQ(shrink.m_overlapTolerance, 0.3);
+    KAM_RhinoAutoSelector keep;
+    keep.AdjustTolerances(Segment(0, 0, 30, 0));
+    EXPECT_DOUBLE_EQ(keep.m_endTolerance, 1.0);
+}
+
+TEST_F(ChainCompletion, AChainThatWouldReachTheMaximumAddsNothing) {
+    CRhinoObject* middle = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    (void)doc->AddCurveObject(Segment(-10, 0, 0, 0));
+    (void)doc->AddCurveObject(Segment(10, 0, 20, 0));
+    selection->GetSelectionInfo()->m_maximumCount = 3;  // 1 + 2 would equal it
+    Hold(selection, {middle});
+    EXPECT_FALSE(Complete());
+    EXPECT_EQ(Held(selection).size(), 1u);
+    selection->GetSelectionInfo()->m_maximumCount = 4;
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection).size(), 3u);
+}
+
+TEST_F(ChainCompletion, APickThroughTheSelectorCompletesTheChain) {
+    CRhinoObject* middle = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    (void)doc->AddCurveObject(Segment(-10, 0, 0, 0));
+    (void)doc->AddCurveObject(Segment(10, 0, 20, 0));
+    source.Pick(middle);
+    source.Type(L"enter");
+    impl->RunSelection();
+    EXPECT_EQ(Held(selection).size(), 3u);
+    EXPECT_EQ(Held(selection)[0], middle);
+}
+
+}  // namespace
