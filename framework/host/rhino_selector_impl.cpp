@@ -5,7 +5,12 @@
 
 #include "framework/host/rhino_auto_selector.h"
 
+#include "core/ui_event_handler.h"
+#include "document/events/tmp_cmd_results.h"
 #include "document/wrappers/feature_geometry.h"
+#include "document/wrappers/host_services.h"
+#include "kernel/base/curve3d.h"
+#include "kernel/queries/line_queries.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/value_parameter.h"
@@ -13,6 +18,7 @@
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_obj_ref.h"
 #include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_view.h"
 #include "platform/windows/win_keyboard.h"
 
 namespace {
@@ -43,9 +49,17 @@ struct DepthScope {
     int& m_depth;
 };
 
+// Whether another run than runId has at least one temporary result.
+bool OtherRunsHaveResults(int runId) {
+    KAM_FeatureList results{10};
+    KAM_TmpCmdResults::GetResults(runId, results);
+    return !results.IsEmpty();
+}
+
 }  // namespace
 
 KAM_RhinoSelectorImpl::~KAM_RhinoSelectorImpl() {
+    UnsubscribeUIEvents();
     (void)CancelSelection();
     m_current.Reset();
     m_request.Reset();
@@ -59,6 +73,7 @@ void KAM_RhinoSelectorImpl::SetStart(bool on) {
 bool KAM_RhinoSelectorImpl::CancelSelection() {
     if (m_running) {
         SetStart(false);
+        UnsubscribeUIEvents();
         m_cancelled = true;
         (void)RhinoApp().RunScript(L"!", 1);
         m_running = false;
@@ -114,6 +129,127 @@ bool KAM_RhinoSelectorImpl::SetUpGetObject(KAM_GetObject& getter) {
     return true;
 }
 
+bool KAM_RhinoSelectorImpl::CanPickTemporaryResults(int max) const {
+    const KAM_SelectionInfo_ptr info = m_current ? m_current->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    return info && info->m_allowTemporaryResults && max != 0 && OtherRunsHaveResults(-1);
+}
+
+void KAM_RhinoSelectorImpl::SubscribeUIEvents() {
+    if (m_uiSubscribed || !OtherRunsHaveResults(m_request ? m_request->GetRunId() : -1)) return;
+    KAM_UIEventHandler_ptr()->Subscribe(this, KAM_UISelEvent(), &OnUISelEventCB);
+    m_uiSubscribed = true;
+}
+
+void KAM_RhinoSelectorImpl::UnsubscribeUIEvents() {
+    if (!m_uiSubscribed) return;
+    KAM_UIEventHandler_ptr()->Unsubscribe(this);
+    m_uiSubscribed = false;
+}
+
+void KAM_RhinoSelectorImpl::OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+    auto* impl = static_cast<KAM_RhinoSelectorImpl*>(self);
+    auto* e = dynamic_cast<KAM_UISelEvent*>(event);
+    if (!e || KeyDown(VK_MENU)) return;  // Alt leaves the click to the host
+    if (impl->PickUnderCursorAt(impl->m_request ? impl->m_request->GetRunId() : -1, e->m_x, e->m_y)) e->m_consumed = true;
+}
+
+bool KAM_RhinoSelectorImpl::PickUnderCursorAt(int runId, int x, int y) {
+    const KAM_SelectionParameter_ptr parameter = m_current;
+    const KAM_SelectionInfo_ptr info = parameter ? parameter->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    if (!info || !info->m_allowTemporaryResults || !OtherRunsHaveResults(runId)) return false;
+    const int max = info->m_maximumCount;
+    KAM_FeatureList taken{10};
+    if (info->m_distinctFromOthers && m_request)
+        m_request->CollectSelectedFeatures(parameter, m_replace, taken);
+    else if (!m_replace)
+        taken = CopyFeatureList(parameter->GetFeatures());
+
+    // The pick line through the cursor in the active view.
+    CRhinoView* view = RhinoApp().ActiveView();
+    if (!view || !view->ActiveViewport().VP().IsValid()) return false;
+    int cx = x, cy = y;
+    view->ScreenToClient(cx, cy);
+    ON_Line frustum;
+    if (!view->ActiveViewport().VP().GetFrustumLine(cx, cy, frustum) || !frustum.IsValid()) return false;
+    const ON_3dVector d = frustum.Direction();
+    const KAM_Line line(KAM_Point3d(frustum.from.x, frustum.from.y, frustum.from.z), KAM_Point3d(d.x, d.y, d.z));
+
+    // Curve results of the other runs that pass within two pixels of the line.
+    KAM_FeatureList results{10};
+    KAM_TmpCmdResults::GetResults(runId, results);
+    KAM_FeatureList hits{10};
+    KAM_ObjectArray<KAM_Point3d> points{10};
+    for (const KAM_FeatureObj_ptr& f : results) {
+        if (!f || f->GetFeatureKind() != KAM_FeatureObj::kFeatureCurve || !info->AcceptsKind(1)) continue;
+        const KAM_Curve3d_ptr curve(f->GetKernelGeometry());
+        if (!curve) continue;
+        KAM_Point3d q;
+        double t = 0.0, distance = 0.0;
+        ClosestPointsLineCurve(line, curve, q, &t, &distance);
+        const ON_3dPoint at(q.x, q.y, q.z);
+        double size = GetActiveViewPixelSize(2, &at);
+        if (!(size > 0.0)) size = 0.1;
+        if (distance < size) {
+            hits.Append(f);
+            points.Append(q);
+        }
+    }
+
+    const bool ctrl = KeyDown(VK_CONTROL);
+    const bool autoComplete = CanAutoComplete();
+    int n = parameter->GetCount();
+    bool changed = false;
+    bool done = false;
+    KAM_FeatureList added{10};
+    const KAM_SelectionFeedback_ptr feedback = parameter->GetSelectionFeedback();
+    auto add = [&](const KAM_FeatureObj_ptr& f) {
+        if (FindFeatureIndex(taken, f) >= 0) return;
+        if (m_replace) {
+            parameter->Clear(false);
+            m_replace = false;
+        }
+        if (!parameter->AddObject(f, false)) return;
+        ++n;
+        added.Append(f);
+        changed = true;
+        done = max != 0 && n >= max;
+    };
+    for (int i = 0; i < hits.GetCount() && !done; ++i) {
+        if (max == 0 && !ctrl) {
+            add(hits[i]);
+        } else if (parameter->RemoveDeleted(hits[i])) {
+            if (feedback) feedback->RemoveTemporary(KAM_BaseUnknown_ptr(hits[i]));
+            --n;
+            changed = true;
+            if (feedback) (void)feedback->Show(true);
+        } else {
+            add(hits[i]);
+        }
+    }
+    if (!changed) return false;
+    KAM_Point3d direction(d.x, d.y, d.z);
+    parameter->SetPickDirection(direction.Normalize());
+    if (hits.GetCount() == 1) parameter->SetPickPoint(points[0]);
+    if (!parameter->GetRemovedReferences().IsEmpty()) {
+        parameter->ClearReferenceIds();
+        parameter->SetModified(false);
+    }
+    if (autoComplete) {
+        const KAM_AutoSelector_ptr chain = CreateAutoSelector();
+        chain->SetSelectionParameter(parameter);
+        chain->m_temporaryResults = true;
+        chain->m_feedback = false;
+        (void)chain->Run();
+    } else if (!done) {
+        if (feedback) feedback->ShowTemporary(added, max != 0);
+        return true;
+    }
+    if (feedback) (void)feedback->Show(true);
+    SetStart(false);
+    parameter->DispatchModified();
+    return true;
+}
+
 void KAM_RhinoSelectorImpl::RunSelection() {
     m_restart = false;
     if (m_running) {
@@ -123,11 +259,13 @@ void KAM_RhinoSelectorImpl::RunSelection() {
         return;
     }
     m_cancelled = false;
+    SubscribeUIEvents();
     Dispatch();
     if (m_restart && !m_cancelled) {
         m_restart = false;
         Dispatch();
     }
+    UnsubscribeUIEvents();
 }
 
 void KAM_RhinoSelectorImpl::Dispatch() {

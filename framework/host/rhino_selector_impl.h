@@ -17,8 +17,17 @@ public:
     KAM_RhinoSelectorImpl& operator=(const KAM_RhinoSelectorImpl&) = delete;
 
     void RunSelection() override;
-    // Temporary results of other runs are not offered to clicks in this build.
+    // Without a cursor position nothing is picked; clicks come through PickUnderCursorAt.
     void PickUnderCursor() override {}
+    // Picks the curve results of other runs under the screen position into the current parameter;
+    // true when it changed. Surface results are not hit in this build.
+    bool PickUnderCursorAt(int runId, int x, int y);
+    // Whether clicks may pick temporary results for a get of at most max objects.
+    bool CanPickTemporaryResults(int max) const;
+    // Clicks on other runs' results reach the selector only while it follows the view input.
+    void SubscribeUIEvents();
+    void UnsubscribeUIEvents();
+    bool IsFollowingUIEvents() const { return m_uiSubscribed; }
     void StopSelection(const KAM_SelectionParameter_ptr& parameter) override;
     bool CancelSelection() override;
     KAM_AutoSelector_ptr CreateAutoSelector() override;
@@ -36,8 +45,10 @@ public:
     bool m_restart = false;
     bool m_replace = false;
     bool m_getReady = false;
+    bool m_uiSubscribed = false;
 
 private:
+    static void OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void Dispatch();
     void GetObjects();
     void SetStart(bool on);

@@ -459,3 +459,88 @@ TEST_F(ChainCompletion, APickThroughTheSelectorCompletesTheChain) {
 }
 
 }  // namespace
+
+#include "core/ui_event_handler.h"
+#include "document/events/tmp_cmd_results.h"
+#include "document/wrappers/host_services.h"
+#include "platform/rhino/rhino_view.h"
+
+namespace {
+
+constexpr int kOtherRun = 99;
+
+// Two results of another run cross at the origin; a click there hits both.
+class TemporaryResultClicks : public SelectorPicking {
+protected:
+    void SetUp() override {
+        SelectorPicking::SetUp();
+        RhinoAddStandardViews(RhinoApp());
+        view = RhinoApp().View(0);
+        RhinoApp().SetActiveView(view);
+        along = KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Segment(-5, 0, 5, 0))));
+        across = KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Segment(0, -5, 0, 5))));
+        KAM_FeatureList results{10};
+        results.Append(along);
+        results.Append(across);
+        KAM_TmpCmdResults::SetResults(kOtherRun, results);
+        request->SetRunId(1);
+    }
+    void TearDown() override {
+        KAM_TmpCmdResults::RemoveResults(kOtherRun);
+        along = across = KAM_FeatureObj_ptr();
+        RhinoApp().RemoveAllViews();
+        SelectorPicking::TearDown();
+    }
+    // A click at the world point, through the hub as the view input sends it.
+    bool Click(const ON_3dPoint& at) {
+        const ON_2dPoint client = WorldToScreen(*view, at);
+        int x = static_cast<int>(std::lround(client.x)), y = static_cast<int>(std::lround(client.y));
+        view->ClientToScreen(x, y);
+        KAM_UISelEvent e(KAM_UIEvent::LeftButtonDown, x, y);
+        KAM_UIEventHandler_ptr()->Publish(e);
+        return e.m_consumed;
+    }
+    CRhinoView* view = nullptr;
+    KAM_FeatureObj_ptr along, across;
+};
+
+TEST_F(TemporaryResultClicks, WithoutAMaximumEveryHitIsAddedAndWithOneTheFirstFillsIt) {
+    impl->SubscribeUIEvents();
+    ASSERT_TRUE(impl->IsFollowingUIEvents());
+    EXPECT_TRUE(Click(ON_3dPoint(0, 0, 0)));
+    EXPECT_EQ(selection->GetCount(), 2);
+    EXPECT_FALSE(Click(ON_3dPoint(40, 40, 0)));  // nothing there: the host gets the click
+    EXPECT_EQ(selection->GetCount(), 2);
+
+    selection->Clear(false);
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    EXPECT_TRUE(Click(ON_3dPoint(0, 0, 0)));
+    ASSERT_EQ(selection->GetCount(), 1);
+    EXPECT_TRUE(selection->GetObject(0)->IsSameFeature(*along));
+    KAM_Point3d direction;
+    EXPECT_TRUE(selection->GetPickDirection(direction));
+    impl->UnsubscribeUIEvents();
+}
+
+TEST_F(TemporaryResultClicks, CtrlTogglesAndAltLeavesTheClickToTheHost) {
+    impl->SubscribeUIEvents();
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    EXPECT_TRUE(Click(ON_3dPoint(3, 0, 0)));  // the first result only
+    ASSERT_EQ(selection->GetCount(), 1);
+    WinSetKeyDown(VK_CONTROL, true);
+    EXPECT_TRUE(Click(ON_3dPoint(3, 0, 0)));
+    EXPECT_EQ(selection->GetCount(), 0);
+    WinSetKeyDown(VK_CONTROL, false);
+    WinSetKeyDown(VK_MENU, true);
+    EXPECT_FALSE(Click(ON_3dPoint(3, 0, 0)));
+    EXPECT_EQ(selection->GetCount(), 0);
+    WinSetKeyDown(VK_MENU, false);
+    // Results of the selector's own run are not offered.
+    impl->UnsubscribeUIEvents();
+    request->SetRunId(kOtherRun);
+    impl->SubscribeUIEvents();
+    EXPECT_FALSE(impl->IsFollowingUIEvents());
+    EXPECT_FALSE(impl->PickUnderCursorAt(kOtherRun, 0, 0));
+}
+
+}  // namespace
