@@ -149,9 +149,141 @@ bool KAM_RhinoAutoSelector::CompleteChain(const KAM_SelectionParameter_ptr& para
     return added;
 }
 
+bool KAM_RhinoAutoSelector::ScoreContinuation(const ON_Curve& c, const ON_3dPoint& p, const ON_3dVector& t, bool atStart,
+                                              Best& best) const {
+    const ON_3dPoint cs = c.PointAtStart();
+    const ON_3dPoint ce = c.PointAtEnd();
+    const double dS = p.DistanceTo(cs);
+    const double dE = p.DistanceTo(ce);
+    const bool startTouches = dS < dE;
+    const double d = std::min(dS, dE);
+    if (!(d < m_endTolerance)) return false;
+    const ON_Interval domain = c.Domain();
+    double a = Angle(c.TangentAt(startTouches ? domain.Min() : domain.Max()), t);
+    const bool reversed = atStart ? startTouches : !startTouches;
+    if (reversed) a = kPi - a;
+    const double g = 0.1 * m_endTolerance;
+    bool better = false;
+    if (std::fabs(d - best.distance) < g || a < 0.5 * best.angle)
+        better = a < best.angle;
+    else if (d < best.distance)
+        better = a <= m_angleTolerance || a < best.angle || (best.distance > g && d < 0.8 * best.distance);
+    if (!better) return false;
+    best.point = startTouches ? cs : ce;
+    best.distance = d;
+    best.angle = a;
+    best.found = true;
+    return true;
+}
+
+KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindContinuation(const KAM_FeatureObj_ptr& seed, const ON_Curve& curve,
+                                                           const ON_3dPoint* pick, ON_3dPoint& join) {
+    const ON_Interval domain = curve.Domain();
+    const ON_3dPoint p0 = curve.PointAtStart(), p1 = curve.PointAtEnd();
+    const ON_3dVector t0 = curve.TangentAt(domain.Min()), t1 = curve.TangentAt(domain.Max());
+    bool useStart = true, useEnd = true;
+    if (pick) {
+        double t = 0.0;
+        if (curve.GetClosestPoint(*pick, &t)) {
+            double length = 0.0, part = 0.0;
+            double fraction = 0.5;
+            const ON_Interval head(domain.Min(), t);
+            if (curve.GetLength(&length, 1e-8) && length > 0.0 && curve.GetLength(&part, 1e-8, &head))
+                fraction = part / length;
+            else if (domain.Length() > 0.0)
+                fraction = (t - domain.Min()) / domain.Length();
+            if (fraction < 0.3) useEnd = false;
+            if (fraction > 0.7) useStart = false;
+        } else if (pick->DistanceTo(p0) < pick->DistanceTo(p1)) {
+            useEnd = false;
+        } else {
+            useStart = false;
+        }
+    }
+    Best best;
+    best.distance = 2.0 * m_endTolerance;
+    best.angle = 2.0 * kPi;
+    KAM_FeatureObj_ptr result;
+    auto score = [&](const ON_Curve& c, const KAM_FeatureObj_ptr& f) {
+        bool better = false;
+        if (useStart) better = ScoreContinuation(c, p0, t0, true, best) || better;
+        if (useEnd) better = ScoreContinuation(c, p1, t1, false, best) || better;
+        if (better) result = f;
+    };
+    auto brepEdges = [&](const ON_Brep& brep, CRhinoObject* host) {
+        for (int i = 0; i < brep.m_E.Count(); ++i) {
+            const ON_COMPONENT_INDEX component = brep.m_E[i].ComponentIndex();
+            const CRhinoObjRef reference(host, component);
+            const KAM_FeatureObj_ptr edge(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
+            if (edge && Different(edge, seed)) score(brep.m_E[i], edge);
+        }
+    };
+    auto visit = [&](const KAM_FeatureObj_ptr& f) {
+        if (const KAM_Ptr<KAM_Rhino_Brep_Object> b(f); b) {
+            if (const ON_Brep* brep = b->GetONBrep()) brepEdges(*brep, b->GetHostObject());
+        } else if (const KAM_Ptr<KAM_Rhino_Surface_Object> s(f); s) {
+            if (const ON_BrepFace* face = s->GetONBrepFace(); face && face->Brep()) {
+                brepEdges(*face->Brep(), s->GetHostObject());
+            } else {
+                KAM_Rhino_Curve_ObjectList edges{10};
+                s->GetCurveObjects(edges);
+                for (const KAM_Rhino_Curve_Object_ptr& e : edges)
+                    if (const ON_Curve* c = e ? e->GetONCurve() : nullptr; c && Different(KAM_FeatureObj_ptr(e), seed))
+                        score(*c, KAM_FeatureObj_ptr(e));
+            }
+        } else if (const KAM_Rhino_Curve_Object_ptr c(f); c && Different(f, seed)) {
+            if (const ON_Curve* oc = c->GetONCurve()) score(*oc, f);
+        }
+    };
+    KAM_RhinoDocIterator it;
+    it.SetTypeFilter(0xB);
+    for (KAM_FeatureObj_ptr f = it.First(); f; f = it.Next()) visit(f);
+    for (const KAM_FeatureObj_ptr& f : m_temporaryCandidates) {
+        const int kind = f ? f->GetFeatureKind() : 0;
+        if (kind == 6 || kind == 7 || kind == 2) visit(f);
+    }
+    if (result) join = best.point;
+    return result;
+}
+
+bool KAM_RhinoAutoSelector::CollectPartnerObjects(KAM_FeatureList& out) {
+    const KAM_SelectionParameter_ptr& p = m_selectionParameter;
+    if (p->GetCount() != 1 || !m_partnerParameter || m_partnerParameter->GetCount() != 0) return false;
+    const KAM_FeatureObj_ptr seed = p->GetObject(0);
+    const KAM_Rhino_Curve_Object_ptr wrapper(seed);
+    const ON_Curve* curve = wrapper ? wrapper->GetONCurve() : nullptr;
+    if (!curve) return false;
+    AdjustTolerances(*curve);
+    const int flags = p->GetChainModeFlags();
+    if (flags & 1) return false;  // adjacent edges: not part of this build
+    if (!(flags & 2)) return false;
+    KAM_Point3d pick;
+    ON_3dPoint at;
+    const bool hasPick = p->GetPickPoint(pick);
+    if (hasPick) at = ON_3dPoint(pick.x, pick.y, pick.z);
+    ON_3dPoint join;
+    const KAM_FeatureObj_ptr found = FindContinuation(seed, *curve, hasPick ? &at : nullptr, join);
+    if (!found) return false;
+    out.Append(found);
+    m_partnerParameter->SetPickPoint(KAM_Point3d(join.x, join.y, join.z));
+    return true;
+}
+
 bool KAM_RhinoAutoSelector::Run() {
     if (!m_selectionParameter) return false;
-    if (m_partnerParameter && (m_selectionParameter->GetChainModeFlags() & 3) != 0) return false;
+    if (m_partnerParameter && (m_selectionParameter->GetChainModeFlags() & 3) != 0) {
+        KAM_FeatureList found{10};
+        if (!CollectPartnerObjects(found)) return false;
+        const KAM_SelectionInfo_ptr info = m_partnerParameter->GetSelectionInfo();
+        const int max = info ? info->m_maximumCount : 0;
+        if (max != 0 && m_partnerParameter->GetCount() + found.GetCount() > max) return false;
+        (void)m_partnerParameter->AddObjects(found);
+        if (m_partnerParameter->CanAutoComplete()) (void)CompleteChain(m_partnerParameter, false);
+        m_partnerParameter->DispatchModified();
+        if (m_feedback)
+            if (const KAM_SelectionFeedback_ptr fb = m_partnerParameter->GetSelectionFeedback()) (void)fb->Show(true);
+        return true;
+    }
     if (m_selectionParameter->CanAutoComplete()) return CompleteChain(m_selectionParameter, m_feedback);
     return false;
 }

@@ -15,9 +15,14 @@ class KAM_RhinoAutoSelector : public KAM_AutoSelector {
 public:
     KAM_RhinoAutoSelector() = default;
 
-    // One completion; true when objects were added. The partner completions (adjacent edge,
-    // continuation) are not part of this build and add nothing.
+    // One completion; true when objects were added. Of the partner completions only the
+    // continuation is part of this build; the adjacent-edge mode adds nothing.
     bool Run() override;
+
+    // The curve or edge continuing the seed at the enabled ends (by the pick point's thirds), and
+    // the joining point; empty when nothing continues it.
+    KAM_FeatureObj_ptr FindContinuation(const KAM_FeatureObj_ptr& seed, const ON_Curve& curve, const ON_3dPoint* pick,
+                                        ON_3dPoint& join);
 
     // The pieces that continue the seed at both ends, in the order found (the seed not among them).
     void ExtendChain(const KAM_FeatureObj_ptr& seed, const ON_Curve& curve, KAM_FeatureList& chain);
@@ -25,6 +30,15 @@ public:
     void AdjustTolerances(const ON_Curve& curve);
 
 private:
+    struct Best {
+        double distance = 0.0;
+        double angle = 0.0;
+        ON_3dPoint point;
+        bool found = false;
+    };
+    bool ScoreContinuation(const ON_Curve& candidate, const ON_3dPoint& p, const ON_3dVector& t, bool atStart,
+                           Best& best) const;
+    bool CollectPartnerObjects(KAM_FeatureList& out);
     // A chain end: its point and the tangent pointing along the chain.
     struct End {
         ON_3dPoint point;

@@ -544,3 +544,41 @@ TEST_F(TemporaryResultClicks, CtrlTogglesAndAltLeavesTheClickToTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChainCompletion, ContinuationFillsThePartnerFromTheEndNearestThePick) {
+    CRhinoObject* seed = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    CRhinoObject* before = doc->AddCurveObject(Segment(-10, 0, 0, 0));
+    CRhinoObject* after = doc->AddCurveObject(Segment(20, 0, 10, 0));  // reversed
+    selection->SetChainSelection(others, 2, 1.0, 1.0, KAM_SelectionParameter::kDefaultChainAngle);
+    struct Case {
+        double pickX;
+        CRhinoObject* expected;  // null: either end
+        double joinX;
+    };
+    for (const Case& c : {Case{9.0, after, 10.0}, Case{1.0, before, 0.0}, Case{5.0, nullptr, 0.0}}) {
+        SCOPED_TRACE(c.pickX);
+        Hold(selection, {seed});
+        others->Clear(false);
+        selection->SetPickPoint(KAM_Point3d(c.pickX, 0, 0));
+        ASSERT_TRUE(Complete());
+        const std::vector<const CRhinoObject*> got = Held(others);
+        ASSERT_EQ(got.size(), 1u);
+        KAM_Point3d join;
+        ASSERT_TRUE(others->GetPickPoint(join));
+        if (c.expected) {
+            EXPECT_EQ(got[0], c.expected);
+            EXPECT_NEAR(join.x, c.joinX, 1e-9);
+        } else {
+            EXPECT_TRUE(got[0] == before || got[0] == after);
+        }
+    }
+    // A partner that holds something already is left alone.
+    Hold(selection, {seed});
+    Hold(others, {before});
+    EXPECT_FALSE(Complete());
+    EXPECT_EQ(Held(others), (std::vector<const CRhinoObject*>{before}));
+}
+
+}  // namespace
