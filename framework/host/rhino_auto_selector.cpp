@@ -246,6 +246,149 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindContinuation(const KAM_FeatureObj_
     return result;
 }
 
+namespace {
+
+constexpr int kSamples = 7;
+
+void SamplePoints(const ON_Curve& c, ON_3dPoint* out) {
+    const ON_Interval d = c.Domain();
+    for (int i = 0; i < kSamples; ++i) out[i] = c.PointAt(d.Min() + i * (d.Max() - d.Min()) / (kSamples - 1));
+}
+
+}  // namespace
+
+bool KAM_RhinoAutoSelector::CurvesOverlap(const ON_Curve& c, const ON_Curve& s, const ON_BoundingBox& box,
+                                          const ON_3dPoint* samples, double& deviation) const {
+    if (c.BoundingBox().IsDisjoint(box)) return false;
+    const double tol = m_overlapTolerance;
+    double length = 0.0;
+    if (c.PointAtStart().DistanceTo(c.PointAtEnd()) < tol && c.GetLength(&length, 1e-8) && length < tol) return false;
+    double worst = 0.0;
+    // Samples of one curve onto the other: how many hit, and how far apart the hits lie.
+    auto pass = [&](const ON_Curve& onto, const ON_3dPoint* points, int& hits) {
+        hits = 0;
+        double tmin = 0.0, tmax = 0.0;
+        for (int i = 0; i < kSamples; ++i) {
+            double t = 0.0;
+            if (!onto.GetClosestPoint(points[i], &t, tol)) continue;
+            const double d2 = points[i].DistanceTo(onto.PointAt(t)) * points[i].DistanceTo(onto.PointAt(t));
+            worst = std::max(worst, d2);
+            if (hits == 0) tmin = tmax = t;
+            tmin = std::min(tmin, t);
+            tmax = std::max(tmax, t);
+            ++hits;
+        }
+        return hits > kSamples / 2 && onto.PointAt(tmin).DistanceTo(onto.PointAt(tmax)) > tol;
+    };
+    int hits = 0;
+    bool overlap = pass(c, samples, hits);
+    if (!overlap && hits > 0) {
+        ON_3dPoint own[kSamples];
+        SamplePoints(c, own);
+        int back = 0;
+        overlap = pass(s, own, back);
+    }
+    if (overlap) deviation = std::sqrt(worst);
+    return overlap;
+}
+
+KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindAdjacentEdge(const KAM_FeatureObj_ptr& seed, const ON_Curve& curve) {
+    ON_3dPoint samples[kSamples];
+    SamplePoints(curve, samples);
+    const KAM_Rhino_Object_ptr seedWrapper(seed);
+    const CRhinoObject* owner =
+        seedWrapper && ON_BrepEdge::Cast(seedWrapper->GetONGeometry()) ? seedWrapper->GetHostObject() : nullptr;
+    ON_BoundingBox box = curve.BoundingBox();
+    const double tol = m_overlapTolerance;
+    box.m_min = ON_3dPoint(box.m_min.x - tol, box.m_min.y - tol, box.m_min.z - tol);
+    box.m_max = ON_3dPoint(box.m_max.x + tol, box.m_max.y + tol, box.m_max.z + tol);
+    double best = 2.0 * tol;
+
+    int filter = 3;
+    if (const KAM_SelectionInfo_ptr info = m_selectionParameter->GetSelectionInfo(); info && info->AcceptsKind(1)) {
+        bool edgeCurves = false, wireCurves = false;
+        for (int i = 0; i < info->m_attributeFilter.GetCount(); ++i) {
+            edgeCurves = edgeCurves || info->m_attributeFilter[i] == 2;
+            wireCurves = wireCurves || info->m_attributeFilter[i] == 1;
+        }
+        if (!edgeCurves) filter = wireCurves ? 0x18 : 0x1B;
+    }
+
+    KAM_FeatureObj_ptr result;
+    bool stop = false;
+    auto consider = [&](const KAM_FeatureObj_ptr& candidate) {
+        if (!candidate) return;
+        if (candidate->IsSameHostObject(*seed)) {
+            if (!result) best = 2.0 * tol;
+            return;
+        }
+        result = candidate;
+        stop = best < tol * 0.001;
+    };
+    // The brep's edges (or a plain surface's edge wrappers) along the seed; the best one improves best.
+    auto matchingEdge = [&](const ON_Brep* brep, CRhinoObject* host, const KAM_Ptr<KAM_Rhino_Surface_Object>& plain) {
+        KAM_FeatureObj_ptr choice;
+        if (brep) {
+            int chosen = -1;
+            for (int i = 0; i < brep->m_E.Count(); ++i) {
+                double d = 0.0;
+                if (CurvesOverlap(brep->m_E[i], curve, box, samples, d) && d < best) {
+                    best = d;
+                    chosen = i;
+                }
+            }
+            if (chosen >= 0) {
+                const ON_COMPONENT_INDEX component = brep->m_E[chosen].ComponentIndex();
+                const CRhinoObjRef reference(host, component);
+                choice = KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
+            }
+        } else if (plain) {
+            KAM_Rhino_Curve_ObjectList edges{10};
+            plain->GetCurveObjects(edges);
+            for (const KAM_Rhino_Curve_Object_ptr& e : edges) {
+                const ON_Curve* c = e ? e->GetONCurve() : nullptr;
+                double d = 0.0;
+                if (c && CurvesOverlap(*c, curve, box, samples, d) && d < best) {
+                    best = d;
+                    choice = KAM_FeatureObj_ptr(e);
+                }
+            }
+        }
+        consider(choice);
+    };
+    auto visit = [&](const KAM_FeatureObj_ptr& f) {
+        const KAM_Rhino_Object_ptr w(f);
+        const bool ownerOk = m_ownSurface || !owner || !w || w->GetHostObject() != owner;
+        if (const KAM_Ptr<KAM_Rhino_Surface_Object> s(f); s) {
+            if (!ownerOk) return;
+            if (const ON_BrepFace* face = s->GetONBrepFace(); face && face->Brep()) {
+                if (!face->Brep()->BoundingBox().IsDisjoint(box)) matchingEdge(face->Brep(), s->GetHostObject(), {});
+            } else if (const ON_Surface* surface = s->GetONSurface(); surface && !surface->BoundingBox().IsDisjoint(box)) {
+                matchingEdge(nullptr, nullptr, s);
+            }
+        } else if (const KAM_Ptr<KAM_Rhino_Brep_Object> b(f); b) {
+            if (!ownerOk) return;
+            if (const ON_Brep* brep = b->GetONBrep(); brep && !brep->BoundingBox().IsDisjoint(box))
+                matchingEdge(brep, b->GetHostObject(), {});
+        } else if (const KAM_Rhino_Curve_Object_ptr c(f); c && Different(f, seed)) {
+            double d = 0.0;
+            if (const ON_Curve* oc = c->GetONCurve(); oc && CurvesOverlap(*oc, curve, box, samples, d) && d < best) {
+                best = d;
+                consider(f);
+            }
+        }
+    };
+    KAM_RhinoDocIterator it;
+    it.SetTypeFilter(filter);
+    for (KAM_FeatureObj_ptr f = it.First(); f && !stop; f = it.Next()) visit(f);
+    for (int i = 0; i < m_temporaryCandidates.GetCount() && !stop; ++i) {
+        const KAM_FeatureObj_ptr& f = m_temporaryCandidates[i];
+        const int kind = f ? f->GetFeatureKind() : 0;
+        if (kind == 6 || kind == 7 || kind == 2) visit(f);
+    }
+    return result;
+}
+
 bool KAM_RhinoAutoSelector::CollectPartnerObjects(KAM_FeatureList& out) {
     const KAM_SelectionParameter_ptr& p = m_selectionParameter;
     if (p->GetCount() != 1 || !m_partnerParameter || m_partnerParameter->GetCount() != 0) return false;
@@ -255,7 +398,11 @@ bool KAM_RhinoAutoSelector::CollectPartnerObjects(KAM_FeatureList& out) {
     if (!curve) return false;
     AdjustTolerances(*curve);
     const int flags = p->GetChainModeFlags();
-    if (flags & 1) return false;  // adjacent edges: not part of this build
+    if (flags & 1) {
+        const KAM_FeatureObj_ptr edge = FindAdjacentEdge(seed, *curve);
+        if (edge) out.Append(edge);
+        return !out.IsEmpty();
+    }
     if (!(flags & 2)) return false;
     KAM_Point3d pick;
     ON_3dPoint at;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/commands/selector.h"
+#include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_point.h"
 
 class ON_Brep;
@@ -15,9 +16,16 @@ class KAM_RhinoAutoSelector : public KAM_AutoSelector {
 public:
     KAM_RhinoAutoSelector() = default;
 
-    // One completion; true when objects were added. Of the partner completions only the
-    // continuation is part of this build; the adjacent-edge mode adds nothing.
+    // One completion; true when objects were added.
     bool Run() override;
+
+    // The edge of another surface or polysurface (or another curve) that lies along the seed; empty
+    // when none does.
+    KAM_FeatureObj_ptr FindAdjacentEdge(const KAM_FeatureObj_ptr& seed, const ON_Curve& curve);
+    // Whether the candidate lies along the seed (samples of one projected onto the other within the
+    // overlap tolerance), with the largest deviation found.
+    bool CurvesOverlap(const ON_Curve& candidate, const ON_Curve& seed, const ON_BoundingBox& box,
+                       const ON_3dPoint* samples, double& deviation) const;
 
     // The curve or edge continuing the seed at the enabled ends (by the pick point's thirds), and
     // the joining point; empty when nothing continues it.

@@ -582,3 +582,48 @@ TEST_F(ChainCompletion, ContinuationFillsThePartnerFromTheEndNearestThePick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Unit squares at z = 50, away from the fixture's objects.
+CRhinoObject* AddSquare(CRhinoDoc& doc, double x0) {
+    ON_SumSurface s;
+    if (!s.Create(ON_LineCurve(ON_3dPoint(x0, 0, 50), ON_3dPoint(x0 + 1, 0, 50)),
+                  ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))))
+        return nullptr;
+    return doc.AddSurfaceObject(s);
+}
+
+ON_3dPoint Middle(const ON_Curve& c) { return c.PointAt(c.Domain().Mid()); }
+
+TEST_F(ChainCompletion, AdjacentEdgeModeFindsTheOtherSurfacesEdge) {
+    CRhinoObject* a = AddSquare(*doc, 0.0);
+    CRhinoObject* b = AddSquare(*doc, 1.0);
+    ASSERT_TRUE(a && b);
+    // The edge of a along x = 1.
+    KAM_Rhino_Object_ptr seed;
+    for (int i = 0; i < 4 && !seed; ++i) {
+        const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, i);
+        KAM_Rhino_Object_ptr e = Wrap(a, ON::edge_filter, &ci);
+        const ON_Curve* c = e ? e->GetONCurve() : nullptr;
+        if (c && std::fabs(Middle(*c).x - 1.0) < 1e-9) seed = e;
+    }
+    ASSERT_TRUE(seed);
+    selection->Clear(false);
+    ASSERT_TRUE(selection->AddObject(KAM_FeatureObj_ptr(seed), false));
+    others->Clear(false);
+    selection->SetChainSelection(others, 1, 0.5, 0.5, KAM_SelectionParameter::kDefaultChainAngle);
+    ASSERT_TRUE(Complete());
+    ASSERT_EQ(others->GetCount(), 1);
+    const KAM_Rhino_Object_ptr found(others->GetObject(0));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetHostObject(), b);
+    const ON_Curve* c = found->GetONCurve();
+
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(Middle(*c).x, 1.0, 1e-9);
+    EXPECT_NEAR(Middle(*c).y, 0.5, 1e-9);
+    EXPECT_NEAR(Middle(*c).z, 50.0, 1e-9);
+}
+
+}  // namespace
