@@ -274,6 +274,58 @@ void KAM_RhinoSelectorImpl::Dispatch() {
     if (m_current->GetSelectionInfo()->m_kind == 0) GetObjects();
 }
 
+void KAM_RhinoSelectorImpl::GetObjectsOneByOne() {
+    const KAM_SelectionParameter_ptr parameter = m_current;
+    const KAM_SelectionInfo_ptr info = parameter->GetSelectionInfo();
+    KAM_GetObject getter(*info);
+    if (!SetUpGetObject(getter)) return;
+    const int max = info->m_maximumCount;
+    int n = parameter->GetCount();
+    if (n >= max || m_replace) {
+        parameter->Clear(false);
+        m_replace = false;
+        n = 0;
+    }
+    if (info->m_distinctFromOthers && m_request) m_request->CollectSelectedFeatures(parameter, m_replace, getter.m_takenFeatures);
+    SubscribeUIEvents();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    const DepthScope depth(m_nestingDepth);
+    while (true) {
+        m_running = true;
+        SetStart(true);
+        parameter->ClearPick();
+        (void)getter.GetObjects(1, 1);
+        if (!m_cancelled && m_current) SetStart(false);
+        m_running = false;
+        if (m_cancelled || m_restart || !m_current || getter.CommandResult() != CRhinoCommand::success) break;
+        const CRhinoObjRef& reference = getter.Object(0);
+        if (auto* object = const_cast<CRhinoObject*>(reference.Object())) {
+            const KAM_FeatureObj_ptr feature = CreateFeature(object, reference);
+            bool changed = false;
+            if (feature && !parameter->ContainsHostObject(feature)) {
+                if (!m_request || m_request->IsObjectAllowed(parameter, feature)) {
+                    changed = parameter->AddObject(feature, false);
+                    ON_3dPoint point;
+                    if (changed && reference.GeometryType() == ON::point_object && GetFeaturePoint(feature, point))
+                        parameter->SetPickPoint(KAM_Point3d(point.x, point.y, point.z));
+                }
+            } else if (feature) {
+                changed = parameter->RemoveDeleted(feature);
+            }
+            if (changed) {
+                n = parameter->GetCount();
+                if (const KAM_SelectionFeedback_ptr fb = parameter->GetSelectionFeedback()) (void)fb->Show(true);
+                if (!parameter->GetRemovedReferences().IsEmpty()) {
+                    parameter->ClearReferenceIds();
+                    parameter->SetModified(false);
+                }
+            }
+        }
+        if (doc) (void)doc->UnselectAll();
+        if (n >= max) break;
+    }
+}
+
 void KAM_RhinoSelectorImpl::GetObjects() {
     const KAM_SelectionParameter_ptr parameter = m_current;
     const KAM_SelectionInfo_ptr info = parameter->GetSelectionInfo();
@@ -290,6 +342,10 @@ void KAM_RhinoSelectorImpl::GetObjects() {
             m1 = 1;
             if (max > 0 && n < max) m2 = max - n;
         }
+    }
+    if (CanPickTemporaryResults(m2)) {
+        GetObjectsOneByOne();
+        return;
     }
     if (CanAutoComplete()) m2 = 1;
 

@@ -51,6 +51,9 @@ private:
     static void OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void Dispatch();
     void GetObjects();
+    // One object per get while other runs' results may be clicked and the count is limited; a second
+    // pick of a held object drops it.
+    void GetObjectsOneByOne();
     void SetStart(bool on);
 };
 KAM_DECLARE_PTR(KAM_RhinoSelectorImpl);

@@ -627,3 +627,21 @@ TEST_F(ChainCompletion, AdjacentEdgeModeFindsTheOtherSurfacesEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemporaryResultClicks, WithALimitObjectsArePickedOneByOneAndASecondPickDropsOne) {
+    selection->GetSelectionInfo()->m_maximumCount = 2;
+    source.Pick(openCurve);
+    source.Pick(openCurve);  // held: dropped again
+    source.Pick(closedCurve);
+    source.Pick(polyline);
+    source.Pick(dome);  // never read: the selection is full
+    impl->RunSelection();
+    EXPECT_EQ(source.read, 4);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{closedCurve, polyline}));
+    EXPECT_FALSE(impl->IsFollowingUIEvents());
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+}
+
+}  // namespace
