@@ -43,6 +43,9 @@ public:
     virtual void SetChannelMask(int which, int mask, const char* className);
     virtual void UpdateConduit(bool enable) = 0;
 
+    // The entries by identifier, in the order of addition.
+    const std::map<int, KAM_Displayable_ptr>& GetDisplayables() const { return m_displayables; }
+
     void RecomputeBoundingBox();
     // Every visible displayable through the context, in identifier order; nothing without content.
     void Draw(KAM_DisplayContext& context) const;

@@ -566,6 +566,26 @@ void KAM_ControlBase::WriteSetting(const KAM_ValueParameterUI& p, const KAM_WStr
     }
 }
 
+namespace {
+
+KAM_CmdControlBase::ImplFactory g_implFactory = nullptr;
+KAM_CmdControlBase::SelectorFactory g_selectorFactory = nullptr;
+
+}  // namespace
+
+void KAM_CmdControlBase::SetHostFactories(ImplFactory impl, SelectorFactory selector) {
+    g_implFactory = impl;
+    g_selectorFactory = selector;
+}
+
+KAM_ControlBaseImpl_ptr KAM_CmdControlBase::CreateControlImpl() {
+    return g_implFactory ? g_implFactory(*this) : KAM_ControlBaseImpl_ptr();
+}
+
+KAM_Selector_ptr KAM_CmdControlBase::CreateSelector() {
+    return g_selectorFactory ? g_selectorFactory(*this) : KAM_Selector_ptr();
+}
+
 KAM_DisplayObjectContainer_ptr KAM_CmdControlBase::CreateDisplayObjectContainer() {
     return KAM_DisplayObjectContainer_ptr::Adopt(new KAM_DisplayObjectContainer);
 }

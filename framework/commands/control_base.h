@@ -151,14 +151,20 @@ protected:
 KAM_DECLARE_PTR(KAM_ControlBase);
 
 // The control of modelling and tool commands. The host control implementation and the host selector
-// come with the host bindings; until then the control runs without them (no host picking).
+// come from factories the host bindings install at start-up; without them the control runs without
+// its host sides (no host display, no host picking).
 class KAM_CmdControlBase : public KAM_ControlBase {
     KAM_DECLARE_KIND(KAM_CmdControlBase, "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
+    using ImplFactory = KAM_ControlBaseImpl_ptr (*)(KAM_CmdControlBase& control);
+    using SelectorFactory = KAM_Selector_ptr (*)(KAM_CmdControlBase& control);
+    // Null factories take the host sides away again.
+    static void SetHostFactories(ImplFactory impl, SelectorFactory selector);
+
     using KAM_ControlBase::KAM_ControlBase;
-    KAM_ControlBaseImpl_ptr CreateControlImpl() override { return KAM_ControlBaseImpl_ptr(); }
-    KAM_Selector_ptr CreateSelector() override { return KAM_Selector_ptr(); }
+    KAM_ControlBaseImpl_ptr CreateControlImpl() override;
+    KAM_Selector_ptr CreateSelector() override;
     KAM_DisplayObjectContainer_ptr CreateDisplayObjectContainer() override;
 };
 KAM_DECLARE_PTR(KAM_CmdControlBase);

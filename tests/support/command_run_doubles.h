@@ -210,6 +210,7 @@ struct OffsetRunSetup {
     std::vector<int>* executedModes = nullptr;
     RecordingSelectorImpl_ptr selectorImpl;  // made by the control when empty
     std::wstring changeOnShow;  // a value the dialog sets for "Distance" as soon as it is shown
+    bool hostSides = false;     // the installed host sides instead of the recording doubles
 };
 
 // The offset operator, recording the mode of every step.
@@ -240,10 +241,12 @@ public:
     }
     void UpdateEnableStates() override { SetButtonEnabled(1, true); }
     KAM_ControlBaseImpl_ptr CreateControlImpl() override {
+        if (m_setup.hostSides) return KAM_CmdControlBase::CreateControlImpl();
         impl = KAM_Ptr<RecordingControlImpl>::Adopt(new RecordingControlImpl);
         return KAM_ControlBaseImpl_ptr(impl);
     }
     KAM_Selector_ptr CreateSelector() override {
+        if (m_setup.hostSides) return KAM_CmdControlBase::CreateSelector();
         RecordingSelectorImpl_ptr selectorImpl = m_setup.selectorImpl;
         if (!selectorImpl) selectorImpl = RecordingSelectorImpl_ptr::Adopt(new RecordingSelectorImpl);
         return KAM_Selector_ptr::Adopt(new KAM_Selector(KAM_SelectorImpl_ptr(selectorImpl)));

@@ -80,4 +80,25 @@ TEST(CommandRunSession, AHostMoveOfTheInputReRunsTheOpenCommand) {
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
+TEST(CommandRunSession, TheHostSidesShowTheResultsAndFollowTheDisplayOptions) {
+    RunSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TestHostOffsetRun\n"
+                    "@dlg \"Offset\" set key:Distance 2\n"
+                    "TestOffsetState\n"
+                    "TestCurveControlPoints\n"
+                    "TestCurveControlPoints\n"
+                    "TestOffsetState\n"
+                    "@dlg \"Offset\" click Cancel\n"),
+              0)
+        << s.Window();
+    // The control asks for control points; the options, once loaded and switched off, take them away.
+    const std::string window = s.Window();
+    const size_t first = window.find("offset shown 2, control points 2");
+    ASSERT_NE(first, std::string::npos) << window;
+    EXPECT_NE(window.find("offset shown 2, control points 0", first), std::string::npos) << window;
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
 }  // namespace

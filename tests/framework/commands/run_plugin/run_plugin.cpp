@@ -9,6 +9,8 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/commands/update_handler.h"
+#include "framework/host/host_framework.h"
+#include "framework/host/rhino_control_base_impl.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/projection_base.h"
@@ -48,12 +50,14 @@ public:
     int OnLoadPlugIn() override {
         StartHostDocumentAdapter();
         (void)KAM_UpdateHandler::Instance();
+        KAM_InstallHostFramework();
         return 1;
     }
     void OnUnloadPlugIn() override {
         for (OffsetRunCommand_ptr& run : g_runs)
             if (run->IsStarted() && run->dialog) run->dialog->Finish(false);
         g_runs.clear();
+        KAM_RemoveHostFramework();
         KAM_UpdateHandler::ReleaseInstance();
         KAM_PlyraDisplayOptions::DeleteInstance();  // made by the controls' host sides
         KAM_GlobalProjectionBase::ReleaseInstance();    // followed by the selection parameters
@@ -65,13 +69,15 @@ public:
 } the_plugin;
 
 // Opens an offset run over the document's curves (kind 40); "fail" as answer makes the operator's
-// creation fail.
+// creation fail. TestHostOffsetRun opens it with the installed host sides of the control.
 class OffsetRunHostCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001c2"); }
-    const wchar_t* EnglishCommandName() override { return L"TestOffsetRun"; }
+    OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides) : m_id(id), m_name(name), m_hostSides(hostSides) {}
+    ON_UUID CommandId() const override { return Id(m_id); }
+    const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext& context) override {
         OffsetRunSetup setup;
+        setup.hostSides = m_hostSides;
         setup.executedModes = &g_modes;
         CRhinoObjectIterator it(*context.Document(), CRhinoObjectIterator::undeleted_objects,
                                 CRhinoObjectIterator::active_and_reference_objects);
@@ -90,7 +96,14 @@ public:
         RhinoApp().Print(L"offset run %d %s\n", run->GetRunId(), started ? L"started" : L"refused");
         return started ? success : nothing;
     }
-} the_offset_run;
+
+private:
+    const char* m_id;
+    const wchar_t* m_name;
+    bool m_hostSides;
+};
+OffsetRunHostCommand the_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000001c2", L"TestOffsetRun", false);
+OffsetRunHostCommand the_host_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000003c2", L"TestHostOffsetRun", true);
 
 class OffsetStateCommand : public CRhinoTestCommand {
 public:
@@ -114,8 +127,34 @@ public:
                          manager->GetCurrentTransaction()->GetName().c_str(), control->GetResultDisplayName().c_str(),
                          static_cast<int>(results.size()), run->dialog->enabled[DialogDouble::kUndo] ? L"on" : L"off",
                          run->dialog->enabled[DialogDouble::kRedo] ? L"on" : L"off", steps.c_str());
+        // With the host sides: the displayables of the results, and whether they show control points.
+        if (auto* host = dynamic_cast<KAM_RhinoControlBaseImpl*>(control->GetImpl().Get())) {
+            int shown = 0, controlPoints = 0;
+            for (const auto& [id, d] : host->GetConduitContainer()->GetDisplayables()) {
+                if (std::string(d->m_name.c_str()) != control->GetResultDisplayName().c_str()) continue;
+                ++shown;
+                auto* primitive = dynamic_cast<KAM_DisplayablePrimitive*>(d.Get());
+                const KAM_DisplayParameterCurve_ptr p(primitive ? primitive->GetParameter() : KAM_DisplayParameter_ptr());
+                if (p && p->m_showControlPoints) ++controlPoints;
+            }
+            RhinoApp().Print(L"offset shown %d, control points %d\n", shown, controlPoints);
+        }
         return success;
     }
 } the_offset_state;
+
+// Switches the curve control points of the display options over, as the display options bar does.
+class OffsetOptionsCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004c2"); }
+    const wchar_t* EnglishCommandName() override { return L"TestCurveControlPoints"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();
+        options->m_loaded = true;
+        options->m_options[KAM_OptCurveControlPoints] = options->m_options[KAM_OptCurveControlPoints] ? 0 : 1;
+        options->PublishAllChanged(KAM_OptCurveControlPoints);
+        return success;
+    }
+} the_offset_options;
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "framework/host/host_framework.h"
+
+#include "framework/commands/control_base.h"
+#include "framework/host/rhino_control_base_impl.h"
+#include "framework/host/rhino_selector_impl.h"
+
+namespace {
+
+KAM_ControlBaseImpl_ptr MakeControlImpl(KAM_CmdControlBase&) {
+    return KAM_ControlBaseImpl_ptr::Adopt(new KAM_RhinoControlBaseImpl);
+}
+
+KAM_Selector_ptr MakeSelector(KAM_CmdControlBase&) {
+    return KAM_Selector_ptr::Adopt(new KAM_Selector(KAM_SelectorImpl_ptr::Adopt(new KAM_RhinoSelectorImpl)));
+}
+
+}  // namespace
+
+void KAM_InstallHostFramework() { KAM_CmdControlBase::SetHostFactories(&MakeControlImpl, &MakeSelector); }
+
+void KAM_RemoveHostFramework() { KAM_CmdControlBase::SetHostFactories(nullptr, nullptr); }

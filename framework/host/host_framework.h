@@ -1,0 +1,8 @@
+// The host sides of the command framework, installed into the command controls at plug-in start-up.
+#pragma once
+
+// Command controls made after this get the host control implementation and the host selector.
+// Idempotent.
+void KAM_InstallHostFramework();
+// Controls made after this run without host sides again (plug-in unload).
+void KAM_RemoveHostFramework();

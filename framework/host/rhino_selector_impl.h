@@ -1,0 +1,59 @@
+// KAM_RhinoSelectorImpl: the host side of the selector. It runs the host object getter until the
+// current selection parameter is filled, turning every accepted pick into a host-object feature.
+#pragma once
+
+#include "framework/commands/selector.h"
+#include "framework/host/get_object.h"
+
+class CRhinoObjRef;
+
+class KAM_RhinoSelectorImpl : public KAM_SelectorImpl {
+    KAM_DECLARE_KIND(KAM_RhinoSelectorImpl, "KAM_SelectorImpl", "KAM_EventSubscriber")
+
+public:
+    KAM_RhinoSelectorImpl() = default;
+    ~KAM_RhinoSelectorImpl() override;
+    KAM_RhinoSelectorImpl(const KAM_RhinoSelectorImpl&) = delete;
+    KAM_RhinoSelectorImpl& operator=(const KAM_RhinoSelectorImpl&) = delete;
+
+    void RunSelection() override;
+    // Without a cursor position nothing is picked; clicks come through PickUnderCursorAt.
+    void PickUnderCursor() override {}
+    // Picks the curve results of other runs under the screen position into the current parameter;
+    // true when it changed. Surface results are not hit in this build.
+    bool PickUnderCursorAt(int runId, int x, int y);
+    // Whether clicks may pick temporary results for a get of at most max objects.
+    bool CanPickTemporaryResults(int max) const;
+    // Clicks on other runs' results reach the selector only while it follows the view input.
+    void SubscribeUIEvents();
+    void UnsubscribeUIEvents();
+    bool IsFollowingUIEvents() const { return m_uiSubscribed; }
+    void StopSelection(const KAM_SelectionParameter_ptr& parameter) override;
+    bool CancelSelection() override;
+    KAM_AutoSelector_ptr CreateAutoSelector() override;
+    bool CanAutoComplete() override;
+
+    // Features of a picked object: a block instance's parts when expanding, else one wrapper.
+    void AddPickedObject(CRhinoObject* object, const CRhinoObjRef& reference, KAM_FeatureList& out, bool expandBlocks);
+    // Empty for an extrusion the current info does not accept.
+    KAM_FeatureObj_ptr CreateFeature(CRhinoObject* object, const CRhinoObjRef& reference);
+
+    // The getter's filters and prompt from the current parameter's info; false without one.
+    bool SetUpGetObject(KAM_GetObject& getter);
+
+    bool m_cancelled = false;
+    bool m_restart = false;
+    bool m_replace = false;
+    bool m_getReady = false;
+    bool m_uiSubscribed = false;
+
+private:
+    static void OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
+    void Dispatch();
+    void GetObjects();
+    // One object per get while other runs' results may be clicked and the count is limited; a second
+    // pick of a held object drops it.
+    void GetObjectsOneByOne();
+    void SetStart(bool on);
+};
+KAM_DECLARE_PTR(KAM_RhinoSelectorImpl);
