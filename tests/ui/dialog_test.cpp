@@ -1,0 +1,371 @@
+// The command dialog: the header column by flags, binding by name to an attached control, routing of
+// notifications into parameters with the forced transaction modes, refresh by name, the wait cursor
+// on the virtual clock, settings of descendant widgets on OK, and progress routed from a worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/commands/cmd_operator_base.h"
+#include "framework/commands/control_base.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_ui.h"
+#include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/windows/gdi/win_resource_image.h"
+#include "platform/windows/user/win_message.h"
+#include "platform/windows/user/win_menu.h"
+#include "platform/windows/win_thread.h"
+#include "platform/windows/win_time.h"
+#include "ui/container.h"
+#include "ui/dialog.h"
+
+namespace {
+
+// A widget without a window of its own: it writes its value into the bound double and counts what the
+// dialog asks of it, with the control's forced mode at each write.
+class ValueWidget : public KAM_2DUIComponent {
+public:
+    ValueWidget() { m_controlId = KAM_NextControlId(); }
+    void WriteToParameter(int, NMHDR*) override {
+        auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
+        KAM_ControlBase_ptr control(m_control);
+        modes.push_back(control ? control->m_ForcedTransactionMode : -1);
+        if (p) p->SetDoubleValue(value, true);
+    }
+    void UpdateFromParameter() override {
+        ++updates;
+        if (auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get())) shown = p->GetDoubleValue();
+    }
+    void SetEnabled(bool on) override { enabled = on; }
+    double value = 0, shown = 0;
+    int updates = 0;
+    bool enabled = true;
+    std::vector<int> modes;
+};
+
+// A window that keeps its state in the settings, named as the check box or the slider is.
+template <const char* Kind>
+class PersistingWindow : public CWnd, public KAM_2DUIComponent {
+public:
+    using CObject::IsKindOf;
+    bool IsKindOf(const char* name) const override { return std::string(name) == Kind || KAM_2DUIComponent::IsKindOf(name); }
+    bool Make(CWnd* parent) {
+        return CWnd::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), parent, static_cast<UINT>(KAM_NextControlId()));
+    }
+    bool WriteToSettings() override {
+        ++writes;
+        return true;
+    }
+    int writes = 0;
+};
+constexpr char kCheckKind[] = "KAM_CheckBox";
+constexpr char kSliderKind[] = "KAM_Slider";
+
+class RecordingControl : public KAM_CmdControlBase {
+public:
+    RecordingControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) : KAM_CmdControlBase(1, op, list) {}
+    void UpdateEnableStates() override {}
+    void StartDynamic(const KAM_String& name) override { log.push_back(std::string("start ") + name.c_str()); }
+    void EndDynamic(const KAM_String& name) override {
+        log.push_back(std::string("end ") + name.c_str() + " mode " + std::to_string(m_ForcedTransactionMode));
+    }
+    bool QueryFinishOnSave(bool& ok) override {
+        ok = true;
+        return true;
+    }
+    std::vector<std::string> log;
+};
+
+class WorkOperator : public KAM_CmdOperatorBase {
+public:
+    WorkOperator() { DefineParameters(); }
+    void DefineParameters() override {
+        m_parameterList = KAM_ParFactory::CreateRootParameterList("Work", 1);
+        KAM_ParFactory::CreateDoubleParameter(m_parameterList, "Distance", 1.0, 1);
+        KAM_ParFactory::CreateIntParameter(m_parameterList, "Count", 3, 1);
+        (void)AddProgressInfo("Work");
+    }
+    int Execute(int) override { return 0; }
+};
+
+class ProgressWidget : public KAM_2DUIComponent, public KAM_ProgressDisplay {
+public:
+    const KAM_String& GetProgressName() const override { return m_progressName; }
+    void SetProgressName(const KAM_String& name) override { m_progressName = name; }
+    const KAM_ThreadProgressInfo_ptr& GetProgressInfo() const override { return m_info; }
+    void SetProgressInfo(const KAM_ThreadProgressInfo_ptr& info) override { m_info = info; }
+    void ShowProgress(int code) override {
+        threads.push_back(GetCurrentThreadId());
+        codes.push_back(code);
+        if (code == KAM_ProgressInfoEvent::TextChanged) text = m_info->GetText();
+    }
+    KAM_String m_progressName;
+    KAM_ThreadProgressInfo_ptr m_info;
+    std::vector<DWORD> threads;
+    std::vector<int> codes;
+    KAM_WString text;
+};
+
+class TestDialog : public KAM_Dialog {
+public:
+    TestDialog(int flags, const wchar_t* title = L"Test") : KAM_Dialog(nullptr, title, flags) {}
+    void CreateControls(ETSLayoutPane& pane) override {
+        AddComponent(&distance, "Distance");
+        AddComponent(&twin, "Distance");
+        AddComponent(&count, "Count");
+        AddComponent(&unknown, "NoSuchKey");
+        AddProgress(&progress, "Work");
+        (void)check.Make(this);
+        (void)container.Create(this, 60);
+        (void)slider.Make(&container);   // a grandchild, as inside a slider edit
+        pane.AddGrowingGap(40);
+    }
+    void OnOkHook() override { ++okHooks; }
+    KAM_Bitmap& Picture() { return m_headerBitmap; }
+    ValueWidget distance, twin, count, unknown;
+    ProgressWidget progress;
+    PersistingWindow<kCheckKind> check;
+    PersistingWindow<kSliderKind> slider;
+    KAM_Container container;
+    int okHooks = 0;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest() : m_guard(&m_module), m_app(L"DialogTest") {
+        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
+                                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63));
+        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
+        EXPECT_TRUE(m_module.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43));
+        EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16));
+        EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16));
+        const std::string folder = ::testing::TempDir() + "dialog_test";
+        std::filesystem::create_directories(folder);
+        m_profile = std::wstring(folder.begin(), folder.end()) + L"/profile.ini";
+        std::filesystem::remove(folder + "/profile.ini");
+        m_app.m_pszProfileName = m_profile.c_str();
+    }
+
+    KAM_Ptr<RecordingControl> MakeControl() {
+        m_op = KAM_CmdOperatorBase_ptr::Adopt(new WorkOperator);
+        m_list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
+        return KAM_Ptr<RecordingControl>::Adopt(new RecordingControl(m_op, m_list));
+    }
+    static CRect Rect(CWnd& dialog, CWnd& child) {
+        CRect r;
+        child.GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        return r;
+    }
+    ~DialogTest() override {
+        if (m_list) m_list->Invalidate();
+    }
+
+    AFX_MODULE_STATE m_module{L"dialog fixture"};
+    AFX_MAINTAIN_STATE2 m_guard;
+    CWinApp m_app;
+    std::wstring m_profile;
+    KAM_CmdOperatorBase_ptr m_op;
+    KAM_ParameterListUI_ptr m_list;
+};
+
+TEST_F(DialogTest, HeaderColumnByFlags) {
+    struct Case {
+        int flags;
+        bool header;
+        int gap;   // between the Undo row and the picture
+    } cases[] = {{30, true, 4}, {62, true, 0}, {0, false, 0}, {6, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        TestDialog dialog(c.flags);
+        ASSERT_TRUE(dialog.Create(false));
+        EXPECT_EQ(dialog.m_nIDTemplate, KAM_Dialog::kFixedTemplate);
+        KAM_Button& ok = dialog.HeaderButton(KAM_Dialog::kOk);
+        EXPECT_EQ(ok.GetSafeHwnd() != nullptr, c.header);
+        if (!c.header) continue;
+        (void)dialog.SetWindowPos(nullptr, 0, 0, 400, 360, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(ok.GetDlgCtrlID(), IDOK);
+        EXPECT_EQ(dialog.HeaderButton(KAM_Dialog::kCancel).GetDlgCtrlID(), IDCANCEL);
+        CRect client;
+        dialog.GetClientRect(&client);
+        const CRect okRect = Rect(dialog, ok), cancel = Rect(dialog, dialog.HeaderButton(KAM_Dialog::kCancel));
+        EXPECT_LT(cancel.bottom, okRect.top + 1);
+        EXPECT_GE(okRect.left, client.Width() / 2) << "the column sits on the right";
+        const CRect picture = Rect(dialog, dialog.Picture());
+        EXPECT_LE(picture.bottom, cancel.top);
+        if (!(c.flags & KAM_Dialog::kUndoRedo)) {
+            EXPECT_EQ(dialog.HeaderButton(KAM_Dialog::kUndoRedo).GetSafeHwnd(), nullptr);
+            continue;
+        }
+        const CRect undo = Rect(dialog, dialog.HeaderButton(KAM_Dialog::kUndoRedo));
+        const CRect redo = Rect(dialog, dialog.HeaderButton(KAM_Dialog::kNoGap));
+        EXPECT_EQ(undo.top, redo.top);
+        EXPECT_LE(undo.right, redo.left);
+        EXPECT_EQ(picture.top - undo.bottom, c.gap);
+        const CRect apply = Rect(dialog, dialog.HeaderButton(KAM_Dialog::kApply));
+        EXPECT_GT(apply.top, picture.bottom + 10) << "free space above Apply";
+        EXPECT_LE(apply.bottom, cancel.top);
+    }
+}
+
+TEST_F(DialogTest, AttachBindsByNameRoutesWritesAndRefreshesTheOthersOfTheKey) {
+    TestDialog dialog(30);
+    ASSERT_TRUE(dialog.Create(false));
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    control->m_ForcedTransactionMode = 9;
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    EXPECT_TRUE(dialog.distance.GetParameter());
+    EXPECT_TRUE(dialog.count.GetParameter());
+    EXPECT_FALSE(dialog.unknown.GetParameter()) << "an unknown name stays unbound";
+    EXPECT_EQ(dialog.unknown.updates, 0);
+    EXPECT_DOUBLE_EQ(dialog.distance.shown, 1.0);
+    EXPECT_FALSE(dialog.HeaderButton(KAM_Dialog::kUndoRedo).IsWindowEnabled());
+    EXPECT_FALSE(dialog.HeaderButton(KAM_Dialog::kNoGap).IsWindowEnabled());
+
+    const int twinBefore = dialog.twin.updates, distanceBefore = dialog.distance.updates;
+    dialog.distance.value = 2.5;
+    (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(dialog.distance.GetControlId(), EN_CHANGE), 0);
+    EXPECT_EQ(dialog.distance.modes, (std::vector<int>{0}));
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 2.5);
+    EXPECT_EQ(dialog.twin.updates, twinBefore + 1);
+    EXPECT_DOUBLE_EQ(dialog.twin.shown, 2.5);
+    EXPECT_EQ(dialog.distance.updates, distanceBefore + 1) << "the writer refreshes as an ordinary key member";
+
+    // A drag: the phases come as notification records.
+    dialog.distance.modes.clear();
+    for (int phase : {846, 847, 847, 848}) {
+        NMHDR record{nullptr, static_cast<UINT_PTR>(dialog.distance.GetControlId()), static_cast<UINT>(phase)};
+        dialog.distance.value += 1;
+        dialog.HandleCommand(phase, dialog.distance.GetControlId(), &record);
+    }
+    EXPECT_EQ(dialog.distance.modes, (std::vector<int>{2, 3, 3, 3}));
+    EXPECT_EQ(control->log, (std::vector<std::string>{"start Distance", "end Distance mode 4"}));
+
+    // The control's button events and a parameter's attributes.
+    control->SetButtonEnabled(kAttributeUndoButton, true);
+    EXPECT_TRUE(dialog.HeaderButton(KAM_Dialog::kUndoRedo).IsWindowEnabled());
+    control->SetButtonEnabled(kAttributeCancelButton, false);
+    EXPECT_FALSE(dialog.HeaderButton(KAM_Dialog::kCancel).IsWindowEnabled());
+    EXPECT_TRUE(GetMenuState(GetSystemMenu(dialog.GetSafeHwnd(), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    (void)dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(dialog.GetAttachedControl()) << "the greyed close box does nothing";
+    KAM_ValueParameterUI_ptr count;
+    ASSERT_TRUE(m_list->GetValueParameterUI("Count", count));
+    KAM_UIAttributes off;
+    off.m_enabled = false;
+    dialog.ApplyAttributeChange(KAM_ParameterBase_ptr(count), off);
+    EXPECT_FALSE(dialog.count.enabled);
+    EXPECT_TRUE(dialog.distance.enabled);
+
+    dialog.Detach();
+    EXPECT_FALSE(dialog.distance.GetParameter());
+    EXPECT_FALSE(dialog.GetAttachedControl());
+    EXPECT_EQ(dialog.GetComponents().size(), 4u) << "registrations stay for the next run";
+}
+
+TEST_F(DialogTest, RegistrationIgnoresASecondComponentOfOneIdButNeverIdMinusOne) {
+    TestDialog dialog(0);
+    ValueWidget a, b;
+    b.SetControlId(a.GetControlId());
+    const std::string before = b.GetName().c_str();
+    dialog.AddComponent(&a, "A");
+    dialog.AddComponent(&b, "B");
+    EXPECT_EQ(dialog.GetComponents().size(), 1u);
+    EXPECT_EQ(b.GetName().c_str(), before) << "the ignored one keeps its name";
+    a.SetControlId(-1);
+    ValueWidget c;
+    c.SetControlId(-1);
+    dialog.AddComponent(&c, "C");
+    EXPECT_EQ(dialog.GetComponents().size(), 2u);
+    EXPECT_EQ(dialog.FindComponentById(-1).Get(), &a);
+}
+
+TEST_F(DialogTest, ASecondAttachFinishesTheFirstRunWithOkAndOkWritesDescendantSettings) {
+    TestDialog dialog(30);
+    ASSERT_TRUE(dialog.Create(false));
+    KAM_Ptr<RecordingControl> first = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(first));
+    dialog.SetClosed(false);
+    KAM_Ptr<RecordingControl> second = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(second));
+    EXPECT_EQ(first->GetState(), KAM_ControlBase::kClosedAfterOk);
+    EXPECT_EQ(dialog.okHooks, 1);
+    EXPECT_EQ(dialog.check.writes, 1);
+    EXPECT_EQ(dialog.slider.writes, 1) << "a slider inside a composite is a grandchild of the dialog";
+    EXPECT_EQ(dialog.GetAttachedControl().Get(), second.Get());
+    EXPECT_TRUE(dialog.IsClosed());
+
+    dialog.OnCancel();
+    EXPECT_EQ(second->GetState(), KAM_ControlBase::kClosedAfterCancel);
+    EXPECT_EQ(dialog.check.writes, 1) << "Cancel writes no settings";
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_TRUE(dialog.GetSafeHwnd()) << "hidden, not destroyed";
+}
+
+TEST_F(DialogTest, WaitCursorOnlyForAStepLongerThanTheTimer) {
+    WinUseVirtualClock(1000);
+    TestDialog dialog(30);
+    ASSERT_TRUE(dialog.Create(false));
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    for (DWORD step : {150u, 250u}) {
+        SCOPED_TRACE(step);
+        KAM_TimerEvent start(200, 0);
+        control->Publish(start);
+        WinAdvanceVirtualClock(step);
+        (void)WinRunIdleStep();
+        EXPECT_EQ(dialog.IsBusy(), step > 200);
+        if (dialog.IsBusy()) EXPECT_TRUE(dialog.SendMessage(WM_SETCURSOR, 0, 0));
+        KAM_TimerEvent stop(100, 1);
+        control->Publish(stop);
+        EXPECT_FALSE(dialog.IsBusy());
+        WinAdvanceVirtualClock(400);
+        (void)WinRunIdleStep();
+        EXPECT_FALSE(dialog.IsBusy());
+    }
+    WinUseWallClock();
+}
+
+TEST_F(DialogTest, ProgressFromAWorkerOnlyPostsTheDisplayIsUpdatedOnTheDialogThread) {
+    TestDialog dialog(0);
+    ASSERT_TRUE(dialog.Create(false));
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    KAM_ThreadProgressInfo_ptr record = m_op->GetProgressInfo("Work");
+    ASSERT_TRUE(record);
+    ASSERT_EQ(dialog.progress.GetProgressInfo().Get(), record.Get());
+    std::thread worker([&] { record->SetText(L"half way"); });
+    worker.join();
+    EXPECT_TRUE(dialog.progress.codes.empty()) << "nothing touched from the worker";
+    (void)WinRunIdleStep();
+    ASSERT_EQ(dialog.progress.codes, (std::vector<int>{KAM_ProgressInfoEvent::TextChanged}));
+    EXPECT_EQ(dialog.progress.threads[0], GetCurrentThreadId());
+    EXPECT_EQ(dialog.progress.text, KAM_WString(L"half way"));
+    record->SetState(KAM_ThreadProgressInfo::Running);   // on this thread: at once
+    EXPECT_EQ(dialog.progress.codes.size(), 2u);
+    dialog.Detach();
+    EXPECT_FALSE(dialog.progress.GetProgressInfo());
+}
+
+TEST_F(DialogTest, PlacementIsWrittenOnCancelAndRestoredUnderTheSameTitle) {
+    CRect moved;
+    {
+        TestDialog dialog(31, L"Placement");
+        ASSERT_TRUE(dialog.Create(false));
+        EXPECT_EQ(dialog.m_nIDTemplate, KAM_Dialog::kResizableTemplate);
+        (void)dialog.SetWindowPos(nullptr, 120, 80, 300, 240, SWP_NOZORDER);
+        dialog.GetWindowRect(&moved);
+        dialog.OnCancel();
+    }
+    TestDialog again(31, L"Placement");
+    ASSERT_TRUE(again.Create(false));
+    CRect restored;
+    again.GetWindowRect(&restored);
+    EXPECT_EQ(restored, moved);
+}
+
+}  // namespace
