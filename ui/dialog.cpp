@@ -331,7 +331,6 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
             control->Subscribe(me, KAM_ParameterChangeAttributeEvent(), &KAM_DialogEvent::OnDialogAttributeChange);
             if (!m_parentDialog) control->Subscribe(me, KAM_TimerEvent(), &KAM_DialogEvent::OnDialogTimerEvent);
             m_publishers.push_back(KAM_EventSubscriber_ptr(control));
-            const KAM_BaseUnknown_ptr asControl(control);
             auto watch = [&](const KAM_ParameterBase_ptr& p) {
                 p->Subscribe(me, KAM_ParameterChangeEvent(), &KAM_DialogEvent::OnDialogParameterChange);
                 p->Subscribe(me, KAM_ParameterChangeAttributeEvent(), &KAM_DialogEvent::OnDialogAttributeChange);
@@ -341,7 +340,7 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
             for (KAM_UIComponent* c : components) {
                 KAM_ParameterBase_ptr found;
                 if (!list->FindParameter(c->GetName(), found, true)) continue;
-                c->Bind(found, asControl);
+                c->Bind(found, control);
                 c->m_updating = true;
                 c->UpdateFromParameter();
                 c->ApplyParameterUI();
@@ -351,7 +350,7 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
             for (KAM_3DUIComponent* c : m_3dComponents) {
                 KAM_ParameterBase_ptr found;
                 if (!list->FindParameter(c->GetName(), found, true)) continue;
-                c->Bind(found, asControl);
+                c->Bind(found, control);
                 c->m_updating = true;
                 c->UpdateFromParameters();
                 c->m_updating = false;
@@ -482,7 +481,7 @@ void KAM_Dialog::HandleCommand(int code, int id, NMHDR* record) {
             AfterRedo();
         }
     } else if (KAM_UIComponent_ptr component = FindComponentById(id)) {
-        KAM_ControlBase_ptr c(component->GetControl());
+        KAM_ControlBase_ptr c = component->GetControl();
         const bool bound = static_cast<bool>(component->GetParameter());
         const int phase = record ? static_cast<int>(record->code) : 0;
         int mode = 0;

@@ -32,7 +32,7 @@ void KAM_UIComponent::Unbind() {
     m_contextMenu.Reset();
 }
 
-void KAM_UIComponent::Bind(const KAM_ParameterBase_ptr& parameter, const KAM_BaseUnknown_ptr& control) {
+void KAM_UIComponent::Bind(const KAM_ParameterBase_ptr& parameter, const KAM_ControlBase_ptr& control) {
     m_parameter = parameter;
     m_control = control;
     if (m_parameter) m_name = m_parameter->GetKey();
@@ -163,7 +163,7 @@ HBRUSH KAM_2DUIComponent::Brush(COLORREF colour) {
     return m_brush;
 }
 
-bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_BaseUnknown_ptr& control) {
+bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_ControlBase_ptr& control) {
     KAM_ParameterBase_ptr found;
     if (!list.FindParameter(component.GetName(), found, true)) {
         component.Unbind();

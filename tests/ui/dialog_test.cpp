@@ -32,8 +32,7 @@ public:
     ValueWidget() { m_controlId = KAM_NextControlId(); }
     void WriteToParameter(int, NMHDR*) override {
         auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-        KAM_ControlBase_ptr control(m_control);
-        modes.push_back(control ? control->m_ForcedTransactionMode : -1);
+        modes.push_back(m_control ? m_control->m_ForcedTransactionMode : -1);
         if (p) p->SetDoubleValue(value, true);
     }
     void UpdateFromParameter() override {
