@@ -11,6 +11,7 @@
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_thread.h"
+#include "ui/edit.h"
 
 IMPLEMENT_DYNAMIC(KAM_Dialog, ETSLayoutDialog)
 
@@ -414,8 +415,20 @@ void KAM_Dialog::Detach() {
 
 BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(wParam);
-    const int id = LOWORD(wParam);
+    int id = LOWORD(wParam);
     const HWND sender = reinterpret_cast<HWND>(lParam);
+    if (code == EN_CHANGE && sender) {
+        if (auto* edit = dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(sender))) {
+            // A text set without notification is no user's change.
+            if (!edit->NotifiesChanges()) return 0;
+            // An edit inside a composite editor writes through the composite.
+            if (edit->GetParentItemId() != -1)
+                if (CWnd* parent = GetDlgItem(edit->GetParentItemId()))
+                    if (KAM_UIComponent* composite = ComponentOf(parent->GetSafeHwnd());
+                        composite && (composite->IsKindOf("KAM_SpinEdit") || composite->IsKindOf("KAM_SliderEdit")))
+                        id = composite->GetControlId();
+        }
+    }
     if (code == BN_CLICKED && sender) {
         auto* button = dynamic_cast<KAM_Button*>(CWnd::FromHandlePermanent(sender));
         if (button) {

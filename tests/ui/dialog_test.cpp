@@ -21,7 +21,9 @@
 #include "platform/windows/win_thread.h"
 #include "platform/windows/win_time.h"
 #include "ui/container.h"
+#include "platform/windows/user/win_user_input.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 
 namespace {
 
@@ -365,6 +367,102 @@ TEST_F(DialogTest, PlacementIsWrittenOnCancelAndRestoredUnderTheSameTitle) {
     CRect restored;
     again.GetWindowRect(&restored);
     EXPECT_EQ(restored, moved);
+}
+
+class EditDialog : public KAM_Dialog {
+public:
+    EditDialog() : KAM_Dialog(nullptr, L"Edits", 6) {}
+    void CreateControls(ETSLayoutPane& pane) override {
+        (void)real.Create(this);
+        (void)integer.Create(this);
+        AddComponent(&real, "Distance");
+        AddComponent(&twin, "Distance");
+        AddComponent(&integer, "Count");
+        (void)AddItem(pane, &real);
+        (void)AddItem(pane, &integer);
+    }
+    KAM_Edit real, integer;
+    ValueWidget twin;
+};
+
+CString TextOf(CWnd& w) {
+    CString text;
+    w.GetWindowText(text);
+    return text;
+}
+
+TEST_F(DialogTest, EditFieldFiltersWritesValidNumbersOnlyAndRestoresOnLeaving) {
+    EditDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    (void)dialog.ShowWindow(SW_SHOW);
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    KAM_ValueParameterUI_ptr distance;
+    ASSERT_TRUE(m_list->GetValueParameterUI("Distance", distance));
+    distance->GetAttributes().m_minimum = 0;
+    distance->GetAttributes().m_maximum = 10;
+    distance->GetAttributes().m_step = 0.5;
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    EXPECT_EQ(TextOf(dialog.real), L"1.0");
+    CWnd& elsewhere = dialog.HeaderButton(KAM_Dialog::kOk);
+
+    // Out of range: nothing written; leaving restores the last good text, all selected.
+    dialog.real.SetSel(0, -1);
+    ASSERT_TRUE(WinUserType(dialog.real.GetSafeHwnd(), L"12"));
+    EXPECT_EQ(TextOf(dialog.real), L"12");
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.0);
+    (void)elsewhere.SetFocus();
+    EXPECT_EQ(TextOf(dialog.real), L"1.0");
+    int start = -1, end = -1;
+    dialog.real.GetSel(start, end);
+    EXPECT_EQ(end - start, 3);
+
+    // A comma counts as the point; a second separator is refused; leaving shows the canonical text.
+    dialog.real.SetSel(0, -1);
+    ASSERT_TRUE(WinUserType(dialog.real.GetSafeHwnd(), L"1,5.,"));
+    EXPECT_EQ(TextOf(dialog.real), L"1,5");
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.5);
+    EXPECT_DOUBLE_EQ(dialog.twin.shown, 1.5) << "the other widget of the key follows";
+    (void)elsewhere.SetFocus();
+    EXPECT_EQ(TextOf(dialog.real), L"1.5");
+
+    // A lone minus sign is never written; letters and spaces are swallowed.
+    dialog.real.SetSel(0, -1);
+    ASSERT_TRUE(WinUserType(dialog.real.GetSafeHwnd(), L"a -"));
+    EXPECT_EQ(TextOf(dialog.real), L"-");
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.5);
+    (void)elsewhere.SetFocus();
+    EXPECT_EQ(TextOf(dialog.real), L"1.5");
+
+    // A text set without notification writes nothing; a value outside the range is not shown.
+    dialog.real.SetText(L"7", false);
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.5);
+    distance->SetDoubleValue(20, true);
+    EXPECT_EQ(TextOf(dialog.real), L"7");
+    dialog.real.SetRealValue(1.23432101234321e308, true, false);
+    EXPECT_EQ(TextOf(dialog.real), L"7");
+
+    // Int mode: '-' only at the start of a text without one.
+    EXPECT_EQ(TextOf(dialog.integer), L"3");
+    dialog.integer.SetSel(0, -1);
+    ASSERT_TRUE(WinUserType(dialog.integer.GetSafeHwnd(), L"5-"));
+    EXPECT_EQ(TextOf(dialog.integer), L"5");
+    dialog.integer.SetSel(0, 0);
+    ASSERT_TRUE(WinUserType(dialog.integer.GetSafeHwnd(), L"-"));
+    EXPECT_EQ(TextOf(dialog.integer), L"-5");
+    EXPECT_EQ(m_list->GetIntValue("Count"), -5);
+}
+
+TEST(EditRanges, RealEndsCompareRoundedToSixDecimals) {
+    KAM_Edit edit;   // no window: the text is empty
+    double lo = 0.0000001, hi = 1, step = 0.1;
+    edit.SetRealRange(lo, hi, step);
+    EXPECT_EQ(edit.ValidateText(), KAM_Edit::kValid) << "an empty text reads 0, inside the rounded range";
+    lo = 0.5;
+    edit.SetRealRange(lo, hi, step);
+    EXPECT_EQ(edit.ValidateText(), KAM_Edit::kOutOfRange);
+    int ilo = 0, ihi = 5, istep = 1;
+    edit.SetIntRange(ilo, ihi, istep);
+    EXPECT_EQ(edit.GetMode(), KAM_Edit::kReal) << "the first range fixes the mode";
 }
 
 }  // namespace
