@@ -44,6 +44,9 @@ public:
     BOOL OnChange();
 
     int GetMode() const { return m_mode; }
+    double GetMinimum() const { return m_minimum; }
+    double GetMaximum() const { return m_maximum; }
+    double GetStep() const { return m_step; }
     bool NotifiesChanges() const { return m_notify; }
     const CString& GetLastValidText() const { return m_lastValid; }
 

@@ -24,6 +24,7 @@
 #include "platform/windows/user/win_user_input.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
+#include "ui/slider.h"
 
 namespace {
 
@@ -463,6 +464,96 @@ TEST(EditRanges, RealEndsCompareRoundedToSixDecimals) {
     int ilo = 0, ihi = 5, istep = 1;
     edit.SetIntRange(ilo, ihi, istep);
     EXPECT_EQ(edit.GetMode(), KAM_Edit::kReal) << "the first range fixes the mode";
+}
+
+class SliderDialog : public KAM_Dialog {
+public:
+    SliderDialog() : KAM_Dialog(nullptr, L"Sliders", 0) {}
+    void CreateControls(ETSLayoutPane&) override {
+        slider.SetControlId(drag.GetControlId());   // the slider's phases reach the widget of its id
+        (void)slider.Create(this);
+        (void)edit.Create(this);
+        (void)spinner.Create(this);
+        (void)spinner.SetBuddy(&edit);
+        AddComponent(&drag, "Distance");
+        AddComponent(&edit, "Count");
+    }
+    ValueWidget drag;
+    KAM_Slider slider;
+    KAM_Edit edit;
+    KAM_Spinner spinner;
+};
+
+TEST_F(DialogTest, SliderMapsItsRealRangeOntoAThousandPositionsAndKeepsTheValueOverARangeChange) {
+    SliderDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    const double lo = 0, hi = 10, wide = 100;
+    dialog.slider.SetRange(&lo, &hi);
+    const struct {
+        double value;
+        int position;
+    } cases[] = {{2.5, 250}, {-1, 0}, {11, 1000}, {10, 1000}, {0.004, 0}, {0.006, 1}};
+    for (const auto& c : cases) {
+        dialog.slider.SetPos(c.value);
+        EXPECT_EQ(dialog.slider.GetPos(), c.position) << c.value;
+    }
+    dialog.slider.SetPos(2.5);
+    dialog.slider.SetRange(&lo, &wide);
+    EXPECT_EQ(dialog.slider.GetPos(), 25);
+    EXPECT_DOUBLE_EQ(dialog.slider.GetValue(), 2.5);
+}
+
+TEST_F(DialogTest, SliderDragGivesModesTwoThreeThreeAndEndsInFourWithOneDynamicRun) {
+    SliderDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    (void)dialog.ShowWindow(SW_SHOW);
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    const int values[] = {100, 200, 300};
+    ASSERT_TRUE(WinUserDragTrackbar(dialog.slider.GetSafeHwnd(), values, 3));
+    EXPECT_EQ(dialog.drag.modes, (std::vector<int>{2, 3, 3, 3}));
+    EXPECT_EQ(control->log, (std::vector<std::string>{"start Distance", "end Distance mode 4"}));
+    EXPECT_EQ(dialog.slider.GetDragPhase(), KAM_Dialog::kDragEnd);
+    (void)dialog.edit.SetFocus();   // the drag ended already: losing the focus sends nothing
+    EXPECT_EQ(dialog.drag.modes.size(), 4u);
+    // A single keyboard step is a drag of its own.
+    (void)dialog.slider.SendMessage(WM_REFLECT_BASE + WM_HSCROLL, MAKEWPARAM(1, 0), 0);
+    (void)dialog.slider.SendMessage(WM_REFLECT_BASE + WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), 0);
+    EXPECT_EQ(dialog.drag.modes.size(), 6u);
+    EXPECT_EQ(control->log.size(), 4u);
+}
+
+TEST_F(DialogTest, SpinnerStepsItsBuddyWithinTheRangeAndNeverRunsIntoItsEnds) {
+    SliderDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    (void)dialog.ShowWindow(SW_SHOW);
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    KAM_ValueParameterUI_ptr count;
+    ASSERT_TRUE(m_list->GetValueParameterUI("Count", count));
+    count->GetAttributes().m_minimum = 0;
+    count->GetAttributes().m_maximum = 5;
+    count->GetAttributes().m_step = 1;
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    EXPECT_EQ(TextOf(dialog.edit), L"3");
+    ASSERT_TRUE(WinUserSpin(dialog.spinner.GetSafeHwnd(), 1));
+    EXPECT_EQ(dialog.spinner.GetPos32(), 501) << "moved off the end first";
+    EXPECT_EQ(m_list->GetIntValue("Count"), 4);
+    ASSERT_TRUE(WinUserSpin(dialog.spinner.GetSafeHwnd(), 5));
+    EXPECT_EQ(m_list->GetIntValue("Count"), 5) << "clamped by the buddy's range";
+    ASSERT_TRUE(WinUserSpin(dialog.spinner.GetSafeHwnd(), -2));
+    EXPECT_EQ(m_list->GetIntValue("Count"), 3);
+}
+
+TEST(RangeLine, InfinitiesDifferBetweenSliderAndSpinner) {
+    KAM_Edit edit;
+    int lo = -2147483647, hi = 2147483647, step = 1;
+    edit.SetIntRange(lo, hi, step);
+    EXPECT_EQ(KAM_RangeLine(edit, false), L"Min: -\u221E   Max: \u221E   Step: 1");
+    KAM_Edit real;
+    double rlo = -1.7976931348623157e308, rhi = 2, rstep = 0.25;
+    real.SetRealRange(rlo, rhi, rstep);
+    EXPECT_EQ(KAM_RangeLine(real, true), L"Min: -\u221E   Max: 2.0   Step: 0.25");
+    EXPECT_EQ(KAM_RangeLine(real, false).Find(L"\u221E"), -1) << "the slider shows the number";
 }
 
 }  // namespace
