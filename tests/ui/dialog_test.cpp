@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/rhino_settings_impl.h"
+#include "core/settings.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/par_factory.h"
@@ -25,6 +27,7 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/slider.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -554,6 +557,45 @@ TEST(RangeLine, InfinitiesDifferBetweenSliderAndSpinner) {
     real.SetRealRange(rlo, rhi, rstep);
     EXPECT_EQ(KAM_RangeLine(real, true), L"Min: -\u221E   Max: 2.0   Step: 0.25");
     EXPECT_EQ(KAM_RangeLine(real, false).Find(L"\u221E"), -1) << "the slider shows the number";
+}
+
+class PersistDialog : public KAM_Dialog {
+public:
+    PersistDialog() : KAM_Dialog(nullptr, L"Persist", 6) { SetSettingsFile(L"SliderTest.ini"); }
+    void CreateControls(ETSLayoutPane&) override {
+        (void)container.Create(this, 120);
+        slider.SetSettingsKey(L"Slider.Value", L"Test");
+        (void)slider.Create(this, container.GetControlId());
+    }
+    KAM_Container container;
+    KAM_Slider slider;
+};
+
+TEST_F(DialogTest, OkKeepsTheStateOfASliderInsideACompositeAndTheNextDialogReadsIt) {
+    KAM_TestFolder folder;
+    CreateSettingsStore();
+    struct Drop {
+        ~Drop() { KAM_Settings::DeleteInstance(); }
+    } drop;
+    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
+    ASSERT_TRUE(store);
+    {
+        PersistDialog dialog;
+        ASSERT_TRUE(dialog.Create(false));
+        ASSERT_EQ(dialog.slider.GetParent(), &dialog.container) << "a grandchild of the dialog";
+        dialog.AttachControl(KAM_ControlBase_ptr(MakeControl()));
+        dialog.slider.SetPos(250);
+        dialog.OnOK();
+        dialog.AttachControl(KAM_ControlBase_ptr(MakeControl()));
+        dialog.slider.SetPos(700);
+        dialog.OnCancel();
+    }
+    double stored = -1;
+    ASSERT_TRUE(store->GetDouble(L"Slider.Value", stored, -1, L"SliderTest.ini", L"Test"));
+    EXPECT_DOUBLE_EQ(stored, 250) << "written on OK, not on Cancel";
+    PersistDialog again;
+    ASSERT_TRUE(again.Create(false));
+    EXPECT_EQ(again.slider.GetPos(), 250);
 }
 
 }  // namespace
