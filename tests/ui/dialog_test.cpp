@@ -22,6 +22,8 @@
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_thread.h"
 #include "platform/windows/win_time.h"
+#include "platform/windows/user/win_message_box.h"
+#include "ui/choice_box.h"
 #include "ui/container.h"
 #include "platform/windows/user/win_user_input.h"
 #include "ui/dialog.h"
@@ -92,6 +94,7 @@ public:
         m_parameterList = KAM_ParFactory::CreateRootParameterList("Work", 1);
         KAM_ParFactory::CreateDoubleParameter(m_parameterList, "Distance", 1.0, 1);
         KAM_ParFactory::CreateIntParameter(m_parameterList, "Count", 3, 1);
+        KAM_ParFactory::CreateBoolParameter(m_parameterList, "Flag", true, 1);
         (void)AddProgressInfo("Work");
     }
     int Execute(int) override { return 0; }
@@ -596,6 +599,76 @@ TEST_F(DialogTest, OkKeepsTheStateOfASliderInsideACompositeAndTheNextDialogReads
     PersistDialog again;
     ASSERT_TRUE(again.Create(false));
     EXPECT_EQ(again.slider.GetPos(), 250);
+}
+
+class ChoiceDialog : public KAM_Dialog {
+public:
+    ChoiceDialog() : KAM_Dialog(nullptr, L"Choices", 6) { SetSettingsFile(L"ChoiceTest.ini"); }
+    void CreateControls(ETSLayoutPane&) override {
+        radio.Place(this);
+        for (int v : {1, 2, 8, 16}) (void)radio.AddButton(L"choice", v);
+        AddComponent(&radio, "Count");
+        indexed.Place(this);
+        for (int k = 0; k < 3; ++k) (void)indexed.AddButton(L"", KAM_RadioBox::kIndexValue);
+        check.SetSettingsKey(L"Check.State", L"Test");
+        (void)check.Create(this, L"Flag");
+        shownBeforeBinding = check.GetCheck();
+        AddComponent(&check, "Flag");
+    }
+    KAM_RadioBox radio, indexed;
+    KAM_CheckBox check;
+    int shownBeforeBinding = -1;
+};
+
+int CountBox(const std::wstring& text, const std::wstring&, UINT, void* context) {
+    static_cast<std::vector<std::wstring>*>(context)->push_back(text);
+    return 0;
+}
+
+TEST_F(DialogTest, RadioBoxWritesTheCheckedButtonsValueAndCheckBoxSettingsGiveWayToTheBoundValue) {
+    KAM_TestFolder folder;
+    CreateSettingsStore();
+    struct Drop {
+        ~Drop() {
+            KAM_Settings::DeleteInstance();
+            WinSetMessageBoxAnswerer(nullptr, nullptr);
+        }
+    } drop;
+    ASSERT_TRUE(KAM_Settings::GetRhinoStore()->SetInt(L"Check.State", 0, L"ChoiceTest.ini", L"Test"));
+    std::vector<std::wstring> boxes;
+    WinSetMessageBoxAnswerer(&CountBox, &boxes);
+    ChoiceDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    (void)dialog.ShowWindow(SW_SHOW);
+    EXPECT_EQ(dialog.shownBeforeBinding, BST_UNCHECKED) << "the stored 0 shows before binding";
+    EXPECT_EQ(dialog.indexed.GetButtonValue(2), 2);
+    EXPECT_EQ(dialog.indexed.GetControlId() - dialog.radio.GetControlId(), 9) << "eight ids each, after the first";
+
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(control));
+    EXPECT_EQ(dialog.check.GetCheck(), BST_CHECKED) << "the bound value wins";
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dialog.radio.Button(k).GetCheck(), BST_UNCHECKED) << "3 is no button's value";
+
+    KAM_ValueParameterUI_ptr count;
+    ASSERT_TRUE(m_list->GetValueParameterUI("Count", count));
+    count->SetIntValue(8, true);
+    EXPECT_EQ(dialog.radio.Button(2).GetCheck(), BST_CHECKED);
+    ASSERT_TRUE(WinUserClick(dialog.radio.Button(3).GetSafeHwnd()));
+    EXPECT_EQ(m_list->GetIntValue("Count"), 16);
+    EXPECT_EQ(dialog.radio.Button(2).GetCheck(), BST_UNCHECKED);
+    ASSERT_TRUE(WinUserClick(dialog.check.GetSafeHwnd()));
+    EXPECT_FALSE(m_list->GetBoolValue("Flag"));
+
+    for (int v = 0; v < 4; ++v) EXPECT_TRUE(dialog.radio.AddButton(L"more", v));
+    EXPECT_FALSE(dialog.radio.AddButton(L"ninth", 99));
+    EXPECT_EQ(dialog.radio.GetButtonCount(), 8);
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Achtung: Es sind keine weiteren Buttons f\u00fcr diese KAM_RadioBox erlaubt!"}));
+
+    ASSERT_TRUE(WinUserClick(dialog.check.GetSafeHwnd()));
+    dialog.OnOK();
+    int stored = -1;
+    ASSERT_TRUE(KAM_Settings::GetRhinoStore()->GetInt(L"Check.State", stored, -1, L"ChoiceTest.ini", L"Test"));
+    EXPECT_EQ(stored, 1);
 }
 
 }  // namespace
