@@ -24,6 +24,7 @@
 #include "platform/windows/win_time.h"
 #include "platform/windows/user/win_message_box.h"
 #include "ui/choice_box.h"
+#include "ui/combo_box.h"
 #include "ui/container.h"
 #include "platform/windows/user/win_user_input.h"
 #include "ui/dialog.h"
@@ -669,6 +670,55 @@ TEST_F(DialogTest, RadioBoxWritesTheCheckedButtonsValueAndCheckBoxSettingsGiveWa
     int stored = -1;
     ASSERT_TRUE(KAM_Settings::GetRhinoStore()->GetInt(L"Check.State", stored, -1, L"ChoiceTest.ini", L"Test"));
     EXPECT_EQ(stored, 1);
+}
+
+class ComboDialog : public KAM_Dialog {
+public:
+    explicit ComboDialog(bool sorted) : KAM_Dialog(nullptr, L"Combo", 6), m_sorted(sorted) {}
+    void CreateControls(ETSLayoutPane&) override {
+        (void)combo.Create(this, m_sorted);
+        combo.AddItem(L"Tangency", 1);
+        combo.AddItem(L"Position", 0);
+        combo.AddItem(L"Curvature", 2);
+        combo.AddItem(L"Also curvature", 2);
+        combo.AddItem(L"Flow", 3);
+        AddComponent(&combo, "Count");
+    }
+    KAM_ComboBox combo;
+    bool m_sorted;
+};
+
+TEST_F(DialogTest, ComboBoxBindsTheItemDataNotTheIndexSortedOrNot) {
+    for (bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted);
+        ComboDialog dialog(sorted);
+        ASSERT_TRUE(dialog.Create(false));
+        (void)dialog.ShowWindow(SW_SHOW);
+        KAM_Ptr<RecordingControl> control = MakeControl();
+        KAM_ValueParameterUI_ptr count;
+        ASSERT_TRUE(m_list->GetValueParameterUI("Count", count));
+        count->SetIntValue(2, true);
+        dialog.AttachControl(KAM_ControlBase_ptr(control));
+        CString text;
+        dialog.combo.GetLBText(dialog.combo.GetCurSel(), text);
+        EXPECT_EQ(text, sorted ? L"Also curvature" : L"Curvature") << "the first item of the data, in list order";
+        count->SetIntValue(7, true);
+        EXPECT_EQ(static_cast<int>(dialog.combo.GetItemData(dialog.combo.GetCurSel())), 2) << "no item of 7: unchanged";
+        EXPECT_EQ(m_list->GetIntValue("Count"), 7);
+        int flow = -1;
+        for (int k = 0; k < dialog.combo.GetCount(); ++k)
+            if (static_cast<int>(dialog.combo.GetItemData(k)) == 3) flow = k;
+        ASSERT_TRUE(WinUserPickComboItem(dialog.combo.GetSafeHwnd(), flow));
+        EXPECT_EQ(m_list->GetIntValue("Count"), 3);
+        (void)dialog.combo.SetCurSel(-1);
+        count->SetIntValue(5, true);
+        (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(dialog.combo.GetControlId(), CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(dialog.combo.GetSafeHwnd()));
+        EXPECT_EQ(m_list->GetIntValue("Count"), 5) << "nothing selected: nothing written";
+        dialog.OnCancel();
+        m_list->Invalidate();
+        m_list = KAM_ParameterListUI_ptr();
+    }
 }
 
 }  // namespace
