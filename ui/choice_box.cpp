@@ -1,8 +1,6 @@
 // The radio box and the check box.
 #include "ui/choice_box.h"
 
-#include "core/rhino_settings_impl.h"
-#include "core/settings.h"
 #include "framework/parameters/value_parameter.h"
 #include "platform/windows/user/win_message_box.h"
 #include "ui/ui_utilities.h"
@@ -132,26 +130,10 @@ void KAM_CheckBox::UpdateFromParameter() {
 }
 
 bool KAM_CheckBox::ReadFromSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    const wchar_t* f = file.IsEmpty() ? nullptr : file.GetString();
-    const wchar_t* s = m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString();
-    // A missing key reads back as its default: a second default tells it apart from a stored value.
-    int value = 0, probe = 1;
-    (void)store->GetInt(m_settingsKey, value, 0, f, s);
-    (void)store->GetInt(m_settingsKey, probe, 1, f, s);
-    const bool found = !(value == 0 && probe == 1);
-    if (found) SetCheck(value != 0 ? BST_CHECKED : BST_UNCHECKED);
-    return found;
+    int value = 0;
+    if (!ReadSetting(value)) return false;
+    SetCheck(value != 0 ? BST_CHECKED : BST_UNCHECKED);
+    return true;
 }
 
-bool KAM_CheckBox::WriteToSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    return store->SetInt(m_settingsKey, GetCheck() == BST_CHECKED ? 1 : 0, file.IsEmpty() ? nullptr : file.GetString(),
-                         m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
-}
+bool KAM_CheckBox::WriteToSettings() { return WriteSetting(GetCheck() == BST_CHECKED ? 1 : 0); }

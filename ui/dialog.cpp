@@ -10,6 +10,7 @@
 #include "platform/mfc/afx_win_app.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_menu.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_thread.h"
 #include "ui/edit.h"
 
@@ -342,6 +343,7 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
                 KAM_ParameterBase_ptr found;
                 if (!list->FindParameter(c->GetName(), found, true)) continue;
                 c->Bind(found, control);
+                TagWithKey(c);
                 c->m_updating = true;
                 c->UpdateFromParameter();
                 c->ApplyParameterUI();
@@ -376,6 +378,16 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
         }
     }
     for (KAM_Dialog* child : m_childDialogs) child->AttachControl(control);
+}
+
+void KAM_Dialog::TagWithKey(KAM_UIComponent* component) {
+    auto* widget = dynamic_cast<KAM_2DUIComponent*>(component);
+    CWnd* own = widget ? widget->GetOwnWindow() : nullptr;
+    if (!own || !own->GetSafeHwnd()) return;
+    const char* name = component->GetName().c_str();
+    std::wstring& tag = m_keyTags[component];
+    tag.assign(name, name + std::char_traits<char>::length(name));
+    (void)SetPropW(own->GetSafeHwnd(), L"KAM_Key", const_cast<wchar_t*>(tag.c_str()));
 }
 
 void KAM_Dialog::RemoveContextMenuItems() {

@@ -5,6 +5,8 @@
 // progress records and the document.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/event_subscriber.h"
@@ -170,6 +172,8 @@ protected:
     // slider keeps its state in the settings.
     void WriteDescendantSettings(CWnd* window);
     void RefreshProgress(int code);
+    // The host's scripts find a bound widget by its key (the KAM_Key window property).
+    void TagWithKey(KAM_UIComponent* component);
 
     bool m_closed = true;
     int m_flags;
@@ -193,6 +197,7 @@ protected:
     CString m_settingsFile;
     CToolTipCtrl m_tips;
     DWORD m_uiThread;
+    std::map<const KAM_UIComponent*, std::wstring> m_keyTags;   // the texts the tags point at
     std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;   // where the close and save hooks sit
     std::vector<KAM_EventSubscriber_ptr> m_publishers;           // control, parameters and records
 };

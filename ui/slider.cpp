@@ -4,8 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/rhino_settings_impl.h"
-#include "core/settings.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/ui_utilities.h"
@@ -127,29 +125,13 @@ void KAM_Slider::SetToolTip(const wchar_t* text) {
 }
 
 bool KAM_Slider::ReadFromSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    const wchar_t* f = file.IsEmpty() ? nullptr : file.GetString();
-    const wchar_t* s = m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString();
-    // A missing key reads back as its default: a second default tells it apart from a stored value.
-    double value = 0, probe = 1;
-    (void)store->GetDouble(m_settingsKey, value, 0, f, s);
-    (void)store->GetDouble(m_settingsKey, probe, 1, f, s);
-    const bool found = !(value == 0 && probe == 1);
-    if (found) SetPos(value);
-    return found;
+    double value = 0;
+    if (!ReadSetting(value)) return false;
+    SetPos(value);
+    return true;
 }
 
-bool KAM_Slider::WriteToSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    return store->SetDouble(m_settingsKey, GetValue(), file.IsEmpty() ? nullptr : file.GetString(),
-                            m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
-}
+bool KAM_Slider::WriteToSettings() { return WriteSetting(GetValue()); }
 
 // ---- spinner
 

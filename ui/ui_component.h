@@ -125,6 +125,12 @@ protected:
     void BeginCreate(CWnd* dialog, int parentItemId, CWnd* own);
     // The dialog, or its child of the parent item id when one is given (null when that child is missing).
     CWnd* ParentWindow() const;
+    // The widget's setting under its key, section and the owner's file: false without a key or a
+    // store, and on reading, false for a key the file lacks.
+    bool ReadSetting(int& value) const;
+    bool ReadSetting(double& value) const;
+    bool WriteSetting(int value) const;
+    bool WriteSetting(double value) const;
     // The background brush of the colour, made again only when the colour changed.
     HBRUSH Brush(COLORREF colour);
 

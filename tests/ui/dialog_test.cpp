@@ -20,6 +20,7 @@
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_menu.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_thread.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/user/win_message_box.h"
@@ -411,6 +412,8 @@ TEST_F(DialogTest, EditFieldFiltersWritesValidNumbersOnlyAndRestoresOnLeaving) {
     distance->GetAttributes().m_step = 0.5;
     dialog.AttachControl(KAM_ControlBase_ptr(control));
     EXPECT_EQ(TextOf(dialog.real), L"1.0");
+    EXPECT_STREQ(static_cast<const wchar_t*>(GetPropW(dialog.real.GetSafeHwnd(), L"KAM_Key")), L"Distance")
+        << "the host's scripts find it as key:Distance";
     CWnd& elsewhere = dialog.HeaderButton(KAM_Dialog::kOk);
 
     // Out of range: nothing written; leaving restores the last good text, all selected.
