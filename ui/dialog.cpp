@@ -179,40 +179,35 @@ void KAM_Dialog::Redraw() {
 
 // ---- closing
 
-void KAM_Dialog::OnOK() {
+void KAM_Dialog::EndRun(bool cancel) {
     UnsubscribeAll();
+    // A child leaves the control to its parent.
     if (!m_parentDialog) {
         if (m_attached) {
             KAM_ControlBase_ptr control = m_attached;
-            control->OnDialogClose(false);
+            control->OnDialogClose(cancel);
         }
         Detach();
     }
-    OnOkHook();
-    if (GetSafeHwnd()) WriteDescendantSettings(this);
+    if (cancel)
+        OnCancelHook();
+    else
+        OnOkHook();
+    if (!cancel && GetSafeHwnd()) WriteDescendantSettings(this);
     for (KAM_Dialog* child : m_childDialogs) {
         child->Detach();
         child->OnCancel();
     }
     ReleaseEventObject();
+}
+
+void KAM_Dialog::OnOK() {
+    EndRun(false);
     if (GetSafeHwnd()) EndDialog(IDOK);
 }
 
 void KAM_Dialog::OnCancel() {
-    UnsubscribeAll();
-    if (!m_parentDialog) {
-        if (m_attached) {
-            KAM_ControlBase_ptr control = m_attached;
-            control->OnDialogClose(true);
-        }
-        Detach();
-    }
-    OnCancelHook();
-    for (KAM_Dialog* child : m_childDialogs) {
-        child->Detach();
-        child->OnCancel();
-    }
-    ReleaseEventObject();
+    EndRun(true);
     if (GetSafeHwnd()) ETSLayoutDialog::OnCancel();   // keeps the placement, then ends the dialog
 }
 

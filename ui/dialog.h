@@ -167,6 +167,8 @@ public:
 
 protected:
     void ReleaseEventObject();
+    // What OK and Cancel share before the window is ended.
+    void EndRun(bool cancel);
     void BuildHeader(ETSLayoutPane& root);
     // Every descendant window (children of composite widgets included) that is a check box or a
     // slider keeps its state in the settings.

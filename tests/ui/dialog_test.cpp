@@ -316,6 +316,35 @@ TEST_F(DialogTest, ASecondAttachFinishesTheFirstRunWithOkAndOkWritesDescendantSe
     EXPECT_TRUE(dialog.GetSafeHwnd()) << "hidden, not destroyed";
 }
 
+TEST_F(DialogTest, AChildDialogBindsThroughItsParentButNeverClosesTheControlNorWatchesItsTimer) {
+    TestDialog parent(30), child(0, L"Child");
+    ASSERT_TRUE(parent.Create(false));
+    child.SetParentDialog(&parent);
+    parent.AddChildDialog(&child);
+    parent.AddChildDialog(&child);
+    ASSERT_TRUE(child.Create(false));
+    KAM_Ptr<RecordingControl> control = MakeControl();
+    parent.AttachControl(KAM_ControlBase_ptr(control));
+    EXPECT_EQ(child.GetAttachedControl().Get(), control.Get());
+    EXPECT_TRUE(child.distance.GetParameter());
+    WinUseVirtualClock(1000);
+    KAM_TimerEvent start(200, 0);
+    control->Publish(start);
+    WinAdvanceVirtualClock(300);
+    (void)WinRunIdleStep();
+    EXPECT_TRUE(parent.IsBusy());
+    EXPECT_FALSE(child.IsBusy()) << "only the command dialog watches the timer";
+    KAM_TimerEvent stop(100, 1);
+    control->Publish(stop);
+    WinUseWallClock();
+    child.OnOK();
+    EXPECT_EQ(control->GetState(), KAM_ControlBase::kRunning) << "the child leaves the control to its parent";
+    EXPECT_TRUE(parent.GetAttachedControl());
+    parent.OnOK();
+    EXPECT_EQ(control->GetState(), KAM_ControlBase::kClosedAfterOk);
+    EXPECT_FALSE(child.distance.GetParameter()) << "the parent detaches its children";
+}
+
 TEST_F(DialogTest, WaitCursorOnlyForAStepLongerThanTheTimer) {
     WinUseVirtualClock(1000);
     TestDialog dialog(30);
