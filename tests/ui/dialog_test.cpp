@@ -11,6 +11,7 @@
 
 #include "core/rhino_settings_impl.h"
 #include "core/settings.h"
+#include "document/events/model_event_handler.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/par_factory.h"
@@ -343,6 +344,38 @@ TEST_F(DialogTest, AChildDialogBindsThroughItsParentButNeverClosesTheControlNorW
     parent.OnOK();
     EXPECT_EQ(control->GetState(), KAM_ControlBase::kClosedAfterOk);
     EXPECT_FALSE(child.distance.GetParameter()) << "the parent detaches its children";
+}
+
+TEST_F(DialogTest, DocumentEventsEndTheRunOnceAndNeverReachADialogThatLetItGo) {
+    struct Drop {
+        ~Drop() { KAM_ModelEventHandler::ReleaseInstance(); }
+    } drop;
+    KAM_ModelEventHandler_ptr handler = KAM_ModelEventHandler::Instance();
+    {
+        TestDialog dialog(30);
+        ASSERT_TRUE(dialog.Create(false));
+        KAM_Ptr<RecordingControl> first = MakeControl();
+        dialog.AttachControl(KAM_ControlBase_ptr(first));
+        (void)dialog.ShowWindow(SW_SHOW);
+        KAM_SaveDocumentEvent save;
+        handler->Publish(save);
+        EXPECT_EQ(first->GetState(), KAM_ControlBase::kClosedAfterOk) << "the control asked to finish with OK";
+        EXPECT_FALSE(dialog.IsWindowVisible());
+        EXPECT_EQ(dialog.okHooks, 1);
+
+        KAM_Ptr<RecordingControl> second = MakeControl();
+        dialog.AttachControl(KAM_ControlBase_ptr(second));
+        KAM_CloseDocumentEvent close;
+        handler->Publish(close);
+        EXPECT_EQ(second->GetState(), KAM_ControlBase::kClosedAfterCancel);
+        handler->Publish(save);
+        EXPECT_EQ(dialog.okHooks, 1) << "without a control a save does nothing";
+        EXPECT_EQ(handler->SubscriberCount(), 0) << "no stale subscriptions from the two runs";
+        dialog.AttachControl(KAM_ControlBase_ptr(MakeControl()));
+    }
+    KAM_CloseDocumentEvent close;
+    handler->Publish(close);   // the dialog is gone
+    EXPECT_EQ(handler->SubscriberCount(), 0);
 }
 
 TEST_F(DialogTest, WaitCursorOnlyForAStepLongerThanTheTimer) {
