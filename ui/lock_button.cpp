@@ -1,8 +1,6 @@
 // The lock button and the separator.
 #include "ui/lock_button.h"
 
-#include "core/rhino_settings_impl.h"
-#include "core/settings.h"
 #include "framework/parameters/value_parameter.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/windows/gdi/win_resource_image.h"
@@ -47,29 +45,13 @@ void KAM_LockButton::UpdateFromParameter() {
 }
 
 bool KAM_LockButton::ReadFromSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    // A missing key reads back as its default: a second default tells it apart from a stored value.
-    int value = 0, probe = 1;
-    (void)store->GetInt(m_settingsKey, value, 0, file.IsEmpty() ? nullptr : file.GetString(),
-                        m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
-    (void)store->GetInt(m_settingsKey, probe, 1, file.IsEmpty() ? nullptr : file.GetString(),
-                        m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
-    const bool found = !(value == 0 && probe == 1);
-    if (found) SetState(value != 0);
-    return found;
+    int value = 0;
+    if (!ReadSetting(value)) return false;
+    SetState(value != 0);
+    return true;
 }
 
-bool KAM_LockButton::WriteToSettings() {
-    if (m_settingsKey.IsEmpty()) return false;
-    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store) return false;
-    const CString file = GetSettingsFile();
-    return store->SetInt(m_settingsKey, m_locked ? 1 : 0, file.IsEmpty() ? nullptr : file.GetString(),
-                         m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
-}
+bool KAM_LockButton::WriteToSettings() { return WriteSetting(m_locked ? 1 : 0); }
 
 IMPLEMENT_DYNAMIC(KAM_Separator, CStatic)
 

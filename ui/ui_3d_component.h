@@ -9,4 +9,7 @@ class KAM_3DUIComponent : public KAM_UIComponent {
 public:
     // Shows the manipulator's parameters again.
     virtual void UpdateFromParameters() = 0;
+    // Leaves the views when the dialog lets the run go.
+    virtual void Deactivate() {}
 };
+KAM_DECLARE_PTR(KAM_3DUIComponent);

@@ -1,6 +1,7 @@
 // The component base: binding by name, the control-id counter and the attributes of a parameter.
 #include "ui/ui_component.h"
 
+#include "core/rhino_settings_impl.h"
 #include "core/settings.h"
 #include "core/trace.h"
 #include "framework/parameters/parameter_ui.h"
@@ -32,7 +33,7 @@ void KAM_UIComponent::Unbind() {
     m_contextMenu.Reset();
 }
 
-void KAM_UIComponent::Bind(const KAM_ParameterBase_ptr& parameter, const KAM_BaseUnknown_ptr& control) {
+void KAM_UIComponent::Bind(const KAM_ParameterBase_ptr& parameter, const KAM_ControlBase_ptr& control) {
     m_parameter = parameter;
     m_control = control;
     if (m_parameter) m_name = m_parameter->GetKey();
@@ -138,6 +139,50 @@ bool KAM_2DUIComponent::WriteToSettings() {
     return false;
 }
 
+namespace {
+
+template <class T, class Get>
+bool ReadStored(const CString& key, const CString& file, const CString& section, T& value, Get get) {
+    if (key.IsEmpty()) return false;
+    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
+    if (!store) return false;
+    const wchar_t* f = file.IsEmpty() ? nullptr : file.GetString();
+    const wchar_t* s = section.IsEmpty() ? nullptr : section.GetString();
+    // A missing key reads back as its default: a second default tells it apart from a stored value.
+    T read = 0, probe = 1;
+    (void)(store->*get)(key, read, 0, f, s);
+    (void)(store->*get)(key, probe, 1, f, s);
+    if (read == 0 && probe == 1) return false;
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+bool KAM_2DUIComponent::ReadSetting(int& value) const {
+    return ReadStored(m_settingsKey, GetSettingsFile(), m_settingsSection, value, &KAM_RhinoSettingsImpl::GetInt);
+}
+
+bool KAM_2DUIComponent::ReadSetting(double& value) const {
+    return ReadStored(m_settingsKey, GetSettingsFile(), m_settingsSection, value, &KAM_RhinoSettingsImpl::GetDouble);
+}
+
+bool KAM_2DUIComponent::WriteSetting(int value) const {
+    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
+    if (m_settingsKey.IsEmpty() || !store) return false;
+    const CString file = GetSettingsFile();
+    return store->SetInt(m_settingsKey, value, file.IsEmpty() ? nullptr : file.GetString(),
+                         m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
+}
+
+bool KAM_2DUIComponent::WriteSetting(double value) const {
+    KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
+    if (m_settingsKey.IsEmpty() || !store) return false;
+    const CString file = GetSettingsFile();
+    return store->SetDouble(m_settingsKey, value, file.IsEmpty() ? nullptr : file.GetString(),
+                            m_settingsSection.IsEmpty() ? nullptr : m_settingsSection.GetString());
+}
+
 CString KAM_2DUIComponent::GetSettingsFile() const {
     const auto* owner = dynamic_cast<const KAM_UIComponentOwner*>(m_owner);
     return owner ? owner->GetSettingsFile() : CString();
@@ -163,7 +208,7 @@ HBRUSH KAM_2DUIComponent::Brush(COLORREF colour) {
     return m_brush;
 }
 
-bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_BaseUnknown_ptr& control) {
+bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_ControlBase_ptr& control) {
     KAM_ParameterBase_ptr found;
     if (!list.FindParameter(component.GetName(), found, true)) {
         component.Unbind();

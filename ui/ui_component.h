@@ -5,6 +5,7 @@
 
 #include "core/base_unknown.h"
 #include "core/string.h"
+#include "framework/commands/control_base.h"
 #include "framework/parameters/parameter_base.h"
 #include "platform/mfc/afx_string.h"
 #include "platform/mfc/afx_wnd.h"
@@ -45,7 +46,7 @@ public:
     // Drops the control, the parameter and the context menu; the name stays.
     virtual void Unbind();
     // Takes both (either may be empty); a parameter also gives the component its key as name.
-    virtual void Bind(const KAM_ParameterBase_ptr& parameter, const KAM_BaseUnknown_ptr& control);
+    virtual void Bind(const KAM_ParameterBase_ptr& parameter, const KAM_ControlBase_ptr& control);
     virtual void UpdateFromParameter() {}
     virtual void OnParameterChanged(const KAM_ParameterBase_ptr&) {}
     // code: the notification code; record: the WM_NOTIFY header, or null.
@@ -56,7 +57,7 @@ public:
 
     // Queries and plain edits
     const KAM_ParameterBase_ptr& GetParameter() const { return m_parameter; }
-    const KAM_BaseUnknown_ptr& GetControl() const { return m_control; }
+    const KAM_ControlBase_ptr& GetControl() const { return m_control; }
     int GetControlId() const { return m_controlId; }
     void SetControlId(int id) { m_controlId = id; }
     const KAM_String& GetName() const { return m_name; }
@@ -74,7 +75,7 @@ protected:
     void EnsureControlId();
 
     KAM_ParameterBase_ptr m_parameter;
-    KAM_BaseUnknown_ptr m_control;   // the command control that owns the parameter list
+    KAM_ControlBase_ptr m_control;   // the command control that owns the parameter list
     int m_controlId = -1;
     int m_precision = 3;
     KAM_String m_name;
@@ -124,6 +125,12 @@ protected:
     void BeginCreate(CWnd* dialog, int parentItemId, CWnd* own);
     // The dialog, or its child of the parent item id when one is given (null when that child is missing).
     CWnd* ParentWindow() const;
+    // The widget's setting under its key, section and the owner's file: false without a key or a
+    // store, and on reading, false for a key the file lacks.
+    bool ReadSetting(int& value) const;
+    bool ReadSetting(double& value) const;
+    bool WriteSetting(int value) const;
+    bool WriteSetting(double value) const;
     // The background brush of the colour, made again only when the colour changed.
     HBRUSH Brush(COLORREF colour);
 
@@ -142,4 +149,4 @@ protected:
 class KAM_ParameterList;
 // Binds the component to the parameter of the list's tree whose key equals its name exactly (case
 // counts); false, and the component left unbound (its name kept) without a message, when none does.
-bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_BaseUnknown_ptr& control);
+bool KAM_BindByName(KAM_UIComponent& component, const KAM_ParameterList& list, const KAM_ControlBase_ptr& control);

@@ -54,7 +54,7 @@ TEST(WindowText, UnsetMarkersAndInfinity) {
         KAM_Static bound, direct;
         ASSERT_TRUE(bound.Create(&dialog, L"x"));
         ASSERT_TRUE(direct.Create(&dialog, L"x"));
-        bound.Bind(KAM_ParFactory::CreateIntParameter(h.list, "Int", c.value, 1), KAM_BaseUnknown_ptr());
+        bound.Bind(KAM_ParFactory::CreateIntParameter(h.list, "Int", c.value, 1), KAM_ControlBase_ptr());
         bound.UpdateFromParameter();
         SetWindowTextInt(&direct, c.value);
         SetWindowTextInt(&edit, c.value);
@@ -70,7 +70,7 @@ TEST(WindowText, UnsetMarkersAndInfinity) {
         ASSERT_TRUE(direct.Create(&dialog, L"x"));
         bound.SetPrecision(c.precision);
         direct.SetPrecision(c.precision);
-        bound.Bind(KAM_ParFactory::CreateDoubleParameter(h.list, "Real", c.value, 1), KAM_BaseUnknown_ptr());
+        bound.Bind(KAM_ParFactory::CreateDoubleParameter(h.list, "Real", c.value, 1), KAM_ControlBase_ptr());
         bound.UpdateFromParameter();
         SetWindowTextReal(&direct, c.value);
         EXPECT_EQ(Text(bound), c.text);
@@ -88,7 +88,7 @@ TEST(WindowText, TheSameValueSetsTheTextOnce) {
     CountingStatic label;
     ASSERT_TRUE(label.Create(&dialog, L""));
     ListHolder h;
-    label.Bind(KAM_ParFactory::CreateDoubleParameter(h.list, "Real", 1.25, 1), KAM_BaseUnknown_ptr());
+    label.Bind(KAM_ParFactory::CreateDoubleParameter(h.list, "Real", 1.25, 1), KAM_ControlBase_ptr());
     const int before = label.sets;
     label.UpdateFromParameter();
     label.UpdateFromParameter();
@@ -117,7 +117,7 @@ TEST(Static, ShowsTextsAndNothingForOtherTypes) {
         SCOPED_TRACE(c.name);
         KAM_Static label;
         ASSERT_TRUE(label.Create(&dialog, L"Caption"));
-        label.Bind(c.parameter, KAM_BaseUnknown_ptr());
+        label.Bind(c.parameter, KAM_ControlBase_ptr());
         label.UpdateFromParameter();
         EXPECT_EQ(Text(label), c.text);
     }

@@ -71,12 +71,12 @@ TEST(UIComponent, BindKeepsTheNameForAnEmptyParameterAndUnbindKeepsIt) {
     ListHolder h;
     KAM_ParameterBase_ptr p = KAM_ParFactory::CreateIntParameter(h.list, "Count", 4, 1);
     Probe c;
-    c.Bind(p, KAM_BaseUnknown_ptr());
+    c.Bind(p, KAM_ControlBase_ptr());
     EXPECT_STREQ(c.GetName().c_str(), "Count");
-    c.Bind(KAM_ParameterBase_ptr(), KAM_BaseUnknown_ptr());
+    c.Bind(KAM_ParameterBase_ptr(), KAM_ControlBase_ptr());
     EXPECT_STREQ(c.GetName().c_str(), "Count");
     EXPECT_TRUE(c.GetParameter().IsEmpty());
-    c.Bind(p, KAM_BaseUnknown_ptr());
+    c.Bind(p, KAM_ControlBase_ptr());
     c.Unbind();
     EXPECT_TRUE(c.GetParameter().IsEmpty());
     EXPECT_STREQ(c.GetName().c_str(), "Count");
@@ -171,7 +171,7 @@ TEST(UIComponent, ApplyParameterUIPassesFlagsAndTruncatedRanges) {
         ui->GetAttributes().m_visible = false;
         ui->GetAttributes().m_step = 2.5;
         Probe p;
-        p.Bind(ui, KAM_BaseUnknown_ptr());
+        p.Bind(ui, KAM_ControlBase_ptr());
         p.ApplyParameterUI();
         EXPECT_EQ(p.calls, c.calls);
         ui->Invalidate();
@@ -179,7 +179,7 @@ TEST(UIComponent, ApplyParameterUIPassesFlagsAndTruncatedRanges) {
     // A model parameter carries no attributes: nothing is applied.
     ListHolder h;
     Probe p;
-    p.Bind(KAM_ParFactory::CreateIntParameter(h.list, "Model", 1, 1), KAM_BaseUnknown_ptr());
+    p.Bind(KAM_ParFactory::CreateIntParameter(h.list, "Model", 1, 1), KAM_ControlBase_ptr());
     p.ApplyParameterUI();
     EXPECT_TRUE(p.calls.empty());
 }

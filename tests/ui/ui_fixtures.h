@@ -36,7 +36,7 @@ public:
     // Every registered component bound by its name and shown.
     void Attach(const KAM_ParameterList_ptr& list) {
         for (KAM_UIComponent* c : m_components) {
-            (void)KAM_BindByName(*c, *list, KAM_BaseUnknown_ptr());
+            (void)KAM_BindByName(*c, *list, KAM_ControlBase_ptr());
             c->m_updating = true;
             c->UpdateFromParameter();
             c->m_updating = false;

@@ -1,0 +1,245 @@
+// The entry field.
+#include "ui/edit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+
+#include "framework/parameters/value_parameter.h"
+#include "ui/ui_utilities.h"
+
+IMPLEMENT_DYNAMIC(KAM_Edit, CEdit)
+
+BEGIN_MESSAGE_MAP(KAM_Edit, CEdit)
+ON_WM_CHAR()
+ON_CONTROL_REFLECT(EN_KILLFOCUS, OnKillFocus)
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChange)
+END_MESSAGE_MAP()
+
+namespace {
+
+std::wstring Dotted(const CString& text) {
+    std::wstring s = text.GetString();
+    for (wchar_t& c : s)
+        if (c == L',') c = L'.';
+    return s;
+}
+
+// A range end as it reads with six decimals, trailing zeros trimmed.
+double Rounded(double value) {
+    CString text;
+    text.Format(L"%f", value);
+    (void)TrimTrailingZeros(text);
+    return std::wcstod(text.GetString(), nullptr);
+}
+
+}  // namespace
+
+KAM_Edit::~KAM_Edit() {
+    if (GetSafeHwnd()) (void)DestroyWindow();
+}
+
+BOOL KAM_Edit::Create(CWnd* parent, int parentItemId) {
+    BeginCreate(parent, parentItemId, this);
+    CWnd* host = ParentWindow();
+    if (!host) return FALSE;
+    if (!CreateEx(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 60, 21), host,
+                  static_cast<UINT>(m_controlId)))
+        return FALSE;
+    (void)SendMessage(WM_SETFONT, static_cast<WPARAM>(parent->SendMessage(WM_GETFONT)), 0);
+    (void)ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+CString KAM_Edit::Text() const {
+    CString text;
+    if (GetSafeHwnd()) GetWindowText(text);
+    return text;
+}
+
+void KAM_Edit::SetText(const wchar_t* text, bool notify) {
+    m_notify = notify;
+    if (GetSafeHwnd()) SetWindowText(text);
+    m_lastValid = text ? text : L"";
+    m_notify = true;
+}
+
+void KAM_Edit::EnterMode(int mode) {
+    if (m_mode != kUnset && m_mode != mode) return;
+    if (mode != kText && GetSafeHwnd()) (void)ModifyStyle(0, ES_RIGHT);
+    m_mode = mode;
+}
+
+void KAM_Edit::SetIntRange(int& minimum, int& maximum, int& step) {
+    EnterMode(kInt);
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_step = step;
+}
+
+void KAM_Edit::SetRealRange(double& minimum, double& maximum, double& step) {
+    EnterMode(kReal);
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_step = step;
+}
+
+void KAM_Edit::SetIntValue(int value, bool force, bool notify) {
+    EnterMode(kInt);
+    if (value > m_maximum || value < m_minimum || std::abs(static_cast<long long>(value)) > 2147483644LL) return;
+    CString text;
+    text.Format(L"%d", value);
+    if (force || text != Text()) SetText(text, notify);
+}
+
+void KAM_Edit::SetRealValue(double value, bool force, bool notify) {
+    EnterMode(kReal);
+    // Unset markers, infinities and the largest double never reach the text.
+    if (!(value <= m_maximum && value >= m_minimum) || std::fabs(value) >= 6.17160506171605e307) return;
+    const CString current = Text();
+    if (ValidateText() != kValid || current.IsEmpty()) force = true;
+    CString format, text;
+    format.Format(L"%%.%df", GetPrecision());
+    text.Format(format.GetString(), value);
+    (void)TrimTrailingZeros(text);
+    double shown = 0;
+    (void)GetRealText(shown);
+    if (force || std::fabs(shown - value) > 1e-11) SetText(text, notify);
+}
+
+void KAM_Edit::SetTextValue(const wchar_t* text) {
+    EnterMode(kText);
+    if (Text() != (text ? text : L"")) SetText(text, true);
+}
+
+void KAM_Edit::StepValue(int steps, bool force) {
+    if (m_mode == kReal) {
+        double v = 0;
+        if (ValidateText() != kValid || !GetRealText(v)) v = 0;
+        v = std::fmin(std::fmax(v + steps * m_step, m_minimum), m_maximum);
+        SetRealValue(v, force, true);
+    } else if (m_mode == kInt) {
+        int v = 0;
+        if (ValidateText() != kValid || !GetIntText(v)) v = 0;
+        double next = static_cast<double>(v) + steps * static_cast<int>(m_step);
+        next = std::fmin(std::fmax(next, m_minimum), m_maximum);
+        SetIntValue(static_cast<int>(next), force, true);
+    }
+}
+
+bool KAM_Edit::GetIntText(int& out) const {
+    out = 0;
+    const CString text = Text();
+    if (text.IsEmpty()) return false;
+    (void)std::swscanf(text.GetString(), L"%d", &out);
+    return true;
+}
+
+bool KAM_Edit::GetRealText(double& out) const {
+    out = 0;
+    const CString text = Text();
+    if (text.IsEmpty()) return false;
+    out = std::wcstod(Dotted(text).c_str(), nullptr);
+    return true;
+}
+
+bool KAM_Edit::GetNarrowText(std::string& out) const {
+    out.clear();
+    const CString text = Text();
+    for (int i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text[i] & 0xFF));
+    return true;
+}
+
+int KAM_Edit::ValidateText() const {
+    const CString text = Text();
+    if (m_mode == kReal) {
+        const std::wstring s = Dotted(text);
+        wchar_t* end = nullptr;
+        const double v = std::wcstod(s.c_str(), &end);
+        if (v > Rounded(m_maximum) || v < Rounded(m_minimum)) return kOutOfRange;
+        return end && *end ? kNotANumber : kValid;
+    }
+    if (m_mode == kInt) {
+        wchar_t* end = nullptr;
+        const long v = std::wcstol(text.GetString(), &end, 10);
+        if (v > m_maximum || v < m_minimum) return kOutOfRange;
+        return end && *end ? kNotANumber : kValid;
+    }
+    return kValid;
+}
+
+void KAM_Edit::UpdateFromParameter() {
+    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
+    if (!p) return;
+    switch (p->GetTypeCode()) {
+        case ParTypeIntValue: SetIntValue(p->GetIntValue(), false, true); break;
+        case ParTypeDoubleValue: SetRealValue(p->GetDoubleValue(), false, true); break;
+        case ParTypeStringValue: {
+            const char* narrow = p->GetStringValue().c_str();
+            std::wstring wide;
+            for (const char* c = narrow; c && *c; ++c) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+            SetTextValue(wide.c_str());
+            break;
+        }
+        case ParTypewStringValue: SetTextValue(p->GetWStringValue().c_str()); break;
+        default: break;
+    }
+}
+
+void KAM_Edit::WriteToParameter(int, NMHDR*) {
+    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
+    if (!p) return;
+    switch (p->GetTypeCode()) {
+        case ParTypeIntValue: {
+            int v = 0;
+            if (ValidateText() == kValid && GetIntText(v)) p->SetIntValue(v, true);
+            break;
+        }
+        case ParTypeDoubleValue: {
+            double v = 0;
+            if (ValidateText() == kValid && GetRealText(v)) p->SetDoubleValue(v, true);
+            break;
+        }
+        case ParTypeStringValue: {
+            std::string narrow;
+            (void)GetNarrowText(narrow);
+            p->SetStringValue(narrow.c_str(), true);
+            break;
+        }
+        case ParTypewStringValue: p->SetWStringValue(Text().GetString(), true); break;
+        default: break;
+    }
+}
+
+void KAM_Edit::OnChar(UINT c, UINT repeat, UINT flags) {
+    const wchar_t ch = static_cast<wchar_t>(c);
+    if (m_mode == kReal || m_mode == kInt) {
+        const bool digit = ch >= L'0' && ch <= L'9';
+        const bool separator = m_mode == kReal && (ch == L'.' || ch == L',');
+        if (!digit && !separator && ch != L'\b' && ch != L'-') return;
+        int start = 0, end = 0;
+        GetSel(start, end);
+        const std::wstring text = Dotted(Text());
+        if (ch == L'\b' && start == end && start == 0) return;
+        if (separator) {
+            std::wstring remaining = text.substr(0, static_cast<size_t>(start)) + text.substr(static_cast<size_t>(end));
+            if (remaining.find(L'.') != std::wstring::npos) return;
+        }
+        if (m_mode == kInt && ch == L'-' && !(start == 0 && end == 0 && (text.empty() || text[0] != L'-'))) return;
+    }
+    CEdit::OnChar(c, repeat, flags);
+}
+
+void KAM_Edit::OnKillFocus() {
+    if (ValidateText() != kValid) {
+        SetText(m_lastValid, true);
+        SetSel(0, -1);
+        MSG pending;
+        while (PeekMessageW(&pending, GetSafeHwnd(), WM_CHAR, WM_CHAR, PM_REMOVE)) {
+        }
+        return;
+    }
+    StepValue(0, true);
+}
+
+BOOL KAM_Edit::OnChange() { return m_notify ? FALSE : TRUE; }
