@@ -1,9 +1,10 @@
 // Escaping and number notation of the WebGL page.
 #include "display/webgl/page_text.h"
 
+#include "platform/windows/win_paths.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 
 std::wstring KAM_HtmlEscape(std::wstring_view text) {
     std::wstring out;
@@ -64,24 +65,7 @@ void KAM_AppendPageInteger(std::string& out, long long value) {
 std::string KAM_PageUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t wc : text) {
-        uint32_t c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (wchar_t wc : text)
+        WinAppendUtf8(out, static_cast<char32_t>(wc), U'\uFFFD');
     return out;
 }

@@ -11,6 +11,7 @@
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_display_material.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/windows/win_paths.h"
 
 namespace {
 
@@ -21,25 +22,8 @@ constexpr int kMaxClipPlanes = 6;   // what GL 1.x guarantees
 std::string Utf8(const wchar_t* w, int length = -1) {
     std::string out;
     if (!w) return out;
-    for (int i = 0; (length < 0 || i < length) && w[i]; ++i) {
-        uint32_t c = static_cast<uint32_t>(w[i]);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (int i = 0; (length < 0 || i < length) && w[i]; ++i)
+        WinAppendUtf8(out, static_cast<char32_t>(w[i]), U'\uFFFD');
     return out;
 }
 

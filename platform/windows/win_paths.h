@@ -13,6 +13,9 @@ KAM_PLATFORM_API std::string WinPathToNative(const wchar_t* path);  // empty for
 // valid sequence stands for itself), separators left as slashes.
 KAM_PLATFORM_API std::wstring WinNativeToPath(const std::string& native);
 
+// Appends c to out as UTF-8; a surrogate or a value beyond U+10FFFF is written as replacement.
+KAM_PLATFORM_API void WinAppendUtf8(std::string& out, char32_t c, char32_t replacement);
+
 // The folder that stands for every drive; null or empty restores "/".
 KAM_PLATFORM_API void WinSetDriveRoot(const char* root);
 KAM_PLATFORM_API std::string WinGetDriveRoot();
