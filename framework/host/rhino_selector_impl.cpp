@@ -4,6 +4,7 @@
 #include "framework/host/rhino_selector_impl.h"
 
 #include "framework/host/rhino_auto_selector.h"
+#include "framework/host/rhino_get_position.h"
 
 #include "core/ui_event_handler.h"
 #include "document/events/tmp_cmd_results.h"
@@ -270,8 +271,15 @@ void KAM_RhinoSelectorImpl::RunSelection() {
 
 void KAM_RhinoSelectorImpl::Dispatch() {
     if (!m_current || !m_current->GetSelectionInfo()) return;
-    // Point and stroke picking are not part of this build: only object picking runs.
-    if (m_current->GetSelectionInfo()->m_kind == 0) GetObjects();
+    switch (m_current->GetSelectionInfo()->m_kind) {
+        case KAM_SelectionInfo::kPickPoints: GetPoints(); break;
+        case KAM_SelectionInfo::kPickStroke: GetStroke(); break;
+        default: GetObjects(); break;
+    }
+}
+
+std::unique_ptr<KAM_GetPosition> KAM_RhinoSelectorImpl::CreateGetPosition() {
+    return std::make_unique<KAM_RhinoGetPosition>();
 }
 
 void KAM_RhinoSelectorImpl::GetObjectsOneByOne() {

@@ -2,10 +2,15 @@
 // current selection parameter is filled, turning every accepted pick into a host-object feature.
 #pragma once
 
+#include <memory>
+
 #include "framework/commands/selector.h"
 #include "framework/host/get_object.h"
 
 class CRhinoObjRef;
+class KAM_GetPosition;
+class ON_3dPoint;
+class ON_Mesh;
 
 class KAM_RhinoSelectorImpl : public KAM_SelectorImpl {
     KAM_DECLARE_KIND(KAM_RhinoSelectorImpl, "KAM_SelectorImpl", "KAM_EventSubscriber")
@@ -46,6 +51,21 @@ public:
     bool m_replace = false;
     bool m_getReady = false;
     bool m_uiSubscribed = false;
+
+    // Point and stroke picking (rhino_selector_impl_points.cpp).
+    // A new point getter with its preview, for one point or stroke loop.
+    virtual std::unique_ptr<KAM_GetPosition> CreateGetPosition();
+    // Binds the getter to the current parameter with its prompt, colour and constraint objects (a
+    // constraint mesh becomes the target mesh); false, get-ready cleared, without a parameter.
+    bool SetUpGetPosition(KAM_GetPosition& getter);
+    // The feature of a picked point: on the object the getter put it on, else a free point at p,
+    // which the target mesh may move first.
+    KAM_FeatureObj_ptr CreatePointFeature(const KAM_GetPosition& getter, ON_3dPoint& p);
+    // Points one click each until the maximum is reached or the user ends the get.
+    void GetPoints();
+    // Strokes, each a press, a drag and a release, until the user ends the get; the last one stays.
+    void GetStroke();
+    const ON_Mesh* m_targetMesh = nullptr;   // picked points are projected onto it; not owned
 
 private:
     static void OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
