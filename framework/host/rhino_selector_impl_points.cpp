@@ -16,8 +16,8 @@
 
 namespace {
 
-// Below any parameter of a hit on the frustum line.
-constexpr double kNoFrustumParameter = -999999.9;
+// Beyond any parameter of a hit on the line of sight.
+constexpr double kNoFrustumParameter = 999999.9;
 
 bool HoldsSameFeature(const KAM_SelectionParameter& parameter, const KAM_FeatureObj& feature) {
     for (const KAM_FeatureObj_ptr& h : parameter.GetFeatures())
@@ -71,10 +71,12 @@ KAM_FeatureObj_ptr KAM_RhinoSelectorImpl::CreatePointFeature(const KAM_GetPositi
         if (hits.Count() == 1) {
             p = hits[0];
         } else if (hits.Count() > 1) {
+            // The hit the user sees: the line of sight runs from the near plane to the far one, so
+            // the smallest parameter is the one nearest the eye.
             double best = kNoFrustumParameter;
             for (int i = 0; i < hits.Count(); ++i) {
                 double t = 0.0;
-                if (sight.ClosestPointTo(hits[i], &t) && t > best) {
+                if (sight.ClosestPointTo(hits[i], &t) && t < best) {
                     best = t;
                     p = hits[i];
                 }
@@ -163,6 +165,7 @@ void KAM_RhinoSelectorImpl::GetPoints() {
         SetStart(false);
         m_getReturned = true;
     }
+    m_targetMesh = nullptr;   // the constraint feature that owns it may go with the loop
     --m_nestingDepth;
 }
 
@@ -227,5 +230,6 @@ void KAM_RhinoSelectorImpl::GetStroke() {
         if (const KAM_SelectionFeedback_ptr fb = parameter->GetSelectionFeedback()) (void)fb->Show(true);
         if (!m_cancelled) SetStart(false);
     }
+    m_targetMesh = nullptr;
     --m_nestingDepth;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/host_services.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/host/rhino_selector_impl.h"
 #include "framework/parameters/par_factory.h"
@@ -330,22 +331,49 @@ TEST_F(PointPicking, ATargetMeshTakesThePointAlongTheLineOfSightAndAMissLeavesIt
         ExpectPoint(f->GetLocation(), c.expected, 1e-7);
         EXPECT_EQ(f->GetHostObject(), nullptr);
     }
+
+    // Two sheets under the cursor: the upper one, which the Top view shows, takes the point.
+    ON_Mesh layers = Sheet(0.0, 1.0);
+    const double xy[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (int i = 0; i < 4; ++i) (void)layers.SetVertex(4 + i, ON_3dPoint(xy[i][0], xy[i][1], 3.0));
+    (void)layers.SetQuad(1, 4, 5, 6, 7);
+    impl->m_targetMesh = &layers;
+    ON_3dPoint p(2, -1, 0);
+    (void)impl->CreatePointFeature(get, p);
+    ExpectPoint(p, ON_3dPoint(2, -1, 3), 1e-7);
     impl->m_targetMesh = nullptr;
 }
 
-TEST_F(PointPicking, AConstraintMeshBecomesTheTargetAndPicksLandOnIt) {
+TEST_F(PointPicking, ConstraintObjectsHoldThePicksAndAMeshBecomesTheTarget) {
     CRhinoObject* mesh = RhinoApp().ActiveDoc()->AddMeshObject(Sheet(0.5, 1.0));
-    ASSERT_TRUE(mesh);
+    CRhinoObject* arc = Named("arc");
+    ASSERT_TRUE(mesh && arc);
+    info().m_maximumCount = 2;
+    info().m_minimumCount = 2;
+    const std::string clicks = "@mouse down " + Pixel(2, 1) + "\n@mouse down " + Pixel(-2, 3) + "\n";
+
     KAM_FeatureList constraints{10};
     constraints.Append(KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(mesh, nullptr, nullptr, 0, nullptr, false)));
     selection->SetConstraintFeatures(constraints);
-    info().m_maximumCount = 2;
-    info().m_minimumCount = 2;
-    Select("@mouse down " + Pixel(2, 1) + "\n@mouse down " + Pixel(-2, 3) + "\n");
+    Select(clicks);
     ASSERT_EQ(Points().size(), 2u);
     for (const ON_3dPoint& p : Points()) EXPECT_NEAR(p.z, 0.5 * p.x + 1.0, 1e-7) << "on the mesh";
     EXPECT_GT(Points()[0].x, 0.0);
     EXPECT_LT(Points()[1].x, 0.0);
+
+    // A curve constraint puts every click on the curve, as a point of the curve.
+    constraints.Clear();
+    constraints.Append(KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(arc, nullptr, nullptr, 0, nullptr, false)));
+    selection->SetConstraintFeatures(constraints);
+    Select(clicks);
+    ASSERT_EQ(selection->GetCount(), 2);
+    for (const KAM_FeatureObj_ptr& f : selection->GetFeatures()) {
+        const KAM_Rhino_Point_Object_ptr p(f);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetHostObject(), arc);
+        EXPECT_EQ(p->GetPlacement(), KAM_Rhino_Point_Object::kPlacementCurve);
+        EXPECT_NEAR(p->GetLocation().DistanceTo(ON_3dPoint(4, 0, 0)), 1.0, 1e-7);
+    }
 }
 
 TEST_F(PointPicking, ACompleteSelectionIsReplacedAndAFullOneClearedBeforeTheNextPoint) {
