@@ -475,3 +475,33 @@ TEST_F(PointPicking, ACancelFromInsideAPointOrStrokeGetEndsItAndKeepsWhatWasHeld
 }
 
 }  // namespace
+
+namespace {
+
+// Asks for the selection again from inside the open get, as a dialog button does.
+class RestartOnHide : public CRhinoEventWatcher {
+public:
+    explicit RestartOnHide(KAM_RhinoSelectorImpl& impl) : m_impl(impl) {}
+    void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) override {
+        m_impl.RunSelection();
+        ++restarts;
+    }
+    int restarts = 0;
+
+private:
+    KAM_RhinoSelectorImpl& m_impl;
+};
+
+TEST_F(PointPicking, ARestartFromInsideTheGetRunsThePickOnceMore) {
+    RestartOnHide watcher(*impl);
+    watcher.Register();
+    info().m_maximumCount = 1;
+    HoldFreePoints({ON_3dPoint(-8, -8, 0)});
+    Select("@hide arc\n@mouse down " + Pixel(3, 2) + "\n");
+    watcher.UnRegister();
+    EXPECT_EQ(watcher.restarts, 1);
+    ASSERT_EQ(Points().size(), 1u);
+    ExpectPoint(Points()[0], ON_3dPoint(3, 2, 0));
+}
+
+}  // namespace
