@@ -44,7 +44,6 @@ bool KAM_RhinoSelectorImpl::SetUpGetPosition(KAM_GetPosition& getter) {
         const KAM_Rhino_Object_ptr wrapper(f);
         const ON_Geometry* g = wrapper && wrapper->GetHostObject() ? wrapper->GetONGeometry() : nullptr;
         if (!g) continue;
-        (void)getter.SetConstrainToTargetPlane(true);
         if (const ON_Curve* curve = ON_Curve::Cast(g)) {
             getter.m_curve = curve;
             (void)getter.Constrain(*curve, false);
@@ -59,6 +58,8 @@ bool KAM_RhinoSelectorImpl::SetUpGetPosition(KAM_GetPosition& getter) {
             m_targetMesh = mesh;
             (void)getter.Constrain(*mesh, false);
         }
+        // After the geometry is held, so that the cursor follows a single surface or mesh too.
+        (void)getter.SetConstrainToTargetPlane(true);
     }
     m_getReady = true;
     return true;

@@ -361,6 +361,13 @@ TEST_F(PointPicking, ConstraintObjectsHoldThePicksAndAMeshBecomesTheTarget) {
     EXPECT_GT(Points()[0].x, 0.0);
     EXPECT_LT(Points()[1].x, 0.0);
 
+    // A stroke over the mesh: the cursor follows the mesh, so every sample lies on it.
+    info().m_kind = KAM_SelectionInfo::kPickStroke;
+    Select("@drag 0:" + At(-3, 0) + " 30:" + At(-2, 1) + " 60:" + At(0, 2) + " 90:" + At(2, 1) + "\n");
+    ASSERT_EQ(Points().size(), 3u);
+    for (const ON_3dPoint& p : Points()) EXPECT_NEAR(p.z, 0.5 * p.x + 1.0, 1e-7) << "on the mesh";
+    info().m_kind = KAM_SelectionInfo::kPickPoints;
+
     // A curve constraint puts every click on the curve, as a point of the curve.
     constraints.Clear();
     constraints.Append(KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(arc, nullptr, nullptr, 0, nullptr, false)));
