@@ -16,6 +16,7 @@
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/host/rhino_selector_impl.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/value_parameter.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -490,16 +491,24 @@ class RestartOnHide : public CRhinoEventWatcher {
 public:
     explicit RestartOnHide(KAM_RhinoSelectorImpl& impl) : m_impl(impl) {}
     void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) override {
+        const KAM_ValueParameter_ptr start = m_impl.GetCurrentSelectionParameter()->GetStartParameter();
+        startWhileOpen = start && start->GetBoolValue();
         m_impl.RunSelection();
         ++restarts;
     }
     int restarts = 0;
+    bool startWhileOpen = false;
 
 private:
     KAM_RhinoSelectorImpl& m_impl;
 };
 
 TEST_F(PointPicking, ARestartFromInsideTheGetRunsThePickOnceMore) {
+    // The start parameter, which a dialog button shows, mirrors the open get.
+    (void)KAM_ParFactory::CreateBoolParameter(model, "Start", false, 1);
+    selection->BindStartParameter(model, "Start");
+    const KAM_ValueParameter_ptr start = selection->GetStartParameter();
+    ASSERT_TRUE(start);
     RestartOnHide watcher(*impl);
     watcher.Register();
     info().m_maximumCount = 1;
@@ -507,6 +516,8 @@ TEST_F(PointPicking, ARestartFromInsideTheGetRunsThePickOnceMore) {
     Select("@hide arc\n@mouse down " + Pixel(3, 2) + "\n");
     watcher.UnRegister();
     EXPECT_EQ(watcher.restarts, 1);
+    EXPECT_TRUE(watcher.startWhileOpen);
+    EXPECT_FALSE(start->GetBoolValue());
     ASSERT_EQ(Points().size(), 1u);
     ExpectPoint(Points()[0], ON_3dPoint(3, 2, 0));
 }
