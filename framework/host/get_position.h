@@ -52,9 +52,7 @@ public:
     bool m_smoothing = false;
     long m_lastSampleTime = -1;   // WinClock milliseconds; -1 before the first sample
 
-protected:
-    ON_SimpleArray<ON_3dPoint> m_points;
-
 private:
+    ON_SimpleArray<ON_3dPoint> m_points;
     KAM_SelectionParameter_ptr m_parameter;
 };
