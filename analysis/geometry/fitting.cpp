@@ -85,7 +85,9 @@ bool Approximate(const KAM_Curve3d_ptr& input, const KAM_KnotVector& knots, cons
     return result && result->IsValid() && ConvertNurbsCurve3dToONNurbsCurve(*result, out);
 }
 
-ON_NurbsCurve* Finish(bool ok, std::unique_ptr<ON_NurbsCurve> out) { return ok ? out.release() : nullptr; }
+// By reference: a caller's arguments may be evaluated in any order, and a moved-from holder would be
+// null where the same call dereferences it.
+ON_NurbsCurve* Finish(bool ok, std::unique_ptr<ON_NurbsCurve>& out) { return ok ? out.release() : nullptr; }
 
 // The maximum deviation of the polyline's vertices from the curve; the unset value when nothing was
 // measured.
@@ -129,7 +131,7 @@ ON_NurbsCurve* ApproximatePolylineByNurbs(const ON_PolylineCurve* polyline, int 
     if (!SingleSpanKnots(p, knots)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>(3, false, p + 1, p + 1);
     return Finish(Approximate(KernelPolyline(copy), knots, {KAM_Curve3dApproxOperator::kByArcLength, kPolylineFairing, true}, *out),
-                  std::move(out));
+                  out);
 }
 
 ON_NurbsCurve* FitPolylineOnCurveKnots(const ON_PolylineCurve* polyline, const ON_NurbsCurve* knot_source, double w) {
@@ -139,7 +141,7 @@ ON_NurbsCurve* FitPolylineOnCurveKnots(const ON_PolylineCurve* polyline, const O
     const KAM_KnotVector knots = KAM_KindCast<KAM_NurbsCurve3d>(source.Get())->Engine().Knots();
     auto out = std::make_unique<ON_NurbsCurve>();
     return Finish(Approximate(KernelPolyline(*polyline), knots, {KAM_Curve3dApproxOperator::kByArcLength, w, true}, *out),
-                  std::move(out));
+                  out);
 }
 
 ON_NurbsCurve* SmoothCurve(const ON_NurbsCurve* curve, double w) {
@@ -149,7 +151,7 @@ ON_NurbsCurve* SmoothCurve(const ON_NurbsCurve* curve, double w) {
     const KAM_KnotVector knots = KAM_KindCast<KAM_NurbsCurve3d>(input.Get())->Engine().Knots();
     auto out = std::make_unique<ON_NurbsCurve>();
     return Finish(Approximate(input, knots, {KAM_Curve3dApproxOperator::kFollowInputParameter, w, false}, *out),
-                  std::move(out));
+                  out);
 }
 
 ON_NurbsCurve* MakeBezierCurve(const ON_NurbsCurve* curve, int p) {
@@ -158,7 +160,7 @@ ON_NurbsCurve* MakeBezierCurve(const ON_NurbsCurve* curve, int p) {
     if (!SingleSpanKnots(p, knots)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>(3, false, p + 1, p + 1);
     return Finish(Approximate(KernelNurbs(*curve), knots, {KAM_Curve3dApproxOperator::kByArcLength, kBezierFairing, true}, *out),
-                  std::move(out));
+                  out);
 }
 
 bool AlignEndTangentControlPoint(bool start, const ON_3dVector& T, ON_NurbsCurve& C) {
@@ -328,7 +330,7 @@ ON_NurbsCurve* ChangeCurveDegree(const ON_NurbsCurve* curve, int p) {
     KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(kernel.Get());
     if (!nurbs->Engine().Refit(p, kRefitWeight, kRefitWeight, 0.0)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>();
-    return Finish(ConvertNurbsCurve3dToONNurbsCurve(*nurbs, *out), std::move(out));
+    return Finish(ConvertNurbsCurve3dToONNurbsCurve(*nurbs, *out), out);
 }
 
 ON_NurbsSurface* ChangeSurfaceDegree(const ON_NurbsSurface* surface, int du, int dv) {

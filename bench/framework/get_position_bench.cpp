@@ -86,7 +86,10 @@ void BM_GetPositionMouseMoveOnTargetMesh(benchmark::State& state) {
         const double a = 0.06 * k++;
         const double x = 400 + 100 * std::cos(a), y = 300 + 100 * std::sin(a);
         ON_3dPoint world;
-        benchmark::DoNotOptimize(get.WindowToWorld(*scene.view, x, y, world));
+        if (!get.WindowToWorld(*scene.view, x, y, world)) {
+            state.SkipWithError("the cursor missed the mesh");
+            break;
+        }
         const ON_2dPoint window(x, y);
         get.OnMouseMove(viewport, 0, world, &window);
     }

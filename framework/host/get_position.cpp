@@ -13,21 +13,21 @@ KAM_GetPosition::~KAM_GetPosition() {
     m_parameter.Reset();
 }
 
-void KAM_GetPosition::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& point, const ON_2dPoint*) {
+void KAM_GetPosition::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& cursor, const ON_2dPoint*) {
     const int n = m_points.Count();
     if (!m_sampling) {
-        if (n >= 1) OnPointsSampled(&point);   // the preview follows the cursor, unrecorded
+        if (n >= 1) OnPointsSampled(&cursor);   // the preview follows the cursor, unrecorded
         return;
     }
     if (n == 0) {
         m_lastSampleTime = WinClock();
-        m_points.Append(point);   // one point shows nothing yet
+        m_points.Append(cursor);   // one point shows nothing yet
         return;
     }
     if (m_lastSampleTime < 0) return;
     const double elapsed = static_cast<double>(WinClock() - m_lastSampleTime) / 1000.0;
-    if (!(elapsed > kSampleInterval) || !(point.DistanceTo(m_points[n - 1]) > kSampleDistance)) return;
-    RecordPoint(point);
+    if (!(elapsed > kSampleInterval) || !(cursor.DistanceTo(m_points[n - 1]) > kSampleDistance)) return;
+    RecordPoint(cursor);
     m_lastSampleTime = WinClock();
 }
 

@@ -24,7 +24,7 @@ public:
     ~KAM_GetPosition() override;
 
     // Cursor sampling (see the source).
-    void OnMouseMove(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& point,
+    void OnMouseMove(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& cursor,
                      const ON_2dPoint* view_wnd_point) override;
     // Target plane when the flag is set and a mesh, surface or brep constraint is held; else the
     // construction plane. Answers the host call.

@@ -36,9 +36,9 @@ void KAM_RhinoGetPosition::RedrawDocument() const {
 }
 
 bool KAM_RhinoGetPosition::SetConstrainToTargetPlane(bool flag) {
-    const bool result = KAM_GetPosition::SetConstrainToTargetPlane(flag);
+    const bool constrained = KAM_GetPosition::SetConstrainToTargetPlane(flag);
     m_preview.m_foreground = flag && (m_mesh || m_surface || m_brep);
-    return result;
+    return constrained;
 }
 
 void KAM_RhinoGetPosition::ClearPoints() {
