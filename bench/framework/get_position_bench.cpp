@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 #include "framework/host/rhino_get_position.h"
 #include "framework/host/rhino_selector_impl.h"
@@ -78,6 +79,8 @@ void BM_GetPositionMouseMoveOnTargetMesh(benchmark::State& state) {
     get.m_smoothing = state.range(0) == 2;
     if (!get.m_sampling) get.RecordPoint(ON_3dPoint(0, 0, 0));
     CRhinoViewport& viewport = scene.view->ActiveViewport();
+    ON_3dPoint warm;
+    (void)get.WindowToWorld(*scene.view, 400, 300, warm);   // the mesh's search tree, built once
     int k = 0;
     for (auto _ : state) {
         if (get.m_sampling && get.SampledPointCount() >= kStroke) get.ClearPoints();
@@ -102,6 +105,8 @@ void BM_CreatePointFeatureOnTargetMesh(benchmark::State& state) {
     KAM_RhinoSelectorImpl impl;
     KAM_RhinoGetPosition get;
     impl.m_targetMesh = &scene.mesh;
+    ON_3dPoint warm(0, 0, 0);
+    (void)impl.CreatePointFeature(get, warm);   // the mesh's search tree, built once
     int k = 0;
     for (auto _ : state) {
         const double a = 0.06 * k++;
@@ -111,5 +116,25 @@ void BM_CreatePointFeatureOnTargetMesh(benchmark::State& state) {
     impl.m_targetMesh = nullptr;
 }
 BENCHMARK(BM_CreatePointFeatureOnTargetMesh)->Unit(benchmark::kMicrosecond);
+
+// The first pick on a mesh, which builds its search tree.
+void BM_CreatePointFeatureOnNewTargetMesh(benchmark::State& state) {
+    Scene scene;
+    KAM_RhinoSelectorImpl impl;
+    KAM_RhinoGetPosition get;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<ON_Mesh>(scene.mesh);
+        impl.m_targetMesh = mesh.get();
+        state.ResumeTiming();
+        ON_3dPoint p(1, 2, 0);
+        benchmark::DoNotOptimize(impl.CreatePointFeature(get, p));
+        state.PauseTiming();
+        impl.m_targetMesh = nullptr;
+        mesh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreatePointFeatureOnNewTargetMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
