@@ -389,9 +389,16 @@ void KAM_Dialog::TagWithKey(KAM_UIComponent* component) {
     CWnd* own = widget ? widget->GetOwnWindow() : nullptr;
     if (!own || !own->GetSafeHwnd()) return;
     const char* name = component->GetName().c_str();
-    std::wstring& tag = m_keyTags[component];
-    tag.assign(name, name + std::char_traits<char>::length(name));
-    (void)SetPropW(own->GetSafeHwnd(), L"KAM_Key", const_cast<wchar_t*>(tag.c_str()));
+    const std::wstring key(name, name + std::char_traits<char>::length(name));
+    std::vector<std::pair<CWnd*, std::wstring>> parts;
+    if (auto* composite = dynamic_cast<KAM_Container*>(component)) composite->KeyedParts(parts);
+    if (parts.empty()) parts.emplace_back(own, std::wstring());
+    for (const auto& [window, suffix] : parts) {
+        if (!window->GetSafeHwnd()) continue;
+        std::wstring& tag = m_keyTags[window];
+        tag = key + suffix;
+        (void)SetPropW(window->GetSafeHwnd(), L"KAM_Key", const_cast<wchar_t*>(tag.c_str()));
+    }
 }
 
 void KAM_Dialog::RemoveContextMenuItems() {

@@ -125,6 +125,15 @@ void KAM_MultiEdit::SetEnabled(bool enabled) {
     for (const auto& part : m_spinEdits) part->SetEnabled(enabled);
 }
 
+void KAM_MultiEdit::KeyedParts(std::vector<std::pair<CWnd*, std::wstring>>& parts) {
+    parts.clear();
+    for (size_t i = 0; i < m_spinEdits.size(); ++i) {
+        const std::wstring index = L"." + std::to_wstring(i);
+        parts.emplace_back(&m_spinEdits[i]->GetEdit(), index);
+        parts.emplace_back(&m_spinEdits[i]->GetSpinner(), index + L".spinner");
+    }
+}
+
 int KAM_MultiEdit::IndexOf(const KAM_UIComponent* spinEdit) const {
     int found = -1;
     for (size_t i = 0; i < m_spinEdits.size(); ++i)

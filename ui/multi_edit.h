@@ -36,6 +36,9 @@ public:
     int GetPrecision() const override;
     void SetEnabled(bool enabled) override;
 
+    // Part i's edit under ".i", its spinner under ".i.spinner".
+    void KeyedParts(std::vector<std::pair<CWnd*, std::wstring>>& parts) override;
+
     // Shows the parameter without notification, so that showing never writes.
     void UpdateFromParameter() override;
     // Only an EN_CHANGE whose record's code is the index of the spin edit that changed.

@@ -31,6 +31,10 @@ public:
     void SetIntRange(int& minimum, int& maximum, int& step) override;
     void SetRealRange(double& minimum, double& maximum, double& step) override;
 
+    void KeyedParts(std::vector<std::pair<CWnd*, std::wstring>>& parts) override {
+        parts = {{&m_edit, L""}, {&m_slider, L".slider"}, {&m_spinner, L".spinner"}};
+    }
+
     void UpdateFromParameter() override;
     void WriteToParameter(int code, NMHDR* record) override;
 

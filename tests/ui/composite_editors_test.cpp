@@ -15,6 +15,7 @@
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
 #include "platform/windows/user/win_user_input.h"
+#include "platform/windows/user/win_window.h"
 #include "ui/dialog.h"
 #include "ui/multi_edit.h"
 #include "ui/slider_edit.h"
@@ -182,6 +183,20 @@ TEST_F(CompositeEditorsTest, SpinEditShowsAnAngleInDegreesAndWritesEachTypedOrSt
     EXPECT_EQ(WinToolTipText(m_dialog.angle.GetSpinner().GetSafeHwnd()), L"Min: 0.0   Max: 180.0   Step: 5.0");
     EXPECT_EQ(WinToolTipText(m_dialog.count.GetSpinner().GetSafeHwnd()), L"Min: 0   Max: 5   Step: 1");
     EXPECT_TRUE(m_writes.modes.empty()) << "showing writes nothing";
+    // The host's scripts reach the parts by the key: key:Angle is the edit, the container has none.
+    const struct {
+        const CWnd* window;
+        const wchar_t* key;
+    } keys[] = {{&edit, L"Angle"}, {&m_dialog.angle.GetSpinner(), L"Angle.spinner"}, {&m_dialog.angle, nullptr},
+                {&m_dialog.slider.GetSlider(), L"Distance.slider"}, {&m_dialog.point.GetSpinEdit(1)->GetEdit(), L"Point.1"},
+                {&m_dialog.point.GetSpinEdit(2)->GetSpinner(), L"Point.2.spinner"}, {m_dialog.point.GetSpinEdit(0), nullptr}};
+    for (const auto& k : keys) {
+        const auto* tag = static_cast<const wchar_t*>(GetPropW(k.window->GetSafeHwnd(), L"KAM_Key"));
+        if (k.key)
+            EXPECT_STREQ(tag, k.key);
+        else
+            EXPECT_EQ(tag, nullptr);
+    }
 
     // Each keystroke that leaves a valid number is one write, in the plain mode.
     ASSERT_TRUE(TypeOver(edit, L"45"));
@@ -370,7 +385,7 @@ TEST_F(CompositeEditorsTest, PartsAreLaidOutInsideTheirContainersAndMultiEditPar
         multi.SetLabelWidth(c.labelWidth);
         multi.SetRowGap(c.rowGap);
         multi.MoveWindow(10, 20, 130, 21);
-        multi.LayoutParts();
+        (void)multi.SendMessage(WM_PAINT);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(RectIn(m_dialog, *multi.GetLabel(i)), c.labels[static_cast<size_t>(i)]) << i;
             EXPECT_EQ(RectIn(m_dialog, *multi.GetSpinEdit(i)), c.edits[static_cast<size_t>(i)]) << i;
