@@ -27,6 +27,14 @@ private:
     bool m_before;
 };
 
+// A copy of the list with entry i replaced.
+template <class T>
+KAM_Array<T> WithEntry(const KAM_Array<T>& values, int i, T value) {
+    KAM_Array<T> copy = values;
+    copy[i] = value;
+    return copy;
+}
+
 }  // namespace
 
 BOOL KAM_MultiEdit::Create(CWnd* dialog, int columnGap) {
@@ -195,11 +203,7 @@ void KAM_MultiEdit::WriteToParameter(int code, NMHDR* record) {
     double real = 0;
     switch (p->GetTypeCode()) {
         case ParTypeIntListValue:
-            if (i < p->GetListCount() && edit.GetIntText(whole)) {
-                KAM_Array<int> values = p->GetIntListValue();
-                values[i] = whole;
-                p->SetIntListValue(values, true);
-            }
+            if (i < p->GetListCount() && edit.GetIntText(whole)) p->SetIntListValue(WithEntry(p->GetIntListValue(), i, whole), true);
             break;
         case ParTypePoint:
         case ParTypeVector:
@@ -212,11 +216,7 @@ void KAM_MultiEdit::WriteToParameter(int code, NMHDR* record) {
             break;
         case ParTypeDoubleListValue:
         case ParTypePlane:
-            if (i < p->GetListCount() && edit.GetRealText(real)) {
-                KAM_Array<double> values = p->GetDoubleListValue();
-                values[i] = real;
-                p->SetDoubleListValue(values, true);
-            }
+            if (i < p->GetListCount() && edit.GetRealText(real)) p->SetDoubleListValue(WithEntry(p->GetDoubleListValue(), i, real), true);
             break;
         default: break;
     }

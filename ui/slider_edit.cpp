@@ -16,6 +16,13 @@ namespace {
 constexpr int kOpenMinimum = -2147483647;
 constexpr int kOpenMaximum = 2147483647;
 
+bool ReadShown(const KAM_Edit& edit, int& value) { return edit.GetIntText(value); }
+bool ReadShown(const KAM_Edit& edit, double& value) { return edit.GetRealText(value); }
+void SetEditRange(KAM_Edit& edit, int& lo, int& hi, int& step) { edit.SetIntRange(lo, hi, step); }
+void SetEditRange(KAM_Edit& edit, double& lo, double& hi, double& step) { edit.SetRealRange(lo, hi, step); }
+void ShowForced(KAM_Edit& edit, int value) { edit.SetIntValue(value, true, true); }
+void ShowForced(KAM_Edit& edit, double value) { edit.SetRealValue(value, true, true); }
+
 }  // namespace
 
 BOOL KAM_SliderEdit::Create(CWnd* dialog) {
@@ -56,37 +63,26 @@ void KAM_SliderEdit::SetEnabled(bool enabled) {
     m_spinner.SetEnabled(enabled);
 }
 
-void KAM_SliderEdit::RefreshToolTips() {
+// One rule for both kinds of range: a shown value outside it is clamped and written first.
+template <class T>
+void KAM_SliderEdit::ApplyRange(T& minimum, T& maximum, T& step) {
+    T shown = 0;
+    if (m_edit.ValidateText() == KAM_Edit::kValid && ReadShown(m_edit, shown) && (shown < minimum || shown > maximum)) {
+        T lo = kOpenMinimum, hi = kOpenMaximum, one = 1;
+        SetEditRange(m_edit, lo, hi, one);
+        ShowForced(m_edit, shown < minimum ? minimum : maximum);
+    }
+    SetEditRange(m_edit, minimum, maximum, step);
+    const double lo = minimum, hi = maximum;
+    m_slider.SetRange(&lo, &hi);
+    SyncSliderToEdit();
     m_slider.SetToolTip(L"");
     m_spinner.SetToolTip(L"");
 }
 
-void KAM_SliderEdit::SetIntRange(int& minimum, int& maximum, int& step) {
-    int shown = 0;
-    if (m_edit.ValidateText() == KAM_Edit::kValid && m_edit.GetIntText(shown) && (shown < minimum || shown > maximum)) {
-        int lo = kOpenMinimum, hi = kOpenMaximum, one = 1;
-        m_edit.SetIntRange(lo, hi, one);
-        m_edit.SetIntValue(shown < minimum ? minimum : maximum, true, true);
-    }
-    m_edit.SetIntRange(minimum, maximum, step);
-    const double lo = minimum, hi = maximum;
-    m_slider.SetRange(&lo, &hi);
-    SyncSliderToEdit();
-    RefreshToolTips();
-}
+void KAM_SliderEdit::SetIntRange(int& minimum, int& maximum, int& step) { ApplyRange(minimum, maximum, step); }
 
-void KAM_SliderEdit::SetRealRange(double& minimum, double& maximum, double& step) {
-    double shown = 0;
-    if (m_edit.ValidateText() == KAM_Edit::kValid && m_edit.GetRealText(shown) && (shown < minimum || shown > maximum)) {
-        double lo = kOpenMinimum, hi = kOpenMaximum, one = 1;
-        m_edit.SetRealRange(lo, hi, one);
-        m_edit.SetRealValue(shown < minimum ? minimum : maximum, true, true);
-    }
-    m_edit.SetRealRange(minimum, maximum, step);
-    m_slider.SetRange(&minimum, &maximum);
-    SyncSliderToEdit();
-    RefreshToolTips();
-}
+void KAM_SliderEdit::SetRealRange(double& minimum, double& maximum, double& step) { ApplyRange(minimum, maximum, step); }
 
 void KAM_SliderEdit::SyncSliderToEdit() {
     if (!m_created) return;

@@ -51,7 +51,8 @@ public:
 
 protected:
     void Layout(int cx, int cy);
-    void RefreshToolTips();
+    template <class T>
+    void ApplyRange(T& minimum, T& maximum, T& step);
 
     KAM_Slider m_slider;
     KAM_Edit m_edit;
