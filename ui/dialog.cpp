@@ -459,8 +459,11 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
                 }
             } else if (auto* slider = dynamic_cast<KAM_SliderEdit*>(composite)) {
                 id = slider->GetControlId();
-                const bool dragging = ::GetFocus() == slider->GetSlider().GetSafeHwnd();
-                part.code = static_cast<UINT>(dragging ? slider->GetSlider().GetDragPhase() : kPlainChange);
+                // Only a running drag lends its phase: after its end the slider keeps the focus, and a
+                // spinner click then must not end a dynamic run that never started (its step was lost).
+                const int phase = slider->GetSlider().GetDragPhase();
+                const bool dragging = ::GetFocus() == slider->GetSlider().GetSafeHwnd() && (phase == kDragStart || phase == kDragStep);
+                part.code = static_cast<UINT>(dragging ? phase : kPlainChange);
                 passed = &part;
                 slider->SyncSliderToEdit();
             }

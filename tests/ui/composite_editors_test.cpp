@@ -249,6 +249,13 @@ TEST_F(CompositeEditorsTest, SliderEditDragIsOneDynamicRunAndTypingOrSpinningMov
     EXPECT_EQ(m_control->log, (std::vector<std::string>{"start Distance", "end Distance mode 4"}));
     EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 4.0);
     EXPECT_EQ(TextOf(se.GetEdit()), L"4.0");
+    // The slider keeps the focus after the drag; a spinner click is an ordinary change, not the end
+    // of a drag that no longer runs.
+    ASSERT_EQ(GetFocus(), slider.GetSafeHwnd());
+    ASSERT_TRUE(WinUserSpin(se.GetSpinner().GetSafeHwnd(), 1));
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 4.5);
+    EXPECT_EQ(m_writes.modes, (std::vector<int>{2, 3, 3, 0}));
+    EXPECT_EQ(m_control->log.size(), 2u);
 
     // Typed while the slider has no focus: ordinary changes, the slider follows the edit.
     m_writes.modes.clear();
@@ -391,6 +398,33 @@ TEST_F(CompositeEditorsTest, PartsAreLaidOutInsideTheirContainersAndMultiEditPar
             EXPECT_EQ(RectIn(m_dialog, *multi.GetSpinEdit(i)), c.edits[static_cast<size_t>(i)]) << i;
         }
     }
+}
+
+TEST_F(CompositeEditorsTest, DisablingTheKeyDisablesEveryPartAndAPersonCanNoLongerType) {
+    Open("Point");
+    const struct {
+        const char* key;
+        std::vector<CWnd*> parts;
+    } cases[] = {
+        {"Angle", {&m_dialog.angle.GetEdit(), &m_dialog.angle.GetSpinner()}},
+        {"Distance", {&m_dialog.slider.GetEdit(), &m_dialog.slider.GetSlider(), &m_dialog.slider.GetSpinner()}},
+        {"Point", {&m_dialog.point.GetSpinEdit(0)->GetEdit(), &m_dialog.point.GetSpinEdit(1)->GetSpinner(),
+                   &m_dialog.point.GetSpinEdit(2)->GetEdit()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        KAM_ValueParameterUI_ptr p = UI(c.key);
+        p->GetAttributes().m_enabled = false;
+        p->GetAttributes().m_changed = true;
+        p->SendAttributeChange(true);
+        for (CWnd* part : c.parts) EXPECT_FALSE(part->IsWindowEnabled());
+        EXPECT_FALSE(WinUserType(c.parts.front()->GetSafeHwnd(), L"1"));
+        p->GetAttributes().m_enabled = true;
+        p->GetAttributes().m_changed = true;
+        p->SendAttributeChange(true);
+        for (CWnd* part : c.parts) EXPECT_TRUE(part->IsWindowEnabled());
+    }
+    EXPECT_TRUE(m_writes.modes.empty());
 }
 
 TEST(CompositeEditors, BeforeCreationNothingIsShownOrWritten) {
