@@ -1,9 +1,9 @@
 // The composite numeric editors in a command dialog: binding by key, ranges in the edit, the slider
 // and the tooltips, typed and stepped values written once with the forced transaction modes of the
-// routing, the degree conversion of angles, the clamp of a slider edit's range and the parts' layout.
+// routing, the degree conversion of angles, the clamp of a slider edit's range, the parts' layout and keys.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
