@@ -2,6 +2,10 @@
 // name) drawn by several child controls. It relays its children's notifications to the dialog.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/mfc/afx_wnd.h"
 #include "ui/ui_component.h"
 
@@ -23,4 +27,7 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // A control's scroll message that no part took goes to the dialog before the default.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The parts a host script reaches under the composite's key, each with the suffix it adds to the
+    // key ("" for the part that stands for the whole); none by default.
+    virtual void KeyedParts(std::vector<std::pair<CWnd*, std::wstring>>& parts) { (void)parts; }
 };

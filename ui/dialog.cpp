@@ -13,6 +13,9 @@
 #include "platform/windows/user/win_window.h"
 #include "platform/windows/win_thread.h"
 #include "ui/edit.h"
+#include "ui/multi_edit.h"
+#include "ui/slider_edit.h"
+#include "ui/spin_edit.h"
 
 IMPLEMENT_DYNAMIC(KAM_Dialog, ETSLayoutDialog)
 
@@ -20,6 +23,12 @@ namespace {
 
 KAM_UIComponent* ComponentOf(HWND window) {
     return dynamic_cast<KAM_UIComponent*>(CWnd::FromHandlePermanent(window));
+}
+
+// The component of the dialog's child window of a parent item id; null for -1 or a missing child.
+KAM_UIComponent* ItemComponent(const CWnd& dialog, int itemId) {
+    CWnd* item = itemId != -1 ? dialog.GetDlgItem(itemId) : nullptr;
+    return item ? ComponentOf(item->GetSafeHwnd()) : nullptr;
 }
 
 KAM_Dialog* DialogOf(KAM_EventSubscriber* self) { return static_cast<KAM_DialogEvent*>(self)->m_dialog; }
@@ -380,9 +389,16 @@ void KAM_Dialog::TagWithKey(KAM_UIComponent* component) {
     CWnd* own = widget ? widget->GetOwnWindow() : nullptr;
     if (!own || !own->GetSafeHwnd()) return;
     const char* name = component->GetName().c_str();
-    std::wstring& tag = m_keyTags[component];
-    tag.assign(name, name + std::char_traits<char>::length(name));
-    (void)SetPropW(own->GetSafeHwnd(), L"KAM_Key", const_cast<wchar_t*>(tag.c_str()));
+    const std::wstring key(name, name + std::char_traits<char>::length(name));
+    std::vector<std::pair<CWnd*, std::wstring>> parts;
+    if (auto* composite = dynamic_cast<KAM_Container*>(component)) composite->KeyedParts(parts);
+    if (parts.empty()) parts.emplace_back(own, std::wstring());
+    for (const auto& [window, suffix] : parts) {
+        if (!window->GetSafeHwnd()) continue;
+        std::wstring& tag = m_keyTags[window];
+        tag = key + suffix;
+        (void)SetPropW(window->GetSafeHwnd(), L"KAM_Key", const_cast<wchar_t*>(tag.c_str()));
+    }
 }
 
 void KAM_Dialog::RemoveContextMenuItems() {
@@ -424,16 +440,33 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(wParam);
     int id = LOWORD(wParam);
     const HWND sender = reinterpret_cast<HWND>(lParam);
+    NMHDR part{sender, static_cast<UINT_PTR>(id), 0};   // which part of a composite changed, and how
+    NMHDR* passed = nullptr;
     if (code == EN_CHANGE && sender) {
         if (auto* edit = dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(sender))) {
             // A text set without notification is no user's change.
             if (!edit->NotifiesChanges()) return 0;
             // An edit inside a composite editor writes through the composite.
-            if (edit->GetParentItemId() != -1)
-                if (CWnd* parent = GetDlgItem(edit->GetParentItemId()))
-                    if (KAM_UIComponent* composite = ComponentOf(parent->GetSafeHwnd());
-                        composite && (composite->IsKindOf("KAM_SpinEdit") || composite->IsKindOf("KAM_SliderEdit")))
-                        id = composite->GetControlId();
+            KAM_UIComponent* composite = ItemComponent(*this, edit->GetParentItemId());
+            if (auto* spin = dynamic_cast<KAM_SpinEdit*>(composite)) {
+                id = spin->GetControlId();
+                if (auto* multi = dynamic_cast<KAM_MultiEdit*>(ItemComponent(*this, spin->GetParentItemId()))) {
+                    id = multi->GetControlId();
+                    if (const int index = multi->IndexOf(spin); index != -1) {
+                        part.code = static_cast<UINT>(index);
+                        passed = &part;
+                    }
+                }
+            } else if (auto* slider = dynamic_cast<KAM_SliderEdit*>(composite)) {
+                id = slider->GetControlId();
+                // Only a running drag lends its phase: after its end the slider keeps the focus, and a
+                // spinner click then must not end a dynamic run that never started (its step was lost).
+                const int phase = slider->GetSlider().GetDragPhase();
+                const bool dragging = ::GetFocus() == slider->GetSlider().GetSafeHwnd() && (phase == kDragStart || phase == kDragStep);
+                part.code = static_cast<UINT>(dragging ? phase : kPlainChange);
+                passed = &part;
+                slider->SyncSliderToEdit();
+            }
         }
     }
     if (code == BN_CLICKED && sender) {
@@ -446,7 +479,7 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
                     record->SetState(KAM_ThreadProgressInfo::StopRequested);
         }
     }
-    HandleCommand(code, id, nullptr);
+    HandleCommand(code, id, passed);
     Refresh();
     return ETSLayoutDialog::OnCommand(wParam, lParam);
 }
@@ -466,10 +499,9 @@ LRESULT KAM_Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         KAM_UIComponent* sender = ComponentOf(reinterpret_cast<HWND>(lParam));
         if (sender && (sender->IsKindOf("KAM_Spinner") || sender->IsKindOf("KAM_Slider"))) {
             id = sender->GetControlId();
-            if (auto* widget = dynamic_cast<KAM_2DUIComponent*>(sender); widget && widget->GetParentItemId() != -1) {
-                KAM_UIComponent* parent = GetDlgItem(widget->GetParentItemId()) ? ComponentOf(GetDlgItem(widget->GetParentItemId())->GetSafeHwnd()) : nullptr;
-                if (parent && parent->IsKindOf("KAM_SliderEdit")) id = parent->GetControlId();
-            }
+            if (auto* widget = dynamic_cast<KAM_2DUIComponent*>(sender))
+                if (KAM_UIComponent* parent = ItemComponent(*this, widget->GetParentItemId()); parent && parent->IsKindOf("KAM_SliderEdit"))
+                    id = parent->GetControlId();
         }
         HandleCommand(LOWORD(wParam), id, nullptr);
         Refresh();

@@ -174,7 +174,8 @@ protected:
     // slider keeps its state in the settings.
     void WriteDescendantSettings(CWnd* window);
     void RefreshProgress(int code);
-    // The host's scripts find a bound widget by its key (the KAM_Key window property).
+    // The host's scripts find a bound widget by its key (the KAM_Key window property); a composite's
+    // parts carry it instead, with their suffixes.
     void TagWithKey(KAM_UIComponent* component);
 
     bool m_closed = true;
@@ -199,7 +200,7 @@ protected:
     CString m_settingsFile;
     CToolTipCtrl m_tips;
     DWORD m_uiThread;
-    std::map<const KAM_UIComponent*, std::wstring> m_keyTags;   // the texts the tags point at
+    std::map<const CWnd*, std::wstring> m_keyTags;   // the texts the tags point at, by tagged window
     std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;   // where the close and save hooks sit
     std::vector<KAM_EventSubscriber_ptr> m_publishers;           // control, parameters and records
 };

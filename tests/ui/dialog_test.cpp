@@ -32,6 +32,7 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/slider.h"
+#include "ui/slider_edit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -632,12 +633,11 @@ class PersistDialog : public KAM_Dialog {
 public:
     PersistDialog() : KAM_Dialog(nullptr, L"Persist", 6) { SetSettingsFile(L"SliderTest.ini"); }
     void CreateControls(ETSLayoutPane&) override {
-        (void)container.Create(this, 120);
-        slider.SetSettingsKey(L"Slider.Value", L"Test");
-        (void)slider.Create(this, container.GetControlId());
+        editor.GetSlider().SetSettingsKey(L"Slider.Value", L"Test");
+        (void)editor.Create(this);
     }
-    KAM_Container container;
-    KAM_Slider slider;
+    KAM_SliderEdit editor;
+    KAM_Slider& slider = editor.GetSlider();
 };
 
 TEST_F(DialogTest, OkKeepsTheStateOfASliderInsideACompositeAndTheNextDialogReadsIt) {
@@ -651,7 +651,7 @@ TEST_F(DialogTest, OkKeepsTheStateOfASliderInsideACompositeAndTheNextDialogReads
     {
         PersistDialog dialog;
         ASSERT_TRUE(dialog.Create(false));
-        ASSERT_EQ(dialog.slider.GetParent(), &dialog.container) << "a grandchild of the dialog";
+        ASSERT_EQ(dialog.slider.GetParent(), &dialog.editor) << "a grandchild of the dialog";
         dialog.AttachControl(KAM_ControlBase_ptr(MakeControl()));
         dialog.slider.SetPos(250);
         dialog.OnOK();

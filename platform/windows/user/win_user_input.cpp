@@ -72,6 +72,7 @@ bool WinUserPickComboItem(HWND combo, int index) {
 
 bool WinUserDragTrackbar(HWND trackbar, const int* values, int count) {
     if (!WinCanUserAct(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW)) return false;
+    (void)SetFocus(trackbar);
     return TrackbarUserDrag(*OwnRecord(trackbar), values, count);
 }
 

@@ -23,8 +23,8 @@ KAM_PLATFORM_API bool WinUserType(HWND window, const std::wstring& text);
 KAM_PLATFORM_API bool WinUserKey(HWND window, int virtualKey);
 // A combo box item picked from the list: CBN_SELCHANGE then CBN_SELENDOK. False outside the items.
 KAM_PLATFORM_API bool WinUserPickComboItem(HWND combo, int index);
-// A trackbar's thumb dragged through the values (each clamped to the range): one TB_THUMBTRACK scroll
-// per value, then TB_ENDTRACK.
+// A trackbar's thumb dragged through the values (each clamped to the range): the focus to the
+// trackbar, as the press on its thumb gives it, one TB_THUMBTRACK scroll per value, then TB_ENDTRACK.
 KAM_PLATFORM_API bool WinUserDragTrackbar(HWND trackbar, const int* values, int count);
 // An up-down's arrows pressed |steps| times (up when positive): UDN_DELTAPOS each time, which the
 // parent may refuse, and a scroll of the new position when not refused; then SB_ENDSCROLL.

@@ -226,6 +226,7 @@ TEST(WinTrackbar, DragSendsThumbTrackPerValueThenEndTrackClamped) {
     EXPECT_TRUE(Log().Of(WM_HSCROLL).empty()) << "TBM_SETPOS is silent";
     const int values[] = {10, -50, 700, 2000};
     ASSERT_TRUE(WinUserDragTrackbar(t, values, 4));
+    EXPECT_EQ(GetFocus(), t) << "the press on the thumb gives the trackbar the focus";
     std::vector<std::pair<UINT, int>> seen;
     for (const LoggedMessage& m : Log().Of(WM_HSCROLL)) {
         EXPECT_EQ(reinterpret_cast<HWND>(m.lParam), t);
