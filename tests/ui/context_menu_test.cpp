@@ -528,3 +528,134 @@ TEST_F(ContextMenuTest, EntriesOutliveTheMenuWhileHeldAndTheMenuItsOwnPick) {
     EXPECT_TRUE(m_list->GetBoolValue("Trigger"));
     EXPECT_TRUE(dialog.GetComponents().empty());
 }
+
+namespace {
+
+// What the popup of a list of entries must be, built straight from the kinds' rules.
+struct Expected {
+    std::wstring text;
+    UINT id = 0;
+    bool separator = false, radio = false, greyed = false, checked = false, isDefault = false, data = false, sub = false;
+    int value = 0;
+    std::vector<Expected> children;
+};
+
+void ExpectSame(const std::vector<Expected>& want, const std::vector<WinMenuItem>& got, const std::string& where) {
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const Expected& w = want[k];
+        const WinMenuItem& g = got[k];
+        const std::string at = where + "/" + std::to_string(k);
+        EXPECT_EQ(g.text, w.text) << at;
+        EXPECT_EQ((g.type & MFT_SEPARATOR) != 0, w.separator) << at;
+        if (w.separator) continue;
+        EXPECT_EQ(g.id, w.id) << at;
+        EXPECT_EQ((g.type & MFT_RADIOCHECK) != 0, w.radio) << at;
+        EXPECT_EQ((g.state & MF_GRAYED) != 0, w.greyed) << at;
+        EXPECT_EQ((g.state & MFS_CHECKED) != 0, w.checked) << at;
+        EXPECT_EQ((g.state & MFS_DEFAULT) != 0, w.isDefault) << at;
+        EXPECT_EQ(g.data != 0, w.data) << at;
+        ASSERT_EQ(g.has_submenu, w.sub) << at;
+        if (w.sub) ExpectSame(w.children, g.submenu, at);
+    }
+}
+
+// The text paths of the entries a person can pick, with their ids and values.
+void Pickable(const std::vector<Expected>& level, std::vector<std::wstring> path,
+              std::vector<std::pair<std::vector<std::wstring>, const Expected*>>& out) {
+    for (const Expected& e : level) {
+        if (e.separator || e.greyed) continue;
+        path.push_back(e.text);
+        if (e.sub) Pickable(e.children, path, out);
+        else out.push_back({path, &e});
+        path.pop_back();
+    }
+}
+
+}  // namespace
+
+TEST_F(ContextMenuTest, RandomEntryListsBuildThePopupTheirKindsDescribe) {
+    MenuDialog owner;
+    ASSERT_TRUE(owner.Create(false));
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const int live = WinLiveMenuCount();
+    int built = 0, refused = 0;
+    for (int run = 0; run < 400; ++run) {
+        SCOPED_TRACE(run);
+        KAM_ContextMenu menu;
+        menu.SetOwner(&owner);
+        std::vector<Expected> top;
+        std::vector<std::vector<Expected>*> open{&top};
+        bool invalid = false;
+        const int count = 1 + static_cast<int>(next(24));
+        for (int k = 0; k < count; ++k) {
+            // Ends are drawn less often than starts, and sometimes one too many.
+            static const int kinds[] = {0, 1, 1, 2, 3, 4, 4, 5, 5, 6, 7, 7};
+            int kind = kinds[next(std::size(kinds))];
+            if (kind == 0 && open.size() > 4) kind = 4;
+            if (kind == 1 && open.size() == 1 && next(4) != 0) kind = 5;
+            const std::wstring text = L"I" + std::to_wstring(k);
+            const bool enabled = next(5) != 0, checked = next(2) != 0, isDefault = next(6) == 0;
+            const int value = static_cast<int>(next(1000)) - 500, id = 60000 + run * 100 + k;
+            KAM_ContextMenuItem source(kind, text.c_str());
+            source.Set(nullptr, kind, text.c_str(), isDefault, value, id, enabled, checked);
+            (void)menu.AddItemCopy(source);
+            if (invalid) continue;
+            Expected e;
+            e.text = text;
+            e.id = static_cast<UINT>(id);
+            e.value = value;
+            switch (kind) {
+            case 0:
+                e.greyed = !enabled;
+                e.sub = true;
+                open.back()->push_back(e);
+                open.push_back(&open.back()->back().children);
+                continue;
+            case 1:
+                if (open.size() == 1) invalid = true;
+                else open.pop_back();
+                continue;
+            case 2: e.id = 0, e.greyed = true; break;
+            case 3: e = Expected{}, e.separator = true; break;
+            case 4: e.greyed = !enabled, e.isDefault = isDefault, e.data = true; break;
+            case 5: e.greyed = !enabled, e.isDefault = isDefault, e.checked = checked, e.data = true; break;
+            case 6: continue;
+            default: e.radio = true, e.greyed = !enabled, e.checked = checked, e.data = true; break;
+            }
+            open.back()->push_back(e);
+        }
+        std::vector<std::pair<std::vector<std::wstring>, const Expected*>> picks;
+        Pickable(top, {}, picks);
+        const Expected* pick = nullptr;
+        g_path.clear();
+        if (!picks.empty()) {
+            const auto& p = picks[next(static_cast<unsigned>(picks.size()))];
+            g_path = p.first;
+            pick = p.second;
+        }
+        const int shownBefore = g_shown;
+        int id = -7, value = -7;
+        const int chosen = menu.Track(0, 0, id, value);
+        EXPECT_EQ(WinLiveMenuCount(), live);
+        if (invalid) {
+            ++refused;
+            EXPECT_EQ(g_shown, shownBefore) << "nothing is shown";
+            EXPECT_EQ(chosen, 0);
+            continue;
+        }
+        ++built;
+        ASSERT_EQ(g_shown, shownBefore + 1);
+        ExpectSame(top, WinLastPopupMenu(), "");
+        if (!pick) continue;
+        EXPECT_EQ(chosen, static_cast<int>(pick->id));
+        EXPECT_EQ(id, chosen);
+        EXPECT_EQ(value, pick->value);
+    }
+    EXPECT_GT(built, 100) << refused;
+    EXPECT_GT(refused, 20) << built;
+}
