@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,16 @@
 #include "framework/parameters/parameter_ui.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
+#include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_menu.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/menu_fixtures.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/context_menu.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
+
+using namespace menu_fixture;
 
 namespace {
 
@@ -28,96 +34,6 @@ std::vector<std::wstring> Answer(const std::vector<WinMenuItem>&, void*) {
     ++g_shown;
     return g_path;
 }
-
-class MenuOperator : public KAM_CmdOperatorBase {
-public:
-    MenuOperator() { DefineParameters(); }
-    void DefineParameters() override {
-        m_parameterList = KAM_ParFactory::CreateRootParameterList("Menu", 1);
-        KAM_ParFactory::CreateWStringParameter(m_parameterList, "Title", L"Blend", 1);
-        KAM_ParFactory::CreateBoolParameter(m_parameterList, "Flag", true, 1);
-        KAM_ParFactory::CreateBoolParameter(m_parameterList, "Trigger", false, 1);
-        KAM_ParFactory::CreateIntParameter(m_parameterList, "Mode", 1, 1);
-        KAM_ParFactory::CreateDoubleParameter(m_parameterList, "Length", 2.0, 1);
-    }
-    int Execute(int) override { return 0; }
-};
-
-class MenuControl : public KAM_CmdControlBase {
-public:
-    MenuControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) : KAM_CmdControlBase(1, op, list) {}
-    void UpdateEnableStates() override {}
-};
-
-// A dialog that builds its tool's menu when a control is attached, as command dialogs do: a title,
-// a separator, a check entry, a trigger (the default), a radio group of three and a nested sub-menu.
-class MenuDialog : public KAM_Dialog {
-public:
-    MenuDialog() : KAM_Dialog(nullptr, L"Menus", 0) {}
-    void Create3DTools() override {
-        menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
-        menu->SetOwner(this);
-        Register(Copy(KAM_ContextMenuItem::kTitle, L"", false), "Title");
-        menu->AddSeparator();
-        Register(Copy(KAM_ContextMenuItem::kCheck, L"Flag", false), "Flag");
-        Register(Copy(KAM_ContextMenuItem::kCommand, L"Reset", true), "Trigger");
-        group = Copy(KAM_ContextMenuItem::kRadioGroup, L"", false);
-        if (registerGroup) Register(group, "Mode");
-        const wchar_t* names[] = {L"Zero", L"One", L"Two"};
-        for (int v = 0; v < 3; ++v) {
-            radios[v] = menu->AddRadioItem(*group, names[v], v);
-            Register(radios[v], "Mode");
-        }
-        menu->BeginSubMenu(L"More");
-        menu->BeginSubMenu(L"Deeper");
-        deep = Copy(KAM_ContextMenuItem::kCommand, L"Deep", false);
-        menu->EndSubMenu();
-        menu->EndSubMenu();
-    }
-    void AdjustContextMenu(const KAM_ContextMenu_ptr& shown, KAM_Menu* popup) override {
-        ++adjusted;
-        adjustedMenu = shown.Get();
-        if (extraId) (void)popup->AppendItem(L"Extra", extraId, 77, true, false);
-    }
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        const auto* r = reinterpret_cast<const NMHDR*>(lParam);
-        notes.push_back({static_cast<int>(wParam), r->hwndFrom, static_cast<int>(r->idFrom), static_cast<int>(r->code)});
-        return KAM_Dialog::OnNotify(wParam, lParam, result);
-    }
-    // As a pick that ends the run: the entries unregistered, then the tool with its menu released.
-    void OnCommandHook(int, int, NMHDR*) override {
-        if (!dropMenuOnPick) return;
-        RemoveContextMenuItems();
-        menu.Reset();
-    }
-
-    KAM_ContextMenuItem_ptr Copy(int kind, const wchar_t* text, bool isDefault) {
-        KAM_ContextMenuItem source(kind, text);
-        source.Set(nullptr, kind, text, isDefault, 0, -1, true, false);
-        source.SetControlId(-1);   // so that the copy draws its own
-        return menu->AddItemCopy(source);
-    }
-    template <class P>
-    void Register(const P& item, const char* key) {
-        AddComponent(item.Get(), key);
-    }
-
-    struct Note {
-        int chosen;
-        HWND from;
-        int notifier;
-        int code;
-    };
-    KAM_ContextMenu_ptr menu;
-    KAM_ContextMenuItem_ptr group, deep;
-    KAM_UIComponent_ptr radios[3];
-    std::vector<Note> notes;
-    int adjusted = 0;
-    KAM_ContextMenu* adjustedMenu = nullptr;
-    int extraId = 0;
-    bool registerGroup = false;
-    bool dropMenuOnPick = false;
-};
 
 KAM_ContextMenuItem* Item(const KAM_UIComponent_ptr& p) { return KAM_KindCast<KAM_ContextMenuItem>(p.RawObject()); }
 
@@ -658,4 +574,48 @@ TEST_F(ContextMenuTest, RandomEntryListsBuildThePopupTheirKindsDescribe) {
     }
     EXPECT_GT(built, 100) << refused;
     EXPECT_GT(refused, 20) << built;
+}
+
+// In the host: a script answers the popup with @popup, and the pick reaches the entry's parameter
+// through the dialog's routing.
+TEST(ContextMenuSession, AScriptPicksAnEntryOfTheShownMenu) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    options.gl = false;
+    options.plugins = {KAM_UI_MENU_PLUGIN};
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+    const std::string script =
+        "TestMenuOpen\n"
+        "TestMenuPick\n@popup \"Two\"\n"
+        "TestMenuPick\n@popup \"more > DEEPER > Deep\"\n"
+        "TestMenuPick\n@popup dismiss\n"
+        "TestMenuPick\n@popup \"Blend\"\n"
+        "TestMenuPick\n@popup \"Reset\"\n"
+        "TestMenuDefault\n";
+    EXPECT_EQ(session.RunScriptText(script, "menu.kam", folder.Path()), kamhost::kExitOk) << session.CommandWindow();
+    const std::string window = session.CommandWindow();
+    const char* shown[] = {
+        "picked Two: Mode 2 Flag 1 Trigger 0",
+        "picked Deep: Mode 2 Flag 1 Trigger 0",    // an entry bound to nothing writes nothing
+        "picked none: Mode 2 Flag 1 Trigger 0",    // dismissed
+        "picked none: Mode 2 Flag 1 Trigger 0",    // the greyed title
+        "picked Reset: Mode 2 Flag 1 Trigger 1",
+        "default sent: Mode 2 Flag 1 Trigger 0",   // the default entry without a popup
+    };
+    size_t at = 0;
+    for (const char* line : shown) {
+        at = window.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << window;
+        ++at;
+    }
+    EXPECT_EQ(session.Finish(), kamhost::kExitOk) << session.CommandWindow();
+    std::ifstream transcript(options.run_dir + "/transcript.jsonl");
+    std::string record;
+    int popups = 0;
+    while (std::getline(transcript, record))
+        if (record.find("\"kind\": \"popup\"") != std::string::npos || record.find("\"kind\":\"popup\"") != std::string::npos) ++popups;
+    EXPECT_EQ(popups, 5) << "one record a showing; the default entry shows none";
 }
