@@ -288,7 +288,7 @@ void KAM_Dialog::AddComponent(KAM_UIComponent* component, const KAM_String& name
             if (c->GetControlId() == id) return;
     component->SetName(name);
     m_components.push_back(component);
-    if (component->IsKindOf("KAM_ContextMenuItem")) m_menuItems.push_back(component);
+    if (component->IsKindOf("KAM_ContextMenuItem")) m_menuItems.push_back(KAM_UIComponent_ptr(component));
 }
 
 void KAM_Dialog::Add3DComponent(KAM_3DUIComponent* component, const KAM_String& name) {
@@ -311,6 +311,10 @@ void KAM_Dialog::AddProgress(KAM_UIComponent* component, const KAM_String& name)
 }
 
 KAM_UIComponent_ptr KAM_Dialog::FindComponentById(int id) const {
+    // The component of the id itself comes before one that claims a range (a context-menu radio
+    // group claims its entries' ids but writes its own value).
+    for (KAM_UIComponent* c : m_components)
+        if (c->GetControlId() == id) return KAM_UIComponent_ptr(c);
     for (KAM_UIComponent* c : m_components)
         if (c->HasControlId(id)) return KAM_UIComponent_ptr(c);
     return {};
@@ -402,7 +406,8 @@ void KAM_Dialog::TagWithKey(KAM_UIComponent* component) {
 }
 
 void KAM_Dialog::RemoveContextMenuItems() {
-    for (KAM_UIComponent* item : m_menuItems) {
+    for (const KAM_UIComponent_ptr& held : m_menuItems) {
+        KAM_UIComponent* item = held.Get();
         if (!item->IsKindOf("KAM_ContextMenuItem") || !item->IsKindOf("KAM_UIComponent")) continue;
         auto same = [&](const KAM_UIComponent* c) {
             return c->GetControlId() == item->GetControlId() && c->GetName() == item->GetName() &&

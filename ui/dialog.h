@@ -192,7 +192,8 @@ protected:
     std::vector<KAM_UIComponent*> m_progress;
     KAM_WString m_helpTopic;
     std::vector<KAM_3DUIComponent*> m_3dComponents;
-    std::vector<KAM_UIComponent*> m_menuItems;
+    // Counted: a menu may let its entries go before the dialog unregisters them.
+    std::vector<KAM_UIComponent_ptr> m_menuItems;
     std::vector<KAM_Dialog*> m_childDialogs;
     KAM_Dialog* m_parentDialog = nullptr;
     KAM_Bitmap m_headerBitmap;

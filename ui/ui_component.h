@@ -13,6 +13,8 @@
 
 class KAM_3DUIComponent;
 class CToolTipCtrl;
+class KAM_ContextMenu;
+KAM_DECLARE_PTR(KAM_ContextMenu);
 
 // The first of count fresh control ids; the counter starts at 10000 and only grows.
 int KAM_NextControlId(int count = 1);
@@ -64,8 +66,8 @@ public:
     void SetName(const KAM_String& name) { m_name = name; }
     CWnd* GetOwnerWindow() const { return m_owner; }
     void SetOwnerWindow(CWnd* owner) { m_owner = owner; }
-    const KAM_BaseUnknown_ptr& GetContextMenu() const { return m_contextMenu; }
-    void SetContextMenu(const KAM_BaseUnknown_ptr& menu) { m_contextMenu = menu; }
+    const KAM_ContextMenu_ptr& GetContextMenu() const { return m_contextMenu; }
+    void SetContextMenu(const KAM_ContextMenu_ptr& menu) { m_contextMenu = menu; }
 
     bool m_writing = false;    // writing several values one after the other: no refresh, no write asked
     bool m_updating = false;   // showing the parameter: notifications are not written back
@@ -80,7 +82,7 @@ protected:
     int m_precision = 3;
     KAM_String m_name;
     CWnd* m_owner = nullptr;   // not counted
-    KAM_BaseUnknown_ptr m_contextMenu;
+    KAM_ContextMenu_ptr m_contextMenu;
 };
 KAM_DECLARE_PTR(KAM_UIComponent);
 
