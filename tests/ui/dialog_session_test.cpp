@@ -70,7 +70,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 const char kSettings[] = "/appdata/Norvel/PlyraPlugInForRhino/DialogTest.ini";
 const char kProfile[] = "/appdata/KamDialogTest.ini";
 
-TEST(DialogSession, HeaderColumnByFlags) {
+TEST(CommandDialogSession, HeaderColumnByFlags) {
     struct Case {
         int flags;
         bool header;
@@ -115,7 +115,7 @@ TEST(DialogSession, HeaderColumnByFlags) {
     }
 }
 
-TEST(DialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKeyFollow) {
+TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKeyFollow) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
@@ -154,7 +154,7 @@ TEST(DialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKeyFollow
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
-TEST(DialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverTheEditOfItsKeyShows) {
+TEST(CommandDialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverTheEditOfItsKeyShows) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
@@ -177,7 +177,7 @@ TEST(DialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverTheEditOfI
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
-TEST(DialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheCheckBox) {
+TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheCheckBox) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
@@ -212,7 +212,7 @@ TEST(DialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheCheckBox) 
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
-TEST(DialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
+TEST(CommandDialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
@@ -239,7 +239,7 @@ TEST(DialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
 
 // Window placement under the dialog's title in the module's profile: written on Cancel, read by the
 // next session's dialog; a stored value of the wrong length is ignored.
-TEST(DialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
+TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
     KAM_TestFolder folder;
     const std::string run = folder.Sub("run");
     json fresh, moved, restored, ignored;
@@ -280,7 +280,7 @@ TEST(DialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
     }
 }
 
-TEST(DialogSession, BadInputGetsThePartsAnswers) {
+TEST(CommandDialogSession, BadInputGetsThePartsAnswers) {
     KAM_TestFolder folder;
     const std::string run = folder.Sub("run");
     // A settings file with garbage for the check box: read as no value, the bound value shows.

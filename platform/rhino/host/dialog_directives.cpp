@@ -183,7 +183,7 @@ json WindowJson(HWND w, HWND parent) {
 }  // namespace
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" close | click|check|type|set|select|hold|release TARGET [VALUE]";
+    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
     if (t.size() < 2 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
     const HWND dialog = FindDialog(t[0].text);
     if (!IsWindowVisible(dialog)) Error("dialog \"" + t[0].text + "\" is hidden");
