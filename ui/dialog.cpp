@@ -16,6 +16,7 @@
 #include "ui/multi_edit.h"
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
+#include "ui/slider.h"
 
 IMPLEMENT_DYNAMIC(KAM_Dialog, ETSLayoutDialog)
 
@@ -229,6 +230,13 @@ void KAM_Dialog::WriteDescendantSettings(CWnd* window) {
     }
 }
 
+void KAM_Dialog::AbandonDescendantDrags(CWnd* window) {
+    for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* slider = dynamic_cast<KAM_Slider*>(ComponentOf(child->GetSafeHwnd()))) slider->AbandonDrag();
+        AbandonDescendantDrags(child);
+    }
+}
+
 bool KAM_Dialog::FinishBeforeSave() {
     if (!m_attached) return false;
     bool ok = false;
@@ -426,6 +434,7 @@ void KAM_Dialog::Release3DTools() {
 }
 
 void KAM_Dialog::Detach() {
+    if (GetSafeHwnd()) AbandonDescendantDrags(this);
     RemoveContextMenuItems();
     for (KAM_UIComponent* c : m_progress) dynamic_cast<KAM_ProgressDisplay*>(c)->SetProgressInfo({});
     Release3DTools();
@@ -541,6 +550,10 @@ void KAM_Dialog::HandleCommand(int code, int id, NMHDR* record) {
         KAM_ControlBase_ptr c = component->GetControl();
         const bool bound = static_cast<bool>(component->GetParameter());
         const int phase = record ? static_cast<int>(record->code) : 0;
+        // A notification that the component's own display caused (an edit refreshed with notification
+        // while a slider of its key is dragged) is no user's change: it must not turn the running
+        // drag's mode into an ordinary apply.
+        const bool quiet = component->m_writing || component->m_updating;
         int mode = 0;
         if (phase == kDragStart) {
             if (c && bound) c->StartDynamic(component->GetName());
@@ -548,8 +561,8 @@ void KAM_Dialog::HandleCommand(int code, int id, NMHDR* record) {
         } else if (phase == kDragStep || phase == kDragEnd) {
             mode = 3;
         }
-        if (c) c->m_ForcedTransactionMode = mode;
-        if (!component->m_writing && !component->m_updating) component->WriteToParameter(code, record);
+        if (c && !quiet) c->m_ForcedTransactionMode = mode;
+        if (!quiet) component->WriteToParameter(code, record);
         if (phase == kDragEnd) {
             if (c) c->m_ForcedTransactionMode = 4;
             if (c && bound) c->EndDynamic(component->GetName());

@@ -173,6 +173,8 @@ protected:
     // Every descendant window (children of composite widgets included) that is a check box or a
     // slider keeps its state in the settings.
     void WriteDescendantSettings(CWnd* window);
+    // Every descendant slider's running drag ends with the run (Detach).
+    void AbandonDescendantDrags(CWnd* window);
     void RefreshProgress(int code);
     // The host's scripts find a bound widget by its key (the KAM_Key window property); a composite's
     // parts carry it instead, with their suffixes.

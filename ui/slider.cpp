@@ -91,6 +91,10 @@ void KAM_Slider::NotifyDragPhase() {
     dialog->HandleCommand(EN_CHANGE, m_parentItemId != -1 ? m_parentItemId : m_controlId, &record);
 }
 
+void KAM_Slider::AbandonDrag() {
+    if (m_phase == KAM_Dialog::kDragStart || m_phase == KAM_Dialog::kDragStep) m_phase = kIdle;
+}
+
 void KAM_Slider::HScroll(UINT code, UINT) {
     if (code <= 5) {
         m_phase = (m_phase == kIdle || m_phase == KAM_Dialog::kDragEnd) ? KAM_Dialog::kDragStart : KAM_Dialog::kDragStep;

@@ -27,6 +27,9 @@ public:
     void SetPos(double value);
     double GetValue() const;
     void NotifyDragPhase();
+    // A drag still running when its dialog ends the run is over: the next drag starts afresh (846)
+    // instead of going on as a step of a dynamic run that no control started.
+    void AbandonDrag();
 
     void SetToolTip(const wchar_t* text) override;
     bool ReadFromSettings() override;

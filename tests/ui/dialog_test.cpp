@@ -594,6 +594,15 @@ TEST_F(DialogTest, SliderDragGivesModesTwoThreeThreeAndEndsInFourWithOneDynamicR
     (void)dialog.slider.SendMessage(WM_REFLECT_BASE + WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), 0);
     EXPECT_EQ(dialog.drag.modes.size(), 6u);
     EXPECT_EQ(control->log.size(), 4u);
+    // A run that ends while the thumb is held: the next run's first drag starts one of its own.
+    const int held[] = {400};
+    ASSERT_TRUE(WinUserHoldTrackbar(dialog.slider.GetSafeHwnd(), held, 1));
+    dialog.OnCancel();
+    KAM_Ptr<RecordingControl> next = MakeControl();
+    dialog.AttachControl(KAM_ControlBase_ptr(next));
+    (void)dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WinUserDragTrackbar(dialog.slider.GetSafeHwnd(), values, 1));
+    EXPECT_EQ(next->log, (std::vector<std::string>{"start Distance", "end Distance mode 4"}));
 }
 
 TEST_F(DialogTest, SpinnerStepsItsBuddyWithinTheRangeAndNeverRunsIntoItsEnds) {

@@ -5,6 +5,7 @@
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_controls.h"
+#include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_user_input.h"
 #include "platform/windows/user/win_window.h"
 
@@ -66,7 +67,19 @@ HWND FindDialog(const std::string& title) {
 }
 
 HWND FindTarget(HWND dialog, const ScriptToken& target) {
-    const std::wstring wanted = WideFromUtf8(target.text);
+    std::wstring wanted = WideFromUtf8(target.text);
+    // key:NAME#N: the N-th window of the key, in creation order, for a key several widgets show.
+    size_t nth = 0;
+    if (target.kind != ScriptToken::Kind::text && target.text.rfind("key:", 0) == 0) {
+        const size_t mark = wanted.rfind(L'#');
+        if (mark != std::wstring::npos && mark > 4) {
+            wchar_t* end = nullptr;
+            const long n = std::wcstol(wanted.c_str() + mark + 1, &end, 10);
+            if (*end || mark + 1 == wanted.size() || n < 1 || n > 0xFFFF) Error("\"" + target.text + "\" is not key:NAME#N");
+            nth = static_cast<size_t>(n);
+            wanted.resize(mark);
+        }
+    }
     std::vector<HWND> found;
     for (HWND w : Descendants(dialog)) {
         bool match = false;
@@ -84,6 +97,10 @@ HWND FindTarget(HWND dialog, const ScriptToken& target) {
             Error("a target is #ID, \"TEXT\" or key:NAME, not \"" + target.text + "\"");
         }
         if (match) found.push_back(w);
+    }
+    if (nth) {
+        if (found.size() < nth) Error("no window " + target.text + " in the dialog");
+        return found[nth - 1];
     }
     if (found.empty()) Error("no window " + target.text + " in the dialog");
     if (found.size() > 1) Error(target.text + " names " + std::to_string(found.size()) + " windows of the dialog");
@@ -110,6 +127,13 @@ void PickCombo(HWND combo, const std::string& item) {
         index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
     }
     if (!WinUserPickComboItem(combo, index)) Error("the combo box has no item " + item);
+}
+
+int WholeNumber(const std::string& value) {
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (*end || value.empty() || v < -0x7FFFFFFF || v > 0x7FFFFFFF) Error("@dlg: \"" + value + "\" is not a whole number");
+    return static_cast<int>(v);
 }
 
 json WindowJson(HWND w, HWND parent) {
@@ -143,6 +167,11 @@ json WindowJson(HWND w, HWND parent) {
         j["items"] = items;
         j["selection"] = static_cast<int>(SendMessageW(w, CB_GETCURSEL, 0, 0));
     }
+    if (!parent && (StyleOf(w) & WS_SYSMENU)) {
+        const HMENU menu = GetSystemMenu(w, FALSE);
+        j["close"] = !menu || !(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+    }
+    if (const std::wstring tip = WinToolTipText(w); !tip.empty()) j["tip"] = Utf8FromWide(tip);
     if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
     json children = json::array();
@@ -154,11 +183,18 @@ json WindowJson(HWND w, HWND parent) {
 }  // namespace
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" click|check|type|set|select TARGET [VALUE]";
-    if (t.size() < 3 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
+    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
+    if (t.size() < 2 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
     const HWND dialog = FindDialog(t[0].text);
     if (!IsWindowVisible(dialog)) Error("dialog \"" + t[0].text + "\" is hidden");
     const std::string& action = t[1].text;
+    if (action == "close") {
+        if (t.size() != 2) Error("@dlg close takes no target");
+        CheckActable(dialog, "dialog \"" + t[0].text + "\"");
+        (void)WinUserClose(dialog);   // a greyed close box does nothing
+        return;
+    }
+    if (t.size() < 3) Error(usage);
     const HWND target = FindTarget(dialog, t[2]);
     const std::string name = "dialog \"" + t[0].text + "\": " + t[2].text;
     CheckActable(target, name);
@@ -187,10 +223,7 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
             (void)SendMessageW(target, EM_SETSEL, 0, static_cast<LPARAM>(-1));
             (void)WinUserType(target, value.empty() ? std::wstring(1, L'\b') : WideFromUtf8(value));
         } else if (cls == TRACKBAR_CLASSW || cls == UPDOWN_CLASSW) {
-            char* end = nullptr;
-            const long v = std::strtol(value.c_str(), &end, 10);
-            if (*end || value.empty()) Error("@dlg set: \"" + value + "\" is not a whole number");
-            const int n = static_cast<int>(v);
+            const int n = WholeNumber(value);
             if (cls == TRACKBAR_CLASSW) {
                 (void)WinUserDragTrackbar(target, &n, 1);
             } else {
@@ -199,6 +232,16 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
             }
         } else {
             Error(name + " is a " + Utf8FromWide(cls) + ", which @dlg set does not know");
+        }
+    } else if (action == "hold" || action == "release") {
+        if (cls != TRACKBAR_CLASSW) Error(name + " is a " + Utf8FromWide(cls) + ", not a trackbar");
+        if (action == "release") {
+            if (valued) Error("@dlg release takes no value");
+            (void)WinUserReleaseTrackbar(target);
+        } else {
+            if (!valued) Error("@dlg hold takes the position the thumb is held at");
+            const int n = WholeNumber(value);
+            (void)WinUserHoldTrackbar(target, &n, 1);
         }
     } else {
         Error(usage);

@@ -1,15 +1,20 @@
-// `@dlg "TITLE" click|check|type|set|select TARGET [VALUE]` on real windows, and `@dump dialog`.
+// `@dlg "TITLE" click|check|type|set|select|hold|release TARGET [VALUE]` and `@dlg "TITLE" close` on
+// real windows, and `@dump dialog`.
 //
 // TITLE names a top-level window by its text. TARGET is one of its descendants: `#ID` (control id),
 // `"TEXT"` (window text, & marks aside) or `key:NAME` (the KAM_Key property, whose data is the key's
-// wide text). A target that names no window, or more than one, is a script error; so is acting on a
-// hidden or disabled window (the target or a parent), as a person could not.
+// wide text; `key:NAME#N` is the N-th window of the key, from 1, in creation order). A target that
+// names no window, or more than one, is a script error; so is acting on a hidden or disabled window
+// (the target or a parent), as a person could not.
 //   click            a click at its middle
 //   check [on|off]   a check box or radio button clicked unless it already is as asked (no value: one click)
 //   type TEXT        focus, then the characters typed
 //   set VALUE        an edit's text replaced as typed over a full selection; a trackbar dragged to
 //                    VALUE; an up-down spun to VALUE; a combo box's item picked
 //   select ITEM      a combo box's item picked, by text or `#INDEX`
+//   hold VALUE       a trackbar's thumb dragged to VALUE and kept held (no TB_ENDTRACK)
+//   release          a held trackbar's thumb let go (TB_ENDTRACK)
+//   close            (no target) the dialog's close box, WM_SYSCOMMAND SC_CLOSE
 // Failures throw LineFailure.
 #pragma once
 
@@ -24,7 +29,8 @@ namespace kamhost {
 void ActOnDialogWindow(const std::vector<ScriptToken>& t);
 // The window and its descendants, in creation order, without handles: class, id, text, rectangle
 // (a child's in its parent's client coordinates), visible, enabled, style, and per class the check
-// state, combo items and selection, positions; the KAM_Key of those that have one.
+// state, combo items and selection, positions; the KAM_Key and the tooltip of those that have one;
+// the close box's state of a top-level window with a system menu.
 nlohmann::json DialogJson(const std::string& title);
 
 }  // namespace kamhost

@@ -212,12 +212,12 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
 }
 
 void DocumentDirectives::Dialog(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" ACTION TARGET [VALUE]";
-    if (t.size() < 3 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text) Error(usage);
+    const char* usage = "@dlg \"TITLE\" ACTION [TARGET [VALUE]]";
+    if (t.size() < 2 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text) Error(usage);
     CRhinoDialogDouble* dialog = CRhinoDialogDouble::FindOpen(WideFromUtf8(t[0].text).c_str());
     if (!dialog) return ActOnDialogWindow(t);   // the class library's real windows
     std::wstring refusal;
-    if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), WideFromUtf8(t[2].text), t.size() == 4 ? WideFromUtf8(t[3].text) : L"",
+    if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), t.size() >= 3 ? WideFromUtf8(t[2].text) : L"", t.size() == 4 ? WideFromUtf8(t[3].text) : L"",
                                 refusal))
         Error("dialog \"" + t[0].text + "\": " + Utf8FromWide(refusal));
 }

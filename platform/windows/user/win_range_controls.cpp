@@ -55,7 +55,11 @@ bool TrackbarKey(WindowRecord& r, RangeState& s, WPARAM key) {
 
 }  // namespace
 
-bool TrackbarUserDrag(WindowRecord& r, const int* values, int count) {
+bool TrackbarUserDrag(WindowRecord& r, const int* values, int count, bool release) {
+    if (!release && count == 0) {
+        Scroll(r, (r.style & TBS_VERT) != 0, TB_ENDTRACK, 0);
+        return true;
+    }
     if (!values || count <= 0) return false;
     RangeState& s = ControlOf<RangeState>(r);
     const bool vertical = (r.style & TBS_VERT) != 0;
@@ -63,7 +67,7 @@ bool TrackbarUserDrag(WindowRecord& r, const int* values, int count) {
         s.position = Clamp(s, values[k]);
         Scroll(r, vertical, TB_THUMBTRACK, s.position);
     }
-    Scroll(r, vertical, TB_ENDTRACK, 0);
+    if (release) Scroll(r, vertical, TB_ENDTRACK, 0);
     return true;
 }
 

@@ -73,7 +73,18 @@ bool WinUserPickComboItem(HWND combo, int index) {
 bool WinUserDragTrackbar(HWND trackbar, const int* values, int count) {
     if (!WinCanUserAct(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW)) return false;
     (void)SetFocus(trackbar);
-    return TrackbarUserDrag(*OwnRecord(trackbar), values, count);
+    return TrackbarUserDrag(*OwnRecord(trackbar), values, count, true);
+}
+
+bool WinUserHoldTrackbar(HWND trackbar, const int* values, int count) {
+    if (!WinCanUserAct(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW) || !values || count <= 0) return false;
+    (void)SetFocus(trackbar);
+    return TrackbarUserDrag(*OwnRecord(trackbar), values, count, false);
+}
+
+bool WinUserReleaseTrackbar(HWND trackbar) {
+    if (!WinCanUserAct(trackbar) || !IsClass(trackbar, TRACKBAR_CLASSW)) return false;
+    return TrackbarUserDrag(*OwnRecord(trackbar), nullptr, 0, false);
 }
 
 bool WinUserSpin(HWND updown, int steps) {

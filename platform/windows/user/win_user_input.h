@@ -26,6 +26,10 @@ KAM_PLATFORM_API bool WinUserPickComboItem(HWND combo, int index);
 // A trackbar's thumb dragged through the values (each clamped to the range): the focus to the
 // trackbar, as the press on its thumb gives it, one TB_THUMBTRACK scroll per value, then TB_ENDTRACK.
 KAM_PLATFORM_API bool WinUserDragTrackbar(HWND trackbar, const int* values, int count);
+// The same drag with the thumb still held at the end (no TB_ENDTRACK), and the thumb let go later
+// (TB_ENDTRACK alone), so that something can happen while a drag runs.
+KAM_PLATFORM_API bool WinUserHoldTrackbar(HWND trackbar, const int* values, int count);
+KAM_PLATFORM_API bool WinUserReleaseTrackbar(HWND trackbar);
 // An up-down's arrows pressed |steps| times (up when positive): UDN_DELTAPOS each time, which the
 // parent may refuse, and a scroll of the new position when not refused; then SB_ENDSCROLL.
 KAM_PLATFORM_API bool WinUserSpin(HWND updown, int steps);

@@ -90,7 +90,7 @@ LRESULT CALLBACK ToolTipProcedure(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProcedure(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK HeaderProcedure(HWND, UINT, WPARAM, LPARAM);
 bool ComboUserPick(WindowRecord& combo, int index);
-bool TrackbarUserDrag(WindowRecord& trackbar, const int* values, int count);
+bool TrackbarUserDrag(WindowRecord& trackbar, const int* values, int count, bool release);
 bool UpDownUserSpin(WindowRecord& updown, int steps);
 // The text of the first tool (of any tooltip control) that stands for the window; false when none does.
 bool ToolTipTextFor(HWND tool_window, std::wstring& text);

@@ -92,7 +92,7 @@ class DialogRefusals : public ::testing::TestWithParam<BadLine> {};
 TEST_P(DialogRefusals, AreScriptErrorsThatLeaveTheDialogAsItWas) {
     DialogRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.Script("TestDialog\n@dlg \"Test Dialog\" set key:radius 7\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("TestDialog\n@dlg \"Test Dialog\" set key:radius#1 7\n"), 0) << run.Window();
     EXPECT_EQ(run.Script(std::string(GetParam().line) + "\n"), kamhost::kExitScriptError) << run.Window();
     EXPECT_TRUE(run.Shows(GetParam().error)) << run.Window();
     // The dialog answers as before.
@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"@dlg \"Test Dialog\" select key:radius 2", "is a Edit, not a combo box"},
                       BadLine{"@dlg \"Test Dialog\" type key:radius", "@dlg type takes the text typed"},
                       BadLine{"@dlg \"Test Dialog\" press \"OK\"", "@dlg \"TITLE\" click|check|type|set|select"},
+                      BadLine{"@dlg \"Test Dialog\" close #1", "@dlg close takes no target"},
+                      BadLine{"@dlg \"Test Dialog\" hold key:radius 3", "is a Edit, not a trackbar"},
+                      BadLine{"@dlg \"Test Dialog\" click key:radius#0", "\"key:radius#0\" is not key:NAME#N"},
+                      BadLine{"@dlg \"Test Dialog\" click key:radius#2", "no window key:radius#2 in the dialog"},
                       BadLine{"@dump dialog \"No Such\" d.json", "no dialog \"No Such\" is open"},
                       BadLine{"@dump dialog d.json", "@dump dialog \"TITLE\" FILE"}));
 

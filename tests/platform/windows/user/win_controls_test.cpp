@@ -213,7 +213,7 @@ TEST(WinComboBox, SortedItemsPrefixSearchAndPicks) {
     EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 3);
 }
 
-TEST(WinTrackbar, DragSendsThumbTrackPerValueThenEndTrackClamped) {
+TEST(WinTrackbar, DragSendsThumbTrackPerValueThenEndTrackClampedAndMayBeHeld) {
     Dialog d;
     const HWND t = MakeChild(d.hwnd, TRACKBAR_CLASSW, TBS_BOTH | TBS_NOTICKS, 5);
     const HWND buddy = MakeChild(d.hwnd, WC_EDITW, 0, 6);
@@ -235,6 +235,18 @@ TEST(WinTrackbar, DragSendsThumbTrackPerValueThenEndTrackClamped) {
     const std::vector<std::pair<UINT, int>> expected = {{TB_THUMBTRACK, 10}, {TB_THUMBTRACK, 0}, {TB_THUMBTRACK, 700},
                                                         {TB_THUMBTRACK, 1000}, {TB_ENDTRACK, 0}};
     EXPECT_EQ(seen, expected);
+    // Held, then let go: the same messages split at the release.
+    const size_t before = Log().Of(WM_HSCROLL).size();
+    const int held[] = {300};
+    ASSERT_TRUE(WinUserHoldTrackbar(t, held, 1));
+    ASSERT_EQ(Log().Of(WM_HSCROLL).size(), before + 1);
+    EXPECT_EQ(LOWORD(Log().Of(WM_HSCROLL).back().wParam), TB_THUMBTRACK);
+    ASSERT_TRUE(WinUserReleaseTrackbar(t));
+    ASSERT_EQ(Log().Of(WM_HSCROLL).size(), before + 2);
+    EXPECT_EQ(LOWORD(Log().Of(WM_HSCROLL).back().wParam), TB_ENDTRACK);
+    EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), 300);
+    EXPECT_FALSE(WinUserHoldTrackbar(t, held, 0));
+    EXPECT_FALSE(WinUserReleaseTrackbar(buddy)) << "not a trackbar";
     SendMessageW(t, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
     EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), 100) << "a narrower range pulls the position in";
 }
