@@ -63,6 +63,8 @@ public:
     const CRhinoObjRef& Object(int i) const;
     // The view the objects were picked in: the active view of the last pick; null after preselection.
     CRhinoView* View() const { return m_view; }
+    // The window point in View() of the last pick; (0, 0) without one.
+    ON_2dPoint Point2d() const { return m_point2d; }
 
     // Called per candidate after the geometry and attribute filters; false refuses it.
     virtual bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
@@ -94,4 +96,5 @@ private:
     int m_maximum = 1;
     std::vector<CRhinoObjRef> m_objects;
     CRhinoView* m_view = nullptr;
+    ON_2dPoint m_point2d{0.0, 0.0};
 };

@@ -395,7 +395,8 @@ TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
         {"@pick dome.edge -1", "no edge -1"},
         {"@pick arc.edge 0", "arc has 0 edge(s)"},
         {"@pick dome at 1,2", ""},   // x,y is a point: accepted
-        {"@pick dome near 1,2,3", "@pick O[.edge N|.face N] [at x,y,z]"},
+        {"@pick dome near 1,2,3", "@pick O[.edge N|.face N|.part N] [at x,y,z]"},
+        {"@pick dome.part 0", "dome has 0 part(s)"},
         {"1,nan,3", "is not a point"},
     };
     for (const Case& c : cases) {
