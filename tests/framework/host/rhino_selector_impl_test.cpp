@@ -294,6 +294,24 @@ TEST_F(SelectorPicking, DistinctSelectionsKeepEachOthersObjectsAndRefusedPicksAs
     EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
 }
 
+TEST_F(SelectorPicking, WithAnExclusionListOnlyItsObjectsAreKeptAway) {
+    selection->GetSelectionInfo()->m_distinctFromOthers = true;
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    Hold(others, {openCurve});
+    // The partner of a pair, outside the run's selections.
+    const KAM_SelectionParameter_ptr partner = KAM_SelectionParameter_ptr::Adopt(
+        new KAM_SelectionParameter(KAM_EventSubscriber_ptr(), KAM_ObjListParameter_ptr()));
+    ASSERT_TRUE(partner->AddObject(KAM_FeatureObj_ptr(Wrap(closedCurve)), false));
+    selection->SetExclusionList(KAM_ObjListParameter_ptr(partner));
+    source.Pick(closedCurve);  // held by the partner
+    source.Pick(openCurve);    // held by the other selection of the run, which the partner stands for
+    impl->RunSelection();
+    selection->SetExclusionList(KAM_ObjListParameter_ptr());
+    partner->Invalidate();
+    EXPECT_EQ(source.read, 2);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+}
+
 TEST_F(SelectorPicking, APickOfAnotherKindIsRefusedAndTheGetOpensAgain) {
     // 0x10 reaches no host filter (the host passes everything), but the info takes no curves.
     KAM_SelectionInfo& info = *selection->GetSelectionInfo();
@@ -919,6 +937,23 @@ TEST_F(BlockPicking, BlockGeometryIsRefusedUnlessAllowed) {
     ASSERT_TRUE(curve);
     EXPECT_NEAR(curve->PointAtStart().DistanceTo(ON_3dPoint(0, 0, 10)), 0.0, 1e-12);
     EXPECT_NEAR(curve->PointAtEnd().DistanceTo(ON_3dPoint(0, 5, 10)), 0.0, 1e-12);
+}
+
+TEST_F(BlockPicking, APartIsFilteredAsTheWholeObjectItIs) {
+    const CRhinoObject* cubicPart = block->SubObject(0);
+    const CRhinoObject* linePart = block->SubObject(1);
+    const ON_COMPONENT_INDEX first(ON_COMPONENT_INDEX::idef_part, 0), second(ON_COMPONENT_INDEX::idef_part, 1);
+    KAM_GetObject nurbs;
+    nurbs.m_allowBlockGeometry = true;
+    nurbs.m_nurbsOnly = true;
+    EXPECT_TRUE(nurbs.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
+    EXPECT_FALSE(nurbs.CustomGeometryFilter(linePart, linePart->Geometry(), second));
+    KAM_GetObject closed;
+    closed.m_allowBlockGeometry = true;
+    closed.m_attributeBits = 0x4;
+    EXPECT_FALSE(closed.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
+    closed.m_attributeBits = 0x8;
+    EXPECT_TRUE(closed.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
 }
 
 TEST_F(BlockPicking, AnInstancePickedWithoutALimitBecomesItsParts) {
