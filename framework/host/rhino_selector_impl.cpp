@@ -1,21 +1,20 @@
 // The host selector: object picking with replace and Shift rules, minimum and maximum counts,
-// features other selections hold kept away, preselection, Escape restoring what was held, and
-// refused picks asking again.
+// features other selections hold kept away, preselection, Escape restoring what was held, refused
+// picks asking again, the pick ray of each get, and clicks on other runs' results.
 #include "framework/host/rhino_selector_impl.h"
 
 #include "framework/host/rhino_auto_selector.h"
 
 #include "analysis/geometry/projections.h"
-
 #include "core/ui_event_handler.h"
 #include "document/events/tmp_cmd_results.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/host_services.h"
 #include "kernel/base/curve3d.h"
+#include "kernel/base/surface.h"
 #include "kernel/queries/line_queries.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/rhino_surface_object.h"
-#include "kernel/base/surface.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/value_parameter.h"
 #include "platform/rhino/rhino_app.h"

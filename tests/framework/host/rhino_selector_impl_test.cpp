@@ -381,6 +381,29 @@ TEST_F(SelectorPicking, ACancelFromAHandlerInsideTheGetEndsItWithoutChange) {
     EXPECT_FALSE(impl->m_running);
 }
 
+TEST_F(SelectorPicking, ACancelFromAGetInsideTheSelectorsEndsTheInnerOneAndChangesNothing) {
+    RhinoApp().SetScriptRunner(&CancelRunner, nullptr);
+    Hold(selection, {openCurve});
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    bool cancelled = false;
+    CRhinoGet::result inner = CRhinoGet::no_result;
+    source.Type(L"nonsense", [&] {
+        CRhinoGetOption get;  // a handler's own get, two levels deep
+        (void)get.AddCommandOption(ON_wString(L"Go"));
+        inner = get.GetOption();
+    });
+    source.Type(L"Go", [&] { cancelled = impl->CancelSelection(); });
+    source.Pick(polyline);
+    impl->RunSelection();
+    RhinoApp().SetScriptRunner(nullptr, nullptr);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(inner, CRhinoGet::cancel);  // "!" ends the innermost get only
+    EXPECT_EQ(source.read, 3);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+    EXPECT_EQ(CRhinoGet::OpenGetCount(), 0);
+}
+
 }  // namespace
 
 #include "framework/host/rhino_auto_selector.h"
