@@ -1041,3 +1041,37 @@ TEST_F(ChainCompletion, AnEmptyDocumentOffersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChainCompletion, TheChainRunsOnAlongEdgesOfSurfacesAndPolysurfaces) {
+    CRhinoObject* seed = doc->AddCurveObject(ON_LineCurve(ON_3dPoint(-5, 0, 50), ON_3dPoint(0, 0, 50)));
+    CRhinoObject* a = AddSquare(*doc, 0.0);
+    CRhinoObject* b = AddSquare(*doc, 1.0);
+    ON_SumSurface third;
+    ASSERT_TRUE(third.Create(ON_LineCurve(ON_3dPoint(2, 0, 50), ON_3dPoint(3, 0, 50)),
+                             ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))));
+    std::unique_ptr<ON_Brep> face(ON_BrepFromSurface(third, nullptr));
+    ASSERT_TRUE(face);
+    CRhinoObject* c = doc->AddBrepObject(*face);
+    (void)AddSquare(*doc, 40.0);  // far from both ends
+    ASSERT_TRUE(seed && a && b && c);
+    Hold(selection, {seed});
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{seed, a, b, c}));
+    for (int i = 1; i < selection->GetCount(); ++i) {
+        const KAM_Rhino_Object_ptr edge(selection->GetObject(i));
+        ASSERT_TRUE(edge);
+        const ON_Curve* curve = edge->GetONCurve();
+        ASSERT_TRUE(curve);
+        // Along y = 0 at z = 50, from x = i - 1 to i in either direction.
+        for (const ON_3dPoint& p : {curve->PointAtStart(), curve->PointAtEnd()}) {
+            EXPECT_NEAR(p.y, 0.0, 1e-9);
+            EXPECT_NEAR(p.z, 50.0, 1e-9);
+        }
+        EXPECT_NEAR(std::fmin(curve->PointAtStart().x, curve->PointAtEnd().x), i - 1.0, 1e-9);
+        EXPECT_NEAR(std::fmax(curve->PointAtStart().x, curve->PointAtEnd().x), double(i), 1e-9);
+    }
+}
+
+}  // namespace
