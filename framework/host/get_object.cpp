@@ -77,6 +77,8 @@ bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* object, const ON_Ge
     const unsigned int type = static_cast<unsigned int>(object->ObjectType());
     if (type == kExtrusionType && !m_acceptExtrusions) return false;
     if (object->IsInstanceDefinitionGeometry() && !m_allowBlockGeometry) return false;
+    // A block part comes as its own object with its index in the block: the rest tests it whole.
+    if (component.IsIDefComponentIndex() && !CRhinoInstanceObject::Cast(object)) component = ON_COMPONENT_INDEX();
 
     for (const KAM_FeatureObj_ptr& taken : m_takenFeatures) {
         const KAM_Rhino_Object_ptr wrapper(taken);

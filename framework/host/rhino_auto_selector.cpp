@@ -27,6 +27,12 @@ bool InList(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) { re
 
 bool Different(const KAM_FeatureObj_ptr& a, const KAM_FeatureObj_ptr& b) { return a && b && !a->IsSameFeature(*b); }
 
+// Whether an end of the curve lies within the tolerance of the point: what MatchEnd needs first, so
+// that the wrapper of an edge far from the chain is never made.
+bool EndNear(const ON_Curve& c, const ON_3dPoint& p, double tolerance) {
+    return p.DistanceTo(c.PointAtStart()) < tolerance || p.DistanceTo(c.PointAtEnd()) < tolerance;
+}
+
 }  // namespace
 
 void KAM_RhinoAutoSelector::AdjustTolerances(const ON_Curve& curve) {
@@ -72,6 +78,7 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchBrepEdges(const ON_Brep& brep, CR
                                                          End& start, End& finish) const {
     for (int i = 0; i < brep.m_E.Count(); ++i) {
         const ON_BrepEdge& edge = brep.m_E[i];
+        if (!EndNear(edge, start.point, m_endTolerance) && !EndNear(edge, finish.point, m_endTolerance)) continue;
         const ON_COMPONENT_INDEX component = edge.ComponentIndex();
         const CRhinoObjRef reference(host, component);
         const KAM_FeatureObj_ptr wrapper(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
@@ -85,6 +92,14 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchCandidate(const KAM_FeatureObj_pt
     if (const KAM_Ptr<KAM_Rhino_Surface_Object> surface(candidate); surface) {
         if (const ON_BrepFace* face = surface->GetONBrepFace(); face && face->Brep())
             return MatchBrepEdges(*face->Brep(), surface->GetHostObject(), seed, chain, start, finish);
+        // The edges of a plain surface lie in its box: a box away from both chain ends has none to
+        // offer, and its edge wrappers (a brep made for them) are not made.
+        if (const ON_Geometry* g = surface->GetONGeometry()) {
+            ON_BoundingBox box = g->BoundingBox();
+            if (box.IsValid() && box.Expand(ON_3dVector(m_endTolerance, m_endTolerance, m_endTolerance)) &&
+                !box.IsPointIn(start.point) && !box.IsPointIn(finish.point))
+                return {};
+        }
         KAM_Rhino_Curve_ObjectList edges{10};
         surface->GetCurveObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) {

@@ -1,18 +1,21 @@
 // The host selector: object picking with replace and Shift rules, minimum and maximum counts,
-// features other selections hold kept away, preselection, Escape restoring what was held, and
-// refused picks asking again.
+// features other selections hold kept away, preselection, Escape restoring what was held, refused
+// picks asking again, the pick ray of each get, and clicks on other runs' results.
 #include "framework/host/rhino_selector_impl.h"
 
 #include "framework/host/rhino_auto_selector.h"
 #include "framework/host/rhino_get_position.h"
 
+#include "analysis/geometry/projections.h"
 #include "core/ui_event_handler.h"
 #include "document/events/tmp_cmd_results.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/host_services.h"
 #include "kernel/base/curve3d.h"
+#include "kernel/base/surface.h"
 #include "kernel/queries/line_queries.h"
 #include "document/wrappers/rhino_object.h"
+#include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/value_parameter.h"
 #include "platform/rhino/rhino_app.h"
@@ -55,6 +58,44 @@ bool OtherRunsHaveResults(int runId) {
     KAM_FeatureList results{10};
     KAM_TmpCmdResults::GetResults(runId, results);
     return !results.IsEmpty();
+}
+
+// Two pixels in world units at the point; 0.1 when the active view cannot tell.
+double PickSize(const KAM_Point3d& at) {
+    const ON_3dPoint p(at.x, at.y, at.z);
+    const double size = GetActiveViewPixelSize(2, &p);
+    return size > 0.0 ? size : 0.1;
+}
+
+// Whether the pick line passes the feature's curve closer than the pick size, and where on it.
+bool LinePassesCurve(const KAM_Line& line, const KAM_FeatureObj& feature, KAM_Point3d& at) {
+    const KAM_Curve3d_ptr curve(feature.GetKernelGeometry());
+    if (!curve) return false;
+    double t = 0.0, distance = 0.0;
+    ClosestPointsLineCurve(line, curve, at, &t, &distance);
+    return at.IsSet() && distance < PickSize(at);
+}
+
+// Where the frustum line meets the target nearest the eye. The projections reach a few box diagonals
+// from their point, so the point is taken on the line beside the target's box, not at the near plane.
+template <class Target, class Project>
+bool NearestHit(const Target* target, const ON_Line& line, const ON_3dVector& d, Project project, ON_3dPoint& hit) {
+    if (!target) return false;
+    const ON_BoundingBox box = target->BoundingBox();
+    double t = 0.0;
+    if (!box.IsValid() || !line.ClosestPointTo(box.Center(), &t)) return false;
+    const ON_SimpleArray<ON_3dPoint> hits = project(line.PointAt(t), false, d, target);
+    bool found = false;
+    double nearest = 0.0;
+    for (int i = 0; i < hits.Count(); ++i) {
+        const double along = (hits[i] - line.from) * d;
+        if (!found || along < nearest) {
+            found = true;
+            nearest = along;
+            hit = hits[i];
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -175,26 +216,9 @@ bool KAM_RhinoSelectorImpl::PickUnderCursorAt(int runId, int x, int y) {
     const ON_3dVector d = frustum.Direction();
     const KAM_Line line(KAM_Point3d(frustum.from.x, frustum.from.y, frustum.from.z), KAM_Point3d(d.x, d.y, d.z));
 
-    // Curve results of the other runs that pass within two pixels of the line.
-    KAM_FeatureList results{10};
-    KAM_TmpCmdResults::GetResults(runId, results);
     KAM_FeatureList hits{10};
     KAM_ObjectArray<KAM_Point3d> points{10};
-    for (const KAM_FeatureObj_ptr& f : results) {
-        if (!f || f->GetFeatureKind() != KAM_FeatureObj::kFeatureCurve || !info->AcceptsKind(1)) continue;
-        const KAM_Curve3d_ptr curve(f->GetKernelGeometry());
-        if (!curve) continue;
-        KAM_Point3d q;
-        double t = 0.0, distance = 0.0;
-        ClosestPointsLineCurve(line, curve, q, &t, &distance);
-        const ON_3dPoint at(q.x, q.y, q.z);
-        double size = GetActiveViewPixelSize(2, &at);
-        if (!(size > 0.0)) size = 0.1;
-        if (distance < size) {
-            hits.Append(f);
-            points.Append(q);
-        }
-    }
+    PickCandidates(runId, line, hits, points);
 
     const bool ctrl = KeyDown(VK_CONTROL);
     const bool autoComplete = CanAutoComplete();
@@ -249,6 +273,65 @@ bool KAM_RhinoSelectorImpl::PickUnderCursorAt(int runId, int x, int y) {
     SetStart(false);
     parameter->DispatchModified();
     return true;
+}
+
+void KAM_RhinoSelectorImpl::PickCandidates(int runId, const KAM_Line& line, KAM_FeatureList& hits,
+                                           KAM_ObjectArray<KAM_Point3d>& points) {
+    const KAM_SelectionInfo_ptr info = m_current ? m_current->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    if (!info) return;
+    const bool curves = info->AcceptsKind(KAM_FeatureObj::kFeatureCurve - 1);
+    const bool surfaces = info->AcceptsKind(KAM_FeatureObj::kFeatureSurface - 1);
+    KAM_FeatureList results{10};
+    KAM_TmpCmdResults::GetResults(runId, results);
+    for (const KAM_FeatureObj_ptr& f : results) {
+        if (!f) continue;
+        const int kind = f->GetFeatureKind();
+        KAM_Point3d at;
+        if (kind == KAM_FeatureObj::kFeatureCurve) {
+            if (curves && LinePassesCurve(line, *f, at)) {
+                hits.Append(f);
+                points.Append(at);
+            }
+        } else if (kind == KAM_FeatureObj::kFeatureSurface && surfaces) {
+            const KAM_Surface_ptr surface(f->GetKernelGeometry());
+            if (surface && IntersectLineSurface(line, surface, at, nullptr)) {
+                hits.Append(f);
+                points.Append(at);
+            }
+        } else if (kind == KAM_FeatureObj::kFeatureSurface && curves) {
+            // Only the surface's edges can be taken: the first one under the cursor.
+            const KAM_Rhino_Surface_Object_ptr surface(f);
+            if (!surface) continue;
+            KAM_Rhino_Curve_ObjectList edges{4};
+            surface->GetCurveObjects(edges);
+            for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
+                if (!edge || !LinePassesCurve(line, *edge, at)) continue;
+                hits.Append(KAM_FeatureObj_ptr(edge));
+                points.Append(at);
+                break;
+            }
+        }
+    }
+}
+
+void KAM_RhinoSelectorImpl::RecordPickRay(const CRhinoGetObject& getter, const CRhinoView& view) {
+    if (!m_current) return;
+    const ON_2dPoint at = getter.Point2d();
+    if (!(at.x > 0.0 && at.y > 0.0)) return;
+    ON_Line line;
+    if (!view.ActiveViewport().VP().GetFrustumLine(at.x, at.y, line) || !line.IsValid()) return;
+    ON_3dVector d = line.Direction();
+    if (!d.Unitize()) return;
+    m_current->SetPickDirection(KAM_Point3d(d.x, d.y, d.z));
+    KAM_Point3d held;
+    if (m_current->GetPickPoint(held)) return;
+    const CRhinoObjRef& reference = getter.Object(0);
+    ON_3dPoint point;
+    if (!NearestHit(reference.Surface(), line, d, &ProjectPointsToSurfaceAlongVector, point) &&
+        !NearestHit(reference.Brep(), line, d, &ProjectPointsToBrepAlongVector, point) &&
+        !NearestHit(reference.Mesh(), line, d, &ProjectPointsToMeshAlongVector, point) && !reference.EvaluatePoint(point))
+        point = line.PointAt(0.5);
+    if (point.IsValid()) m_current->SetPickPoint(KAM_Point3d(point.x, point.y, point.z));
 }
 
 void KAM_RhinoSelectorImpl::RunSelection() {
@@ -329,6 +412,7 @@ void KAM_RhinoSelectorImpl::GetObjectsOneByOne() {
                 }
             }
         }
+        if (const CRhinoView* view = getter.View()) RecordPickRay(getter, *view);
         if (doc) (void)doc->UnselectAll();
         if (n >= max) break;
     }
@@ -459,6 +543,7 @@ void KAM_RhinoSelectorImpl::GetObjects() {
                 }
                 restore = false;
             }
+            if (const CRhinoView* view = getter.View()) RecordPickRay(getter, *view);
         }
         if (m_current) {
             if (restore && !SameFeatures(parameter->GetFeatures(), before)) {

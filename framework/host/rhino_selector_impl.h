@@ -11,6 +11,8 @@ class CRhinoObjRef;
 class KAM_GetPosition;
 class ON_3dPoint;
 class ON_Mesh;
+class CRhinoView;
+struct KAM_Line;
 
 class KAM_RhinoSelectorImpl : public KAM_SelectorImpl {
     KAM_DECLARE_KIND(KAM_RhinoSelectorImpl, "KAM_SelectorImpl", "KAM_EventSubscriber")
@@ -24,9 +26,15 @@ public:
     void RunSelection() override;
     // Without a cursor position nothing is picked; clicks come through PickUnderCursorAt.
     void PickUnderCursor() override {}
-    // Picks the curve results of other runs under the screen position into the current parameter;
-    // true when it changed. Surface results are not hit in this build.
+    // Picks the curve and surface results of other runs (or the surfaces' edges) under the screen
+    // position into the current parameter; true when it changed.
     bool PickUnderCursorAt(int runId, int x, int y);
+    // The results of every run but runId that the pick line passes within two pixels (curves, edges)
+    // or meets (surfaces), in table order, with the points where.
+    void PickCandidates(int runId, const KAM_Line& line, KAM_FeatureList& hits, KAM_ObjectArray<KAM_Point3d>& points);
+    // The pick direction through the getter's last 2D point in the view and, when the parameter has
+    // no pick point yet, where that line meets the first picked object.
+    void RecordPickRay(const CRhinoGetObject& getter, const CRhinoView& view);
     // Whether clicks may pick temporary results for a get of at most max objects.
     bool CanPickTemporaryResults(int max) const;
     // Clicks on other runs' results reach the selector only while it follows the view input.

@@ -229,6 +229,7 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
         part->m_doc = this;
         part->m_serial = m_next_serial++;
         part->m_attributes = a;
+        part->m_idef_geometry = true;
         (void)ON_CreateUuid(part->m_attributes.m_uuid);   // a part without its own id still works
         instance->m_parts.push_back(std::move(part));
     }

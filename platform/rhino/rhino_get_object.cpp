@@ -131,7 +131,11 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& candidate, std::wstring& refus
     if (!o->IsVisible()) return refusal = L"That object is hidden.", false;
     if (!PassesGeometryFilter(candidate)) return refusal = L"That object is not the kind of object asked for.", false;
     if (!PassesAttributeFilter(candidate)) return refusal = L"That object does not have the properties asked for.", false;
-    if (!CustomGeometryFilter(o, candidate.Geometry(), candidate.GeometryComponentIndex()))
+    // A part of a block instance reaches the custom filter as the definition geometry it is.
+    const ON_COMPONENT_INDEX ci = candidate.GeometryComponentIndex();
+    const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(o);
+    const CRhinoObject* filtered = instance && ci.IsIDefComponentIndex() ? instance->SubObject(ci.m_index) : o;
+    if (!filtered || !CustomGeometryFilter(filtered, candidate.Geometry(), ci))
         return refusal = L"That object cannot be picked here.", false;
     return true;
 }
@@ -168,6 +172,7 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
             if (m_maximum > 0 && count > m_maximum) chosen.resize(static_cast<size_t>(m_maximum));
             m_objects = chosen;
             m_view = nullptr;
+            m_point2d = ON_2dPoint(0.0, 0.0);
             return SetResult(object);
         }
     }
@@ -212,6 +217,7 @@ bool CRhinoGetObject::InterpretPick(const CRhinoScriptAnswer& pick, result& r, s
     }
     m_objects.push_back(ref);
     m_view = view;
+    if (!ref.SelectionScreenPoint(m_point2d)) m_point2d = ON_2dPoint(0.0, 0.0);
     if (!Full()) {
         refusal.clear();   // taken: the get stays open for more, with nothing to complain of
         return false;

@@ -1,5 +1,5 @@
-// CRhinoGetObject: the object getter. Answers are picks (`@pick O[.edge N|.face N] [at x,y,z]` in
-// the headless host); each candidate passes the geometry filter, then the attribute filter (which the
+// CRhinoGetObject: the object getter. Answers are picks (`@pick O[.edge N|.face N|.part N] [at x,y,z]`
+// in the headless host); each candidate passes the geometry filter, then the attribute filter (which the
 // host applies itself), then CustomGeometryFilter, and a refused pick keeps the get open.
 //
 // GetObjects(min, max): max 1 ends the get at the first accepted pick, max > 1 at the max-th, and
@@ -11,7 +11,8 @@
 // Geometry filter bits (0 or any_object: everything): point 1, curve 4 (curve objects, edges and
 // trims), surface 8 (surface objects, single-face breps and extrusions, faces), brep 0x10 and
 // polysrf 0x200000 (brep and extrusion objects), mesh 0x20, instance reference 0x1000, edge
-// 0x400000 (edges), extrusion 0x40000000. A component pick is tested by its component's type.
+// 0x400000 (edges), extrusion 0x40000000. A component pick is tested by its component's type; a
+// block part reaches CustomGeometryFilter as the part's own object (instance-definition geometry).
 //
 // Attribute filter bits (0 or 0xFFFFFFFF: everything), by the kind of the candidate: curves closed
 // 0x4 or open 0x8, wire 0x1 without edge 0x2 refuses edges; surfaces closed both ways 0x200 or open
@@ -63,6 +64,8 @@ public:
     const CRhinoObjRef& Object(int i) const;
     // The view the objects were picked in: the active view of the last pick; null after preselection.
     CRhinoView* View() const { return m_view; }
+    // The window point in View() of the last pick; (0, 0) without one.
+    ON_2dPoint Point2d() const { return m_point2d; }
 
     // Called per candidate after the geometry and attribute filters; false refuses it.
     virtual bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
@@ -94,4 +97,5 @@ private:
     int m_maximum = 1;
     std::vector<CRhinoObjRef> m_objects;
     CRhinoView* m_view = nullptr;
+    ON_2dPoint m_point2d{0.0, 0.0};
 };

@@ -91,6 +91,14 @@ bool CRhinoObjRef::SelectionPoint(ON_3dPoint& point) const {
     return true;
 }
 
+bool CRhinoObjRef::EvaluatePoint(ON_3dPoint& point) const {
+    if (const ON_Point* p = Point()) {
+        point = p->point;
+        return true;
+    }
+    return SelectionPoint(point);
+}
+
 bool CRhinoObjRef::SelectionScreenPoint(ON_2dPoint& point) const {
     if (!m_has_screen_point) return false;
     point = m_screen_point;

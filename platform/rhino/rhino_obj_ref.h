@@ -19,6 +19,7 @@
 //   GeometryComponentIndex()  the picked component; invalid_type for the whole object
 //   CurveParameter / SurfaceParameter / SelectionPoint   set only by a pick at a point; false (and
 //                     the outputs untouched) otherwise
+//   EvaluatePoint     a point object's point, else the selection point; false (untouched) otherwise
 #pragma once
 
 #include "platform/opennurbs/on_object.h"
@@ -53,6 +54,7 @@ public:
     const ON_Curve* CurveParameter(double* t) const;                // null without a curve pick
     const ON_Surface* SurfaceParameter(double* u, double* v) const;   // null without a surface pick
     bool SelectionPoint(ON_3dPoint& point) const;
+    bool EvaluatePoint(ON_3dPoint& point) const;
     bool SelectionScreenPoint(ON_2dPoint& point) const;
 
     // Edits, for the getters that make picks

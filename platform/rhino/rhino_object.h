@@ -43,7 +43,9 @@ public:
     const ON_Brep* Brep() const;
     bool IsDeleted() const { return m_deleted; }
     bool IsReference() const { return m_reference; }
-    bool IsInstanceDefinitionGeometry() const { return false; }
+    // A part of a block instance: its definition's geometry, owned by the instance and outside the
+    // document's table.
+    bool IsInstanceDefinitionGeometry() const { return m_idef_geometry; }
 
     // State: visible means its own visibility and its layer's; locked by its mode
     bool IsVisible() const;
@@ -94,6 +96,7 @@ private:
     std::vector<ON_COMPONENT_INDEX> m_selected_components;
     bool m_deleted = false;
     bool m_reference = false;
+    bool m_idef_geometry = false;
 };
 
 // Each kind answers Cast for its own objects and null for others.

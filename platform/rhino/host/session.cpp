@@ -897,13 +897,14 @@ void Session::Impl::IdleStep(int line, int* result) {
 }
 
 void Session::Impl::Pick(const std::vector<ScriptToken>& t, CRhinoScriptAnswer& answer) {
-    const char* usage = "@pick O[.edge N|.face N] [at x,y,z]";
+    const char* usage = "@pick O[.edge N|.face N|.part N] [at x,y,z]";
     if (t.empty() || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error(usage);
     std::string name = t[0].text;
     size_t next = 1;
     ON_COMPONENT_INDEX component;
     for (const auto& [suffix, type] : {std::make_pair(std::string(".edge"), ON_COMPONENT_INDEX::brep_edge),
-                                       std::make_pair(std::string(".face"), ON_COMPONENT_INDEX::brep_face)}) {
+                                       std::make_pair(std::string(".face"), ON_COMPONENT_INDEX::brep_face),
+                                       std::make_pair(std::string(".part"), ON_COMPONENT_INDEX::idef_part)}) {
         if (t[0].kind == ScriptToken::Kind::word && name.size() > suffix.size() &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 && t.size() > 1 &&
             t[1].kind == ScriptToken::Kind::number) {
@@ -916,11 +917,16 @@ void Session::Impl::Pick(const std::vector<ScriptToken>& t, CRhinoScriptAnswer& 
     if (component.m_type != ON_COMPONENT_INDEX::invalid_type) {
         const double n = t[1].number;
         const ON_Brep* brep = object.Brep();
+        const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(&object);
         const bool edge = component.m_type == ON_COMPONENT_INDEX::brep_edge;
-        const int count = !brep ? 0 : edge ? brep->m_E.Count() : brep->m_F.Count();
+        const bool part = component.m_type == ON_COMPONENT_INDEX::idef_part;
+        const int count = part ? (instance ? instance->SubObjectCount() : 0)
+                          : !brep ? 0
+                          : edge  ? brep->m_E.Count()
+                                  : brep->m_F.Count();
+        const std::string what = part ? "part" : edge ? "edge" : "face";
         if (n != std::floor(n) || n < 0 || n >= count)
-            Error("@pick: " + name + " has " + std::to_string(count) + (edge ? " edge(s)" : " face(s)") + ", no " +
-                  (edge ? "edge " : "face ") + t[1].text);
+            Error("@pick: " + name + " has " + std::to_string(count) + " " + what + "(s), no " + what + " " + t[1].text);
         component.m_index = static_cast<int>(n);
         next = 2;
     }

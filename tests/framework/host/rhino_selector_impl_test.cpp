@@ -158,12 +158,14 @@ public:
     };
     std::deque<Entry> entries;
     int read = 0;
+    CRhinoScriptAnswer last;  // the answer read last
     bool NextAnswer(CRhinoScriptAnswer& answer) override {
         if (entries.empty()) return false;
         Entry e = entries.front();
         entries.pop_front();
         if (e.before) e.before();
         answer = e.answer;
+        last = e.answer;
         ++read;
         return true;
     }
@@ -171,6 +173,20 @@ public:
         Entry e;
         e.answer.pick_object = o;
         e.before = std::move(before);
+        entries.push_back(e);
+    }
+    // A pick of a component (an edge, a face, a block part), or at a world point.
+    void PickPart(const CRhinoObject* o, const ON_COMPONENT_INDEX& component) {
+        Entry e;
+        e.answer.pick_object = o;
+        e.answer.pick_component = component;
+        entries.push_back(e);
+    }
+    void PickAt(const CRhinoObject* o, const ON_3dPoint& at) {
+        Entry e;
+        e.answer.pick_object = o;
+        e.answer.pick_has_point = true;
+        e.answer.pick_point = at;
         entries.push_back(e);
     }
     void Type(const wchar_t* token, std::function<void()> before = {}) {
@@ -278,6 +294,24 @@ TEST_F(SelectorPicking, DistinctSelectionsKeepEachOthersObjectsAndRefusedPicksAs
     EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
 }
 
+TEST_F(SelectorPicking, WithAnExclusionListOnlyItsObjectsAreKeptAway) {
+    selection->GetSelectionInfo()->m_distinctFromOthers = true;
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    Hold(others, {openCurve});
+    // The partner of a pair, outside the run's selections.
+    const KAM_SelectionParameter_ptr partner = KAM_SelectionParameter_ptr::Adopt(
+        new KAM_SelectionParameter(KAM_EventSubscriber_ptr(), KAM_ObjListParameter_ptr()));
+    ASSERT_TRUE(partner->AddObject(KAM_FeatureObj_ptr(Wrap(closedCurve)), false));
+    selection->SetExclusionList(KAM_ObjListParameter_ptr(partner));
+    source.Pick(closedCurve);  // held by the partner
+    source.Pick(openCurve);    // held by the other selection of the run, which the partner stands for
+    impl->RunSelection();
+    selection->SetExclusionList(KAM_ObjListParameter_ptr());
+    partner->Invalidate();
+    EXPECT_EQ(source.read, 2);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+}
+
 TEST_F(SelectorPicking, APickOfAnotherKindIsRefusedAndTheGetOpensAgain) {
     // 0x10 reaches no host filter (the host passes everything), but the info takes no curves.
     KAM_SelectionInfo& info = *selection->GetSelectionInfo();
@@ -345,6 +379,29 @@ TEST_F(SelectorPicking, ACancelFromAHandlerInsideTheGetEndsItWithoutChange) {
     EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
     EXPECT_FALSE(impl->IsSelectionInProgress());
     EXPECT_FALSE(impl->m_running);
+}
+
+TEST_F(SelectorPicking, ACancelFromAGetInsideTheSelectorsEndsTheInnerOneAndChangesNothing) {
+    RhinoApp().SetScriptRunner(&CancelRunner, nullptr);
+    Hold(selection, {openCurve});
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    bool cancelled = false;
+    CRhinoGet::result inner = CRhinoGet::no_result;
+    source.Type(L"nonsense", [&] {
+        CRhinoGetOption get;  // a handler's own get, two levels deep
+        (void)get.AddCommandOption(ON_wString(L"Go"));
+        inner = get.GetOption();
+    });
+    source.Type(L"Go", [&] { cancelled = impl->CancelSelection(); });
+    source.Pick(polyline);
+    impl->RunSelection();
+    RhinoApp().SetScriptRunner(nullptr, nullptr);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(inner, CRhinoGet::cancel);  // "!" ends the innermost get only
+    EXPECT_EQ(source.read, 3);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+    EXPECT_EQ(CRhinoGet::OpenGetCount(), 0);
 }
 
 }  // namespace
@@ -642,6 +699,379 @@ TEST_F(TemporaryResultClicks, WithALimitObjectsArePickedOneByOneAndASecondPickDr
     EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{closedCurve, polyline}));
     EXPECT_FALSE(impl->IsFollowingUIEvents());
     EXPECT_FALSE(impl->IsSelectionInProgress());
+}
+
+}  // namespace
+
+#include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_pick.h"
+
+namespace {
+
+// Picks in the standard views: the pick ray of a get goes into the parameter.
+class PickRays : public SelectorPicking {
+protected:
+    void SetUp() override {
+        SelectorPicking::SetUp();
+        RhinoAddStandardViews(RhinoApp());
+        KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+        for (int code : {1, 8, 16, 32, 0x200000}) info.AddGeometryFilter(code);
+        info.m_maximumCount = 1;
+    }
+    void TearDown() override {
+        RhinoApp().RemoveAllViews();
+        SelectorPicking::TearDown();
+    }
+};
+
+TEST_F(PickRays, APickRecordsTheLineOfSightAndWhereItFirstMeetsThePickedObject) {
+    struct Case {
+        const char* what;
+        CRhinoObject* PickRays::*object;
+        ON_3dPoint at;
+        bool onObject;  // the point lies on the object, else only on the line of sight
+    };
+    const Case cases[] = {
+        {"surface", &PickRays::dome, ON_3dPoint(1.5, 1.2, 2.0), true},
+        {"polysurface picked on its far side", &PickRays::box, ON_3dPoint(0.3, 0.4, 0.0), true},
+        {"mesh", &PickRays::mesh, ON_3dPoint(1.2, 0.7, 1.0), true},
+        {"curve: its pick point", &PickRays::openCurve, ON_3dPoint(1.5, 0.2, 0.0), true},
+    };
+    for (int v : {0, 3}) {
+        CRhinoView* view = RhinoApp().View(v);
+        RhinoApp().SetActiveView(view);
+        const ON_Viewport& vp = view->ActiveViewport().VP();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (v == 0 ? " in Top" : " in Perspective"));
+            CRhinoObject* object = this->*c.object;
+            selection->Clear(false);
+            source.PickAt(object, c.at);
+            impl->RunSelection();
+            ASSERT_EQ(Held(selection), (std::vector<const CRhinoObject*>{object}));
+            KAM_Point3d d, p;
+            ASSERT_TRUE(selection->GetPickDirection(d));
+            ASSERT_TRUE(selection->GetPickPoint(p));
+            const ON_3dPoint point(p.x, p.y, p.z);
+            const ON_3dVector direction(d.x, d.y, d.z);
+            EXPECT_NEAR(direction.Length(), 1.0, 1e-12);
+            // The direction looks into the view: the camera's, or from the eye through the point.
+            ON_3dVector sight = vp.CameraDirection();
+            if (v == 3) sight = point - vp.CameraLocation();
+            ASSERT_TRUE(sight.Unitize());
+            EXPECT_NEAR((direction - sight).Length(), 0.0, 1e-6);
+            // Where the pick was made, seen from the eye: the same window point.
+            const ON_2dPoint seen = WorldToScreen(*view, point);
+            ON_3dPoint selected;  // where the host put the pick on the object
+            const CRhinoObjRef picked = RhinoPickReference(source.last, view, &selected);
+            ON_2dPoint window;
+            ASSERT_TRUE(picked.SelectionScreenPoint(window));
+            EXPECT_NEAR(seen.x, window.x, 1e-6);
+            EXPECT_NEAR(seen.y, window.y, 1e-6);
+            ON_3dPoint closest;
+            double t[2];
+            ASSERT_TRUE(RhinoClosestPoint(*object->Geometry(), point, closest, t));
+            EXPECT_LT(closest.DistanceTo(point), 1e-4);
+            // Not beyond the picked place along the line: what is nearer the eye hides it.
+            EXPECT_LE((point - selected) * direction, 1e-6);
+        }
+    }
+    // From the top, the box's top cap hides the point picked on its bottom.
+    RhinoApp().SetActiveView(RhinoApp().View(0));
+    selection->Clear(false);
+    source.PickAt(box, ON_3dPoint(0.3, 0.4, 0.0));
+    impl->RunSelection();
+    KAM_Point3d p;
+    ASSERT_TRUE(selection->GetPickPoint(p));
+    EXPECT_NEAR(p.x, 0.3, 1e-6);
+    EXPECT_NEAR(p.y, 0.4, 1e-6);
+    EXPECT_NEAR(p.z, 3.0, 1e-6);
+}
+
+TEST_F(PickRays, WithoutAPointOnTheObjectThePickPointLiesOnTheLineOfSight) {
+    CRhinoView* view = RhinoApp().View(3);
+    RhinoApp().SetActiveView(view);
+    source.Pick(openCurve);  // no point: the curve's box centre, not on the curve
+    impl->RunSelection();
+    KAM_Point3d d, p;
+    ASSERT_TRUE(selection->GetPickDirection(d));
+    ASSERT_TRUE(selection->GetPickPoint(p));
+    ON_3dVector toPoint = ON_3dPoint(p.x, p.y, p.z) - view->ActiveViewport().VP().CameraLocation();
+    ASSERT_TRUE(toPoint.Unitize());
+    EXPECT_NEAR((toPoint - ON_3dVector(d.x, d.y, d.z)).Length(), 0.0, 1e-6);
+
+    // Preselection gives no view: nothing is recorded.
+    selection->GetSelectionInfo()->m_minimumCount = 2;
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    Hold(selection, {openCurve});
+    selection->ClearPick();
+    source.Type(L"enter");
+    impl->RunSelection();
+    EXPECT_FALSE(selection->GetPickDirection(d));
+}
+
+TEST_F(PickRays, OneByOnePicksRecordTheRayToo) {
+    ON_LineCurve line(ON_3dPoint(-5, 0, 0), ON_3dPoint(5, 0, 0));
+    KAM_FeatureList results{10};
+    results.Append(KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(line))));
+    KAM_TmpCmdResults::SetResults(kOtherRun, results);
+    request->SetRunId(1);
+    RhinoApp().SetActiveView(RhinoApp().View(0));
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    source.PickAt(openCurve, ON_3dPoint(1.5, 0.2, 0.0));
+    impl->RunSelection();
+    KAM_TmpCmdResults::RemoveResults(kOtherRun);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+    KAM_Point3d d, p;
+    ASSERT_TRUE(selection->GetPickDirection(d));
+    EXPECT_NEAR(d.z, -1.0, 1e-12);
+    ASSERT_TRUE(selection->GetPickPoint(p));
+    ON_3dPoint closest;
+    double t[2];
+    ASSERT_TRUE(RhinoClosestPoint(*openCurve->Geometry(), ON_3dPoint(p.x, p.y, p.z), closest, t));
+    EXPECT_LT(closest.DistanceTo(ON_3dPoint(p.x, p.y, p.z)), 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// A square surface result of another run, away from the two crossing curves.
+class SurfaceResultClicks : public TemporaryResultClicks {
+protected:
+    void SetUp() override {
+        TemporaryResultClicks::SetUp();
+        ON_SumSurface s;
+        ASSERT_TRUE(s.Create(ON_LineCurve(ON_3dPoint(10, 10, 0), ON_3dPoint(14, 10, 0)),
+                             ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 4, 0))));
+        squareObject = doc->AddSurfaceObject(s);
+        square = KAM_FeatureObj_ptr(Wrap(squareObject));
+        ASSERT_TRUE(square);
+        ASSERT_EQ(square->GetFeatureKind(), KAM_FeatureObj::kFeatureSurface);
+        KAM_FeatureList results{10};
+        results.Append(along);
+        results.Append(across);
+        results.Append(square);
+        KAM_TmpCmdResults::SetResults(kOtherRun, results);
+        KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+        info.m_geometryFilter.SetCount(0);
+        info.m_maximumCount = 0;
+        impl->SubscribeUIEvents();
+    }
+    void TearDown() override {
+        impl->UnsubscribeUIEvents();
+        square = KAM_FeatureObj_ptr();
+        TemporaryResultClicks::TearDown();
+    }
+    CRhinoObject* squareObject = nullptr;
+    KAM_FeatureObj_ptr square;
+};
+
+TEST_F(SurfaceResultClicks, ASurfaceIsHitWhereTheLineMeetsIt) {
+    selection->GetSelectionInfo()->AddGeometryFilter(8);
+    selection->GetSelectionInfo()->AddGeometryFilter(4);
+    EXPECT_TRUE(Click(ON_3dPoint(12.5, 11.5, 0)));
+    ASSERT_EQ(selection->GetCount(), 1);
+    EXPECT_TRUE(selection->GetObject(0)->IsSameFeature(*square));  // the surface, not an edge
+    KAM_Point3d p;
+    ASSERT_TRUE(selection->GetPickPoint(p));
+    const double pixel = GetActiveViewPixelSize(1, nullptr);
+    EXPECT_NEAR(p.x, 12.5, pixel);
+    EXPECT_NEAR(p.y, 11.5, pixel);
+    EXPECT_NEAR(p.z, 0.0, 1e-6);
+    EXPECT_FALSE(Click(ON_3dPoint(15, 11.5, 0)));  // beside it
+}
+
+TEST_F(SurfaceResultClicks, WhenOnlyCurvesAreTakenTheEdgeUnderTheCursorIs) {
+    selection->GetSelectionInfo()->AddGeometryFilter(4);
+    EXPECT_FALSE(Click(ON_3dPoint(12, 12, 0)));  // inside: no edge near
+    EXPECT_EQ(selection->GetCount(), 0);
+    const double pixel = GetActiveViewPixelSize(1, nullptr);
+    const ON_3dPoint nearRight(14 + 0.5 * pixel, 11, 0);
+    EXPECT_TRUE(Click(nearRight));
+    ASSERT_EQ(selection->GetCount(), 1);
+    const KAM_Rhino_Object_ptr edge(selection->GetObject(0));
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->GetFeatureKind(), KAM_FeatureObj::kFeatureEdge);
+    EXPECT_EQ(edge->GetHostObject(), squareObject);
+    const ON_Curve* curve = edge->GetONCurve();
+    ASSERT_TRUE(curve);
+    double t = 0.0;
+    ASSERT_TRUE(curve->GetClosestPoint(nearRight, &t));
+    EXPECT_LT(curve->PointAt(t).DistanceTo(nearRight), 2 * pixel);
+    // Both ends of the edge lie on x = 14: the right side.
+    EXPECT_NEAR(curve->PointAtStart().x, 14.0, 1e-9);
+    EXPECT_NEAR(curve->PointAtEnd().x, 14.0, 1e-9);
+    KAM_Point3d p;
+    ASSERT_TRUE(selection->GetPickPoint(p));
+    EXPECT_NEAR(p.x, 14.0, 1e-6);
+    // Surfaces without curves: the edge is no hit.
+    selection->Clear(false);
+    selection->GetSelectionInfo()->m_geometryFilter.SetCount(0);
+    selection->GetSelectionInfo()->AddGeometryFilter(32);
+    EXPECT_FALSE(Click(nearRight));
+}
+
+}  // namespace
+
+namespace {
+
+// A block of two curves placed 10 units up, picked whole or by its parts.
+class BlockPicking : public SelectorPicking {
+protected:
+    void SetUp() override {
+        SelectorPicking::SetUp();
+        parts.Append(&cubic);
+        parts.Append(&segment);
+        block = doc->AddInstanceObject(parts, ON_Xform::Translation(ON_3dVector(0, 0, 10)));
+        ASSERT_TRUE(block);
+    }
+    const ON_Curve* PartCurve(const KAM_FeatureObj_ptr& f, int part) {
+        const KAM_Rhino_Object_ptr w(f);
+        if (!w || w->GetHostObject() != block) return nullptr;
+        const ON_COMPONENT_INDEX ci = w->GetStoredComponentIndex();
+        if (ci.m_type != ON_COMPONENT_INDEX::idef_part || ci.m_index != part) return nullptr;
+        return w->GetONCurve();
+    }
+    ON_NurbsCurve cubic = Cubic();
+    ON_LineCurve segment{ON_3dPoint(0, 0, 0), ON_3dPoint(0, 5, 0)};
+    ON_SimpleArray<const ON_Geometry*> parts;
+    CRhinoInstanceObject* block = nullptr;
+};
+
+TEST_F(BlockPicking, BlockGeometryIsRefusedUnlessAllowed) {
+    const CRhinoObject* part = block->SubObject(0);
+    ASSERT_TRUE(part && part->IsInstanceDefinitionGeometry());
+    EXPECT_FALSE(block->IsInstanceDefinitionGeometry());
+    EXPECT_FALSE(openCurve->IsInstanceDefinitionGeometry());
+
+    selection->GetSelectionInfo()->m_maximumCount = 1;
+    source.Pick(block);  // not an instance reference the filter asks for
+    source.PickPart(block, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::idef_part, 0));  // definition geometry
+    source.Pick(openCurve);
+    impl->RunSelection();
+    EXPECT_EQ(source.read, 3);
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{openCurve}));
+
+    selection->GetSelectionInfo()->m_allowBlockGeometry = true;
+    source.PickPart(block, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::idef_part, 1));
+    impl->RunSelection();
+    ASSERT_EQ(selection->GetCount(), 1);
+    const ON_Curve* curve = PartCurve(selection->GetObject(0), 1);
+    ASSERT_TRUE(curve);
+    EXPECT_NEAR(curve->PointAtStart().DistanceTo(ON_3dPoint(0, 0, 10)), 0.0, 1e-12);
+    EXPECT_NEAR(curve->PointAtEnd().DistanceTo(ON_3dPoint(0, 5, 10)), 0.0, 1e-12);
+}
+
+TEST_F(BlockPicking, APartIsFilteredAsTheWholeObjectItIs) {
+    const CRhinoObject* cubicPart = block->SubObject(0);
+    const CRhinoObject* linePart = block->SubObject(1);
+    const ON_COMPONENT_INDEX first(ON_COMPONENT_INDEX::idef_part, 0), second(ON_COMPONENT_INDEX::idef_part, 1);
+    KAM_GetObject nurbs;
+    nurbs.m_allowBlockGeometry = true;
+    nurbs.m_nurbsOnly = true;
+    EXPECT_TRUE(nurbs.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
+    EXPECT_FALSE(nurbs.CustomGeometryFilter(linePart, linePart->Geometry(), second));
+    KAM_GetObject closed;
+    closed.m_allowBlockGeometry = true;
+    closed.m_attributeBits = 0x4;
+    EXPECT_FALSE(closed.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
+    closed.m_attributeBits = 0x8;
+    EXPECT_TRUE(closed.CustomGeometryFilter(cubicPart, cubicPart->Geometry(), first));
+}
+
+TEST_F(BlockPicking, AnInstancePickedWithoutALimitBecomesItsParts) {
+    selection->GetSelectionInfo()->m_allowBlockGeometry = true;
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    source.Pick(block);
+    source.Type(L"enter");
+    impl->RunSelection();
+    ASSERT_EQ(selection->GetCount(), 2);
+    const ON_Curve* first = PartCurve(selection->GetObject(0), 0);
+    const ON_Curve* second = PartCurve(selection->GetObject(1), 1);
+    ASSERT_TRUE(first && second);
+    // The parts in place: the definition's curves moved by the instance's transform.
+    for (double t : {0.0, 0.3, 0.8}) {
+        const ON_3dPoint expected = cubic.PointAt(cubic.Domain().ParameterAt(t)) + ON_3dVector(0, 0, 10);
+        EXPECT_NEAR(first->PointAt(first->Domain().ParameterAt(t)).DistanceTo(expected), 0.0, 1e-9);
+    }
+    EXPECT_NEAR(second->PointAtEnd().DistanceTo(ON_3dPoint(0, 5, 10)), 0.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChainCompletion, TinyTolerancesJoinOnlyExactJoints) {
+    CRhinoObject* seed = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    CRhinoObject* exact = doc->AddCurveObject(Segment(10, 0, 20, 0));
+    (void)doc->AddCurveObject(Segment(-10, 0, -1e-6, 0));  // a millionth short of the seed
+    (void)doc->AddCurveObject(Segment(20, 0, 30, 1e-6));   // a tenth of a microradian off
+    selection->SetChainSelection(KAM_SelectionParameter_ptr(), KAM_SelectionParameter::kChainAutoComplete, 1e-9,
+                                 1e-9, 1e-9);
+    Hold(selection, {seed});
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{seed, exact}));
+}
+
+TEST_F(ChainCompletion, AnEmptyDocumentOffersNothing) {
+    CRhinoObject* seed = doc->AddCurveObject(Segment(0, 0, 10, 0));
+    {
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects);
+        std::vector<CRhinoObject*> all;
+        for (CRhinoObject* o = it.First(); o; o = it.Next())
+            if (o != seed) all.push_back(o);
+        for (CRhinoObject* o : all) (void)doc->DeleteObject(CRhinoObjRef(o));
+    }
+    Hold(selection, {seed});  // the only object left
+    EXPECT_FALSE(Complete());
+    EXPECT_EQ(selection->GetCount(), 1);
+    others->Clear(false);
+    selection->SetChainSelection(others, 2, 1.0, 1.0, KAM_SelectionParameter::kDefaultChainAngle);
+    EXPECT_FALSE(Complete());
+    EXPECT_EQ(others->GetCount(), 0);
+
+    selection->GetSelectionInfo()->m_maximumCount = 0;
+    EXPECT_FALSE(impl->CanPickTemporaryResults(0));
+    EXPECT_FALSE(impl->PickUnderCursorAt(1, 10, 10));
+    source.Type(L"enter");
+    impl->RunSelection();
+    EXPECT_EQ(source.read, 1);
+    EXPECT_EQ(selection->GetCount(), 1);
+    EXPECT_FALSE(impl->IsSelectionInProgress());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChainCompletion, TheChainRunsOnAlongEdgesOfSurfacesAndPolysurfaces) {
+    CRhinoObject* seed = doc->AddCurveObject(ON_LineCurve(ON_3dPoint(-5, 0, 50), ON_3dPoint(0, 0, 50)));
+    CRhinoObject* a = AddSquare(*doc, 0.0);
+    CRhinoObject* b = AddSquare(*doc, 1.0);
+    ON_SumSurface third;
+    ASSERT_TRUE(third.Create(ON_LineCurve(ON_3dPoint(2, 0, 50), ON_3dPoint(3, 0, 50)),
+                             ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))));
+    std::unique_ptr<ON_Brep> face(ON_BrepFromSurface(third, nullptr));
+    ASSERT_TRUE(face);
+    CRhinoObject* c = doc->AddBrepObject(*face);
+    (void)AddSquare(*doc, 40.0);  // far from both ends
+    ASSERT_TRUE(seed && a && b && c);
+    Hold(selection, {seed});
+    EXPECT_TRUE(Complete());
+    EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{seed, a, b, c}));
+    for (int i = 1; i < selection->GetCount(); ++i) {
+        const KAM_Rhino_Object_ptr edge(selection->GetObject(i));
+        ASSERT_TRUE(edge);
+        const ON_Curve* curve = edge->GetONCurve();
+        ASSERT_TRUE(curve);
+        // Along y = 0 at z = 50, from x = i - 1 to i in either direction.
+        for (const ON_3dPoint& p : {curve->PointAtStart(), curve->PointAtEnd()}) {
+            EXPECT_NEAR(p.y, 0.0, 1e-9);
+            EXPECT_NEAR(p.z, 50.0, 1e-9);
+        }
+        EXPECT_NEAR(std::fmin(curve->PointAtStart().x, curve->PointAtEnd().x), i - 1.0, 1e-9);
+        EXPECT_NEAR(std::fmax(curve->PointAtStart().x, curve->PointAtEnd().x), double(i), 1e-9);
+    }
 }
 
 }  // namespace

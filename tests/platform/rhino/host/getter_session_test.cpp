@@ -395,7 +395,8 @@ TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
         {"@pick dome.edge -1", "no edge -1"},
         {"@pick arc.edge 0", "arc has 0 edge(s)"},
         {"@pick dome at 1,2", ""},   // x,y is a point: accepted
-        {"@pick dome near 1,2,3", "@pick O[.edge N|.face N] [at x,y,z]"},
+        {"@pick dome near 1,2,3", "@pick O[.edge N|.face N|.part N] [at x,y,z]"},
+        {"@pick dome.part 0", "dome has 0 part(s)"},
         {"1,nan,3", "is not a point"},
     };
     for (const Case& c : cases) {
@@ -479,6 +480,63 @@ TEST(HostGetRuns, TheSameScriptWritesTheSameTranscript) {
     EXPECT_NE(one.find("move -18.25 14 0 at 40"), std::string::npos) << one;
     EXPECT_NE(one.find("point -17.5 12 0"), std::string::npos) << one;
     EXPECT_EQ(one, two);
+}
+
+}  // namespace
+
+namespace {
+
+// A getter that records what its custom filter was shown.
+class RecordingGetObject : public CRhinoGetObject {
+public:
+    mutable std::vector<bool> definitionGeometry;
+    mutable std::vector<ON_COMPONENT_INDEX> components;
+    bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
+                              ON_COMPONENT_INDEX component) const override {
+        definitionGeometry.push_back(object && object->IsInstanceDefinitionGeometry());
+        components.push_back(component);
+        return geometry != nullptr;
+    }
+};
+
+TEST(HostGetRuns, APartOfABlockIsPickedAsTheInstanceWithThePartsIndex) {
+    KAM_TestFolder own;
+    const std::string scenes = own.Sub("scenes");
+    fs::create_directories(scenes);
+    {
+        std::ofstream f(scenes + "/blocks.json");
+        f << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [
+ {"id": "blk", "geometry": {"type": "instance", "translate": [0, 0, 5], "parts": [
+   {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]},
+   {"type": "line", "points": [[0, 0, 0], [0, 2, 0]]}]}}]})";
+    }
+    kamhost::Options o;
+    o.run_dir = own.Sub("run");
+    kamhost::Session s(o);
+    ASSERT_EQ(s.Start(), kamhost::kExitOk);
+    RecordingGetObject get;
+    CRhinoObjRef picked;
+    {
+        BodyCommand command(L"TestPartPick", "7d0c1a2e-0b1f-4c55-9a61-00000000000e", [&] {
+            get.SetGeometryFilter(ON::curve_object);
+            (void)get.GetObjects(1, 1);
+            picked = get.Object(0);
+            return get.CommandResult();
+        });
+        EXPECT_EQ(s.RunScriptText("@open blocks.json\nTestPartPick\n@pick blk.part 1\n", "t.kam", scenes), kamhost::kExitOk)
+            << s.CommandWindow();
+        ASSERT_EQ(get.definitionGeometry, std::vector<bool>{true});
+        EXPECT_EQ(get.components[0], ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::idef_part, 1));
+        const CRhinoInstanceObject* block = CRhinoInstanceObject::Cast(picked.Object());
+        ASSERT_TRUE(block);
+        EXPECT_EQ(picked.GeometryType(), ON::curve_object);
+        const ON_Curve* curve = picked.Curve();
+        ASSERT_TRUE(curve);
+        EXPECT_NEAR(curve->PointAtEnd().DistanceTo(ON_3dPoint(0, 2, 5)), 0.0, 1e-12);
+        EXPECT_EQ(s.RunScriptText("TestPartPick\n@pick blk.part 2\n", "t.kam", scenes), kamhost::kExitScriptError);
+        EXPECT_NE(s.CommandWindow().find("blk has 2 part(s), no part 2"), std::string::npos) << s.CommandWindow();
+    }
+    EXPECT_EQ(s.Finish(), kamhost::kExitScriptError);
 }
 
 }  // namespace
