@@ -35,8 +35,11 @@ const ON_ClassId* ON_ClassId::ClassId(const ON_UUID& uuid) {
     return nullptr;
 }
 const ON_ClassId* ON_ClassId::BaseClass() const {
+    if (const ON_ClassId* base = m_base.load(std::memory_order_acquire)) return base;
     if (!m_base_class_name || !*m_base_class_name) return nullptr;
-    return ClassId(m_base_class_name);
+    const ON_ClassId* base = ClassId(m_base_class_name);
+    if (base) m_base.store(base, std::memory_order_release);
+    return base;
 }
 bool ON_ClassId::IsDerivedFrom(const ON_ClassId* parent) const {
     if (!parent) return false;

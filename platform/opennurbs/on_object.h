@@ -1,6 +1,8 @@
 // The object model: class records with a registry by name and by UUID, the object root and geometry.
 #pragma once
 
+#include <atomic>
+
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_uuid.h"
 
@@ -31,6 +33,9 @@ private:
     const char* m_base_class_name;
     ON_Object* (*m_create)();
     ON_UUID m_uuid;
+    // The base record once found: casts walk the chain on every call, and a lookup by name costs a
+    // scan of the registry. Not cached while unknown, since a module loaded later may register it.
+    mutable std::atomic<const ON_ClassId*> m_base{nullptr};
 };
 
 #define ON_CLASS_RTTI(cls) (&cls::m_ON_class_id)
