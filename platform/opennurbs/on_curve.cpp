@@ -11,6 +11,9 @@
 ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Curve, ON_Geometry, "33be2813-c923-44f8-ab4b-293d8b622af2")
 
 namespace {
+// ON_IsValid where the point helpers test every coordinate: inline, as a call costs more than the test.
+inline bool Usable(double x) { return std::isfinite(x) && x != ON_UNSET_VALUE; }
+
 // Derivatives 0..der_count as space vectors (missing coordinates 0).
 bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
     const int dim = c.Dimension();
@@ -18,8 +21,9 @@ bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int
     double v[5 * on_nurbs::kMaxDimension];
     if (!c.Evaluate(t, der_count, dim, v, side, hint)) return false;
     for (int k = 0; k <= der_count; ++k) {
-        d[k] = ON_3dVector(v[k * dim], dim > 1 ? v[k * dim + 1] : 0.0, dim > 2 ? v[k * dim + 2] : 0.0);
-        if (!d[k].IsValid()) return false;
+        const double x = v[k * dim], y = dim > 1 ? v[k * dim + 1] : 0.0, z = dim > 2 ? v[k * dim + 2] : 0.0;
+        if (!Usable(x) || !Usable(y) || !Usable(z)) return false;
+        d[k] = ON_3dVector(x, y, z);
     }
     return true;
 }
