@@ -17,7 +17,7 @@ inline bool Usable(double x) { return std::isfinite(x) && x != ON_UNSET_VALUE; }
 // Values 0..der_count of dimension dim at v as space vectors (missing coordinates 0), false when one
 // is not usable.
 template <int kDim>
-bool ToVectors(const double* v, int dim, int der_count, ON_3dVector* d) {
+__attribute__((always_inline)) inline bool ToVectors(const double* v, int dim, int der_count, ON_3dVector* d) {
     if (kDim) dim = kDim;
     for (int k = 0; k <= der_count; ++k) {
         const double x = v[k * dim], y = dim > 1 ? v[k * dim + 1] : 0.0, z = dim > 2 ? v[k * dim + 2] : 0.0;
@@ -27,8 +27,9 @@ bool ToVectors(const double* v, int dim, int der_count, ON_3dVector* d) {
     return true;
 }
 
-// Derivatives 0..der_count as space vectors (missing coordinates 0).
-bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
+// Derivatives 0..der_count as space vectors (missing coordinates 0). Always inlined, so that each
+// helper keeps the order it asks for as a constant.
+__attribute__((always_inline)) inline bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
     const int dim = c.Dimension();
     if (dim < 1 || dim > on_nurbs::kMaxDimension || der_count > 4) return false;
     double v[5 * on_nurbs::kMaxDimension];
