@@ -11,17 +11,31 @@
 ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Curve, ON_Geometry, "33be2813-c923-44f8-ab4b-293d8b622af2")
 
 namespace {
-// Derivatives 0..der_count as space vectors (missing coordinates 0).
-bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
+// ON_IsValid where the point helpers test every coordinate: inline, as a call costs more than the test.
+inline bool Usable(double x) { return std::isfinite(x) && x != ON_UNSET_VALUE; }
+
+// Values 0..der_count of dimension dim at v as space vectors (missing coordinates 0), false when one
+// is not usable.
+template <int kDim>
+__attribute__((always_inline)) inline bool ToVectors(const double* v, int dim, int der_count, ON_3dVector* d) {
+    if (kDim) dim = kDim;
+    for (int k = 0; k <= der_count; ++k) {
+        const double x = v[k * dim], y = dim > 1 ? v[k * dim + 1] : 0.0, z = dim > 2 ? v[k * dim + 2] : 0.0;
+        if (!Usable(x) || !Usable(y) || !Usable(z)) return false;
+        d[k] = ON_3dVector(x, y, z);
+    }
+    return true;
+}
+
+// Derivatives 0..der_count as space vectors (missing coordinates 0). Always inlined, so that each
+// helper keeps the order it asks for as a constant.
+__attribute__((always_inline)) inline bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
     const int dim = c.Dimension();
     if (dim < 1 || dim > on_nurbs::kMaxDimension || der_count > 4) return false;
     double v[5 * on_nurbs::kMaxDimension];
     if (!c.Evaluate(t, der_count, dim, v, side, hint)) return false;
-    for (int k = 0; k <= der_count; ++k) {
-        d[k] = ON_3dVector(v[k * dim], dim > 1 ? v[k * dim + 1] : 0.0, dim > 2 ? v[k * dim + 2] : 0.0);
-        if (!d[k].IsValid()) return false;
-    }
-    return true;
+    // Space curves, the common case, with the dimension fixed.
+    return dim == 3 ? ToVectors<3>(v, dim, der_count, d) : ToVectors<0>(v, dim, der_count, d);
 }
 
 // Five-point Gauss-Legendre on [a, b] of the speed.
@@ -68,13 +82,13 @@ bool ON_Curve::ChangeDimension(int desired_dimension) { return desired_dimension
 bool ON_Curve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const {
     ON_3dVector d[1];
     if (!Derivatives(*this, t, 0, d, side, hint)) return false;
-    point = ON_3dPoint(d[0]);
+    point = ON_3dPoint(d[0].x, d[0].y, d[0].z);   // the inline constructor: these are the display path
     return true;
 }
 bool ON_Curve::Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side, int* hint) const {
     ON_3dVector d[2];
     if (!Derivatives(*this, t, 1, d, side, hint)) return false;
-    point = ON_3dPoint(d[0]);
+    point = ON_3dPoint(d[0].x, d[0].y, d[0].z);
     d1 = d[1];
     return true;
 }

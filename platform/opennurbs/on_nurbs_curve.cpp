@@ -139,6 +139,27 @@ bool ON_NurbsCurve::GetSpanVector(double* sv) const {
 }
 
 namespace {
+// A point of dimension D (2 or 3) with at most its first derivative on a polynomial cubic, the
+// commonest display and trim path: the basis formed in pairs, and the x, y sums too.
+template <int D>
+bool EvaluateCubic(const double* cvs_data, int cv_stride, int cv_count, const double* knot, double t, int der_count,
+                   int v_stride, double* v, int side, int* hint) {
+    const int span = on_nurbs::FindSpan(3, cv_count, knot, t, side);
+    if (!(knot[span - 1] < knot[span])) return false;
+    if (hint) *hint = span;
+    const on_nurbs::CubicBasis b = on_nurbs::CubicBasisUpToFirst(knot, span, t);
+    const double* cv = cvs_data + static_cast<size_t>(span - 3) * static_cast<size_t>(cv_stride);
+    const size_t stride = static_cast<size_t>(cv_stride);
+    // Both sums before either store, which could alias the CVs and would have them read again.
+    const on_nurbs::Sum3 p = on_nurbs::WeightedSum4<D>(cv, stride, b.n03[0], b.n12[0], b.n12[1], b.n03[1]);
+    if (der_count > 0) {
+        const on_nurbs::Sum3 d = on_nurbs::WeightedSum4<D>(cv, stride, b.d03[0], b.d12[0], b.d12[1], b.d03[1]);
+        on_nurbs::Store<D>(v + v_stride, d);
+    }
+    on_nurbs::Store<D>(v, p);
+    return true;
+}
+
 // A point of space with at most its first derivative on a curve of fixed degree: the display path.
 template <int P>
 void EvaluateSpace(const double* cvs_data, int cv_stride, const double* knot, int span, double t, int der_count,
@@ -243,6 +264,9 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
         !std::isfinite(t) || static_cast<int>(m_knot.size()) != KnotCount() ||
         m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
         return false;
+    if (!m_is_rat && m_order == 4 && der_count <= 1 && (m_dim == 3 || m_dim == 2))
+        return m_dim == 3 ? EvaluateCubic<3>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count, v_stride, v, side, hint)
+                          : EvaluateCubic<2>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count, v_stride, v, side, hint);
     if (!m_is_rat && m_dim == 3 && der_count <= 1 && m_order - 1 <= on_nurbs::kMaxFixedDegree) {
         // Points of space of the common degrees with at most the first derivative: the display path.
         const double* knot = m_knot.data();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "platform/opennurbs/on_defines.h"
@@ -14,13 +16,27 @@ constexpr int kMaxDerivative = ON_MAX_ORDER - 1;
 // The largest dimension evaluated without allocation.
 constexpr int kMaxDimension = 8;
 
+// Two doubles in one register (a GCC and Clang vector): the knot counts, the divisions and the x, y
+// sums of the fixed paths run two lanes at a time. A true lane of a comparison is -1.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+inline Pair Load2(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store2(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+inline Pair Splat(double x) { return Pair{x, x}; }
+
 // Span s, in the range [degree, cv_count - 1], whose basis is non-zero at t: knot[s-1] <= t < knot[s],
 // or knot[s-1] < t <= knot[s] from the left (side < 0). Parameters outside the domain take the end
 // spans.
-// Curves of at most this many spans find a span by counting knots, longer ones by binary search.
+// Inside the domain, curves of at most this many spans find a span by counting knots, longer ones by
+// halving, both without data-dependent branches: random parameters would mispredict about every
+// step of a branching search, which costs more than the evaluation's arithmetic.
 constexpr int kCountedSpans = 32;
 inline int FindSpan(int degree, int cv_count, const double* knot, double t, int side);
-// The same by binary search.
+// The same by binary search, for the domain's ends and beyond.
 int FindSpanBySearch(int degree, int cv_count, const double* knot, double t, int side);
 
 // Derivatives 0..der_count of the degree + 1 basis functions of span s at t, into
@@ -67,6 +83,59 @@ inline void BasisUpToFirst(const double* knot, int span, double t, double* n0, d
     n1[P] = P * q[P - 1];
 }
 
+// The cubic's basis values and first derivatives at t, bit for bit those of BasisUpToFirst<3>, in
+// pairs: n03 = {N0, N3}, n12 = {N1, N2}, d03 and d12 the same for the derivatives. Its six
+// divisions take three instructions.
+struct CubicBasis {
+    Pair n03, n12, d03, d12;
+};
+inline CubicBasis CubicBasisUpToFirst(const double* knot, int span, double t) {
+    const double* a = knot + span;
+    const Pair tt = Splat(t), one = Splat(1.0);
+    const Pair r12 = Load2(a) - tt, r23 = Load2(a + 1) - tt;       // {R1, R2}, {R2, R3}
+    const Pair l32 = tt - Load2(a - 3), l21 = tt - Load2(a - 2);   // {L3, L2}, {L2, L1}
+    const Pair inv3 = one / (Load2(a) - Load2(a - 3));             // degree 3, r = 0 and 1
+    const Pair inv2 = one / (Load2(a) - Load2(a - 2));             // degree 2, r = 0 and 1
+    const Pair inv31 = one / (Pair{a[2], a[0]} - Splat(a[-1]));    // degree 3, r = 2; degree 1
+    const Pair r1l1 = {r12[0], l21[1]};
+    const Pair q2 = r1l1 * Splat(inv31[1]) * inv2;                 // degree 1 values over their differences
+    const Pair outer2 = r1l1 * q2, inner2 = Pair{l21[0], r12[1]} * q2;
+    const Pair q01 = Pair{outer2[0], inner2[0] + inner2[1]} * inv3;   // degree 2 values over theirs
+    const double q2_last = outer2[1] * inv31[0];
+    const Pair q12 = {q01[1], q2_last}, q02 = {q01[0], q2_last};
+    CubicBasis b;
+    b.n03 = r1l1 * q02;
+    b.n12 = l32 * q01 + r23 * q12;
+    b.d03 = Pair{-3.0, 3.0} * q02;
+    b.d12 = Splat(3.0) * (q01 - q12);
+    return b;
+}
+
+// A weighted sum of points of dimension 2 or 3: x and y in one register, z beside them.
+struct Sum3 {
+    Pair xy;
+    double z;
+};
+template <int D>
+inline void Store(double* out, const Sum3& s) {
+    Store2(out, s.xy);
+    if constexpr (D == 3) out[2] = s.z;
+}
+
+// The four CVs from cv (dimension D of 2 or 3, cv_stride apart) weighted by w0 .. w3, summed in pairs
+// so that the additions wait for two products rather than for each other.
+template <int D>
+inline Sum3 WeightedSum4(const double* cv, size_t cv_stride, double w0, double w1, double w2, double w3) {
+    static_assert(D == 2 || D == 3, "dimension");
+    const double* c1 = cv + cv_stride;
+    const double* c2 = c1 + cv_stride;
+    const double* c3 = c2 + cv_stride;
+    Sum3 s;
+    s.xy = (Splat(w0) * Load2(cv) + Splat(w1) * Load2(c1)) + (Splat(w2) * Load2(c2) + Splat(w3) * Load2(c3));
+    s.z = D == 3 ? (w0 * cv[2] + w1 * c1[2]) + (w2 * c2[2] + w3 * c3[2]) : 0.0;
+    return s;
+}
+
 // The fixed paths' degrees: the common ones.
 constexpr int kMaxFixedDegree = 5;
 
@@ -105,20 +174,43 @@ inline int PartialIndex(int i, int j) { return (i + j) * (i + j + 1) / 2 + j; }
 bool KnotsAreValid(int order, int cv_count, const double* knot);
 
 // Definitions of the inline functions and templates above.
-inline int FindSpan(int degree, int cv_count, const double* knot, double t, int side) {
+// The number of knots among k[0 .. n) below t (at or below it when kOrEqual), the knots ascending.
+template <bool kOrEqual>
+__attribute__((always_inline)) inline int KnotsBefore(const double* k, int n, double t) {
+    if (n <= kCountedSpans) {
+        // Counted two at a time: the comparisons are independent, where each step of a search waits
+        // for the load the previous one chose.
+        const Pair tt = Splat(t);
+        PairMask count = {0, 0};
+        int i = 0;
+        for (; i + 1 < n; i += 2) {
+            if constexpr (kOrEqual) count += Load2(k + i) <= tt;
+            else count += Load2(k + i) < tt;
+        }
+        int before = static_cast<int>(-(count[0] + count[1]));
+        if (i < n) before += kOrEqual ? k[i] <= t : k[i] < t;
+        return before;
+    }
+    // Halved with selects rather than jumps.
+    const double* first = k;
+    while (n > 1) {
+        const int half = n / 2;
+        const bool before = kOrEqual ? first[half] <= t : first[half] < t;
+        first = before ? first + half : first;
+        n -= half;
+    }
+    return static_cast<int>(first - k) + (kOrEqual ? *first <= t : *first < t);
+}
+
+// Always inlined: on the fixed paths the call costs as much as the counting.
+__attribute__((always_inline)) inline int FindSpan(int degree, int cv_count, const double* knot, double t, int side) {
     // Knot index k holds full-vector knot k + 1; span s covers [knot[s-1], knot[s]].
     const double k0 = knot[degree - 1], k1 = knot[cv_count - 1];
-    if (t > k0 && t < k1 && cv_count - degree <= kCountedSpans) {
-        // Inside, the span is the first whose end exceeds t (or reaches it, from the left): counting
-        // the interior knots before t finds it without branches, past empty spans too.
-        int s = degree;
-        if (side < 0)
-            for (int i = degree; i < cv_count - 1; ++i) s += knot[i] < t;
-        else
-            for (int i = degree; i < cv_count - 1; ++i) s += knot[i] <= t;
-        return s;
-    }
-    return FindSpanBySearch(degree, cv_count, knot, t, side);
+    if (!(t > k0 && t < k1)) return FindSpanBySearch(degree, cv_count, knot, t, side);
+    // Inside, the span is the first whose end exceeds t (or reaches it, from the left): the interior
+    // knots before t find it, past empty spans too, and knot[cv_count - 1] > t ends the list.
+    const int interior = cv_count - 1 - degree;
+    return degree + (side < 0 ? KnotsBefore<false>(knot + degree, interior, t) : KnotsBefore<true>(knot + degree, interior, t));
 }
 
 template <int kOrders>

@@ -126,7 +126,8 @@ template <int kOrd, int kDer>
 bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
     if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order[0] < 2 ||
         m_order[1] < 2 || !std::isfinite(s) || !std::isfinite(t) ||
-        static_cast<int>(m_knot[0].size()) != KnotCount(0) || static_cast<int>(m_knot[1].size()) != KnotCount(1))
+        static_cast<int>(m_knot[0].size()) != KnotCount(0) || static_cast<int>(m_knot[1].size()) != KnotCount(1) ||
+        m_cv.size() < static_cast<size_t>(m_cv_count[0]) * static_cast<size_t>(m_cv_count[1]) * static_cast<size_t>(CVSize()))
         return false;
     const int p = m_order[0] - 1, q = m_order[1] - 1;
     const int side_s = (quadrant == 2 || quadrant == 3) ? -1 : 1;
@@ -139,6 +140,35 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
     if (hint) {
         hint[0] = span_s;
         hint[1] = span_t;
+    }
+    if (!m_is_rat && m_dim == 3 && der_count <= 1 && p == 3 && q == 3) {
+        // Bicubic points of space with at most first partials, the commonest display path: the bases
+        // formed in pairs, each row's sums too, the rows then weighted as below.
+        const on_nurbs::CubicBasis bs = on_nurbs::CubicBasisUpToFirst(m_knot[0].data(), span_s, s);
+        const on_nurbs::CubicBasis bt = on_nurbs::CubicBasisUpToFirst(m_knot[1].data(), span_t, t);
+        const double ns[4] = {bs.n03[0], bs.n12[0], bs.n12[1], bs.n03[1]};
+        const double ds[4] = {bs.d03[0], bs.d12[0], bs.d12[1], bs.d03[1]};
+        const size_t stride_row = static_cast<size_t>(m_cv_count[1]) * 3;
+        const double* row = m_cv.data() + static_cast<size_t>(span_s - 3) * stride_row + static_cast<size_t>(span_t - 3) * 3;
+        on_nurbs::Sum3 point = {on_nurbs::Splat(0.0), 0.0}, d_s = point, d_t = point;
+        for (int a = 0; a < 4; ++a, row += stride_row) {
+            const on_nurbs::Sum3 r0 = on_nurbs::WeightedSum4<3>(row, 3, bt.n03[0], bt.n12[0], bt.n12[1], bt.n03[1]);
+            point.xy += on_nurbs::Splat(ns[a]) * r0.xy;
+            point.z += ns[a] * r0.z;
+            if (der_count > 0) {
+                const on_nurbs::Sum3 r1 = on_nurbs::WeightedSum4<3>(row, 3, bt.d03[0], bt.d12[0], bt.d12[1], bt.d03[1]);
+                d_s.xy += on_nurbs::Splat(ds[a]) * r0.xy;
+                d_s.z += ds[a] * r0.z;
+                d_t.xy += on_nurbs::Splat(ns[a]) * r1.xy;
+                d_t.z += ns[a] * r1.z;
+            }
+        }
+        on_nurbs::Store<3>(v, point);
+        if (der_count > 0) {
+            on_nurbs::Store<3>(v + v_stride, d_s);
+            on_nurbs::Store<3>(v + 2 * v_stride, d_t);
+        }
+        return true;
     }
     const int nds = std::min(der_count, p), ndt = std::min(der_count, q);
     double bs[(kDer + 1) * kOrd], bt[(kDer + 1) * kOrd];

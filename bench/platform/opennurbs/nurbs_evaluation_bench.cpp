@@ -1,5 +1,6 @@
-// The openNURBS stand-in's NURBS evaluation beside the kernel's: a cubic curve point with its first
-// derivative, and a bicubic surface point with its first partials, on the same control points.
+// The openNURBS stand-in's NURBS evaluation beside the kernel's: a cubic curve point alone and with its
+// first derivative (through Evaluate and through EvPoint and Ev1Der), and a bicubic surface point with
+// its first partials, on the same control points at the same random parameters.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -45,6 +46,53 @@ CurvePair MakeCurves() {
     }
     c.t = Parameters(rng);
     return c;
+}
+
+void BM_OnCubicCurvePoint(benchmark::State& state) {
+    const CurvePair c = MakeCurves();
+    double out[3];
+    size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = c.on.Evaluate(c.t[i++ & 1023], 0, 3, out);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+void BM_KernelCubicCurvePoint(benchmark::State& state) {
+    CurvePair c = MakeCurves();
+    double out[3];
+    (void)c.kam.Evaluate(0.5, out, 0, 0);   // grows the scratch buffers and the cache
+    size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = c.kam.Evaluate(c.t[i++ & 1023], out, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+// The same through the curve interface's point helpers.
+void BM_OnCubicCurveEvPoint(benchmark::State& state) {
+    const CurvePair c = MakeCurves();
+    const ON_Curve& curve = c.on;
+    ON_3dPoint p;
+    size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = curve.EvPoint(c.t[i++ & 1023], p);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(p);
+    }
+}
+void BM_OnCubicCurveEv1Der(benchmark::State& state) {
+    const CurvePair c = MakeCurves();
+    const ON_Curve& curve = c.on;
+    ON_3dPoint p;
+    ON_3dVector d;
+    size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = curve.Ev1Der(c.t[i++ & 1023], p, d);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(d);
+    }
 }
 
 void BM_OnCubicCurvePointAnd1Der(benchmark::State& state) {
@@ -123,6 +171,10 @@ void BM_KernelBicubicPointAnd1stPartials(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_OnCubicCurvePoint);
+BENCHMARK(BM_KernelCubicCurvePoint);
+BENCHMARK(BM_OnCubicCurveEvPoint);
+BENCHMARK(BM_OnCubicCurveEv1Der);
 BENCHMARK(BM_OnCubicCurvePointAnd1Der);
 BENCHMARK(BM_KernelCubicCurvePointAnd1Der);
 BENCHMARK(BM_OnBicubicPointAnd1stPartials);

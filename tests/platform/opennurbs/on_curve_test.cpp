@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_knot.h"
 #include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_nurbs_math.h"
 #include "platform/opennurbs/on_plane.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 
@@ -332,6 +333,8 @@ TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
     for (int order = 2; order <= 7; ++order)
         for (const bool rational : {false, true}) curves.push_back(RandomCurve(rng, order % 2 ? 2 : 3, rational, order, {1, order > 2 ? 2 : 1, 1}));
     curves.push_back(RandomCurve(rng, 3, false, 4, std::vector<int>(40, 1)));
+    curves.push_back(RandomCurve(rng, 2, false, 4, {1, 2, 3, 1}));   // a trim's cubic, a triple knot in it
+    curves.push_back(RandomCurve(rng, 2, false, 4, std::vector<int>(40, 2)));
     for (const ON_NurbsCurve& c : curves) {
         SCOPED_TRACE("order " + std::to_string(c.Order()) + (c.IsRational() ? " rational" : "") + ", " +
                      std::to_string(c.SpanCount()) + " spans");
@@ -354,15 +357,41 @@ TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
 
 }  // namespace
 
+// The cubic's paired basis is the fixed one's arithmetic rearranged into lanes: bit for bit the same
+// values and derivatives, on spans of uneven length beside double and triple knots, at their ends too.
+TEST(OnNurbsBasis, PairedCubicIsTheFixedCubicBitForBit) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), gap(1e-3, 10.0);
+    for (int trial = 0; trial < 3000; ++trial) {
+        // Full-vector knots 1 .. 6 around span 3 of the stand-in's indexing; some gaps closed.
+        double knot[6];
+        knot[0] = gap(rng) - 5.0;
+        for (int i = 1; i < 6; ++i) knot[i] = knot[i - 1] + (i != 3 && rng() % 4 == 0 ? 0.0 : gap(rng));
+        const int span = 3;
+        const double t = trial % 5 == 0 ? knot[span - 1 + static_cast<int>(rng() % 2)]
+                                        : knot[span - 1] + unit(rng) * (knot[span] - knot[span - 1]);
+        double n0[4], n1[4];
+        on_nurbs::BasisUpToFirst<3>(knot, span, t, n0, n1);
+        const on_nurbs::CubicBasis b = on_nurbs::CubicBasisUpToFirst(knot, span, t);
+        const double paired0[4] = {b.n03[0], b.n12[0], b.n12[1], b.n03[1]};
+        const double paired1[4] = {b.d03[0], b.d12[0], b.d12[1], b.d03[1]};
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(paired0[j], n0[j]) << trial << " " << j;
+            EXPECT_EQ(paired1[j], n1[j]) << trial << " " << j;
+        }
+    }
+}
+
 TEST(OnNurbsSpanIndex, AgreesWithALinearScanOfTheKnots) {
-    // Knot vectors with repeated and interior knots, degrees 1 to 4; the span must bracket t on the
-    // chosen side, and parameters beyond the domain take the end spans.
+    // Knot vectors with repeated and interior knots, degrees 1 to 4, short ones (whose knots are
+    // counted) and long ones (halved); the span must bracket t on the chosen side, and parameters
+    // beyond the domain take the end spans.
     std::mt19937 rng(77);
-    std::uniform_int_distribution<int> degree_of(1, 4), spans_of(1, 6);
-    for (int trial = 0; trial < 2000; ++trial) {
+    std::uniform_int_distribution<int> degree_of(1, 4), spans_of(1, 6), long_spans_of(20, 90);
+    for (int trial = 0; trial < 4000; ++trial) {
         const int d = degree_of(rng), order = d + 1;
         std::vector<double> knots(static_cast<size_t>(d), 0.0);
-        const int spans = spans_of(rng);
+        const int spans = trial % 2 ? long_spans_of(rng) : spans_of(rng);
         for (int s = 1; s < spans; ++s) {
             const int mult = 1 + static_cast<int>(rng() % static_cast<unsigned>(d));
             for (int k = 0; k < mult; ++k) knots.push_back(s);

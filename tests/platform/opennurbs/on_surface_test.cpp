@@ -101,6 +101,9 @@ TEST(OnNurbsSurface, FixedPathsAgreeWithTheGeneralOne) {
                 ASSERT_TRUE(f.Evaluate(s, t, 1, 3, fixed, quadrant));
                 ASSERT_TRUE(f.Evaluate(s, t, 2, 3, general, quadrant));
                 for (int k = 0; k < 9; ++k) EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << s << " " << t;
+                double point[3];
+                ASSERT_TRUE(f.Evaluate(s, t, 0, 3, point, quadrant));
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], general[k], 1e-13 * (1.0 + std::fabs(general[k])));
             }
         }
     }
@@ -217,6 +220,16 @@ TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
         ON_NurbsSurface f = good;
         k.Break(f);
         EXPECT_FALSE(f.IsValid());
+    }
+    // Control points cut short beneath a surface that still claims them: evaluation at the far corner
+    // fails rather than reading past them.
+    for (const bool rational : {false, true}) {
+        ON_NurbsSurface cut = RandomSurface(rng, rational, 4, 4, 1, 1);
+        cut.m_cv.pop_back();
+        cut.m_cv.shrink_to_fit();
+        double v[3 * 3];
+        EXPECT_FALSE(cut.Evaluate(cut.Domain(0)[1], cut.Domain(1)[1], 1, 3, v));
+        EXPECT_FALSE(cut.Evaluate(cut.Domain(0)[1], cut.Domain(1)[1], 2, 3, v));
     }
     ON_NurbsSurface f;
     EXPECT_FALSE(f.Create(3, false, 1, 4, 4, 4));
