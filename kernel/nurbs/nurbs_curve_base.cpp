@@ -758,7 +758,10 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
         const KAM_CubicSpanTable& table = m_cache->SpanTable();
         if (!table.RowFilled(span - 3)) FillSpanRow(span);
         const int stride = m_tableStride, upTo = n < 3 ? n : 3;
-        if (stride == 3)
+        // The point alone, the commonest call, with the derivative steps folded away.
+        if (stride == 3 && n == 0)
+            table.Evaluate<3>(span - 3, t, 0, out);
+        else if (stride == 3)
             table.Evaluate<3>(span - 3, t, upTo, out);
         else
             table.Evaluate<2>(span - 3, t, upTo, out);

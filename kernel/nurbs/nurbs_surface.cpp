@@ -192,31 +192,47 @@ void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRunti
 }
 
 // The point of a polynomial space bicubic: PointInSpan's sums in its order, x and y in a register
-// pair and z alone, so that each sum is the same operations on the same values.
+// pair and the z of two rows in another, so that each lane is the same operations on the same values.
+// Each sum starts from its first product instead of from zero: the same value, except that a zero
+// may come out -0 where the sum from +0 gives +0, which the closing + 0.0 restores (x + 0.0 is x for
+// every other x).
 inline void BicubicPointInSpan(const double* net, int64_t rowStep, const double* bu, const double* bv, double* out) {
     Lanes2 v[4];
     for (int b = 0; b < 4; ++b) v[b] = Lanes2{bv[b], bv[b]};
-    Lanes2 oxy = {0.0, 0.0};
-    double oz = 0.0;
+    Lanes2 rxy[4];
 #pragma GCC unroll 4
     for (int a = 0; a < 4; ++a) {
         const double* p = net + a * rowStep;
-        Lanes2 rxy = {0.0, 0.0};
-        double rz = 0.0;
+        Lanes2 xy;
+        std::memcpy(&xy, p, sizeof xy);
+        Lanes2 sum = v[0] * xy;
 #pragma GCC unroll 4
-        for (int b = 0; b < 4; ++b) {
-            Lanes2 xy;
+        for (int b = 1; b < 4; ++b) {
             std::memcpy(&xy, p + b * 3, sizeof xy);
-            rxy += v[b] * xy;
-            rz += bv[b] * p[b * 3 + 2];
+            sum += v[b] * xy;
         }
-        const Lanes2 w = {bu[a], bu[a]};
-        oxy += w * rxy;
-        oz += bu[a] * rz;
+        rxy[a] = sum;
     }
+    // Lane 0 row 2 h, lane 1 row 2 h + 1.
+    Lanes2 rz[2];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const double* p = net + 2 * h * rowStep + 2;
+        const double* q = p + rowStep;
+        Lanes2 sum = v[0] * Lanes2{p[0], q[0]};
+#pragma GCC unroll 4
+        for (int b = 1; b < 4; ++b) sum += v[b] * Lanes2{p[b * 3], q[b * 3]};
+        rz[h] = sum;
+    }
+    Lanes2 oxy = Lanes2{bu[0], bu[0]} * rxy[0];
+#pragma GCC unroll 4
+    for (int a = 1; a < 4; ++a) oxy += Lanes2{bu[a], bu[a]} * rxy[a];
+    const Lanes2 z01 = Lanes2{bu[0], bu[1]} * rz[0], z23 = Lanes2{bu[2], bu[3]} * rz[1];
+    const Lanes2 zero = {0.0, 0.0};
+    oxy += zero;
     out[0] = oxy[0];
     out[1] = oxy[1];
-    out[2] = oz;
+    out[2] = (((z01[0] + z01[1]) + z23[0]) + z23[1]) + 0.0;
 }
 
 // The point alone: the same sums with nothing but the basis values.

@@ -214,4 +214,42 @@ TEST(EvaluationFingerprint, SurfacesEvaluateAsBefore) {
     }
 }
 
+// Sums of zeros: the bicubic point sums start from +0, so a zero point comes out +0 whatever the
+// signs of the zero control values and basis values that make it (a hash of random points would
+// rarely meet one). Random parameters and the knots, where basis values vanish.
+TEST(EvaluationFingerprint, ZeroBicubicPointsArePositiveZero) {
+    struct Case {
+        const char* name;
+        double x, y, z;  // every control point; -1 marks a sign that alternates over the net
+    };
+    const Case cases[] = {{"all -0", -0.0, -0.0, -0.0}, {"z -0, x and y +0", 0.0, 0.0, -0.0},
+                          {"signs alternating", -1, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_NurbsSurface s(3, 3, 7, 8, false);
+        ASSERT_TRUE(s.Knots(0).SetUniformKnots(KAM_Interval(0, 1)));
+        ASSERT_TRUE(s.Knots(1).SetUniformKnots(KAM_Interval(0, 1)));
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 8; ++j) {
+                const double alternate = (i + j) % 2 ? -0.0 : 0.0;
+                ASSERT_TRUE(s.SetCV(i, j, KAM_Point3d(c.x == -1 ? alternate : c.x, c.y == -1 ? alternate : c.y,
+                                                      c.z == -1 ? -alternate : c.z)));
+            }
+        Draw draw(77);
+        std::vector<std::pair<double, double>> at;
+        for (int i = 0; i < 200; ++i) at.push_back({draw.Uniform(0, 1), draw.Uniform(0, 1)});
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 5; ++j) at.push_back({i / 4.0, j / 5.0});
+        for (const auto& [u, v] : at) {
+            double out[3] = {-7, -7, -7};
+            ASSERT_TRUE(s.Evaluate(u, v, out, 0, 0, 0));
+            for (int x = 0; x < 3; ++x) {
+                uint64_t bits;
+                std::memcpy(&bits, out + x, sizeof bits);
+                EXPECT_EQ(bits, 0u) << "coordinate " << x << " at (" << u << ", " << v << ")";
+            }
+        }
+    }
+}
+
 }  // namespace
