@@ -166,6 +166,15 @@ struct SegmentReach {
     }
 };
 
+// Whether t lies beyond every knot's held stretch, where the evaluation from either side is one.
+inline bool AwayFromKnots(const KAM_NurbsCurveBase& engine, double t) {
+    const double* knots = engine.Knots().Knots();
+    const int count = engine.Knots().KnotCount();
+    if (!knots || count == 0) return false;
+    const double* above = std::upper_bound(knots, knots + count, t);
+    return (above == knots + count || !NearHeldStretch(t, *above)) && (above == knots || !NearHeldStretch(t, above[-1]));
+}
+
 // Calls f(lo, hi, points) for each piece of the arc [a, b] of a NURBS curve in a span, with its
 // degree + 1 homogeneous Bezier points (polar values at lo and hi); false when a polar value does
 // not evaluate or the degree or point size is beyond what fits on the stack.
@@ -221,6 +230,8 @@ struct ArcSearch {
     // window; a piece that holds it takes it as its minimum once a Newton step there is negligible
     // (a refinement that stalled on a flat stretch is refined again from the chord).
     bool seeded = false;
+    // The first refinement's answer with its derivatives, when known.
+    const CurvePoint<P>* seedAt = nullptr;
     int degree = engine.Degree(), dimension = engine.Dimension(), stride = engine.Stride();
     bool rational = engine.IsRational();
 
@@ -308,7 +319,11 @@ struct ArcSearch {
     // of [lo, hi], where the distance is convex: the answer is then the piece's minimum.
     bool Settled(double lo, double hi) const {
         P c{}, c1{}, c2{};
-        if (!ops.Ev2(result.t, c, c1, c2, 0)) return false;
+        if (seedAt && seedAt->Serves(result.t, 0)) {
+            c = seedAt->c, c1 = seedAt->c1, c2 = seedAt->c2;
+        } else if (!ops.Ev2(result.t, c, c1, c2, 0)) {
+            return false;
+        }
         const P d = p - c;
         const double e = Dot(c1, c1) - Dot(d, c2);
         return e > 0.0 && std::fabs(Dot(d, c1)) <= 1e-9 * (hi - lo) * e;
@@ -467,11 +482,22 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     P best{};
     SetUnset(best);
     bool atCorner = false;
+    // The seed's evaluation, kept for the first refinement when it serves both sides.
+    CurvePoint<P> seedAt;
     if (par[0] < t && t < par[n - 1]) {
         // A kink, or a foot point the samples hit: the distance grows on both sides. A local minimum
-        // only: the other stretches are still searched.
-        P c{}, d0{}, d1{}, unused{};
-        if (ops.Ev2(t, c, d0, unused, 0) && ops.Ev2(t, unused, d1, unused, 1)) {
+        // only: the other stretches are still searched. Away from the knots both sides are one.
+        P c{}, d0{}, d1{}, c2{};
+        const bool oneSide = reach.engine && AwayFromKnots(*reach.engine, t);
+        bool evaluated = ops.Ev2(t, c, d0, c2, 0);
+        if (evaluated && oneSide) {
+            d1 = d0;
+            seedAt.t = t, seedAt.side = -1, seedAt.c = c, seedAt.c1 = d0, seedAt.c2 = c2;
+        } else if (evaluated) {
+            P unused{};
+            evaluated = ops.Ev2(t, unused, d1, unused, 1);
+        }
+        if (evaluated) {
             const P d = p - c;
             if (Dot(d, d0) >= -kCornerTolerance && Dot(d, d1) <= kCornerTolerance) {
                 best = c, atCorner = true;
@@ -482,7 +508,16 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops)
                         : KAM_IsSet(reach.fine)  ? reach.fine
                                                  : FinePointTolerance(points, n);
-    if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
+    // The first refinement's answer with its derivatives, for the Bezier search's test of it.
+    CurvePoint<P> firstAt;
+    // NURBS curves are searched piece by piece below (ArcSearch), whatever the first refinement gives.
+    bool searchFollows = false;
+    if constexpr (!std::is_same_v<P, double>) {
+        searchFollows = reach.engine && ArcSearch<Ops, P>{ops, *reach.engine, p, 0.0, result, best}.Usable();
+    }
+    if (!atCorner)
+        RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result, &seedAt, &firstAt,
+                       searchFollows);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
     // best answer plus the bound on how far the curve strays from its chord. NURBS curves are
     // searched in Bezier form (ArcSearch). Other kinds: a segment is covered only by a minimum
@@ -512,6 +547,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
             search.seeded = settled;
+            search.seedAt = &firstAt;
             searched = search.Usable();
             auto segment = [&](int i, double here) {
                 if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
