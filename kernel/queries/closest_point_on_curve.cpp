@@ -240,7 +240,11 @@ struct ArcSearch {
                dimension == int(sizeof(P) / sizeof(double));
     }
     bool Euclidean(const double* h, P& e) const {
-        const double w = rational ? h[dimension] : 1.0;
+        if (!rational) {
+            for (int c = 0; c < dimension; ++c) e[c] = h[c];
+            return true;
+        }
+        const double w = h[dimension];
         if (!(w > 0.0)) return false;
         for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
         return true;
@@ -281,14 +285,20 @@ struct ArcSearch {
     // The arc over [lo, hi] with homogeneous Bezier points h.
     // A kept piece may come with its reach (how far its Bezier points lie from its chord).
     void Bezier(double lo, double hi, const double* h, int depth, const double* kept = nullptr) {
-        P e[kMaxDegree + 1];
+        // Point arrays are zeroed on entry: cubics and below keep them short.
+        if (degree <= 3) return BezierUpTo<4>(lo, hi, h, depth, kept);
+        BezierUpTo<kMaxDegree + 1>(lo, hi, h, depth, kept);
+    }
+    template <int N>
+    void BezierUpTo(double lo, double hi, const double* h, int depth, const double* kept) {
+        P e[N];
         for (int j = 0; j <= degree; ++j)
             if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
         const P& A = e[0];
         const P& B = e[degree];
         const double reach = kept ? *kept : BezierReach(e, degree);
         if (!(ChordDistance(p, A, B) - reach < result.distance)) return;
-        if (!rational && Convex(e)) {
+        if (!rational && Convex<N>(e)) {
             // One minimum: at an end where the distance grows into the piece, else inside it, where
             // a refined answer already is that minimum.
             if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
@@ -333,8 +343,9 @@ struct ArcSearch {
     // the second differences (times d (d - 1) over its square) and C - P in that of the points
     // less P; a bilinear form over two hulls is least at a pair of their vertices, so the least
     // such products bound both terms from below.
+    template <int N>
     bool Convex(const P* e) const {
-        P first[kMaxDegree], second[kMaxDegree];
+        P first[N - 1], second[N - 1];
         for (int j = 0; j < degree; ++j) first[j] = e[j + 1] - e[j];
         for (int j = 0; j + 1 < degree; ++j) second[j] = first[j + 1] - first[j];
         double speed = std::numeric_limits<double>::infinity(), bend = 0.0;
