@@ -526,9 +526,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     if constexpr (!std::is_same_v<P, double>) {
         searchFollows = reach.engine && ArcSearch<Ops, P>{ops, *reach.engine, p, 0.0, result, best}.Usable();
     }
-    if (!atCorner)
-        RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result, &seedAt, &firstAt,
-                       searchFollows);
+    const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
+    if (!atCorner) RefineInPieces(ops, p, t, first, fine, best, result, &seedAt, &firstAt, searchFollows);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
     // best answer plus the bound on how far the curve strays from its chord. NURBS curves are
     // searched in Bezier form (ArcSearch). Other kinds: a segment is covered only by a minimum
@@ -541,7 +540,6 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     // minimum of the piece that holds it, which the Bezier search then need not refine again.
     bool settled = false;
     {
-        const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
         const bool descended = KAM_IsSet(result.t) && result.distance <= result.start;
         settled = descended && !atCorner && first.Min() < result.t && result.t < first.Max();
         if (descended && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
@@ -875,7 +873,8 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
                          double* distance, KAM_CurveSampleCache* cache) {
     // The validity of a NURBS curve is the cache's test (Update), made once for the data it keeps.
-    if (!curve || (!EngineOf(*curve) && !curve->IsValid()) ||
+    const KAM_NurbsCurveBase* engine = curve ? EngineOf(*curve) : nullptr;
+    if (!curve || (!engine && !curve->IsValid()) ||
         !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
@@ -885,7 +884,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     // NURBS curves are usually queried many times over between edits: their samples are kept for
     // the thread that queried last.
     thread_local KAM_CurveSampleCache threadCache;
-    if (!cache && EngineOf(*curve)) cache = &threadCache;
+    if (!cache && engine) cache = &threadCache;
     if (!cache) {
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point3d> points;
@@ -901,7 +900,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     const std::vector<double>& ends = cache->PieceEnds();
     PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
     SegmentReach<KAM_Point3d> reach;
-    reach.engine = EngineOf(*curve);
+    reach.engine = engine;
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
