@@ -178,40 +178,28 @@ void BM_CurveClosestPointKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveClosestPointKernel);
 
-void BM_CurveClosestPointSislS1957(benchmark::State& state) {
+// SISL's search through `parameter` (s1957 or s1774 above), timed and then checked.
+void SislRun(benchmark::State& state, double (*parameter)(Fixture&, const Query&, int&)) {
     Fixture& f = Shared();
     size_t i = 0;
     for (auto _ : state) {
         int stat = 0;
-        benchmark::DoNotOptimize(S1957Parameter(f, f.queries[i], stat));
+        benchmark::DoNotOptimize(parameter(f, f.queries[i], stat));
         if (++i == f.queries.size()) i = 0;
     }
     int wrong = 0;
     for (const Query& q : f.queries) {
         int stat = 0;
-        const double t = S1957Parameter(f, q, stat);
+        const double t = parameter(f, q, stat);
         wrong += !(SislDistance(f.cases[size_t(q.curve)], q, t, stat) <= q.reference + kWrong);
     }
     Report(state, wrong);
 }
+
+void BM_CurveClosestPointSislS1957(benchmark::State& state) { SislRun(state, S1957Parameter); }
 BENCHMARK(BM_CurveClosestPointSislS1957);
 
-void BM_CurveClosestPointSislS1774(benchmark::State& state) {
-    Fixture& f = Shared();
-    size_t i = 0;
-    for (auto _ : state) {
-        int stat = 0;
-        benchmark::DoNotOptimize(S1774Parameter(f, f.queries[i], stat));
-        if (++i == f.queries.size()) i = 0;
-    }
-    int wrong = 0;
-    for (const Query& q : f.queries) {
-        int stat = 0;
-        const double t = S1774Parameter(f, q, stat);
-        wrong += !(SislDistance(f.cases[size_t(q.curve)], q, t, stat) <= q.reference + kWrong);
-    }
-    Report(state, wrong);
-}
+void BM_CurveClosestPointSislS1774(benchmark::State& state) { SislRun(state, S1774Parameter); }
 BENCHMARK(BM_CurveClosestPointSislS1774);
 
 }  // namespace
