@@ -166,6 +166,15 @@ struct SegmentReach {
     }
 };
 
+// Whether t lies beyond every knot's held stretch, where the evaluation from either side is one.
+inline bool AwayFromKnots(const KAM_NurbsCurveBase& engine, double t) {
+    const double* knots = engine.Knots().Knots();
+    const int count = engine.Knots().KnotCount();
+    if (!knots || count == 0) return false;
+    const double* above = std::upper_bound(knots, knots + count, t);
+    return (above == knots + count || !NearHeldStretch(t, *above)) && (above == knots || !NearHeldStretch(t, above[-1]));
+}
+
 // Calls f(lo, hi, points) for each piece of the arc [a, b] of a NURBS curve in a span, with its
 // degree + 1 homogeneous Bezier points (polar values at lo and hi); false when a polar value does
 // not evaluate or the degree or point size is beyond what fits on the stack.
@@ -221,6 +230,8 @@ struct ArcSearch {
     // window; a piece that holds it takes it as its minimum once a Newton step there is negligible
     // (a refinement that stalled on a flat stretch is refined again from the chord).
     bool seeded = false;
+    // The first refinement's answer with its derivatives, when known.
+    const CurvePoint<P>* seedAt = nullptr;
     int degree = engine.Degree(), dimension = engine.Dimension(), stride = engine.Stride();
     bool rational = engine.IsRational();
 
@@ -229,7 +240,11 @@ struct ArcSearch {
                dimension == int(sizeof(P) / sizeof(double));
     }
     bool Euclidean(const double* h, P& e) const {
-        const double w = rational ? h[dimension] : 1.0;
+        if (!rational) {
+            for (int c = 0; c < dimension; ++c) e[c] = h[c];
+            return true;
+        }
+        const double w = h[dimension];
         if (!(w > 0.0)) return false;
         for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
         return true;
@@ -270,14 +285,20 @@ struct ArcSearch {
     // The arc over [lo, hi] with homogeneous Bezier points h.
     // A kept piece may come with its reach (how far its Bezier points lie from its chord).
     void Bezier(double lo, double hi, const double* h, int depth, const double* kept = nullptr) {
-        P e[kMaxDegree + 1];
+        // Point arrays are zeroed on entry: cubics and below keep them short.
+        if (degree <= 3) return BezierUpTo<4>(lo, hi, h, depth, kept);
+        BezierUpTo<kMaxDegree + 1>(lo, hi, h, depth, kept);
+    }
+    template <int N>
+    void BezierUpTo(double lo, double hi, const double* h, int depth, const double* kept) {
+        P e[N];
         for (int j = 0; j <= degree; ++j)
             if (!Euclidean(h + j * stride, e[j])) return Refine(lo, hi, e[0], e[0]);
         const P& A = e[0];
         const P& B = e[degree];
         const double reach = kept ? *kept : BezierReach(e, degree);
         if (!(ChordDistance(p, A, B) - reach < result.distance)) return;
-        if (!rational && Convex(e)) {
+        if (!rational && Convex<N>(e)) {
             // One minimum: at an end where the distance grows into the piece, else inside it, where
             // a refined answer already is that minimum.
             if (Dot(A - p, e[1] - A) >= 0.0) return Take(lo, A);
@@ -308,7 +329,11 @@ struct ArcSearch {
     // of [lo, hi], where the distance is convex: the answer is then the piece's minimum.
     bool Settled(double lo, double hi) const {
         P c{}, c1{}, c2{};
-        if (!ops.Ev2(result.t, c, c1, c2, 0)) return false;
+        if (seedAt && seedAt->Serves(result.t, 0)) {
+            c = seedAt->c, c1 = seedAt->c1, c2 = seedAt->c2;
+        } else if (!ops.Ev2(result.t, c, c1, c2, 0)) {
+            return false;
+        }
         const P d = p - c;
         const double e = Dot(c1, c1) - Dot(d, c2);
         return e > 0.0 && std::fabs(Dot(d, c1)) <= 1e-9 * (hi - lo) * e;
@@ -318,8 +343,9 @@ struct ArcSearch {
     // the second differences (times d (d - 1) over its square) and C - P in that of the points
     // less P; a bilinear form over two hulls is least at a pair of their vertices, so the least
     // such products bound both terms from below.
+    template <int N>
     bool Convex(const P* e) const {
-        P first[kMaxDegree], second[kMaxDegree];
+        P first[N - 1], second[N - 1];
         for (int j = 0; j < degree; ++j) first[j] = e[j + 1] - e[j];
         for (int j = 0; j + 1 < degree; ++j) second[j] = first[j + 1] - first[j];
         double speed = std::numeric_limits<double>::infinity(), bend = 0.0;
@@ -467,11 +493,22 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     P best{};
     SetUnset(best);
     bool atCorner = false;
+    // The seed's evaluation, kept for the first refinement when it serves both sides.
+    CurvePoint<P> seedAt;
     if (par[0] < t && t < par[n - 1]) {
         // A kink, or a foot point the samples hit: the distance grows on both sides. A local minimum
-        // only: the other stretches are still searched.
-        P c{}, d0{}, d1{}, unused{};
-        if (ops.Ev2(t, c, d0, unused, 0) && ops.Ev2(t, unused, d1, unused, 1)) {
+        // only: the other stretches are still searched. Away from the knots both sides are one.
+        P c{}, d0{}, d1{}, c2{};
+        const bool oneSide = reach.engine && AwayFromKnots(*reach.engine, t);
+        bool evaluated = ops.Ev2(t, c, d0, c2, 0);
+        if (evaluated && oneSide) {
+            d1 = d0;
+            seedAt.t = t, seedAt.side = -1, seedAt.c = c, seedAt.c1 = d0, seedAt.c2 = c2;
+        } else if (evaluated) {
+            P unused{};
+            evaluated = ops.Ev2(t, unused, d1, unused, 1);
+        }
+        if (evaluated) {
             const P d = p - c;
             if (Dot(d, d0) >= -kCornerTolerance && Dot(d, d1) <= kCornerTolerance) {
                 best = c, atCorner = true;
@@ -482,7 +519,15 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops)
                         : KAM_IsSet(reach.fine)  ? reach.fine
                                                  : FinePointTolerance(points, n);
-    if (!atCorner) RefineInPieces(ops, p, t, ParameterWindowAtSample(params, s, 1), fine, best, result);
+    // The first refinement's answer with its derivatives, for the Bezier search's test of it.
+    CurvePoint<P> firstAt;
+    // NURBS curves are searched piece by piece below (ArcSearch), whatever the first refinement gives.
+    bool searchFollows = false;
+    if constexpr (!std::is_same_v<P, double>) {
+        searchFollows = reach.engine && ArcSearch<Ops, P>{ops, *reach.engine, p, 0.0, result, best}.Usable();
+    }
+    const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
+    if (!atCorner) RefineInPieces(ops, p, t, first, fine, best, result, &seedAt, &firstAt, searchFollows);
     // Other stretches of the polyline that could hide a nearer point: every segment closer than the
     // best answer plus the bound on how far the curve strays from its chord. NURBS curves are
     // searched in Bezier form (ArcSearch). Other kinds: a segment is covered only by a minimum
@@ -495,7 +540,6 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     // minimum of the piece that holds it, which the Bezier search then need not refine again.
     bool settled = false;
     {
-        const KAM_Interval first = ParameterWindowAtSample(params, s, 1);
         const bool descended = KAM_IsSet(result.t) && result.distance <= result.start;
         settled = descended && !atCorner && first.Min() < result.t && result.t < first.Max();
         if (descended && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
@@ -512,6 +556,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         if (reach.engine) {
             ArcSearch<Ops, P> search{ops, *reach.engine, p, fine, result, best};
             search.seeded = settled;
+            search.seedAt = &firstAt;
             searched = search.Usable();
             auto segment = [&](int i, double here) {
                 if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
@@ -828,7 +873,8 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
 void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
                          double* distance, KAM_CurveSampleCache* cache) {
     // The validity of a NURBS curve is the cache's test (Update), made once for the data it keeps.
-    if (!curve || (!EngineOf(*curve) && !curve->IsValid()) ||
+    const KAM_NurbsCurveBase* engine = curve ? EngineOf(*curve) : nullptr;
+    if (!curve || (!engine && !curve->IsValid()) ||
         !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
@@ -838,7 +884,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     // NURBS curves are usually queried many times over between edits: their samples are kept for
     // the thread that queried last.
     thread_local KAM_CurveSampleCache threadCache;
-    if (!cache && EngineOf(*curve)) cache = &threadCache;
+    if (!cache && engine) cache = &threadCache;
     if (!cache) {
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point3d> points;
@@ -854,7 +900,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     const std::vector<double>& ends = cache->PieceEnds();
     PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
     SegmentReach<KAM_Point3d> reach;
-    reach.engine = EngineOf(*curve);
+    reach.engine = engine;
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();

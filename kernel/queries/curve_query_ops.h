@@ -75,6 +75,16 @@ using Ops3d = CurveOps<KAM_Curve3d, KAM_Point3d>;
 using Ops2d = CurveOps<KAM_Curve2d, KAM_Point2d>;
 using Ops1d = CurveOps<KAM_Curve1d, double>;
 
+// A curve point with its first two derivatives at t, evaluated from `side` (-1: t is away from
+// every knot, where both sides agree).
+template <class P>
+struct CurvePoint {
+    double t = KAM_UNSET_VALUE;
+    int side = -1;
+    P c{}, c1{}, c2{};
+    bool Serves(double at, int from) const { return t == at && (side < 0 || side == from); }
+};
+
 struct Result {
     double t = KAM_UNSET_VALUE;
     double distance = KAM_UNSET_VALUE;
@@ -87,16 +97,24 @@ struct Result {
 // centre of curvature), keeping it only when it brings the point nearer. Every step is taken only
 // when it brings the point nearer, halved back toward the iterate until it does, so the answer is
 // never farther than the start. startDistance, when given, receives the distance at the start.
+// A caller that has evaluated the start already passes it (used when it serves t0 from its side);
+// `last`, when given, receives the answer's point and derivatives.
 template <class Ops>
 [[nodiscard]] bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
-            typename Ops::P& q, double& tOut, bool fine = false, double* startDistance = nullptr) {
+            typename Ops::P& q, double& tOut, bool fine = false, double* startDistance = nullptr,
+            const CurvePoint<typename Ops::P>* start = nullptr, CurvePoint<typename Ops::P>* last = nullptr) {
     using P = typename Ops::P;
     if (!WindowHolds(window, t0)) ops.Span(t0, window);
     const double w = window.Length();
     const double parameterTolerance = KAM_IsSet(w) ? KAM_QUERY_PARAMETER_FRACTION * w : 0.0;
     double t = t0;
     P c{}, c1{}, c2{};
-    if (!KAM_IsSet(t) || !window.IsSet() || !ops.Ev2(t, c, c1, c2, WindowSide(window, t))) return false;
+    if (!KAM_IsSet(t) || !window.IsSet()) return false;
+    if (start && start->Serves(t, WindowSide(window, t))) {
+        c = start->c, c1 = start->c1, c2 = start->c2;
+    } else if (!ops.Ev2(t, c, c1, c2, WindowSide(window, t))) {
+        return false;
+    }
     // Distances are compared squared; the tolerance on the point's motion likewise.
     double here = Norm2(p - c);
     if (startDistance) *startDistance = std::sqrt(here);
@@ -141,6 +159,7 @@ template <class Ops>
     }
     q = c;
     tOut = t;
+    if (last) last->t = t, last->side = WindowSide(window, t), last->c = c, last->c1 = c1, last->c2 = c2;
     return true;
 }
 
@@ -219,19 +238,31 @@ void RetryPastHeldKnots(const Ops& ops, const P& p, double tolerance, P& q, doub
 
 // The refinement inside the smooth piece of the window that holds the seed; when it stops on a
 // discontinuity inside the window, the piece beyond it is refined from there as well.
+// The seed's evaluation, when the caller has it, serves the first refinement; bestAt, when given,
+// receives the best answer's point and derivatives as the refinement left them (unset t when the
+// answer came otherwise). When a search of every piece follows (`searched`), a refinement that
+// stops on a piece's end exactly is not tried past it: it did not stop beside a held stretch, and
+// what lies beyond is the search's.
 template <class Ops, class P>
 void RefineInPieces(const Ops& ops, const P& p, double t0, const KAM_Interval& window, double pointTolerance, P& best,
-                    Result& result) {
+                    Result& result, const CurvePoint<P>* seedAt = nullptr, CurvePoint<P>* bestAt = nullptr,
+                    bool searched = false) {
     auto attempt = [&](double start, KAM_Interval piece) {
         P q{};
         double t = KAM_UNSET_VALUE, seed = KAM_UNSET_VALUE;
         const KAM_Interval ends = piece;
-        if (!Refine(ops, p, start, piece, pointTolerance, q, t, true, &seed)) return piece;
+        CurvePoint<P> last;
+        if (!Refine(ops, p, start, piece, pointTolerance, q, t, true, &seed, seedAt, bestAt ? &last : nullptr))
+            return piece;
         if (!KAM_IsSet(result.start)) result.start = seed;
         double d = Norm(p - q);
-        if (NearHeldStretch(t, ends.Min()) || NearHeldStretch(t, ends.Max()))
+        const bool onEnd = searched && (t == ends.Min() || t == ends.Max());
+        if (!onEnd && (NearHeldStretch(t, ends.Min()) || NearHeldStretch(t, ends.Max())))
             RetryPastHeldKnots(ops, p, pointTolerance, q, t, d);
-        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q;
+        if (!(d >= result.distance)) {
+            result.distance = d, result.t = t, best = q;
+            if (bestAt) *bestAt = last;
+        }
         return piece;
     };
     KAM_Interval span;

@@ -1034,3 +1034,59 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
     }
     EXPECT_EQ(wrong, 0) << "of " << queries << ", worst excess " << worst;
 }
+
+// Points whose foot lies on a knot, a hair beside it or just beyond its held stretch, on random curves of
+// degree 2 to 5 with simple and repeated knots: the first refinement then starts or stops on a
+// piece's end, where the search must still find the nearest point on either side. Kept samples and
+// fresh ones, against the reference.
+TEST(ClosestPointOnCurve, FeetAtAndBesideKnotsReachTheGlobalMinimum) {
+    std::mt19937 rng(5701);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0);
+    std::uniform_int_distribution<int> degrees(2, 5), spanCounts(3, 9);
+    // In multiples of the stretch a knot holds (2^-23, relative to a knot beyond 1), or absolute.
+    const double stretches[] = {0.0, 0.0, 0.0, 1.5, -1.5, 70.0, 0.0, 0.0};
+    const double offsets[] = {0.0, 1e-12, -1e-12, 0.0, 0.0, 0.0, -1e-4, 1e-3};
+    int wrong = 0, queries = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        const int degree = degrees(rng);
+        const int spans = spanCounts(rng);
+        const std::vector<double> k = ClampedKnots(degree, spans, trial % 3 == 2 ? degree : 1);
+        const int count = int(k.size()) - degree + 1;
+        std::vector<KAM_Point3d> cv;
+        for (int i = 0; i < count; ++i) {
+            const double x = u(rng);
+            const double y = u(rng);
+            const double z = u(rng);
+            cv.push_back({i + 0.7 * x, y, z});
+        }
+        const KAM_NurbsCurve3d_ptr nurbs = Nurbs(degree, k, cv);
+        const KAM_Curve3d_ptr curve(nurbs);
+        const double size = Extent(*nurbs);
+        KAM_CurveSampleCache cache;
+        for (int q = 0; q < 12; ++q) {
+            const double knot = 1.0 + double(int(f(rng) * (spans - 1)));
+            const double t = knot + offsets[q % 8] + stretches[q % 8] * std::max(1.0, knot) / 8388608.0;
+            KAM_Point3d c, d1, d2;
+            ASSERT_TRUE(curve->Ev2Der(t, c, d1, d2, q % 2));
+            // Off the curve across its tangent, near it or as far as the centre of curvature.
+            const KAM_Point3d along = (1.0 / std::sqrt(d1.SquaredLength())) * d1;
+            KAM_Point3d jitter(u(rng), u(rng), u(rng));
+            jitter = jitter - DotProduct3d(jitter, along) * along;
+            const KAM_Point3d p = c + (std::pow(10.0, -3.0 * f(rng)) * 0.5 / std::sqrt(jitter.SquaredLength())) * jitter;
+            const double reference = ReferenceDistance(*curve, k, p, 12);
+            for (const bool kept : {true, false}) {
+                KAM_Point3d foot;
+                double at = U, d = U;
+                ClosestPointOnCurve(p, curve, foot, &at, &d, kept ? &cache : nullptr);
+                ++queries;
+                const double excess = (d - reference) / std::max(reference, 1e-4 * size);
+                if (!(excess <= 1e-9) && ++wrong <= 10)
+                    ADD_FAILURE() << "trial " << trial << " degree " << degree << " knot " << knot << " at " << t
+                                  << " kept " << kept << ": " << d << " against " << reference;
+                ASSERT_TRUE(KAM_IsSet(at));
+                EXPECT_NEAR(d, Dist(p, curve->PointAt(at, 0)), 1e-12 * std::max(size, 1.0));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << queries;
+}
