@@ -102,7 +102,7 @@ void BM_AttachControl(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_AttachControl)->RangeMultiplier(10)->Range(10, 1000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_AttachControl)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_EditRoundTrip(benchmark::State& state) {
     Fixture f(100);

@@ -81,7 +81,7 @@ void KAM_ObjListParameter::SyncData(KAM_ParameterBase& other) {
 }
 
 KAM_ParameterBase_ptr KAM_ObjListParameter::Clone() {
-    KAM_ObjListParameter_ptr copy = KAM_ObjListParameter_ptr::Adopt(new KAM_ObjListParameter(m_father, m_key, 0));
+    KAM_ObjListParameter_ptr copy = KAM_ObjListParameter_ptr::Adopt(new KAM_ObjListParameter(m_father, GetKey(), 0));
     copy->CopyData(*this, false);
     return KAM_ParameterBase_ptr(copy);
 }

@@ -245,7 +245,7 @@ void KAM_ParameterArray::CopyFrom(KAM_ParameterBase_ptr other) {
     KAM_ParameterArray* source = KAM_KindCast<KAM_ParameterArray>(other.Get());
     if (!source) return;
     m_template = source->m_template ? source->m_template->Clone() : KAM_ParameterBase_ptr();
-    m_key = source->m_key;
+    SetKey(source->GetKey());
     for (int i = 0; i < source->m_elements.GetCount(); ++i) {
         KAM_ParameterBase_ptr from = source->m_elements[i];
         if (!from) continue;
@@ -259,7 +259,7 @@ void KAM_ParameterArray::CopyFrom(KAM_ParameterBase_ptr other) {
 
 KAM_ParameterBase_ptr KAM_ParameterArray::Clone() {
     KAM_ParameterArray_ptr copy =
-        KAM_ParameterArray_ptr::Adopt(new KAM_ParameterArray(m_father, m_key, m_template, 10));
+        KAM_ParameterArray_ptr::Adopt(new KAM_ParameterArray(m_father, GetKey(), m_template, 10));
     copy->CopyFrom(KAM_ParameterBase_ptr(this));
     return KAM_ParameterBase_ptr(copy);
 }

@@ -1,6 +1,7 @@
 // KAM_ParameterBase: identity, change marking and notification, the record header and the dump.
 #include "framework/parameters/parameter_base.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 
@@ -10,6 +11,8 @@ namespace {
 
 // Process-wide: every parameter constructed takes the next id; ids are never reused.
 int g_nextParameterId = 0;
+// Process-wide: bumped by every key change, which is rare (a list copied from one of another key).
+std::atomic<uint64_t> g_keyGeneration{1};
 
 }  // namespace
 
@@ -31,7 +34,7 @@ int StorageTypeOf(int typeCode) {
 
 KAM_ParameterBase::KAM_ParameterBase(int typeCode, const KAM_EventSubscriber_ptr& father, const KAM_String& key,
                                      int persist)
-    : m_key(key), m_typeCode(typeCode), m_storageType(typeCode), m_id(g_nextParameterId++), m_persist(persist) {
+    : m_typeCode(typeCode), m_storageType(typeCode), m_id(g_nextParameterId++), m_persist(persist), m_key(key) {
     SetFather(father);
 }
 
@@ -40,6 +43,14 @@ KAM_ParameterBase::~KAM_ParameterBase() = default;
 void KAM_ParameterBase::SetFather(const KAM_EventSubscriber_ptr& father) {
     m_father = father;
     m_fatherParameter = KAM_KindCast<KAM_ParameterBase>(m_father.Get());
+}
+
+uint64_t KAM_ParameterBase::GetKeyGeneration() { return g_keyGeneration.load(std::memory_order_relaxed); }
+
+void KAM_ParameterBase::SetKey(const KAM_String& key) {
+    if (key == m_key) return;
+    m_key = key;
+    g_keyGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void KAM_ParameterBase::ReleaseFather() {

@@ -2,6 +2,8 @@
 // notification, father link, invalidation), and KAM_ParameterChangeEvent.
 #pragma once
 
+#include <cstdint>
+
 #include "core/binary_reader.h"
 #include "core/binary_writer.h"
 #include "core/event_subscriber.h"
@@ -97,6 +99,8 @@ public:
 
     // Queries
     const KAM_String& GetKey() const { return m_key; }
+    // Counts the key changes of every parameter so far: a list's key index older than it is stale.
+    static uint64_t GetKeyGeneration();
     int GetTypeCode() const { return m_typeCode; }
     int GetStorageType() const { return m_storageType; }
     int GetId() const { return m_id; }
@@ -118,8 +122,9 @@ protected:
     void DumpOwnLines(int level, int bits) const;
     static KAM_String DumpIndent(int level);
     void ReleaseFather();
+    // Every key change goes through here, so that the lists holding this parameter hear of it.
+    void SetKey(const KAM_String& key);
 
-    KAM_String m_key;
     int m_typeCode;
     int m_storageType;
     int m_id;
@@ -128,4 +133,7 @@ protected:
     bool m_modified = false;
     KAM_EventSubscriber_ptr m_father;
     KAM_ParameterBase* m_fatherParameter = nullptr;
+
+private:
+    KAM_String m_key;
 };

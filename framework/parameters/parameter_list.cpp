@@ -1,7 +1,9 @@
 // KAM_ParameterList: lookup, iteration, dispatch, copying, cloning, invalidation and the stream form.
 #include "framework/parameters/parameter_list.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "core/trace.h"
 #include "framework/parameters/parameter_ui.h"
@@ -93,7 +95,7 @@ int KAM_ParameterList::Read(KAM_BinaryReader& reader) {
         if (total > INT_MAX - 4 - keyBytes) return kReadFailed;
         total += 4 + keyBytes;
         if (type == kEndType) return total;
-        if (key == m_key) continue;
+        if (key == GetKey()) continue;
         KAM_ParameterBase_ptr child;
         if (!FindParameter(key, child, false)) continue;
         const int n = child->Read(reader);
@@ -103,7 +105,7 @@ int KAM_ParameterList::Read(KAM_BinaryReader& reader) {
 }
 
 KAM_ParameterBase_ptr KAM_ParameterList::Clone() {
-    KAM_ParameterList_ptr copy = KAM_ParameterList_ptr::Adopt(new KAM_ParameterList(m_father, m_key, 0));
+    KAM_ParameterList_ptr copy = KAM_ParameterList_ptr::Adopt(new KAM_ParameterList(m_father, GetKey(), 0));
     copy->CopyFrom(KAM_ParameterBase_ptr(this));
     copy->m_locked = true;
     return KAM_ParameterBase_ptr(copy);
@@ -120,14 +122,33 @@ void KAM_ParameterList::CopyFrom(KAM_ParameterBase_ptr other) {
         for (const KAM_ParameterBase_ptr& child : source->m_children) {
             if (!child) continue;
             KAM_ParameterBase_ptr copy = child->Clone();
-            if (copy) m_children.Append(copy);
+            if (copy) AppendChild(copy);
         }
         m_locked = true;
-        m_key = source->m_key;
+        SetKey(source->GetKey());
     }
 }
 
-void KAM_ParameterList::ReleaseChildren() { m_children.Clear(); }
+void KAM_ParameterList::ReleaseChildren() {
+    m_children.Clear();
+    m_index.Drop();
+}
+
+void KAM_ParameterList::AppendChild(const KAM_ParameterBase_ptr& child) {
+    const int at = m_children.GetCount();
+    if (at == m_children.GetCapacity() && at < KAM_ObjectArray<KAM_ParameterBase_ptr>::kMaxCount)
+        m_children.Reserve(static_cast<int>(std::min<int64_t>(int64_t{at} * 2, KAM_ObjectArray<KAM_ParameterBase_ptr>::kMaxCount)));
+    m_children.Append(child);
+    if (m_children.GetCount() == at) return;   // full
+    if (m_children.GetCount() < kIndexedCount) return;
+    if (m_index.IsCurrent()) {
+        m_index.Add(child.Get(), at);
+        return;
+    }
+    // The list just grew long enough, or a key changed since the index was built.
+    m_index.Reset();
+    for (int i = 0; i < m_children.GetCount(); ++i) m_index.Add(m_children[i].Get(), i);
+}
 
 void KAM_ParameterList::Invalidate() {
     // The children go first, so that their subscribers hear of it before the list's own.
@@ -137,6 +158,7 @@ void KAM_ParameterList::Invalidate() {
     }
     m_subIterator.Reset();
     m_children.FreeAll();
+    m_index.Drop();
     PublishInvalidate();
     ReleaseFather();
     m_locked = false;
@@ -159,6 +181,18 @@ void KAM_ParameterList::ResetModifiedFlags() {
 }
 
 KAM_ParameterBase* KAM_ParameterList::FindChild(const KAM_String& key, bool recursive) const {
+    if (!m_index.IsCurrent()) return ScanChildren(key, recursive);
+    const int direct = m_index.Find(key);
+    // A child list before the direct match is searched first: its whole subtree comes earlier in the walk.
+    if (recursive)
+        for (int at : m_index.GetListPositions()) {
+            if (direct != -1 && at >= direct) break;
+            if (KAM_ParameterBase* found = m_children[at]->AsList()->FindChild(key, true)) return found;
+        }
+    return direct != -1 ? m_children[direct].Get() : nullptr;
+}
+
+KAM_ParameterBase* KAM_ParameterList::ScanChildren(const KAM_String& key, bool recursive) const {
     for (const KAM_ParameterBase_ptr& child : m_children) {
         KAM_ParameterBase* p = child.Get();
         if (!p) continue;
@@ -184,7 +218,7 @@ bool KAM_ParameterList::FindParameter(const char* key, KAM_ParameterBase_ptr& ou
 bool KAM_ParameterList::AddParameter(const KAM_ParameterBase_ptr& parameter) {
     if (!parameter) return false;
     if (FindChild(parameter->GetKey(), false)) return false;
-    m_children.Append(parameter);
+    AppendChild(parameter);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/object_array.h"
 #include "framework/parameters/parameter_base.h"
+#include "framework/parameters/parameter_key_index.h"
 
 class KAM_ParameterList;
 KAM_DECLARE_PTR(KAM_ParameterList);
@@ -75,6 +76,10 @@ public:
     bool IsLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
 
+    // Lists of this many children or more look their keys up in an index; shorter ones are scanned,
+    // which is as quick for the few parameters of a command and costs nothing to keep.
+    static constexpr int kIndexedCount = 16;
+
 protected:
     void ReleaseChildren();
 
@@ -83,4 +88,13 @@ protected:
     KAM_ObjectArray<KAM_ParameterBase_ptr> m_children{10};
     int m_iterationIndex = 0;
     KAM_ParameterList_ptr m_subIterator;
+
+private:
+    // Every child enters through here, so that the index stays in step; the storage doubles as the
+    // list grows (the array's own step would copy a long list at every tenth child).
+    void AppendChild(const KAM_ParameterBase_ptr& child);
+    // The lookup in child order, as the index answers it.
+    KAM_ParameterBase* ScanChildren(const KAM_String& key, bool recursive) const;
+
+    KAM_ParameterKeyIndex m_index;
 };

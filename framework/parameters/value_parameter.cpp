@@ -437,7 +437,7 @@ void KAM_ValueParameter::SyncData(KAM_ParameterBase& other) {
 KAM_ParameterBase_ptr KAM_ValueParameter::Clone() {
     KAM_EventSubscriber_ptr father;
     if (GetFatherParameter()) father = m_father;
-    KAM_ValueParameter_ptr copy = KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(m_typeCode, father, m_key, m_persist, 10));
+    KAM_ValueParameter_ptr copy = KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(m_typeCode, father, GetKey(), m_persist, 10));
     copy->CopyData(*this, false);
     return KAM_ParameterBase_ptr(copy);
 }

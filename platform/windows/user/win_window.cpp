@@ -398,15 +398,25 @@ HWND GetParent(HWND window) {
 HWND GetWindow(HWND window, UINT relation) {
     return reinterpret_cast<HWND>(OnWindowThread(window, 0, [relation](WindowRecord& r) -> LRESULT {
         if (relation == GW_OWNER) return reinterpret_cast<LRESULT>(r.owner);
-        if (relation == GW_CHILD) return reinterpret_cast<LRESULT>(r.children.empty() ? nullptr : r.children.front());
+        // The window handed out learns its position, so that the next step of a walk finds it at once.
+        auto handOut = [](HWND h, std::size_t at) {
+            if (const std::shared_ptr<WindowRecord> next = OwnRecord(h)) next->sibling_hint = at;
+            return reinterpret_cast<LRESULT>(h);
+        };
+        if (relation == GW_CHILD) return r.children.empty() ? 0 : handOut(r.children.front(), 0);
         if (relation != GW_HWNDNEXT && relation != GW_HWNDPREV) return 0;
         const std::shared_ptr<WindowRecord> parent = OwnRecord(r.parent);
         if (!parent) return 0;
         const std::vector<HWND>& s = parent->children;
-        const auto it = std::find(s.begin(), s.end(), r.handle);
-        if (it == s.end()) return 0;
-        if (relation == GW_HWNDNEXT) return reinterpret_cast<LRESULT>(it + 1 == s.end() ? nullptr : *(it + 1));
-        return reinterpret_cast<LRESULT>(it == s.begin() ? nullptr : *(it - 1));
+        std::size_t at = r.sibling_hint;
+        if (at >= s.size() || s[at] != r.handle) {
+            const auto it = std::find(s.begin(), s.end(), r.handle);
+            if (it == s.end()) return 0;
+            at = static_cast<std::size_t>(it - s.begin());
+            r.sibling_hint = at;
+        }
+        if (relation == GW_HWNDNEXT) return at + 1 == s.size() ? 0 : handOut(s[at + 1], at + 1);
+        return at == 0 ? 0 : handOut(s[at - 1], at - 1);
     }));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,6 +31,9 @@ struct WindowRecord {
     HWND parent = nullptr;
     HWND owner = nullptr;
     std::vector<HWND> children;   // creation order
+    // Where the window last stood among its parent's children: a walk over siblings then steps in
+    // constant time instead of searching the parent's list at every step.
+    std::size_t sibling_hint = 0;
     DWORD thread = 0;
     HINSTANCE module = nullptr;
     RECT rect{0, 0, 0, 0};   // parent client coordinates for children, screen coordinates otherwise

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "platform/windows/user/win_menu.h"
 #include "tests/platform/windows/user/window_log.h"
@@ -77,6 +78,39 @@ TEST(WinWindow, TreeDirectChildrenAndDescendants) {
     EXPECT_FALSE(IsChild(inner, top));
     EXPECT_EQ(GetWindow(top, GW_CHILD), group);
     EXPECT_EQ(GetWindow(group, GW_HWNDNEXT), sibling);
+    DestroyWindow(top);
+}
+
+// A walk over siblings, forwards and back, while siblings are made and destroyed between its steps:
+// every step answers the neighbour in the parent's current order.
+TEST(WinWindow, SiblingWalkFollowsTheCurrentOrder) {
+    const HWND top = MakeLoggingWindow();
+    std::vector<HWND> order;
+    for (int k = 0; k < 8; ++k) order.push_back(MakeChild(top, L"Static", 0, 20 + k));
+    auto expectNeighbours = [&](HWND h) {
+        const auto it = std::find(order.begin(), order.end(), h);
+        ASSERT_NE(it, order.end());
+        EXPECT_EQ(GetWindow(h, GW_HWNDNEXT), it + 1 == order.end() ? nullptr : *(it + 1));
+        EXPECT_EQ(GetWindow(h, GW_HWNDPREV), it == order.begin() ? nullptr : *(it - 1));
+    };
+    std::vector<HWND> walked;
+    for (HWND h = GetWindow(top, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) walked.push_back(h);
+    EXPECT_EQ(walked, order);
+
+    // The window two steps on goes: the walk from here skips it; an earlier one goes: positions shift.
+    const HWND at = order[2];
+    DestroyWindow(order[3]);
+    order.erase(order.begin() + 3);
+    expectNeighbours(at);
+    DestroyWindow(order[0]);
+    order.erase(order.begin());
+    expectNeighbours(at);
+    order.push_back(MakeChild(top, L"Static", 0, 40));
+    for (HWND h : order) expectNeighbours(h);
+    walked.clear();
+    for (HWND h = order.back(); h; h = GetWindow(h, GW_HWNDPREV)) walked.insert(walked.begin(), h);
+    EXPECT_EQ(walked, order);
+    EXPECT_EQ(GetWindow(order.front(), GW_CHILD), nullptr);
     DestroyWindow(top);
 }
 

@@ -1,0 +1,123 @@
+// The key index of long parameter lists against a scan in child order: random edits of a tree of
+// lists (adds, copies that change a list's key, invalidation, clones), every key looked up after each.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/parameters/par_factory.h"
+#include "tests/framework/parameters/parameter_probe.h"
+
+using namespace parameter_test;
+
+namespace {
+
+using F = KAM_ParFactory;
+
+// The first match of a pre-order walk, or of the direct children, by GetChild alone.
+KAM_ParameterBase* ReferenceFind(const KAM_ParameterList& list, const KAM_String& key, bool recursive) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        KAM_ParameterBase_ptr child = list.GetChild(i);
+        if (!child) continue;
+        if (child->GetKey() == key) return child.Get();
+        if (recursive && child->GetTypeCode() == ParTypeList && child->AsList())
+            if (KAM_ParameterBase* found = ReferenceFind(*child->AsList(), key, true)) return found;
+    }
+    return nullptr;
+}
+
+// Keys that collide often, the empty key and a key without a buffer among them.
+std::vector<KAM_String> KeyPool() {
+    std::vector<KAM_String> keys;
+    for (int k = 0; k < 40; ++k) keys.emplace_back(("k" + std::to_string(k)).c_str());
+    keys.emplace_back("");
+    keys.emplace_back(static_cast<const char*>(nullptr));
+    return keys;
+}
+
+void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const std::vector<KAM_String>& keys) {
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (const KAM_String& key : keys)
+            for (bool recursive : {false, true}) {
+                KAM_ParameterBase* expected = ReferenceFind(*lists[l], key, recursive);
+                ASSERT_EQ(lists[l]->FindChild(key, recursive), expected)
+                    << "list " << l << " key '" << key.c_str() << "' recursive " << recursive;
+                KAM_ParameterBase_ptr found;
+                ASSERT_EQ(lists[l]->FindParameter(key, found, recursive), expected != nullptr);
+                ASSERT_EQ(found.Get(), expected);
+            }
+}
+
+}  // namespace
+
+TEST(ParameterKeyIndex, RandomEditsAgreeWithAScanInOrder) {
+    const std::vector<KAM_String> keys = KeyPool();
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+        KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
+        std::vector<KAM_ParameterList_ptr> lists{root};   // every list built, detached ones too
+        std::vector<KAM_ParameterList_ptr> donors;
+        for (int step = 0; step < 120; ++step) {
+            const size_t op = pick(100);
+            KAM_ParameterList_ptr target = lists[pick(lists.size())];
+            const KAM_String& key = keys[pick(keys.size())];
+            if (op < 70) {
+                // A value parameter: refused exactly when a direct child has the key already.
+                const bool taken = ReferenceFind(*target, key, false) != nullptr;
+                KAM_ParameterBase_ptr p = KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, target, key, 1));
+                ASSERT_EQ(target->AddParameter(p), !taken);
+                if (taken) p->Invalidate();
+            } else if (op < 82) {
+                if (ReferenceFind(*target, key, false)) continue;
+                KAM_ParameterList_ptr inner = F::CreateParameterList(target, key, 1);
+                ASSERT_TRUE(inner);
+                lists.push_back(inner);
+            } else if (op < 92) {
+                // A copy of a donor of another key: the target's key changes where its father indexed it,
+                // and the father may now hold two children of one key.
+                KAM_ParameterList_ptr donor = F::CreateRootParameterList(key, 1);
+                donors.push_back(donor);
+                const size_t n = pick(24);
+                for (size_t k = 0; k < n; ++k) (void)F::CreateIntParameter(donor, keys[pick(keys.size())], 0, 1);
+                if (target == root) continue;
+                target->CopyFrom(KAM_ParameterBase_ptr(donor));
+                target->SetLocked(false);
+            } else if (op < 95) {
+                if (target != root) target->Invalidate();
+            } else {
+                KAM_ParameterList_ptr copy(root->Clone());
+                ASSERT_TRUE(copy);
+                TreeGuard copyGuard{copy};
+                ExpectSameLookups({copy}, keys);
+            }
+            // The lists an edit touches after every step, all of them now and then.
+            std::vector<KAM_ParameterList_ptr> touched{root, target};
+            if (KAM_ParameterBase* father = target->GetFatherParameter())
+                if (father->AsList()) touched.emplace_back(father->AsList());
+            ExpectSameLookups(step % 8 == 7 ? lists : touched, keys);
+            if (HasFatalFailure()) return;
+        }
+        // A list let go by a copy still holds its children, which hold it.
+        for (const KAM_ParameterList_ptr& l : lists) l->Invalidate();
+        for (const KAM_ParameterList_ptr& l : donors) l->Invalidate();
+    }
+}
+
+TEST(ParameterKeyIndex, ACopiedChildListTakesItsNewKeyInItsLongFather) {
+    KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
+    TreeGuard guard{root};
+    KAM_ParameterList_ptr group = F::CreateParameterList(root, "group", 1);
+    for (int k = 0; k < 2 * KAM_ParameterList::kIndexedCount; ++k) (void)F::CreateIntParameter(root, ("k" + std::to_string(k)).c_str(), k, 1);
+    KAM_ParameterList_ptr donor = F::CreateRootParameterList("k7", 1);
+    TreeGuard donorGuard{donor};
+    (void)F::CreateIntParameter(donor, "inner", 3, 1);
+
+    group->CopyFrom(KAM_ParameterBase_ptr(donor));
+    EXPECT_EQ(root->FindChild("k7", false), group.Get()) << "the earlier of two equal keys answers";
+    EXPECT_EQ(root->FindChild("group", false), nullptr);
+    EXPECT_EQ(root->GetIntValue("inner"), 3);
+    EXPECT_FALSE(root->AddParameter(KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, root, "k7", 1))));
+}
