@@ -3,6 +3,8 @@
 // on the virtual clock, settings of descendant widgets on OK, and progress routed from a worker.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -155,10 +157,12 @@ protected:
         EXPECT_TRUE(m_module.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43));
         EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16));
         EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16));
-        const std::string folder = ::testing::TempDir() + "dialog_test";
-        std::filesystem::create_directories(folder);
-        m_profile = std::wstring(folder.begin(), folder.end()) + L"/profile.ini";
-        std::filesystem::remove(folder + "/profile.ini");
+        // One folder per process: ctest runs the cases of this fixture side by side, and a shared
+        // profile would be removed under a case that is between writing and reading it.
+        m_folder = ::testing::TempDir() + "dialog_test." + std::to_string(::getpid());
+        std::filesystem::create_directories(m_folder);
+        m_profile = std::wstring(m_folder.begin(), m_folder.end()) + L"/profile.ini";
+        std::filesystem::remove(m_folder + "/profile.ini");
         m_app.m_pszProfileName = m_profile.c_str();
     }
 
@@ -175,11 +179,14 @@ protected:
     }
     ~DialogTest() override {
         if (m_list) m_list->Invalidate();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
     }
 
     AFX_MODULE_STATE m_module{L"dialog fixture"};
     AFX_MAINTAIN_STATE2 m_guard;
     CWinApp m_app;
+    std::string m_folder;
     std::wstring m_profile;
     KAM_CmdOperatorBase_ptr m_op;
     KAM_ParameterListUI_ptr m_list;
