@@ -1,5 +1,6 @@
 // Writes seed inputs of the image fuzz target into the folder given as the argument: a PNG at 24 and
-// 32 bits and a JPEG through CRhinoDib, and a flat and a run-length Radiance file.
+// 32 bits and a JPEG through CRhinoDib, a PNG whose last chunk declares 1 GB with its body cut off
+// (stb would allocate it before reading), and a flat and a run-length Radiance file.
 
 #include <cmath>
 #include <cstdio>
@@ -54,7 +55,11 @@ int main(int argc, char** argv) {
         for (const char* ext : {".png", ".jpg"}) {
             const std::string path = folder + "/written" + std::to_string(bits) + ext;
             if (!dib.WriteToFile(WinNativeToPath(path).c_str())) return 1;
-            if (!Write(folder + "/seed" + std::to_string(bits) + ext, 0, Slurp(path))) return 1;
+            const std::string bytes = Slurp(path);
+            if (!Write(folder + "/seed" + std::to_string(bits) + ext, 0, bytes)) return 1;
+            if (bits == 32 && std::string(ext) == ".png" &&
+                !Write(folder + "/cut-chunk.png", 0, bytes.substr(0, 33) + std::string("\x44\x00\x00\x1D" "IDAT" "x`\x82", 11)))
+                return 1;
             std::remove(path.c_str());
         }
     }

@@ -58,13 +58,14 @@ void AddPngResolution(std::string& png, int32_t x, int32_t y) {
 bool IsPng(const unsigned char* d, size_t n) { return n >= 8 && std::memcmp(d, kPngSignature, 8) == 0; }
 
 // Calls visit(type, body, length) for each chunk up to IEND, while it answers true. False when a
-// chunk's length runs past the file: stb allocates what a chunk declares before it reads it, so a
-// short file declaring a huge chunk would cost that much memory.
+// chunk's length runs past the file, the last chunk's included when its header is all the file has
+// left: stb allocates what a chunk declares before it reads it, so a short file declaring a huge
+// chunk would cost that much memory.
 template <class Visit>
 bool WalkPngChunks(const unsigned char* d, size_t n, Visit visit) {
-    for (size_t at = 8; at + 12 <= n;) {
+    for (size_t at = 8; at + 8 <= n;) {
         const uint32_t length = Big32(d + at);
-        if (length > n - at - 12) return false;
+        if (n - at < 12 || length > n - at - 12) return false;
         const unsigned char* type = d + at + 4;
         if (!visit(type, d + at + 8, length) || std::memcmp(type, "IEND", 4) == 0) return true;
         at += 12 + length;

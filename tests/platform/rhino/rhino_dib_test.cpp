@@ -175,6 +175,7 @@ TEST(RhinoDib, BadFilesFailAndLeaveTheImageAsItWas) {
         {"a PNG of 40000 x 1000 pixels, past the pixel limit", PngHeaderOnly(40000, 1000)},
         {"a PNG of 65535 x 65535 pixels", PngHeaderOnly(65535, 65535)},
         {"a PNG chunk declaring 700 MB", png.substr(0, 33) + Be32(0x2A000000) + "IDAT" + png.substr(33, 40)},
+        {"a last PNG chunk declaring 1 GB, its body cut off", png.substr(0, 33) + Be32(0x4400001D) + "IDAT" + "x`\x82"},
         {"a Radiance file", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"},
     };
     for (const Case& c : cases) {
