@@ -123,6 +123,75 @@ bool ReadJpegResolution(const unsigned char* d, size_t n, int32_t& x, int32_t& y
     return true;
 }
 
+// stb decodes a scan with whatever tables its reader holds, defined or not: a scan naming a Huffman
+// table that no DHT defined reads uninitialised lookup tables, and may index far out of them. The
+// walk checks, at each scan, that the tables it decodes with were defined before it: quantisation
+// tables of every frame component; for a baseline frame both Huffman tables of the scan's components;
+// for a progressive one the DC table of a first DC scan and the AC table of an AC scan.
+bool IsJpeg(const unsigned char* d, size_t n) { return n >= 4 && d[0] == 0xFF && d[1] == 0xD8; }
+
+bool JpegScansUseDefinedTables(const unsigned char* d, size_t n) {
+    bool quant[4] = {}, dc[4] = {}, ac[4] = {};
+    unsigned char frame_tq[4];
+    int frame_components = 0;
+    bool progressive = false;
+    size_t at = 2;
+    while (at + 1 < n) {
+        if (d[at] != 0xFF || d[at + 1] == 0xFF || d[at + 1] == 0x00 || (d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7)) {
+            ++at;   // fill bytes, entropy-coded data and restart markers
+            continue;
+        }
+        const unsigned char marker = d[at + 1];
+        if (marker == 0xD9) return true;
+        if (marker == 0xD8 || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (at + 4 > n) return false;
+        const size_t length = (size_t(d[at + 2]) << 8) | d[at + 3];
+        if (length < 2 || length > n - at - 2) return false;
+        const unsigned char* body = d + at + 4;
+        const size_t size = length - 2;
+        if (marker == 0xDB) {
+            for (size_t i = 0; i < size;) {
+                const int precision = body[i] >> 4, id = body[i] & 15;
+                if (id > 3) return false;
+                quant[id] = true;
+                i += 1 + (precision ? 128 : 64);
+            }
+        } else if (marker == 0xC4) {
+            for (size_t i = 0; i + 17 <= size;) {
+                const int kind = body[i] >> 4, id = body[i] & 15;
+                if (kind > 1 || id > 3) return false;
+                (kind == 0 ? dc : ac)[id] = true;
+                size_t count = 0;
+                for (int k = 1; k <= 16; ++k) count += body[i + k];
+                i += 17 + count;
+            }
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (size < 6) return false;
+            progressive = marker == 0xC2;
+            frame_components = body[5];
+            if (frame_components > 4 || size < 6 + 3 * size_t(frame_components)) return false;
+            for (int c = 0; c < frame_components; ++c) frame_tq[c] = body[6 + 3 * c + 2];
+        } else if (marker == 0xDA) {
+            if (size < 1 || frame_components == 0) return false;
+            const size_t components = body[0];
+            if (size < 1 + 2 * components + 3) return false;
+            for (int c = 0; c < frame_components; ++c)
+                if (frame_tq[c] > 3 || !quant[frame_tq[c]]) return false;
+            const int start = body[1 + 2 * components], high = body[3 + 2 * components] >> 4;
+            const bool needs_dc = !progressive || (start == 0 && high == 0), needs_ac = !progressive || start > 0;
+            for (size_t c = 0; c < components; ++c) {
+                const int td = body[2 + 2 * c] >> 4, ta = body[2 + 2 * c] & 15;
+                if ((needs_dc && (td > 3 || !dc[td])) || (needs_ac && (ta > 3 || !ac[ta]))) return false;
+            }
+        }
+        at += 2 + length;
+    }
+    return true;
+}
+
 bool EndsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
@@ -242,6 +311,7 @@ bool CRhinoDib::ReadFromMemory(const unsigned char* data, size_t size) {
     if (!stbi_info_from_memory(data, length, &w, &h, &channels) || stbi_is_hdr_from_memory(data, length)) return false;
     if (IsPng(data, size) && !WalkPngChunks(data, size, [](const unsigned char*, const unsigned char*, uint32_t) { return true; }))
         return false;
+    if (IsJpeg(data, size) && !JpegScansUseDefinedTables(data, size)) return false;
     if (!RhinoImageSizeAllowed(w, h)) return false;
     int dw = 0, dh = 0, dn = 0;
     unsigned char* pixels = stbi_load_from_memory(data, length, &dw, &dh, &dn, 4);

@@ -150,6 +150,77 @@ std::string PngHeaderOnly(uint32_t w, uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x02\x00\x00\x00", 5) + Be32(0);
 }
 
+// The JPEG's marker segments as (offset of the marker, marker) pairs, up to the first scan.
+std::vector<std::pair<size_t, unsigned char>> JpegSegments(const std::string& jpg) {
+    std::vector<std::pair<size_t, unsigned char>> out;
+    for (size_t at = 2; at + 4 <= jpg.size();) {
+        const unsigned char marker = static_cast<unsigned char>(jpg[at + 1]);
+        out.emplace_back(at, marker);
+        if (marker == 0xDA) break;
+        at += 2 + ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) | static_cast<unsigned char>(jpg[at + 3]));
+    }
+    return out;
+}
+
+// The JPEG with its AC Huffman tables relabelled as DC table 0, a damaged file whose scan names AC
+// tables never defined; or with its quantisation tables turned into APP1 data.
+std::string JpegWithAcTablesAsDc(std::string jpg) {
+    for (const auto& [at, marker] : JpegSegments(jpg)) {
+        if (marker != 0xC4) continue;
+        const size_t end = at + 2 + ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) | static_cast<unsigned char>(jpg[at + 3]));
+        for (size_t i = at + 4; i + 17 <= end;) {
+            size_t count = 0;
+            for (int k = 1; k <= 16; ++k) count += static_cast<unsigned char>(jpg[i + k]);
+            if ((static_cast<unsigned char>(jpg[i]) >> 4) == 1) jpg[i] = 0;
+            i += 17 + count;
+        }
+    }
+    return jpg;
+}
+std::string JpegWithoutQuantisationTables(std::string jpg) {
+    for (const auto& [at, marker] : JpegSegments(jpg))
+        if (marker == 0xDB) jpg[at + 1] = static_cast<char>(0xE1);
+    return jpg;
+}
+
+// A 16 x 8 progressive JPEG (red 15x, green 30y, blue 200 - 10x): its first scan names AC table 0
+// before any AC table is defined, as progressive DC scans may.
+const std::string kProgressiveJpeg(
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x03\x02\x02\x03\x02\x02\x03"
+    "\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d\x0e\x12\x10\x0d"
+    "\x0e\x11\x0e\x0b\x0b\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0c\x0f\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xdb\x00\x43\x01\x03\x04"
+    "\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0d\x0b\x0d\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\xff\xc2"
+    "\x00\x11\x08\x00\x08\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x15\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x06\xff\xc4\x00\x15\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\xff"
+    "\xda\x00\x0c\x03\x01\x00\x02\x10\x03\x10\x00\x00\x01\x94\xa4\x0d\x23\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x03\x06\xff\xda\x00\x08\x01\x01\x00\x01\x05\x02\x44\xb8\x89\x73\xff\xc4\x00\x19\x11\x00\x01\x05\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22\xff\xda\x00\x08\x01\x03\x01\x01\x3f\x01\x8c\xbb\xab\xad"
+    "\x1f\xff\xc4\x00\x19\x11\x00\x01\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22\xff\xda\x00\x08"
+    "\x01\x02\x01\x01\x3f\x01\x91\x39\x29\xbd\x1f\xff\xc4\x00\x15\x10\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x32\xff\xda\x00\x08\x01\x01\x00\x06\x3f\x02\x94\xbf\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x31\xc1\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x21\x54\x8a\x93\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x00"
+    "\x10\x8f\xff\xc4\x00\x17\x11\x00\x03\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x31\x91\xf0\xff\xda\x00\x08\x01"
+    "\x03\x01\x01\x3f\x10\x82\xcc\xff\xc4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xda\x00"
+    "\x08\x01\x02\x01\x01\x3f\x10\x4b\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\xff\xda"
+    "\x00\x08\x01\x01\x00\x01\x3f\x10\x04\x2f\xff\xd9",
+    556);
+
+TEST(RhinoDib, ProgressiveJpegWhoseDcScanNamesAnUndefinedAcTableIsRead) {
+    CRhinoDib dib;
+    ASSERT_TRUE(dib.ReadFromMemory(reinterpret_cast<const unsigned char*>(kProgressiveJpeg.data()), kProgressiveJpeg.size()));
+    ASSERT_EQ(dib.Width(), 16);
+    ASSERT_EQ(dib.Height(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            unsigned char r, g, b;
+            ASSERT_TRUE(dib.GetPixel(x, 7 - y, r, g, b));   // rows bottom first
+            EXPECT_NEAR(r, 15 * x, 24) << x << "," << y;
+            EXPECT_NEAR(g, 30 * y, 24) << x << "," << y;
+            EXPECT_NEAR(b, 200 - 10 * x, 24) << x << "," << y;
+        }
+}
+
 TEST(RhinoDib, BadFilesFailAndLeaveTheImageAsItWas) {
     KAM_TestFolder folder;
     CRhinoDib good;
@@ -171,6 +242,9 @@ TEST(RhinoDib, BadFilesFailAndLeaveTheImageAsItWas) {
         {"a truncated PNG", png.substr(0, png.size() / 2)},
         {"a PNG cut inside its header", png.substr(0, 20)},
         {"a truncated JPEG", jpg.substr(0, 200)},
+        {"a JPEG whose scan names an AC table no segment defined", JpegWithAcTablesAsDc(jpg)},
+        {"a JPEG without quantisation tables", JpegWithoutQuantisationTables(jpg)},
+        {"a progressive JPEG without quantisation tables", JpegWithoutQuantisationTables(kProgressiveJpeg)},
         {"a PNG 70000 pixels wide", PngHeaderOnly(70000, 1)},
         {"a PNG of 40000 x 1000 pixels, past the pixel limit", PngHeaderOnly(40000, 1000)},
         {"a PNG of 65535 x 65535 pixels", PngHeaderOnly(65535, 65535)},
