@@ -39,9 +39,11 @@ public:
     int Spans() const { return m_spans; }
     int Stride() const { return m_stride; }
 
-    // Point and derivatives 1 .. n (n <= 3) at t from row i; t lies in the row's span.
+    // Point and derivatives 1 .. n (n <= 3) at t from row i; t lies in the row's span. out never
+    // overlaps the table, which spares the compiler a runtime overlap test. Always inlined: on the
+    // point path a call costs as much as the Horner steps.
     template <int S>
-    void Evaluate(int i, double t, int n, double* out) const {
+    __attribute__((always_inline)) void Evaluate(int i, double t, int n, double* __restrict out) const {
         const double* row = m_rows.get() + int64_t(i) * RowSize(S);
         // The nearer knot by a select: with random t a jump would mispredict half the time.
         const double* c = row + 1 + (t > row[0] ? BlockSize(S) : 0);
@@ -50,7 +52,7 @@ public:
 
     // The same from a block (knot, then four coefficients of S doubles).
     template <int S>
-    static void EvaluateBlock(const double* c, double t, int n, double* out) {
+    __attribute__((always_inline)) static void EvaluateBlock(const double* c, double t, int n, double* __restrict out) {
         const double u = t - c[0];
         const double* c0 = c + 1;
         const double* c1 = c0 + S;

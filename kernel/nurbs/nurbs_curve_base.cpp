@@ -744,9 +744,29 @@ int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
     return LocateSpanIn(m_knots.Knots(), m_degree, m_count, m_tolerance, t, side);
 }
 
-// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
-// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding.
+// The point of a polynomial space cubic from a filled table row, the commonest call, apart from
+// the full body and its frame; everything else, a row not yet filled included, takes the full
+// body, which gives the same values here.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
+    // Degree and count first: they let the compiler reduce KnotCount's checks to the capacity.
+    if (n == 0 && out && m_cacheFilled.load(std::memory_order_acquire) && m_tableStride == 3 &&
+        m_knots.Degree() == 3 && m_knots.Count() == m_count && m_knots.KnotCount() == m_count + 2) {
+        double snapped = t;
+        const int span = LocateSpanIn(m_knots.Knots(), 3, m_count, m_tolerance, snapped, side);
+        if (span == kOutsideDomain) return false;
+        const KAM_CubicSpanTable& table = m_cache->SpanTable();
+        if (table.RowFilled(span - 3)) {
+            table.Evaluate<3>(span - 3, snapped, 0, out);
+            return true;
+        }
+    }
+    return EvaluateOffTablePoint(t, out, n, side);
+}
+
+// Every span, complete Bezier segments included, is evaluated on the basis table: measured here it
+// is about twice as fast as de Casteljau on the segment, and agrees with it to rounding. Kept out
+// of line, so that its registers and frame stay off the table point path.
+__attribute__((noinline)) bool KAM_NurbsCurveBase::EvaluateOffTablePoint(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
     // Filled first, so that the first evaluation after an edit takes the same path as the rest.
     if (!m_cacheFilled.load(std::memory_order_acquire)) (void)FillCache();  // failure leaves the general path, which reports it

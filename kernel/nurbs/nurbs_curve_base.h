@@ -256,6 +256,8 @@ private:
     int BuildSpanTable() const;
     // Fills the table's row of span s under the cache lock unless another thread did.
     void FillSpanRow(int s) const;
+    // Evaluate past its table point path: every order, stride and kind of curve.
+    [[nodiscard]] bool EvaluateOffTablePoint(double t, double* out, int n, int side);
     // Basis-table evaluation in a known span (knot span-1 <= t <= knot span).
     [[nodiscard]] bool EvaluateHomogeneousInSpan(double t, int span, double* out, int n);
     // The same values from knots and control values given directly, with nothing cached or built:

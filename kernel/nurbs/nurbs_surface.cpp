@@ -652,12 +652,12 @@ __attribute__((always_inline)) inline void SnapInterior(const double* k, int deg
     const double* near = FirstNotBelow(interior, end, p - t);
     if (near != end && *near <= p + t) p = *near;
     // lo < p < hi: the span whose right knot is the first one above p (side 1) or the first one
-    // not below it; always one of deg .. c - 1. Both lie at or shortly after `near`.
+    // not below it; always one of deg .. c - 1. Both lie at or shortly after `near`. The second is
+    // `near` itself: the callers' window test leaves neither p nor t NaN, and `near` is p once
+    // snapped; when not, it is at least p - t and above p + t, so above p whatever the sign of t.
     const double* right = near;
     if (side == 1)
         while (right != end && *right <= p) ++right;
-    else
-        while (right != end && *right < p) ++right;
     span = int(right - k);
 }
 
@@ -799,7 +799,17 @@ void KAM_NurbsSurface::EvaluateBicubicInSpans(double u, double v, double* out, i
     BicubicInSpans(u, v, out, n, spanU, spanV);
 }
 
+// The point of a polynomial space bicubic with its span data kept, the commonest call, apart from
+// the general body, whose frame and registers it does not need; the general body gives the same
+// values for it.
 bool KAM_NurbsSurface::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const {
+    if (n == 0 && values && m_spanDataFilled.load(std::memory_order_acquire) && m_fastBicubic && KnotsAsKept())
+        return EvaluateBicubic(u, v, values, 0, sideU, sideV);
+    return EvaluateOffBicubicPoint(u, v, values, n, sideU, sideV);
+}
+
+__attribute__((noinline)) bool KAM_NurbsSurface::EvaluateOffBicubicPoint(double u, double v, double* values, int n,
+                                                                         int sideU, int sideV) const {
     if (n < 0 || !values) return false;
     // One flag and the knot vectors' identity stand for the full data check.
     const bool kept = SpanDataReady() && KnotsAsKept();

@@ -299,6 +299,8 @@ private:
     mutable int m_reciprocalCapacity[2] = {0, 0};
     mutable std::unique_ptr<double[]> m_reciprocals[2];
     [[nodiscard]] bool EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const;
+    // Evaluate past its bicubic point path: every order, degree and kind of surface.
+    [[nodiscard]] bool EvaluateOffBicubicPoint(double u, double v, double* values, int n, int sideU, int sideV) const;
     // The same for parameters Snap has moved, in the spans it found.
     void EvaluateBicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const;
     // Their shared body, inline for EvaluateBicubic.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
@@ -310,6 +311,77 @@ TEST(CubicSpanTable, SpanEvaluatorReadsTheTable) {
                 for (int x = 0; x < 3 * dim; ++x) ASSERT_EQ(got[x], want[x]) << "t " << q.t;
             }
         }
+    }
+}
+
+// The point alone of a space cubic takes its own short path through the table; it must give the
+// full path's answers bit for bit: against the point of an order-1 evaluation, which takes the
+// full path, and against LocateSpan with the table row. The curves are space cubics of every knot
+// kind, clustered knots (runs of tiny steps between long ones) and unsorted knots written raw; the
+// parameters random, at the knots, within and beyond the tolerance of them and outside the domain.
+void ExpectPointAsFullSearch(KAM_NurbsCurveBase& curve, const std::vector<Query>& queries) {
+    for (const Query& q : queries) {
+        SCOPED_TRACE(testing::Message() << "t " << q.t << " side " << q.side);
+        double point[3] = {-7, -7, -7}, full[6] = {-7, -7, -7, -7, -7, -7};
+        const bool ok = curve.Evaluate(q.t, point, 0, q.side);
+        ASSERT_EQ(ok, curve.Evaluate(q.t, full, 1, q.side));
+        double t = q.t;
+        const int span = curve.LocateSpan(t, q.side);
+        ASSERT_EQ(ok, span != KAM_NurbsCurveBase::kOutsideDomain);
+        if (!ok) continue;
+        ASSERT_EQ(0, std::memcmp(point, full, sizeof point));
+        const KAM_CubicSpanTable* table = curve.SpanTable(span);
+        ASSERT_NE(table, nullptr);
+        double row[3];
+        table->Evaluate<3>(span - 3, t, 0, row);
+        ASSERT_EQ(0, std::memcmp(point, row, sizeof point));
+    }
+}
+
+TEST(CubicSpanTable, PointPathGivesTheFullPathsPoints) {
+    std::mt19937 rng(2024);
+    enum { kKinds = 8 };  // the seven knot kinds and clustered knots
+    const Knots kinds[] = {Knots::kUniform, Knots::kRandom, Knots::kShortSpan, Knots::kC1,
+                           Knots::kC0,      Knots::kFloating, Knots::kPeriodic};
+    std::uniform_int_distribution<int> count(5, 40);
+    std::uniform_int_distribution<int> pick(0, 3);
+    const double clusterSteps[] = {1e-7, 1e-3, 0.01, 3.0};
+    for (int trial = 0; trial < 800; ++trial) {
+        const int kind = trial % kKinds;
+        const int c = count(rng);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " kind " << kind << " count " << c);
+        std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, 3, c, kind < 7 ? kinds[kind] : Knots::kRandom);
+        if (kind == 7) {
+            // Runs of short steps between long ones, clamped.
+            std::vector<double> k(size_t(c) + 2);
+            double value = 0.0;
+            for (int i = 0; i < c + 2; ++i) {
+                if (i > 2 && i < c) value += clusterSteps[pick(rng)];
+                k[size_t(i)] = value;
+            }
+            ASSERT_TRUE(curve->Knots().SetKnots(k.data(), c + 2));
+        }
+        ASSERT_TRUE(curve->IsValid());
+        double p[3];
+        ASSERT_TRUE(curve->Evaluate(curve->Domain().Mid(), p, 0, 0));  // fills the table
+        ASSERT_NE(curve->SpanTable(3), nullptr);
+        ExpectPointAsFullSearch(*curve, kam_test::CurveQueries(rng, *curve, 40));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // Two interior knots swapped through the raw knots: whatever span the search finds, both paths
+    // find the same.
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(testing::Message() << "unsorted trial " << trial);
+        std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, 3, 12, Knots::kRandom);
+        double* k = curve->Knots().KnotPtr(0);
+        ASSERT_NE(k, nullptr);
+        std::swap(k[3 + trial % 3], k[8]);
+        curve->InvalidateCache();
+        double p[3];
+        (void)curve->Evaluate(curve->Domain().Mid(), p, 0, 0);  // fills the table; the answer is checked below
+        ASSERT_NE(curve->SpanTable(3), nullptr);
+        ExpectPointAsFullSearch(*curve, kam_test::CurveQueries(rng, *curve, 200));
+        if (testing::Test::HasFatalFailure()) return;
     }
 }
 
