@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -159,7 +160,9 @@ inline bool UsableValues(Pairs... pairs) {
     const Pair limit = Splat(ON_UNSET_VALUE);
     if (((LaneBits(reinterpret_cast<Pair>(reinterpret_cast<PairMask>(pairs) & magnitude) < limit) == 3) && ...))
         return true;
-    return ((ON_IsValid(pairs[0]) && ON_IsValid(pairs[1])) && ...);
+    // ON_IsValid's test inline: a call would have the values kept across it spilled on the fast path.
+    const auto valid = [](double x) { return std::isfinite(x) && x != ON_UNSET_VALUE; };
+    return ((valid(pairs[0]) && valid(pairs[1])) && ...);
 }
 // A point's coordinates; with its first derivative; with its two first partials.
 inline bool Usable(const Sum3& p) { return UsableValues(p.xy, Splat(p.z)); }
