@@ -34,8 +34,10 @@ public:
     // Parameters outside the domain extrapolate the end spans.
     virtual bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0,
                           int* hint = nullptr) const = 0;
-    bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const;
-    bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
+    // The point helpers: false also when a value is not usable (ON_IsValid), the outputs then
+    // unchanged. Virtual so that a kind can give its common cases without the round trip through v.
+    virtual bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const;
+    virtual bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
     bool Ev2Der(double t, ON_3dPoint& point, ON_3dVector& d1, ON_3dVector& d2, int side = 0,
                 int* hint = nullptr) const;
     // Unit tangent; false where the first derivative vanishes and the next ones give no direction.

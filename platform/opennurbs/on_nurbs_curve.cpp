@@ -139,31 +139,32 @@ bool ON_NurbsCurve::GetSpanVector(double* sv) const {
 }
 
 namespace {
-// A point of dimension D (2 or 3) with at most its first derivative on a polynomial cubic, the
+// A point and its first derivative of dimension 2 or 3 (z then 0), in registers.
+struct SpaceValues {
+    on_nurbs::Sum3 p, d;
+};
+
+// The point of dimension D (2 or 3) with at most its first derivative on a polynomial cubic, the
 // commonest display and trim path: the basis formed in pairs, and the x, y sums too.
 template <int D>
-bool EvaluateCubic(const double* cvs_data, int cv_stride, int cv_count, const double* knot, double t, int der_count,
-                   int v_stride, double* v, int side, int* hint) {
+__attribute__((always_inline)) inline bool CubicValues(const double* cvs_data, int cv_stride, int cv_count,
+                                                       const double* knot, double t, int der_count, int side,
+                                                       int* hint, SpaceValues& r) {
     const int span = on_nurbs::FindSpan(3, cv_count, knot, t, side);
     if (!(knot[span - 1] < knot[span])) return false;
     if (hint) *hint = span;
     const on_nurbs::CubicBasis b = on_nurbs::CubicBasisUpToFirst(knot, span, t);
     const double* cv = cvs_data + static_cast<size_t>(span - 3) * static_cast<size_t>(cv_stride);
     const size_t stride = static_cast<size_t>(cv_stride);
-    // Both sums before either store, which could alias the CVs and would have them read again.
-    const on_nurbs::Sum3 p = on_nurbs::WeightedSum4<D>(cv, stride, b.n03[0], b.n12[0], b.n12[1], b.n03[1]);
-    if (der_count > 0) {
-        const on_nurbs::Sum3 d = on_nurbs::WeightedSum4<D>(cv, stride, b.d03[0], b.d12[0], b.d12[1], b.d03[1]);
-        on_nurbs::Store<D>(v + v_stride, d);
-    }
-    on_nurbs::Store<D>(v, p);
+    r.p = on_nurbs::WeightedSum4<D>(cv, stride, b.n03[0], b.n12[0], b.n12[1], b.n03[1]);
+    if (der_count > 0) r.d = on_nurbs::WeightedSum4<D>(cv, stride, b.d03[0], b.d12[0], b.d12[1], b.d03[1]);
     return true;
 }
 
-// A point of space with at most its first derivative on a curve of fixed degree: the display path.
+// The point of space with at most its first derivative on a curve of fixed degree.
 template <int P>
-void EvaluateSpace(const double* cvs_data, int cv_stride, const double* knot, int span, double t, int der_count,
-                   int v_stride, double* v) {
+__attribute__((always_inline)) inline void SpaceSums(const double* cvs_data, int cv_stride, const double* knot,
+                                                     int span, double t, int der_count, SpaceValues& r) {
     double n0[P + 1], n1[P + 1];
     const double* cv = cvs_data + static_cast<size_t>(span - P) * static_cast<size_t>(cv_stride);
     if (der_count == 0) {
@@ -174,7 +175,7 @@ void EvaluateSpace(const double* cvs_data, int cv_stride, const double* knot, in
             y += n0[j] * cv[1];
             z += n0[j] * cv[2];
         }
-        v[0] = x, v[1] = y, v[2] = z;
+        r.p = {on_nurbs::Pair{x, y}, z};
         return;
     }
     on_nurbs::BasisUpToFirst<P>(knot, span, t, n0, n1);
@@ -187,25 +188,72 @@ void EvaluateSpace(const double* cvs_data, int cv_stride, const double* knot, in
         dy += n1[j] * cv[1];
         dz += n1[j] * cv[2];
     }
-    v[0] = x, v[1] = y, v[2] = z;
-    v[v_stride] = dx, v[v_stride + 1] = dy, v[v_stride + 2] = dz;
+    r.p = {on_nurbs::Pair{x, y}, z};
+    r.d = {on_nurbs::Pair{dx, dy}, dz};
 }
 
-bool EvaluateSpaceFixed(int degree, const double* cvs_data, int cv_stride, const double* knot, int span, double t,
-                        int der_count, int v_stride, double* v) {
+// SpaceSums for the degree given (1 to kMaxFixedDegree). Out of line, so that the cubic path keeps a
+// small frame, and by value, so that its values stay in registers.
+__attribute__((noinline)) SpaceValues SpaceSumsFixed(int degree, const double* cvs_data, int cv_stride,
+                                                     const double* knot, int span, double t, int der_count) {
+    static_assert(on_nurbs::kMaxFixedDegree == 5, "the cases below");
+    SpaceValues r{};
     switch (degree) {
-    case 1: EvaluateSpace<1>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
-    case 2: EvaluateSpace<2>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
-    case 3: EvaluateSpace<3>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
-    case 4: EvaluateSpace<4>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
-    case 5: EvaluateSpace<5>(cvs_data, cv_stride, knot, span, t, der_count, v_stride, v); return true;
-    default: return false;
+    case 1: SpaceSums<1>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+    case 2: SpaceSums<2>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+    case 3: SpaceSums<3>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+    case 4: SpaceSums<4>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+    default: SpaceSums<5>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
     }
+    return r;
 }
 
-// The evaluation with scratch sized for orders up to kOrd and derivatives up to kDer.
+// Evaluate's tests of the curve and parameter (beyond those of its arguments).
+inline bool Evaluable(const ON_NurbsCurve& c, double t) {
+    return c.m_order >= 2 && std::isfinite(t) && static_cast<int>(c.m_knot.size()) == c.KnotCount() &&
+           c.m_cv.size() >= static_cast<size_t>(c.m_cv_stride) * static_cast<size_t>(c.m_cv_count);
+}
+
+// CubicValues into v.
+template <int D>
+bool EvaluateCubic(const double* cvs_data, int cv_stride, int cv_count, const double* knot, double t, int der_count,
+                   int v_stride, double* v, int side, int* hint) {
+    SpaceValues r{};
+    if (!CubicValues<D>(cvs_data, cv_stride, cv_count, knot, t, der_count, side, hint, r)) return false;
+    // Both sums are formed before either store, which could alias the CVs.
+    if (der_count > 0) on_nurbs::Store<D>(v + v_stride, r.d);
+    on_nurbs::Store<D>(v, r.p);
+    return true;
+}
+
+enum class Path { done, failed, general };
+
+// The point with at most its first derivative (der_count 0 or 1) on the fixed paths, in registers:
+// polynomial cubics of the plane or space and polynomial curves of space of the common degrees.
+// failed where Evaluate fails; general for the curves the fixed paths do not take. Evaluate and the
+// point helpers share it, so that both give the same values bit for bit.
+__attribute__((always_inline)) inline Path FixedValues(const ON_NurbsCurve& c, double t, int der_count, int side,
+                                                       int* hint, SpaceValues& r) {
+    const int dim = c.m_dim, order = c.m_order;
+    if (c.m_is_rat || !(dim == 3 || (dim == 2 && order == 4)) || order - 1 > on_nurbs::kMaxFixedDegree) return Path::general;
+    if (!Evaluable(c, t)) return Path::failed;
+    const double* knot = c.m_knot.data();
+    if (order == 4) {
+        const bool ok = dim == 3 ? CubicValues<3>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r)
+                                 : CubicValues<2>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r);
+        return ok ? Path::done : Path::failed;
+    }
+    const int span = on_nurbs::FindSpan(order - 1, c.m_cv_count, knot, t, side);
+    if (!(knot[span - 1] < knot[span])) return Path::failed;
+    if (hint) *hint = span;
+    r = SpaceSumsFixed(order - 1, c.m_cv.data(), c.m_cv_stride, knot, span, t, der_count);
+    return Path::done;
+}
+
+// The evaluation with scratch sized for orders up to kOrd and derivatives up to kDer; out of line
+// for the same reason.
 template <int kOrd, int kDer>
-bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride, const double* knot,
+__attribute__((noinline)) bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride, const double* knot,
                    const double* cvs_data, double t, int der_count, int v_stride, double* v, int side, int* hint) {
     const int p = order - 1;
     const int span = on_nurbs::FindSpan(p, cv_count, knot, t, side);
@@ -215,8 +263,6 @@ bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_strid
     const int nd = std::min(der_count, p);
     if (der_count <= 1 && p <= on_nurbs::kMaxFixedDegree) {
         // The common degrees with at most the first derivative take fixed loops.
-        if (!rational && dim == 3 && EvaluateSpaceFixed(p, cvs_data, cv_stride, knot, span, t, der_count, v_stride, v))
-            return true;
         (void)on_nurbs::BasisUpToFirstFixed(p, knot, span, t, ders, der_count > 0 ? ders + p + 1 : nullptr);
     } else {
         on_nurbs::BasisDerivativesUpTo<kOrd>(p, knot, span, t, nd, ders);
@@ -260,9 +306,7 @@ bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_strid
 }  // namespace
 
 bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const {
-    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order < 2 ||
-        !std::isfinite(t) || static_cast<int>(m_knot.size()) != KnotCount() ||
-        m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
+    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || !Evaluable(*this, t))
         return false;
     if (!m_is_rat && m_order == 4 && der_count <= 1 && (m_dim == 3 || m_dim == 2))
         return m_dim == 3 ? EvaluateCubic<3>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count, v_stride, v, side, hint)
@@ -273,13 +317,44 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
         const int span = on_nurbs::FindSpan(m_order - 1, m_cv_count, knot, t, side);
         if (!(knot[span - 1] < knot[span])) return false;
         if (hint) *hint = span;
-        return EvaluateSpaceFixed(m_order - 1, m_cv.data(), m_cv_stride, knot, span, t, der_count, v_stride, v);
+        const SpaceValues r = SpaceSumsFixed(m_order - 1, m_cv.data(), m_cv_stride, knot, span, t, der_count);
+        v[0] = r.p.xy[0], v[1] = r.p.xy[1], v[2] = r.p.z;
+        if (der_count > 0) v[v_stride] = r.d.xy[0], v[v_stride + 1] = r.d.xy[1], v[v_stride + 2] = r.d.z;
+        return true;
     }
     if (m_order <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
         return EvaluateCurve<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(
             m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
     return EvaluateCurve<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(
         m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
+}
+
+// The point helpers on the fixed paths, the values tested in registers and written once; other
+// curves take the interface's helpers, through Evaluate.
+bool ON_NurbsCurve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const {
+    SpaceValues r{};
+    switch (FixedValues(*this, t, 0, side, hint, r)) {
+    case Path::failed: return false;
+    case Path::done:
+        if (!on_nurbs::Usable(r.p)) return false;
+        point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
+        return true;
+    case Path::general: break;
+    }
+    return ON_Curve::EvPoint(t, point, side, hint);
+}
+bool ON_NurbsCurve::Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side, int* hint) const {
+    SpaceValues r{};
+    switch (FixedValues(*this, t, 1, side, hint, r)) {
+    case Path::failed: return false;
+    case Path::done:
+        if (!on_nurbs::Usable(r.p, r.d)) return false;
+        point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
+        d1 = ON_3dVector(r.d.xy[0], r.d.xy[1], r.d.z);
+        return true;
+    case Path::general: break;
+    }
+    return ON_Curve::Ev1Der(t, point, d1, side, hint);
 }
 
 bool ON_NurbsCurve::GetBBox(double* box_min, double* box_max, bool grow) const {

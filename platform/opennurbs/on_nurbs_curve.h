@@ -42,6 +42,8 @@ public:
     bool GetSpanVector(double* span_vector) const override;
     bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0,
                   int* hint = nullptr) const override;
+    bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const override;
+    bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                    ON_SimpleArray<double>* parameters = nullptr) const override;

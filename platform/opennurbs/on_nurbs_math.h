@@ -3,9 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/opennurbs/on_defines.h"
 
@@ -134,6 +139,36 @@ inline Sum3 WeightedSum4(const double* cv, size_t cv_stride, double w0, double w
     s.xy = (Splat(w0) * Load2(cv) + Splat(w1) * Load2(c1)) + (Splat(w2) * Load2(c2) + Splat(w3) * Load2(c3));
     s.z = D == 3 ? (w0 * cv[2] + w1 * c1[2]) + (w2 * c2[2] + w3 * c3[2]) : 0.0;
     return s;
+}
+
+// The lanes of a comparison as bits, lane 0 the lowest (one instruction on x86).
+inline int LaneBits(PairMask m) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(m));
+#else
+    return (m[0] ? 1 : 0) | (m[1] ? 2 : 0);
+#endif
+}
+
+// Whether the values are finite and not the unset value (ON_IsValid), as the point helpers ask of
+// each coordinate. The test hangs on the end of the evaluation, so it is kept short: one comparison
+// of the magnitudes a pair, below the unset value for all (anything else is rare), each value's own
+// test beyond.
+template <class... Pairs>
+inline bool UsableValues(Pairs... pairs) {
+    const PairMask magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const Pair limit = Splat(ON_UNSET_VALUE);
+    if (((LaneBits(reinterpret_cast<Pair>(reinterpret_cast<PairMask>(pairs) & magnitude) < limit) == 3) && ...))
+        return true;
+    // ON_IsValid's test inline: a call would have the values kept across it spilled on the fast path.
+    const auto valid = [](double x) { return std::isfinite(x) && x != ON_UNSET_VALUE; };
+    return ((valid(pairs[0]) && valid(pairs[1])) && ...);
+}
+// A point's coordinates; with its first derivative; with its two first partials.
+inline bool Usable(const Sum3& p) { return UsableValues(p.xy, Splat(p.z)); }
+inline bool Usable(const Sum3& p, const Sum3& d) { return UsableValues(p.xy, d.xy, Pair{p.z, d.z}); }
+inline bool Usable(const Sum3& p, const Sum3& ds, const Sum3& dt) {
+    return UsableValues(p.xy, ds.xy, dt.xy, Pair{p.z, ds.z}, Splat(dt.z));
 }
 
 // The fixed paths' degrees: the common ones.

@@ -122,51 +122,89 @@ bool ON_NurbsSurface::GetSpanVector(int dir, double* sv) const {
     return true;
 }
 
-template <int kOrd, int kDer>
-bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
-    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || m_order[0] < 2 ||
-        m_order[1] < 2 || !std::isfinite(s) || !std::isfinite(t) ||
-        static_cast<int>(m_knot[0].size()) != KnotCount(0) || static_cast<int>(m_knot[1].size()) != KnotCount(1) ||
-        m_cv.size() < static_cast<size_t>(m_cv_count[0]) * static_cast<size_t>(m_cv_count[1]) * static_cast<size_t>(CVSize()))
-        return false;
-    const int p = m_order[0] - 1, q = m_order[1] - 1;
+namespace {
+// Evaluate's tests of the surface and parameters (beyond those of its arguments).
+inline bool Evaluable(const ON_NurbsSurface& f, double s, double t) {
+    return f.m_order[0] >= 2 && f.m_order[1] >= 2 && std::isfinite(s) && std::isfinite(t) &&
+           static_cast<int>(f.m_knot[0].size()) == f.KnotCount(0) && static_cast<int>(f.m_knot[1].size()) == f.KnotCount(1) &&
+           f.m_cv.size() >= static_cast<size_t>(f.m_cv_count[0]) * static_cast<size_t>(f.m_cv_count[1]) * static_cast<size_t>(f.CVSize());
+}
+
+// Evaluate's spans for the quadrant, false where one is empty; the hint receives them.
+__attribute__((always_inline)) inline bool Spans(const ON_NurbsSurface& f, double s, double t, int quadrant, int* hint,
+                                                 int& span_s, int& span_t) {
     const int side_s = (quadrant == 2 || quadrant == 3) ? -1 : 1;
     const int side_t = (quadrant == 3 || quadrant == 4) ? -1 : 1;
-    const int span_s = on_nurbs::FindSpan(p, m_cv_count[0], m_knot[0].data(), s, side_s);
-    const int span_t = on_nurbs::FindSpan(q, m_cv_count[1], m_knot[1].data(), t, side_t);
-    if (!(m_knot[0][static_cast<size_t>(span_s - 1)] < m_knot[0][static_cast<size_t>(span_s)]) ||
-        !(m_knot[1][static_cast<size_t>(span_t - 1)] < m_knot[1][static_cast<size_t>(span_t)]))
+    span_s = on_nurbs::FindSpan(f.m_order[0] - 1, f.m_cv_count[0], f.m_knot[0].data(), s, side_s);
+    span_t = on_nurbs::FindSpan(f.m_order[1] - 1, f.m_cv_count[1], f.m_knot[1].data(), t, side_t);
+    if (!(f.m_knot[0][static_cast<size_t>(span_s - 1)] < f.m_knot[0][static_cast<size_t>(span_s)]) ||
+        !(f.m_knot[1][static_cast<size_t>(span_t - 1)] < f.m_knot[1][static_cast<size_t>(span_t)]))
         return false;
     if (hint) {
         hint[0] = span_s;
         hint[1] = span_t;
     }
-    if (!m_is_rat && m_dim == 3 && der_count <= 1 && p == 3 && q == 3) {
-        // Bicubic points of space with at most first partials, the commonest display path: the bases
-        // formed in pairs, each row's sums too, the rows then weighted as below.
-        const on_nurbs::CubicBasis bs = on_nurbs::CubicBasisUpToFirst(m_knot[0].data(), span_s, s);
-        const on_nurbs::CubicBasis bt = on_nurbs::CubicBasisUpToFirst(m_knot[1].data(), span_t, t);
-        const double ns[4] = {bs.n03[0], bs.n12[0], bs.n12[1], bs.n03[1]};
-        const double ds[4] = {bs.d03[0], bs.d12[0], bs.d12[1], bs.d03[1]};
-        const size_t stride_row = static_cast<size_t>(m_cv_count[1]) * 3;
-        const double* row = m_cv.data() + static_cast<size_t>(span_s - 3) * stride_row + static_cast<size_t>(span_t - 3) * 3;
-        on_nurbs::Sum3 point = {on_nurbs::Splat(0.0), 0.0}, d_s = point, d_t = point;
-        for (int a = 0; a < 4; ++a, row += stride_row) {
-            const on_nurbs::Sum3 r0 = on_nurbs::WeightedSum4<3>(row, 3, bt.n03[0], bt.n12[0], bt.n12[1], bt.n03[1]);
-            point.xy += on_nurbs::Splat(ns[a]) * r0.xy;
-            point.z += ns[a] * r0.z;
-            if (der_count > 0) {
-                const on_nurbs::Sum3 r1 = on_nurbs::WeightedSum4<3>(row, 3, bt.d03[0], bt.d12[0], bt.d12[1], bt.d03[1]);
-                d_s.xy += on_nurbs::Splat(ds[a]) * r0.xy;
-                d_s.z += ds[a] * r0.z;
-                d_t.xy += on_nurbs::Splat(ns[a]) * r1.xy;
-                d_t.z += ns[a] * r1.z;
-            }
-        }
-        on_nurbs::Store<3>(v, point);
+    return true;
+}
+
+// The point and, when der_count is 1, the first partials of a polynomial bicubic of space in
+// registers, the commonest display path: the bases formed in pairs, each row's sums too, the rows
+// then weighted by the first parameter's basis. r receives P, Ds, Dt.
+__attribute__((always_inline)) inline void BicubicValues(const ON_NurbsSurface& f, double s, double t, int der_count,
+                                                         int span_s, int span_t, on_nurbs::Sum3 (&r)[3]) {
+    const on_nurbs::CubicBasis bs = on_nurbs::CubicBasisUpToFirst(f.m_knot[0].data(), span_s, s);
+    const on_nurbs::CubicBasis bt = on_nurbs::CubicBasisUpToFirst(f.m_knot[1].data(), span_t, t);
+    const double ns[4] = {bs.n03[0], bs.n12[0], bs.n12[1], bs.n03[1]};
+    const double ds[4] = {bs.d03[0], bs.d12[0], bs.d12[1], bs.d03[1]};
+    const size_t stride_row = static_cast<size_t>(f.m_cv_count[1]) * 3;
+    const double* row = f.m_cv.data() + static_cast<size_t>(span_s - 3) * stride_row + static_cast<size_t>(span_t - 3) * 3;
+    on_nurbs::Sum3 point = {on_nurbs::Splat(0.0), 0.0}, d_s = point, d_t = point;
+    for (int a = 0; a < 4; ++a, row += stride_row) {
+        const on_nurbs::Sum3 r0 = on_nurbs::WeightedSum4<3>(row, 3, bt.n03[0], bt.n12[0], bt.n12[1], bt.n03[1]);
+        point.xy += on_nurbs::Splat(ns[a]) * r0.xy;
+        point.z += ns[a] * r0.z;
         if (der_count > 0) {
-            on_nurbs::Store<3>(v + v_stride, d_s);
-            on_nurbs::Store<3>(v + 2 * v_stride, d_t);
+            const on_nurbs::Sum3 r1 = on_nurbs::WeightedSum4<3>(row, 3, bt.d03[0], bt.d12[0], bt.d12[1], bt.d03[1]);
+            d_s.xy += on_nurbs::Splat(ds[a]) * r0.xy;
+            d_s.z += ds[a] * r0.z;
+            d_t.xy += on_nurbs::Splat(ns[a]) * r1.xy;
+            d_t.z += ns[a] * r1.z;
+        }
+    }
+    r[0] = point;
+    r[1] = d_s;
+    r[2] = d_t;
+}
+
+enum class Path { done, failed, general };
+
+// BicubicValues with Evaluate's tests and spans: failed where Evaluate fails, general for the
+// surfaces it does not take. Evaluate and the point helpers share it, so that both give the same
+// values bit for bit.
+__attribute__((always_inline)) inline Path BicubicPath(const ON_NurbsSurface& f, double s, double t, int der_count,
+                                                       int quadrant, int* hint, on_nurbs::Sum3 (&r)[3]) {
+    if (f.m_is_rat || f.m_dim != 3 || f.m_order[0] != 4 || f.m_order[1] != 4) return Path::general;
+    int span_s = 0, span_t = 0;
+    if (!Evaluable(f, s, t) || !Spans(f, s, t, quadrant, hint, span_s, span_t)) return Path::failed;
+    BicubicValues(f, s, t, der_count, span_s, span_t, r);
+    return Path::done;
+}
+}  // namespace
+
+template <int kOrd, int kDer>
+bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+    if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || !Evaluable(*this, s, t))
+        return false;
+    const int p = m_order[0] - 1, q = m_order[1] - 1;
+    int span_s = 0, span_t = 0;
+    if (!Spans(*this, s, t, quadrant, hint, span_s, span_t)) return false;
+    if (!m_is_rat && m_dim == 3 && der_count <= 1 && p == 3 && q == 3) {
+        on_nurbs::Sum3 r[3];
+        BicubicValues(*this, s, t, der_count, span_s, span_t, r);
+        on_nurbs::Store<3>(v, r[0]);
+        if (der_count > 0) {
+            on_nurbs::Store<3>(v + v_stride, r[1]);
+            on_nurbs::Store<3>(v + 2 * v_stride, r[2]);
         }
         return true;
     }
@@ -260,6 +298,36 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
     if (m_order[0] <= on_nurbs::kSmallOrder && m_order[1] <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
         return EvaluateUpTo<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
     return EvaluateUpTo<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
+}
+
+// The point helpers on the bicubic path, the values tested in registers and written once; other
+// surfaces take the interface's helpers, through Evaluate.
+bool ON_NurbsSurface::EvPoint(double s, double t, ON_3dPoint& point, int quadrant, int* hint) const {
+    on_nurbs::Sum3 r[3];
+    switch (BicubicPath(*this, s, t, 0, quadrant, hint, r)) {
+    case Path::failed: return false;
+    case Path::done:
+        if (!on_nurbs::Usable(r[0])) return false;
+        point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
+        return true;
+    case Path::general: break;
+    }
+    return ON_Surface::EvPoint(s, t, point, quadrant, hint);
+}
+bool ON_NurbsSurface::Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant,
+                             int* hint) const {
+    on_nurbs::Sum3 r[3];
+    switch (BicubicPath(*this, s, t, 1, quadrant, hint, r)) {
+    case Path::failed: return false;
+    case Path::done:
+        if (!on_nurbs::Usable(r[0], r[1], r[2])) return false;
+        point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
+        ds = ON_3dVector(r[1].xy[0], r[1].xy[1], r[1].z);
+        dt = ON_3dVector(r[2].xy[0], r[2].xy[1], r[2].z);
+        return true;
+    case Path::general: break;
+    }
+    return ON_Surface::Ev1Der(s, t, point, ds, dt, quadrant, hint);
 }
 
 bool ON_NurbsSurface::GetBBox(double* box_min, double* box_max, bool grow) const {

@@ -45,6 +45,9 @@ public:
     bool GetSpanVector(int dir, double* span_vector) const override;
     bool Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant = 0,
                   int* hint = nullptr) const override;
+    bool EvPoint(double s, double t, ON_3dPoint& point, int quadrant = 0, int* hint = nullptr) const override;
+    bool Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant = 0,
+                int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     ON_Curve* IsoCurve(int dir, double c) const override;
     int GetNurbForm(ON_NurbsSurface& nurbs, double tolerance = 0.0) const override;

@@ -29,9 +29,11 @@ public:
     // (+s, +t), 2 (-s, +t), 3 (-s, -t), 4 (+s, -t).
     virtual bool Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant = 0,
                           int* hint = nullptr) const = 0;
-    bool EvPoint(double s, double t, ON_3dPoint& point, int quadrant = 0, int* hint = nullptr) const;
-    bool Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant = 0,
-                int* hint = nullptr) const;
+    // The point helpers: false also when a value is not usable (ON_IsValid), the outputs then
+    // unchanged. Virtual so that a kind can give its common cases without the round trip through v.
+    virtual bool EvPoint(double s, double t, ON_3dPoint& point, int quadrant = 0, int* hint = nullptr) const;
+    virtual bool Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, int quadrant = 0,
+                        int* hint = nullptr) const;
     bool Ev2Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, ON_3dVector& dt, ON_3dVector& dss,
                 ON_3dVector& dst, ON_3dVector& dtt, int quadrant = 0, int* hint = nullptr) const;
     // The unit normal Ds x Dt; false where it vanishes.

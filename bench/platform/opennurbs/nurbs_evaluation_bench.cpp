@@ -1,6 +1,6 @@
 // The openNURBS stand-in's NURBS evaluation beside the kernel's: a cubic curve point alone and with its
-// first derivative (through Evaluate and through EvPoint and Ev1Der), and a bicubic surface point with
-// its first partials, on the same control points at the same random parameters.
+// first derivative (through Evaluate and through EvPoint and Ev1Der), and a bicubic surface point alone
+// and with its first partials (likewise), on the same control points at the same random parameters.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -145,6 +145,58 @@ SurfacePair MakeSurfaces() {
     return f;
 }
 
+void BM_OnBicubicPoint(benchmark::State& state) {
+    const SurfacePair f = MakeSurfaces();
+    double out[3];
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ & 1023;
+        const bool ok = f.on.Evaluate(f.u[k], f.v[k], 0, 3, out);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+void BM_KernelBicubicPoint(benchmark::State& state) {
+    SurfacePair f = MakeSurfaces();
+    double out[3];
+    (void)f.kam.Evaluate(0.5, 0.5, out, 0, 0, 0);   // grows the evaluation buffers
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ & 1023;
+        const bool ok = f.kam.Evaluate(f.u[k], f.v[k], out, 0, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+// The same through the surface interface's point helpers.
+void BM_OnBicubicEvPoint(benchmark::State& state) {
+    const SurfacePair f = MakeSurfaces();
+    const ON_Surface& surface = f.on;
+    ON_3dPoint p;
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ & 1023;
+        const bool ok = surface.EvPoint(f.u[k], f.v[k], p);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(p);
+    }
+}
+void BM_OnBicubicEv1Der(benchmark::State& state) {
+    const SurfacePair f = MakeSurfaces();
+    const ON_Surface& surface = f.on;
+    ON_3dPoint p;
+    ON_3dVector ds, dt;
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ & 1023;
+        const bool ok = surface.Ev1Der(f.u[k], f.v[k], p, ds, dt);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(ds);
+        benchmark::DoNotOptimize(dt);
+    }
+}
+
 void BM_OnBicubicPointAnd1stPartials(benchmark::State& state) {
     const SurfacePair f = MakeSurfaces();
     double out[9];
@@ -177,5 +229,9 @@ BENCHMARK(BM_OnCubicCurveEvPoint);
 BENCHMARK(BM_OnCubicCurveEv1Der);
 BENCHMARK(BM_OnCubicCurvePointAnd1Der);
 BENCHMARK(BM_KernelCubicCurvePointAnd1Der);
+BENCHMARK(BM_OnBicubicPoint);
+BENCHMARK(BM_KernelBicubicPoint);
+BENCHMARK(BM_OnBicubicEvPoint);
+BENCHMARK(BM_OnBicubicEv1Der);
 BENCHMARK(BM_OnBicubicPointAnd1stPartials);
 BENCHMARK(BM_KernelBicubicPointAnd1stPartials);
