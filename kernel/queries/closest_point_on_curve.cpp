@@ -7,6 +7,7 @@
 
 #include "core/object_array.h"
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
@@ -132,6 +133,34 @@ template <class Base>
 struct PiecedOps : Base {
     const double* ends = nullptr;
     int endCount = 0;
+    // A polynomial space cubic is evaluated straight from its span table where t lies inside a
+    // span, farther from both its knots than the engine's snap distance: there the engine takes
+    // the same row and arithmetic, so the values are its own, without its calls and copies.
+    // Elsewhere (near a knot, a row not yet filled) the curve evaluates as usual.
+    const KAM_CubicSpanTable* table = nullptr;
+    const double* knots = nullptr;
+    int count = 0;  // control points: spans 3 .. count - 1 end at knots[span]
+    double snap = 0.0;
+    mutable int span = 0;  // the last span evaluated: refinements mostly stay in it
+    [[nodiscard]] bool Ev2(double t, typename Base::P& c, typename Base::P& c1, typename Base::P& c2, int side) const {
+        if constexpr (std::is_same_v<typename Base::P, KAM_Point3d>) {
+            if (table) {
+                // Twice the snap distance, so that rounding of the engine's own comparisons cannot
+                // put t in another span or onto a knot.
+                auto inside = [&](int s) { return t - knots[s - 1] > 2.0 * snap && knots[s] - t > 2.0 * snap; };
+                int s = span;
+                if (!inside(s)) s = int(std::upper_bound(knots + 3, knots + count - 1, t) - knots);
+                if (inside(s) && table->RowFilled(s - 3)) {
+                    span = s;
+                    double v[9];
+                    table->Evaluate<3>(s - 3, t, 2, v);
+                    c = KAM_Point3d(v[0], v[1], v[2]), c1 = KAM_Point3d(v[3], v[4], v[5]), c2 = KAM_Point3d(v[6], v[7], v[8]);
+                    return true;
+                }
+            }
+        }
+        return Base::Ev2(t, c, c1, c2, side);
+    }
     void Span(double t, KAM_Interval& w) const {
         if (endCount < 2) return Base::Span(t, w);
         if (!(t >= ends[0] && t <= ends[endCount - 1])) {
@@ -899,6 +928,12 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     }
     const std::vector<double>& ends = cache->PieceEnds();
     PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
+    if (engine && engine->Degree() == 3 && !engine->IsRational() && engine->Dimension() == 3 &&
+        engine->Knots().KnotCount() == engine->Count() + 2 && engine->Count() >= 4 && engine->Tolerance() >= 0.0) {
+        ops.table = engine->SpanTable(3);
+        ops.knots = engine->Knots().Knots(), ops.count = engine->Count(), ops.snap = engine->Tolerance(), ops.span = 3;
+        if (!ops.knots) ops.table = nullptr;
+    }
     SegmentReach<KAM_Point3d> reach;
     reach.engine = engine;
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
