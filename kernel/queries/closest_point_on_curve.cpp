@@ -617,7 +617,16 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                             stack[top++] = k + 1;
                             continue;
                         }
-                        for (int i = node.first; i < node.end; ++i) segment(i, ChordDistance(p, points[i], points[i + 1]));
+                        for (int i = node.first; i < node.end; ++i) {
+                            const double here2 = ChordDistance2(p, points[i], points[i + 1]);
+                            // Plainly beyond the best and its stored bound: passed over on the
+                            // squares, as the test on the distances would.
+                            if (reach.stored && KAM_IsSet(result.distance)) {
+                                const double limit = result.distance + reach.stored[i];
+                                if (here2 > limit * limit * (1.0 + kChordBoxSlack)) continue;
+                            }
+                            segment(i, std::sqrt(here2));
+                        }
                     }
                 }
             } else if (searched) {
