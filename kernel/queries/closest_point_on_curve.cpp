@@ -827,9 +827,8 @@ void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
 
 }  // namespace
 
-bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
+bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* e) const {
     if (!m_reusable || m_curve != curve.Get()) return false;
-    const KAM_NurbsCurveBase* e = EngineOf(*curve);
     if (!e) return false;
     // The same engine, not edited since (its generation grows with every edit, from a base no
     // other engine shares): the data need not be compared, which costs as much as the curve is long.
@@ -840,9 +839,13 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
 }
 
 bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
+    return curve && UpdateFor(curve, EngineOf(*curve));
+}
+
+bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine) {
     if (!curve) return false;
     // Samples are kept only of valid curves, and they match only the same data.
-    if (Matches(curve)) return true;
+    if (Matches(curve, engine)) return true;
     if (!curve->IsValid()) return false;
     Clear();
     SampleCurve3d(curve, m_parameters, m_points);
@@ -854,7 +857,6 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
     m_pieceEnds.resize(kMaxPieceEnds);
     int pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), kMaxPieceEnds);
     // NURBS curves of many pieces: walked again with room for a piece per span.
-    const KAM_NurbsCurveBase* engine = EngineOf(*curve);
     if (pieces == 0 && engine) {
         m_pieceEnds.resize(size_t(engine->Knots().KnotCount()) + 2);
         pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), int(m_pieceEnds.size()));
@@ -929,7 +931,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
         SampleCurve3d(curve, params, points);
         return ClosestOnFreshSamples<Ops3d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
     }
-    if (!cache->Update(curve)) {
+    if (!cache->UpdateFor(curve, engine)) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;

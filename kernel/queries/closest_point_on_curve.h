@@ -77,7 +77,11 @@ public:
     void Clear();
 
 private:
-    bool Matches(const KAM_Curve3d_ptr& curve) const;
+    // The same with the curve's NURBS engine already looked up (null for other kinds).
+    [[nodiscard]] bool UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine);
+    bool Matches(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine) const;
+    friend void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
+                                    double* distance, KAM_CurveSampleCache* cache);
 
     const KAM_Curve3d* m_curve = nullptr;
     const KAM_NurbsCurveBase* m_engine = nullptr;
