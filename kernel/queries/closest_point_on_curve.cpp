@@ -622,8 +622,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                             // Plainly beyond the best and its stored bound: passed over on the
                             // squares, as the test on the distances would.
                             if (reach.stored && KAM_IsSet(result.distance)) {
-                                const double limit = result.distance + reach.stored[i];
-                                if (here2 > limit * limit * (1.0 + kChordBoxSlack)) continue;
+                                const double far = result.distance + reach.stored[i];
+                                if (here2 > far * far * (1.0 + kChordBoxSlack)) continue;
                             }
                             segment(i, std::sqrt(here2));
                         }
