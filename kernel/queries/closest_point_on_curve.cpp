@@ -417,12 +417,11 @@ struct ArcSearch {
 
 // The squared distance from p to the box [lo, hi]: no point inside the box is nearer.
 inline double BoxDistance2(const KAM_Point3d& p, const KAM_Point3d& lo, const KAM_Point3d& hi) {
-    double d2 = 0.0;
-    for (int c = 0; c < 3; ++c) {
-        const double e = std::max({lo[c] - p[c], p[c] - hi[c], 0.0});
-        d2 += e * e;
-    }
-    return d2;
+    // Pairwise maxima, which compile to selects: the walks test many boxes, unpredictably.
+    const double ex = std::max(std::max(lo.x - p.x, p.x - hi.x), 0.0);
+    const double ey = std::max(std::max(lo.y - p.y, p.y - hi.y), 0.0);
+    const double ez = std::max(std::max(lo.z - p.z, p.z - hi.z), 0.0);
+    return ex * ex + ey * ey + ez * ez;
 }
 
 // A chord whose ends' box lies farther than the nearest chord by more than this share (of the
@@ -452,7 +451,10 @@ inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNod
                 const KAM_Point3d lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
                 const KAM_Point3d hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
                 if (BoxDistance2(p, lo, hi) > best2 * (1.0 + kChordBoxSlack)) continue;
-                const double d = ChordDistance(p, a, b);
+                // The root only of a chord that may be the nearest.
+                const double d2 = ChordDistance2(p, a, b);
+                if (d2 > best2 * (1.0 + kChordBoxSlack)) continue;
+                const double d = std::sqrt(d2);
                 if (d < best || (d == best && i < nearest)) best = d, best2 = d * d, nearest = i;
             }
             continue;
