@@ -186,6 +186,7 @@ struct SegmentReach {
     double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
     const std::vector<KAM_CurveSampleCache::SegmentNode>* tree = nullptr;  // kept boxes, when any
     const double* pieceReach = nullptr;  // per kept piece, when kept
+    const double* inverseChord2 = nullptr;  // per segment, kept with the boxes
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
@@ -430,10 +431,11 @@ constexpr double kChordBoxSlack = 1e-12;
 // Deeper than any hierarchy over an int's count of segments.
 constexpr int kMaxTreeDepth = 64;
 
-// The nearest chord to p through the boxes: the one a scan of every chord finds (the first of
-// equals), passing over nodes whose samples' box lies farther than the nearest so far.
+// The nearest chord to p through the boxes (the first of equals), passing over nodes whose
+// samples' box lies farther than the nearest so far; chords are projected on with their kept
+// reciprocal squared lengths.
 inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNode>& tree, const KAM_Point3d& p,
-                              const KAM_Point3d* points) {
+                              const KAM_Point3d* points, const double* inverseChord2) {
     int nearest = -1;
     double best = std::numeric_limits<double>::infinity(), best2 = best;
     int stack[kMaxTreeDepth];
@@ -452,7 +454,7 @@ inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNod
                 const KAM_Point3d hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
                 if (BoxDistance2(p, lo, hi) > best2 * (1.0 + kChordBoxSlack)) continue;
                 // The root only of a chord that may be the nearest.
-                const double d2 = ChordDistance2(p, a, b);
+                const double d2 = ChordDistance2(p, a, b, inverseChord2[i]);
                 if (d2 > best2 * (1.0 + kChordBoxSlack)) continue;
                 const double d = std::sqrt(d2);
                 if (d < best || (d == best && i < nearest)) best = d, best2 = d * d, nearest = i;
@@ -491,8 +493,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     bool chordsKept = false;
     bool treeKept = false;
     if constexpr (std::is_same_v<P, KAM_Point3d>) {
-        if (reach.tree && !reach.tree->empty() && n >= 2) {
-            const int nearest = NearestChordInTree(*reach.tree, p, points);
+        if (reach.tree && !reach.tree->empty() && reach.inverseChord2 && n >= 2) {
+            const int nearest = NearestChordInTree(*reach.tree, p, points, reach.inverseChord2);
             const P ab = points[nearest + 1] - points[nearest];
             const double l2 = Dot(ab, ab);
             const double f = l2 > 0.0 ? std::clamp(Dot(p - points[nearest], ab) / l2, 0.0, 1.0) : 0.0;
@@ -620,7 +622,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                             continue;
                         }
                         for (int i = node.first; i < node.end; ++i) {
-                            const double here2 = ChordDistance2(p, points[i], points[i + 1]);
+                            const double here2 = ChordDistance2(p, points[i], points[i + 1], reach.inverseChord2[i]);
                             // Plainly beyond the best and its stored bound: passed over on the
                             // squares, as the test on the distances would.
                             if (reach.stored && KAM_IsSet(result.distance)) {
@@ -751,6 +753,7 @@ void KAM_CurveSampleCache::Clear() {
     m_pieceStarts.clear();
     m_pieces.clear();
     m_tree.clear();
+    m_inverseChord2.clear();
     m_pieceReach.clear();
     m_fine = KAM_UNSET_VALUE;
 }
@@ -900,6 +903,15 @@ bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_Nur
             !BuildSegmentTree(m_points.GetData(), m_pieceStarts, m_pieces, engine->Degree(), engine->Stride(),
                               engine->IsRational(), 0, n - 1, m_tree))
             m_tree.clear();
+        if (!m_tree.empty()) {
+            m_inverseChord2.resize(size_t(n - 1));
+            for (int i = 0; i + 1 < n; ++i) {
+                const double l2 = (m_points[i + 1] - m_points[i]).SquaredLength();
+                // A chord too short for its reciprocal counts as its start point.
+                const double inverse = l2 > 0.0 ? 1.0 / l2 : 0.0;
+                m_inverseChord2[size_t(i)] = std::isfinite(inverse) ? inverse : 0.0;
+            }
+        }
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
@@ -953,6 +965,8 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
     reach.tree = &cache->Tree();
+    if (cache->InverseChordSquares().size() + 1 == size_t(cache->Points().GetCount()))
+        reach.inverseChord2 = cache->InverseChordSquares().data();
     if (!cache->PieceReach().empty()) reach.pieceReach = cache->PieceReach().data();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,

@@ -54,6 +54,15 @@ inline double ChordDistance2(const P& x, const P& a, const P& b) {
     return Norm2(ChordOffset(x, a, b));
 }
 
+// The squared distance to the segment ab given the reciprocal of its squared length (0 when a = b).
+template <class P>
+inline double ChordDistance2(const P& x, const P& a, const P& b, double inverseLength2) {
+    const P ab = b - a, ax = x - a;
+    double f = Dot(ax, ab) * inverseLength2;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    return Norm2(ax - f * ab);
+}
+
 // Whether some segment of the polyline v (n points) lies within `limit` of x, searched outward
 // from segment `from`, where a neighbouring point's foot was.
 template <class P>
