@@ -269,14 +269,16 @@ struct ArcSearch {
         return degree >= 1 && degree <= kMaxDegree && stride <= kMaxStride && engine.Knots().Knots() &&
                dimension == int(sizeof(P) / sizeof(double));
     }
+    // The point's own size, which Usable() holds the engine's dimension to: fixed-length copies.
+    static constexpr int kDimension = int(sizeof(P) / sizeof(double));
     bool Euclidean(const double* h, P& e) const {
         if (!rational) {
-            for (int c = 0; c < dimension; ++c) e[c] = h[c];
+            for (int c = 0; c < kDimension; ++c) e[c] = h[c];
             return true;
         }
-        const double w = h[dimension];
+        const double w = h[kDimension];
         if (!(w > 0.0)) return false;
-        for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
+        for (int c = 0; c < kDimension; ++c) e[c] = h[c] / w;
         return true;
     }
     void Refine(double lo, double hi, const P& A, const P& B, bool convex = false) {
@@ -592,7 +594,11 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             search.seedAt = &firstAt;
             searched = search.Usable();
             auto segment = [&](int i, double here) {
-                if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
+                // The stored bound inline: the commonest test of the walk.
+                if (KAM_IsSet(result.distance) &&
+                    !(reach.stored ? here - reach.stored[i] < result.distance
+                                   : reach.MayBeNearer(params, points, i, here, result.distance)))
+                    return;
                 if (reach.pieces) {
                     const int size = 2 + (search.degree + 1) * search.stride;
                     search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
