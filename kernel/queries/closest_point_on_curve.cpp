@@ -391,17 +391,25 @@ struct ArcSearch {
         }
         return degree * speed + (degree - 1) * bend > 0.0;
     }
-    // De Casteljau at the middle.
+    // De Casteljau at the middle; the common point sizes at a fixed stride.
     void Halve(const double* h, double* left, double* right) const {
+        if (stride == 3) return HalveAt<3>(h, left, right);
+        if (stride == 4) return HalveAt<4>(h, left, right);
+        HalveAt<0>(h, left, right);
+    }
+    // S is the stride, 0 for the engine's own.
+    template <int S>
+    void HalveAt(const double* h, double* left, double* right) const {
+        const int w = S > 0 ? S : stride;
         double work[(kMaxDegree + 1) * kMaxStride];
-        std::copy(h, h + (degree + 1) * stride, work);
-        for (int c = 0; c < stride; ++c) left[c] = work[c], right[degree * stride + c] = work[degree * stride + c];
+        std::copy(h, h + (degree + 1) * w, work);
+        for (int c = 0; c < w; ++c) left[c] = work[c], right[degree * w + c] = work[degree * w + c];
         for (int level = 1; level <= degree; ++level) {
             for (int j = 0; j + level <= degree; ++j)
-                for (int c = 0; c < stride; ++c) work[j * stride + c] = 0.5 * (work[j * stride + c] + work[(j + 1) * stride + c]);
-            for (int c = 0; c < stride; ++c) {
-                left[level * stride + c] = work[c];
-                right[(degree - level) * stride + c] = work[(degree - level) * stride + c];
+                for (int c = 0; c < w; ++c) work[j * w + c] = 0.5 * (work[j * w + c] + work[(j + 1) * w + c]);
+            for (int c = 0; c < w; ++c) {
+                left[level * w + c] = work[c];
+                right[(degree - level) * w + c] = work[(degree - level) * w + c];
             }
         }
     }
