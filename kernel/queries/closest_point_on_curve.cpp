@@ -7,6 +7,7 @@
 
 #include "core/object_array.h"
 #include "kernel/base/newton.h"
+#include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/sampling.h"
@@ -132,6 +133,34 @@ template <class Base>
 struct PiecedOps : Base {
     const double* ends = nullptr;
     int endCount = 0;
+    // A polynomial space cubic is evaluated straight from its span table where t lies inside a
+    // span, farther from both its knots than the engine's snap distance: there the engine takes
+    // the same row and arithmetic, so the values are its own, without its calls and copies.
+    // Elsewhere (near a knot, a row not yet filled) the curve evaluates as usual.
+    const KAM_CubicSpanTable* table = nullptr;
+    const double* knots = nullptr;
+    int count = 0;  // control points: spans 3 .. count - 1 end at knots[span]
+    double snap = 0.0;
+    mutable int span = 0;  // the last span evaluated: refinements mostly stay in it
+    [[nodiscard]] bool Ev2(double t, typename Base::P& c, typename Base::P& c1, typename Base::P& c2, int side) const {
+        if constexpr (std::is_same_v<typename Base::P, KAM_Point3d>) {
+            if (table) {
+                // Twice the snap distance, so that rounding of the engine's own comparisons cannot
+                // put t in another span or onto a knot.
+                auto inside = [&](int s) { return t - knots[s - 1] > 2.0 * snap && knots[s] - t > 2.0 * snap; };
+                int s = span;
+                if (!inside(s)) s = int(std::upper_bound(knots + 3, knots + count - 1, t) - knots);
+                if (inside(s) && table->RowFilled(s - 3)) {
+                    span = s;
+                    double v[9];
+                    table->Evaluate<3>(s - 3, t, 2, v);
+                    c = KAM_Point3d(v[0], v[1], v[2]), c1 = KAM_Point3d(v[3], v[4], v[5]), c2 = KAM_Point3d(v[6], v[7], v[8]);
+                    return true;
+                }
+            }
+        }
+        return Base::Ev2(t, c, c1, c2, side);
+    }
     void Span(double t, KAM_Interval& w) const {
         if (endCount < 2) return Base::Span(t, w);
         if (!(t >= ends[0] && t <= ends[endCount - 1])) {
@@ -157,6 +186,7 @@ struct SegmentReach {
     double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
     const std::vector<KAM_CurveSampleCache::SegmentNode>* tree = nullptr;  // kept boxes, when any
     const double* pieceReach = nullptr;  // per kept piece, when kept
+    const double* inverseChord2 = nullptr;  // per segment, kept with the boxes
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
@@ -239,14 +269,16 @@ struct ArcSearch {
         return degree >= 1 && degree <= kMaxDegree && stride <= kMaxStride && engine.Knots().Knots() &&
                dimension == int(sizeof(P) / sizeof(double));
     }
+    // The point's own size, which Usable() holds the engine's dimension to: fixed-length copies.
+    static constexpr int kDimension = int(sizeof(P) / sizeof(double));
     bool Euclidean(const double* h, P& e) const {
         if (!rational) {
-            for (int c = 0; c < dimension; ++c) e[c] = h[c];
+            for (int c = 0; c < kDimension; ++c) e[c] = h[c];
             return true;
         }
-        const double w = h[dimension];
+        const double w = h[kDimension];
         if (!(w > 0.0)) return false;
-        for (int c = 0; c < dimension; ++c) e[c] = h[c] / w;
+        for (int c = 0; c < kDimension; ++c) e[c] = h[c] / w;
         return true;
     }
     void Refine(double lo, double hi, const P& A, const P& B, bool convex = false) {
@@ -359,17 +391,25 @@ struct ArcSearch {
         }
         return degree * speed + (degree - 1) * bend > 0.0;
     }
-    // De Casteljau at the middle.
+    // De Casteljau at the middle; the common point sizes at a fixed stride.
     void Halve(const double* h, double* left, double* right) const {
+        if (stride == 3) return HalveAt<3>(h, left, right);
+        if (stride == 4) return HalveAt<4>(h, left, right);
+        HalveAt<0>(h, left, right);
+    }
+    // S is the stride, 0 for the engine's own.
+    template <int S>
+    void HalveAt(const double* h, double* left, double* right) const {
+        const int w = S > 0 ? S : stride;
         double work[(kMaxDegree + 1) * kMaxStride];
-        std::copy(h, h + (degree + 1) * stride, work);
-        for (int c = 0; c < stride; ++c) left[c] = work[c], right[degree * stride + c] = work[degree * stride + c];
+        std::copy(h, h + (degree + 1) * w, work);
+        for (int c = 0; c < w; ++c) left[c] = work[c], right[degree * w + c] = work[degree * w + c];
         for (int level = 1; level <= degree; ++level) {
             for (int j = 0; j + level <= degree; ++j)
-                for (int c = 0; c < stride; ++c) work[j * stride + c] = 0.5 * (work[j * stride + c] + work[(j + 1) * stride + c]);
-            for (int c = 0; c < stride; ++c) {
-                left[level * stride + c] = work[c];
-                right[(degree - level) * stride + c] = work[(degree - level) * stride + c];
+                for (int c = 0; c < w; ++c) work[j * w + c] = 0.5 * (work[j * w + c] + work[(j + 1) * w + c]);
+            for (int c = 0; c < w; ++c) {
+                left[level * w + c] = work[c];
+                right[(degree - level) * w + c] = work[(degree - level) * w + c];
             }
         }
     }
@@ -388,12 +428,11 @@ struct ArcSearch {
 
 // The squared distance from p to the box [lo, hi]: no point inside the box is nearer.
 inline double BoxDistance2(const KAM_Point3d& p, const KAM_Point3d& lo, const KAM_Point3d& hi) {
-    double d2 = 0.0;
-    for (int c = 0; c < 3; ++c) {
-        const double e = std::max({lo[c] - p[c], p[c] - hi[c], 0.0});
-        d2 += e * e;
-    }
-    return d2;
+    // Pairwise maxima, which compile to selects: the walks test many boxes, unpredictably.
+    const double ex = std::max(std::max(lo.x - p.x, p.x - hi.x), 0.0);
+    const double ey = std::max(std::max(lo.y - p.y, p.y - hi.y), 0.0);
+    const double ez = std::max(std::max(lo.z - p.z, p.z - hi.z), 0.0);
+    return ex * ex + ey * ey + ez * ez;
 }
 
 // A chord whose ends' box lies farther than the nearest chord by more than this share (of the
@@ -402,10 +441,11 @@ constexpr double kChordBoxSlack = 1e-12;
 // Deeper than any hierarchy over an int's count of segments.
 constexpr int kMaxTreeDepth = 64;
 
-// The nearest chord to p through the boxes: the one a scan of every chord finds (the first of
-// equals), passing over nodes whose samples' box lies farther than the nearest so far.
+// The nearest chord to p through the boxes (the first of equals), passing over nodes whose
+// samples' box lies farther than the nearest so far; chords are projected on with their kept
+// reciprocal squared lengths.
 inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNode>& tree, const KAM_Point3d& p,
-                              const KAM_Point3d* points) {
+                              const KAM_Point3d* points, const double* inverseChord2) {
     int nearest = -1;
     double best = std::numeric_limits<double>::infinity(), best2 = best;
     int stack[kMaxTreeDepth];
@@ -423,7 +463,10 @@ inline int NearestChordInTree(const std::vector<KAM_CurveSampleCache::SegmentNod
                 const KAM_Point3d lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
                 const KAM_Point3d hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
                 if (BoxDistance2(p, lo, hi) > best2 * (1.0 + kChordBoxSlack)) continue;
-                const double d = ChordDistance(p, a, b);
+                // The root only of a chord that may be the nearest.
+                const double d2 = ChordDistance2(p, a, b, inverseChord2[i]);
+                if (d2 > best2 * (1.0 + kChordBoxSlack)) continue;
+                const double d = std::sqrt(d2);
                 if (d < best || (d == best && i < nearest)) best = d, best2 = d * d, nearest = i;
             }
             continue;
@@ -460,8 +503,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     bool chordsKept = false;
     bool treeKept = false;
     if constexpr (std::is_same_v<P, KAM_Point3d>) {
-        if (reach.tree && !reach.tree->empty() && n >= 2) {
-            const int nearest = NearestChordInTree(*reach.tree, p, points);
+        if (reach.tree && !reach.tree->empty() && reach.inverseChord2 && n >= 2) {
+            const int nearest = NearestChordInTree(*reach.tree, p, points, reach.inverseChord2);
             const P ab = points[nearest + 1] - points[nearest];
             const double l2 = Dot(ab, ab);
             const double f = l2 > 0.0 ? std::clamp(Dot(p - points[nearest], ab) / l2, 0.0, 1.0) : 0.0;
@@ -559,7 +602,11 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
             search.seedAt = &firstAt;
             searched = search.Usable();
             auto segment = [&](int i, double here) {
-                if (KAM_IsSet(result.distance) && !reach.MayBeNearer(params, points, i, here, result.distance)) return;
+                // The stored bound inline: the commonest test of the walk.
+                if (KAM_IsSet(result.distance) &&
+                    !(reach.stored ? here - reach.stored[i] < result.distance
+                                   : reach.MayBeNearer(params, points, i, here, result.distance)))
+                    return;
                 if (reach.pieces) {
                     const int size = 2 + (search.degree + 1) * search.stride;
                     search.Segment(par[i], par[i + 1], reach.pieces + size_t(reach.starts[i]) * size_t(size),
@@ -588,7 +635,16 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
                             stack[top++] = k + 1;
                             continue;
                         }
-                        for (int i = node.first; i < node.end; ++i) segment(i, ChordDistance(p, points[i], points[i + 1]));
+                        for (int i = node.first; i < node.end; ++i) {
+                            const double here2 = ChordDistance2(p, points[i], points[i + 1], reach.inverseChord2[i]);
+                            // Plainly beyond the best and its stored bound: passed over on the
+                            // squares, as the test on the distances would.
+                            if (reach.stored && KAM_IsSet(result.distance)) {
+                                const double far = result.distance + reach.stored[i];
+                                if (here2 > far * far * (1.0 + kChordBoxSlack)) continue;
+                            }
+                            segment(i, std::sqrt(here2));
+                        }
                     }
                 }
             } else if (searched) {
@@ -711,6 +767,7 @@ void KAM_CurveSampleCache::Clear() {
     m_pieceStarts.clear();
     m_pieces.clear();
     m_tree.clear();
+    m_inverseChord2.clear();
     m_pieceReach.clear();
     m_fine = KAM_UNSET_VALUE;
 }
@@ -789,9 +846,8 @@ void Describe(const KAM_NurbsCurveBase& e, std::vector<double>& out) {
 
 }  // namespace
 
-bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
+bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* e) const {
     if (!m_reusable || m_curve != curve.Get()) return false;
-    const KAM_NurbsCurveBase* e = EngineOf(*curve);
     if (!e) return false;
     // The same engine, not edited since (its generation grows with every edit, from a base no
     // other engine shares): the data need not be compared, which costs as much as the curve is long.
@@ -802,9 +858,13 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve) const {
 }
 
 bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
+    return curve && UpdateFor(curve, EngineOf(*curve));
+}
+
+bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine) {
     if (!curve) return false;
     // Samples are kept only of valid curves, and they match only the same data.
-    if (Matches(curve)) return true;
+    if (Matches(curve, engine)) return true;
     if (!curve->IsValid()) return false;
     Clear();
     SampleCurve3d(curve, m_parameters, m_points);
@@ -816,7 +876,6 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
     m_pieceEnds.resize(kMaxPieceEnds);
     int pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), kMaxPieceEnds);
     // NURBS curves of many pieces: walked again with room for a piece per span.
-    const KAM_NurbsCurveBase* engine = EngineOf(*curve);
     if (pieces == 0 && engine) {
         m_pieceEnds.resize(size_t(engine->Knots().KnotCount()) + 2);
         pieces = SmoothPieceEnds(*curve, m_pieceEnds.data(), int(m_pieceEnds.size()));
@@ -858,6 +917,15 @@ bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
             !BuildSegmentTree(m_points.GetData(), m_pieceStarts, m_pieces, engine->Degree(), engine->Stride(),
                               engine->IsRational(), 0, n - 1, m_tree))
             m_tree.clear();
+        if (!m_tree.empty()) {
+            m_inverseChord2.resize(size_t(n - 1));
+            for (int i = 0; i + 1 < n; ++i) {
+                const double l2 = (m_points[i + 1] - m_points[i]).SquaredLength();
+                // A chord too short for its reciprocal counts as its start point.
+                const double inverse = l2 > 0.0 ? 1.0 / l2 : 0.0;
+                m_inverseChord2[size_t(i)] = std::isfinite(inverse) ? inverse : 0.0;
+            }
+        }
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
             m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
@@ -891,7 +959,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
         SampleCurve3d(curve, params, points);
         return ClosestOnFreshSamples<Ops3d>(*curve, p, params, points.GetData(), points.GetCount(), q, t, distance);
     }
-    if (!cache->Update(curve)) {
+    if (!cache->UpdateFor(curve, engine)) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
@@ -899,12 +967,20 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     }
     const std::vector<double>& ends = cache->PieceEnds();
     PiecedOps<Ops3d> ops{{*curve}, ends.data(), int(ends.size())};
+    if (engine && engine->Degree() == 3 && !engine->IsRational() && engine->Dimension() == 3 &&
+        engine->Knots().KnotCount() == engine->Count() + 2 && engine->Count() >= 4 && engine->Tolerance() >= 0.0) {
+        ops.table = engine->SpanTable(3);
+        ops.knots = engine->Knots().Knots(), ops.count = engine->Count(), ops.snap = engine->Tolerance(), ops.span = 3;
+        if (!ops.knots) ops.table = nullptr;
+    }
     SegmentReach<KAM_Point3d> reach;
     reach.engine = engine;
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
     if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
     reach.tree = &cache->Tree();
+    if (cache->InverseChordSquares().size() + 1 == size_t(cache->Points().GetCount()))
+        reach.inverseChord2 = cache->InverseChordSquares().data();
     if (!cache->PieceReach().empty()) reach.pieceReach = cache->PieceReach().data();
 
     ClosestOnSamples(ops, p, cache->Parameters(), cache->Points().GetData(), cache->Points().GetCount(), reach, q, t,

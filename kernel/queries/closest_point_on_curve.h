@@ -74,10 +74,17 @@ public:
         int first = 0, end = 0, right = -1;
     };
     const std::vector<SegmentNode>& Tree() const { return m_tree; }
+    // Per sample segment the reciprocal of its chord's squared length (0 for a chord of one point),
+    // kept with the boxes, so that the walks through them project onto chords without dividing.
+    const std::vector<double>& InverseChordSquares() const { return m_inverseChord2; }
     void Clear();
 
 private:
-    bool Matches(const KAM_Curve3d_ptr& curve) const;
+    // The same with the curve's NURBS engine already looked up (null for other kinds).
+    [[nodiscard]] bool UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine);
+    bool Matches(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine) const;
+    friend void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM_Point3d& q, double* t,
+                                    double* distance, KAM_CurveSampleCache* cache);
 
     const KAM_Curve3d* m_curve = nullptr;
     const KAM_NurbsCurveBase* m_engine = nullptr;
@@ -91,6 +98,7 @@ private:
     std::vector<int> m_pieceStarts;
     std::vector<double> m_pieces;
     std::vector<SegmentNode> m_tree;
+    std::vector<double> m_inverseChord2;
     std::vector<double> m_pieceReach;
     double m_fine = KAM_UNSET_VALUE;
 };

@@ -34,15 +34,33 @@ inline void SetUnset(KAM_Point3d& v) { v = KAM_UNSET_POINT; }
 inline void SetUnset(KAM_Point2d& v) { v = KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE); }
 inline void SetUnset(double& v) { v = KAM_UNSET_VALUE; }
 
-// The distance from x to the segment ab, inline for inner loops: the foot clamped to the segment,
-// a segment of one point giving the distance to it.
+// The offset of x from its foot on the segment ab, inline for inner loops: the foot clamped to
+// the segment, a segment of one point giving the offset from it.
 template <class P>
-inline double ChordDistance(const P& x, const P& a, const P& b) {
+inline P ChordOffset(const P& x, const P& a, const P& b) {
     const P ab = b - a, ax = x - a;
     const double l2 = Dot(ab, ab);
     double f = l2 > 0.0 ? Dot(ax, ab) / l2 : 0.0;
     f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-    return Norm(ax - f * ab);
+    return ax - f * ab;
+}
+// The distance from x to the segment ab, and its square (whose root is the distance exactly).
+template <class P>
+inline double ChordDistance(const P& x, const P& a, const P& b) {
+    return Norm(ChordOffset(x, a, b));
+}
+template <class P>
+inline double ChordDistance2(const P& x, const P& a, const P& b) {
+    return Norm2(ChordOffset(x, a, b));
+}
+
+// The squared distance to the segment ab given the reciprocal of its squared length (0 when a = b).
+template <class P>
+inline double ChordDistance2(const P& x, const P& a, const P& b, double inverseLength2) {
+    const P ab = b - a, ax = x - a;
+    double f = Dot(ax, ab) * inverseLength2;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    return Norm2(ax - f * ab);
 }
 
 // Whether some segment of the polyline v (n points) lies within `limit` of x, searched outward
@@ -110,9 +128,16 @@ template <class Ops>
     double t = t0;
     P c{}, c1{}, c2{};
     if (!KAM_IsSet(t) || !window.IsSet()) return false;
-    if (start && start->Serves(t, WindowSide(window, t))) {
+    // The window holds still from here: its ends once, the clamp and side rules inline.
+    const double lo = window.Min(), hi = window.Max();
+    auto clamp = [lo, hi](double& x) {
+        if (KAM_IsUnset(x)) return;
+        x = x < lo ? lo : (x > hi ? hi : x);
+    };
+    auto side = [lo](double x) { return x <= lo ? 1 : 0; };
+    if (start && start->Serves(t, side(t))) {
         c = start->c, c1 = start->c1, c2 = start->c2;
-    } else if (!ops.Ev2(t, c, c1, c2, WindowSide(window, t))) {
+    } else if (!ops.Ev2(t, c, c1, c2, side(t))) {
         return false;
     }
     // Distances are compared squared; the tolerance on the point's motion likewise.
@@ -132,15 +157,15 @@ template <class Ops>
         } else if (g > 0.0) {
             if (fine && e > 0.0) {
                 next = t + dd / e;
-                window.Clamp(next);
-                evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, WindowSide(window, next)) &&
+                clamp(next);
+                evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, side(next)) &&
                             Norm2(p - n) < here;
             }
             if (!evaluated) next = t + dd / g;
         }
-        if (next != t) window.Clamp(next);
+        if (next != t) clamp(next);
         if (std::isnan(next)) break;
-        if (!evaluated && !ops.Ev2(next, n, n1, n2, WindowSide(window, next))) break;
+        if (!evaluated && !ops.Ev2(next, n, n1, n2, side(next))) break;
         double there = Norm2(p - n);
         for (int half = 0; !(there < here); ++half) {
             // A step already within the stopping rule ends the refinement where it is.
@@ -148,7 +173,7 @@ template <class Ops>
                 break;
             const double shorter = t + 0.5 * (next - t);
             P m{}, m1{}, m2{};
-            if (!ops.Ev2(shorter, m, m1, m2, WindowSide(window, shorter))) break;
+            if (!ops.Ev2(shorter, m, m1, m2, side(shorter))) break;
             next = shorter, n = m, n1 = m1, n2 = m2, there = Norm2(p - m);
         }
         if (!(there < here)) break;
@@ -159,7 +184,7 @@ template <class Ops>
     }
     q = c;
     tOut = t;
-    if (last) last->t = t, last->side = WindowSide(window, t), last->c = c, last->c1 = c1, last->c2 = c2;
+    if (last) last->t = t, last->side = side(t), last->c = c, last->c1 = c1, last->c2 = c2;
     return true;
 }
 

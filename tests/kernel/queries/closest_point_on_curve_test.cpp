@@ -1090,3 +1090,48 @@ TEST(ClosestPointOnCurve, FeetAtAndBesideKnotsReachTheGlobalMinimum) {
     }
     EXPECT_EQ(wrong, 0) << "of " << queries;
 }
+
+// Polynomial cubics whose control points repeat: four equal points collapse a span to one point
+// (sample chords of no length, a cusp on either side), three make a kink inside a span, and the
+// curve runs at small and large scales. Answers with kept samples and without match the reference
+// and lie on the curve at their parameter.
+TEST(ClosestPointOnCurve, CubicsWithRepeatedControlPointsMatchTheReference) {
+    std::mt19937 rng(5703);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0);
+    int wrong = 0, queries = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const double scale = trial % 3 == 0 ? 1e-6 : (trial % 3 == 1 ? 1.0 : 1e6);
+        const int spans = 4 + trial % 7;
+        const std::vector<double> k = ClampedKnots(3, spans);
+        const int count = int(k.size()) - 2;
+        std::vector<KAM_Point3d> cv;
+        for (int i = 0; i < count; ++i) cv.push_back(scale * KAM_Point3d(i + 0.7 * u(rng), u(rng), u(rng)));
+        const int repeats = trial % 2 == 0 ? 4 : 3;
+        const int at = int(f(rng) * (count - repeats));
+        for (int j = 1; j < repeats; ++j) cv[size_t(at + j)] = cv[size_t(at)];
+        const KAM_NurbsCurve3d_ptr nurbs = Nurbs(3, k, cv);
+        const KAM_Curve3d_ptr curve(nurbs);
+        const double size = Extent(*nurbs);
+        KAM_CurveSampleCache cache;
+        for (int q = 0; q < 16; ++q) {
+            // Near the repeated points half the time, else anywhere; near the curve or far from it.
+            const KAM_Point3d base = q % 2 == 0 ? cv[size_t(at)] : nurbs->PointAt(nurbs->Domain().ParameterAt(f(rng)), 0);
+            const double r = scale * (q % 4 < 2 ? 1e-3 : 1.5);
+            const KAM_Point3d p = base + KAM_Point3d(r * u(rng), r * u(rng), r * u(rng));
+            const double reference = ReferenceDistance(*curve, k, p, 12);
+            for (const bool kept : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "trial " << trial << " query " << q << " kept " << kept);
+                KAM_Point3d foot;
+                double t = U, d = U;
+                ClosestPointOnCurve(p, curve, foot, &t, &d, kept ? &cache : nullptr);
+                ++queries;
+                ASSERT_TRUE(KAM_IsSet(t));
+                const double excess = (d - reference) / std::max(reference, 1e-4 * size);
+                if (!(excess <= 1e-9) && ++wrong <= 10) ADD_FAILURE() << d << " against " << reference;
+                EXPECT_NEAR(d, Dist(p, nurbs->PointAt(t, 0)), 1e-12 * size);
+                EXPECT_NEAR(d, Dist(p, foot), 1e-12 * size);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << queries;
+}
