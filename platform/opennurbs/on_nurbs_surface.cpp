@@ -198,16 +198,6 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
     const int p = m_order[0] - 1, q = m_order[1] - 1;
     int span_s = 0, span_t = 0;
     if (!Spans(*this, s, t, quadrant, hint, span_s, span_t)) return false;
-    if (!m_is_rat && m_dim == 3 && der_count <= 1 && p == 3 && q == 3) {
-        on_nurbs::Sum3 r[3];
-        BicubicValues(*this, s, t, der_count, span_s, span_t, r);
-        on_nurbs::Store<3>(v, r[0]);
-        if (der_count > 0) {
-            on_nurbs::Store<3>(v + v_stride, r[1]);
-            on_nurbs::Store<3>(v + 2 * v_stride, r[2]);
-        }
-        return true;
-    }
     const int nds = std::min(der_count, p), ndt = std::min(der_count, q);
     double bs[(kDer + 1) * kOrd], bt[(kDer + 1) * kOrd];
     if (der_count <= 1 && p <= on_nurbs::kMaxFixedDegree && q <= on_nurbs::kMaxFixedDegree) {
@@ -295,6 +285,21 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
 }
 
 bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+    // The bicubic path ahead of the general body, with the order of derivatives a constant in each
+    // branch so that the point alone carries none of the partials' work.
+    if (v && v_stride >= 3 && (der_count == 0 || der_count == 1)) {
+        on_nurbs::Sum3 r[3];
+        const Path path = der_count == 0 ? BicubicPath(*this, s, t, 0, quadrant, hint, r) : BicubicPath(*this, s, t, 1, quadrant, hint, r);
+        if (path == Path::failed) return false;
+        if (path == Path::done) {
+            on_nurbs::Store<3>(v, r[0]);
+            if (der_count > 0) {
+                on_nurbs::Store<3>(v + v_stride, r[1]);
+                on_nurbs::Store<3>(v + 2 * v_stride, r[2]);
+            }
+            return true;
+        }
+    }
     if (m_order[0] <= on_nurbs::kSmallOrder && m_order[1] <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
         return EvaluateUpTo<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
     return EvaluateUpTo<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
