@@ -249,6 +249,29 @@ KAM_Face_ptr MakeFace(bool holes) {
     return face;
 }
 
+// A triangular hole whose middle side is a polyline used up to just past a vertex: the side's
+// trimmed copy keeps the spacing rule only by dropping that vertex, else it writes but cannot be read.
+KAM_Face_ptr MakeFaceEndingBesideVertex() {
+    const KAM_Point2d a(0.5, 0.5), b(1.5, 0.5), c(1, 1.5);
+    KAM_ObjectArray<KAM_Point2d> middle;
+    for (const KAM_Point2d& p : {b, c, KAM_Point2d(0.5, 2.5)}) middle.Append(p);
+    KAM_FaceTrim_ptr side = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(middle))));
+    // Fixture data the program builds itself.
+    (void)side->SetInterval(KAM_Interval(0, 1 + 1.5 * KAM_PolylineCurve2d::kDefaultSnapTolerance));
+    KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
+    KAM_ObjectArray<KAM_Point2d> first, last;
+    first.Append(a);
+    first.Append(b);
+    last.Append(side->EndPoint());
+    last.Append(a);
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(first)))));
+    hole.Append(side);
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(last)))));
+    KAM_Face_ptr face = KAM_Face_ptr::Adopt(new KAM_Face(KAM_Surface_ptr(MakeSurface(false)), 1e-5));
+    face->AddInnerLoop(hole);
+    return face;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +310,7 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "sum" + tag, Pick("sum surface", stream), MakeSum());
         ok = ok && WriteSeed(folder, "face-trim" + tag, Pick("face trim", stream), MakeTrim(true), MakeTrim(false));
         ok = ok && WriteSeed(folder, "face" + tag, Pick("face", stream), MakeFace(true), MakeFace(false));
+        ok = ok && WriteSeed(folder, "face-beside-vertex" + tag, Pick("face", stream), MakeFaceEndingBesideVertex());
         ok = ok && WriteSeed(folder, "face-as-any" + tag, Pick("any serialisable", stream), MakeFace(true));
         ok = ok && WriteSeed(folder, "vertex" + tag, Pick("vertex", stream),
                              KAM_Vertex3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, -2, 3e5))),

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] bool Reverse() override;
     // Keeps the part over [a, b] (a < b, both inside the domain); an end within the tolerance of a
     // vertex parameter snaps to that vertex, which keeps its point and takes the end as parameter.
+    // The spacing rule holds for the new ends: an inner vertex not more than twice the snap tolerance
+    // from one is dropped, and an interval not longer than that is refused.
     [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
     virtual void Dump(KAM_String& text, bool append) const;
 

@@ -206,6 +206,10 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
     if (trimStart == whole.t0 && trimEnd == whole.t1) return true;
     // A decreasing interval would turn the curve around; callers pass increasing ones.
     if (!(trimStart < trimEnd)) return false;
+    // The spacing rule the reader holds every curve to: two vertices no more than twice the snap
+    // tolerance apart would evaluate as a jump, and the curve could be written but not read back.
+    const double spacing = 2.0 * curve.SnapTolerance();
+    if (!(trimEnd - trimStart > spacing)) return false;
     tolerance = NormalizeTrimTolerance(tolerance);
 
     const double* params = parameters.GetData();
@@ -239,19 +243,26 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
         (end - 1 > start && !(params[end - 1] < trimEnd)))
         return false;
 
-    Point startPoint, endPoint;
+    // An inner vertex within the spacing of a new end goes: the end keeps its point, and the vertex
+    // was no more than a jump of the evaluation away from it.
+    int first = start + 1, last = end - 1;
+    while (first <= last && !(params[first] - trimStart > spacing)) ++first;
+    while (last >= first && !(trimEnd - params[last] > spacing)) --last;
+
+    Point startPoint = points[start], endPoint = points[end];
     if (startMoves && !curve.EvPoint(trimStart, startPoint, 1)) return false;
     if (endMoves && !curve.EvPoint(trimEnd, endPoint, 0)) return false;
 
-    if (startMoves) points[start] = startPoint;
-    if (endMoves) points[end] = endPoint;
-    parameters[start] = trimStart;
-    parameters[end] = trimEnd;
-    const int kept = end - start + 1;
-    for (int i = 0; i < kept; ++i) {
-        points[i] = points[start + i];
-        parameters[i] = parameters[start + i];
+    // Every kept vertex moves down or stays, so one forward pass packs them in place.
+    int kept = 0;
+    points[kept] = startPoint;
+    parameters[kept++] = trimStart;
+    for (int i = first; i <= last; ++i) {
+        points[kept] = points[i];
+        parameters[kept++] = params[i];
     }
+    points[kept] = endPoint;
+    parameters[kept++] = trimEnd;
     points.SetCount(kept);
     parameters.SetCount(kept);
     return true;

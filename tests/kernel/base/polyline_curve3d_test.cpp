@@ -184,6 +184,60 @@ TEST(PolylineCurve3d, Trim) {
     }
 }
 
+// The ends of a trim keep the spacing rule the reader holds every curve to: an inner vertex within
+// twice the snap tolerance of a new end goes, an interval no longer than that is refused, and what
+// Trim makes writes and reads back as it is.
+TEST(PolylineCurve3d, TrimKeepsTheSpacingRule) {
+    const double s = KAM_PolylineCurve3d::kDefaultSnapTolerance;
+    struct Case {
+        const char* name;
+        KAM_Interval interval;
+        bool ok;
+        std::vector<double> parameters;
+    };
+    const Case cases[] = {
+        {"new start just below vertex 1", {1 - 1.5 * s, 3}, true, {1 - 1.5 * s, 2, 3}},
+        {"new end just above vertex 2", {0, 2 + 1.5 * s}, true, {0, 1, 2 + 1.5 * s}},
+        {"both ends beside vertices", {1 - s, 2 + s}, true, {1 - s, 2 + s}},
+        {"new start beyond the spacing", {1 - 3 * s, 3}, true, {1 - 3 * s, 1, 2, 3}},
+        {"interval inside a segment", {1.25, 1.25 + 3 * s}, true, {1.25, 1.25 + 3 * s}},
+        {"interval of twice the snap tolerance", {0, 2 * s}, false, {0, 1, 2, 3}},
+        {"interval shorter than that", {1.25, 1.25 + 1.5 * s}, false, {0, 1, 2, 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const KAM_PolylineCurve3d before = Make({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {0, 1, 2, 3});
+        KAM_PolylineCurve3d c(before);
+        ASSERT_EQ(c.Trim(k.interval, -1.0), k.ok);
+        EXPECT_EQ(ParametersOf(c), k.parameters);
+        if (!k.ok) {
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(c.Polyline().Points()[i], before.Polyline().Points()[i]);
+            continue;
+        }
+        ASSERT_TRUE(c.IsValid());
+        // The new ends are the curve's points there; a dropped vertex moves the rest by no more than
+        // the spacing at this speed (at most sqrt 2).
+        EXPECT_NEAR3D(c.PointAtStart(), before.PointAt(k.interval.t0, 1), 1e-15);
+        EXPECT_NEAR3D(c.PointAtEnd(), before.PointAt(k.interval.t1, 0), 1e-15);
+        for (int i = 0; i <= 16; ++i) {
+            const double t = c.Domain().ParameterAt(i / 16.0);
+            EXPECT_NEAR3D(c.PointAt(t, 0), before.PointAt(t, 0), 4 * s) << t;
+        }
+
+        std::stringstream element;
+        KAM_BinaryWriter writer(element);
+        ASSERT_GT(c.WriteElement(writer), 0);
+        const std::string bytes = element.str();
+        KAM_BinaryReader reader(element);
+        KAM_Geometry3d_ptr back;
+        ASSERT_EQ(reader.ReadElement(back), int(bytes.size()));
+        KAM_PolylineCurve3d_ptr read(back);
+        ASSERT_FALSE(read.IsEmpty());
+        EXPECT_EQ(ParametersOf(*read), ParametersOf(c));
+        for (int i = 0; i < c.PointCount(); ++i) EXPECT_EQ(read->Polyline().Points()[i], c.Polyline().Points()[i]);
+    }
+}
+
 TEST(PolylineCurve3d, Editing) {
     KAM_PolylineCurve3d c;
     EXPECT_TRUE(c.Append(1.0, {0, 0, 0})) << "a parameter-free curve takes any t";

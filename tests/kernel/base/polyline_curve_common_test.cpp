@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/base/tessellation_settings.h"
 #include "kernel/nurbs/curve2d.h"
@@ -105,6 +109,69 @@ TEST(PolylineCurveCommon, PlaneAndSpaceCurvesAgree) {
         const int slot = static_cast<int>(unit(rng) * (plane.PointCount() + 1));
         EXPECT_EQ(plane.Insert(slot, t, point), space.Insert(slot, t, Lift(point)));
         ExpectSameCurve(plane, space);
+    }
+}
+
+// Trims of random chains whose ends land near vertices, at random snap tolerances: a trim that
+// succeeds keeps its ends and the spacing rule, and reads back from its element as it is; a refused
+// one changes nothing and had an interval no longer than twice the snap tolerance (or the trim
+// tolerance).
+TEST(PolylineCurveCommon, TrimmedCurvesReadBack) {
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), offset(-3.0, 3.0);
+    KAM_PolylineCurve2d().EnsureRegistered();
+    for (int c = 0; c < 2000; ++c) {
+        SCOPED_TRACE(c);
+        const RandomChain chain = MakeChain(rng);
+        KAM_PolylineCurve2d before(chain.points, chain.parameters);
+        const double snaps[] = {KAM_PolylineCurve2d::kDefaultSnapTolerance, 0.0, 1e-3};
+        const double snap = snaps[static_cast<int>(unit(rng) * 3)];
+        // A snap tolerance the chain's steps allow.
+        double gap = 1.0;
+        for (int i = 1; i < chain.parameters.GetCount(); ++i)
+            gap = std::min(gap, chain.parameters[i] - chain.parameters[i - 1]);
+        before.SetSnapTolerance(std::min(snap, 0.4 * gap));
+        if (!before.IsValid()) continue;
+        const double s = before.SnapTolerance();
+        const KAM_Array<double>& p = before.Parameters();
+        const int n = p.GetCount();
+        // Each end beside a random vertex, a few snap tolerances away, or anywhere.
+        auto end = [&]() {
+            const double t = p[static_cast<int>(unit(rng) * n) % n];
+            return unit(rng) < 0.7 ? t + offset(rng) * std::max(s, 1e-9) : before.Domain().ParameterAt(unit(rng));
+        };
+        double a = end(), b = end();
+        if (a > b) std::swap(a, b);
+        a = std::max(a, p[0]);
+        b = std::min(b, p[n - 1]);
+        if (!(a < b)) continue;
+        KAM_PolylineCurve2d trimmed(before);
+        if (!trimmed.Trim(KAM_Interval(a, b), -1.0)) {
+            // Too short for the spacing, or both ends snapped onto one vertex.
+            EXPECT_LE(b - a, std::max(2.0 * s, 2.0 * KAM_PARAMETER_TOLERANCE));
+            ASSERT_EQ(trimmed.PointCount(), n);
+            for (int i = 0; i < n; ++i) EXPECT_EQ(trimmed.Parameters()[i], p[i]);
+            continue;
+        }
+        ASSERT_TRUE(trimmed.IsValid());
+        EXPECT_EQ(trimmed.Domain(), KAM_Interval(a, b));
+        const KAM_Array<double>& q = trimmed.Parameters();
+        for (int i = 1; i < q.GetCount(); ++i) EXPECT_GT(q[i] - q[i - 1], 2.0 * s) << "step " << i;
+
+        std::stringstream element;
+        KAM_BinaryWriter writer(element);
+        const int written = trimmed.WriteElement(writer);
+        ASSERT_GT(written, 0);
+        KAM_BinaryReader reader(element);
+        KAM_Geometry2d_ptr back;
+        ASSERT_EQ(reader.ReadElement(back), written);
+        KAM_PolylineCurve2d_ptr read(back);
+        ASSERT_FALSE(read.IsEmpty());
+        ASSERT_EQ(read->PointCount(), trimmed.PointCount());
+        for (int i = 0; i < q.GetCount(); ++i) {
+            EXPECT_EQ(read->Parameters()[i], q[i]);
+            EXPECT_EQ(read->Polyline().Points()[i], trimmed.Polyline().Points()[i]);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "tests/support/archive_streams.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/test_util.h"
@@ -299,6 +300,35 @@ TEST(Face, BinaryFormListsTrimsOnceAndLoopsByPosition) {
     EXPECT_EQ(read->Loop(1)->Trim(1)->Interval(), KAM_Interval(1, 2));
     EXPECT_FALSE(read->Loop(1)->Trim(1)->TrimmedCurve().IsEmpty());
     EXPECT_EQ(WrittenElement(*read), WrittenElement(face));
+}
+
+// A hole side that is a polyline used up to just past a vertex: its trimmed copy drops that vertex
+// rather than keep a step the copy's reader refuses, so the face reads back as it was written.
+TEST(Face, TrimEndingBesideAVertexReadsBack) {
+    const double s = KAM_PolylineCurve2d::kDefaultSnapTolerance;
+    const KAM_Point2d beyond = kHole[2] + (kHole[2] - kHole[1]);
+    KAM_FaceTrim_ptr side = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({kHole[1], kHole[2], beyond})));
+    ASSERT_TRUE(side->SetInterval(KAM_Interval(0, 1 + 1.5 * s)));
+    KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({kHole[0], kHole[1]}))));
+    hole.Append(side);
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({side->EndPoint(), kHole[0]}))));
+    KAM_Face face(Plane(0, 2, 0, 1), 1e-5);
+    ASSERT_TRUE(face.AddInnerLoop(hole));
+    ASSERT_EQ(face.ValidationFlags(), 0);
+    KAM_PolylineCurve2d_ptr copy(face.Loop(1)->Trim(1)->TrimmedCurve());
+    ASSERT_FALSE(copy.IsEmpty());
+    ASSERT_EQ(copy->PointCount(), 2);
+    EXPECT_EQ(copy->Parameters()[1], 1 + 1.5 * s);
+
+    const std::string bytes = WrittenElement(face);
+    std::istringstream in(bytes);
+    KAM_BinaryReader reader(in);
+    KAM_Face_ptr read;
+    ASSERT_EQ(reader.ReadElement(read), int(bytes.size()));
+    EXPECT_EQ(read->ValidationFlags(), 0);
+    ExpectSameLoops(face, *read);
+    EXPECT_EQ(WrittenElement(*read), bytes);
 }
 
 TEST(Face, ReadShareTrimsBetweenLoopsAsCopies) {
