@@ -25,6 +25,15 @@ inline bool StrictlyIncreasing(const double* p, int n) {
     return true;
 }
 
+// The spacing rule: consecutive parameters more than twice the snap tolerance apart (NaN fails).
+inline bool Spaced(double lower, double upper, double snap) { return upper - lower > 2.0 * snap; }
+
+inline bool KeepsSpacing(const double* p, int n, double snap) {
+    for (int i = 1; i < n; ++i)
+        if (!Spaced(p[i - 1], p[i], snap)) return false;
+    return true;
+}
+
 inline void FillIndexParameters(KAM_Array<double>& parameters, int n) {
     parameters.SetCount(n);
     for (int i = 0; i < n; ++i) parameters[i] = i;
@@ -65,10 +74,7 @@ inline int WriteAfterPolyline(int total, const KAM_Array<double>& parameters, in
 // the snap tolerance.
 inline bool SetParameters(KAM_Array<double>& parameters, int pointCount, double snap,
                           const KAM_Array<double>& given) {
-    const int n = given.GetCount();
-    if (n != pointCount) return false;
-    for (int i = 1; i < n; ++i)
-        if (!(given[i] - given[i - 1] > 2.0 * snap)) return false;
+    if (given.GetCount() != pointCount || !KeepsSpacing(given.GetData(), given.GetCount(), snap)) return false;
     parameters = given;
     return true;
 }
@@ -104,25 +110,23 @@ inline bool SetDomain(KAM_Array<double>& parameters, double snap, const KAM_Inte
     const int count = parameters.GetCount();
     const double newStart = domain.t0, newEnd = domain.t1;
     if (count < 2 || !domain.IsSet() || !(newStart < newEnd)) return false;
-    double* params = parameters.GetData();
+    const double* params = parameters.GetData();
     const double span = std::fabs(params[count - 1] - params[0]);
     if (!(span > 0.0)) return false;
-    if (snap > 0.0) {
-        const double scale = (newEnd - newStart) / span;
-        if (scale < 1.0) {
-            double gap = params[1] - params[0];
-            for (int i = 2; i < count; ++i) gap = std::min(gap, params[i] - params[i - 1]);
-            if (2.0 * snap > gap * scale) return false;
-        }
-    }
+    const bool shrinks = snap > 0.0 && (newEnd - newStart) / span < 1.0;
     if (newStart == params[0] && newEnd == params[count - 1]) return true;
+    KAM_Array<double> mapped(parameters);
     const double p0 = params[0], p1 = params[count - 1];
     for (int i = 1; i < count - 1; ++i) {
         const double fraction = (params[i] - p0) / (p1 - p0);
-        params[i] = (1.0 - fraction) * newStart + fraction * newEnd;
+        mapped[i] = (1.0 - fraction) * newStart + fraction * newEnd;
     }
-    params[0] = newStart;
-    params[count - 1] = newEnd;
+    mapped[0] = newStart;
+    mapped[count - 1] = newEnd;
+    // A shrinking domain must leave every gap above twice the snap tolerance as mapped, not only as
+    // estimated: a gap of exactly that, or one rounded onto it, is refused by the reader.
+    if (shrinks && !KeepsSpacing(mapped.GetData(), count, snap)) return false;
+    parameters = mapped;
     return true;
 }
 
@@ -208,8 +212,8 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
     if (!(trimStart < trimEnd)) return false;
     // The spacing rule the reader holds every curve to: two vertices no more than twice the snap
     // tolerance apart would evaluate as a jump, and the curve could be written but not read back.
-    const double spacing = 2.0 * curve.SnapTolerance();
-    if (!(trimEnd - trimStart > spacing)) return false;
+    const double snap = curve.SnapTolerance();
+    if (!Spaced(trimStart, trimEnd, snap)) return false;
     tolerance = NormalizeTrimTolerance(tolerance);
 
     const double* params = parameters.GetData();
@@ -246,8 +250,8 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
     // An inner vertex within the spacing of a new end goes: the end keeps its point, and the vertex
     // was no more than a jump of the evaluation away from it.
     int first = start + 1, last = end - 1;
-    while (first <= last && !(params[first] - trimStart > spacing)) ++first;
-    while (last >= first && !(trimEnd - params[last] > spacing)) --last;
+    while (first <= last && !Spaced(trimStart, params[first], snap)) ++first;
+    while (last >= first && !Spaced(params[last], trimEnd, snap)) --last;
 
     Point startPoint = points[start], endPoint = points[end];
     if (startMoves && !curve.EvPoint(trimStart, startPoint, 1)) return false;
@@ -330,7 +334,7 @@ template <class Point>
 bool Append(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double snap, double t,
             const Point& point) {
     const int m = parameters.GetCount();
-    if (std::isnan(t) || (m > 0 && !(t - parameters[m - 1] > 2.0 * snap))) return false;
+    if (std::isnan(t) || (m > 0 && !Spaced(parameters[m - 1], t, snap))) return false;
     points.Append(point);
     parameters.Append(t);
     return true;
@@ -342,8 +346,8 @@ bool Insert(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, doubl
     const int m = parameters.GetCount();
     const int b = index < 0 ? 0 : std::min(index, m);
     if (std::isnan(t)) return false;
-    if (b > 0 && !(t - parameters[b - 1] > 2.0 * snap)) return false;
-    if (b < m && !(parameters[b] - t > 2.0 * snap)) return false;
+    if (b > 0 && !Spaced(parameters[b - 1], t, snap)) return false;
+    if (b < m && !Spaced(t, parameters[b], snap)) return false;
     points.Insert(std::min(b, points.GetCount()), point);
     parameters.Insert(b, t);
     return true;

@@ -135,6 +135,15 @@ TEST(PolylineCurve3d, SetDomainAndReverse) {
     EXPECT_FALSE(c.SetDomain(KAM_Interval(0, KAM_UNSET_VALUE)));
     ASSERT_TRUE(c.SetDomain(KAM_Interval(0, 100)));
     for (int i = 0; i <= 10; ++i) EXPECT_NEAR(c.Parameters()[i], 10.0 * i, 1e-12);
+    // Gaps that would end at exactly twice the snap tolerance are refused too: the reader refuses them.
+    const double s = KAM_PolylineCurve3d::kDefaultSnapTolerance;
+    KAM_PolylineCurve3d three = Make({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2});
+    EXPECT_FALSE(three.SetDomain(KAM_Interval(0, 4 * s)));
+    EXPECT_EQ(ParametersOf(three), (std::vector<double>{0, 1, 2}));
+    ASSERT_TRUE(three.SetDomain(KAM_Interval(0, 5 * s)));
+    KAM_Array<double> same;
+    ASSERT_TRUE(three.GetParameters(same));
+    EXPECT_TRUE(three.SetParameters(same)) << "what SetDomain leaves passes the reader's rule";
     // The point set does not change under a reparametrisation.
     EXPECT_NEAR3D(c.PointAt(55, 0), KAM_Point3d(5.5, 30.5, 0), 1e-12);
 
