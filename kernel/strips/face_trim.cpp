@@ -202,9 +202,18 @@ int KAM_FaceTrim::IsoFlags() const {
 bool KAM_FaceTrim::SetInterval(const KAM_Interval& interval) {
     if (!m_curve || !interval.IsSet() || interval.t0 == interval.t1) return false;
     if (!m_curve->Domain().Includes(interval)) return false;
-    if (interval != m_interval) ClearCachedPolyline();
+    const KAM_Interval previous = m_interval;
+    const KAM_Curve2d_ptr previousCopy = m_trimmed;
     m_interval = interval;
-    return UpdateTrimmedCurve();
+    if (!UpdateTrimmedCurve()) {
+        // A refused trim leaves the trim as it was: an interval kept without its copy would be
+        // written, but its reader refuses it.
+        m_interval = previous;
+        m_trimmed = previousCopy;
+        return false;
+    }
+    if (interval != previous) ClearCachedPolyline();
+    return true;
 }
 
 bool KAM_FaceTrim::UpdateTrimmedCurve() {

@@ -105,7 +105,8 @@ public:
     void SetLoop(KAM_FaceLoop* loop) { m_loop = loop; }
     void SetReversed(bool reversed);
     // Refuses an interval with an unset end, equal ends or an end outside the curve's domain;
-    // otherwise stores it and rebuilds the trimmed copy.
+    // otherwise stores it and rebuilds the trimmed copy. When the curve refuses the trim, the
+    // interval and the copy stay as they were and the answer is false.
     [[nodiscard]] bool SetInterval(const KAM_Interval& interval);
     // Releases the trimmed copy when the interval is the curve's domain, else makes it again from
     // the curve; false when there is no curve or the trim fails (the copy is then released).

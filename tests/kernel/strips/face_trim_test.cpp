@@ -73,6 +73,21 @@ TEST(FaceTrim, RefusedIntervalsChangeNothing) {
         EXPECT_EQ(trim.Interval(), KAM_Interval(1, 2));
         EXPECT_EQ(trim.Curve()->Domain(), KAM_Interval(1, 2));
     }
+    // An interval the curve refuses to be trimmed to (a polyline step no longer than twice its snap
+    // tolerance) leaves interval and copy as they were, so the trim still reads back as written.
+    OwnedTrim polyline{Polyline({{0, 0}, {1, 0}, {1, 1}})};
+    ASSERT_TRUE(polyline.trim->SetInterval(KAM_Interval(0.5, 2)));
+    EXPECT_FALSE(polyline.trim->SetInterval(KAM_Interval(0.5, 0.5 + KAM_PolylineCurve2d::kDefaultSnapTolerance)));
+    EXPECT_EQ(polyline.trim->Interval(), KAM_Interval(0.5, 2));
+    ASSERT_FALSE(polyline.trim->TrimmedCurve().IsEmpty());
+    EXPECT_EQ(polyline.trim->Curve()->Domain(), KAM_Interval(0.5, 2));
+    const std::string bytes = WrittenElement(*polyline.trim);
+    std::istringstream in(bytes);
+    KAM_BinaryReader reader(in);
+    KAM_FaceTrim_ptr read;
+    ASSERT_EQ(reader.ReadElement(read), int(bytes.size()));
+    EXPECT_EQ(WrittenElement(*read), bytes);
+
     KAM_FaceTrim empty;
     EXPECT_EQ(empty.ValidationFlags(), KAM_FaceTrim::kBadCurve);
     EXPECT_FALSE(empty.SetInterval(KAM_Interval(0, 1)));
