@@ -684,23 +684,91 @@ __attribute__((always_inline)) inline bool SnapIn(const double* k, int deg, int 
     return true;
 }
 
-// SnapIn of u and of v of a bicubic: the window and end tests of both in one register pair, then
-// each direction's interior rule; where either direction fails a test or lies at an end, SnapIn of
-// each in turn, which gives the same answers.
+typedef long long Mask2 __attribute__((vector_size(16)));
+
+// SnapInterior of u and of v in one pass over the kept knot pairs (FillBicubicSearch): rows, an
+// even number, hold the interior knots of both directions, +inf past each one's last and in one
+// row more, where each direction's search ends. The same counts, snaps and spans, with p - t and
+// p + t formed in the lanes as SnapInterior forms them.
+__attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs, int rows, Lanes2 t, Lanes2& p,
+                                                            int sideU, int sideV, int& spanU, int& spanV) {
+    const Lanes2 below = p - t;
+    // Two sums, so that the additions do not wait on each other.
+    Mask2 even = {0, 0}, odd = {0, 0};
+    for (int i = 0; i < rows; i += 2) {
+        Lanes2 a, b;
+        std::memcpy(&a, pairs + 2 * i, sizeof a);
+        std::memcpy(&b, pairs + 2 * i + 2, sizeof b);
+        even += a < below;
+        odd += b < below;
+    }
+    const Mask2 count = -(even + odd);
+    int u = int(count[0]), v = int(count[1]);
+    // Past the last interior knot the row holds +inf, which snaps nothing.
+    const Lanes2 near = {pairs[2 * u], pairs[2 * v + 1]};
+    const Mask2 snap = near <= p + t;
+    p = Lanes2(((Mask2)near & snap) | ((Mask2)p & ~snap));
+    if (sideU == 1)
+        while (pairs[2 * u] <= p[0]) ++u;
+    if (sideV == 1)
+        while (pairs[2 * v + 1] <= p[1]) ++v;
+    spanU = 3 + u;
+    spanV = 3 + v;
+}
+
+// SnapIn of u and of v of a bicubic. Inside both kept windows every test of the domain and its ends
+// passes, and the interior rule is left: from the knot pairs where they are kept, else SnapInterior
+// of each. Elsewhere SnapIn of each in turn.
 __attribute__((always_inline)) inline bool SnapBicubic(const double* ku, int cu, const double* kv, int cv,
-                                                       const double* tolerance, double& u, double& v, int sideU,
-                                                       int sideV, int& spanU, int& spanV) {
-    const Lanes2 lo = {ku[2], kv[2]}, hi = {ku[cu - 1], kv[cv - 1]}, t = {tolerance[0], tolerance[1]};
-    const Lanes2 p = {u, v}, unset = {KAM_UNSET_VALUE, KAM_UNSET_VALUE};
-    const Lanes2 fromLo = p - lo, fromHi = p - hi;
-    // |d| <= t as -t <= d <= t: the same answer, NaN included.
-    const auto plain = (lo < hi) & (hi != unset) & (p != unset) & (p >= lo - t) & (p <= hi + t) &
-                       ~((fromLo <= t) & (-t <= fromLo)) & ~((fromHi <= t) & (-t <= fromHi));
+                                                       const double* tolerance, const double (*window)[2],
+                                                       const double* pairs, int pairRows, double& u, double& v,
+                                                       int sideU, int sideV, int& spanU, int& spanV) {
+    Lanes2 p = {u, v}, lo, hi;
+    std::memcpy(&lo, window[0], sizeof lo);
+    std::memcpy(&hi, window[1], sizeof hi);
+    const Mask2 plain = (lo < p) & (p < hi);
     if (!(plain[0] & plain[1]))
         return SnapIn(ku, 3, cu, tolerance[0], u, sideU, spanU) && SnapIn(kv, 3, cv, tolerance[1], v, sideV, spanV);
+    if (pairRows > 0) {
+        SnapInteriorPair(pairs, pairRows, Lanes2{tolerance[0], tolerance[1]}, p, sideU, sideV, spanU, spanV);
+        u = p[0];
+        v = p[1];
+        return true;
+    }
     SnapInterior(ku, 3, cu, tolerance[0], u, sideU, spanU);
     SnapInterior(kv, 3, cv, tolerance[1], v, sideV, spanV);
     return true;
+}
+
+// The last p whose distance from the low end lo as SnapIn forms it, p - lo, is at most t, and the
+// first whose p - hi is at least -t: both differences grow with p, so every p above the first and
+// below the second passes the window test and neither end's. NaN where the walk does not settle.
+double LastNearLow(double lo, double t) {
+    double x = lo + t;
+    for (int i = 0; i < 64; ++i) {
+        const double next = std::nextafter(x, HUGE_VAL);
+        if (x - lo > t)
+            x = std::nextafter(x, -HUGE_VAL);
+        else if (next - lo <= t)
+            x = next;
+        else
+            return x;
+    }
+    return NAN;
+}
+
+double FirstNearHigh(double hi, double t) {
+    double x = hi - t;
+    for (int i = 0; i < 64; ++i) {
+        const double previous = std::nextafter(x, -HUGE_VAL);
+        if (x - hi < -t)
+            x = std::nextafter(x, HUGE_VAL);
+        else if (previous - hi >= -t)
+            x = previous;
+        else
+            return x;
+    }
+    return NAN;
 }
 
 }  // namespace
@@ -749,6 +817,7 @@ bool KAM_NurbsSurface::FillSpanData() const {
             for (int i = 0; i < kBicubicReciprocals; ++i) StoreIfChanged(out[i], r[i]);
         }
     }
+    if (fast && !FillBicubicSearch()) fast = false;
     for (int d = 0; d < 2; ++d) {
         StoreIfChanged(m_keptKnots[d], m_knots[d].Knots());
         StoreIfChanged(m_keptKnotSize[d][0], m_knots[d].Degree());
@@ -757,6 +826,40 @@ bool KAM_NurbsSurface::FillSpanData() const {
     StoreIfChanged(m_evaluable, evaluable);
     StoreIfChanged(m_fastBicubic, fast);
     m_spanDataFilled.store(true, std::memory_order_release);
+    return true;
+}
+
+bool KAM_NurbsSurface::FillBicubicSearch() const {
+    for (int d = 0; d < 2; ++d) {
+        const double* k = m_knots[d].Knots();
+        const int c = m_count[d];
+        const double t = m_tolerance[d];
+        bool finite = std::isfinite(t) && t >= 0.0;
+        for (int i = 2; i < c && finite; ++i) finite = std::isfinite(k[i]);
+        const double lo = k[2], hi = k[c - 1];
+        // A window only where SnapIn's tests of the domain itself pass for every p in it.
+        const bool open = finite && lo < hi && hi < KAM_UNSET_VALUE;
+        StoreIfChanged(m_plainWindow[0][d], open ? LastNearLow(lo, t) : double(NAN));
+        StoreIfChanged(m_plainWindow[1][d], open ? FirstNearHigh(hi, t) : double(NAN));
+    }
+    // c - 4 interior knots a direction; past the counted length the searches halve instead.
+    const int interior = std::max(m_count[0], m_count[1]) - 4;
+    if (interior > kam_bspline::kCountedKnots) {
+        StoreIfChanged(m_knotPairRows, 0);
+        return true;
+    }
+    const int rows = (interior + 1) & ~1;
+    const int n = 2 * (rows + 1);
+    if (!m_knotPairs || m_knotPairCapacity < n) {
+        // Only after an edit that changed the count, when no other thread evaluates.
+        m_knotPairs.reset(new (std::nothrow) double[n]);
+        m_knotPairCapacity = m_knotPairs ? n : 0;
+        if (!m_knotPairs) return false;
+    }
+    for (int i = 0; i <= rows; ++i)
+        for (int d = 0; d < 2; ++d)
+            StoreIfChanged(m_knotPairs[2 * i + d], i < m_count[d] - 4 ? m_knots[d].Knots()[3 + i] : HUGE_VAL);
+    StoreIfChanged(m_knotPairRows, rows);
     return true;
 }
 
@@ -788,8 +891,8 @@ __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(doub
 __attribute__((always_inline)) inline bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n,
                                                                             int sideU, int sideV) const {
     int spanU = 0, spanV = 0;
-    if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, u, v, sideU, sideV,
-                     spanU, spanV))
+    if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, m_plainWindow,
+                     m_knotPairs.get(), m_knotPairRows, u, v, sideU, sideV, spanU, spanV))
         return false;
     BicubicInSpans(u, v, out, n, spanU, spanV);
     return true;
