@@ -691,7 +691,7 @@ typedef long long Mask2 __attribute__((vector_size(16)));
 // row more, where each direction's search ends. The same counts, snaps and spans, with p - t and
 // p + t formed in the lanes as SnapInterior forms them.
 __attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs, int rows, Lanes2 t, Lanes2& p,
-                                                            int sideU, int sideV, int& spanU, int& spanV) {
+                                                            int sideU, int sideV, int64_t& spanU, int64_t& spanV) {
     const Lanes2 below = p - t;
     // Two sums, so that the additions do not wait on each other.
     Mask2 even = {0, 0}, odd = {0, 0};
@@ -703,7 +703,7 @@ __attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs,
         odd += b < below;
     }
     const Mask2 count = -(even + odd);
-    int u = int(count[0]), v = int(count[1]);
+    int64_t u = count[0], v = count[1];
     // Past the last interior knot the row holds +inf, which snaps nothing.
     const Lanes2 near = {pairs[2 * u], pairs[2 * v + 1]};
     const Mask2 snap = near <= p + t;
@@ -722,21 +722,26 @@ __attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs,
 __attribute__((always_inline)) inline bool SnapBicubic(const double* ku, int cu, const double* kv, int cv,
                                                        const double* tolerance, const double (*window)[2],
                                                        const double* pairs, int pairRows, double& u, double& v,
-                                                       int sideU, int sideV, int& spanU, int& spanV) {
+                                                       int sideU, int sideV, int64_t& spanU, int64_t& spanV) {
     Lanes2 p = {u, v}, lo, hi;
     std::memcpy(&lo, window[0], sizeof lo);
     std::memcpy(&hi, window[1], sizeof hi);
     const Mask2 plain = (lo < p) & (p < hi);
-    if (!(plain[0] & plain[1]))
-        return SnapIn(ku, 3, cu, tolerance[0], u, sideU, spanU) && SnapIn(kv, 3, cv, tolerance[1], v, sideV, spanV);
-    if (pairRows > 0) {
+    if (plain[0] & plain[1] & (pairRows > 0)) {
         SnapInteriorPair(pairs, pairRows, Lanes2{tolerance[0], tolerance[1]}, p, sideU, sideV, spanU, spanV);
         u = p[0];
         v = p[1];
         return true;
     }
-    SnapInterior(ku, 3, cu, tolerance[0], u, sideU, spanU);
-    SnapInterior(kv, 3, cv, tolerance[1], v, sideV, spanV);
+    int su = 0, sv = 0;
+    if (plain[0] & plain[1]) {
+        SnapInterior(ku, 3, cu, tolerance[0], u, sideU, su);
+        SnapInterior(kv, 3, cv, tolerance[1], v, sideV, sv);
+    } else if (!SnapIn(ku, 3, cu, tolerance[0], u, sideU, su) || !SnapIn(kv, 3, cv, tolerance[1], v, sideV, sv)) {
+        return false;
+    }
+    spanU = su;
+    spanV = sv;
     return true;
 }
 
@@ -864,25 +869,26 @@ bool KAM_NurbsSurface::FillBicubicSearch() const {
 }
 
 __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n,
-                                                                          int spanU, int spanV) const {
-    const double* ku = m_knots[0].Knots();
-    const double* kv = m_knots[1].Knots();
-    const double* ru = m_reciprocals[0].get() + int64_t(spanU - 3) * kBicubicReciprocals;
-    const double* rv = m_reciprocals[1].get() + int64_t(spanV - 3) * kBicubicReciprocals;
+                                                                          int64_t spanU, int64_t spanV) const {
+    // Every address from the spans as 64-bit offsets, formed once.
+    const double* ku = m_knots[0].Knots() + spanU;
+    const double* kv = m_knots[1].Knots() + spanV;
+    const double* ru = m_reciprocals[0].get() + (spanU - 3) * kBicubicReciprocals;
+    const double* rv = m_reciprocals[1].get() + (spanV - 3) * kBicubicReciprocals;
     double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
-    const double* first = CV(spanU - 3, spanV - 3);
     const int64_t rowStep = int64_t(m_count[1]) * 3;
+    const double* first = m_net.get() + (spanU - 3) * rowStep + (spanV - 3) * 3;
     switch (n) {
     case 0:
-        SpanBasisPairFrom<3, 0>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 0>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         BicubicPointInSpan(first, rowStep, bu, bv, out);
         return;
     case 1:
-        SpanBasisPairFrom<3, 1>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 1>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
         return;
     default:
-        SpanBasisPairFrom<3, 2>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 2>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
         return;
     }
@@ -890,7 +896,7 @@ __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(doub
 
 __attribute__((always_inline)) inline bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n,
                                                                             int sideU, int sideV) const {
-    int spanU = 0, spanV = 0;
+    int64_t spanU = 0, spanV = 0;
     if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, m_plainWindow,
                      m_knotPairs.get(), m_knotPairRows, u, v, sideU, sideV, spanU, spanV))
         return false;

@@ -314,6 +314,6 @@ private:
     // The same for parameters Snap has moved, in the spans it found.
     void EvaluateBicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const;
     // Their shared body, inline for EvaluateBicubic.
-    void BicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const;
+    void BicubicInSpans(double u, double v, double* out, int n, int64_t spanU, int64_t spanV) const;
 };
 KAM_DECLARE_PTR(KAM_NurbsSurface);
