@@ -688,26 +688,29 @@ typedef long long Mask2 __attribute__((vector_size(16)));
 
 // SnapInterior of u and of v in one pass over the kept knot pairs (FillBicubicSearch): rows, an
 // even number, hold the interior knots of both directions, +inf past each one's last and in one
-// row more, where each direction's search ends. The same counts, snaps and spans, with p - t and
-// p + t formed in the lanes as SnapInterior forms them.
+// row more, where each direction's search ends; the rows after them hold for each knot k the
+// largest p whose p - t is at most k, so that the count of knots below p - t is the count of
+// those below p, without the subtraction. The same counts, snaps and spans, with p + t formed in
+// the lanes as SnapInterior forms it.
 __attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs, int rows, Lanes2 t, Lanes2& p,
                                                             int sideU, int sideV, int64_t& spanU, int64_t& spanV) {
-    const Lanes2 below = p - t;
+    const double* bounds = pairs + 2 * (rows + 1);
     // Two sums, so that the additions do not wait on each other.
     Mask2 even = {0, 0}, odd = {0, 0};
     for (int i = 0; i < rows; i += 2) {
         Lanes2 a, b;
-        std::memcpy(&a, pairs + 2 * i, sizeof a);
-        std::memcpy(&b, pairs + 2 * i + 2, sizeof b);
-        even += a < below;
-        odd += b < below;
+        std::memcpy(&a, bounds + 2 * i, sizeof a);
+        std::memcpy(&b, bounds + 2 * i + 2, sizeof b);
+        even += a < p;
+        odd += b < p;
     }
     const Mask2 count = -(even + odd);
     int64_t u = count[0], v = count[1];
-    // Past the last interior knot the row holds +inf, which snaps nothing.
+    // Past the last interior knot the row holds +inf, which snaps nothing. A jump rather than a
+    // select: random parameters rarely snap, and the basis then need not wait for the test.
     const Lanes2 near = {pairs[2 * u], pairs[2 * v + 1]};
     const Mask2 snap = near <= p + t;
-    p = Lanes2(((Mask2)near & snap) | ((Mask2)p & ~snap));
+    if (__builtin_expect(snap[0] | snap[1], 0)) p = Lanes2(((Mask2)near & snap) | ((Mask2)p & ~snap));
     if (sideU == 1)
         while (pairs[2 * u] <= p[0]) ++u;
     if (sideV == 1)
@@ -745,16 +748,17 @@ __attribute__((always_inline)) inline bool SnapBicubic(const double* ku, int cu,
     return true;
 }
 
-// The last p whose distance from the low end lo as SnapIn forms it, p - lo, is at most t, and the
-// first whose p - hi is at least -t: both differences grow with p, so every p above the first and
-// below the second passes the window test and neither end's. NaN where the walk does not settle.
-double LastNearLow(double lo, double t) {
-    double x = lo + t;
+// The last p whose p - a is at most b, and the first whose p - a is at least b: the difference
+// grows with p, so every p above the first bound passes p - a > b and none at or below it, and
+// the same below the second. NaN where the walk does not settle. Of the domain's ends lo and hi
+// the two bound the parameters that pass the window test and neither end's.
+double LastAtMost(double a, double b) {
+    double x = a + b;
     for (int i = 0; i < 64; ++i) {
         const double next = std::nextafter(x, HUGE_VAL);
-        if (x - lo > t)
+        if (x - a > b)
             x = std::nextafter(x, -HUGE_VAL);
-        else if (next - lo <= t)
+        else if (next - a <= b)
             x = next;
         else
             return x;
@@ -762,13 +766,13 @@ double LastNearLow(double lo, double t) {
     return NAN;
 }
 
-double FirstNearHigh(double hi, double t) {
-    double x = hi - t;
+double FirstAtLeast(double a, double b) {
+    double x = a + b;
     for (int i = 0; i < 64; ++i) {
         const double previous = std::nextafter(x, -HUGE_VAL);
-        if (x - hi < -t)
+        if (x - a < b)
             x = std::nextafter(x, HUGE_VAL);
-        else if (previous - hi >= -t)
+        else if (previous - a >= b)
             x = previous;
         else
             return x;
@@ -844,8 +848,8 @@ bool KAM_NurbsSurface::FillBicubicSearch() const {
         const double lo = k[2], hi = k[c - 1];
         // A window only where SnapIn's tests of the domain itself pass for every p in it.
         const bool open = finite && lo < hi && hi < KAM_UNSET_VALUE;
-        StoreIfChanged(m_plainWindow[0][d], open ? LastNearLow(lo, t) : double(NAN));
-        StoreIfChanged(m_plainWindow[1][d], open ? FirstNearHigh(hi, t) : double(NAN));
+        StoreIfChanged(m_plainWindow[0][d], open ? LastAtMost(lo, t) : double(NAN));
+        StoreIfChanged(m_plainWindow[1][d], open ? FirstAtLeast(hi, -t) : double(NAN));
     }
     // c - 4 interior knots a direction; past the counted length the searches halve instead.
     const int interior = std::max(m_count[0], m_count[1]) - 4;
@@ -854,17 +858,27 @@ bool KAM_NurbsSurface::FillBicubicSearch() const {
         return true;
     }
     const int rows = (interior + 1) & ~1;
-    const int n = 2 * (rows + 1);
+    const int n = 2 * (rows + 1) + 2 * rows;
     if (!m_knotPairs || m_knotPairCapacity < n) {
         // Only after an edit that changed the count, when no other thread evaluates.
         m_knotPairs.reset(new (std::nothrow) double[n]);
         m_knotPairCapacity = m_knotPairs ? n : 0;
         if (!m_knotPairs) return false;
     }
+    // Knots and search bounds, both +inf past a direction's interior knots; without every bound
+    // the kept window alone serves.
+    bool bounded = true;
     for (int i = 0; i <= rows; ++i)
-        for (int d = 0; d < 2; ++d)
-            StoreIfChanged(m_knotPairs[2 * i + d], i < m_count[d] - 4 ? m_knots[d].Knots()[3 + i] : HUGE_VAL);
-    StoreIfChanged(m_knotPairRows, rows);
+        for (int d = 0; d < 2; ++d) {
+            const bool knot = i < m_count[d] - 4;
+            const double k = knot ? m_knots[d].Knots()[3 + i] : HUGE_VAL;
+            StoreIfChanged(m_knotPairs[2 * i + d], k);
+            if (i == rows) continue;
+            const double bound = knot ? LastAtMost(m_tolerance[d], k) : HUGE_VAL;
+            bounded = bounded && !std::isnan(bound);
+            StoreIfChanged(m_knotPairs[2 * (rows + 1 + i) + d], bound);
+        }
+    StoreIfChanged(m_knotPairRows, bounded ? rows : 0);
     return true;
 }
 
