@@ -301,8 +301,9 @@ private:
     // For the bicubic point, with the reciprocals: per direction the open window (lo, hi) of the
     // parameters that Snap's end tests find inside the domain and off both ends (NaN, an empty
     // window, where the knots or tolerance leave none), u's ends then v's; and the interior knots of
-    // both directions in pairs, u's then v's, +inf past each direction's last, so that one search
-    // finds both spans.
+    // both directions in pairs, u's then v's, +inf past each direction's last (rows + 1 pairs), then
+    // as many pairs of their search bounds (rows, 0 where the search halves), so that one counted
+    // search finds both spans.
     mutable double m_plainWindow[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
     mutable int m_knotPairRows = 0;
     mutable int m_knotPairCapacity = 0;
