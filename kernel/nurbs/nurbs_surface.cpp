@@ -684,23 +684,100 @@ __attribute__((always_inline)) inline bool SnapIn(const double* k, int deg, int 
     return true;
 }
 
-// SnapIn of u and of v of a bicubic: the window and end tests of both in one register pair, then
-// each direction's interior rule; where either direction fails a test or lies at an end, SnapIn of
-// each in turn, which gives the same answers.
+typedef long long Mask2 __attribute__((vector_size(16)));
+
+// SnapInterior of u and of v in one pass over the kept knot pairs (FillBicubicSearch): rows, an
+// even number, hold the interior knots of both directions, +inf past each one's last and in one
+// row more, where each direction's search ends; the rows after them hold for each knot k the
+// largest p whose p - t is at most k, so that the count of knots below p - t is the count of
+// those below p, without the subtraction. The same counts, snaps and spans, with p + t formed in
+// the lanes as SnapInterior forms it.
+__attribute__((always_inline)) inline void SnapInteriorPair(const double* pairs, int rows, Lanes2 t, Lanes2& p,
+                                                            int sideU, int sideV, int64_t& spanU, int64_t& spanV) {
+    const double* bounds = pairs + 2 * (rows + 1);
+    // Two sums, so that the additions do not wait on each other.
+    Mask2 even = {0, 0}, odd = {0, 0};
+    for (int i = 0; i < rows; i += 2) {
+        Lanes2 a, b;
+        std::memcpy(&a, bounds + 2 * i, sizeof a);
+        std::memcpy(&b, bounds + 2 * i + 2, sizeof b);
+        even += a < p;
+        odd += b < p;
+    }
+    const Mask2 count = -(even + odd);
+    int64_t u = count[0], v = count[1];
+    // Past the last interior knot the row holds +inf, which snaps nothing. A jump rather than a
+    // select: random parameters rarely snap, and the basis then need not wait for the test.
+    const Lanes2 near = {pairs[2 * u], pairs[2 * v + 1]};
+    const Mask2 snap = near <= p + t;
+    if (__builtin_expect(snap[0] | snap[1], 0)) p = Lanes2(((Mask2)near & snap) | ((Mask2)p & ~snap));
+    if (sideU == 1)
+        while (pairs[2 * u] <= p[0]) ++u;
+    if (sideV == 1)
+        while (pairs[2 * v + 1] <= p[1]) ++v;
+    spanU = 3 + u;
+    spanV = 3 + v;
+}
+
+// SnapIn of u and of v of a bicubic. Inside both kept windows every test of the domain and its ends
+// passes, and the interior rule is left: from the knot pairs where they are kept, else SnapInterior
+// of each. Elsewhere SnapIn of each in turn.
 __attribute__((always_inline)) inline bool SnapBicubic(const double* ku, int cu, const double* kv, int cv,
-                                                       const double* tolerance, double& u, double& v, int sideU,
-                                                       int sideV, int& spanU, int& spanV) {
-    const Lanes2 lo = {ku[2], kv[2]}, hi = {ku[cu - 1], kv[cv - 1]}, t = {tolerance[0], tolerance[1]};
-    const Lanes2 p = {u, v}, unset = {KAM_UNSET_VALUE, KAM_UNSET_VALUE};
-    const Lanes2 fromLo = p - lo, fromHi = p - hi;
-    // |d| <= t as -t <= d <= t: the same answer, NaN included.
-    const auto plain = (lo < hi) & (hi != unset) & (p != unset) & (p >= lo - t) & (p <= hi + t) &
-                       ~((fromLo <= t) & (-t <= fromLo)) & ~((fromHi <= t) & (-t <= fromHi));
-    if (!(plain[0] & plain[1]))
-        return SnapIn(ku, 3, cu, tolerance[0], u, sideU, spanU) && SnapIn(kv, 3, cv, tolerance[1], v, sideV, spanV);
-    SnapInterior(ku, 3, cu, tolerance[0], u, sideU, spanU);
-    SnapInterior(kv, 3, cv, tolerance[1], v, sideV, spanV);
+                                                       const double* tolerance, const double (*window)[2],
+                                                       const double* pairs, int pairRows, double& u, double& v,
+                                                       int sideU, int sideV, int64_t& spanU, int64_t& spanV) {
+    Lanes2 p = {u, v}, lo, hi;
+    std::memcpy(&lo, window[0], sizeof lo);
+    std::memcpy(&hi, window[1], sizeof hi);
+    const Mask2 plain = (lo < p) & (p < hi);
+    if (plain[0] & plain[1] & (pairRows > 0)) {
+        SnapInteriorPair(pairs, pairRows, Lanes2{tolerance[0], tolerance[1]}, p, sideU, sideV, spanU, spanV);
+        u = p[0];
+        v = p[1];
+        return true;
+    }
+    int su = 0, sv = 0;
+    if (plain[0] & plain[1]) {
+        SnapInterior(ku, 3, cu, tolerance[0], u, sideU, su);
+        SnapInterior(kv, 3, cv, tolerance[1], v, sideV, sv);
+    } else if (!SnapIn(ku, 3, cu, tolerance[0], u, sideU, su) || !SnapIn(kv, 3, cv, tolerance[1], v, sideV, sv)) {
+        return false;
+    }
+    spanU = su;
+    spanV = sv;
     return true;
+}
+
+// The last p whose p - a is at most b, and the first whose p - a is at least b: the difference
+// grows with p, so every p above the first bound passes p - a > b and none at or below it, and
+// the same below the second. NaN where the walk does not settle. Of the domain's ends lo and hi
+// the two bound the parameters that pass the window test and neither end's.
+double LastAtMost(double a, double b) {
+    double x = a + b;
+    for (int i = 0; i < 64; ++i) {
+        const double next = std::nextafter(x, HUGE_VAL);
+        if (x - a > b)
+            x = std::nextafter(x, -HUGE_VAL);
+        else if (next - a <= b)
+            x = next;
+        else
+            return x;
+    }
+    return NAN;
+}
+
+double FirstAtLeast(double a, double b) {
+    double x = a + b;
+    for (int i = 0; i < 64; ++i) {
+        const double previous = std::nextafter(x, -HUGE_VAL);
+        if (x - a < b)
+            x = std::nextafter(x, HUGE_VAL);
+        else if (previous - a >= b)
+            x = previous;
+        else
+            return x;
+    }
+    return NAN;
 }
 
 }  // namespace
@@ -749,6 +826,7 @@ bool KAM_NurbsSurface::FillSpanData() const {
             for (int i = 0; i < kBicubicReciprocals; ++i) StoreIfChanged(out[i], r[i]);
         }
     }
+    if (fast && !FillBicubicSearch()) fast = false;
     for (int d = 0; d < 2; ++d) {
         StoreIfChanged(m_keptKnots[d], m_knots[d].Knots());
         StoreIfChanged(m_keptKnotSize[d][0], m_knots[d].Degree());
@@ -760,26 +838,71 @@ bool KAM_NurbsSurface::FillSpanData() const {
     return true;
 }
 
+bool KAM_NurbsSurface::FillBicubicSearch() const {
+    for (int d = 0; d < 2; ++d) {
+        const double* k = m_knots[d].Knots();
+        const int c = m_count[d];
+        const double t = m_tolerance[d];
+        bool finite = std::isfinite(t) && t >= 0.0;
+        for (int i = 2; i < c && finite; ++i) finite = std::isfinite(k[i]);
+        const double lo = k[2], hi = k[c - 1];
+        // A window only where SnapIn's tests of the domain itself pass for every p in it.
+        const bool open = finite && lo < hi && hi < KAM_UNSET_VALUE;
+        StoreIfChanged(m_plainWindow[0][d], open ? LastAtMost(lo, t) : double(NAN));
+        StoreIfChanged(m_plainWindow[1][d], open ? FirstAtLeast(hi, -t) : double(NAN));
+    }
+    // c - 4 interior knots a direction; past the counted length the searches halve instead.
+    const int interior = std::max(m_count[0], m_count[1]) - 4;
+    if (interior > kam_bspline::kCountedKnots) {
+        StoreIfChanged(m_knotPairRows, 0);
+        return true;
+    }
+    const int rows = (interior + 1) & ~1;
+    const int n = 2 * (rows + 1) + 2 * rows;
+    if (!m_knotPairs || m_knotPairCapacity < n) {
+        // Only after an edit that changed the count, when no other thread evaluates.
+        m_knotPairs.reset(new (std::nothrow) double[n]);
+        m_knotPairCapacity = m_knotPairs ? n : 0;
+        if (!m_knotPairs) return false;
+    }
+    // Knots and search bounds, both +inf past a direction's interior knots; without every bound
+    // the kept window alone serves.
+    bool bounded = true;
+    for (int i = 0; i <= rows; ++i)
+        for (int d = 0; d < 2; ++d) {
+            const bool knot = i < m_count[d] - 4;
+            const double k = knot ? m_knots[d].Knots()[3 + i] : HUGE_VAL;
+            StoreIfChanged(m_knotPairs[2 * i + d], k);
+            if (i == rows) continue;
+            const double bound = knot ? LastAtMost(m_tolerance[d], k) : HUGE_VAL;
+            bounded = bounded && !std::isnan(bound);
+            StoreIfChanged(m_knotPairs[2 * (rows + 1 + i) + d], bound);
+        }
+    StoreIfChanged(m_knotPairRows, bounded ? rows : 0);
+    return true;
+}
+
 __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n,
-                                                                          int spanU, int spanV) const {
-    const double* ku = m_knots[0].Knots();
-    const double* kv = m_knots[1].Knots();
-    const double* ru = m_reciprocals[0].get() + int64_t(spanU - 3) * kBicubicReciprocals;
-    const double* rv = m_reciprocals[1].get() + int64_t(spanV - 3) * kBicubicReciprocals;
+                                                                          int64_t spanU, int64_t spanV) const {
+    // Every address from the spans as 64-bit offsets, formed once.
+    const double* ku = m_knots[0].Knots() + spanU;
+    const double* kv = m_knots[1].Knots() + spanV;
+    const double* ru = m_reciprocals[0].get() + (spanU - 3) * kBicubicReciprocals;
+    const double* rv = m_reciprocals[1].get() + (spanV - 3) * kBicubicReciprocals;
     double bu[kFastWidth * kFastWidth], bv[kFastWidth * kFastWidth];
-    const double* first = CV(spanU - 3, spanV - 3);
     const int64_t rowStep = int64_t(m_count[1]) * 3;
+    const double* first = m_net.get() + (spanU - 3) * rowStep + (spanV - 3) * 3;
     switch (n) {
     case 0:
-        SpanBasisPairFrom<3, 0>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 0>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         BicubicPointInSpan(first, rowStep, bu, bv, out);
         return;
     case 1:
-        SpanBasisPairFrom<3, 1>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 1>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
         return;
     default:
-        SpanBasisPairFrom<3, 2>(ku, spanU, u, ru, kv, spanV, v, rv, bu, bv);
+        SpanBasisPairFrom<3, 2>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
         PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
         return;
     }
@@ -787,9 +910,9 @@ __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(doub
 
 __attribute__((always_inline)) inline bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n,
                                                                             int sideU, int sideV) const {
-    int spanU = 0, spanV = 0;
-    if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, u, v, sideU, sideV,
-                     spanU, spanV))
+    int64_t spanU = 0, spanV = 0;
+    if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, m_plainWindow,
+                     m_knotPairs.get(), m_knotPairRows, u, v, sideU, sideV, spanU, spanV))
         return false;
     BicubicInSpans(u, v, out, n, spanU, spanV);
     return true;

@@ -298,12 +298,23 @@ private:
     mutable int m_keptKnotSize[2][2] = {{0, 0}, {0, 0}};  // degree and count of each knot vector
     mutable int m_reciprocalCapacity[2] = {0, 0};
     mutable std::unique_ptr<double[]> m_reciprocals[2];
+    // For the bicubic point, with the reciprocals: per direction the open window (lo, hi) of the
+    // parameters that Snap's end tests find inside the domain and off both ends (NaN, an empty
+    // window, where the knots or tolerance leave none), u's ends then v's; and the interior knots of
+    // both directions in pairs, u's then v's, +inf past each direction's last (rows + 1 pairs), then
+    // as many pairs of their search bounds (rows, 0 where the search halves), so that one counted
+    // search finds both spans.
+    mutable double m_plainWindow[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+    mutable int m_knotPairRows = 0;
+    mutable int m_knotPairCapacity = 0;
+    mutable std::unique_ptr<double[]> m_knotPairs;
+    [[nodiscard]] bool FillBicubicSearch() const;
     [[nodiscard]] bool EvaluateBicubic(double u, double v, double* out, int n, int sideU, int sideV) const;
     // Evaluate past its bicubic point path: every order, degree and kind of surface.
     [[nodiscard]] bool EvaluateOffBicubicPoint(double u, double v, double* values, int n, int sideU, int sideV) const;
     // The same for parameters Snap has moved, in the spans it found.
     void EvaluateBicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const;
     // Their shared body, inline for EvaluateBicubic.
-    void BicubicInSpans(double u, double v, double* out, int n, int spanU, int spanV) const;
+    void BicubicInSpans(double u, double v, double* out, int n, int64_t spanU, int64_t spanV) const;
 };
 KAM_DECLARE_PTR(KAM_NurbsSurface);

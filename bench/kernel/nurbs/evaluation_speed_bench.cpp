@@ -65,6 +65,22 @@ void BM_CubicPointRandom(benchmark::State& s) { CurvePoints(s, 0, false); }
 void BM_CubicPoint2DerRandom(benchmark::State& s) { CurvePoints(s, 2, false); }
 void BM_CubicPointSorted(benchmark::State& s) { CurvePoints(s, 0, true); }
 BENCHMARK(BM_CubicPointRandom);
+
+// As BM_BicubicPointRandomChained, for the cubic point.
+void BM_CubicPointRandomChained(benchmark::State& state) {
+    KAM_NurbsCurve3d_ptr curve = TenSpanCubic();
+    const KAM_Curve3d& asCurve = *curve;
+    const std::vector<double> t = Parameters(3, false);
+    double out[3] = {0, 0, 0};
+    (void)asCurve.Evaluate(0.5, out, 0, 0);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const bool ok = asCurve.Evaluate(t[i++ & (kParameters - 1)] + out[2] * 0.0, out, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_CubicPointRandomChained);
 BENCHMARK(BM_CubicPoint2DerRandom);
 BENCHMARK(BM_CubicPointSorted);
 void BM_CubicPointRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, false); }
@@ -152,6 +168,25 @@ BENCHMARK(BM_BicubicPointSpanSorted);
 BENCHMARK(BM_BicubicPointSpanSortedKeptSpan);
 BENCHMARK(BM_Bicubic1DerSpanSorted);
 BENCHMARK(BM_Bicubic1DerSpanSortedKeptSpan);
+
+// The same random points, each parameter waiting for the point before (its z times zero added, which
+// leaves the parameter as it is): the time of one point's chain of dependent steps, where the
+// random benchmark lets the core overlap consecutive points.
+void BM_BicubicPointRandomChained(benchmark::State& state) {
+    KAM_NurbsSurface surface;
+    TwelveByTwelveBicubic(surface);
+    const std::vector<double> u = Parameters(11, false), v = Parameters(12, false);
+    double out[3] = {0, 0, 0};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kParameters - 1);
+        const double wait = out[2] * 0.0;
+        const bool ok = surface.Evaluate(u[k] + wait, v[k] + wait, out, 0, 0, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_BicubicPointRandomChained);
 
 void BM_BicubicPointRandom(benchmark::State& s) { SurfacePoints(s, false); }
 void BM_BicubicPointSorted(benchmark::State& s) { SurfacePoints(s, true); }

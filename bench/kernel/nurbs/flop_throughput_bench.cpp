@@ -3,7 +3,8 @@
 // the same run. items_per_second is flops per second; time per item is the cost of one flop.
 // Multiplies and adds of one point as the code does them: the random cubic point (BM_CubicPointRandom)
 // 25, its span search 6 and the Horner steps of its span table 19; the random bicubic point
-// (BM_BicubicPointRandom) 178, its span searches 12, both bases 58 and the net 108.
+// (BM_BicubicPointRandom) 168, its span searches 2 (window, ends and counts compare the parameters
+// with bounds kept per edit; only the snap test adds the tolerance), both bases 58 and the net 108.
 #include <benchmark/benchmark.h>
 
 namespace {

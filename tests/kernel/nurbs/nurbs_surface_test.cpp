@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
@@ -236,6 +239,80 @@ TEST(NurbsSurfaceEvaluate, SnapsWithinTheTolerance) {
     }
     EXPECT_FALSE(s.Evaluate(-3 * t, 0.5, near, 0, 0, 0));
     EXPECT_FALSE(s.Evaluate(0.5, 2 + 3 * t, near, 0, 0, 0));
+}
+
+// The bicubic point path decides the window, the domain ends and the spans from data kept per edit;
+// order 3 takes the general path, whose Snap tests each parameter as it comes and whose point is
+// the same sums. Both must agree in every bit and in success, in particular a few ulps either side
+// of where a window test or a knot snap changes its answer, with either side, for counts up to and
+// past the ones searched in pairs, u and v of different counts, runs of knots, unclamped ends, a
+// tolerance of 0 and tolerances below the knots' spacing.
+TEST(NurbsSurfaceEvaluate, BicubicPointSnapsAsTheGeneralPath) {
+    struct Case {
+        int cu, cv;
+        bool clamped;
+        int maxRun;
+        double offset, tolerance;  // negative: the default tolerance
+    };
+    const Case cases[] = {{4, 4, true, 1, 0, -1},        {4, 9, true, 2, 0, -1},     {5, 12, false, 2, 0, -1},
+                          {12, 12, true, 3, 0, 0},       {13, 7, true, 1, -2, 1e-3}, {28, 6, true, 2, 0, -1},
+                          {29, 5, false, 3, 0, 1e-3},    {40, 40, true, 2, 0, -1},   {9, 10, true, 2, 1000, 0x1p-52},
+                          {11, 8, false, 1, 1e6, 1e-9}};
+    std::mt19937 rng(59);
+    std::uniform_real_distribution<double> step(0.3, 1.7), unit(0, 1);
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "counts " << c.cu << " " << c.cv << " offset " << c.offset);
+        KAM_NurbsSurface s(3, 3, c.cu, c.cv, false);
+        for (int d = 0; d < 2; ++d) {
+            const int count = d == 0 ? c.cu : c.cv;
+            std::vector<double> k;
+            double value = c.offset;
+            for (int i = 0; i < 3; ++i) k.push_back(c.clamped ? value : (value += step(rng)));
+            while (int(k.size()) < count - 1) {
+                value += step(rng);
+                const int run = 1 + int(rng() % unsigned(c.maxRun));
+                for (int i = 0; i < run && int(k.size()) < count - 1; ++i) k.push_back(value);
+            }
+            value += step(rng);
+            for (int i = 0; i < 3; ++i) k.push_back(c.clamped ? value : (value += step(rng)));
+            ASSERT_TRUE(s.Knots(d).SetKnots(k.data(), int(k.size())));
+            if (c.tolerance >= 0) s.SetTolerance(d, c.tolerance);
+        }
+        for (int i = 0; i < c.cu; ++i)
+            for (int j = 0; j < c.cv; ++j)
+                ASSERT_TRUE(s.SetCV(i, j, KAM_Point3d(unit(rng) * 6 - 3, unit(rng) * 6 - 3, unit(rng) * 6 - 3)));
+        // Every knot of the domain, and it moved by the tolerance either way, each a few ulps about.
+        std::vector<double> probes[2];
+        for (int d = 0; d < 2; ++d) {
+            const KAM_KnotVector& k = static_cast<const KAM_NurbsSurface&>(s).Knots(d);
+            const double t = s.Tolerance(d);
+            for (int i = 2; i < k.KnotCount() - 2; ++i)
+                for (double centre : {k.Knots()[i], k.Knots()[i] + t, k.Knots()[i] - t, k.Knots()[i] + 0.5 * t}) {
+                    double x = centre;
+                    for (int n = 0; n < 3; ++n) x = std::nextafter(x, -HUGE_VAL);
+                    for (int n = 0; n < 7; ++n, x = std::nextafter(x, HUGE_VAL)) probes[d].push_back(x);
+                }
+        }
+        const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+        std::uniform_real_distribution<double> ru(du.Min() - 0.01, du.Max() + 0.01), rv(dv.Min() - 0.01, dv.Max() + 0.01);
+        std::vector<std::pair<double, double>> at;
+        for (int i = 0; i < 2000; ++i) at.push_back({ru(rng), rv(rng)});
+        for (double u : probes[0]) at.push_back({u, rv(rng)});
+        for (double v : probes[1]) at.push_back({ru(rng), v});
+        for (int i = 0; i < 2000; ++i)
+            at.push_back({probes[0][rng() % probes[0].size()], probes[1][rng() % probes[1].size()]});
+        for (const auto& [u, v] : at) {
+            const int sideU = coin(rng), sideV = coin(rng);
+            double point[3] = {-7, -7, -7}, general[10 * 3];
+            const bool ok = s.Evaluate(u, v, point, 0, sideU, sideV);
+            ASSERT_EQ(ok, s.Evaluate(u, v, general, 3, sideU, sideV)) << u << " " << v;
+            if (!ok) continue;
+            for (int x = 0; x < 3; ++x)
+                ASSERT_EQ(std::memcmp(point + x, general + x, sizeof(double)), 0)
+                    << "coordinate " << x << " at (" << u << ", " << v << ") sides " << sideU << sideV;
+        }
+    }
 }
 
 TEST(NurbsSurfaceEvaluate, DerivativesAboveTheDegreeVanish) {
