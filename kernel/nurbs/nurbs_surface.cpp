@@ -766,19 +766,8 @@ double LastAtMost(double a, double b) {
     return NAN;
 }
 
-double FirstAtLeast(double a, double b) {
-    double x = a + b;
-    for (int i = 0; i < 64; ++i) {
-        const double previous = std::nextafter(x, -HUGE_VAL);
-        if (x - a < b)
-            x = std::nextafter(x, HUGE_VAL);
-        else if (previous - a >= b)
-            x = previous;
-        else
-            return x;
-    }
-    return NAN;
-}
+// The mirror of LastAtMost: rounding is symmetric under negation, so -x - a rounds to -(x + a).
+double FirstAtLeast(double a, double b) { return -LastAtMost(-a, -b); }
 
 }  // namespace
 
