@@ -48,27 +48,33 @@ CurvePair MakeCurves() {
     return c;
 }
 
-void BM_OnCubicCurvePoint(benchmark::State& state) {
+// Evaluate with derivatives up to N, through the stand-in and through the kernel.
+template <int N>
+void OnCurveEvaluate(benchmark::State& state) {
     const CurvePair c = MakeCurves();
-    double out[3];
+    double out[3 * (N + 1)];
     size_t i = 0;
     for (auto _ : state) {
-        const bool ok = c.on.Evaluate(c.t[i++ & 1023], 0, 3, out);
+        const bool ok = c.on.Evaluate(c.t[i++ & 1023], N, 3, out);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
-void BM_KernelCubicCurvePoint(benchmark::State& state) {
+template <int N>
+void KernelCurveEvaluate(benchmark::State& state) {
     CurvePair c = MakeCurves();
-    double out[3];
-    (void)c.kam.Evaluate(0.5, out, 0, 0);   // grows the scratch buffers and the cache
+    double out[3 * (N + 1)];
+    (void)c.kam.Evaluate(0.5, out, N, 0);   // grows the scratch buffers and the cache
     size_t i = 0;
     for (auto _ : state) {
-        const bool ok = c.kam.Evaluate(c.t[i++ & 1023], out, 0, 0);
+        const bool ok = c.kam.Evaluate(c.t[i++ & 1023], out, N, 0);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
+
+void BM_OnCubicCurvePoint(benchmark::State& state) { OnCurveEvaluate<0>(state); }
+void BM_KernelCubicCurvePoint(benchmark::State& state) { KernelCurveEvaluate<0>(state); }
 // The same through the curve interface's point helpers.
 void BM_OnCubicCurveEvPoint(benchmark::State& state) {
     const CurvePair c = MakeCurves();
@@ -95,27 +101,8 @@ void BM_OnCubicCurveEv1Der(benchmark::State& state) {
     }
 }
 
-void BM_OnCubicCurvePointAnd1Der(benchmark::State& state) {
-    const CurvePair c = MakeCurves();
-    double out[6];
-    size_t i = 0;
-    for (auto _ : state) {
-        const bool ok = c.on.Evaluate(c.t[i++ & 1023], 1, 3, out);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(out);
-    }
-}
-void BM_KernelCubicCurvePointAnd1Der(benchmark::State& state) {
-    CurvePair c = MakeCurves();
-    double out[6];
-    (void)c.kam.Evaluate(0.5, out, 1, 0);   // grows the scratch buffers and the cache
-    size_t i = 0;
-    for (auto _ : state) {
-        const bool ok = c.kam.Evaluate(c.t[i++ & 1023], out, 1, 0);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(out);
-    }
-}
+void BM_OnCubicCurvePointAnd1Der(benchmark::State& state) { OnCurveEvaluate<1>(state); }
+void BM_KernelCubicCurvePointAnd1Der(benchmark::State& state) { KernelCurveEvaluate<1>(state); }
 
 struct SurfacePair {
     ON_NurbsSurface on;
@@ -145,29 +132,35 @@ SurfacePair MakeSurfaces() {
     return f;
 }
 
-void BM_OnBicubicPoint(benchmark::State& state) {
+// Evaluate with partials up to N, through the stand-in and through the kernel.
+template <int N>
+void OnSurfaceEvaluate(benchmark::State& state) {
     const SurfacePair f = MakeSurfaces();
-    double out[3];
+    double out[3 * (N + 1) * (N + 2) / 2];
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ & 1023;
-        const bool ok = f.on.Evaluate(f.u[k], f.v[k], 0, 3, out);
+        const bool ok = f.on.Evaluate(f.u[k], f.v[k], N, 3, out);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
-void BM_KernelBicubicPoint(benchmark::State& state) {
+template <int N>
+void KernelSurfaceEvaluate(benchmark::State& state) {
     SurfacePair f = MakeSurfaces();
-    double out[3];
-    (void)f.kam.Evaluate(0.5, 0.5, out, 0, 0, 0);   // grows the evaluation buffers
+    double out[3 * (N + 1) * (N + 2) / 2];
+    (void)f.kam.Evaluate(0.5, 0.5, out, N, 0, 0);   // grows the evaluation buffers
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ & 1023;
-        const bool ok = f.kam.Evaluate(f.u[k], f.v[k], out, 0, 0, 0);
+        const bool ok = f.kam.Evaluate(f.u[k], f.v[k], out, N, 0, 0);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out);
     }
 }
+
+void BM_OnBicubicPoint(benchmark::State& state) { OnSurfaceEvaluate<0>(state); }
+void BM_KernelBicubicPoint(benchmark::State& state) { KernelSurfaceEvaluate<0>(state); }
 // The same through the surface interface's point helpers.
 void BM_OnBicubicEvPoint(benchmark::State& state) {
     const SurfacePair f = MakeSurfaces();
@@ -197,29 +190,8 @@ void BM_OnBicubicEv1Der(benchmark::State& state) {
     }
 }
 
-void BM_OnBicubicPointAnd1stPartials(benchmark::State& state) {
-    const SurfacePair f = MakeSurfaces();
-    double out[9];
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t k = i++ & 1023;
-        const bool ok = f.on.Evaluate(f.u[k], f.v[k], 1, 3, out);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(out);
-    }
-}
-void BM_KernelBicubicPointAnd1stPartials(benchmark::State& state) {
-    SurfacePair f = MakeSurfaces();
-    double out[9];
-    (void)f.kam.Evaluate(0.5, 0.5, out, 1, 0, 0);   // grows the evaluation buffers
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t k = i++ & 1023;
-        const bool ok = f.kam.Evaluate(f.u[k], f.v[k], out, 1, 0, 0);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(out);
-    }
-}
+void BM_OnBicubicPointAnd1stPartials(benchmark::State& state) { OnSurfaceEvaluate<1>(state); }
+void BM_KernelBicubicPointAnd1stPartials(benchmark::State& state) { KernelSurfaceEvaluate<1>(state); }
 
 }  // namespace
 
