@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/bicubic_points.h"
+#include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -81,6 +82,45 @@ void BM_CubicPointRandomChained(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CubicPointRandomChained);
+
+// The floor under every random cubic point: the span's table row given with the parameter, through
+// an indirect call as Evaluate is reached, the nearer knot's select, the Horner steps and the stores,
+// and nothing else (no span search, snap or check). The row's values are the curve's own.
+__attribute__((noinline)) void TableRowPoint(const KAM_CubicSpanTable* table, int span, double t, double* out) {
+    table->Evaluate<3>(span, t, 0, out);
+}
+
+void BM_CubicPointFloor(benchmark::State& state) {
+    KAM_NurbsCurve3d_ptr curve = TenSpanCubic();
+    const std::vector<double> t = Parameters(3, false);
+    KAM_CubicSpanTable table;
+    if (!table.Reserve(10, 3)) {
+        state.SkipWithError("no table");
+        return;
+    }
+    for (int s = 0; s < 10; ++s) {
+        double atA[12], atB[12];
+        const double a = s / 10.0, b = (s + 1) / 10.0;
+        if (!curve->Evaluate(a, atA, 3, 1) || !curve->Evaluate(b, atB, 3, -1)) {
+            state.SkipWithError("evaluation failed");
+            return;
+        }
+        table.SetRow<3>(s, a, b, atA, atB);
+        table.MarkRowFilled(s);
+    }
+    std::vector<int> span(kParameters);
+    for (int i = 0; i < kParameters; ++i) span[i] = std::min(9, int(t[i] * 10.0));
+    void (*point)(const KAM_CubicSpanTable*, int, double, double*) = TableRowPoint;
+    benchmark::DoNotOptimize(point);
+    double out[3];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (kParameters - 1);
+        point(&table, span[k], t[k], out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_CubicPointFloor);
 BENCHMARK(BM_CubicPoint2DerRandom);
 BENCHMARK(BM_CubicPointSorted);
 void BM_CubicPointRandomKeptSpan(benchmark::State& s) { CurvePointsKept(s, 0, false); }
