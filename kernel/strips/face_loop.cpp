@@ -2,6 +2,7 @@
 #include "kernel/strips/face_loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/arc_length.h"
@@ -202,7 +203,8 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
         KAM_NurbsCurve2d_ptr nurbs = trim->ToNurbsCurve();
         if (!nurbs) return kNotMeasurable;
         const double length = CurveLength2d(KAM_Curve2d_ptr(nurbs));
-        if (KAM_IsUnset(length)) return kNotMeasurable;
+        // A NaN length (from NaN points) would fit neither side of the short test below.
+        if (KAM_IsUnset(length) || std::isnan(length)) return kNotMeasurable;
         lengths.Append(length);
         total += length;
         anyShort = anyShort || length <= shortLength;

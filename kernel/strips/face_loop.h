@@ -72,7 +72,7 @@ public:
     // [1e-6, 0.1]): a run whose total length is within the tolerance is dropped, a longer one is
     // replaced by one straight trim between its ends; the neighbours are then joined. Answers the
     // number of trims removed, 0 when nothing is short, kNotMeasurable (the loop unchanged) when a
-    // trim has no NURBS form.
+    // trim has no NURBS form or its length is NaN.
     int MergeShortTrims(double tolerance, bool revalidate);
 
     // Queries

@@ -178,6 +178,23 @@ TEST(FaceLoop, MergeShortTrimsDropsOrStraightensRunsOfTinyTrims) {
     KAM_FaceLoop loop(&face, trims, KAM_FaceLoop::kOuterLoop);
     EXPECT_EQ(loop.MergeShortTrims(0, true), KAM_FaceLoop::kNotMeasurable);
     EXPECT_EQ(loop.TrimCount(), 6);
+    // Nor can a trim whose length comes out NaN (its derivatives overflow), wherever it stands
+    // among the short ones.
+    const KAM_NurbsCurve2d_ptr overflowing =
+        Nurbs(3, {{0.76, 4.2e307}, {0.71, 3.4e307}, {0.6, 0.7}, {6.8e38, 0.9}, {0, 0.5}}, 0, 1);
+    ASSERT_TRUE(std::isnan(CurveLength2d(KAM_Curve2d_ptr(overflowing))));
+    for (int at = 0; at < 4; ++at) {
+        SCOPED_TRACE(at);
+        KAM_ObjectArray<KAM_FaceTrim_ptr> withNaN = SquareWithTinySides({5e-5, 6e-5});
+        KAM_ObjectArray<KAM_FaceTrim_ptr> mixed;
+        for (int i = 0; i < withNaN.GetCount(); ++i) {
+            if (i == at) mixed.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(overflowing)));
+            mixed.Append(withNaN[i]);
+        }
+        KAM_FaceLoop nanLoop(&face, mixed, KAM_FaceLoop::kOuterLoop);
+        EXPECT_EQ(nanLoop.MergeShortTrims(0, true), KAM_FaceLoop::kNotMeasurable);
+        EXPECT_EQ(nanLoop.TrimCount(), 7);
+    }
 }
 
 // A closed "D": an arc, then a two-segment polyline given backwards, then a cubic.
