@@ -637,6 +637,8 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
         return RunCommandLine(*scripts.back(), line);
     }
     const std::string& d = line.name;
+    // A new document under a running command would leave its gets holding objects that are gone.
+    if (d == "open" && RhinoApp().RunningCommand()) Error("@open cannot replace the document while a command runs");
     if (documents.Run(d, t, run)) return;
     if (d == "open") return Open(t, base);
     if (d == "undo" || d == "redo") {

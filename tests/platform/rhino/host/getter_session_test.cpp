@@ -145,6 +145,45 @@ TEST_F(HostGet, PreselectionConsumesNoLine) {
     EXPECT_EQ(session->Finish(), kamhost::kExitOk);
 }
 
+// Opening a scene or a saved document inside a get would free the objects the get holds: the line
+// is refused, the get cancelled, and the document and its objects are the ones picked from.
+TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
+    for (const char* file : {"scene.json", "saved.k3dm"}) {
+        SCOPED_TRACE(file);
+        KAM_TestFolder folder;
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        kamhost::Session s(options);
+        ASSERT_EQ(s.Start(), kamhost::kExitOk);
+        ASSERT_EQ(s.RunScriptText("@open scene.json\n@save saved.k3dm\n", "t.kam", Examples()), kamhost::kExitOk)
+            << s.CommandWindow();
+        const CRhinoDoc* before = RhinoApp().ActiveDoc();
+        const CRhinoObject* arc = Named("arc");
+        CRhinoGet::result result = CRhinoGet::no_result;
+        {
+            BodyCommand command(L"TestPickThenOpen", "7d0c1a2e-0b1f-4c55-9a61-00000000000f", [&] {
+                CRhinoGetObject get;
+                get.SetGeometryFilter(ON::curve_object | ON::surface_object);
+                result = get.GetObjects(1, 0);
+                return get.CommandResult();
+            });
+            EXPECT_EQ(s.RunScriptText(std::string("TestPickThenOpen\n@pick arc\n@open ") + file + "\n@enter\n", "t.kam",
+                                      Examples()),
+                      kamhost::kExitScriptError);
+        }
+        EXPECT_NE(s.CommandWindow().find("@open cannot replace the document while a command runs"), std::string::npos)
+            << s.CommandWindow();
+        EXPECT_EQ(result, CRhinoGet::cancel);
+        EXPECT_EQ(RhinoApp().ActiveDoc(), before);
+        EXPECT_EQ(Named("arc"), arc);
+        // Outside a command the same line opens the file.
+        EXPECT_EQ(s.RunScriptText(std::string("@open ") + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
+            << s.CommandWindow();
+        EXPECT_NE(RhinoApp().ActiveDoc(), before);
+        (void)s.Finish();
+    }
+}
+
 TEST_F(HostGet, ARefusedPickKeepsTheGetOpenUntilAnAcceptedOne) {
     CRhinoObjRef ref;
     CRhinoGet::result result = CRhinoGet::no_result;
