@@ -253,6 +253,8 @@ struct Session::Impl : public CRhinoScriptSource {
     template <class Edit>
     void AsCommand(BuiltinCommand& command, Edit edit) {
         CRhinoDoc& doc = Doc();
+        // Inside a get the command that opened it runs on once this one ends.
+        const CRhinoCommand* outer = RhinoApp().RunningCommand();
         RhinoApp().SetRunningCommand(&command);
         const unsigned int record = doc.BeginUndoRecord(command.EnglishCommandName());
         std::string failure;
@@ -262,7 +264,7 @@ struct Session::Impl : public CRhinoScriptSource {
             failure = f.what;
         }
         (void)doc.EndUndoRecord(record);   // ours, and open
-        RhinoApp().SetRunningCommand(nullptr);
+        RhinoApp().SetRunningCommand(outer);
         doc.DeferredRedraw();   // as every command ends
         if (!failure.empty()) Error(failure);
     }
@@ -643,9 +645,10 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     if (d == "open") return Open(t, base);
     if (d == "undo" || d == "redo") {
         if (!t.empty()) Error("@" + d + " takes nothing");
+        const CRhinoCommand* outer = RhinoApp().RunningCommand();
         RhinoApp().SetRunningCommand(d == "undo" ? &undo_command : &redo_command);
         const bool done = d == "undo" ? Doc().Undo() : Doc().Redo();
-        RhinoApp().SetRunningCommand(nullptr);
+        RhinoApp().SetRunningCommand(outer);
         if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
         return Doc().DeferredRedraw();
     }

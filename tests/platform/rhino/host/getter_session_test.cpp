@@ -146,10 +146,16 @@ TEST_F(HostGet, PreselectionConsumesNoLine) {
 }
 
 // Opening a scene or a saved document inside a get would free the objects the get holds: the line
-// is refused, the get cancelled, and the document and its objects are the ones picked from.
+// is refused, the get cancelled, and the document and its objects are the ones picked from. Host
+// commands run inside the get before it (@hide, @undo) leave the get's command running.
 TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
-    for (const char* file : {"scene.json", "saved.k3dm"}) {
-        SCOPED_TRACE(file);
+    const struct {
+        const char* file;
+        const char* before;
+    } cases[] = {{"scene.json", ""}, {"saved.k3dm", ""}, {"saved.k3dm", "@hide dome\n"}, {"scene.json", "@hide dome\n@undo\n"}};
+    for (const auto& c : cases) {
+        const std::string file = c.file;
+        SCOPED_TRACE(file + " after " + c.before);
         KAM_TestFolder folder;
         kamhost::Options options;
         options.run_dir = folder.Sub("run");
@@ -167,8 +173,8 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
                 result = get.GetObjects(1, 0);
                 return get.CommandResult();
             });
-            EXPECT_EQ(s.RunScriptText(std::string("TestPickThenOpen\n@pick arc\n@open ") + file + "\n@enter\n", "t.kam",
-                                      Examples()),
+            EXPECT_EQ(s.RunScriptText("TestPickThenOpen\n@pick arc\n" + std::string(c.before) + "@open " + file + "\n@enter\n",
+                                      "t.kam", Examples()),
                       kamhost::kExitScriptError);
         }
         EXPECT_NE(s.CommandWindow().find("@open cannot replace the document while a command runs"), std::string::npos)
@@ -177,7 +183,7 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         EXPECT_EQ(RhinoApp().ActiveDoc(), before);
         EXPECT_EQ(Named("arc"), arc);
         // Outside a command the same line opens the file.
-        EXPECT_EQ(s.RunScriptText(std::string("@open ") + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
+        EXPECT_EQ(s.RunScriptText("@open " + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
             << s.CommandWindow();
         EXPECT_NE(RhinoApp().ActiveDoc(), before);
         (void)s.Finish();
