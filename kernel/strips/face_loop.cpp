@@ -203,7 +203,7 @@ int KAM_FaceLoop::MergeShortTrims(double tolerance, bool revalidate) {
         KAM_NurbsCurve2d_ptr nurbs = trim->ToNurbsCurve();
         if (!nurbs) return kNotMeasurable;
         const double length = CurveLength2d(KAM_Curve2d_ptr(nurbs));
-        // A NaN length (from NaN points) would fit neither side of the short test below.
+        // A NaN length (a curve whose derivatives overflow) fits neither side of the short test below.
         if (KAM_IsUnset(length) || std::isnan(length)) return kNotMeasurable;
         lengths.Append(length);
         total += length;
