@@ -141,6 +141,21 @@ constexpr int kMaxRunScriptDepth = 32;
 
 const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
 
+// The running command for a scope, and the one before it again afterwards: a command run inside a
+// get hands back to the command that opened the get.
+class RunningAs {
+public:
+    explicit RunningAs(const CRhinoCommand* command) : m_outer(RhinoApp().RunningCommand()) {
+        RhinoApp().SetRunningCommand(command);
+    }
+    ~RunningAs() { RhinoApp().SetRunningCommand(m_outer); }
+    RunningAs(const RunningAs&) = delete;
+    RunningAs& operator=(const RunningAs&) = delete;
+
+private:
+    const CRhinoCommand* m_outer;
+};
+
 }  // namespace
 
 struct Session::Impl : public CRhinoScriptSource {
@@ -253,18 +268,17 @@ struct Session::Impl : public CRhinoScriptSource {
     template <class Edit>
     void AsCommand(BuiltinCommand& command, Edit edit) {
         CRhinoDoc& doc = Doc();
-        // Inside a get the command that opened it runs on once this one ends.
-        const CRhinoCommand* outer = RhinoApp().RunningCommand();
-        RhinoApp().SetRunningCommand(&command);
-        const unsigned int record = doc.BeginUndoRecord(command.EnglishCommandName());
         std::string failure;
-        try {
-            edit(doc);
-        } catch (const LineFailure& f) {
-            failure = f.what;
+        {
+            RunningAs running(&command);
+            const unsigned int record = doc.BeginUndoRecord(command.EnglishCommandName());
+            try {
+                edit(doc);
+            } catch (const LineFailure& f) {
+                failure = f.what;
+            }
+            (void)doc.EndUndoRecord(record);   // ours, and open
         }
-        (void)doc.EndUndoRecord(record);   // ours, and open
-        RhinoApp().SetRunningCommand(outer);
         doc.DeferredRedraw();   // as every command ends
         if (!failure.empty()) Error(failure);
     }
@@ -645,10 +659,11 @@ void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
     if (d == "open") return Open(t, base);
     if (d == "undo" || d == "redo") {
         if (!t.empty()) Error("@" + d + " takes nothing");
-        const CRhinoCommand* outer = RhinoApp().RunningCommand();
-        RhinoApp().SetRunningCommand(d == "undo" ? &undo_command : &redo_command);
-        const bool done = d == "undo" ? Doc().Undo() : Doc().Redo();
-        RhinoApp().SetRunningCommand(outer);
+        bool done = false;
+        {
+            RunningAs running(d == "undo" ? &undo_command : &redo_command);
+            done = d == "undo" ? Doc().Undo() : Doc().Redo();
+        }
         if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
         return Doc().DeferredRedraw();
     }
@@ -965,14 +980,12 @@ CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
-    const CRhinoCommand* outer = RhinoApp().RunningCommand();
-    RhinoApp().SetRunningCommand(command);
     CRhinoCommand::result r;
     {
+        RunningAs running(command);
         AFX_MANAGE_STATE(plugins.StateOf(command));
         r = command->RunCommand(context);
     }
-    RhinoApp().SetRunningCommand(outer);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndCommand(*command, context, r); });
     Transcript({{"kind", "command"}, {"name", Narrow(command->EnglishCommandName())}, {"result", int(r)}});
     return r;
