@@ -126,7 +126,7 @@ void ReplaceResultFeaturesInDocument(KAM_FeatureList& old, const KAM_FeatureList
         if (!previous || !fresh) continue;
         CRhinoObject* host = previous->GetHostObject();
         const CRhinoObjRef ref(host);
-        const unsigned int type = host ? ref.GeometryType() : 0;
+        const unsigned int type = host ? static_cast<unsigned int>(ref.GeometryType()) : 0u;
         const bool component = previous->IsComponent();
         CRhinoObject* made = nullptr;
         auto replaced = [&](CRhinoObject* object) {

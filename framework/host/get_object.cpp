@@ -71,26 +71,26 @@ KAM_GetObject::KAM_GetObject(const KAM_SelectionInfo& info)
       m_nurbsOnly(info.m_nurbsOnly),
       m_attributeBits(AttributeBitsOf(info)) {}
 
-bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
+bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry,
                                          ON_COMPONENT_INDEX component) const {
-    if (!object) return true;
-    const unsigned int type = static_cast<unsigned int>(object->ObjectType());
+    if (!candidate) return true;
+    const unsigned int type = static_cast<unsigned int>(candidate->ObjectType());
     if (type == kExtrusionType && !m_acceptExtrusions) return false;
-    if (object->IsInstanceDefinitionGeometry() && !m_allowBlockGeometry) return false;
+    if (candidate->IsInstanceDefinitionGeometry() && !m_allowBlockGeometry) return false;
     // A block part comes as its own object with its index in the block: the rest tests it whole.
-    if (component.IsIDefComponentIndex() && !CRhinoInstanceObject::Cast(object)) component = ON_COMPONENT_INDEX();
+    if (component.IsIDefComponentIndex() && !CRhinoInstanceObject::Cast(candidate)) component = ON_COMPONENT_INDEX();
 
     for (const KAM_FeatureObj_ptr& taken : m_takenFeatures) {
         const KAM_Rhino_Object_ptr wrapper(taken);
         if (!wrapper || !wrapper->GetHostObject()) continue;
-        if (wrapper->GetHostObject()->RuntimeSerialNumber() != object->RuntimeSerialNumber()) continue;
+        if (wrapper->GetHostObject()->RuntimeSerialNumber() != candidate->RuntimeSerialNumber()) continue;
         const ON_COMPONENT_INDEX& held = wrapper->GetStoredComponentIndex();
         if (held.m_type == ON_COMPONENT_INDEX::invalid_type ||
             (held.m_type == component.m_type && held.m_index == component.m_index))
             return false;
     }
 
-    const CRhinoObjRef reference(object, component);
+    const CRhinoObjRef reference(candidate, component);
     if (type == kBrepType) {
         const ON_Brep* brep = reference.Brep();
         if (m_singleFaceOnly && (!brep || brep->m_F.Count() != 1)) return false;
@@ -99,7 +99,7 @@ bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* object, const ON_Ge
 
     if (m_nurbsOnly) {
         if (type == kCurveType) {
-            if (!ON_NurbsCurve::Cast(geometry ? geometry : object->Geometry())) return false;
+            if (!ON_NurbsCurve::Cast(geometry ? geometry : candidate->Geometry())) return false;
         } else if (type == kSurfaceType || type == kBrepType) {
             const ON_Surface* surface = reference.Surface();
             if (const ON_BrepFace* face = ON_BrepFace::Cast(surface)) surface = face->SurfaceOf();
@@ -108,7 +108,7 @@ bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* object, const ON_Ge
             return false;
         }
     }
-    return PassesAttributes(m_attributeBits, *object, geometry, component);
+    return PassesAttributes(m_attributeBits, *candidate, geometry, component);
 }
 
 bool KAM_GetObject::PassesAttributes(unsigned int b, const CRhinoObject& object, const ON_Geometry* geometry,

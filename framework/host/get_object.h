@@ -21,7 +21,7 @@ public:
     explicit KAM_GetObject(const KAM_SelectionInfo& info);
     ~KAM_GetObject() override = default;
 
-    bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
+    bool CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry,
                               ON_COMPONENT_INDEX component_index) const override;
     // The attribute test alone; bits 0 or -1 accept everything.
     static bool PassesAttributes(unsigned int bits, const CRhinoObject& object, const ON_Geometry* geometry,

@@ -129,7 +129,7 @@ bool CRhinoGetPoint::Project(const ON_3dPoint& p, ON_3dPoint& on, double t[2]) c
     return RhinoClosestPoint(*g, p, on, t);
 }
 
-bool CRhinoGetPoint::WindowToWorld(const CRhinoView& view, double x, double y, ON_3dPoint& point) const {
+bool CRhinoGetPoint::WindowToWorld(const CRhinoView& view, double x, double y, ON_3dPoint& world) const {
     ON_Line line;
     if (!RhinoWindowLine(view, x, y, line)) return false;
     ON_3dPoint on_plane;
@@ -137,8 +137,8 @@ bool CRhinoGetPoint::WindowToWorld(const CRhinoView& view, double x, double y, O
     double t[2];
     // The target plane puts cursor points on the constraint's object; the construction plane leaves
     // a curve, surface or mesh constraint to the projection of the answer.
-    if (ConstraintGeometry() && (m_target_plane || m_curve)) return Project(on_plane, point, t);
-    point = on_plane;
+    if (ConstraintGeometry() && (m_target_plane || m_curve)) return Project(on_plane, world, t);
+    world = on_plane;
     return true;
 }
 

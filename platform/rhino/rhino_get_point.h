@@ -69,7 +69,7 @@ public:
     virtual void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& point);
 
     // The world point of a window point of the view, as the cursor gives it (see above).
-    bool WindowToWorld(const CRhinoView& view, double x, double y, ON_3dPoint& point) const;
+    bool WindowToWorld(const CRhinoView& view, double x, double y, ON_3dPoint& world) const;
 
 protected:
     bool Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) override;

@@ -262,7 +262,7 @@ class OffsetRunCommand : public KAM_CommandBase {
     KAM_DECLARE_KIND(OffsetRunCommand, "KAM_CommandBase", "KAM_EventSubscriber")
 
 public:
-    explicit OffsetRunCommand(OffsetRunSetup setup = {}) : setup(std::move(setup)) {}
+    explicit OffsetRunCommand(OffsetRunSetup given = {}) : setup(std::move(given)) {}
     KAM_CmdOperatorBase_ptr CreateOperator() override {
         if (setup.failOperator) return {};
         auto op = KAM_Ptr<RecordingOffsetOperator>::Adopt(new RecordingOffsetOperator);

@@ -57,11 +57,11 @@ public:
         : CRhinoDisplayConduit(mask), m_tag(std::move(tag)), m_calls(calls), m_draw(std::move(draw)) {
         (void)Enable();
     }
-    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) override {
+    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int running, bool& terminate) override {
         char text[32];
-        std::snprintf(text, sizeof text, ":%X:", channel);
+        std::snprintf(text, sizeof text, ":%X:", running);
         if (m_calls) m_calls->push_back(m_tag + text + ON_String(dp.GetRhinoVP().Name().Array()).Array());
-        if (m_draw) m_draw(dp, channel);
+        if (m_draw) m_draw(dp, running);
         terminate = m_terminate;
         return true;
     }

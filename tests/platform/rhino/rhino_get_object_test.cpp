@@ -45,9 +45,9 @@ class RecordingGet : public CRhinoGetObject {
 public:
     bool refuse_curves = false;
     mutable int custom_calls = 0;
-    bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry, ON_COMPONENT_INDEX ci) const override {
+    bool CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry, ON_COMPONENT_INDEX ci) const override {
         ++custom_calls;
-        EXPECT_NE(object, nullptr);
+        EXPECT_NE(candidate, nullptr);
         EXPECT_NE(geometry, nullptr);
         (void)ci;
         return !(refuse_curves && ON_Curve::Cast(geometry));

@@ -84,7 +84,9 @@ public:
     void OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& p, const ON_2dPoint*) override {
         moves.push_back(p);
         clocks.push_back(WinClock());
-        if (moves.size() == post_at) EXPECT_TRUE(CRhinoGet::PostCustomWindowsMessage(kCustomGetMessage));
+        if (moves.size() == post_at) {
+            EXPECT_TRUE(CRhinoGet::PostCustomWindowsMessage(kCustomGetMessage));
+        }
     }
 };
 
@@ -163,7 +165,8 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         ASSERT_EQ(s.Start(), kamhost::kExitOk);
         ASSERT_EQ(s.RunScriptText("@open scene.json\n@save saved.k3dm\n", "t.kam", Examples()), kamhost::kExitOk)
             << s.CommandWindow();
-        const CRhinoDoc* before = RhinoApp().ActiveDoc();
+        // By serial number: a new document may take the freed one's address.
+        const unsigned int before = RhinoApp().ActiveDoc()->RuntimeSerialNumber();
         const CRhinoObject* arc = Named("arc");
         CRhinoGet::result result = CRhinoGet::no_result;
         {
@@ -180,12 +183,12 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         EXPECT_NE(s.CommandWindow().find("@open cannot replace the document while a command runs"), std::string::npos)
             << s.CommandWindow();
         EXPECT_EQ(result, CRhinoGet::cancel);
-        EXPECT_EQ(RhinoApp().ActiveDoc(), before);
+        EXPECT_EQ(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         EXPECT_EQ(Named("arc"), arc);
         // Outside a command the same line opens the file.
         EXPECT_EQ(s.RunScriptText("@open " + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
             << s.CommandWindow();
-        EXPECT_NE(RhinoApp().ActiveDoc(), before);
+        EXPECT_NE(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         (void)s.Finish();
     }
 }
@@ -536,9 +539,9 @@ class RecordingGetObject : public CRhinoGetObject {
 public:
     mutable std::vector<bool> definitionGeometry;
     mutable std::vector<ON_COMPONENT_INDEX> components;
-    bool CustomGeometryFilter(const CRhinoObject* object, const ON_Geometry* geometry,
+    bool CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry,
                               ON_COMPONENT_INDEX component) const override {
-        definitionGeometry.push_back(object && object->IsInstanceDefinitionGeometry());
+        definitionGeometry.push_back(candidate && candidate->IsInstanceDefinitionGeometry());
         components.push_back(component);
         return geometry != nullptr;
     }

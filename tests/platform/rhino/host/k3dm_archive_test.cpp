@@ -30,7 +30,7 @@ bool Read(const std::vector<unsigned char>& bytes, K3dmFile& f, std::string& err
 
 // Every object of the example scene, an instance of two of its parts, and two chunks.
 K3dmFile Fixture() {
-    std::ifstream in(std::string(KAM_SOURCE_DIR) + "/examples/scene.json", std::ios::binary);
+    std::ifstream in(KAM_SOURCE_DIR "/examples/scene.json", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     kamhost::Scene scene;
