@@ -78,7 +78,7 @@ run: deps
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost
 	rm -rf $(RUN_DIR)
-	$(FAST_DIR)/platform/rhino/host/kamhost --run-dir $(RUN_DIR) examples/demo.kam
+	$(FAST_DIR)/platform/rhino/host/kamhost --strict --run-dir $(RUN_DIR) examples/demo.kam
 	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json)"
 
 clean:

@@ -53,12 +53,22 @@ bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string&
     Registry& r = TheRegistry();
     for (size_t i = 0; i < commands.size(); ++i) {
         const wchar_t* name = commands[i]->EnglishCommandName();
+        const ON_UUID id = commands[i]->CommandId();
+        // Those listed, then those of the batch before this one.
+        std::vector<CRhinoCommand*> before = r.table;
+        before.insert(before.end(), commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
         bool taken = !name || !*name;
-        for (CRhinoCommand* c : r.table) taken = taken || SameName(c->EnglishCommandName(), name);
-        for (size_t j = 0; j < i; ++j) taken = taken || SameName(commands[j]->EnglishCommandName(), name);
+        for (CRhinoCommand* c : before) taken = taken || SameName(c->EnglishCommandName(), name);
         if (taken) {
             why = "the command name \"" + ON_String(name ? name : L"").Std() + "\" is empty or taken";
             return false;
+        }
+        for (CRhinoCommand* c : before) {
+            if (c->CommandId() == id) {
+                why = "the command id " + ON_UuidToString(id).Std() + " of \"" + ON_String(name).Std() + "\" is taken by \"" +
+                      ON_String(c->EnglishCommandName()).Std() + "\"";
+                return false;
+            }
         }
     }
     r.table.insert(r.table.end(), commands.begin(), commands.end());

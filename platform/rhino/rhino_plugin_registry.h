@@ -18,7 +18,8 @@ struct RhinoLoadingRecord {
 // that run at dlclose leave it) until forgotten.
 void RhinoOpenLoadingRecord(RhinoLoadingRecord* record);
 void RhinoForgetLoadingRecord(RhinoLoadingRecord* record);
-// Into the command table by English name: false, with the reason, for a name the table holds.
+// Into the command table by English name: false, with the reason, for a name or a command id that the
+// table or an earlier command of the list holds.
 bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string& why);
 void RhinoUnlistCommand(CRhinoCommand* command);
 bool RhinoCommandListed(const CRhinoCommand* command);   // by address alone

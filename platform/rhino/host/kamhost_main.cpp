@@ -8,11 +8,13 @@ int main(int argc, char** argv) {
     kamhost::Options options;
     std::string error;
     if (!kamhost::ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr,
-                     "kamhost: %s\nusage: kamhost [--plugin P]... [--run-dir D] [--seed N] [--time MS] [--processors N] "
-                     "[--env K=V]... [--command-line TEXT] [--gl on|off] SCRIPT...\n",
-                     error.c_str());
+        std::fprintf(stderr, "kamhost: %s\n%s(kamhost --help lists the options and directives)\n", error.c_str(),
+                     kamhost::Session::Usage().c_str());
         return kamhost::kExitScriptError;
+    }
+    if (options.help) {
+        std::fputs(kamhost::Session::HelpText().c_str(), stdout);
+        return kamhost::kExitOk;
     }
     kamhost::Session session(options);
     return session.Run();

@@ -67,6 +67,13 @@ AFX_MODULE_STATE* PlugInLoader::StateOf(const CRhinoCommand* command) const {
     return nullptr;
 }
 
+const CRhinoPlugIn* PlugInLoader::PlugInOf(const CRhinoCommand* command) const {
+    for (const auto& lib : m_loaded)
+        for (const CRhinoCommand* c : lib->record.commands)
+            if (c == command) return lib->plugin;
+    return nullptr;
+}
+
 bool PlugInLoader::Load(const std::string& path, std::string& why) {
     auto lib = std::make_unique<Library>();
     lib->path = path;
@@ -87,6 +94,11 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
         const char* e = dlerror();
         return refuse(std::string("not a library it can load: ") + (e ? e : "unknown error"));
     }
+    const bool has_version = dlsym(lib->handle, "RhinoPlugInSdkVersion") != nullptr;
+    const bool has_release = dlsym(lib->handle, "RhinoPlugInSdkServiceRelease") != nullptr;
+    if (!has_version && !has_release) return refuse("not a plug-in (no entry points)");
+    if (!has_version || !has_release)
+        return refuse(std::string("not a plug-in (no entry point ") + (has_version ? "RhinoPlugInSdkServiceRelease" : "RhinoPlugInSdkVersion") + ")");
     const int version = Version(lib->handle, "RhinoPlugInSdkVersion");
     const int release = Version(lib->handle, "RhinoPlugInSdkServiceRelease");
     if (version != KAM_RHINO_SDK_VERSION || release != KAM_RHINO_SDK_SERVICE_RELEASE)

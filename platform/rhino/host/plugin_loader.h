@@ -10,6 +10,7 @@
 #include <vector>
 
 class CRhinoCommand;
+class CRhinoPlugIn;
 class CWinApp;
 struct AFX_MODULE_STATE;
 
@@ -23,7 +24,7 @@ public:
     ~PlugInLoader();   // unloads what is still loaded
 
     // False, with the reason, for a file that is not a library, wrong or missing versions, no plug-in
-    // or several, a taken command name or plug-in id, or a refusal by OnLoadPlugIn; nothing of it
+    // or several, a taken command name, command id or plug-in id, or a refusal by OnLoadPlugIn; nothing of it
     // stays loaded or listed then.
     bool Load(const std::string& path, std::string& why);
     // Every loaded plug-in, newest first; the faults found, one line each.
@@ -33,6 +34,8 @@ public:
     std::vector<CWinApp*> Apps() const;
     // The module state of the library that holds the command; null for the host's own commands.
     AFX_MODULE_STATE* StateOf(const CRhinoCommand* command) const;
+    // The loaded plug-in that brought the command; null for the host's own commands.
+    const CRhinoPlugIn* PlugInOf(const CRhinoCommand* command) const;
 
 private:
     struct Library;

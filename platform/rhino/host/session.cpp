@@ -36,6 +36,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/win_keyboard.h"
@@ -141,6 +142,10 @@ constexpr int kMaxRunScriptDepth = 32;
 
 const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
 
+// A command's result by CRhinoCommand::result's names, as @expect result takes them.
+const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
+std::string ResultName(int r) { return r >= 0 && r < 4 ? kResultNames[r] : "result " + std::to_string(r); }
+
 // The running command for a scope, and the one before it again afterwards: a command run inside a
 // get hands back to the command that opened the get.
 class RunningAs {
@@ -178,6 +183,8 @@ struct Session::Impl : public CRhinoScriptSource {
     std::map<std::string, ON_UUID> names;
     int code = kExitOk;
     bool started = false, finished = false;
+    int last_result = -1;     // of the command that ended last; none yet
+    bool run_ended = false;   // --strict stopped on a command's result: Run runs no later script
     PlugInLoader plugins;
     InputDirectives input;   // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
@@ -293,6 +300,8 @@ struct Session::Impl : public CRhinoScriptSource {
     // Commands by name: OnBeginCommand, RunCommand, OnEndCommand; an unknown name is a script error.
     CRhinoCommand::result RunNamedCommand(const std::wstring& name);
     void RunCommandLine(Script& script, const ScriptLine& line);
+    // Whether the script's next line that is not blank or a comment is @expect result.
+    static bool NextLineChecksResult(const Script& script);
     // CRhinoApp::RunScript: its text is the innermost token source while it runs.
     bool RunScript(const wchar_t* text, int echo);
     static bool OnRunScript(void* self, const wchar_t* text, int echo) { return static_cast<Impl*>(self)->RunScript(text, echo); }
@@ -309,6 +318,27 @@ struct Session::Impl : public CRhinoScriptSource {
     void Dump(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
+    // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
+    // it. The dispatch and the help read this table alone.
+    using DirectiveRun = void (*)(Impl& m, const std::string& name, const std::vector<ScriptToken>& t, const std::string& base);
+    struct Directive {
+        const char* name;
+        const char* form;
+        const char* what;
+        DirectiveRun run;
+    };
+    static const std::vector<Directive>& Directives();
+    static const Directive* FindDirective(const std::string& name);
+    static void Documents(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Input(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Display(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Edit(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    void UndoRedo(const std::string& d, const std::vector<ScriptToken>& t);
+    void Select(const std::vector<ScriptToken>& t);
+    void Move(const std::vector<ScriptToken>& t);
+    void Layer(const std::vector<ScriptToken>& t);
+    static void Wait(const std::vector<ScriptToken>& t);
+    void ListCommands(const std::vector<ScriptToken>& t);
     json DocJson();
 
     // Modal answers: a message box or a popup takes the next line when that line is its directive
@@ -638,111 +668,195 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
         ok = window.find(t[1].text) != std::string::npos;
         seen = "not printed";
+    } else if (what == "result") {
+        need(2);
+        int wanted = -1;
+        for (int i = 0; i < 4; ++i)
+            if (t[1].kind == ScriptToken::Kind::word && t[1].text == kResultNames[i]) wanted = i;
+        if (wanted < 0) Error("@expect result success|cancel|nothing|failure");
+        if (last_result < 0) Error("@expect result: no command has run");
+        ok = last_result == wanted;
+        seen = ResultName(last_result);
     } else {
-        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo and printed, not \"" +
+        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed and result, not \"" +
               what + "\"");
     }
     if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
 }
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
-    const std::vector<ScriptToken>& t = line.tokens;
-    if (line.kind == ScriptLine::answer || line.name == "enter" || line.name == "pick") Error("no get is open to answer");
+    if (line.kind == ScriptLine::answer) Error("no get is open to answer");
     if (line.kind == ScriptLine::command) {
         if (scripts.empty()) return;
         return RunCommandLine(*scripts.back(), line);
     }
-    const std::string& d = line.name;
-    // A new document under a running command would leave its gets holding objects that are gone.
-    if (d == "open" && RhinoApp().RunningCommand()) Error("@open cannot replace the document while a command runs");
-    if (documents.Run(d, t, run)) return;
-    if (d == "open") return Open(t, base);
-    if (d == "undo" || d == "redo") {
-        if (!t.empty()) Error("@" + d + " takes nothing");
-        bool done = false;
-        {
-            RunningAs running(d == "undo" ? &undo_command : &redo_command);
-            done = d == "undo" ? Doc().Undo() : Doc().Redo();
+    const Directive* directive = FindDirective(line.name);
+    if (!directive) {
+        for (const char* later : kNotYet)
+            if (line.name == later) Error("@" + line.name + " is not available yet");
+        Error("unknown directive @" + line.name);
+    }
+    directive->run(*this, line.name, line.tokens, base);
+}
+
+const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
+    using Tokens = std::vector<ScriptToken>;
+    using Name = std::string;
+    static const std::vector<Directive> table = {
+        {"open", "F", "a scene (F from the script's folder) or, for F.k3dm, a document (from the run folder) replaces the document",
+         [](Impl& m, const Name& d, const Tokens& t, const std::string& base) {
+             // A new document under a running command would leave its gets holding objects that are gone.
+             if (RhinoApp().RunningCommand()) Error("@open cannot replace the document while a command runs");
+             if (!m.documents.Run(d, t, m.run)) m.Open(t, base);
+         }},
+        {"merge", "F.k3dm", "adds a document's objects and layers to the document", &Impl::Documents},
+        {"save", "F.k3dm [selected|template|geometry]", "writes the document (F from the run folder)", &Impl::Documents},
+        {"autosave", "", "saves as the application's automatic save does", &Impl::Documents},
+        {"undo", "", "undoes the last undo record", [](Impl& m, const Name& d, const Tokens& t, const std::string&) { m.UndoRedo(d, t); }},
+        {"redo", "", "redoes the last undone record", [](Impl& m, const Name& d, const Tokens& t, const std::string&) { m.UndoRedo(d, t); }},
+        {"select", "O...", "selects the named objects, none else", [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Select(t); }},
+        {"delete", "[O...]", "the host command Delete on the named objects, else the selected ones", &Impl::Edit},
+        {"hide", "[O...]", "the host command Hide on the named objects, else the selected ones", &Impl::Edit},
+        {"show", "[O...]", "the host command Show on the named objects, else the selected ones", &Impl::Edit},
+        {"move", "[O...] dx,dy,dz", "the host command Move on the named objects, else the selected ones",
+         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Move(t); }},
+        {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
+         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Layer(t); }},
+        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
+                                  "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
+         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Expect(t); }},
+        {"dump", "doc|events|draw F | dialog \"TITLE\" F", "writes the document, the host events, the draw log or a dialog as JSON",
+         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Dump(t); }},
+        {"commands", "", "lists the registered commands with their plug-ins",
+         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.ListCommands(t); }},
+        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
+         &Impl::Documents},
+        {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
+        {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
+        {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
+        {"mouse", "down|up|move X Y", "a left press, release or move at a pixel of the active view", &Impl::Input},
+        {"drag", "T:X,Y...", "a press at the first point, moves, a release at the last", &Impl::Input},
+        {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
+        {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
+        {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
+        {"enter", "", "inside a get: Enter", [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
+        {"pick", "O[.edge N|.face N|.part N] [at x,y,z]", "inside a get: picks an object or a part of it",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
+        {"msgbox", "ok|cancel|yes|no|abort|retry|ignore|N", "answers the message box open when it is read",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@msgbox answers no open message box"); }},
+        {"popup", "\"ITEM > ITEM\"|dismiss", "answers the popup menu open when it is read",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@popup answers no open popup menu"); }},
+        {"colour", "R,G,B|cancel", "answers the colour dialog open when it is read",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@colour answers no open colour dialog"); }},
+    };
+    return table;
+}
+
+const Session::Impl::Directive* Session::Impl::FindDirective(const std::string& name) {
+    for (const Directive& d : Directives())
+        if (name == d.name) return &d;
+    return nullptr;
+}
+
+void Session::Impl::Documents(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    if (!m.documents.Run(d, t, m.run)) Error("@" + d + " is not a document directive");
+}
+
+void Session::Impl::Input(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!m.input.Run(d, t, failure)) Error("@" + d + " is not an input directive");
+    if (!failure.empty()) Error(failure);
+}
+
+void Session::Impl::Display(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!RunDisplayDirective(d, t, m.run, failure)) Error("@" + d + " is not a display directive");
+    if (!failure.empty()) Error(failure);
+}
+
+void Session::Impl::UndoRedo(const std::string& d, const std::vector<ScriptToken>& t) {
+    if (!t.empty()) Error("@" + d + " takes nothing");
+    bool done = false;
+    {
+        RunningAs running(d == "undo" ? &undo_command : &redo_command);
+        done = d == "undo" ? Doc().Undo() : Doc().Redo();
+    }
+    if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
+    Doc().DeferredRedraw();
+}
+
+void Session::Impl::Select(const std::vector<ScriptToken>& t) {
+    std::vector<CRhinoObject*> picked;
+    for (const ScriptToken& token : t) {
+        if (token.kind != ScriptToken::Kind::word) Error("\"" + token.text + "\" is not an object name");
+        picked.push_back(&Live(token.text));
+    }
+    (void)Doc().UnselectAll();   // the count is of no interest
+    for (CRhinoObject* o : picked)
+        if (o->Select(true, true, true) == 0) Error(Narrow(o->Attributes().m_name) + " cannot be selected");
+}
+
+void Session::Impl::Edit(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    const std::vector<CRhinoObject*> objects = m.Targets(t, t.size());
+    BuiltinCommand& command = d == "delete" ? m.delete_command : d == "hide" ? m.hide_command : m.show_command;
+    m.AsCommand(command, [&](CRhinoDoc& doc) {
+        for (CRhinoObject* o : objects) {
+            const CRhinoObjRef ref(o);
+            const bool done = d == "delete" ? doc.DeleteObject(ref) : d == "hide" ? doc.HideObject(ref) : doc.ShowObject(ref);
+            if (!done) Error("cannot " + d + " " + Narrow(o->Attributes().m_name));
         }
-        if (!done) Error(d == "undo" ? "nothing to undo" : "nothing to redo");
-        return Doc().DeferredRedraw();
-    }
-    if (d == "select") {
-        std::vector<CRhinoObject*> picked;
-        for (const ScriptToken& token : t) {
-            if (token.kind != ScriptToken::Kind::word) Error("\"" + token.text + "\" is not an object name");
-            picked.push_back(&Live(token.text));
+    });
+}
+
+void Session::Impl::Move(const std::vector<ScriptToken>& t) {
+    if (t.empty() || t.back().kind != ScriptToken::Kind::point) Error("@move [O…] dx,dy,dz");
+    const std::vector<CRhinoObject*> objects = Targets(t, t.size() - 1);
+    const ON_3dVector delta(t.back().point.x, t.back().point.y, t.back().point.z);
+    AsCommand(move_command, [&](CRhinoDoc& doc) {
+        for (CRhinoObject* o : objects) {
+            const ON_Geometry* g = o->Geometry();
+            std::unique_ptr<ON_Geometry> moved(g ? ON_Geometry::Cast(g->Duplicate()) : nullptr);
+            if (!moved || !moved->Translate(delta)) Error("cannot move " + Narrow(o->Attributes().m_name));
+            const CRhinoObjRef ref(o);
+            const CRhinoObject* fresh = nullptr;
+            if (const ON_Point* p = ON_Point::Cast(moved.get())) fresh = doc.ReplaceObject(ref, p->point);
+            else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
+            else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
+            else if (const ON_Mesh* mesh = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *mesh);
+            else if (const ON_Brep* b = ON_Brep::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *b);
+            if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
         }
-        (void)Doc().UnselectAll();   // the count is of no interest
-        for (CRhinoObject* o : picked)
-            if (o->Select(true, true, true) == 0) Error(Narrow(o->Attributes().m_name) + " cannot be selected");
-        return;
+    });
+}
+
+void Session::Impl::Layer(const std::vector<ScriptToken>& t) {
+    if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) Error("@layer NAME on|off");
+    const int index = Doc().m_layer_table.FindLayer(Wide(t[0].text));
+    if (index < 0) Error("no layer is called \"" + t[0].text + "\"");
+    AsCommand(layer_command, [&](CRhinoDoc& doc) {
+        ON_Layer changed = doc.m_layer_table[index];
+        changed.SetVisible(t[1].text == "on");
+        if (!doc.m_layer_table.ModifyLayer(changed, index)) Error("cannot change layer " + t[0].text);
+    });
+}
+
+void Session::Impl::Wait(const std::vector<ScriptToken>& t) {
+    if (t.size() != 1 || t[0].kind != ScriptToken::Kind::number || t[0].number < 0 || t[0].number > 86400000.0)
+        Error("@wait takes milliseconds, 0 to a day");
+    WinAdvanceVirtualClock(static_cast<DWORD>(t[0].number));
+}
+
+void Session::Impl::ListCommands(const std::vector<ScriptToken>& t) {
+    if (!t.empty()) Error("@commands takes nothing");
+    std::string list;
+    for (int i = 0; i < CRhinoCommandTable::Count(); ++i) {
+        CRhinoCommand* c = CRhinoCommandTable::At(i);
+        const std::string english = Narrow(c->EnglishCommandName());
+        const std::string local = Narrow(c->LocalCommandName());
+        const CRhinoPlugIn* plugin = plugins.PlugInOf(c);
+        list += english + (local == english ? "" : " (" + local + ")") + "  " + (plugin ? Narrow(plugin->PlugInName()) : "(host)") + "\n";
     }
-    if (d == "delete" || d == "hide" || d == "show") {
-        const std::vector<CRhinoObject*> objects = Targets(t, t.size());
-        BuiltinCommand& command = d == "delete" ? delete_command : d == "hide" ? hide_command : show_command;
-        AsCommand(command, [&](CRhinoDoc& doc) {
-            for (CRhinoObject* o : objects) {
-                const CRhinoObjRef ref(o);
-                const bool done = d == "delete" ? doc.DeleteObject(ref) : d == "hide" ? doc.HideObject(ref) : doc.ShowObject(ref);
-                if (!done) Error("cannot " + d + " " + Narrow(o->Attributes().m_name));
-            }
-        });
-        return;
-    }
-    if (d == "move") {
-        if (t.empty() || t.back().kind != ScriptToken::Kind::point) Error("@move [O…] dx,dy,dz");
-        const std::vector<CRhinoObject*> objects = Targets(t, t.size() - 1);
-        const ON_3dVector delta(t.back().point.x, t.back().point.y, t.back().point.z);
-        AsCommand(move_command, [&](CRhinoDoc& doc) {
-            for (CRhinoObject* o : objects) {
-                const ON_Geometry* g = o->Geometry();
-                std::unique_ptr<ON_Geometry> moved(g ? ON_Geometry::Cast(g->Duplicate()) : nullptr);
-                if (!moved || !moved->Translate(delta)) Error("cannot move " + Narrow(o->Attributes().m_name));
-                const CRhinoObjRef ref(o);
-                const CRhinoObject* fresh = nullptr;
-                if (const ON_Point* p = ON_Point::Cast(moved.get())) fresh = doc.ReplaceObject(ref, p->point);
-                else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
-                else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
-                else if (const ON_Mesh* mesh = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *mesh);
-                else if (const ON_Brep* b = ON_Brep::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *b);
-                if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
-            }
-        });
-        return;
-    }
-    if (d == "layer") {
-        if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) Error("@layer NAME on|off");
-        const int index = Doc().m_layer_table.FindLayer(Wide(t[0].text));
-        if (index < 0) Error("no layer is called \"" + t[0].text + "\"");
-        AsCommand(layer_command, [&](CRhinoDoc& doc) {
-            ON_Layer changed = doc.m_layer_table[index];
-            changed.SetVisible(t[1].text == "on");
-            if (!doc.m_layer_table.ModifyLayer(changed, index)) Error("cannot change layer " + t[0].text);
-        });
-        return;
-    }
-    if (d == "msgbox" || d == "popup") Error("@" + d + " answers no open " + (d == "msgbox" ? "message box" : "popup menu"));
-    if (d == "colour") Error("@colour answers no open colour dialog");
-    if (d == "dump") return Dump(t);
-    if (d == "expect") return Expect(t);
-    if (d == "wait") {
-        if (t.size() != 1 || t[0].kind != ScriptToken::Kind::number || t[0].number < 0 || t[0].number > 86400000.0)
-            Error("@wait takes milliseconds, 0 to a day");
-        WinAdvanceVirtualClock(static_cast<DWORD>(t[0].number));
-        return;
-    }
-    if (std::string failure; input.Run(d, t, failure)) {
-        if (!failure.empty()) Error(failure);
-        return;
-    }
-    if (std::string failure; RunDisplayDirective(d, t, run, failure)) {
-        if (!failure.empty()) Error(failure);
-        return;
-    }
-    for (const char* later : kNotYet)
-        if (d == later) Error("@" + d + " is not available yet");
-    Error("unknown directive @" + d);
+    Window(list.empty() ? "No commands are registered.\n" : list);
 }
 
 Session::Session(Options options) : m(std::make_unique<Impl>()) { m->options = std::move(options); }
@@ -834,7 +948,15 @@ int Session::Start() {
     for (const std::string& p : m->options.plugins) {
         std::string why;
         if (m->plugins.Load(p, why)) {
-            m->Transcript({{"kind", "plugin"}, {"text", p}});
+            // A path is recorded from the run folder, so that the transcript does not depend on where
+            // the checkout lies; a bare name is one the loader searched for, and stays as typed.
+            std::string recorded = p;
+            std::error_code unresolved;
+            if (p.find('/') != std::string::npos) {
+                const fs::path relative = fs::absolute(p, unresolved).lexically_normal().lexically_relative(m->run);
+                if (!unresolved && !relative.empty()) recorded = relative.generic_string();
+            }
+            m->Transcript({{"kind", "plugin"}, {"text", recorded}});
             continue;
         }
         const std::string what = "cannot load the plug-in " + p + ": " + why;
@@ -988,6 +1110,8 @@ CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     }
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndCommand(*command, context, r); });
     Transcript({{"kind", "command"}, {"name", Narrow(command->EnglishCommandName())}, {"result", int(r)}});
+    last_result = int(r);
+    Window(Narrow(command->EnglishCommandName()) + " ended: " + ResultName(r) + "\n");
     return r;
 }
 
@@ -999,13 +1123,31 @@ void Session::Impl::RunCommandLine(Script& script, const ScriptLine& line) {
     // The rest of the line answers the command's getters, token by token, then the following lines.
     script.pending.clear();
     for (const ScriptToken& t : line.tokens) script.pending.push_back(WideFromUtf8(t.text));
-    (void)RunNamedCommand(WideFromUtf8(line.name));
+    const CRhinoCommand::result r = RunNamedCommand(WideFromUtf8(line.name));
     if (!script.pending.empty()) {
         std::string left;
         for (const std::wstring& w : script.pending) left += " " + Utf8FromWide(w);
         script.pending.clear();
         Error(line.name + " left tokens of its line unanswered:" + left);
     }
+    if (options.strict && (r == CRhinoCommand::cancel || r == CRhinoCommand::failure) && !NextLineChecksResult(script)) {
+        script.stopped = true;
+        run_ended = true;
+        throw LineFailure{kExitFault, "--strict: " + line.name + " ended with " + ResultName(r) +
+                                          " and the next line does not check it with @expect result"};
+    }
+}
+
+bool Session::Impl::NextLineChecksResult(const Script& script) {
+    for (size_t k = script.next; k < script.lines.size(); ++k) {
+        ScriptLine line;
+        std::string error;
+        if (!ParseScriptLine(script.lines[k], static_cast<int>(k + 1), line, error)) return false;
+        if (line.kind == ScriptLine::nothing) continue;
+        return line.kind == ScriptLine::directive && line.name == "expect" && !line.cancel && !line.tokens.empty() &&
+               line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "result";
+    }
+    return false;
 }
 
 bool Session::Impl::RunScript(const wchar_t* text, int echo) {
@@ -1189,75 +1331,140 @@ int Session::Finish() {
 }
 
 int Session::Run() {
+    // Every script is read before the run folder is made, so that a mistyped name leaves nothing behind.
+    std::vector<std::string> texts;
+    for (const std::string& script : m->options.scripts) {
+        std::string text, why;
+        if (!ReadInputFile(script, text, why)) {
+            const std::string what = "cannot read the script " + script + ": " + why;
+            m->PrintError("kamhost: " + what);
+            m->Window(what + "\n");
+            return m->code = kExitScriptError;
+        }
+        texts.push_back(std::move(text));
+    }
     int code = Start();
     if (code != kExitOk) {
         (void)Finish();   // the start-up's code is the answer
         return code;
     }
-    for (const std::string& script : m->options.scripts)
-        if (RunScriptFile(script) == kExitScriptError) break;
+    for (size_t i = 0; i < texts.size() && !m->run_ended; ++i) {
+        const std::string& path = m->options.scripts[i];
+        if (RunScriptText(texts[i], path, fs::path(path).parent_path().string()) == kExitScriptError) break;
+    }
     return Finish();
+}
+
+namespace {
+
+// The program's options, one row each: the option, its value (null: none), what it does (a line of
+// --help), and what takes it; false, with the error, for a value it refuses.
+struct OptionRow {
+    const char* name;
+    const char* value;
+    const char* what;
+    bool (*take)(Options& options, const char* value, std::string& error);
+};
+
+bool WholeNumber(const char* text, unsigned long long max, unsigned long long& out) {
+    if (!text || !*text || text[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(text, &end, 10);
+    return *end == '\0' && errno == 0 && out <= max;
+}
+
+const std::vector<OptionRow>& OptionRows() {
+    static const std::vector<OptionRow> table = {
+        {"--plugin", "P", "loads the plug-in library P after the views and the empty document, in the order given",
+         [](Options& o, const char* v, std::string&) { return o.plugins.push_back(v), true; }},
+        {"--run-dir", "D", "the run folder, where the transcript, dumps, documents and snapshots go (default kamhost-run)",
+         [](Options& o, const char* v, std::string&) { return o.run_dir = v, true; }},
+        {"--seed", "N", "seeds the ids (default 1)",
+         [](Options& o, const char* v, std::string& error) {
+             unsigned long long n = 0;
+             if (!WholeNumber(v, ~0ull, n)) return error = "--seed needs a whole number", false;
+             return o.seed = n, true;
+         }},
+        {"--time", "MS", "where the virtual clock starts, in milliseconds",
+         [](Options& o, const char* v, std::string& error) {
+             unsigned long long n = 0;
+             if (!WholeNumber(v, 0xFFFFFFFFull, n)) return error = "--time needs milliseconds", false;
+             return o.time_ms = static_cast<uint32_t>(n), true;
+         }},
+        {"--processors", "N", "the processor count the program is told, 1 to 64 (default 4)",
+         [](Options& o, const char* v, std::string& error) {
+             unsigned long long n = 0;
+             if (!WholeNumber(v, 64, n) || n == 0) return error = "--processors needs 1 to 64", false;
+             return o.processors = static_cast<int>(n), true;
+         }},
+        {"--env", "K=V", "sets K for the run; KAM_ variables reach plug-ins only this way (the shell's are dropped)",
+         [](Options& o, const char* v, std::string& error) {
+             const std::string kv = v;
+             const size_t eq = kv.find('=');
+             if (eq == 0 || eq == std::string::npos) return error = "--env needs K=V", false;
+             return o.env.emplace_back(kv.substr(0, eq), kv.substr(eq + 1)), true;
+         }},
+        {"--command-line", "TEXT", "the program's command line",
+         [](Options& o, const char* v, std::string&) { return o.command_line = v, true; }},
+        {"--gl", "on|off", "offers GL to the program or not (default on)",
+         [](Options& o, const char* v, std::string& error) {
+             if (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0) return error = "--gl takes on or off", false;
+             return o.gl = std::strcmp(v, "on") == 0, true;
+         }},
+        {"--strict", nullptr, "a command that fails or is cancelled ends the run with exit code 1, unless the next line is @expect result",
+         [](Options& o, const char*, std::string&) { return o.strict = true, true; }},
+        {"--help", nullptr, "prints this and runs nothing", [](Options& o, const char*, std::string&) { return o.help = true, true; }},
+    };
+    return table;
+}
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text + " ";
+}
+
+}  // namespace
+
+std::string Session::Usage() {
+    std::string usage = "usage: kamhost";
+    for (const OptionRow& o : OptionRows()) usage += std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
+    return usage + " SCRIPT...\n";
+}
+
+std::string Session::HelpText() {
+    std::string text = Usage() + "\nOptions:\n";
+    for (const OptionRow& o : OptionRows())
+        text += "  " + Padded(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""), 20) + o.what + "\n";
+    text += "\nDirectives (lines @NAME ...; other lines name commands or answer their gets):\n";
+    for (const Impl::Directive& d : Impl::Directives())
+        text += "  " + Padded("@" + std::string(d.name) + (*d.form ? std::string(" ") + d.form : ""), 20) + d.what + "\n";
+    std::string later;
+    for (const char* name : kNotYet) later += std::string(later.empty() ? "" : " ") + "@" + name;
+    return text + "  not available yet: " + later + "\n\nExit codes: 0 ok, 1 a failed @expect or a fault, 2 a script error, "
+                                                     "3 a refused plug-in.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options();
-    auto value = [&](int& i, const char* name) -> const char* {
-        if (i + 1 >= argc) {
-            error = std::string(name) + " needs a value";
-            return nullptr;
-        }
-        return argv[++i];
-    };
-    auto whole = [&](const char* text, unsigned long long max, unsigned long long& out) {
-        if (!text || !*text) return false;
-        char* end = nullptr;
-        errno = 0;
-        out = std::strtoull(text, &end, 10);
-        return *end == '\0' && errno == 0 && out <= max && text[0] != '-';
-    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const char* v = nullptr;
-        unsigned long long n = 0;
-        if (a == "--plugin") {
-            if (!(v = value(i, "--plugin"))) return false;
-            options.plugins.push_back(v);
-        } else if (a == "--run-dir") {
-            if (!(v = value(i, "--run-dir"))) return false;
-            options.run_dir = v;
-        } else if (a == "--seed") {
-            if (!(v = value(i, "--seed")) || !whole(v, ~0ull, n)) return error = "--seed needs a whole number", false;
-            options.seed = n;
-        } else if (a == "--time") {
-            if (!(v = value(i, "--time")) || !whole(v, 0xFFFFFFFFull, n)) return error = "--time needs milliseconds", false;
-            options.time_ms = static_cast<uint32_t>(n);
-        } else if (a == "--processors") {
-            if (!(v = value(i, "--processors")) || !whole(v, 64, n) || n == 0) return error = "--processors needs 1 to 64", false;
-            options.processors = static_cast<int>(n);
-        } else if (a == "--env") {
-            if (!(v = value(i, "--env"))) return false;
-            const std::string kv = v;
-            const size_t eq = kv.find('=');
-            if (eq == 0 || eq == std::string::npos) return error = "--env needs K=V", false;
-            options.env.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-        } else if (a == "--command-line") {
-            if (!(v = value(i, "--command-line"))) return false;
-            options.command_line = v;
-        } else if (a == "--gl") {
-            if (!(v = value(i, "--gl")) || (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0))
-                return error = "--gl takes on or off", false;
-            options.gl = std::strcmp(v, "on") == 0;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else {
+        if (a.size() < 2 || a[0] != '-') {
             options.scripts.push_back(a);
+            continue;
         }
+        const OptionRow* row = nullptr;
+        for (const OptionRow& o : OptionRows())
+            if (a == o.name) row = &o;
+        if (!row) return error = "unknown option " + a, false;
+        const char* value = nullptr;
+        if (row->value) {
+            if (i + 1 >= argc) return error = a + " needs a value", false;
+            value = argv[++i];
+        }
+        if (!row->take(options, value, error)) return false;
     }
-    if (options.scripts.empty()) {
-        error = "no script given";
-        return false;
-    }
+    if (options.scripts.empty() && !options.help) return error = "no script given", false;
     return true;
 }
 

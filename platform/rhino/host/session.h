@@ -28,10 +28,12 @@ struct Options {
     std::string command_line;
     bool gl = true;
     bool echo = true;   // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
+    bool strict = false;   // a failed or cancelled command that the next line does not check ends the run (exit code 1)
+    bool help = false;     // --help: the program prints HelpText and runs nothing
     std::vector<std::string> scripts;
 };
 
-// False, with a message, for an unknown option, a missing or malformed value, or no script.
+// False, with a message, for an unknown option, a missing or malformed value, or no script (unless --help).
 KAM_PLATFORM_API bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 class KAM_PLATFORM_API Session {
@@ -47,8 +49,15 @@ public:
     // Lines of text as if read from file_name; paths in it are taken from base_folder.
     int RunScriptText(const std::string& text, const std::string& file_name, const std::string& base_folder);
     int Finish();
-    // Start, every script of the options in order (a script error stops the run), Finish.
+    // Every script of the options read (one that cannot be read ends the run before the run folder is
+    // made), then Start, the scripts in order (a script error, or a command that --strict stops on,
+    // ends the run), Finish.
     int Run();
+
+    // The program's options and directives, one line each, from the tables ParseOptions and the
+    // dispatch use; Usage is its first line.
+    static std::string Usage();
+    static std::string HelpText();
 
     // What the command window showed (the transcript and dumps write the run folder $RUN).
     const std::string& CommandWindow() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -96,6 +97,88 @@ TEST(PlugInSession, CommandsAnswerTheirGettersFromTheRightSource) {
         EXPECT_TRUE(InOrder(run.Window(), c.shown)) << run.Window();
         EXPECT_EQ(run.session->Finish(), c.code);
     }
+}
+
+// Each command's result shows in the command window and reaches @expect result; under --strict a
+// failed or cancelled command that the next line does not check ends the run with exit code 1.
+TEST(PlugInSession, CommandResultsReachTheScriptAndTheExitCode) {
+    struct Case {
+        const char* name;
+        bool strict;
+        std::string script;
+        int code;
+        std::vector<std::string> shown;   // in this order
+        const char* never = nullptr;      // a text the window must not show
+    };
+    const Case cases[] = {
+        {"a failure goes on without --strict", false, "TestResult 3\n@expect objects 0\n", 0,
+         {"TestResult ended: failure\n", "Command: @expect objects 0"}},
+        {"a failure ends a strict run", true, "TestResult 3\n@expect objects 0\n", 1,
+         {"TestResult ended: failure\n", "--strict: TestResult ended with failure and the next line does not check it"},
+         "Command: @expect objects 0"},
+        {"a cancel ends a strict run", true, "TestResult 1\n@expect objects 0\n", 1, {"--strict: TestResult ended with cancel"},
+         "Command: @expect objects 0"},
+        {"a get left open at the end is a cancel", true, "TestNumbers 5\n", 1,
+         {"Second: ", "TestNumbers ended: cancel\n", "--strict: TestNumbers ended with cancel"}},
+        {"the same without --strict", false, "TestNumbers 5\n", 0, {"TestNumbers ended: cancel\n"}},
+        {"a ! line's cancel", true, "TestNumbers 5\n!\n", 1, {"--strict: TestNumbers ended with cancel"}},
+        {"the next line checks it", true, "TestResult 3\n\n# a comment\n@expect result failure\n@expect objects 0\n", 0,
+         {"Command: @expect result failure", "Command: @expect objects 0"}, "--strict"},
+        {"a check that fails goes on", true, "TestResult 3\n@expect result success\n@expect objects 0\n", 1,
+         {"expectation failed: result (found failure)", "Command: @expect objects 0"}},
+        {"success and nothing pass", true, "TestResult 0\nTestResult 2\n@expect result nothing\n", 0,
+         {"TestResult ended: success\n", "TestResult ended: nothing\n"}, "--strict"},
+        {"the last command's result", false, "TestResult 3\nTestNumbers 1 2\n@expect result success\n", 0, {"numbers 1 2"}},
+        {"a cancel checked", false, "TestResult 1\n@expect result cancel\n", 0, {"TestResult ended: cancel\n"}},
+        {"RunScript's command, then the outer one", false, "TestOuter 7 8\n@expect result success\n", 0,
+         {"TestNumbers ended: success\n", "TestOuter ended: success\n"}},
+        {"no command has run", false, "@expect result success\n", 2, {"@expect result: no command has run"}},
+        {"a name that is no result", false, "TestResult 0\n@expect result ok\n", 2, {"@expect result success|cancel|nothing|failure"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRun run;
+        run.options.strict = c.strict;
+        run.session = std::make_unique<kamhost::Session>(run.options);
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), c.code) << run.Window();
+        EXPECT_TRUE(InOrder(run.Window(), c.shown)) << run.Window();
+        if (c.never) {
+            EXPECT_EQ(run.Window().find(c.never), std::string::npos) << run.Window();
+        }
+        EXPECT_EQ(run.session->Finish(), c.code);
+    }
+}
+
+// A strict stop ends the run: the scripts after it do not run.
+TEST(PlugInSession, AStrictStopRunsNoLaterScript) {
+    HostRun run;
+    std::ofstream(run.folder.Sub("a.kam")) << "TestResult 3\n";
+    std::ofstream(run.folder.Sub("b.kam")) << "TestNumbers 1 2\n";
+    run.options.scripts = {run.folder.Sub("a.kam"), run.folder.Sub("b.kam")};
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        run.options.strict = strict;
+        run.session = std::make_unique<kamhost::Session>(run.options);
+        EXPECT_EQ(run.session->Run(), strict ? kamhost::kExitFault : kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Window().find("numbers 1 2") != std::string::npos, !strict) << run.Window();
+    }
+}
+
+// @commands lists every registered command with its local name where it differs and its plug-in.
+TEST(PlugInSession, CommandsAreListedWithTheirPlugIns) {
+    HostRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@commands\n"), 0) << run.Window();
+    // Every line after the directive's own is the list.
+    const std::string marker = "Command: @commands\n";
+    std::vector<std::string> listed;
+    std::istringstream lines(run.Window().substr(run.Window().find(marker) + marker.size()));
+    for (std::string line; std::getline(lines, line);) listed.push_back(line);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(CRhinoCommandTable::Count())) << run.Window();
+    for (const char* line : {"TestNumbers  TestPlugIn", "TestAsk (TestFrage)  TestPlugIn", "TestNumbersB  TestPlugInB"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), line), listed.end()) << line << "\n" << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0);
 }
 
 TEST(PlugInSession, AClickGoesThroughPreTranslationBeforeTheGet) {
@@ -401,6 +484,9 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
         {"an old version", {KAM_TEST_PLUGIN_OLD}, false, "built for SDK version 200905110"},
         {"OnLoadPlugIn refuses", {KAM_TEST_PLUGIN_A}, true, "OnLoadPlugIn refused (-1)"},
         {"one library twice", {KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_A}, false, "holds 0 plug-in objects"},
+        {"a library that is no plug-in", {"libm.so.6"}, false, "cannot load the plug-in libm.so.6: not a plug-in (no entry points)"},
+        {"two commands of one id", {KAM_TEST_PLUGIN_DUP}, false,
+         "the command id 6a3c1f0e-2b4d-4c8e-9f10-00000000100d of \"TestDialogD\" is taken by \"TestPointD\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +501,44 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
         EXPECT_EQ(CRhinoCommandTable::Count(), 0);
         unsetenv("KAM_TEST_PLUGIN_REFUSE");
     }
+}
+
+// A command of the host process that holds the id of the plug-in's TestPoint.
+class HostPointCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override {
+        ON_UUID id;
+        (void)ON_UuidFromString("6a3c1f0e-2b4d-4c8e-9f10-00000000100a", id);
+        return id;
+    }
+    const wchar_t* EnglishCommandName() override { return L"HostPoint"; }
+};
+
+TEST(PlugInSession, ACommandIdTheTableHoldsRefusesThePlugIn) {
+    auto host = std::make_unique<HostPointCommand>();
+    HostRun run;
+    EXPECT_EQ(run.session->Start(), kamhost::kExitRefusedPlugIn);
+    EXPECT_NE(run.Window().find("of \"TestPoint\" is taken by \"HostPoint\""), std::string::npos) << run.Window();
+    EXPECT_EQ(CRhinoCommandTable::Find(L"TestNumbers"), nullptr);
+    host.reset();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitRefusedPlugIn);
+}
+
+// The transcript names a plug-in by its path from the run folder, so that it does not depend on where
+// the checkout lies.
+TEST(PlugInSession, TheTranscriptNamesThePlugInFromTheRunFolder) {
+    HostRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitOk);
+    std::vector<std::string> recorded;
+    std::istringstream lines(Slurp(fs::path(run.session->RunFolder()) / "transcript.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry.at("kind") == "plugin") recorded.push_back(entry.at("text").get<std::string>());
+    }
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(fs::path(recorded[0]).is_relative()) << recorded[0];
+    EXPECT_TRUE(fs::equivalent(fs::path(run.session->RunFolder()) / recorded[0], KAM_TEST_PLUGIN_A)) << recorded[0];
 }
 
 // A command of the host process itself, left registered at shutdown.

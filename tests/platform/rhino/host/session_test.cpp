@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -258,9 +259,11 @@ TEST(Session, OutsideTextOfEveryShape) {
         {"a binary scene", "@open binary.json\n", 2, "binary.json:1: not JSON", "not JSON"},
         {"a Latin-1 script name", "@open scene.json\n@move a 1,x\n", 2, "caf\\xE9.kam:2: \"1,x\" is not a point", "caf\\\\xE9.kam:2",
          "caf\xE9.kam"},
-        {"a script that is a folder", "", 2, "cannot read the script", "it is a folder", "d.kam"},
-        {"a script that is a FIFO", "", 2, "cannot read the script", "it is a FIFO", "fifo.kam"},
-        {"a script that is a device", "", 2, "cannot read the script /dev/null: it is a device", "it is a device", "/dev/null"},
+        // A script that cannot be read ends the run before the run folder is made: no transcript.
+        {"a script that is a folder", "", 2, "cannot read the script", "", "d.kam"},
+        {"a script that is a FIFO", "", 2, "cannot read the script", "", "fifo.kam"},
+        {"a script that is a device", "", 2, "cannot read the script /dev/null: it is a device", "", "/dev/null"},
+        {"a script that is missing", "", 2, "cannot read the script", "", "missing.kam"},
         {"a scene that is a folder", "@open d.kam\n", 2, "cannot read the scene d.kam: it is a folder", "folder"},
         {"a scene that is a FIFO", "@open fifo.kam\n", 2, "cannot read the scene fifo.kam: it is a FIFO", "FIFO"},
         {"a scene that is a device", "@open /dev/zero\n", 2, "cannot read the scene /dev/zero: it is a device", "device"},
@@ -302,6 +305,10 @@ TEST(Session, OutsideTextOfEveryShape) {
         EXPECT_EQ(session.Run(), c.code);
         EXPECT_NE(session.CommandWindow().find(c.message), std::string::npos) << session.CommandWindow();
         EXPECT_EQ(kamhost::FindInvalidUtf8(session.CommandWindow()), std::string::npos);
+        if (!*c.record) {
+            EXPECT_FALSE(fs::exists(options.run_dir)) << "no run folder for a run that cannot start";
+            continue;
+        }
         const std::string transcript = Slurp(fs::path(options.run_dir) / "transcript.jsonl");
         EXPECT_NE(transcript.find(c.record), std::string::npos) << transcript;
         ExpectJsonLines(transcript);
@@ -394,8 +401,10 @@ TEST(Session, AWatcherLeftRegisteredIsAFault) {
 TEST(Session, OptionsParseAsTheProgramTakesThem) {
     kamhost::Options o;
     std::string error;
-    const char* good[] = {"kamhost", "--run-dir", "r", "--seed", "7", "--time", "1500", "--env", "KAM_X=1", "--gl", "off", "a.kam", "b.kam"};
-    ASSERT_TRUE(kamhost::ParseOptions(13, good, o, error)) << error;
+    const char* good[] = {"kamhost", "--run-dir", "r", "--seed", "7", "--time", "1500", "--env", "KAM_X=1", "--gl", "off", "--strict", "a.kam", "b.kam"};
+    ASSERT_TRUE(kamhost::ParseOptions(14, good, o, error)) << error;
+    EXPECT_TRUE(o.strict);
+    EXPECT_FALSE(o.help);
     EXPECT_EQ(o.run_dir, "r");
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.time_ms, 1500u);
@@ -413,12 +422,51 @@ TEST(Session, OptionsParseAsTheProgramTakesThem) {
                        {{"kamhost", "--time", "5000000000", "a"}, "--time"},
                        {{"kamhost", "--gl", "maybe", "a"}, "--gl"},
                        {{"kamhost", "--env", "=1", "a"}, "--env"},
-                       {{"kamhost", "--fast", "a"}, "unknown option --fast"}};
+                       {{"kamhost", "--fast", "a"}, "unknown option --fast"},
+                       {{"kamhost", "--strict"}, "no script"}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
         EXPECT_FALSE(kamhost::ParseOptions(static_cast<int>(b.argv.size()), b.argv.data(), o, error));
         EXPECT_NE(error.find(b.message), std::string::npos) << error;
     }
+    const char* help[] = {"kamhost", "--help"};
+    ASSERT_TRUE(kamhost::ParseOptions(2, help, o, error)) << "--help needs no script";
+    EXPECT_TRUE(o.help);
+}
+
+// --help lists every option and directive on a line of its own; each option it names parses, each
+// directive it names dispatches, and it states how KAM_ variables reach plug-ins.
+TEST(Session, TheHelpListsWhatTheHostTakes) {
+    const std::string help = kamhost::Session::HelpText();
+    std::vector<std::string> options, directives;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) == 0) options.push_back(line.substr(2, line.find(' ', 2) - 2));
+        if (line.rfind("  @", 0) == 0) directives.push_back(line.substr(3, line.find(' ', 3) - 3));
+    }
+    for (const char* known : {"--plugin", "--run-dir", "--seed", "--time", "--processors", "--env", "--command-line", "--gl", "--strict", "--help"})
+        EXPECT_NE(std::find(options.begin(), options.end(), known), options.end()) << known << "\n" << help;
+    for (const char* known : {"open", "save", "undo", "expect", "dump", "commands", "snapshot", "mouse", "pick", "msgbox"})
+        EXPECT_NE(std::find(directives.begin(), directives.end(), known), directives.end()) << known << "\n" << help;
+    EXPECT_NE(help.find("KAM_ variables reach plug-ins only"), std::string::npos) << help;
+    for (const std::string& option : options) {
+        kamhost::Options o;
+        std::string error;
+        const char* argv[] = {"kamhost", option.c_str(), "on", "a.kam"};
+        (void)kamhost::ParseOptions(4, argv, o, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << option;
+    }
+    KAM_TestFolder folder;
+    kamhost::Options options_run;
+    options_run.run_dir = folder.Sub("run");
+    options_run.echo = false;
+    kamhost::Session session(options_run);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk);
+    for (const std::string& d : directives) {
+        (void)session.RunScriptText("@" + d + "\n", "t.kam", kExamples.string());
+        EXPECT_EQ(session.CommandWindow().find("unknown directive"), std::string::npos) << d;
+    }
+    (void)session.Finish();
 }
 
 TEST(Session, AMissingPlugInIsRefused) {

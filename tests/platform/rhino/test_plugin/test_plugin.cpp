@@ -1,7 +1,7 @@
 // A plug-in built as the real ones are (hidden, -z defs, only the entry points exported), with test
 // commands for the host's tests. Built in variants: A and B are the same plug-in under two ids and
 // command suffixes (loaded together they must keep separate singletons), Old exports an old SDK
-// version. Setting KAM_TEST_PLUGIN_REFUSE makes OnLoadPlugIn refuse.
+// version, Dup has two commands of one id. Setting KAM_TEST_PLUGIN_REFUSE makes OnLoadPlugIn refuse.
 #include <cstdlib>
 #include <string>
 
@@ -39,10 +39,23 @@
 #define KAM_SUFFIX L"B"
 #define KAM_OTHER_SUFFIX L""
 #define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000b"
+#define KAM_ID_SUFFIX "0b"
+#elif defined(KAM_TEST_PLUGIN_VARIANT_DUP)
+#define KAM_SUFFIX L"D"
+#define KAM_OTHER_SUFFIX L""
+#define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000d"
+#define KAM_ID_SUFFIX "0d"
 #else
 #define KAM_SUFFIX L""
 #define KAM_OTHER_SUFFIX L"B"
 #define KAM_PLUGIN_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000a"
+#define KAM_ID_SUFFIX "0a"
+#endif
+// Dup gives TestDialog the id of TestPoint, which the host refuses.
+#if defined(KAM_TEST_PLUGIN_VARIANT_DUP)
+constexpr char kDialogCommandId[] = "6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX;
+#else
+constexpr char kDialogCommandId[] = "6a3c1f0e-2b4d-4c8e-9f10-0000000013" KAM_ID_SUFFIX;
 #endif
 
 #if defined(KAM_TEST_PLUGIN_VARIANT_OLD)
@@ -124,7 +137,7 @@ bool GetNumber(const wchar_t* prompt, int& n) {
 
 class NumbersCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestNumbers" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int a = 0, b = 0;
@@ -138,7 +151,7 @@ public:
 // Reads a number, then runs TestNumbers through RunScript with that number as its first answer.
 class OuterCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestOuter" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -152,7 +165,7 @@ public:
 // Runs itself through RunScript n deep.
 class RecurseCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestRecurse" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -164,14 +177,26 @@ public:
 
 class StoreCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestStore" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override { return GetNumber(L"Value", g_stored) ? success : cancel; }
 } the_store;
 
+// Ends with the result it is given (0 success, 1 cancel, 2 nothing, 3 failure); cancel when its get is.
+class ResultCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000014" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestResult" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int n = 0;
+        if (!GetNumber(L"Result", n)) return cancel;
+        return static_cast<result>(n);
+    }
+} the_result;
+
 class ConsumeClicksCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestConsumeClicks" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         g_consume_clicks = !g_consume_clicks;
@@ -182,7 +207,7 @@ public:
 // Gets one point and prints it.
 class PointCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPoint" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         CRhinoGetPoint get;
@@ -195,7 +220,7 @@ public:
 
 class SingletonCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestSingleton" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         RhinoApp().Print(L"singleton %S app %S\n", Address(&g_singleton).c_str(), Address(&RhinoApp()).c_str());
@@ -251,7 +276,7 @@ private:
 
 class PanelCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPanel" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         the_panel.Show();   // stays open after the command returns
@@ -262,7 +287,7 @@ public:
 // Reads a number with a get that the panel's buttons may interrupt.
 class AskCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestAsk" KAM_SUFFIX; }
     const wchar_t* LocalCommandName() override { return L"TestFrage" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -277,7 +302,7 @@ public:
 // from the other module.
 class TempFolderCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestTempFolder" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         wchar_t folder[260];
@@ -362,7 +387,7 @@ const wchar_t* RuntimeClassSeen() {
 // Opens the modeless dialog (made once, then shown again) and says what this library finds.
 class DialogCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" "0a"); }
+    ON_UUID CommandId() const override { return Id(kDialogCommandId); }
     const wchar_t* EnglishCommandName() override { return L"TestDialog" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -387,7 +412,7 @@ public:
 // A modal dialog, answered by the lines after the command.
 class ModalCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestModal" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -402,7 +427,7 @@ public:
 // The host's colour picker, opened on a dark grey.
 class ColourCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestColour" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         ON_Color c(10, 20, 30);
@@ -432,7 +457,7 @@ void ReleaseWebGLScene() {
 
 class WebGLSceneCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" "0a"); }
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestWebGLScene"; }
     result RunCommand(const CRhinoCommandContext&) override {
         ReleaseWebGLScene();
