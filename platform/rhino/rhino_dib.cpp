@@ -11,6 +11,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "platform/opennurbs/on_crc32.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/win_stdio.h"
 
@@ -20,15 +21,6 @@ constexpr double kMetresPerInch = 0.0254;
 
 void Collect(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-uint32_t Crc32(const unsigned char* p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
 }
 
 void PutBig32(std::string& s, uint32_t v) {
@@ -51,7 +43,7 @@ void AddPngResolution(std::string& png, int32_t x, int32_t y) {
     std::string whole;
     PutBig32(whole, 9);
     whole += chunk;
-    PutBig32(whole, Crc32(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()));
+    PutBig32(whole, ON_CRC32(0, chunk.size(), chunk.data()));
     png.insert(kPngIhdrEnd, whole);
 }
 

@@ -1,16 +1,14 @@
 // The display directives, snapshots and the draw-log dump.
 #include "platform/rhino/host/display_directives.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <stb_image_write.h>
 
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
+#include "platform/rhino/host/run_files.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_display_host.h"
@@ -77,12 +75,9 @@ std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) 
     std::string png;
     if (!stbi_write_png_to_func(&Collect, &png, buffer.width, buffer.height, 3, rgb.data(), buffer.width * 3))
         return "cannot encode the snapshot of " + t[0].text;
-    std::filesystem::path path(name);
-    if (path.is_relative()) path = std::filesystem::path(run) / path;
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) return "cannot write " + path.string() + ": " + std::strerror(errno);
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0 || !written) return "cannot write " + path.string();
+    const std::string path = ResolvePath(PathRole::run_file, name, run, "");
+    std::string why;
+    if (!WriteRunFile(path, png.data(), png.size(), why)) return "cannot write " + path + ": " + why;
     return std::string();
 }
 

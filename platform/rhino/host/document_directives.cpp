@@ -14,6 +14,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/k3dm_archive.h"
 #include "platform/rhino/host/line_failure.h"
+#include "platform/rhino/host/run_files.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_dialog_double.h"
@@ -31,6 +32,9 @@ namespace fs = std::filesystem;
 
 std::string Narrow(const ON_wString& w) { return Utf8FromWide(w.Std()); }
 
+// The text of the error the last call set, or what failed when it set none.
+std::string ErrnoOr(const char* otherwise) { return errno != 0 ? std::string(std::strerror(errno)) : std::string(otherwise); }
+
 bool IsArchivePath(const std::string& p) { return p.size() > 5 && p.compare(p.size() - 5, 5, ".k3dm") == 0; }
 
 std::string FileToken(const std::vector<ScriptToken>& t, size_t i, const char* usage) {
@@ -38,10 +42,7 @@ std::string FileToken(const std::vector<ScriptToken>& t, size_t i, const char* u
     return t[i].text;
 }
 
-std::string InRunFolder(const std::string& typed, const std::string& run) {
-    const fs::path p(typed);
-    return (p.is_relative() ? fs::path(run) / p : p).lexically_normal().string();
-}
+std::string InRunFolder(const std::string& typed, const std::string& run) { return ResolvePath(PathRole::run_file, typed, run, ""); }
 
 CRhinoObject* AddObject(CRhinoDoc& doc, const K3dmObject& o, const ON_3dmObjectAttributes& a) {
     if (!o.geometry) {
@@ -72,6 +73,7 @@ bool DocumentDirectives::Run(const std::string& d, const std::vector<ScriptToken
                                              : -2;
         }
         if (t.size() > 2 || mode == -2) Error("@save takes a file and selected, template or geometry");
+        if (!IsArchivePath(typed)) Error("@save writes .k3dm documents: \"" + typed + "\" does not end in .k3dm");
         Save(InRunFolder(typed, run), typed, mode);
         return true;
     }
@@ -101,6 +103,7 @@ bool DocumentDirectives::Run(const std::string& d, const std::vector<ScriptToken
 void DocumentDirectives::Save(const std::string& path, const std::string& typed, int mode) {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) Error("there is no document");
+    if (const std::string why = WriteRefusal(path); !why.empty()) Error("cannot write " + typed + ": " + why);
     CRhinoFileWriteOptions options;
     options.m_file_name = ON_wString(WideFromUtf8(path).c_str());
     if (mode >= 0) options.SetMode(mode, true);
@@ -121,9 +124,14 @@ void DocumentDirectives::Save(const std::string& path, const std::string& typed,
         k.chunks.push_back({p.PlugInID(), chunk.Bytes()});
     }
     if (failure.empty()) {
+        errno = 0;
         ON_FileArchive out(path.c_str(), ON::write3dm);
-        if (!out.IsOpen()) failure = "cannot write " + typed + ": " + std::strerror(errno);
-        else if (!WriteK3dm(k, out) || !out.Close()) failure = "cannot write " + typed;
+        if (!out.IsOpen()) {
+            failure = "cannot write " + typed + ": " + ErrnoOr("it cannot be written");
+        } else {
+            errno = 0;
+            if (!WriteK3dm(k, out) || !out.Close()) failure = "cannot write " + typed + ": " + ErrnoOr("the file could not be written in full");
+        }
     }
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndSaveDocument(*doc, file, selected); });
     if (!failure.empty()) Error(failure);
@@ -132,8 +140,10 @@ void DocumentDirectives::Save(const std::string& path, const std::string& typed,
 void DocumentDirectives::Open(const std::string& path, const std::string& typed, bool merge) {
     K3dmFile k;
     {
+        if (const std::string why = ReadRefusal(path); !why.empty()) Error("cannot read " + typed + ": " + why);
+        errno = 0;
         ON_FileArchive in(path.c_str(), ON::read3dm);
-        if (!in.IsOpen()) Error("cannot read " + typed + ": " + std::strerror(errno));
+        if (!in.IsOpen()) Error("cannot read " + typed + ": " + ErrnoOr("it cannot be opened"));
         std::string why;
         if (!ReadK3dm(in, k, why)) Error("cannot read " + typed + ": " + why);
     }

@@ -1,8 +1,11 @@
 // The .k3dm document file: writer, reader and the snapshot of a document.
 #include "platform/rhino/host/k3dm_archive.h"
 
+#include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
+#include "platform/opennurbs/on_crc32.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_object_iterator.h"
@@ -11,11 +14,35 @@ namespace kamhost {
 namespace {
 
 // Least sizes in the file, so that a count is checked against what is left before anything is made.
+constexpr size_t kHeaderBytes = sizeof kK3dmMagic + 4 + 1 + 8 + 4 + 4;   // the CRC follows
+constexpr size_t kFrameBytes = 4 + 4;                                     // length and CRC
 constexpr size_t kLeastLayerBytes = 4 + 1;
-constexpr size_t kLeastObjectBytes = 16 + 4 + 4 + 1 + 1 + 20;
-constexpr size_t kLeastChunkBytes = 16 + 4;
+constexpr size_t kLeastObjectBytes = kFrameBytes + 16 + 4 + 4 + 1 + 1 + 20;
+constexpr size_t kLeastChunkBytes = kFrameBytes + 16;
 constexpr size_t kLeastPartBytes = 20;
 constexpr int kMaxCount = 1 << 28;
+
+struct UuidHash {
+    size_t operator()(const ON_UUID& id) const {
+        // Ids may be typed by hand, so every byte counts: two 64-bit halves, mixed.
+        uint64_t half[2];
+        static_assert(sizeof(ON_UUID) == sizeof half, "a UUID is 16 bytes");
+        std::memcpy(half, &id, sizeof half);
+        uint64_t h = half[0] * 0x9E3779B97F4A7C15ull ^ (half[1] + 0x632BE59BD9B4E019ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<size_t>(h);
+    }
+};
+
+// A layer name as the layer table compares them: ASCII letters' case aside.
+std::wstring FoldedName(const ON_wString& name) {
+    std::wstring folded = name.Std();
+    for (wchar_t& c : folded)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return folded;
+}
 
 bool WriteAttributes(ON_BinaryArchive& a, const ON_3dmObjectAttributes& at) {
     return a.WriteUuid(at.m_uuid) && a.WriteString(at.m_name) && a.WriteInt(at.m_layer_index) && a.WriteBool(at.IsVisible());
@@ -26,6 +53,27 @@ bool WriteXform(ON_BinaryArchive& a, const ON_Xform& x) {
         for (int j = 0; j < 4; ++j)
             if (!a.WriteDouble(x.m_xform[i][j])) return false;
     return true;
+}
+
+bool WriteCrc(ON_BinaryArchive& a, const std::vector<unsigned char>& bytes) {
+    return a.WriteInt(static_cast<int>(ON_CRC32(0, bytes.size(), bytes.data())));
+}
+
+// A record: its length, its bytes and their CRC-32.
+bool WriteFrame(ON_BinaryArchive& a, const ON_MemoryArchive& record) {
+    const std::vector<unsigned char>& bytes = record.Bytes();
+    if (bytes.size() > static_cast<size_t>(INT32_MAX) || !a.WriteInt(static_cast<int>(bytes.size()))) return false;
+    return a.Write(bytes.size(), bytes.data()) == bytes.size() && WriteCrc(a, bytes);
+}
+
+bool WriteObjectRecord(ON_BinaryArchive& a, const K3dmObject& o) {
+    const bool instance = !o.geometry;
+    if (!WriteAttributes(a, o.attributes) || !a.WriteBool(instance)) return false;
+    if (!instance) return a.WriteObject(*o.geometry);
+    if (o.parts.empty() || !a.WriteInt(static_cast<int>(o.parts.size()))) return false;
+    for (const auto& p : o.parts)
+        if (!p || !a.WriteObject(*p)) return false;
+    return WriteXform(a, o.xform);
 }
 
 // A count read and checked against what is left.
@@ -66,154 +114,227 @@ std::unique_ptr<ON_Geometry> ReadGeometry(ON_BinaryArchive& a, std::string& why)
 
 bool HoldsNul(const ON_wString& s) { return s.Std().find(L'\0') != std::wstring::npos; }
 
-bool ReadBody(ON_BinaryArchive& a, K3dmFile& f, std::string& why) {
-    char magic[sizeof kK3dmMagic];
-    int version = 0;
-    if (a.Read(sizeof magic, magic) != sizeof magic || std::memcmp(magic, kK3dmMagic, sizeof magic) != 0) {
-        why = "not a .k3dm archive";
-        return false;
-    }
-    if (!a.ReadInt(&version) || version != kK3dmVersion) {
-        why = "a .k3dm archive of version " + std::to_string(version) + ", not " + std::to_string(kK3dmVersion);
-        return false;
-    }
-    why = "truncated or damaged";
-    if (!a.ReadBool(&f.has_tolerance) || !a.ReadDouble(&f.tolerance)) return false;
-    if (f.has_tolerance && !(f.tolerance > 0.0 && f.tolerance < 1e30)) {
-        why = "a tolerance that is not positive";
-        return false;
-    }
-    int count = 0;
-    if (!ReadCount(a, kLeastLayerBytes, count)) return false;
-    if (count == 0) {
-        why = "no layer";
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        K3dmLayer l;
-        if (!a.ReadString(l.name) || !a.ReadBool(&l.visible)) return false;
-        bool taken = l.name.IsEmpty() || HoldsNul(l.name);
-        for (const K3dmLayer& other : f.layers) taken = taken || other.name.CompareNoCase(l.name.Array()) == 0;
-        if (taken) {
-            why = "layer " + std::to_string(i) + ": a name that is empty, holds U+0000 or is taken";
+class Reader {
+public:
+    Reader(ON_BinaryArchive& a, K3dmChecksums checksums) : m_a(a), m_check(checksums == K3dmChecksums::check) {}
+
+    bool Read(K3dmFile& f, std::string& why) {
+        int objects = 0, chunks = 0;
+        if (!Header(f, objects, chunks, why) || !Layers(f, why)) return false;
+        std::vector<unsigned char> bytes;
+        std::unordered_set<ON_UUID, UuidHash> ids;
+        ids.reserve(static_cast<size_t>(objects));
+        for (int i = 0; i < objects; ++i) {
+            const std::string where = "object " + std::to_string(i);
+            if (!Frame("at " + where, bytes, why)) return false;
+            ON_MemoryArchive record(bytes.data(), bytes.size());
+            K3dmObject o;
+            if (!Object(record, f, o, why)) {
+                why = where + ": " + why;
+                return false;
+            }
+            if (!ids.insert(o.attributes.m_uuid).second) {
+                why = where + ": an id held twice";
+                return false;
+            }
+            f.objects.push_back(std::move(o));
+        }
+        std::unordered_set<ON_UUID, UuidHash> plugins;
+        for (int i = 0; i < chunks; ++i) {
+            const std::string where = "plug-in chunk " + std::to_string(i);
+            if (!Frame("at " + where, bytes, why)) return false;
+            ON_MemoryArchive record(bytes.data(), bytes.size());
+            K3dmChunk c;
+            if (!record.ReadUuid(c.plugin)) {
+                why = where + ": truncated";
+                return false;
+            }
+            if (!plugins.insert(c.plugin).second) {
+                why = where + ": a plug-in with two chunks";
+                return false;
+            }
+            c.bytes.assign(record.Bytes().begin() + static_cast<std::ptrdiff_t>(record.CurrentPosition()), record.Bytes().end());
+            f.chunks.push_back(std::move(c));
+        }
+        if (!m_a.AtEnd()) {
+            why = "bytes after the end of the archive";
             return false;
         }
-        f.layers.push_back(l);
+        return true;
     }
-    if (!ReadCount(a, kLeastObjectBytes, count)) return false;
-    for (int i = 0; i < count; ++i) {
-        K3dmObject o;
+
+private:
+    bool Header(K3dmFile& f, int& objects, int& chunks, std::string& why) {
+        // The magic and the version first, so that another format or version is named as such.
+        std::vector<unsigned char> bytes(kHeaderBytes);
+        int version = 0, crc = 0;
+        if (m_a.Read(sizeof kK3dmMagic, bytes.data()) != sizeof kK3dmMagic || std::memcmp(bytes.data(), kK3dmMagic, sizeof kK3dmMagic) != 0) {
+            why = "not a .k3dm archive";
+            return false;
+        }
+        const size_t rest = kHeaderBytes - sizeof kK3dmMagic - sizeof version;
+        unsigned char* at = bytes.data() + sizeof kK3dmMagic;
+        if (m_a.Read(sizeof version, at) != sizeof version || !ON_MemoryArchive(at, sizeof version).ReadInt(&version)) {
+            why = "truncated in the header";
+            return false;
+        }
+        if (version != kK3dmVersion) {
+            why = "a .k3dm archive of version " + std::to_string(version) + ", not " + std::to_string(kK3dmVersion);
+            return false;
+        }
+        if (m_a.Read(rest, at + sizeof version) != rest || !m_a.ReadInt(&crc)) {
+            why = "truncated in the header";
+            return false;
+        }
+        if (m_check && static_cast<uint32_t>(crc) != ON_CRC32(0, bytes.size(), bytes.data())) {
+            why = "damaged in the header (its checksum does not match)";
+            return false;
+        }
+        ON_MemoryArchive header(at + sizeof version, rest);
+        why = "damaged in the header";
+        if (!header.ReadBool(&f.has_tolerance) || !header.ReadDouble(&f.tolerance) || !header.ReadInt(&objects) ||
+            !header.ReadInt(&chunks))
+            return false;
+        if (f.has_tolerance && !(f.tolerance > 0.0 && f.tolerance < 1e30)) {
+            why = "a tolerance that is not positive";
+            return false;
+        }
+        if (objects < 0 || objects > kMaxCount || chunks < 0 || chunks > kMaxCount ||
+            !m_a.CanRead(static_cast<size_t>(objects) * kLeastObjectBytes + static_cast<size_t>(chunks) * kLeastChunkBytes)) {
+            why = "truncated, or a count in the header beyond the file";
+            return false;
+        }
+        return true;
+    }
+
+    bool Layers(K3dmFile& f, std::string& why) {
+        std::vector<unsigned char> bytes;
+        if (!Frame("in the layer table", bytes, why)) return false;
+        ON_MemoryArchive record(bytes.data(), bytes.size());
+        why = "damaged in the layer table";
+        int count = 0;
+        if (!ReadCount(record, kLeastLayerBytes, count)) return false;
+        if (count == 0) {
+            why = "no layer";
+            return false;
+        }
+        std::unordered_set<std::wstring> names;
+        for (int i = 0; i < count; ++i) {
+            K3dmLayer l;
+            if (!record.ReadString(l.name) || !record.ReadBool(&l.visible)) return false;
+            if (l.name.IsEmpty() || HoldsNul(l.name) || !names.insert(FoldedName(l.name)).second) {
+                why = "layer " + std::to_string(i) + ": a name that is empty, holds U+0000 or is taken";
+                return false;
+            }
+            f.layers.push_back(l);
+        }
+        if (!record.AtEnd()) return false;
+        return true;
+    }
+
+    // A record's bytes, their CRC checked; at names the record in the message.
+    bool Frame(const std::string& at, std::vector<unsigned char>& bytes, std::string& why) {
+        int length = 0, crc = 0;
+        if (!m_a.ReadInt(&length) || length < 0 || !m_a.CanRead(static_cast<size_t>(length) + 4)) {
+            why = "truncated or damaged " + at + " (a length beyond the file)";
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(length));
+        if ((length > 0 && m_a.Read(bytes.size(), bytes.data()) != bytes.size()) || !m_a.ReadInt(&crc)) {
+            why = "truncated " + at;
+            return false;
+        }
+        if (m_check && static_cast<uint32_t>(crc) != ON_CRC32(0, bytes.size(), bytes.data())) {
+            why = "damaged " + at + " (its checksum does not match)";
+            return false;
+        }
+        return true;
+    }
+
+    static bool Object(ON_MemoryArchive& a, const K3dmFile& f, K3dmObject& o, std::string& why) {
         ON_UUID id;
         ON_wString name;
         int layer = 0;
         bool visible = true;
         bool instance = false;
+        why = "truncated or damaged";
         if (!a.ReadUuid(id) || !a.ReadString(name) || !a.ReadInt(&layer) || !a.ReadBool(&visible) || !a.ReadBool(&instance))
             return false;
-        const std::string where = "object " + std::to_string(i) + ": ";
         if (layer < 0 || layer >= static_cast<int>(f.layers.size())) {
-            why = where + "a layer index out of range";
+            why = "a layer index out of range";
             return false;
         }
         if (ON_UuidIsNil(id)) {
-            why = where + "a nil id";
+            why = "a nil id";
             return false;
         }
-        for (const K3dmObject& other : f.objects)
-            if (other.attributes.m_uuid == id) {
-                why = where + "an id held twice";
-                return false;
-            }
         o.attributes.m_uuid = id;
         o.attributes.m_name = name;
         o.attributes.m_layer_index = layer;
         o.attributes.SetVisible(visible);
-        std::string bad;
         if (instance) {
             int parts = 0;
             if (!ReadCount(a, kLeastPartBytes, parts)) return false;
             if (parts == 0) {
-                why = where + "an instance without parts";
+                why = "an instance without parts";
                 return false;
             }
             for (int k = 0; k < parts; ++k) {
-                std::unique_ptr<ON_Geometry> g = ReadGeometry(a, bad);
-                if (!g) {
-                    why = where + bad;
-                    return false;
-                }
+                std::unique_ptr<ON_Geometry> g = ReadGeometry(a, why);
+                if (!g) return false;
                 o.parts.push_back(std::move(g));
             }
+            why = "truncated or damaged";
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     if (!a.ReadDouble(&o.xform.m_xform[r][c])) return false;
         } else {
-            o.geometry = ReadGeometry(a, bad);
-            if (!o.geometry) {
-                why = where + bad;
-                return false;
-            }
+            o.geometry = ReadGeometry(a, why);
+            if (!o.geometry) return false;
         }
-        f.objects.push_back(std::move(o));
-    }
-    if (!ReadCount(a, kLeastChunkBytes, count)) return false;
-    for (int i = 0; i < count; ++i) {
-        K3dmChunk c;
-        int length = 0;
-        if (!a.ReadUuid(c.plugin) || !a.ReadInt(&length)) return false;
-        if (length < 0 || !a.CanRead(static_cast<size_t>(length))) {
-            why = "plug-in chunk " + std::to_string(i) + ": a length beyond the file";
+        if (!a.AtEnd()) {
+            why = "bytes after the end of its record";
             return false;
         }
-        for (const K3dmChunk& other : f.chunks)
-            if (other.plugin == c.plugin) {
-                why = "plug-in chunk " + std::to_string(i) + ": a plug-in with two chunks";
-                return false;
-            }
-        c.bytes.resize(static_cast<size_t>(length));
-        if (length > 0 && a.Read(c.bytes.size(), c.bytes.data()) != c.bytes.size()) return false;
-        f.chunks.push_back(std::move(c));
+        return true;
     }
-    if (!a.AtEnd()) {
-        why = "bytes after the end of the archive";
-        return false;
-    }
-    return true;
-}
+
+    ON_BinaryArchive& m_a;
+    bool m_check;
+};
 
 }  // namespace
 
 bool WriteK3dm(const K3dmFile& f, ON_BinaryArchive& a) {
-    if (a.Write(sizeof kK3dmMagic, kK3dmMagic) != sizeof kK3dmMagic || !a.WriteInt(kK3dmVersion)) return false;
-    if (!a.WriteBool(f.has_tolerance) || !a.WriteDouble(f.has_tolerance ? f.tolerance : 0.0)) return false;
-    if (!a.WriteInt(static_cast<int>(f.layers.size()))) return false;
+    if (f.objects.size() > static_cast<size_t>(kMaxCount) || f.chunks.size() > static_cast<size_t>(kMaxCount)) return false;
+    ON_MemoryArchive header(ON::write3dm);
+    if (header.Write(sizeof kK3dmMagic, kK3dmMagic) != sizeof kK3dmMagic || !header.WriteInt(kK3dmVersion) ||
+        !header.WriteBool(f.has_tolerance) || !header.WriteDouble(f.has_tolerance ? f.tolerance : 0.0) ||
+        !header.WriteInt(static_cast<int>(f.objects.size())) || !header.WriteInt(static_cast<int>(f.chunks.size())))
+        return false;
+    if (a.Write(header.Bytes().size(), header.Bytes().data()) != header.Bytes().size() || !WriteCrc(a, header.Bytes())) return false;
+    ON_MemoryArchive layers(ON::write3dm);
+    if (!layers.WriteInt(static_cast<int>(f.layers.size()))) return false;
     for (const K3dmLayer& l : f.layers)
-        if (!a.WriteString(l.name) || !a.WriteBool(l.visible)) return false;
-    if (!a.WriteInt(static_cast<int>(f.objects.size()))) return false;
+        if (!layers.WriteString(l.name) || !layers.WriteBool(l.visible)) return false;
+    if (!WriteFrame(a, layers)) return false;
     for (const K3dmObject& o : f.objects) {
-        const bool instance = !o.geometry;
-        if (!WriteAttributes(a, o.attributes) || !a.WriteBool(instance)) return false;
-        if (instance) {
-            if (o.parts.empty() || !a.WriteInt(static_cast<int>(o.parts.size()))) return false;
-            for (const auto& p : o.parts)
-                if (!p || !a.WriteObject(*p)) return false;
-            if (!WriteXform(a, o.xform)) return false;
-        } else if (!a.WriteObject(*o.geometry)) {
-            return false;
-        }
+        ON_MemoryArchive record(ON::write3dm);
+        if (!WriteObjectRecord(record, o) || !WriteFrame(a, record)) return false;
     }
-    if (!a.WriteInt(static_cast<int>(f.chunks.size()))) return false;
     for (const K3dmChunk& c : f.chunks) {
-        if (!a.WriteUuid(c.plugin) || !a.WriteInt(static_cast<int>(c.bytes.size()))) return false;
-        if (!c.bytes.empty() && a.Write(c.bytes.size(), c.bytes.data()) != c.bytes.size()) return false;
+        ON_MemoryArchive record(ON::write3dm);
+        if (!record.WriteUuid(c.plugin) || (!c.bytes.empty() && record.Write(c.bytes.size(), c.bytes.data()) != c.bytes.size()) ||
+            !WriteFrame(a, record))
+            return false;
     }
     return a.Flush();
 }
 
-bool ReadK3dm(ON_BinaryArchive& a, K3dmFile& f, std::string& error) {
+bool ReadK3dm(ON_BinaryArchive& a, K3dmFile& f, std::string& error, K3dmChecksums checksums) {
     f = K3dmFile();
     std::string why;
-    if (ReadBody(a, f, why)) return true;
+    if (Reader(a, checksums).Read(f, why)) return true;
     f = K3dmFile();
     error = why;
     return false;

@@ -24,6 +24,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/plugin_loader.h"
+#include "platform/rhino/host/run_files.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/rhino_app.h"
@@ -313,7 +314,7 @@ struct Session::Impl : public CRhinoScriptSource {
     // the path recorded for it, from the script folder, so that outputs do not depend on where the
     // host runs.
     static fs::path ScriptFolder(const std::string& base);
-    static fs::path ScenePath(const std::string& typed, const std::string& base);
+    fs::path ScenePath(const std::string& typed, const std::string& base) const;
     static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
@@ -473,8 +474,8 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error("@open takes one file");
     const std::string& typed = t[0].text;
     const fs::path path = ScenePath(typed, base);
-    std::string bytes, why;
-    if (!ReadInputFile(path.string(), bytes, why)) Error("cannot read the scene " + typed + ": " + why);
+    std::string bytes, why = ReadRefusal(path.string());
+    if (!why.empty() || !ReadInputFile(path.string(), bytes, why)) Error("cannot read the scene " + typed + ": " + why);
     Scene scene;
     std::string error;
     if (!ReadScene(bytes, typed, scene, error)) Error(error);
@@ -537,17 +538,10 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     }
 }
 
-fs::path Session::Impl::ScriptFolder(const std::string& base) {
-    std::error_code ec;
-    fs::path folder = fs::absolute(base.empty() ? fs::path(".") : fs::path(base), ec).lexically_normal();
-    if (ec) return fs::path(base);
-    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();   // no trailing /
-    return folder;
-}
+fs::path Session::Impl::ScriptFolder(const std::string& base) { return fs::path(AbsoluteFolder(base)); }
 
-fs::path Session::Impl::ScenePath(const std::string& typed, const std::string& base) {
-    const fs::path p(typed);
-    return (p.is_relative() ? ScriptFolder(base) / p : p).lexically_normal();
+fs::path Session::Impl::ScenePath(const std::string& typed, const std::string& base) const {
+    return fs::path(ResolvePath(PathRole::input, typed, run, AbsoluteFolder(base)));
 }
 
 std::string Session::Impl::RecordedPath(const fs::path& path, const std::string& base) {
@@ -606,14 +600,10 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
         out = DrawLogJson();
     else
         Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
-    fs::path path(file.text);
-    if (path.is_relative()) path = fs::path(run) / path;
+    const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) Error("cannot write " + path.string() + ": " + std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written) Error("cannot write " + path.string());
+    if (std::string why; !WriteRunFile(path, text.data(), text.size(), why)) Error("cannot write " + path + ": " + why);
 }
 
 void Session::Impl::Expect(const std::vector<ScriptToken>& t) {

@@ -1,19 +1,40 @@
-// The stand-in's values: UUIDs, colours, boxes, intervals, planes, arcs, polylines, transforms, texts.
+// The stand-in's values: CRC-32, UUIDs, colours, boxes, intervals, planes, arcs, polylines, transforms, texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_circle.h"
 #include "platform/opennurbs/on_color.h"
+#include "platform/opennurbs/on_crc32.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_object.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_string.h"
 
 namespace {
+
+// The published check value of the polynomial, against a bit-at-a-time reference on random bytes, and
+// continued over any split as if computed whole.
+TEST(OnCrc32, IsTheStandardCrcAndContinues) {
+    EXPECT_EQ(ON_CRC32(0, 9, "123456789"), 0xCBF43926u);
+    EXPECT_EQ(ON_CRC32(0, 0, nullptr), 0u);
+    std::mt19937 rng(7);
+    std::vector<unsigned char> bytes(1000);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(rng());
+    uint32_t reference = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        reference ^= b;
+        for (int k = 0; k < 8; ++k) reference = (reference & 1u) ? (reference >> 1) ^ 0xEDB88320u : reference >> 1;
+    }
+    reference = ~reference;
+    EXPECT_EQ(ON_CRC32(0, bytes.size(), bytes.data()), reference);
+    for (size_t split : {size_t(0), size_t(1), size_t(500), size_t(999), size_t(1000)})
+        EXPECT_EQ(ON_CRC32(ON_CRC32(0, split, bytes.data()), bytes.size() - split, bytes.data() + split), reference) << split;
+}
 
 TEST(OnUuid, TextRoundTripAndRefusals) {
     ON_UUID id;

@@ -1,6 +1,6 @@
 // The .k3dm reader and writer: every kind of object and chunk round-trips byte for byte, and every
-// truncation, a damaged header, a count or chunk length beyond the file, trailing bytes and damaged
-// tables are refused with the output left empty.
+// truncation, every changed byte (by its record's checksum), a count or record length beyond the file,
+// trailing bytes and damaged tables are refused with the output left empty.
 #include "platform/rhino/host/k3dm_archive.h"
 
 #include <gtest/gtest.h>
@@ -93,26 +93,79 @@ TEST(K3dmArchive, EveryTruncationIsRefusedAndLeavesNothing) {
     }
 }
 
+// The records of a file as the format lays them out, found by walking it independently of the
+// reader: the header, then length-prefixed records each followed by its CRC-32.
+struct Record {
+    std::string name;   // as the reader's messages name it
+    size_t begin, end;  // its bytes, the length and CRC included
+};
+
+std::vector<Record> Records(const std::vector<unsigned char>& b, size_t objects, size_t chunks) {
+    auto int_at = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, &b[at], 4);
+        return static_cast<size_t>(v);
+    };
+    std::vector<Record> out{{"in the header", 0, 8 + 4 + 1 + 8 + 4 + 4 + 4}};
+    size_t at = out[0].end;
+    for (size_t i = 0; i < 1 + objects + chunks; ++i) {
+        const std::string name = i == 0 ? "in the layer table" : i <= objects ? "at object " + std::to_string(i - 1)
+                                                                           : "at plug-in chunk " + std::to_string(i - 1 - objects);
+        out.push_back({name, at, at + 4 + int_at(at) + 4});
+        at = out.back().end;
+    }
+    EXPECT_EQ(at, b.size());
+    return out;
+}
+
+TEST(K3dmArchive, EveryChangedByteIsRefusedNamingItsRecord) {
+    const K3dmFile f = Fixture();
+    const std::vector<unsigned char> good = Bytes(f);
+    const std::vector<Record> records = Records(good, f.objects.size(), f.chunks.size());
+    for (const Record& r : records) {
+        for (size_t at = r.begin; at < r.end; ++at) {
+            for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+                std::vector<unsigned char> bytes = good;
+                bytes[at] ^= flip;
+                K3dmFile back;
+                std::string error;
+                ASSERT_FALSE(Read(bytes, back, error)) << r.name << " byte " << at;
+                EXPECT_TRUE(back.layers.empty() && back.objects.empty() && back.chunks.empty());
+                // The magic and the version say what the file is before any checksum is read.
+                const bool identity = at < 8 + 4;
+                const bool named = error.find(r.name) != std::string::npos ||
+                                   (identity && (error.find("not a .k3dm archive") != std::string::npos ||
+                                                 error.find("version") != std::string::npos));
+                ASSERT_TRUE(named) << "byte " << at << " of " << r.name << ": " << error;
+            }
+        }
+    }
+}
+
 TEST(K3dmArchive, DamagedFilesSayWhatIsWrong) {
-    const std::vector<unsigned char> good = Bytes(Fixture());
-    // Offsets from the end: the last chunk is empty (uuid, int 0); the one before holds 5 bytes.
-    const size_t last_length = good.size() - 4;
-    const size_t first_length = good.size() - 4 - 16 - 5 - 4;
+    const K3dmFile fixture = Fixture();
+    const std::vector<unsigned char> good = Bytes(fixture);
+    const std::vector<Record> records = Records(good, fixture.objects.size(), fixture.chunks.size());
+    // The last chunk is empty (its uuid alone); the one before holds 5 bytes.
+    const size_t last = records.back().begin;
+    const size_t before_last = records[records.size() - 2].begin;
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
         const char* message;
     };
     auto put_int = [](std::vector<unsigned char>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); };
+    // Read without the checksums, so that each reaches the check it is about.
     const Case cases[] = {
         {"another format", [](std::vector<unsigned char>& b) { b[0] = '{'; }, "not a .k3dm archive"},
-        {"a later version", [&](std::vector<unsigned char>& b) { put_int(b, 8, 2); }, "version 2"},
-        {"a chunk longer than the file", [&](std::vector<unsigned char>& b) { put_int(b, last_length, 1 << 20); }, "beyond the file"},
-        {"a negative chunk length", [&](std::vector<unsigned char>& b) { put_int(b, first_length, -1); }, "beyond the file"},
+        {"a document of the first version", [&](std::vector<unsigned char>& b) { put_int(b, 8, 1); }, "version 1, not 2"},
+        {"a record longer than the file", [&](std::vector<unsigned char>& b) { put_int(b, last, 1 << 20); }, "at plug-in chunk 1 (a length beyond"},
+        {"a negative record length", [&](std::vector<unsigned char>& b) { put_int(b, before_last, -1); }, "at plug-in chunk 0 (a length beyond"},
         {"bytes after the end", [](std::vector<unsigned char>& b) { b.push_back(0); }, "bytes after the end"},
-        {"a layer count beyond the file", [&](std::vector<unsigned char>& b) { put_int(b, 8 + 4 + 1 + 8, 1 << 27); }, "truncated"},
+        {"an object count beyond the file", [&](std::vector<unsigned char>& b) { put_int(b, 8 + 4 + 1 + 8, 1 << 27); }, "beyond the file"},
+        {"a layer count beyond its record", [&](std::vector<unsigned char>& b) { put_int(b, records[1].begin + 4, 1 << 27); }, "layer table"},
         {"a second chunk of one plug-in",
-         [&](std::vector<unsigned char>& b) { std::memcpy(&b[last_length - 16], &b[first_length - 16], 16); }, "two chunks"},
+         [&](std::vector<unsigned char>& b) { std::memcpy(&b[last + 4], &b[before_last + 4], 16); }, "two chunks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +173,8 @@ TEST(K3dmArchive, DamagedFilesSayWhatIsWrong) {
         c.damage(bytes);
         K3dmFile back;
         std::string error;
-        EXPECT_FALSE(Read(bytes, back, error));
+        ON_MemoryArchive in(bytes.data(), bytes.size());
+        EXPECT_FALSE(kamhost::ReadK3dm(in, back, error, kamhost::K3dmChecksums::ignore));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_TRUE(back.objects.empty());
     }

@@ -384,9 +384,9 @@ TEST(PlugInSession, BadDocumentFilesLeaveTheDocumentAsItWas) {
     ASSERT_GT(good.size(), 100u);
     std::string long_chunk = good;
     const int32_t huge = 1 << 24;
-    // The only chunk is the last thing in the file: its length, then the chunk version (1 byte), the
-    // stored number (4) and the plug-in's name (4 + 2 * 10).
-    std::memcpy(&long_chunk[good.size() - 29 - 4], &huge, 4);
+    // The only chunk's record is the last thing in the file: its length, the plug-in's id (16), the
+    // chunk version (1 byte), the stored number (4) and the plug-in's name (4 + 2 * 10), then the CRC (4).
+    std::memcpy(&long_chunk[good.size() - 4 - 29 - 16 - 4], &huge, 4);
     struct Case {
         const char* name;
         std::string bytes;   // written as x.k3dm; empty: no file

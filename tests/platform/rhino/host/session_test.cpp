@@ -125,7 +125,7 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
 TEST(Session, TheSameScriptGivesTheSameBytes) {
     KAM_TestFolder folder;
     const std::string script = Slurp(kExamples / "demo.kam") +
-                               "@dump doc /dev/null\n@move path 1,0,0\n@dump doc doc2.json\n";
+                               "@dump doc doc.json\n@move path 1,0,0\n@dump doc doc2.json\n";
     std::vector<std::string> outputs;
     for (const char* run : {"one", "two"}) {
         kamhost::Options options;
@@ -166,7 +166,7 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         {"deleted object", open + "@delete arc\n@hide arc\n", 2, "\"arc\" is deleted"},
         {"hide twice", open + "@hide arc\n@hide arc\n", 2, "cannot hide arc"},
         {"nothing selected", open + "@delete\n", 2, "none is selected"},
-        {"unwritable dump", "@dump doc no/such/folder/d.json\n", 2, "/run/no/such/folder/d.json: No such file"},
+        {"unwritable dump", "@dump doc no/such/folder/d.json\n", 2, "/run/no/such/folder/d.json: there is no folder"},
         {"missing scene", "@open nowhere.json\n", 2, "cannot read the scene nowhere.json"},
         {"bad token", "@move dome 1,x,0\n", 2, "is not a point"},
         {"unknown expectation", "@expect colour red\n", 2, "@expect knows"},
@@ -277,7 +277,7 @@ TEST(Session, OutsideTextOfEveryShape) {
         {"a scene with CR line ends", "@open cr.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
         {"a scene with a byte-order mark", "@open bom.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
         // Messages show the run folder (escaped); the transcript writes it $RUN.
-        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run\\xE9/no/d.json: No such file", "cannot write $RUN/no/d.json"},
+        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run\\xE9/no/d.json: there is no folder", "cannot write $RUN/no/d.json: there is no folder $RUN/no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
