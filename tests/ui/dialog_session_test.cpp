@@ -154,6 +154,42 @@ TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKe
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
+// A click on Apply takes the focus from the edit first, as a real button's press does, so that the
+// edit's check on leaving runs before the click: the value applied is the one the edit then shows.
+TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
+    struct Case {
+        const char* typed;
+        const char* shown;      // while typing, before Apply
+        const char* state;      // after Apply
+        const char* applied;    // the edit's text after Apply
+    } cases[] = {
+        {"12", "12", "Distance 2, ", "2.0"},     // out of range: the last valid text comes back
+        {"5e-1", "5-1", "Distance 2, ", "2.0"},  // the filter drops the exponent; "5-1" is no number
+        {"7", "7", "Distance 7, ", "7.0"},       // valid: shown canonically, applied as shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        KAM_TestFolder folder;
+        DialogSession s(folder.Sub("run"));
+        ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+        ASSERT_EQ(s.Run(std::string("TestDialogRun\n"
+                                    "@dlg \"Dialog Test\" set key:Distance#1 ") +
+                            c.typed +
+                            "\n"
+                            "@dump dialog \"Dialog Test\" typed.json\n"
+                            "@dlg \"Dialog Test\" click \"Apply\"\n"
+                            "TestDialogState\n"
+                            "@dump dialog \"Dialog Test\" applied.json\n"),
+                  0)
+            << s.Window();
+        EXPECT_EQ((*Child(s.Dump("typed.json"), "Distance", 1))["text"], c.shown);
+        const json applied = s.Dump("applied.json");
+        EXPECT_EQ((*Child(applied, "Distance", 1))["text"], c.applied);
+        EXPECT_TRUE(s.Printed(std::string("dialog state run 1, ") + c.state)) << s.Window();
+        EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+    }
+}
+
 TEST(CommandDialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverTheEditOfItsKeyShows) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
@@ -209,6 +245,39 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
     EXPECT_EQ((*Child(again, "Four"))["checked"], 0);
     EXPECT_TRUE(s.Printed("dialog state none, steps 00001, forced 0000\n")) << "OK applied the run" << s.Window();
     EXPECT_NE(ReadFile(s.run + kSettings).find("Flag.State=0"), std::string::npos) << ReadFile(s.run + kSettings);
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+// A run kept open by its modeless dialog holds no get, so @open is taken, as the real host takes it:
+// the document's close ends the run cancelled (no OK step), its dialog hidden, before the document
+// goes; the next run works on the new document.
+TEST(CommandDialogSession, OpeningADocumentUnderAnOpenDialogCancelsItsRun) {
+    KAM_TestFolder folder;
+    DialogSession s(folder.Sub("run"));
+    WriteFile(s.run + "/scene.json",
+              "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", "
+              "\"point\": [1, 2, 3]}}]}\n");
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("TestDialogRun\n"
+                    "@dlg \"Dialog Test\" set key:Distance#1 5\n"
+                    "@open scene.json\n"
+                    "TestDialogState\n"
+                    "@dump dialog \"Dialog Test\" after.json\n"
+                    "@expect objects 1\n"
+                    "TestDialogRun\n"
+                    "@dlg \"Dialog Test\" set key:Distance#1 3\n"
+                    "@dlg \"Dialog Test\" click \"Ok\"\n"
+                    "TestDialogState\n"),
+              0)
+        << s.Window();
+    const std::string window = s.Window();
+    const size_t closed = window.find("dialog run 1 sees the document close\n");
+    EXPECT_NE(closed, std::string::npos) << window;
+    EXPECT_LT(closed, window.find("Command: TestDialogState")) << window;
+    EXPECT_TRUE(s.Printed("dialog state none, steps 0, forced 0\n")) << "cancelled: no OK step" << window;
+    EXPECT_EQ(s.Dump("after.json")["visible"], false);
+    EXPECT_TRUE(s.Printed("dialog run 2 started")) << window;
+    EXPECT_TRUE(s.Printed("dialog state none, steps 001, forced 00\n")) << "the second run's OK" << window;
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_set>
 
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -495,36 +496,58 @@ private:
 
 // nlohmann-json's own DOM builder, with the line of each entry of a top-level array noted by the
 // array's key. (Its callback parser would do the noting, but at the end of every object it scans
-// the whole parent for a discarded value, so a long array of objects reads in quadratic time.)
+// the whole parent for a discarded value, so a long array of objects reads in quadratic time.) It
+// also refuses, while it reads, what the DOM would hide or what would cost the whole file to find: a
+// member twice in one object (the DOM keeps the last), and more than kMaxCount points in a member
+// "points" or "vertices" (a surface's rows counted together) or faces in "faces", so that a huge
+// array is refused at its limit rather than built first.
 class EntryLineSax {
 public:
     EntryLineSax(json& root, const char*& cursor, LineCounter& lines, std::map<std::string, std::vector<int>>& entry_lines)
         : m_dom(root, true), m_cursor(cursor), m_lines(lines), m_entry_lines(entry_lines) {}
-    bool null() { return m_dom.null(); }
-    bool boolean(bool value) { return m_dom.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return m_dom.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const json::string_t& text) { return m_dom.number_float(value, text); }
-    bool string(json::string_t& value) { return m_dom.string(value); }
-    bool binary(json::binary_t& value) { return m_dom.binary(value); }
+    bool null() { return Entry(false) && m_dom.null(); }
+    bool boolean(bool value) { return Entry(false) && m_dom.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return Entry(false) && m_dom.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return Entry(false) && m_dom.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return Entry(false) && m_dom.number_float(value, text); }
+    bool string(json::string_t& value) { return Entry(false) && m_dom.string(value); }
+    bool binary(json::binary_t& value) { return Entry(false) && m_dom.binary(value); }
     bool start_object(std::size_t size) {
+        (void)Entry(false);
         if (m_open++ == 2) m_entry_lines[m_key].push_back(m_lines.At(m_cursor));
+        Push(true);
         return m_dom.start_object(size);
     }
     bool key(json::string_t& key) {
         if (m_open == 1) m_key = key;
+        Frame& f = m_frames[m_depth - 1];
+        if (!f.keys.insert(key).second)
+            throw Refusal{m_lines.At(m_cursor), Path(m_depth - 1, ": ") + "member \"" + EscapeInvalidUtf8(key) + "\" twice"};
+        f.key = key;
         return m_dom.key(key);
     }
     bool end_object() {
         --m_open;
+        --m_depth;
         return m_dom.end_object();
     }
     bool start_array(std::size_t size) {
+        (void)Entry(true);
         ++m_open;
+        const size_t parent = m_depth;
+        Push(false);
+        Frame& f = m_frames[m_depth - 1];
+        if (parent > 0) {
+            const Frame& p = m_frames[parent - 1];
+            if (p.object && (p.key == "points" || p.key == "vertices")) f.holds = Holds::points;
+            else if (p.object && p.key == "faces") f.holds = Holds::faces;
+            else if (!p.object && p.holds == Holds::points) f.points_of = parent - 1;
+        }
         return m_dom.start_array(size);
     }
     bool end_array() {
         --m_open;
+        --m_depth;
         return m_dom.end_array();
     }
     template <class Exception>
@@ -533,12 +556,69 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxCount = 1 << 20;   // the geometry reader's limit
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kReusedBuckets = 64;
+    enum class Holds { anything, points, faces };
+    struct Frame {
+        bool object = false;
+        std::string key;                       // an object's member being read
+        std::unordered_set<std::string> keys;  // an object's members so far
+        size_t entries = 0;                    // an array's entries so far
+        Holds holds = Holds::anything;         // an array's entries, when limited
+        size_t points_of = kNone;              // a surface row: the frame of its points
+        size_t nested = 0;                     // points of the rows of a point array
+    };
+
+    // Frames are kept for reuse, so that the key sets of small objects keep their buckets; a large
+    // one's set is dropped, since clearing costs its bucket count at every later object of that depth.
+    void Push(bool object) {
+        if (m_depth == m_frames.size()) m_frames.emplace_back();
+        Frame& f = m_frames[m_depth++];
+        f.object = object;
+        f.key.clear();
+        if (f.keys.bucket_count() > kReusedBuckets) f.keys = std::unordered_set<std::string>();
+        else f.keys.clear();
+        f.entries = 0;
+        f.holds = Holds::anything;
+        f.points_of = kNone;
+        f.nested = 0;
+    }
+
+    // Counts a value beginning inside an array against the limits of its array.
+    bool Entry(bool array) {
+        if (m_depth == 0) return true;
+        Frame& f = m_frames[m_depth - 1];
+        if (f.object) return true;
+        ++f.entries;
+        if (f.holds != Holds::anything && f.entries > kMaxCount) Refuse(m_depth - 1, f.holds == Holds::points ? "points" : "faces");
+        if (array && f.points_of != kNone && ++m_frames[f.points_of].nested > kMaxCount) Refuse(f.points_of, "points");
+        return true;
+    }
+    [[noreturn]] void Refuse(size_t frame, const char* what) const {
+        throw Refusal{m_lines.At(m_cursor), Path(frame, ": ") + "too many " + what + " (more than " + std::to_string(kMaxCount) + ")"};
+    }
+
+    // The member path of a frame, as the reader's messages write it (objects[2].geometry.points),
+    // with the separator after it; empty for the root.
+    std::string Path(size_t frame, const char* separator) const {
+        std::string path;
+        for (size_t k = 1; k <= frame; ++k) {
+            const Frame& p = m_frames[k - 1];
+            if (p.object) path += (path.empty() ? "" : ".") + EscapeInvalidUtf8(p.key);
+            else path += "[" + std::to_string(p.entries - 1) + "]";
+        }
+        return path.empty() ? path : path + separator;
+    }
+
     nlohmann::detail::json_sax_dom_parser<json> m_dom;
     const char*& m_cursor;
     LineCounter& m_lines;
     std::map<std::string, std::vector<int>>& m_entry_lines;
     std::string m_key;
     int m_open = 0;   // containers open around the next value
+    std::vector<Frame> m_frames;
+    size_t m_depth = 0;
 };
 
 }  // namespace
@@ -555,6 +635,10 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
         EntryLineSax sax(root, cursor, lines, entry_lines);
         (void)json::sax_parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
                               &sax);
+    } catch (const Refusal& r) {
+        root = json();
+        error = file_name + ":" + std::to_string(r.line) + ": " + r.what;
+        return false;
     } catch (const json::parse_error& e) {
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +

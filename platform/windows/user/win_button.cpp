@@ -63,6 +63,17 @@ void Click(WindowRecord& r) {
     (void)NotifyParentCommand(r, BN_CLICKED);
 }
 
+// The press of a click: the button takes the focus first, as a real one does, so that the window
+// losing it (an edit checking its text) acts before the click. A group box takes no clicks.
+void Press(HWND window) {
+    {
+        const std::shared_ptr<WindowRecord> r = OwnRecord(window);
+        if (!r || (r->style & WS_DISABLED) || Kind(*r) == BS_GROUPBOX) return;
+    }
+    (void)SetFocus(window);
+    if (const std::shared_ptr<WindowRecord> r = OwnRecord(window)) ControlOf<ButtonState>(*r).pressed = true;   // still there
+}
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,7 +82,8 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     ButtonState& b = ControlOf<ButtonState>(*r);
     switch (message) {
     case WM_LBUTTONDOWN:
-        b.pressed = !(r->style & WS_DISABLED);
+        b.pressed = false;
+        Press(window);
         return 0;
     case WM_LBUTTONUP:
         if (!b.pressed) return 0;
@@ -88,6 +100,9 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     case BM_CLICK:
+        Press(window);
+        if (!b.pressed) return 0;
+        b.pressed = false;
         Click(*r);
         return 0;
     case BM_GETCHECK:

@@ -9,6 +9,7 @@
 
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/window_record.h"
+#include "platform/windows/win_thread.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct MenuTable {
     uintptr_t next = kFirstMenuHandle;
     WinPopupAnswerer answerer = nullptr;
     void* context = nullptr;
+    DWORD answer_thread = 0;   // the thread that set the answerer answers every popup
     std::vector<WinMenuItem> last;
     bool last_found = true;
 };
@@ -332,6 +334,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND window, const RE
     std::vector<WinMenuItem> shown;
     WinPopupAnswerer answerer = nullptr;
     void* context = nullptr;
+    DWORD thread = 0;
     {
         MenuTable& t = Table();
         std::lock_guard<std::recursive_mutex> hold(t.lock);
@@ -341,10 +344,19 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND window, const RE
         t.last_found = true;
         answerer = t.answerer;
         context = t.context;
+        thread = t.answer_thread;
     }
     if (shown.empty() || !answerer) return FALSE;
-    // The answer is asked with no lock held: the host runs its idle step meanwhile.
-    const std::vector<std::wstring> path = answerer(shown, context);
+    // The answer is asked with no lock held: the host runs its idle step meanwhile. A worker's popup
+    // is answered on the answerer's thread while the worker waits; a thread that has ended dismisses it.
+    std::vector<std::wstring> path;
+    (void)kam_win::OnThread(
+        thread, 0,
+        [&]() -> LRESULT {
+            path = answerer(shown, context);
+            return 0;
+        },
+        "a popup menu");
     if (path.empty()) return FALSE;
     const std::vector<WinMenuItem>* level = &shown;
     const WinMenuItem* chosen = nullptr;
@@ -376,6 +388,7 @@ void WinSetPopupAnswerer(WinPopupAnswerer answerer, void* context) {
     std::lock_guard<std::recursive_mutex> hold(t.lock);
     t.answerer = answerer;
     t.context = context;
+    t.answer_thread = answerer ? GetCurrentThreadId() : 0;
 }
 
 std::vector<WinMenuItem> WinLastPopupMenu() {

@@ -106,7 +106,8 @@ struct WinMenuItem {
 };
 // The answer a person gives to a popup: the item texts from the top menu down (matched with & marks
 // and accelerator texts removed, ASCII case ignored); none dismisses. Without an answerer every popup
-// is dismissed.
+// is dismissed. The thread that sets the answerer answers every popup: a popup of another thread waits
+// for it as a message box does (win_message_box.h), and is dismissed once that thread has ended.
 using WinPopupAnswerer = std::vector<std::wstring> (*)(const std::vector<WinMenuItem>& menu, void* context);
 KAM_PLATFORM_API void WinSetPopupAnswerer(WinPopupAnswerer answerer, void* context);
 // The last menu TrackPopupMenu showed, as it was then; empty before the first.

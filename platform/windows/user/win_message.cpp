@@ -24,6 +24,8 @@ struct PendingSend {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     const std::function<LRESULT(WindowRecord&)>* call = nullptr;
+    const std::function<LRESULT()>* thread_call = nullptr;   // a call for the thread itself (OnThread)
+    const char* what = nullptr;                                // what the thread call answers
     LRESULT fallback = 0;
     LRESULT result = 0;
     bool done = false;
@@ -109,9 +111,12 @@ void ServeSends(ThreadState& me) {
             p = me.sends.front();
             me.sends.pop_front();
         }
-        const std::shared_ptr<WindowRecord> record = OwnRecord(p->hwnd);
         LRESULT r = p->fallback;
-        if (record) r = p->call ? (*p->call)(*record) : Deliver(me, *record, p->message, p->wParam, p->lParam);
+        if (p->thread_call) {
+            r = (*p->thread_call)();
+        } else if (const std::shared_ptr<WindowRecord> record = OwnRecord(p->hwnd)) {
+            r = p->call ? (*p->call)(*record) : Deliver(me, *record, p->message, p->wParam, p->lParam);
+        }
         Complete(p, r);
     }
 }
@@ -137,11 +142,16 @@ LRESULT SendAcross(DWORD owner, const std::shared_ptr<PendingSend>& p) {
         if (p->done) return p->result;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (waited.count() >= static_cast<long long>(g_watchdog.load())) {
-            std::fprintf(stderr,
-                         "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to serve "
-                         "message 0x%04X to window %p\n",
-                         static_cast<unsigned>(CurrentThreadId()), static_cast<long long>(waited.count()),
-                         static_cast<unsigned>(owner), static_cast<unsigned>(p->message), static_cast<void*>(p->hwnd));
+            if (p->what)
+                std::fprintf(stderr, "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to answer %s\n",
+                             static_cast<unsigned>(CurrentThreadId()), static_cast<long long>(waited.count()),
+                             static_cast<unsigned>(owner), p->what);
+            else
+                std::fprintf(stderr,
+                             "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to serve "
+                             "message 0x%04X to window %p\n",
+                             static_cast<unsigned>(CurrentThreadId()), static_cast<long long>(waited.count()),
+                             static_cast<unsigned>(owner), static_cast<unsigned>(p->message), static_cast<void*>(p->hwnd));
             std::fflush(stderr);
             std::abort();
         }
@@ -168,6 +178,15 @@ LRESULT OnWindowThread(HWND window, LRESULT fallback, const std::function<LRESUL
     p->call = &call;
     p->fallback = fallback;
     return SendAcross(record->thread, p);
+}
+
+LRESULT OnThread(DWORD thread, LRESULT fallback, const std::function<LRESULT()>& call, const char* what) {
+    if (thread == 0 || thread == CurrentThreadId()) return call();
+    auto p = std::make_shared<PendingSend>();
+    p->thread_call = &call;
+    p->what = what;
+    p->fallback = fallback;
+    return SendAcross(thread, p);
 }
 
 }  // namespace kam_win

@@ -2,11 +2,18 @@
 #include "platform/windows/user/win_message_box.h"
 
 #include <atomic>
+#include <mutex>
+
+#include "platform/windows/user/window_record.h"
+#include "platform/windows/win_thread.h"
 
 namespace {
 
-std::atomic<WinMessageBoxAnswerer> g_answerer{nullptr};
-std::atomic<void*> g_context{nullptr};
+// The answerer, its context and the thread that set it, which answers every box.
+std::mutex g_lock;
+WinMessageBoxAnswerer g_answerer = nullptr;
+void* g_context = nullptr;
+DWORD g_thread = 0;
 
 }  // namespace
 
@@ -34,14 +41,28 @@ int WinMessageBoxDefault(UINT type) {
 }
 
 void WinSetMessageBoxAnswerer(WinMessageBoxAnswerer answerer, void* context) {
-    g_answerer.store(answerer);
-    g_context.store(context);
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_answerer = answerer;
+    g_context = context;
+    g_thread = answerer ? GetCurrentThreadId() : 0;
 }
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    const WinMessageBoxAnswerer answerer = g_answerer.load();
+    WinMessageBoxAnswerer answerer = nullptr;
+    void* context = nullptr;
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        answerer = g_answerer;
+        context = g_context;
+        thread = g_thread;
+    }
     if (!answerer) return WinMessageBoxDefault(type);
-    const int answer = answerer(text ? text : L"", caption ? caption : L"Error", type, g_context.load());
+    // A worker's box is answered on the answerer's thread, as a person answers it there; the worker
+    // waits. A thread that has ended gives the default.
+    const std::wstring shown = text ? text : L"", title = caption ? caption : L"Error";
+    const int answer = static_cast<int>(kam_win::OnThread(
+        thread, WinMessageBoxDefault(type), [&]() -> LRESULT { return answerer(shown, title, type, context); }, "a message box"));
     int buttons[3];
     const int n = WinMessageBoxButtons(type, buttons);
     for (int k = 0; k < n; ++k)

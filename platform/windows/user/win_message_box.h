@@ -29,6 +29,9 @@ KAM_PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT
 // The buttons of a box of that type, in order, and its default button.
 KAM_PLATFORM_API int WinMessageBoxButtons(UINT type, int* buttons);   // answers the count (at most 3)
 KAM_PLATFORM_API int WinMessageBoxDefault(UINT type);
-// Asked for each box: a button id, or 0 to take the default.
+// Asked for each box: a button id, or 0 to take the default. The thread that sets the answerer
+// answers every box: a box of another thread waits, as a send does, until that thread serves it (its
+// peeks, idle steps and own blocked sends), and takes the default once that thread has ended; that
+// thread blocked on the box's thread trips the send watchdog.
 using WinMessageBoxAnswerer = int (*)(const std::wstring& text, const std::wstring& caption, UINT type, void* context);
 KAM_PLATFORM_API void WinSetMessageBoxAnswerer(WinMessageBoxAnswerer answerer, void* context);

@@ -58,6 +58,11 @@ std::shared_ptr<WindowRecord> OwnRecord(HWND window);
 // answers its result; fallback when the window is not live.
 LRESULT OnWindowThread(HWND window, LRESULT fallback, const std::function<LRESULT(WindowRecord&)>& call);
 
+// Runs call on the thread (at once when it is the calling thread or 0, else as a send served where
+// sends are: its peeks, idle steps and own blocked sends) and answers its result; fallback when that
+// thread has ended. The watchdog names what in its message ("the message box").
+LRESULT OnThread(DWORD thread, LRESULT fallback, const std::function<LRESULT()>& call, const char* what);
+
 // WM_COMMAND to the parent with the control's id and the code; WM_NOTIFY with the record's header
 // filled in. Both answer the parent's result (0 without a parent).
 LRESULT NotifyParentCommand(const WindowRecord& control, UINT code);

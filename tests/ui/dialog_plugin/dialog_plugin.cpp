@@ -191,6 +191,8 @@ public:
         (void)g_dialog->ShowWindow(SW_SHOW);
         g_dialog->SetClosed(false);
     }
+    // The document closing under the open run, which then ends cancelled.
+    void OnCloseDocument() override { RhinoApp().Print(L"dialog run %d sees the document close\n", GetRunId()); }
     void CloseDialog(bool ok) override {
         if (!g_dialog || !g_dialog->GetAttachedControl()) return;
         if (ok)

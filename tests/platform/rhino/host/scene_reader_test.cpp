@@ -158,6 +158,19 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         {"unknown part member", Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"line\", "
                                       "\"points\": [[0,0,0],[1,0,0]], \"degree\": 1}]}}"),
          "s.json:4: objects[0].geometry.parts[0]: unknown member \"degree\""},
+        // A member twice in one object, at any level, named by its path and the line of the second.
+        {"member twice at the top", "{\"format\": \"kamscene\", \"version\": 1,\n\"version\": 1, \"objects\": []}",
+         "s.json:2: member \"version\" twice"},
+        {"id twice", Scene("{\"id\": \"p\", \"id\": \"q\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+         "s.json:4: objects[0]: member \"id\" twice"},
+        {"point twice", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0],\n\"point\": [1,1,1]}}"),
+         "s.json:5: objects[0].geometry: member \"point\" twice"},
+        {"member twice in a part", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
+                                         "{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"point\", "
+                                         "\"point\": [0,0,0]}, {\"type\": \"line\", \"type\": \"point\"}]}}"),
+         "s.json:5: objects[1].geometry.parts[1]: member \"type\" twice"},
+        {"layer member twice", Layers("{\"name\": \"B\", \"visible\": true, \"visible\": false}", kOnB),
+         "s.json:2: layers[0]: member \"visible\" twice"},
         // Lines counted at CR, LF and CR LF alike; bytes that are not UTF-8 shown escaped.
         {"CR line ends", "{\"format\": \"kamscene\",\r\"version\": 1,\r\n\r  oops}", "s.json:4: not JSON"},
         {"Latin-1 text", "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [{\"name\": \"caf\xE9\"}], \"objects\": []}",
@@ -173,6 +186,47 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_TRUE(scene.objects.empty() && scene.layers.empty()) << "nothing half-read";
         EXPECT_EQ(kamhost::FindInvalidUtf8(error), std::string::npos) << "the message is UTF-8";
+    }
+}
+
+// The point limit holds while the file is read: an array of points or faces past it is refused at
+// its limit, before the rest of the file (here a tail that is not JSON) is read; a surface's rows
+// count together. An array at the limit reads on, to the tail. Entries are counted whatever they
+// hold, so cheap ones (numbers, empty arrays) stand for points here.
+TEST(SceneReader, RefusesTooManyPointsBeforeReadingTheRest) {
+    const size_t limit = size_t(1) << 20;
+    auto entries = [](size_t n, const char* entry) {
+        std::string e;
+        for (size_t i = 0; i < n; ++i) (e += i ? "," : "") += entry;
+        return e;
+    };
+    auto geometry = [](const char* start, const std::string& array) {
+        std::string o = "{\"id\": \"g\", \"geometry\": {\"type\": ";
+        ((o += start) += "[") += array;
+        return Scene(o + "] oops");
+    };
+    const std::string row = "[" + entries(1024, "[]") + "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"points past the limit", geometry("\"polyline\", \"points\": ", entries(limit + 1, "0")),
+         "s.json:4: objects[0].geometry.points: too many points (more than 1048576)"},
+        {"vertices past the limit", geometry("\"mesh\", \"vertices\": ", entries(limit + 1, "0")),
+         "s.json:4: objects[0].geometry.vertices: too many points (more than 1048576)"},
+        {"faces past the limit", geometry("\"mesh\", \"faces\": ", entries(limit + 1, "0")),
+         "s.json:4: objects[0].geometry.faces: too many faces (more than 1048576)"},
+        {"surface rows past the limit together", geometry("\"nurbs_surface\", \"points\": ", entries(1025, row.c_str())),
+         "s.json:4: objects[0].geometry.points: too many points (more than 1048576)"},
+        {"points at the limit", geometry("\"polyline\", \"points\": ", entries(limit, "0")), "s.json:4: not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kamhost::Scene scene;
+        std::string error;
+        EXPECT_FALSE(kamhost::ReadScene(c.text, "s.json", scene, error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error.substr(0, 200);
     }
 }
 

@@ -32,21 +32,32 @@ TEST(WinButton, ClickNotifiesWithTheStateAlreadyChanged) {
         {"non-auto radio only notifies", BS_RADIOBUTTON, 0, 0, 1},
         {"group box says nothing", BS_GROUPBOX, 0, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Dialog d;
-        const HWND b = MakeChild(d.hwnd, WC_BUTTONW, c.style, 100);
-        SendMessageW(b, BM_SETCHECK, static_cast<WPARAM>(c.before), 0);
-        EXPECT_TRUE(Log().messages.empty() || Log().Of(WM_COMMAND).empty()) << "BM_SETCHECK is silent";
-        Log().messages.clear();
-        ASSERT_TRUE(WinUserClick(b));
-        const std::vector<LoggedMessage> commands = Log().Of(WM_COMMAND);
-        ASSERT_EQ(commands.size(), c.notifications);
-        EXPECT_EQ(Check(b), c.after);
-        if (!commands.empty()) {
-            EXPECT_EQ(commands[0].code, BN_CLICKED);
-            EXPECT_EQ(LOWORD(commands[0].wParam), 100);
-            EXPECT_EQ(commands[0].sender_check, c.after) << "the state inside BN_CLICKED";
+    // A person's click and BM_CLICK alike; the focus starts in an edit, which must hear that it lost
+    // it before the click is told, as a real button's press takes the focus.
+    for (const bool message : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(message ? "BM_CLICK" : "click");
+            Dialog d;
+            const HWND b = MakeChild(d.hwnd, WC_BUTTONW, c.style, 100);
+            const HWND edit = MakeChild(d.hwnd, WC_EDITW, 0, 200);
+            SendMessageW(b, BM_SETCHECK, static_cast<WPARAM>(c.before), 0);
+            EXPECT_TRUE(Log().messages.empty() || Log().Of(WM_COMMAND).empty()) << "BM_SETCHECK is silent";
+            (void)SetFocus(edit);
+            Log().messages.clear();
+            if (message) (void)SendMessageW(b, BM_CLICK, 0, 0);
+            else ASSERT_TRUE(WinUserClick(b));
+            const std::vector<LoggedMessage> commands = Log().Of(WM_COMMAND);
+            ASSERT_EQ(commands.size(), 2 * c.notifications);
+            EXPECT_EQ(Check(b), c.after);
+            EXPECT_EQ(GetFocus(), c.notifications ? b : edit);
+            if (!commands.empty()) {
+                EXPECT_EQ(commands[0].code, EN_KILLFOCUS);
+                EXPECT_EQ(LOWORD(commands[0].wParam), 200);
+                EXPECT_EQ(commands[1].code, BN_CLICKED);
+                EXPECT_EQ(LOWORD(commands[1].wParam), 100);
+                EXPECT_EQ(commands[1].sender_check, c.after) << "the state inside BN_CLICKED";
+            }
         }
     }
 }
