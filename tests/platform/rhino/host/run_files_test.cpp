@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,56 +64,20 @@ bool HoldsTemporaries(const fs::path& folder) {
     return false;
 }
 
-TEST(RunFiles, ScriptCases) {
-    struct Case {
-        const char* name;
-        std::function<void(const Folders&)> setup;
-        std::string script;
-        int code;
-        std::vector<std::string> lines;     // whole lines of the command window, {run} and {scripts} expanded
-        std::vector<std::string> written;   // regular files the run leaves, from the test folder
-        std::vector<std::string> absent;    // paths that must not exist afterwards
-        std::function<void(const Folders&)> check = nullptr;
-    };
-    const auto folder_at = [](const char* path) { return [path](const Folders& f) { fs::create_directories(f.root.Sub(path)); }; };
-    const auto fifo_at = [](const char* path) { return [path](const Folders& f) { ASSERT_EQ(::mkfifo(f.root.Sub(path).c_str(), 0600), 0); }; };
-    // A file with a second name: a write in place would change both, a replacement only the first.
-    const auto linked = [](const char* path, const char* other) {
-        return [path, other](const Folders& f) {
-            std::ofstream(f.root.Sub(path), std::ios::binary) << "old";
-            fs::create_hard_link(f.root.Sub(path), f.root.Sub(other));
-        };
-    };
-    const auto unchanged = [](const char* other) { return [other](const Folders& f) { EXPECT_EQ(Slurp(f.root.Sub(other)), "old"); }; };
-    const std::string open = "@open scene.json\n";
-    const Case cases[] = {
-        // Refused by kind, before anything is opened or begun.
-        {"open a folder named .k3dm", folder_at("run/x.k3dm"), "@open x.k3dm\n", 2, {"cannot read x.k3dm: it is a folder"}, {}, {}},
-        {"open a FIFO named .k3dm", fifo_at("run/f.k3dm"), "@open f.k3dm\n", 2, {"cannot read f.k3dm: it is a FIFO, not a regular file"}, {}, {}},
-        {"merge a folder", folder_at("run/x.k3dm"), "@merge x.k3dm\n", 2, {"cannot read x.k3dm: it is a folder"}, {}, {}},
-        {"save to a folder", folder_at("run/d.k3dm"), open + "@save d.k3dm\n@dump events e.json\n", 2,
-         {"cannot write d.k3dm: it is a folder"}, {}, {"run/e.json"}},
-        {"save to an empty name", nullptr, open + "@save \"\"\n", 2, {"@save writes .k3dm documents: \"\" does not end in .k3dm"}, {}, {}},
-        {"save into a missing folder", nullptr, open + "@save no/d.k3dm\n", 2, {"cannot write no/d.k3dm: there is no folder {run}/no"}, {}, {}},
-        {"dump to a device", nullptr, open + "@dump doc /dev/null\n", 2, {"cannot write /dev/null: it is a device, not a regular file"}, {}, {}},
-        {"dump to a folder", folder_at("run/d.json"), "@dump doc d.json\n", 2, {"cannot write {run}/d.json: it is a folder"}, {}, {}},
-        {"dump to a FIFO", fifo_at("run/p.json"), "@dump events p.json\n", 2, {"cannot write {run}/p.json: it is a FIFO, not a regular file"}, {}, {}},
-        {"dump into a missing folder", nullptr, "@dump doc no/such/d.json\n", 2, {"cannot write {run}/no/such/d.json: there is no folder {run}/no/such"}, {}, {}},
-        {"snapshot to a folder", folder_at("run/s.png"), "@snapshot Top s.png\n", 2, {"cannot write {run}/s.png: it is a folder"}, {}, {}},
-        // A missing file names the folder it was looked for in, by its role.
-        {"open a missing document", nullptr, "@open gone.k3dm\n", 2, {"cannot read gone.k3dm: there is no such file in {run}"}, {}, {}},
-        {"open a missing scene", nullptr, "@open gone.json\n", 2, {"cannot read the scene gone.json: there is no such file in {scripts}"}, {}, {}},
-        {"open a scene in a missing folder", nullptr, "@open sub/gone.json\n", 2, {"cannot read the scene sub/gone.json: there is no folder {scripts}/sub"}, {}, {}},
-        // One rule: documents, dumps and snapshots from the run folder, scenes from the script's.
-        {"save and open from the run folder", nullptr, open + "@save a.k3dm\n@open a.k3dm\n@expect objects 7\n@dump doc sub/../d.json\n@snapshot Top s.png\n", 0,
-         {"Command: @expect objects 7"}, {"run/a.k3dm", "run/d.json", "run/s.png"}, {"scripts/a.k3dm", "run/sub"}},
-        {"save writes .k3dm only", nullptr, open + "@save doc.json\n", 2, {"@save writes .k3dm documents: \"doc.json\" does not end in .k3dm"}, {}, {"run/doc.json", "scripts/doc.json"}},
-        {"dumps may leave the run folder", nullptr, open + "@dump doc ../out.json\n@snapshot Top " + "../out.png\n", 0, {}, {"out.json", "out.png"}, {"run/out.json"}},
-        // Replaced whole, never written in place: the old file's second name keeps the old bytes.
-        {"a dump replaces its file", linked("run/d.json", "keep.json"), open + "@dump doc d.json\n", 0, {}, {"run/d.json"}, {}, unchanged("keep.json")},
-        {"a snapshot replaces its file", linked("run/s.png", "keep.png"), open + "@snapshot Top s.png\n", 0, {}, {"run/s.png"}, {}, unchanged("keep.png")},
-        {"a save replaces its file", linked("run/a.k3dm", "keep.k3dm"), open + "@save a.k3dm\n", 0, {}, {"run/a.k3dm"}, {}, unchanged("keep.k3dm")},
-    };
+// A script case: the files it finds, its script (run from scripts/s.kam), its exit code, lines of the
+// command window, and what it leaves.
+struct Case {
+    const char* name;
+    std::function<void(const Folders&)> setup;
+    std::string script;
+    int code;
+    std::vector<std::string> lines;     // whole lines of the command window, {run} and {scripts} expanded
+    std::vector<std::string> written;   // regular files the run leaves, from the test folder
+    std::vector<std::string> absent;    // paths that must not exist afterwards
+    std::function<void(const Folders&)> check = nullptr;
+};
+
+void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folders f;
@@ -135,6 +100,58 @@ TEST(RunFiles, ScriptCases) {
     }
 }
 
+const std::string kOpen = "@open scene.json\n";
+
+auto FolderAt(const char* path) {
+    return [path](const Folders& f) { fs::create_directories(f.root.Sub(path)); };
+}
+auto FifoAt(const char* path) {
+    return [path](const Folders& f) { ASSERT_EQ(::mkfifo(f.root.Sub(path).c_str(), 0600), 0); };
+}
+
+// Refused by kind before anything is opened or begun (a FIFO opened for writing would wait for a
+// reader for ever), and a missing file named with the folder it was looked for in, by its role.
+TEST(RunFiles, RefusalsSayWhatIsThere) {
+    RunCases({
+        {"open a folder named .k3dm", FolderAt("run/x.k3dm"), "@open x.k3dm\n", 2, {"cannot read x.k3dm: it is a folder"}, {}, {}},
+        {"open a FIFO named .k3dm", FifoAt("run/f.k3dm"), "@open f.k3dm\n", 2, {"cannot read f.k3dm: it is a FIFO, not a regular file"}, {}, {}},
+        {"merge a folder", FolderAt("run/x.k3dm"), "@merge x.k3dm\n", 2, {"cannot read x.k3dm: it is a folder"}, {}, {}},
+        {"save to a folder", FolderAt("run/d.k3dm"), kOpen + "@save d.k3dm\n@dump events e.json\n", 2,
+         {"cannot write d.k3dm: it is a folder"}, {}, {"run/e.json"}},
+        {"save to an empty name", nullptr, kOpen + "@save \"\"\n", 2, {"@save writes .k3dm documents: \"\" does not end in .k3dm"}, {}, {}},
+        {"save into a missing folder", nullptr, kOpen + "@save no/d.k3dm\n", 2, {"cannot write no/d.k3dm: there is no folder {run}/no"}, {}, {}},
+        {"dump to a device", nullptr, kOpen + "@dump doc /dev/null\n", 2, {"cannot write /dev/null: it is a device, not a regular file"}, {}, {}},
+        {"dump to a folder", FolderAt("run/d.json"), "@dump doc d.json\n", 2, {"cannot write {run}/d.json: it is a folder"}, {}, {}},
+        {"dump to a FIFO", FifoAt("run/p.json"), "@dump events p.json\n", 2, {"cannot write {run}/p.json: it is a FIFO, not a regular file"}, {}, {}},
+        {"dump into a missing folder", nullptr, "@dump doc no/such/d.json\n", 2, {"cannot write {run}/no/such/d.json: there is no folder {run}/no/such"}, {}, {}},
+        {"snapshot to a folder", FolderAt("run/s.png"), "@snapshot Top s.png\n", 2, {"cannot write {run}/s.png: it is a folder"}, {}, {}},
+        {"open a missing document", nullptr, "@open gone.k3dm\n", 2, {"cannot read gone.k3dm: there is no such file in {run}"}, {}, {}},
+        {"open a missing scene", nullptr, "@open gone.json\n", 2, {"cannot read the scene gone.json: there is no such file in {scripts}"}, {}, {}},
+        {"open a scene in a missing folder", nullptr, "@open sub/gone.json\n", 2, {"cannot read the scene sub/gone.json: there is no folder {scripts}/sub"}, {}, {}},
+    });
+}
+
+// One rule: documents, dumps and snapshots from the run folder, scenes from the script's; every file
+// replaced whole, never written in place, so that the old file's second name keeps the old bytes.
+TEST(RunFiles, OneRuleResolvesAndFilesAreReplacedWhole) {
+    const auto linked = [](const char* path, const char* other) {
+        return [path, other](const Folders& f) {
+            std::ofstream(f.root.Sub(path), std::ios::binary) << "old";
+            fs::create_hard_link(f.root.Sub(path), f.root.Sub(other));
+        };
+    };
+    const auto unchanged = [](const char* other) { return [other](const Folders& f) { EXPECT_EQ(Slurp(f.root.Sub(other)), "old"); }; };
+    RunCases({
+        {"save and open from the run folder", nullptr, kOpen + "@save a.k3dm\n@open a.k3dm\n@expect objects 7\n@dump doc sub/../d.json\n@snapshot Top s.png\n", 0,
+         {"Command: @expect objects 7"}, {"run/a.k3dm", "run/d.json", "run/s.png"}, {"scripts/a.k3dm", "run/sub"}},
+        {"save writes .k3dm only", nullptr, kOpen + "@save doc.json\n", 2, {"@save writes .k3dm documents: \"doc.json\" does not end in .k3dm"}, {}, {"run/doc.json", "scripts/doc.json"}},
+        {"dumps may leave the run folder", nullptr, kOpen + "@dump doc ../out.json\n@snapshot Top ../out.png\n", 0, {}, {"out.json", "out.png"}, {"run/out.json"}},
+        {"a dump replaces its file", linked("run/d.json", "keep.json"), kOpen + "@dump doc d.json\n", 0, {}, {"run/d.json"}, {}, unchanged("keep.json")},
+        {"a snapshot replaces its file", linked("run/s.png", "keep.png"), kOpen + "@snapshot Top s.png\n", 0, {}, {"run/s.png"}, {}, unchanged("keep.png")},
+        {"a save replaces its file", linked("run/a.k3dm", "keep.k3dm"), kOpen + "@save a.k3dm\n", 0, {}, {"run/a.k3dm"}, {}, unchanged("keep.k3dm")},
+    });
+}
+
 // A saved document with one byte changed, at the offsets the format's records hold (the header's
 // checksum at 30, then the layer table and object records): refused, naming where, and the document
 // that was open stays as it was.
@@ -145,7 +162,7 @@ TEST(RunFiles, ADamagedDocumentIsRefusedAndLeavesTheDocument) {
     options.echo = false;
     kamhost::Session session(options);
     ASSERT_EQ(session.Start(), kamhost::kExitOk);
-    ASSERT_EQ(session.RunScriptText("@open scene.json\n@save good.k3dm\n", "s.kam", f.scripts.string()), kamhost::kExitOk)
+    ASSERT_EQ(session.RunScriptText("@open scene.json\n@save good.k3dm\n@hide arc\n", "s.kam", f.scripts.string()), kamhost::kExitOk)
         << session.CommandWindow();
     const std::string good = Slurp(f.run / "good.k3dm");
     ASSERT_GT(good.size(), 1200u);
@@ -154,16 +171,18 @@ TEST(RunFiles, ADamagedDocumentIsRefusedAndLeavesTheDocument) {
         std::string bad = good;
         bad[at] = static_cast<char>(bad[at] ^ 0x10);
         std::ofstream(f.run / "bad.k3dm", std::ios::binary) << bad;
-        ASSERT_EQ(session.RunScriptText("@hide arc\n@open bad.k3dm\n", "s.kam", f.scripts.string()), kamhost::kExitScriptError);
+        ASSERT_EQ(session.RunScriptText("@open bad.k3dm\n", "s.kam", f.scripts.string()), kamhost::kExitScriptError);
         const std::vector<std::string> window = Lines(session.CommandWindow());
         const std::string& last = window.back();
         EXPECT_EQ(last.rfind("cannot read bad.k3dm: ", 0), 0u) << last;
-        if (at >= 8 + 4) EXPECT_NE(last.find("damaged"), std::string::npos) << last;
-        EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@undo\n@expect visible arc\n", "s.kam", f.scripts.string()),
-                  kamhost::kExitOk)
+        if (at >= 8 + 4) {
+            EXPECT_NE(last.find("damaged"), std::string::npos) << last;
+        }
+        EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@expect undo yes\n", "s.kam", f.scripts.string()), kamhost::kExitOk)
             << session.CommandWindow();
     }
-    EXPECT_EQ(session.RunScriptText("@open good.k3dm\n@expect objects 7\n", "s.kam", f.scripts.string()), kamhost::kExitOk) << session.CommandWindow();
+    EXPECT_EQ(session.RunScriptText("@undo\n@expect visible arc\n@open good.k3dm\n@expect objects 7\n", "s.kam", f.scripts.string()), kamhost::kExitOk)
+        << session.CommandWindow();
     EXPECT_EQ(session.Finish(), kamhost::kExitScriptError);
 }
 
