@@ -14,9 +14,10 @@ namespace {
 
 constexpr float kFloatMax = 3.4028235e38f;
 
-// The fixed pictures of the page body: a neutral 1 x 1 picture serves for every one of them.
+// The fixed pictures of the page body: one fully transparent 1 x 1 RGBA picture serves for every one
+// of them, so that the body's colour from the page head shows through.
 constexpr const char* kPixelPng =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=";
 constexpr const char* kCreditAddress = "https://www.example.com/";
 
 bool Finite3(const double* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }

@@ -1,7 +1,8 @@
 // The page check: opens pages by file URL in Debian's headless Chromium (software WebGL through
 // SwiftShader), collects console and page errors, waits for the marker the page sets when its script
-// has run, and screenshots the canvas to see whether anything was drawn. One browser serves every
-// page of a run.
+// has run, screenshots the canvas to see whether anything was drawn, and compares the viewport at a
+// few points where only the body shows with the body's colour from the page's style (a picture laid
+// over the whole page must let it through). One browser serves every page of a run.
 //
 //   node check_page.js [--timeout MS] [--marker NAME] [--canvas SELECTOR] PAGE.html...
 //
@@ -15,7 +16,7 @@ const url = require('url');
 const zlib = require('zlib');
 
 const CHROMIUM = process.env.KAM_CHROMIUM || '/usr/bin/chromium';
-const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas'};
+const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas', bodyPoints: 6};
 
 // What Debian 12's Chromium needs headless as root on a machine without a GPU; WebGL comes from
 // SwiftShader through ANGLE.
@@ -117,10 +118,83 @@ function pngIsUniform(png) {
   return true;
 }
 
-// One page: {ok, errors: [...], blank, why}. Never throws for a fault of the page.
+// Where the page shows nothing but its body: points of a grid over the viewport at which every element
+// hit is the root, the body, or an element that paints nothing of its own (no colour, border, text or
+// canvas; pictures only when they are 1 x 1, the page's fixed pictures, whose colour is what is
+// checked). Runs in the page: {expected: [r, g, b], points: [[x, y]...]}, at most `most` points. The
+// colour expected is the body's background from the head's style, else the root's, else white.
+async function bodyPoints(most) {
+  const rgba = (text) => {
+    const m = /rgba?\(([^)]*)\)/.exec(text || '');
+    if (!m) return null;
+    const v = m[1].split(',').map((x) => Number(x.trim()));
+    return {rgb: v.slice(0, 3).map(Math.round), alpha: v.length > 3 ? v[3] : 1};
+  };
+  const opaque = (text) => { const c = rgba(text); return c !== null && c.alpha > 0; };
+  const background = (e) => rgba(getComputedStyle(e).backgroundColor);
+  const root = document.documentElement, body = document.body;
+  let expected = [255, 255, 255];
+  for (const e of [root, body]) {
+    const c = e ? background(e) : null;
+    if (c && c.alpha > 0) { expected = c.rgb; break; }
+  }
+  const pictureSizes = new Map();
+  const oneByOne = async (src) => {
+    if (!pictureSizes.has(src)) {
+      const im = new Image();
+      im.src = src;
+      pictureSizes.set(src, im.decode().then(() => im.naturalWidth === 1 && im.naturalHeight === 1, () => false));
+    }
+    return pictureSizes.get(src);
+  };
+  const paintsNothing = async (e) => {
+    if (e === root || e === body) return true;
+    if (e.tagName === 'CANVAS' || e.tagName === 'VIDEO' || e.tagName === 'IFRAME') return false;
+    if (e.tagName === 'IMG') return e.naturalWidth === 1 && e.naturalHeight === 1;
+    const s = getComputedStyle(e);
+    if (opaque(s.backgroundColor) || s.boxShadow !== 'none') return false;
+    for (const side of ['Top', 'Right', 'Bottom', 'Left'])
+      if (s['border' + side + 'Style'] !== 'none' && parseFloat(s['border' + side + 'Width']) > 0 && opaque(s['border' + side + 'Color'])) return false;
+    for (const n of e.childNodes) if (n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== '') return false;
+    const pictures = s.backgroundImage.match(/url\("?([^")]*)"?\)/g) || [];
+    if (s.backgroundImage !== 'none' && pictures.length === 0) return false;   // a gradient
+    for (const p of pictures) if (!(await oneByOne(/url\("?([^")]*)"?\)/.exec(p)[1]))) return false;
+    return true;
+  };
+  const clear = [];
+  const w = window.innerWidth, h = window.innerHeight, n = 8;
+  for (let j = 0; j < n; ++j) {
+    for (let i = 0; i < n; ++i) {
+      const x = Math.floor((i + 0.5) * w / n), y = Math.floor((j + 0.5) * h / n);
+      let bare = true;
+      for (const e of document.elementsFromPoint(x, y)) if (!(await paintsNothing(e))) { bare = false; break; }
+      if (bare) clear.push([x, y]);
+    }
+  }
+  // Spread over the page rather than the first rows only.
+  const take = Math.min(most, clear.length);
+  const points = [];
+  for (let k = 0; k < take; ++k) points.push(clear[take === 1 ? 0 : Math.round(k * (clear.length - 1) / (take - 1))]);
+  return {expected, points};
+}
+
+// The first point where the viewport's screenshot differs from the body colour by more than a step of
+// rounding; null when none does.
+function bodyMismatch(png, probe) {
+  const {width, channels, data} = pngPixels(png);
+  for (const [x, y] of probe.points) {
+    const at = (y * width + x) * channels;
+    const got = Array.from(data.subarray(at, at + 3));
+    if (got.some((v, k) => Math.abs(v - probe.expected[k]) > 2))
+      return 'the body shows rgb(' + got.join(', ') + ') at (' + x + ', ' + y + ') where its style gives rgb(' + probe.expected.join(', ') + ')';
+  }
+  return null;
+}
+
+// One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page.
 async function checkPage(browser, file, options = {}) {
   const o = Object.assign({}, DEFAULTS, options);
-  const result = {page: file, ok: false, errors: [], blank: null, why: ''};
+  const result = {page: file, ok: false, errors: [], blank: null, body: null, why: ''};
   const context = await browser.newContext({viewport: {width: 1024, height: 768}});
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') result.errors.push('console: ' + m.text()); });
@@ -136,8 +210,11 @@ async function checkPage(browser, file, options = {}) {
     const canvas = await page.$(o.canvas);
     if (!canvas) throw new Error('the page has no element ' + o.canvas);
     result.blank = pngIsUniform(await canvas.screenshot({type: 'png', timeout: o.timeoutMs}));
+    const probe = await page.evaluate(bodyPoints, o.bodyPoints);
+    result.body = Object.assign(probe, {mismatch: bodyMismatch(await page.screenshot({type: 'png', timeout: o.timeoutMs}), probe)});
     if (result.errors.length > 0) result.why = result.errors.length + ' error(s): ' + result.errors.join(' | ');
     else if (result.blank) result.why = 'the canvas is blank';
+    else if (result.body.mismatch) result.why = result.body.mismatch;
     else result.ok = true;
   } catch (e) {
     result.why = e.message.split('\n')[0];

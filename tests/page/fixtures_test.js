@@ -1,5 +1,6 @@
 // The page check on its fixtures, in one browser: a page that draws passes; a script error, a canvas
-// left blank and a marker never set each fail, with the reason reported. Exits non-zero when the
+// left blank, a marker never set and a body hidden under a tinted picture each fail, with the reason
+// reported. Exits non-zero when the
 // harness judges any fixture otherwise, or when no WebGL context can be made.
 'use strict';
 
@@ -14,6 +15,10 @@ const CASES = [
   {page: 'blank.html', ok: false, expect: (r) => r.blank === true && r.errors.length === 0 && r.why === 'the canvas is blank'},
   {page: 'no_marker.html', ok: false, timeoutMs: 1500, expect: (r) => r.why.includes('never set its marker window.kamPageDone')},
   {page: 'missing.html', ok: false, expect: (r) => r.why.includes('no such page')},
+  // A 1 x 1 picture stretched over the page: a transparent one lets the body's colour through, a
+  // tinted one is seen at the points where only the body should show.
+  {page: 'clear_picture.html', ok: true, expect: (r) => r.body.points.length >= 4 && r.body.expected.join() === '216,220,228'},
+  {page: 'tinted_body.html', ok: false, expect: (r) => r.body.points.length >= 4 && /^the body shows rgb\(/.test(r.why)},
 ];
 
 async function main() {
