@@ -321,7 +321,7 @@ struct Session::Impl : public CRhinoScriptSource {
     void Execute(const ScriptLine& line, const std::string& base);
     // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
     // it. The dispatch and the help read this table alone.
-    using DirectiveRun = void (*)(Impl& m, const std::string& name, const std::vector<ScriptToken>& t, const std::string& base);
+    using DirectiveRun = void (*)(Impl& host, const std::string& name, const std::vector<ScriptToken>& t, const std::string& base);
     struct Directive {
         const char* name;
         const char* form;
@@ -330,10 +330,10 @@ struct Session::Impl : public CRhinoScriptSource {
     };
     static const std::vector<Directive>& Directives();
     static const Directive* FindDirective(const std::string& name);
-    static void Documents(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
-    static void Input(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
-    static void Display(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
-    static void Edit(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     void UndoRedo(const std::string& d, const std::vector<ScriptToken>& t);
     void Select(const std::vector<ScriptToken>& t);
     void Move(const std::vector<ScriptToken>& t);
@@ -694,31 +694,31 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
     using Name = std::string;
     static const std::vector<Directive> table = {
         {"open", "F", "a scene (F from the script's folder) or, for F.k3dm, a document (from the run folder) replaces the document",
-         [](Impl& m, const Name& d, const Tokens& t, const std::string& base) {
+         [](Impl& host, const Name& d, const Tokens& t, const std::string& base) {
              // A new document under a running command would leave its gets holding objects that are gone.
              if (RhinoApp().RunningCommand()) Error("@open cannot replace the document while a command runs");
-             if (!m.documents.Run(d, t, m.run)) m.Open(t, base);
+             if (!host.documents.Run(d, t, host.run)) host.Open(t, base);
          }},
         {"merge", "F.k3dm", "adds a document's objects and layers to the document", &Impl::Documents},
         {"save", "F.k3dm [selected|template|geometry]", "writes the document (F from the run folder)", &Impl::Documents},
         {"autosave", "", "saves as the application's automatic save does", &Impl::Documents},
-        {"undo", "", "undoes the last undo record", [](Impl& m, const Name& d, const Tokens& t, const std::string&) { m.UndoRedo(d, t); }},
-        {"redo", "", "redoes the last undone record", [](Impl& m, const Name& d, const Tokens& t, const std::string&) { m.UndoRedo(d, t); }},
-        {"select", "O...", "selects the named objects, none else", [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Select(t); }},
+        {"undo", "", "undoes the last undo record", [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
+        {"redo", "", "redoes the last undone record", [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
+        {"select", "O...", "selects the named objects, none else", [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Select(t); }},
         {"delete", "[O...]", "the host command Delete on the named objects, else the selected ones", &Impl::Edit},
         {"hide", "[O...]", "the host command Hide on the named objects, else the selected ones", &Impl::Edit},
         {"show", "[O...]", "the host command Show on the named objects, else the selected ones", &Impl::Edit},
         {"move", "[O...] dx,dy,dz", "the host command Move on the named objects, else the selected ones",
-         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Move(t); }},
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Move(t); }},
         {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
-         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Layer(t); }},
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Layer(t); }},
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
-         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Expect(t); }},
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
         {"dump", "doc|events|draw F | dialog \"TITLE\" F", "writes the document, the host events, the draw log or a dialog as JSON",
-         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.Dump(t); }},
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
-         [](Impl& m, const Name&, const Tokens& t, const std::string&) { m.ListCommands(t); }},
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
         {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
          &Impl::Documents},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
@@ -748,19 +748,19 @@ const Session::Impl::Directive* Session::Impl::FindDirective(const std::string& 
     return nullptr;
 }
 
-void Session::Impl::Documents(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
-    if (!m.documents.Run(d, t, m.run)) Error("@" + d + " is not a document directive");
+void Session::Impl::Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    if (!host.documents.Run(d, t, host.run)) Error("@" + d + " is not a document directive");
 }
 
-void Session::Impl::Input(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+void Session::Impl::Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     std::string failure;
-    if (!m.input.Run(d, t, failure)) Error("@" + d + " is not an input directive");
+    if (!host.input.Run(d, t, failure)) Error("@" + d + " is not an input directive");
     if (!failure.empty()) Error(failure);
 }
 
-void Session::Impl::Display(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+void Session::Impl::Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     std::string failure;
-    if (!RunDisplayDirective(d, t, m.run, failure)) Error("@" + d + " is not a display directive");
+    if (!RunDisplayDirective(d, t, host.run, failure)) Error("@" + d + " is not a display directive");
     if (!failure.empty()) Error(failure);
 }
 
@@ -786,10 +786,10 @@ void Session::Impl::Select(const std::vector<ScriptToken>& t) {
         if (o->Select(true, true, true) == 0) Error(Narrow(o->Attributes().m_name) + " cannot be selected");
 }
 
-void Session::Impl::Edit(Impl& m, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
-    const std::vector<CRhinoObject*> objects = m.Targets(t, t.size());
-    BuiltinCommand& command = d == "delete" ? m.delete_command : d == "hide" ? m.hide_command : m.show_command;
-    m.AsCommand(command, [&](CRhinoDoc& doc) {
+void Session::Impl::Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    const std::vector<CRhinoObject*> objects = host.Targets(t, t.size());
+    BuiltinCommand& command = d == "delete" ? host.delete_command : d == "hide" ? host.hide_command : host.show_command;
+    host.AsCommand(command, [&](CRhinoDoc& doc) {
         for (CRhinoObject* o : objects) {
             const CRhinoObjRef ref(o);
             const bool done = d == "delete" ? doc.DeleteObject(ref) : d == "hide" ? doc.HideObject(ref) : doc.ShowObject(ref);
