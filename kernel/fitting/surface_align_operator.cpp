@@ -1031,3 +1031,16 @@ bool KAM_SurfaceAlignOperator::RunSteps(Run& run) {
     return true;
 }
 
+int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip& strip, double tolerance) {
+    if (edge < 0 || edge > 3 || order < 0 || !s.IsValid() || !strip.IsValid()) return -1;
+    KAM_Array<double> samples, feet;
+    const int t = edge % 2;
+    (void)s.Knots(t).GetSpanParameters(samples, s.PeriodicContinuity(t), 2);
+    for (int j = 0; j < samples.GetCount(); ++j) feet.Append(FootParameter(EdgePoint(s, edge, samples[j]), strip, nullptr));
+    KAM_Array<double> missed;
+    for (int k = std::min(order, kMaxContinuity); k >= 0; --k) {
+        missed.SetCount(0);
+        if (EdgeMeetsTarget(s, edge, k, &strip, nullptr, samples, feet, tolerance, missed)) return k;
+    }
+    return -1;
+}
