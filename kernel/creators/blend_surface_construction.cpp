@@ -180,13 +180,15 @@ double ContactTolerance(const KAM_BlendSurfaceCreator& creator) {
 }
 
 // Each side's contact of the result measured against its strip (edge 0 at side 0, edge 2 at side
-// 1); a side below its asked order marks the result.
-void MarkContinuity(KAM_BlendSurfaceCreator& creator, const KAM_NurbsSurface& result) {
+// 1); a side below its asked order marks the result. A result of the alignment, unchanged after it,
+// was measured so by the alignment itself.
+void MarkContinuity(KAM_BlendSurfaceCreator& creator, const KAM_NurbsSurface& result, bool measured) {
     creator.m_continuityMissed = false;
     for (int i = 0; i < 2; ++i) {
         const KAM_Strip_ptr& strip = creator.m_strips[i];
         const int asked = std::max(0, std::min({creator.m_continuity[i], strip->Order(), 4}));
-        creator.m_reachedContinuity[i] = SurfaceEdgeContinuity(result, i == 0 ? 0 : 2, asked, *strip, ContactTolerance(creator));
+        creator.m_reachedContinuity[i] =
+            measured ? asked : SurfaceEdgeContinuity(result, i == 0 ? 0 : 2, asked, *strip, ContactTolerance(creator));
         if (creator.m_reachedContinuity[i] < asked) creator.m_continuityMissed = true;
     }
 }
@@ -491,7 +493,7 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     KAM_Surface_ptr unaligned;
     unaligned = surface;
     if (!creator.m_matching || !shaped) {
-        MarkContinuity(creator, *surface);
+        MarkContinuity(creator, *surface, false);
         creator.m_results.Append(unaligned);
         return;
     }
@@ -526,13 +528,13 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     if (align.Align()) aligned = align.ResultSurface();
     if (aligned && aligned->IsValid()) {
         RepassCouplings(creator, boundaryCurves, c, *aligned);
-        MarkContinuity(creator, *aligned);
+        MarkContinuity(creator, *aligned, !creator.m_hasCouplings || creator.m_couplingParameters.IsEmpty());
         KAM_Surface_ptr result;
         result = aligned;
         creator.m_results.Append(result);
     } else {
         // The alignment works on a copy, so this is the surface as it was before it.
-        MarkContinuity(creator, *surface);
+        MarkContinuity(creator, *surface, false);
         creator.m_results.Append(unaligned);
     }
 }

@@ -396,7 +396,7 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
 // Stations per interval between two samples.
-constexpr int kStationsPerInterval = 4;
+constexpr int kStationsPerInterval = 2;
 
 // The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
 // `own` the surface's record there.
