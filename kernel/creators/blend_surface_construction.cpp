@@ -173,6 +173,26 @@ KAM_Curve1d_ptr FitScaleLaw(const KAM_BlendSurfaceCreator& creator, int i, const
     return law;
 }
 
+// What the alignment is asked to meet, and what a contact is measured to: the boundaries'
+// deviation tolerance, or the angle tolerance when the deviation is left to the first approximation.
+double ContactTolerance(const KAM_BlendSurfaceCreator& creator) {
+    return creator.m_deviationTolerance > 0.0 ? creator.m_deviationTolerance : creator.m_angleTolerance;
+}
+
+// Each side's contact of the result measured against its strip (edge 0 at side 0, edge 2 at side
+// 1); a side below its asked order marks the result. A result of the alignment, unchanged after it,
+// was measured so by the alignment itself.
+void MarkContinuity(KAM_BlendSurfaceCreator& creator, const KAM_NurbsSurface& result, bool measured) {
+    creator.m_continuityMissed = false;
+    for (int i = 0; i < 2; ++i) {
+        const KAM_Strip_ptr& strip = creator.m_strips[i];
+        const int asked = std::max(0, std::min({creator.m_continuity[i], strip->Order(), 4}));
+        creator.m_reachedContinuity[i] =
+            measured ? asked : SurfaceEdgeContinuity(result, i == 0 ? 0 : 2, asked, *strip, ContactTolerance(creator));
+        if (creator.m_reachedContinuity[i] < asked) creator.m_continuityMissed = true;
+    }
+}
+
 }  // namespace
 
 void PrepareBlendBoundaries(KAM_BlendSurfaceCreator& creator, KAM_NurbsCurve3d_ptr (&endCurves)[2]) {
@@ -473,12 +493,14 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     KAM_Surface_ptr unaligned;
     unaligned = surface;
     if (!creator.m_matching || !shaped) {
+        MarkContinuity(creator, *surface, false);
         creator.m_results.Append(unaligned);
         return;
     }
     KAM_SurfaceAlignOperator align;
     align.Surface = unaligned;
     align.GapTolerance = creator.m_gapTolerance;
+    align.Tolerance = ContactTolerance(creator);
     for (int i = 0; i < 2; ++i) {
         const int edge = i == 0 ? 0 : 2;
         const int continuity = std::min(creator.m_continuity[i], 4);
@@ -506,11 +528,13 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
     if (align.Align()) aligned = align.ResultSurface();
     if (aligned && aligned->IsValid()) {
         RepassCouplings(creator, boundaryCurves, c, *aligned);
+        MarkContinuity(creator, *aligned, !creator.m_hasCouplings || creator.m_couplingParameters.IsEmpty());
         KAM_Surface_ptr result;
         result = aligned;
         creator.m_results.Append(result);
     } else {
         // The alignment works on a copy, so this is the surface as it was before it.
+        MarkContinuity(creator, *surface, false);
         creator.m_results.Append(unaligned);
     }
 }

@@ -329,7 +329,9 @@ bool KAM_BlendSurfaceCreator::Create() {
         m_maxDeviation[i] = 0.0;
         m_deviationPointOnSide[i] = KAM_UNSET_POINT;
         m_deviationPointOnResult[i] = KAM_UNSET_POINT;
+        m_reachedContinuity[i] = -1;
     }
+    m_continuityMissed = false;
     if (m_strips.GetCount() != 2 || !m_strips[0] || !m_strips[1]) return false;
     // A tolerance that is no number would keep the refinement from ever finishing a side.
     if (!KAM_IsNumber(m_deviationTolerance) || !KAM_IsNumber(m_gapTolerance) || m_deviationTolerance < 0.0)

@@ -92,6 +92,11 @@ public:
     KAM_ObjectArray<KAM_ArrayHolder<KAM_Point3d>> m_junctionPoints;
     KAM_ObjectArray<KAM_Surface_ptr> m_results;
     double m_maxDeviation[2] = {0.0, 0.0};
+    // The order each side of the last result meets, measured along its contact after the alignment
+    // (-1: not even in position), and the mark of a result that misses the order asked of a side
+    // (min(m_continuity, the strip's order)); such a result is still appended.
+    int m_reachedContinuity[2] = {-1, -1};
+    bool m_continuityMissed = false;
     KAM_Point3d m_deviationPointOnSide[2] = {KAM_UNSET_POINT, KAM_UNSET_POINT};
     KAM_Point3d m_deviationPointOnResult[2] = {KAM_UNSET_POINT, KAM_UNSET_POINT};
 };

@@ -30,6 +30,9 @@ constexpr int kHighDegree = 5;
 constexpr int kMaxContinuity = 4;
 // Rows that the plane rules own next to a plane edge: orders 1 to 3.
 constexpr int kMaxPlaneRows = 3;
+// Rounds of knot refinement along edges that miss their targets, and the spans they may reach.
+constexpr int kMaxRefinements = 4;
+constexpr int kMaxRefinedSpans = 64;
 
 bool AtMaximum(int edge) { return edge == 1 || edge == 2; }
 
@@ -384,7 +387,7 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 }
 
 // The aligned surface is measured along each constrained edge against its target, at its ends and
-// half way between the samples (between the knots): the row fits meet their targets at the
+// at four stations between each two samples (between the knots): the row fits meet their targets at the
 // samples, and between them only as far as the rows can follow the target. Per station the gap,
 // the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
 // derivative off the target surface once the lower ones lie on it (the part no curve on the target
@@ -392,6 +395,8 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 // size of the same normal part along the edge, and at least one over the edge's length to the k - 1.
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
+// Stations per interval between two samples.
+constexpr int kStationsPerInterval = 2;
 
 // The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
 // `own` the surface's record there.
@@ -436,7 +441,8 @@ bool IsFinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isf
 // Whether edge `edge` of the aligned surface meets its target (a strip with the parameters of the
 // samples, or a plane) to `order` within the tolerance, measured as above.
 bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
-                     const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance) {
+                     const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
+                     KAM_Array<double>& missed) {
     const int n = samples.GetCount();
     if (n < 2 || (strip && params.GetCount() != n)) return true;
     // Strip parameters that follow the samples linearly hold between them too; others are found
@@ -453,11 +459,21 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
     double length = 0.0;
     KAM_Point3d previous;
     bool first = true;
-    // The two ends and the middles between the samples, where the fits are farthest from them.
-    for (int j = 0; j <= n; ++j) {
-        const int a = j == 0 ? 0 : j == n ? n - 1 : j - 1, b = j == 0 ? 0 : j == n ? n - 1 : j;
+    bool met = true;
+    // The stations measured at orders 2 to 4 and their defects, for the relative test at the end.
+    KAM_Array<double> stations, defects[kMaxContinuity + 1];
+    auto miss = [&](double t) {
+        met = false;
+        missed.Append(t);
+    };
+    // The two ends and stations between the samples, where the fits are farthest from them.
+    const int last = (n - 1) * kStationsPerInterval + 1;
+    for (int j = 0; j <= last; ++j) {
+        const int a = j == 0 ? 0 : j == last ? n - 1 : (j - 1) / kStationsPerInterval;
+        const int b = j == 0 ? 0 : j == last ? n - 1 : a + 1;
+        const double f = j == 0 || j == last ? 0.0 : ((j - 1) % kStationsPerInterval + 0.5) / kStationsPerInterval;
         if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
-        const double t = 0.5 * (samples[a] + samples[b]);
+        const double t = samples[a] + f * (samples[b] - samples[a]);
         if (!s.Domain(edge % 2).Includes(t)) continue;
         KAM_SurfaceDerivatives own;
         const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
@@ -467,15 +483,18 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         first = false;
         KAM_SurfaceDerivatives target;
         if (plane) {
-            if (std::fabs(plane->DistanceTo(own.point)) > tolerance) return false;
+            if (std::fabs(plane->DistanceTo(own.point)) > tolerance) {
+                miss(t);
+                continue;
+            }
             if (order < 1) continue;
             target = MirrorRecord(own, *plane);
         } else {
             if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
-            double at = 0.5 * (params[a] + params[b]), gap = KAM_UNSET_VALUE;
+            double at = params[a] + f * (params[b] - params[a]), gap = KAM_UNSET_VALUE;
             // At the ends the strip is evaluated from inside the range.
             const int inward = params[n - 1] >= params[0] ? 1 : -1;
-            const int side = j == 0 ? inward : j == n ? -inward : 0;
+            const int side = j == 0 ? inward : j == last ? -inward : 0;
             if (linear) {
                 // The target's record holds its point: one evaluation of the strip serves both.
                 if (order >= 1) {
@@ -492,7 +511,10 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
                 const double seed = at;
                 RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
             }
-            if (!IsUsable(gap) || gap > tolerance) return false;
+            if (!IsUsable(gap) || gap > tolerance) {
+                miss(t);
+                continue;
+            }
             if (order < 1) continue;
             if (!linear) target = strip->SurfaceDerivativesAt(at, order, side);
             if (target.order < order || !target.IsRegular()) continue;
@@ -501,7 +523,10 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         target.ComputeNormal();
         if (!own.normal.IsSet() || !target.normal.IsSet()) return false;
         const double angle = AngleBetween3d(own.normal, target.normal);
-        if (!(std::min(angle, KAM_PI - angle) <= tolerance)) return false;
+        if (!(std::min(angle, KAM_PI - angle) <= tolerance)) {
+            miss(t);
+            continue;
+        }
         if (order < 2) continue;
         const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
         if (on.order < order) return false;
@@ -510,19 +535,58 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
         const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
         double power = speed;
+        const double facing = DotProduct3d(own.normal, target.normal) < 0.0 ? -1.0 : 1.0;
+        stations.Append(t);
         for (int m = 2; m <= order; ++m) {
             power *= speed;
             if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
             level[m] = std::max(level[m], std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
-            defect[m] = std::max(defect[m], (ownD[m] - onD[m]).Length() / power);
+            // Curvature as each side's own normal curvature: a slant of the normals within the angle
+            // tolerance would hide a miss in the large part of c2 along the edge of a slanted cross curve.
+            const double d = m == 2 ? std::fabs(DotProduct3d(ownD[2], own.normal) - facing * DotProduct3d(onD[2], target.normal)) / power
+                                    : (ownD[m] - onD[m]).Length() / power;
+            defect[m] = std::max(defect[m], d);
+            defects[m].Append(d);
         }
     }
     double floor = 1.0;
     for (int m = 2; m <= order; ++m) {
         floor = length > 0.0 ? floor / length : floor;
-        if (!(defect[m] <= kHigherOrderTolerance * tolerance * std::max(level[m], floor))) return false;
+        const double allowed = kHigherOrderTolerance * tolerance * std::max(level[m], floor);
+        if (defect[m] <= allowed) continue;
+        met = false;
+        for (int j = 0; j < defects[m].GetCount(); ++j)
+            if (!(defects[m][j] <= allowed)) missed.Append(stations[j]);
     }
-    return true;
+    return met;
+}
+
+// The knot spans along each edge that hold a parameter where it missed are halved; false when no
+// knot could go in (the spans limit reached, or spans too short to halve).
+bool RefineWhereMissed(KAM_NurbsSurface& start, const KAM_Array<double> (&missed)[4]) {
+    bool inserted = false;
+    for (int t = 0; t < 2; ++t) {
+        const KAM_KnotVector& K = start.Knots(t);
+        if (start.PeriodicContinuity(t) >= 0 || K.SpanCount() >= kMaxRefinedSpans) continue;
+        KAM_Array<int> spans;
+        for (int i = t; i < 4; i += 2)
+            for (int j = 0; j < missed[i].GetCount(); ++j) {
+                const int span = K.SpanNumber(missed[i][j]);
+                if (span >= 0 && std::find(spans.begin(), spans.end(), span) == spans.end()) spans.Append(span);
+            }
+        KAM_Array<double> knots;
+        const double tol = KnotTolerance(K);
+        for (int j = 0; j < spans.GetCount() && K.SpanCount() + knots.GetCount() < kMaxRefinedSpans; ++j) {
+            const KAM_Interval span = K.SpanInterval(spans[j]);
+            if (!span.IsSet() || !(span.Length() > 2 * tol)) continue;
+            knots.Append(span.Mid());
+        }
+        if (knots.GetCount() == 0) continue;
+        std::sort(knots.begin(), knots.end());
+        if (!start.InsertKnotsAt(t, knots, tol)) return false;
+        inserted = true;
+    }
+    return inserted;
 }
 
 }  // namespace
@@ -544,6 +608,7 @@ struct KAM_SurfaceAlignOperator::Run {
     int pc[2] = {0, 0};
     KAM_Array<double> S[2];  // sample parameters on the surface
     KAM_Array<double> P[4];  // the matching target parameters
+    KAM_Array<double> missed[4];  // parameters along each edge where the result missed its target
 };
 
 
@@ -572,13 +637,19 @@ bool KAM_SurfaceAlignOperator::Align() {
         if (Continuity[i] < -1 || Continuity[i] > kMaxContinuity) return false;
     for (int i = 0; i < 4; ++i)
         if (TargetPlanes[i] && !TargetPlanes[i]->IsValid()) return false;
-    KAM_NurbsSurface_ptr work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
-    if (!work->IsValid()) return false;
+    KAM_NurbsSurface start(*input);
+    if (!start.IsValid()) return false;
 
-    Run run;
-    run.work = work;
-    return ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) && MapSamples(run) &&
-           PrepareRows(run) && RunSteps(run);
+    // A result that misses its target only between samples gets more spans along that edge where it
+    // missed, and the run starts again on the refined copy (knot insertion keeps the shape).
+    for (int round = 0;; ++round) {
+        Run run;
+        run.work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(start));
+        if (ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) &&
+            MapSamples(run) && PrepareRows(run) && RunSteps(run))
+            return true;
+        if (round == kMaxRefinements || !RefineWhereMissed(start, run.missed)) return false;
+    }
 }
 
 // B. Targets and orders; constrained ends clamped.
@@ -764,6 +835,9 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
     const int (&pc)[2] = run.pc;
     KAM_Array<double> (&S)[2] = run.S;
     KAM_Array<double> (&P)[4] = run.P;
+    // A strip edge asking for more orders than the degree across has rows for cannot be met.
+    for (int i = 0; i < 4; ++i)
+        if (c[i] > work->Degree(1 - i % 2) && !TargetPlanes[i] && strips[i] && !own[i]) return false;
     run.pc[0] = work->PeriodicContinuity(0);
     run.pc[1] = work->PeriodicContinuity(1);
     for (int t = 0; t < 2; ++t) (void)work->Knots(t).GetSpanParameters(S[t], pc[t], 2);  // count of dropped leading values
@@ -945,12 +1019,28 @@ bool KAM_SurfaceAlignOperator::RunSteps(Run& run) {
         }
     if (!work->SetCVs(grid)) return false;
     // A result that misses what was asked along an edge is no alignment.
+    bool met = true;
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || own[i] || (!TargetPlanes[i] && !strips[i])) continue;
         if (!EdgeMeetsTarget(*work, i, c[i], TargetPlanes[i] ? nullptr : strips[i].operator->(), TargetPlanes[i],
-                             S[i % 2], P[i], Tolerance))
-            return false;
+                             S[i % 2], P[i], Tolerance, run.missed[i]))
+            met = false;
     }
+    if (!met) return false;
     Result = KAM_Surface_ptr(work);
     return true;
+}
+
+int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip& strip, double tolerance) {
+    if (edge < 0 || edge > 3 || order < 0 || !s.IsValid() || !strip.IsValid()) return -1;
+    KAM_Array<double> samples, feet;
+    const int t = edge % 2;
+    (void)s.Knots(t).GetSpanParameters(samples, s.PeriodicContinuity(t), 2);
+    for (int j = 0; j < samples.GetCount(); ++j) feet.Append(FootParameter(EdgePoint(s, edge, samples[j]), strip, nullptr));
+    KAM_Array<double> missed;
+    for (int k = std::min(order, kMaxContinuity); k >= 0; --k) {
+        missed.SetCount(0);
+        if (EdgeMeetsTarget(s, edge, k, &strip, nullptr, samples, feet, tolerance, missed)) return k;
+    }
+    return -1;
 }

@@ -80,6 +80,8 @@ double NormalCurvature(const KAM_Surface_ptr& face, const KAM_Point2d& uv, const
 
 struct Continuity {
     double position = 0, angle = 0, curvature = 0;  // curvature: relative
+    // The largest difference of the normal curvatures across the edge and the largest of the face's.
+    double curvatureGap = 0, curvatureLevel = 0;
 };
 
 // Along side i (v = i) of the blend at 50 stations: distance to the face, angle between the
@@ -104,6 +106,8 @@ Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, in
         out.angle = std::max(out.angle, std::acos(std::min(1.0, c)));
         const double kBlend = DotProduct3d(d.svv, faceNormal) / d.sv.SquaredLength();
         out.curvature = std::max(out.curvature, std::fabs(kBlend - kFace) / std::max(std::fabs(kFace), 1e-3));
+        out.curvatureGap = std::max(out.curvatureGap, std::fabs(kBlend - kFace));
+        out.curvatureLevel = std::max(out.curvatureLevel, std::fabs(kFace));
     }
     return out;
 }
@@ -909,3 +913,75 @@ TEST(BlendSurfaceCreator, ShortEdgeRuleKeepsNewSpansLong) {
 }
 
 }  // namespace
+
+namespace {
+
+// Face(side, spans) with a round bump of height 0.3 centred on the blend edge at x = at.
+KAM_Surface_ptr BumpFace(int side, int spans, double at) {
+    KAM_Surface_ptr face = Face(side, spans);
+    KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(face);
+    for (int i = 0; i < s->Count(0); ++i)
+        for (int j = 0; j < s->Count(1); ++j) {
+            KAM_Point3d p;
+            EXPECT_TRUE(s->GetCV(i, j, p));
+            const double y = side == 0 ? p.y : -2.0 - p.y;
+            p.z += 0.3 * std::exp(-2.0 * ((p.x - at) * (p.x - at) + y * y));
+            EXPECT_TRUE(s->SetCV(i, j, p));
+        }
+    return face;
+}
+
+}  // namespace
+
+// Sides with a bump of height 0.3 across their contact curves, continuity 1 and 2, aligned or not:
+// a result that does not meet the order asked at a side is marked (and still given); an unmarked one
+// meets it by this test's measure along the whole contact, within twice the creator's tolerance in
+// position and normal angle, and in normal curvature within twenty times it relative to the face's
+// largest normal curvature along the edge (at least one over the edge's length of 10). A marked one
+// misses by the same measure. Before the alignment refined the edges where they missed, three of the
+// four aligned cases of continuity 2 kept the unaligned surface unmarked: G0 only, normals 0.13 to
+// 0.27 rad apart.
+TEST(BlendSurfaceCreator, BumpedSidesMeetTheirOrderUnlessMarked) {
+    int unmarked = 0;
+    for (bool matching : {true, false})
+        for (int spans : {3, 7})
+            for (double at : {3.0, 6.5})
+                for (int c = 1; c <= 2; ++c) {
+                    SCOPED_TRACE(testing::Message() << (matching ? "aligned" : "unaligned") << " spans " << spans
+                                                    << " bump at " << at << " continuity " << c);
+                    Fixture f;
+                    for (int i = 0; i < 2; ++i) {
+                        f.face[i] = BumpFace(i, spans, at);
+                        f.strip[i] = EdgeStrip(f.face[i]);
+                    }
+                    KAM_BlendSurfaceCreator creator;
+                    creator.m_matching = matching;
+                    creator.m_continuity[0] = creator.m_continuity[1] = c;
+                    creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = c;
+                    creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = c;
+                    creator.m_endAngle[0][0] = creator.m_endAngle[0][1] = KAM_UNSET_VALUE;
+                    creator.m_endAngle[1][0] = creator.m_endAngle[1][1] = KAM_UNSET_VALUE;
+                    const KAM_Surface_ptr blend = Blend(creator, f);
+                    ASSERT_TRUE(blend);
+                    const double tol = creator.m_deviationTolerance;
+                    bool meets = true;
+                    for (int i = 0; i < 2; ++i) {
+                        SCOPED_TRACE(testing::Message() << "side " << i);
+                        const Continuity m = Measure(blend, f.face[i], i);
+                        const double allowed = 20 * tol * std::max(m.curvatureLevel, 0.1);
+                        const bool side = m.position <= 2 * tol && m.angle <= 2 * tol && (c < 2 || m.curvatureGap <= allowed);
+                        meets = meets && side;
+                        if (!creator.m_continuityMissed) {
+                            EXPECT_GE(creator.m_reachedContinuity[i], c);
+                            EXPECT_TRUE(side);
+                        }
+                    }
+                    if (creator.m_continuityMissed) {
+                        EXPECT_FALSE(meets);
+                    } else {
+                        ++unmarked;
+                    }
+                }
+    // Aligned, every case meets its order; unaligned, none does.
+    EXPECT_EQ(unmarked, 8);
+}
