@@ -26,7 +26,7 @@ struct KAM_Cone {
     [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
     bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
                                  KAM_Point3d& point, double* parameter) const;
-    [[nodiscard]] bool IntersectCurveSampled(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+    [[nodiscard]] bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
                                    const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                    double* parameter) const;
 };

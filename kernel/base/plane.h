@@ -64,7 +64,7 @@ struct KAM_Plane {
     // The window is in-out: unset or missing t, it becomes the smooth span at t.
     [[nodiscard]] bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
                                  KAM_Point3d& point, double* parameter) const;
-    [[nodiscard]] bool IntersectCurveSampled(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+    [[nodiscard]] bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
                                    const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                    double* parameter) const;
     // Samples the curve itself.

@@ -50,7 +50,7 @@ KAM_Xform& KAM_Xform::Scale(const KAM_Point3d& c, double s) {
     return *this;
 }
 
-KAM_Xform& KAM_Xform::PlanarProjection(const KAM_Plane& plane, double s) {
+KAM_Xform& KAM_Xform::ScaleAlongNormal(const KAM_Plane& plane, double s) {
     SetIdentity();
     const KAM_Point3d& n = plane.zAxis;
     const double b = n.SquaredLength();
@@ -101,7 +101,7 @@ KAM_Xform& KAM_Xform::SegmentToSegment(const KAM_Point3d& p1, const KAM_Point3d&
     if (normal.SquaredLength() > KAM_ZERO_TOLERANCE) {
         *this *= step.Rotation(p2, normal, AngleBetween3d(u, v), scale, 0.0);
         KAM_Plane plane;
-        if (plane.CreateFromNormal(p2, normal)) *this *= step.PlanarProjection(plane, scale);
+        if (plane.CreateFromNormal(p2, normal)) *this *= step.ScaleAlongNormal(plane, scale);
     } else {
         *this *= step.Scale(p2, DotProduct3d(u, v) >= 0.0 ? scale : -scale);
     }

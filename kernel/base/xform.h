@@ -18,7 +18,7 @@ struct KAM_Xform {
     KAM_Xform& Scale(const KAM_Point3d& centre, double s);
     // I - (1 - s) n n^T / |n|^2 about the plane: distances from it multiplied by s, so that s = 0
     // projects onto it; the identity for a normal of squared length below the zero tolerance.
-    KAM_Xform& PlanarProjection(const KAM_Plane& plane, double s);
+    KAM_Xform& ScaleAlongNormal(const KAM_Plane& plane, double s);
     // Rotation by angle (radians, counter-clockwise seen from the axis tip) about the line through
     // centre, with the part perpendicular to the axis scaled by radialScale, then a shift along the unit
     // axis; the identity for an axis of squared length below the zero tolerance.

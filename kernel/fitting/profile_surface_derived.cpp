@@ -379,7 +379,7 @@ KAM_Xform KAM_ProfileSurface::SlideScaling(double s) const {
         CrossProduct3d(CrossProduct3d(m_trackedPoint, KAM_Point3d(0, 0, 1)), m_trackedPoint);
     if (m_guideScaling == 1) {
         KAM_Plane across;
-        if (across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) k.PlanarProjection(across, s);
+        if (across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) k.ScaleAlongNormal(across, s);
     } else if (m_guideScaling == 2 && axis.SquaredLength() >= KAM_ZERO_TOLERANCE) {
         k.Rotation(KAM_Point3d(0, 0, 0), axis, 0.0, s, 0.0);
     } else {

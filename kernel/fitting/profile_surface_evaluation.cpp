@@ -337,7 +337,7 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         KAM_Point3d meeting;
         double w = KAM_UNSET_VALUE;
         if (!m_guide || m_guideSampleParameters.GetCount() < 2 || !across.CreateFromNormal(frame.origin, z.c[0]) ||
-            !across.IntersectCurveSampled(m_guide, m_guideSampleParameters, m_guideSamplePoints, meeting, &w) ||
+            !across.IntersectCurveFromSamples(m_guide, m_guideSampleParameters, m_guideSamplePoints, meeting, &w) ||
             !KAM_IsSet(w))
             return false;
         double guide[3 * (kMaxFrameOrder + 1)];
@@ -556,11 +556,11 @@ bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform&
             SampleCurve3d(guide, gp, gpoints);
             bool met;
             if (flat) {
-                met = KAM_Plane().IntersectCurveSampled(guide, gp, gpoints, g, &w);
+                met = KAM_Plane().IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
             } else {
                 KAM_Cone cone;
                 cone.halfAngle = m_trackedAngle;
-                met = cone.IntersectCurveSampled(guide, gp, gpoints, g, &w);
+                met = cone.IntersectCurveFromSamples(guide, gp, gpoints, g, &w);
             }
             if (!met || !KAM_IsSet(w)) return false;
             g = guide->PointAt(w, 0);
@@ -576,7 +576,7 @@ bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform&
         turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), angle);
         KAM_Plane across;
         if (!across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
-        stretch.PlanarProjection(across, scale);
+        stretch.ScaleAlongNormal(across, scale);
         placement = toWorld * turn * stretch;
         if (guideParameter) *guideParameter = w;
         if (parameters) *parameters = KAM_Point2d(angle, scale);
@@ -665,7 +665,7 @@ bool KAM_ProfileSurface::EvaluateTracking(double u, double v, double* values, in
         KAM_Xform stretch;
         KAM_Plane acrossTracked;
         if (!acrossTracked.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) return false;
-        stretch.PlanarProjection(acrossTracked, meeting.y);
+        stretch.ScaleAlongNormal(acrossTracked, meeting.y);
         KAM_Xform turnOnly = turn;
         const KAM_Point3d b = moved(stretch.TransformPoint(m_trackedPoint));
         KAM_Xform toWorldOnly;

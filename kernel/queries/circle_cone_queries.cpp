@@ -256,7 +256,7 @@ bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, K
     return (p - q).Length() <= KAM_QUERY_POINT_TOLERANCE;
 }
 
-bool KAM_Cone::IntersectCurveSampled(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+bool KAM_Cone::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                                          const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                          double* parameter) const {
     if (!curve || !curve->IsValid() || !ConeUsable(*this) || parameters.GetCount() != points.GetCount())

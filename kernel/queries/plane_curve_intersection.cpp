@@ -45,7 +45,7 @@ bool KAM_Plane::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, 
     return KAM_IsSet(distance) && std::fabs(distance) <= KAM_QUERY_POINT_TOLERANCE;
 }
 
-bool KAM_Plane::IntersectCurveSampled(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
+bool KAM_Plane::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                                           const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                           double* parameter) const {
     if (!curve || !curve->IsValid() || !IsValid() || parameters.GetCount() != points.GetCount()) return false;
@@ -62,5 +62,5 @@ bool KAM_Plane::IntersectCurve(const KAM_Curve3d_ptr& curve, KAM_Point3d& point,
     KAM_Array<double> parameters;
     KAM_ObjectArray<KAM_Point3d> points;
     SampleCurve3d(curve, parameters, points);
-    return IntersectCurveSampled(curve, parameters, points, point, parameter);
+    return IntersectCurveFromSamples(curve, parameters, points, point, parameter);
 }

@@ -1,5 +1,6 @@
 // Benchmark of the fillet surface creator: a ball of radius 5 rolled along a 100-unit wavy edge
-// between a floor and a wall, the march alone and the whole creation.
+// between a floor and a wall, the march alone and the whole creation; and the matched fillet a
+// command previews on every radius change, between two bicubic faces of 10 spans along the edge.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "kernel/strips/face.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/fillet_bicubic_fixture.h"
 
 namespace {
 
@@ -94,5 +96,23 @@ void BM_FilletCreateMatched(benchmark::State& state) {
     state.counters["net"] = net;
 }
 BENCHMARK(BM_FilletCreateMatched)->Arg(0)->Arg(1000)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The matched fillet between the bicubic faces from an empty station list, as a preview makes it.
+void BM_FilletCreateMatchedBicubic(benchmark::State& state) {
+    KAM_FilletSurfaceCreator_ptr creator = fillet_bicubic::MatchedFillet();
+    bool ok = false;
+    for (auto _ : state) {
+        creator->m_spinePoints->Empty();
+        ok = creator->Create();
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["ok"] = ok ? 1 : 0;
+    state.counters["stations"] = creator->m_stationParams.GetCount();
+    state.counters["deviation"] = std::max(creator->m_maxDeviation[0], creator->m_maxDeviation[1]);
+    const KAM_ArrayHolder<KAM_Surface_ptr> results = creator->ResultSurfaces();
+    const KAM_NurbsSurface* surface = results.GetCount() ? KAM_KindCast<KAM_NurbsSurface>(results[0]) : nullptr;
+    state.counters["spans"] = surface ? surface->Knots(0).SpanCount() : 0;
+}
+BENCHMARK(BM_FilletCreateMatchedBicubic)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Xform, ChangeOfFrame) {
     EXPECT_EQ(x.TransformPoint({4, 5, 6}), KAM_Point3d(4, 5, 6));
 }
 
-TEST(Xform, PlanarProjection) {
+TEST(Xform, ScaleAlongNormal) {
     KAM_Plane p;
     p.origin = {0, 0, 2};
     p.d = -2;
@@ -68,7 +68,7 @@ TEST(Xform, PlanarProjection) {
     };
     const Case cases[] = {{-1, {5, 5, 1}}, {0, {5, 5, 2}}, {1, {5, 5, 3}}, {3, {5, 5, 5}}};
     KAM_Xform x;
-    for (const Case& c : cases) EXPECT_NEAR3D(x.PlanarProjection(p, c.s).TransformPoint({5, 5, 3}), c.want, 1e-15);
+    for (const Case& c : cases) EXPECT_NEAR3D(x.ScaleAlongNormal(p, c.s).TransformPoint({5, 5, 3}), c.want, 1e-15);
 
     // A normal that is not unit gives the same map.
     KAM_Plane tilted, longNormal;
@@ -76,8 +76,8 @@ TEST(Xform, PlanarProjection) {
     longNormal = tilted;
     longNormal.zAxis = 3 * tilted.zAxis;
     KAM_Xform a, b;
-    a.PlanarProjection(tilted, 0.25);
-    b.PlanarProjection(longNormal, 0.25);
+    a.ScaleAlongNormal(tilted, 0.25);
+    b.ScaleAlongNormal(longNormal, 0.25);
     for (const KAM_Point3d& q : kSamples) {
         EXPECT_NEAR3D(a.TransformPoint(q), b.TransformPoint(q), 1e-14);
         EXPECT_NEAR(tilted.DistanceTo(a.TransformPoint(q)), 0.25 * tilted.DistanceTo(q), 1e-14);
@@ -85,7 +85,7 @@ TEST(Xform, PlanarProjection) {
     KAM_Plane zero;
     zero.zAxis = {0, 0, 0};
     x.Scale({1, 1, 1}, 3);
-    x.PlanarProjection(zero, 5);
+    x.ScaleAlongNormal(zero, 5);
     EXPECT_EQ(x.TransformPoint({5, 5, 3}), KAM_Point3d(5, 5, 3));
 }
 

@@ -161,7 +161,7 @@ TEST(ConeCurveIntersection, LinesAndCurvesCrossTheConeOnItsSurface) {
         const CurveSamples s = SampleCurve(c.curve);
         KAM_Point3d p;
         double t = -1;
-        ASSERT_TRUE(cone.IntersectCurveSampled(c.curve, s.parameters, s.points, p, &t)) << c.name;
+        ASSERT_TRUE(cone.IntersectCurveFromSamples(c.curve, s.parameters, s.points, p, &t)) << c.name;
         EXPECT_LT(ConeGap(p, c.halfAngle), 1e-6) << c.name;
         EXPECT_LT(Dist(p, c.curve->PointAt(t, 0)), 1e-12) << c.name;
     }
@@ -171,7 +171,7 @@ TEST(ConeCurveIntersection, LinesAndCurvesCrossTheConeOnItsSurface) {
     const CurveSamples s = SampleCurve(line);
     KAM_Point3d p;
     double t = -1;
-    ASSERT_TRUE(cone.IntersectCurveSampled(line, s.parameters, s.points, p, &t));
+    ASSERT_TRUE(cone.IntersectCurveFromSamples(line, s.parameters, s.points, p, &t));
     EXPECT_NEAR(t, 1.0, 1e-9);
     // Inside the cone the signed value is positive, outside negative, behind the apex negative.
     EXPECT_GT(cone.SignedValue({0.5, 0, 1}), 0.0);
@@ -186,7 +186,7 @@ TEST(ConeCurveIntersection, HalfAnglesOutsideTheOpenRangeOrARightAngleAreRefused
         const KAM_Cone cone = MakeCone({0, 0, 0}, {0, 0, 1}, a);
         KAM_Point3d p(9, 9, 9);
         double t = 9;
-        EXPECT_FALSE(cone.IntersectCurveSampled(line, s.parameters, s.points, p, &t)) << a;
+        EXPECT_FALSE(cone.IntersectCurveFromSamples(line, s.parameters, s.points, p, &t)) << a;
         KAM_Interval window;
         EXPECT_FALSE(cone.RefineCurveIntersection(line, 1.0, window, p, &t)) << a;
         EXPECT_EQ(p, KAM_Point3d(9, 9, 9)) << a;

@@ -34,7 +34,7 @@ TEST(PlaneCurveIntersection, CrossingsOfATwistedCubicMatchTheCubicsRoot) {
         const KAM_Plane plane = PlaneThrough({k, 0, 0}, {1, 1, 1});
         KAM_Point3d p;
         double found = 0;
-        ASSERT_TRUE(plane.IntersectCurveSampled(c, s.parameters, s.points, p, &found)) << t;
+        ASSERT_TRUE(plane.IntersectCurveFromSamples(c, s.parameters, s.points, p, &found)) << t;
         EXPECT_NEAR(found, t, 1e-5);
         EXPECT_LT(Dist(p, c->PointAt(found, 0)), 1e-12);
         EXPECT_LT(std::fabs(plane.DistanceTo(p)), 1e-5);
@@ -133,7 +133,7 @@ TEST(PlaneCurveIntersection, BadInputLeavesOutputsAlone) {
     for (const Case& k : cases) {
         KAM_Point3d p = marker;
         double t = 5;
-        EXPECT_FALSE(k.plane.IntersectCurveSampled(k.curve, s.parameters, s.points, p, &t)) << k.name;
+        EXPECT_FALSE(k.plane.IntersectCurveFromSamples(k.curve, s.parameters, s.points, p, &t)) << k.name;
         EXPECT_EQ(p, marker) << k.name;
         EXPECT_EQ(t, 5) << k.name;
         KAM_Interval window;

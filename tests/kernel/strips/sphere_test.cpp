@@ -119,7 +119,7 @@ TEST(Sphere, TransformMovesTheCentreAndScalesTheAxes) {
     KAM_Sphere flat;
     KAM_Plane xy;
     KAM_Xform squash;
-    squash.PlanarProjection(xy, 0.5);
+    squash.ScaleAlongNormal(xy, 0.5);
     ASSERT_TRUE(flat.Transform(squash));
     EXPECT_NEAR(flat.Radius(), 1, 1e-15);
     EXPECT_NEAR(flat.AxisZ().Length(), 0.5, 1e-15);
