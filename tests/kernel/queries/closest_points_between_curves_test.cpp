@@ -711,3 +711,154 @@ TEST(ClosestPointsBetweenCurves3dTessellated, RandomPairsAgainstDenseSampling) {
 TEST(ClosestPointsBetweenCurves3dTessellated, DISABLED_ManyRandomPairsAgainstDenseSampling) {
     CheckRandomPairs(46, 4000);
 }
+
+namespace {
+
+// The nearest pair of two curves by an independent search: every local minimum of the grid of
+// n x n sample pairs (the lowest kSeeds of them) polished by a damped Newton iteration on half the
+// squared distance, a variable held on its domain end while descent leads out. Every distance it
+// answers is that of a pair of curve points, so no answer can be nearer by more than rounding.
+double PolishedPairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b, int n) {
+    constexpr int kSeeds = 12;
+    const KAM_Interval da = a.Domain(), db = b.Domain();
+    std::vector<double> sa(n + 1), sb(n + 1);
+    std::vector<KAM_Point3d> pa(n + 1), pb(n + 1);
+    for (int i = 0; i <= n; ++i) sa[i] = da.ParameterAt(double(i) / n), pa[i] = a.PointAt(sa[i], 0);
+    for (int j = 0; j <= n; ++j) sb[j] = db.ParameterAt(double(j) / n), pb[j] = b.PointAt(sb[j], 0);
+    std::vector<double> grid(size_t(n + 1) * (n + 1));
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) grid[size_t(i) * (n + 1) + j] = (pa[i] - pb[j]).SquaredLength();
+    std::vector<std::pair<double, int>> minima;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double g = grid[size_t(i) * (n + 1) + j];
+            bool lowest = true;
+            for (int di = -1; di <= 1 && lowest; ++di)
+                for (int dj = -1; dj <= 1 && lowest; ++dj) {
+                    const int k = i + di, m = j + dj;
+                    if ((di || dj) && k >= 0 && k <= n && m >= 0 && m <= n) lowest = g <= grid[size_t(k) * (n + 1) + m];
+                }
+            if (lowest) minima.push_back({g, i * (n + 1) + j});
+        }
+    std::sort(minima.begin(), minima.end());
+    if (minima.size() > size_t(kSeeds)) minima.resize(kSeeds);
+    double best = std::sqrt(minima.front().first);
+    for (const auto& seed : minima) {
+        double s = sa[seed.second / (n + 1)], t = sb[seed.second % (n + 1)];
+        KAM_Point3d A, A1, A2, B, B1, B2;
+        if (!a.Ev2Der(s, A, A1, A2, 0) || !b.Ev2Der(t, B, B1, B2, 0)) continue;
+        double f = 0.5 * (B - A).SquaredLength(), mu = 0.0;
+        for (int iteration = 0; iteration < 200 && mu < 1e12; ++iteration) {
+            const KAM_Point3d d = B - A;
+            const double gs = -DotProduct3d(d, A1), gt = DotProduct3d(d, B1);
+            const double hss = DotProduct3d(A1, A1) - DotProduct3d(d, A2), htt = DotProduct3d(B1, B1) + DotProduct3d(d, B2);
+            const double hst = -DotProduct3d(A1, B1);
+            const bool holdS = (s <= da.Min() && gs > 0) || (s >= da.Max() && gs < 0);
+            const bool holdT = (t <= db.Min() && gt > 0) || (t >= db.Max() && gt < 0);
+            if (holdS && holdT) break;
+            const double ms = hss + mu * (1 + std::fabs(hss)), mt = htt + mu * (1 + std::fabs(htt));
+            double ds = 0, dt = 0;
+            if (holdS) {
+                dt = mt > 0 ? -gt / mt : -gt;
+            } else if (holdT) {
+                ds = ms > 0 ? -gs / ms : -gs;
+            } else {
+                const double det = ms * mt - hst * hst;
+                if (!(ms > 0 && det > 0)) {
+                    mu = mu == 0 ? 1e-6 : 10 * mu;
+                    continue;
+                }
+                ds = -(mt * gs - hst * gt) / det, dt = -(ms * gt - hst * gs) / det;
+            }
+            const double s1 = std::clamp(s + ds, da.Min(), da.Max()), t1 = std::clamp(t + dt, db.Min(), db.Max());
+            if (s1 == s && t1 == t) break;
+            KAM_Point3d NA, NA1, NA2, NB, NB1, NB2;
+            if (!a.Ev2Der(s1, NA, NA1, NA2, 0) || !b.Ev2Der(t1, NB, NB1, NB2, 0)) break;
+            const double f1 = 0.5 * (NB - NA).SquaredLength();
+            if (f1 < f) {
+                s = s1, t = t1, f = f1, A = NA, A1 = NA1, A2 = NA2, B = NB, B1 = NB1, B2 = NB2;
+                mu = mu * 0.1 < 1e-6 ? 0.0 : mu * 0.1;
+            } else {
+                mu = mu == 0 ? 1e-6 : 10 * mu;
+            }
+        }
+        best = std::min(best, std::sqrt(2 * f));
+    }
+    return best;
+}
+
+double UnionDiagonal(const KAM_Curve3d& a, const KAM_Curve3d& b) {
+    KAM_BoundingBox ba, bb;
+    EXPECT_TRUE(a.GetBoundingBox(ba));
+    EXPECT_TRUE(b.GetBoundingBox(bb));
+    const KAM_Point3d lo(std::min(ba.m_min.x, bb.m_min.x), std::min(ba.m_min.y, bb.m_min.y), std::min(ba.m_min.z, bb.m_min.z));
+    const KAM_Point3d hi(std::max(ba.m_max.x, bb.m_max.x), std::max(ba.m_max.y, bb.m_max.y), std::max(ba.m_max.z, bb.m_max.z));
+    return Dist(lo, hi);
+}
+
+// The seeded fixture of the nearest-pair check: separate curves, curves crossing, copies a hair
+// (1e-3) away, such copies turned by a small angle, and curves tangled together.
+struct PairFixture {
+    KAM_NurbsCurve3d_ptr a, b;
+    double reference;
+    const char* kind;
+};
+
+std::vector<PairFixture> NearestPairFixtures(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), u(-1.0, 1.0);
+    static const char* const kKinds[] = {"apart", "crossing", "hair copy", "turned copy", "tangled"};
+    std::vector<PairFixture> out;
+    for (int trial = 0; trial < count; ++trial) {
+        const int kind = trial % 5;
+        const KAM_NurbsCurve3d_ptr A = RandomPairCurve(rng, 0.0, kind == 2 || kind == 3);
+        KAM_NurbsCurve3d_ptr B = RandomPairCurve(rng, kind == 0 ? 1.5 : 0.0);
+        if (kind == 1) {
+            const KAM_Point3d pa = A->PointAt(A->Domain().ParameterAt(unit(rng)), 0);
+            const KAM_Point3d pb = B->PointAt(B->Domain().ParameterAt(unit(rng)), 0);
+            B = Translated(*B, pa - pb);
+        } else if (kind == 2 || kind == 3) {
+            B = Translated(*A, 1e-3 * KAM_Point3d(u(rng), u(rng), u(rng)));
+            if (kind == 3) {
+                KAM_Xform turn;
+                const KAM_Point3d axis = KAM_Point3d(u(rng), u(rng), u(rng)).Normalize();
+                turn.Rotation(A->PointAt(A->Domain().Mid(), 0), axis, 1e-3 * u(rng));
+                EXPECT_TRUE(B->Transform(turn));
+            }
+        }
+        out.push_back({A, B, PolishedPairDistance(*A, *B, 160), kKinds[kind]});
+    }
+    return out;
+}
+
+// No pair of curve points nearer than the answer: the answer is never above the independent
+// reference by more than a billionth of the curves' box. Copies a hair away (a long narrow valley of
+// the distance) still miss their floor by up to a hundredth of the distance in a few cases: for them
+// the check holds that share, which the sampled search alone missed by up to several times.
+void CheckNearestPairs(unsigned seed, int count) {
+    const std::vector<PairFixture> fixtures = NearestPairFixtures(seed, count);
+    int missed = 0, missedTessellated = 0;
+    for (size_t k = 0; k < fixtures.size(); ++k) {
+        const PairFixture& f = fixtures[k];
+        const bool copy = f.kind[1] == 'a' || f.kind[1] == 'u';
+        const double slack = 1e-9 * UnionDiagonal(*f.a, *f.b) + (copy ? 1e-2 * f.reference : 0.0);
+        KAM_Point3d pa, pb;
+        double a = U, b = U;
+        const double d = ClosestPointsBetweenCurves(KAM_Curve3d_ptr(f.a), KAM_Curve3d_ptr(f.b), &pa, &pb, &a, &b);
+        ASSERT_TRUE(KAM_IsSet(d)) << k;
+        EXPECT_NEAR(Dist(f.a->PointAt(a, 0), f.b->PointAt(b, 0)), d, 1e-12) << k;
+        if (!(d <= f.reference + slack) && ++missed <= 5)
+            ADD_FAILURE() << "pair " << k << " (" << f.kind << "): " << d << " against " << f.reference;
+        const double dt = ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(f.a), KAM_Curve3d_ptr(f.b));
+        if (!(dt <= f.reference + slack) && ++missedTessellated <= 5)
+            ADD_FAILURE() << "tessellated pair " << k << " (" << f.kind << "): " << dt << " against " << f.reference;
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(missedTessellated, 0);
+}
+
+}  // namespace
+
+TEST(ClosestPointsBetweenCurves, NoPairNearerThanTheAnswerOnSeededPairs) { CheckNearestPairs(68, 1000); }
+// The same over more pairs; too slow for every run under the sanitizers.
+TEST(ClosestPointsBetweenCurves, DISABLED_NoPairNearerThanTheAnswerOnManySeededPairs) { CheckNearestPairs(69, 10000); }
