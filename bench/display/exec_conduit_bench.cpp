@@ -109,7 +109,8 @@ void BM_ExecConduitView(benchmark::State& state) {
             RhinoResetDisplayLog();
             RhinoDrawView(top);
         }
-        state.counters["calls"] = static_cast<double>(RhinoDrawLog().size());
+        const std::vector<const CRhinoViewPass*> passes = RhinoLastPasses();
+        state.counters["calls"] = passes.empty() ? 0.0 : static_cast<double>(passes.back()->calls.size());
     }
     (void)session->Finish();
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rhino/rhino_display_host.h"
+
 namespace {
 struct ConduitList {
     std::vector<CRhinoDisplayConduit*> live;
@@ -19,22 +21,26 @@ ConduitList& Conduits() {
 CRhinoDisplayConduit::CRhinoDisplayConduit(unsigned int channel_mask, bool flag)
     : m_channel_mask(channel_mask), m_flag(flag), m_serial(Conduits().next_serial++) {
     Conduits().live.push_back(this);
+    RhinoViewsChanged();
 }
 
 CRhinoDisplayConduit::~CRhinoDisplayConduit() {
     std::vector<CRhinoDisplayConduit*>& live = Conduits().live;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    RhinoViewsChanged();
 }
 
 bool CRhinoDisplayConduit::Enable() {
     if (m_enabled) return false;
     m_enabled = true;
+    RhinoViewsChanged();
     return true;
 }
 
 bool CRhinoDisplayConduit::Disable() {
     if (!m_enabled) return false;
     m_enabled = false;
+    RhinoViewsChanged();
     return true;
 }
 

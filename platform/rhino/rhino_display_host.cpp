@@ -1,6 +1,7 @@
-// The redraw passes, the draw log and the display faults.
+// The redraw passes, the last pass of each view, the draw log and the display faults.
 #include "platform/rhino/rhino_display_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -20,20 +21,34 @@
 
 namespace {
 
-// A curve of the document is drawn through this many points per span, and at most this many in all.
-constexpr int kCurvePointsPerSpan = 16;
-constexpr int kMaxCurvePoints = 4096;
+// The depth offset of the host's shading under the edges drawn on it (glPolygonOffset).
+constexpr float kShadingOffsetFactor = 1.0f;
+constexpr float kShadingOffsetUnits = 1.0f;
+
+// A view's last pass, and the change count when it began.
+struct ViewSlot {
+    const CRhinoDisplayPipeline* dp = nullptr;
+    CRhinoViewPass last;
+    uint64_t drawn_at = 0;
+};
 
 struct DisplayState {
     std::vector<CRhinoDrawRecord> log;
     std::vector<CRhinoPassRecord> passes;
+    std::vector<std::unique_ptr<ViewSlot>> views;
     std::vector<std::string> faults;
     bool log_full = false;
+    bool logging = false;   // the run's switch
+    bool wanted = false;    // the script's
+    bool gap = false;       // a pass ran unlogged since the log was emptied
     int pass = 0;
+    CRhinoViewPass* current = nullptr;   // the pass being drawn
+    uint64_t changes = 1;
     bool drawing = false;
     const CRhinoDisplayPipeline* image = nullptr;   // whose pixels Mesa's image holds
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
     void* dynamic_context = nullptr;
+    bool Logging() const { return logging || wanted; }
 };
 
 DisplayState& State() {
@@ -64,6 +79,42 @@ struct GlStacks {
 void DrainGlErrors() {
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
+}
+
+ViewSlot& SlotOf(const CRhinoDisplayPipeline& dp) {
+    DisplayState& s = State();
+    for (const std::unique_ptr<ViewSlot>& slot : s.views)
+        if (slot->dp == &dp) return *slot;
+    s.views.push_back(std::make_unique<ViewSlot>());
+    s.views.back()->dp = &dp;
+    return *s.views.back();
+}
+
+// Heap bytes of a string beyond its own object (a short one lives inside it).
+size_t HeapBytes(const std::string& text) {
+    const char* at = text.data();
+    const char* self = reinterpret_cast<const char*>(&text);
+    return at >= self && at < self + sizeof text ? 0 : text.capacity() + 1;
+}
+
+size_t HeapBytes(const CRhinoDrawRecord& r) {
+    size_t bytes = HeapBytes(r.view) + HeapBytes(r.stage) + HeapBytes(r.call) + r.args.capacity() * sizeof(CRhinoDrawArgument);
+    for (const CRhinoDrawArgument& a : r.args) bytes += HeapBytes(a.name) + HeapBytes(a.text) + a.numbers.capacity() * sizeof(double);
+    return bytes;
+}
+
+size_t HeapBytes(const std::vector<CRhinoDrawRecord>& records) {
+    size_t bytes = records.capacity() * sizeof(CRhinoDrawRecord);
+    for (const CRhinoDrawRecord& r : records) bytes += HeapBytes(r);
+    return bytes;
+}
+
+void DropLog() {
+    DisplayState& s = State();
+    std::vector<CRhinoDrawRecord>().swap(s.log);
+    std::vector<CRhinoPassRecord>().swap(s.passes);
+    s.log_full = false;
+    s.gap = !s.Logging();
 }
 
 std::string ViewName(const CRhinoView& view) {
@@ -158,42 +209,42 @@ void RunChannel(CRhinoDisplayPipeline& dp, int pass, unsigned int channel, CChan
     }
 }
 
-void DrawCurve(CRhinoDisplayPipeline& dp, const ON_Curve& curve) {
-    const int spans = curve.SpanCount();
-    if (spans < 1) return;
-    std::vector<double> knots(static_cast<size_t>(spans) + 1);
-    if (!curve.GetSpanVector(knots.data())) return;
-    const int per_span = std::max(1, std::min(kCurvePointsPerSpan, kMaxCurvePoints / spans));
-    ON_Polyline polyline;
-    for (int s = 0; s < spans; ++s)
-        for (int k = 0; k < per_span; ++k) polyline.Append(curve.PointAt(knots[s] + (knots[s + 1] - knots[s]) * k / per_span));
-    polyline.Append(curve.PointAt(knots[spans]));
-    dp.DrawPolyline(polyline, ON_Color(0, 0, 0), 1);
-}
+ON_Color Colour(const unsigned char (&rgb)[3]) { return ON_Color(rgb[0], rgb[1], rgb[2]); }
 
 void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
     dp.BeginStage(pass, "objects", 0, 0, false);
+    const bool gl = GlBoundBuffer() == &dp.Buffer();
     CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
     it.EnableVisibleFilter(true);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+        const ON_Color wire = Colour(o->IsSelected() ? kSelectionColour : kWireColour);
+        if (const ON_Point* p = ON_Point::Cast(o->Geometry())) {
+            dp.DrawPoint(p->point, 3, CRhinoDisplayPipeline::ps_square, wire);
+            continue;
+        }
         ON_SimpleArray<const ON_Mesh*> meshes;
         if (o->GetMeshes(1, meshes) > 0) {
             CDisplayPipelineMaterial material;
             material.m_FrontMaterial = o->ObjectMaterial();
             material.m_BackMaterial = o->ObjectMaterial();
+            // The shading sits a step behind, so that the edges on it are drawn over it.
+            if (gl) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(kShadingOffsetFactor, kShadingOffsetUnits);
+            }
             for (int i = 0; i < meshes.Count(); ++i) dp.DrawShadedMesh(*meshes[i], &material);
-        } else if (const ON_Point* p = ON_Point::Cast(o->Geometry())) {
-            dp.DrawPoint(p->point, 3, CRhinoDisplayPipeline::ps_square, ON_Color(0, 0, 0));
-        } else if (const ON_Curve* c = ON_Curve::Cast(o->Geometry())) {
-            DrawCurve(dp, *c);
+            if (gl) glDisable(GL_POLYGON_OFFSET_FILL);
         }
+        for (const ON_Polyline& polyline : o->WirePolylines()) dp.DrawPolyline(polyline, wire, 1);
     }
     dp.EndStage();
 }
 
-ON_BoundingBox ObjectsBox() {
+}  // namespace
+
+ON_BoundingBox RhinoVisibleObjectsBox() {
     ON_BoundingBox box;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return box;
@@ -203,26 +254,76 @@ ON_BoundingBox ObjectsBox() {
     return box;
 }
 
-}  // namespace
-
 void RhinoKeepDrawRecord(CRhinoDrawRecord&& record) {
     DisplayState& s = State();
-    if (s.log.size() >= kMaxDrawRecords) {
-        if (!s.log_full) s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) + " are not recorded");
-        s.log_full = true;
-        return;
+    const bool in_pass = s.current && record.pass != 0 && record.pass == s.current->pass.pass;
+    if (s.Logging()) {
+        if (s.log.size() >= kMaxDrawRecords) {
+            if (!s.log_full) s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) + " are not recorded");
+            s.log_full = true;
+        } else if (in_pass) {
+            s.log.push_back(record);
+        } else {
+            s.log.push_back(std::move(record));
+            return;
+        }
     }
-    s.log.push_back(std::move(record));
+    if (in_pass) s.current->calls.push_back(std::move(record));
 }
 
 void RhinoDisplayFault(const std::string& what) { State().faults.push_back(what); }
 
 void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp) {
-    if (State().image == dp) State().image = nullptr;
+    DisplayState& s = State();
+    if (s.image == dp) s.image = nullptr;
+    for (auto it = s.views.begin(); it != s.views.end(); ++it) {
+        if ((*it)->dp != dp) continue;
+        if (s.current == &(*it)->last) s.current = nullptr;
+        s.views.erase(it);
+        break;
+    }
 }
 
+void RhinoSetDrawLogging(bool on) {
+    State().logging = on;
+    if (!State().Logging()) DropLog();
+}
+
+void RhinoSetDrawLogWanted(bool wanted) {
+    State().wanted = wanted;
+    if (!State().Logging()) DropLog();
+}
+
+bool RhinoDrawLogging() { return State().Logging(); }
+bool RhinoDrawLogComplete() { return State().Logging() && !State().gap; }
 const std::vector<CRhinoDrawRecord>& RhinoDrawLog() { return State().log; }
 const std::vector<CRhinoPassRecord>& RhinoDrawPasses() { return State().passes; }
+void RhinoClearDrawLog() { DropLog(); }
+
+std::vector<const CRhinoViewPass*> RhinoLastPasses() {
+    std::vector<const CRhinoViewPass*> out;
+    for (const std::unique_ptr<ViewSlot>& slot : State().views)
+        if (slot->last.pass.pass > 0) out.push_back(&slot->last);
+    std::sort(out.begin(), out.end(), [](const CRhinoViewPass* a, const CRhinoViewPass* b) { return a->pass.pass < b->pass.pass; });
+    return out;
+}
+
+size_t RhinoDrawRecordBytes() {
+    const DisplayState& s = State();
+    size_t bytes = HeapBytes(s.log) + s.passes.capacity() * sizeof(CRhinoPassRecord);
+    for (const CRhinoPassRecord& p : s.passes) bytes += HeapBytes(p.view);
+    for (const std::unique_ptr<ViewSlot>& slot : s.views) bytes += sizeof(ViewSlot) + HeapBytes(slot->last.calls) + HeapBytes(slot->last.pass.view);
+    return bytes;
+}
+
+void RhinoViewsChanged() { ++State().changes; }
+
+bool RhinoViewUpToDate(const CRhinoView& view) {
+    const CRhinoDisplayPipeline& dp = view.DisplayPipeline();
+    for (const std::unique_ptr<ViewSlot>& slot : State().views)
+        if (slot->dp == &dp) return dp.Drawn() && slot->drawn_at == State().changes;
+    return false;
+}
 const std::vector<std::string>& RhinoDisplayFaults() { return State().faults; }
 
 std::vector<std::string> RhinoDisplayFaultsSince(size_t count) {
@@ -233,16 +334,17 @@ std::vector<std::string> RhinoDisplayFaultsSince(size_t count) {
 
 void RhinoResetDisplayLog() {
     DisplayState& s = State();
-    s.log.clear();
-    s.passes.clear();
+    DropLog();
+    s.gap = false;   // nothing drawn yet
+    for (const std::unique_ptr<ViewSlot>& slot : s.views) slot->last = CRhinoViewPass();
     s.faults.clear();
-    s.log_full = false;
     s.pass = 0;
 }
 
 void RhinoSetDynamicDraw(void (*draw)(void*, CRhinoDisplayPipeline&), void* context) {
     State().dynamic_draw = draw;
     State().dynamic_context = context;
+    RhinoViewsChanged();
 }
 
 void RhinoBindActiveView() {
@@ -290,6 +392,13 @@ void RhinoDrawView(CRhinoView& view) {
     DisplayState& s = State();
     CRhinoDisplayPipeline& dp = view.DisplayPipeline();
     const int pass = ++s.pass;
+    s.gap = s.gap || !s.Logging();
+    ViewSlot& slot = SlotOf(dp);
+    slot.drawn_at = s.changes;
+    slot.last.calls.clear();
+    slot.last.pass = CRhinoPassRecord{pass, ViewName(view), ON_BoundingBox()};
+    CRhinoViewPass* const outer = s.current;   // a pass a conduit started inside another
+    s.current = &slot.last;
     dp.BeginPassGl();
     for (int i = 0; i < CRhinoDisplayConduit::LiveCount(); ++i) {
         CRhinoDisplayConduit* c = CRhinoDisplayConduit::Live(i);
@@ -301,9 +410,10 @@ void RhinoDrawView(CRhinoView& view) {
         }
     }
     CChannelAttributes channel_attributes;
-    channel_attributes.m_BoundingBox = ObjectsBox();
+    channel_attributes.m_BoundingBox = RhinoVisibleObjectsBox();
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_bounding_box, channel_attributes);
-    s.passes.push_back({pass, ViewName(view), channel_attributes.m_BoundingBox});
+    slot.last.pass.box = channel_attributes.m_BoundingBox;
+    if (s.Logging()) s.passes.push_back(slot.last.pass);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_pre_draw_objects, channel_attributes);
     DrawObjects(dp, pass);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_post_draw_objects, channel_attributes);
@@ -327,6 +437,7 @@ void RhinoDrawView(CRhinoView& view) {
         glFinish();
         s.image = &dp;
     }
+    s.current = outer;
 }
 
 bool RhinoDrawViewAlone(CRhinoView& view) {

@@ -94,6 +94,42 @@ ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
     return n;
 }
 
+// The GL state a point or line changes, read before and put back after: cheaper than pushing the
+// enable, current and line attributes, which Mesa copies and re-applies whole for every call.
+class LineState {
+public:
+    LineState() {
+        m_lighting = glIsEnabled(GL_LIGHTING);
+        m_blend = glIsEnabled(GL_BLEND);
+        m_stipple = glIsEnabled(GL_LINE_STIPPLE);
+        glGetFloatv(GL_LINE_WIDTH, &m_width);
+        glGetFloatv(GL_POINT_SIZE, &m_point_size);
+        glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &m_pattern);
+        glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &m_repeat);
+        glGetFloatv(GL_CURRENT_COLOR, m_colour);
+    }
+    ~LineState() {
+        Set(GL_LIGHTING, m_lighting);
+        Set(GL_BLEND, m_blend);
+        Set(GL_LINE_STIPPLE, m_stipple);
+        glLineWidth(m_width);
+        glPointSize(m_point_size);
+        glLineStipple(m_repeat, static_cast<GLushort>(m_pattern));
+        glColor4fv(m_colour);
+    }
+    LineState(const LineState&) = delete;
+    LineState& operator=(const LineState&) = delete;
+    static void Set(GLenum what, GLboolean on) {
+        if (on) glEnable(what);
+        else glDisable(what);
+    }
+
+private:
+    GLboolean m_lighting, m_blend, m_stipple;
+    GLfloat m_width = 1.0f, m_point_size = 1.0f, m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GLint m_pattern = 0xFFFF, m_repeat = 1;
+};
+
 // The pixels of views that are gone, for the next views: every session of an in-process driver
 // makes four views, and fresh pages cost more than the drawing.
 constexpr size_t kMaxSpareBuffers = 8;
@@ -281,7 +317,9 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
     if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen)) return;
     const ON_3dPoint s = world_to_screen * point;
     if (!(s.z >= 0.0 && s.z <= 1.0)) return;   // before the near plane or past the far one
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    const LineState saved;
+    GLboolean planes[kMaxClipPlanes];
+    for (int i = 0; i < kMaxClipPlanes; ++i) planes[i] = glIsEnabled(GL_CLIP_PLANE0 + i);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -352,12 +390,12 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    for (int i = 0; i < kMaxClipPlanes; ++i) LineState::Set(GL_CLIP_PLANE0 + i, planes[i]);
 }
 
 void CRhinoDisplayPipeline::RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness,
                                         unsigned int pattern, bool strip) {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    const LineState saved;
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glLineWidth(static_cast<float>(thickness > 1 ? thickness : 1));
@@ -371,7 +409,6 @@ void CRhinoDisplayPipeline::RasterStrip(const ON_3dPoint* points, int count, ON_
     glBegin(strip ? GL_LINE_STRIP : GL_LINES);
     for (int i = 0; i < count; ++i) glVertex3d(points[i].x, points[i].y, points[i].z);
     glEnd();
-    glPopAttrib();
 }
 
 void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& to, ON_Color colour, int thickness,
@@ -395,6 +432,7 @@ void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color c
     CRhinoDrawRecord r;
     r.call = "DrawPolyline";
     CRhinoDrawArgument points{"points", {}, {}, false, true};
+    points.numbers.reserve(static_cast<size_t>(polyline.Count()) * 3);
     bool finite = true;
     for (int i = 0; i < polyline.Count(); ++i) {
         const ON_3dPoint& p = polyline[i];

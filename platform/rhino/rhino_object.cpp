@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/opennurbs/on_mesh_topology.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -76,6 +77,67 @@ ON_BoundingBox CRhinoObject::BoundingBox() const {
 
 namespace {
 std::atomic<int> g_render_mesh_builds{0};
+
+// A wire is drawn through this many points per span, and at most this many in all.
+constexpr int kWirePointsPerSpan = 16;
+constexpr int kMaxWirePoints = 4096;
+
+void AppendCurveWire(const ON_Curve& curve, std::vector<ON_Polyline>& wires) {
+    const int spans = curve.SpanCount();
+    if (spans < 1) return;
+    std::vector<double> knots(static_cast<size_t>(spans) + 1);
+    if (!curve.GetSpanVector(knots.data())) return;
+    const int per_span = std::max(1, std::min(kWirePointsPerSpan, kMaxWirePoints / spans));
+    ON_Polyline polyline;
+    polyline.SetCapacity(spans * per_span + 1);
+    for (int s = 0; s < spans; ++s)
+        for (int k = 0; k < per_span; ++k) polyline.Append(curve.PointAt(knots[s] + (knots[s + 1] - knots[s]) * k / per_span));
+    polyline.Append(curve.PointAt(knots[spans]));
+    wires.push_back(std::move(polyline));
+}
+
+// The naked edges of a mesh (those along one face) chained into polylines.
+void AppendMeshBoundary(const ON_Mesh& mesh, std::vector<ON_Polyline>& wires) {
+    const ON_MeshTopology& top = mesh.Topology();
+    const int edges = top.TopEdgeCount();
+    std::vector<char> done(static_cast<size_t>(edges), 0);
+    const auto naked = [&](int e) { return e >= 0 && e < edges && !done[size_t(e)] && top.m_tope[e].m_topf_count == 1; };
+    for (int first = 0; first < edges; ++first) {
+        if (!naked(first)) continue;
+        done[size_t(first)] = 1;
+        ON_Polyline chain;
+        chain.Append(ON_3dPoint(top.TopVertexPoint(top.m_tope[first].m_topvi[0])));
+        int at = top.m_tope[first].m_topvi[1];
+        chain.Append(ON_3dPoint(top.TopVertexPoint(at)));
+        for (bool grew = true; grew && at >= 0 && at < top.TopVertexCount();) {
+            grew = false;
+            const ON_MeshTopologyVertex& v = top.m_topv[at];
+            for (int k = 0; k < v.m_tope_count && !grew; ++k) {
+                const int e = v.m_topei[k];
+                if (!naked(e)) continue;
+                done[size_t(e)] = 1;
+                at = top.m_tope[e].m_topvi[0] == at ? top.m_tope[e].m_topvi[1] : top.m_tope[e].m_topvi[0];
+                chain.Append(ON_3dPoint(top.TopVertexPoint(at)));
+                grew = true;
+            }
+        }
+        wires.push_back(std::move(chain));
+    }
+}
+}  // namespace
+
+const std::vector<ON_Polyline>& CRhinoObject::WirePolylines() const {
+    if (m_wires_made) return m_wires;
+    m_wires_made = true;
+    if (!m_geometry || ON_Point::Cast(m_geometry.get())) return m_wires;
+    if (const ON_Curve* curve = ON_Curve::Cast(m_geometry.get())) {
+        AppendCurveWire(*curve, m_wires);
+    } else if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry.get())) {
+        AppendMeshBoundary(*mesh, m_wires);
+    } else if (const ON_Brep* brep = Brep()) {
+        for (int i = 0; i < brep->m_E.Count(); ++i) AppendCurveWire(brep->m_E[i], m_wires);
+    }
+    return m_wires;
 }
 
 int CRhinoObject::RenderMeshBuildCount() { return g_render_mesh_builds.load(); }

@@ -14,6 +14,7 @@
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_surface.h"
 
 class CRhinoDoc;
@@ -72,6 +73,11 @@ public:
     int GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const;
     // How many times objects have run the mesher for their render meshes, for tests.
     static int RenderMeshBuildCount();
+    // Host side: the polylines a pass draws as the object's wires: a curve, the edges of a surface's,
+    // brep's or extrusion's brep form, a mesh's naked edges chained; curves and edges through 16
+    // points a span, at most 4096. Made at the first request and kept with the object (an edit makes
+    // a new object). None for points and instances.
+    const std::vector<ON_Polyline>& WirePolylines() const;
     // The document material of the object's material index, or the default material.
     const CRhinoMaterial& ObjectMaterial() const;
 
@@ -92,6 +98,8 @@ private:
     mutable std::vector<std::unique_ptr<ON_Mesh>> m_render_meshes;
     mutable ON_MeshParameters m_render_mesh_parameters;   // what the cached render meshes were made with
     mutable bool m_render_meshes_made = false;
+    mutable std::vector<ON_Polyline> m_wires;
+    mutable bool m_wires_made = false;
     int m_selected = 0;
     std::vector<ON_COMPONENT_INDEX> m_selected_components;
     bool m_deleted = false;

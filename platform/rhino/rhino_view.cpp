@@ -1,15 +1,19 @@
 // CRhinoView and CRhinoViewport, and the host's standard views.
 #include "platform/rhino/rhino_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "platform/rhino/rhino_app.h"
+#include "platform/opennurbs/on_bounding_box.h"
+#include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 
 bool CRhinoViewport::SetVP(const ON_Viewport& vp) {
     if (!vp.IsValid()) return false;
     m_vp = vp;
+    RhinoViewsChanged();
     return true;
 }
 
@@ -22,10 +26,12 @@ bool CRhinoViewport::AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation&
     for (size_t i = 0; i < m_clip_ids.size(); ++i) {
         if (m_clip_ids[i] != id) continue;
         m_clip_planes[i] = plane;
+        RhinoViewsChanged();
         return true;
     }
     m_clip_ids.push_back(id);
     m_clip_planes.push_back(plane);
+    RhinoViewsChanged();
     return true;
 }
 
@@ -34,9 +40,60 @@ bool CRhinoViewport::RemoveClippingPlane(const ON_UUID& id) {
         if (m_clip_ids[i] != id) continue;
         m_clip_ids.erase(m_clip_ids.begin() + static_cast<std::ptrdiff_t>(i));
         m_clip_planes.erase(m_clip_planes.begin() + static_cast<std::ptrdiff_t>(i));
+        RhinoViewsChanged();
         return true;
     }
     return false;
+}
+
+namespace {
+// Zoom extents: the box fills this share of the view across its limiting side.
+constexpr double kZoomFill = 0.9;
+// A perspective view's near plane stays at least this share of the camera's distance.
+constexpr double kZoomNearShare = 1e-3;
+}  // namespace
+
+bool RhinoZoomExtents(CRhinoViewport& viewport, const ON_BoundingBox& box) {
+    if (!box.IsValid()) return false;
+    ON_Viewport vp = viewport.VP();
+    ON_3dPoint location;
+    ON_3dVector x, y, z;
+    double left = 0, right = 0, bottom = 0, top = 0, near_dist = 0, far_dist = 0;
+    if (!vp.GetCameraFrame(location, x, y, z) || !vp.GetFrustum(&left, &right, &bottom, &top, &near_dist, &far_dist)) return false;
+    const ON_3dPoint centre = box.Center();
+    double half_w = 0.0, half_h = 0.0, radius = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const ON_3dPoint corner(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y, i & 4 ? box.m_max.z : box.m_min.z);
+        const ON_3dVector d = corner - centre;
+        half_w = std::max(half_w, std::fabs(d * x));
+        half_h = std::max(half_h, std::fabs(d * y));
+        radius = std::max(radius, d.Length());
+    }
+    const double aspect = (right - left) / (top - bottom);
+    if (radius <= 0.0) {   // a point: centred, at the present size
+        half_h = (top - bottom) / 2 * kZoomFill;
+        radius = half_h;
+    }
+    half_h = std::max(half_h, half_w / aspect) / kZoomFill;
+    half_w = half_h * aspect;
+    if (vp.IsParallelProjection()) {
+        // The camera two radii off the centre, the box between near and far with room to spare.
+        if (!vp.SetCameraLocation(centre + z * (2.0 * radius)) ||
+            !vp.SetFrustum(-half_w, half_w, -half_h, half_h, 0.5 * radius, 3.5 * radius))
+            return false;
+    } else {
+        // The lens kept: the camera backs off along its axis until the box's sphere fills the
+        // narrower field.
+        const double tan_half = std::min(top, right) / near_dist;
+        const double distance = radius / std::sin(std::atan(tan_half * kZoomFill));
+        const double near_new = std::max(distance - 1.01 * radius, distance * kZoomNearShare);
+        const double scale = near_new / near_dist;
+        if (!vp.SetCameraLocation(centre + z * distance) ||
+            !vp.SetFrustum(left * scale, right * scale, bottom * scale, top * scale, near_new, distance + 1.01 * radius))
+            return false;
+    }
+    vp.SetTargetPoint(centre);
+    return viewport.SetVP(vp);
 }
 
 CRhinoView::CRhinoView(const wchar_t* name, int screen_left, int screen_top, int width, int height)

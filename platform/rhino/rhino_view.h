@@ -75,6 +75,12 @@ private:
     HWND m_hwnd = nullptr;
 };
 
+class ON_BoundingBox;
+// Zoom extents: the camera's direction, up and lens kept, the view centred on the box, which fills
+// 90 % of the view across its limiting side (a perspective view: the box's sphere, across the
+// narrower field). False, and the view unchanged, for an invalid box.
+KAM_PLATFORM_API bool RhinoZoomExtents(CRhinoViewport& viewport, const ON_BoundingBox& box);
+
 class CRhinoApp;
 // The host's four views, 800 x 600 each, tiled from the screen point (40, 60): Top, Front and Right
 // parallel, Perspective active. Replaces the application's views.

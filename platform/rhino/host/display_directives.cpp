@@ -12,6 +12,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_display_host.h"
+#include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_view.h"
 
 namespace kamhost {
@@ -64,6 +65,8 @@ std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) 
     if (!view) return "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
     const std::string& name = t[1].text;
     if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) return "@snapshot writes PNG files: \"" + name + "\" does not end in .png";
+    // A view out of date shows what was drawn before: the snapshot draws it first, as a redraw would.
+    if (!RhinoViewUpToDate(*view)) (void)RhinoDrawViewAlone(*view);
     if (GlBoundBuffer()) glFinish();
     const GlPixelBuffer& buffer = view->DisplayPipeline().Buffer();
     std::vector<unsigned char> rgb(static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height) * 3);
@@ -83,7 +86,9 @@ std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) 
 
 }  // namespace
 
-bool StartDisplay(bool gl, std::string& why) {
+bool StartDisplay(bool gl, bool draw_log, std::string& why) {
+    RhinoSetDrawLogWanted(false);
+    RhinoSetDrawLogging(draw_log);
     RhinoResetDisplayLog();
     (void)CRhinoDisplayConduit::RestartSerialNumbers();   // conduits alive before the start keep theirs
     g_faults_reported = 0;
@@ -94,6 +99,8 @@ bool StartDisplay(bool gl, std::string& why) {
 }
 
 void EndDisplay() {
+    RhinoSetDrawLogWanted(false);
+    RhinoSetDrawLogging(false);
     GlUnbind();   // the context stays for a later session of the process
     GlSetOffered(true);
 }
@@ -115,6 +122,24 @@ bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>
         error = Snapshot(t, run);
         return true;
     }
+    if (name == "redraw") {
+        if (!t.empty()) error = "@redraw takes nothing";
+        else if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
+        else RhinoDrawViews();
+        return true;
+    }
+    if (name == "zoom") {
+        if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || t[1].kind != ScriptToken::Kind::word || t[1].text != "extents") {
+            error = "@zoom takes a view and extents";
+        } else if (CRhinoView* view = FindView(t[0].text)) {
+            // Nothing visible leaves the view as it was, as Zoom Extents does.
+            if (RhinoZoomExtents(view->ActiveViewport(), RhinoVisibleObjectsBox()))
+                if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+        } else {
+            error = "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
+        }
+        return true;
+    }
     if (name == "gl") {
         if (t.size() != 1 || (t[0].text != "on" && t[0].text != "off")) error = "@gl on|off";
         else GlSetOffered(t[0].text == "on");
@@ -123,29 +148,44 @@ bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>
     return false;
 }
 
-json DrawLogJson() {
-    json passes = json::array();
-    for (const CRhinoPassRecord& p : RhinoDrawPasses())
-        passes.push_back({{"pass", p.pass}, {"view", p.view}, {"box", BoxJson(p.box)}});
-    json calls = json::array();
-    for (const CRhinoDrawRecord& r : RhinoDrawLog()) {
-        json args = json::object();
-        for (const CRhinoDrawArgument& a : r.args) {
-            if (a.is_text) {
-                args[a.name] = a.text;
-            } else if (a.is_list || a.numbers.size() != 1) {
-                json list = json::array();
-                for (double v : a.numbers) list.push_back(Value(v));
-                args[a.name] = list;
-            } else {
-                args[a.name] = Value(a.numbers[0]);
-            }
+namespace {
+
+json CallJson(const CRhinoDrawRecord& r) {
+    json args = json::object();
+    for (const CRhinoDrawArgument& a : r.args) {
+        if (a.is_text) {
+            args[a.name] = a.text;
+        } else if (a.is_list || a.numbers.size() != 1) {
+            json list = json::array();
+            for (double v : a.numbers) list.push_back(Value(v));
+            args[a.name] = list;
+        } else {
+            args[a.name] = Value(a.numbers[0]);
         }
-        json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage}, {"channel", r.channel}, {"call", r.call}, {"args", args},
-                   {"rasterised", r.rasterised}};
-        entry["conduit"] = r.conduit ? json(r.conduit) : json(nullptr);
-        calls.push_back(entry);
     }
+    json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage}, {"channel", r.channel}, {"call", r.call}, {"args", args},
+               {"rasterised", r.rasterised}};
+    entry["conduit"] = r.conduit ? json(r.conduit) : json(nullptr);
+    return entry;
+}
+
+json PassJson(const CRhinoPassRecord& p) { return {{"pass", p.pass}, {"view", p.view}, {"box", BoxJson(p.box)}}; }
+
+}  // namespace
+
+json TakeDrawLogJson() {
+    json passes = json::array();
+    json calls = json::array();
+    if (RhinoDrawLogComplete()) {
+        for (const CRhinoPassRecord& p : RhinoDrawPasses()) passes.push_back(PassJson(p));
+        for (const CRhinoDrawRecord& r : RhinoDrawLog()) calls.push_back(CallJson(r));
+    } else {
+        for (const CRhinoViewPass* v : RhinoLastPasses()) {
+            passes.push_back(PassJson(v->pass));
+            for (const CRhinoDrawRecord& r : v->calls) calls.push_back(CallJson(r));
+        }
+    }
+    RhinoClearDrawLog();
     return json{{"passes", passes}, {"calls", calls}, {"faults", RhinoDisplayFaults()}};
 }
 

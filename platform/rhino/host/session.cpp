@@ -32,6 +32,7 @@
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "platform/rhino/rhino_display_conduit.h"
+#include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -174,7 +175,15 @@ struct Session::Impl : public CRhinoScriptSource {
         std::string base;
         int result = kExitOk;
         bool stopped = false;   // a script error ends it, also from inside a get
+        size_t last_draw_dump = 0;   // the line number of its last `@dump draw`, 0 for none
     };
+    // The draw log is kept while a line of a running script from the one being run on (after it
+    // once it has run) dumps it.
+    void FollowDrawDumps(bool line_to_run) {
+        bool wanted = false;
+        for (const Script* s : scripts) wanted = wanted || s->last_draw_dump > s->next - (line_to_run ? 1 : 0);
+        RhinoSetDrawLogWanted(wanted);
+    }
     std::vector<Script*> scripts;
     Options options;
     std::string run;   // absolute, without a trailing slash
@@ -597,7 +606,7 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "events")
         out = watcher.log;
     else if (t[0].text == "draw")
-        out = DrawLogJson();
+        out = TakeDrawLogJson();
     else
         Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
@@ -724,6 +733,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
+        {"redraw", "", "redraws every view now", &Impl::Display},
+        {"zoom", "V extents", "fits a view to the visible objects' box", &Impl::Display},
         {"mouse", "down|up|move X Y", "a left press, release or move at a pixel of the active view", &Impl::Input},
         {"drag", "T:X,Y...", "a press at the first point, moves, a release at the last", &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
@@ -903,7 +914,7 @@ int Session::Start() {
     app.SetUiThread(std::this_thread::get_id());
     app.SetPrintHandler(&Impl::OnPrint, m.get());
     RhinoAddStandardViews(app);
-    if (std::string why; !StartDisplay(m->options.gl, why)) {
+    if (std::string why; !StartDisplay(m->options.gl, m->options.draw_log, why)) {
         m->PrintError("kamhost: no OpenGL, drawing is recorded without pixels: " + why);
         m->Transcript({{"kind", "fault"}, {"text", "no OpenGL: " + why}});
         m->Raise(kExitFault);
@@ -976,10 +987,18 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
     script.file = file_name;
     script.base = base_folder;
     script.lines = SplitLines(WithoutByteOrderMark(text));
+    for (size_t i = 0; i < script.lines.size(); ++i) {
+        ScriptLine line;
+        std::string error;
+        if (ParseScriptLine(script.lines[i], static_cast<int>(i + 1), line, error) && line.kind == ScriptLine::directive &&
+            line.name == "dump" && !line.tokens.empty() && line.tokens[0].text == "draw")
+            script.last_draw_dump = i + 1;
+    }
     m->scripts.push_back(&script);
     while (m->Step(script, false, nullptr)) {
     }
     m->scripts.pop_back();
+    m->FollowDrawDumps(false);
     return script.result;
 }
 
@@ -1196,6 +1215,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
     // The Escape key an "escape" answer pressed is up again when the next line is read.
     if (CRhinoGet::TakeEscapeHeld()) WinSetKeyDown(VK_ESCAPE, false);
     const int number = static_cast<int>(++script.next);
+    FollowDrawDumps(true);
     std::string raw = script.lines[script.next - 1];
     ScriptLine line;
     std::string error;
@@ -1248,6 +1268,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         Report(where, f, number);
         if (script.stopped) return false;
     }
+    FollowDrawDumps(false);
     IdleStep(number, &script.result);
     return true;
 }
@@ -1402,6 +1423,8 @@ const std::vector<OptionRow>& OptionRows() {
              if (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0) return error = "--gl takes on or off", false;
              return o.gl = std::strcmp(v, "on") == 0, true;
          }},
+        {"--draw-log", nullptr, "keeps every draw call of the run for @dump draw, not only each view's last pass",
+         [](Options& o, const char*, std::string&) { return o.draw_log = true, true; }},
         {"--strict", nullptr, "a command that fails or is cancelled ends the run with exit code 1, unless the next line is @expect result",
          [](Options& o, const char*, std::string&) { return o.strict = true, true; }},
         {"--help", nullptr, "prints this and runs nothing", [](Options& o, const char*, std::string&) { return o.help = true, true; }},

@@ -27,6 +27,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env;
     std::string command_line;
     bool gl = true;
+    bool draw_log = false;   // every draw call logged, not only while a later line dumps the log
     bool echo = true;   // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
     bool strict = false;   // a failed or cancelled command that the next line does not check ends the run (exit code 1)
     bool help = false;     // --help: the program prints HelpText and runs nothing

@@ -33,6 +33,7 @@ protected:
         kamhost::Options options;
         options.run_dir = m_folder.Sub("run");
         options.echo = false;
+        options.draw_log = true;   // the tests read every call of the passes they make
         m_session = std::make_unique<kamhost::Session>(options);
         ASSERT_EQ(m_session->Start(), kamhost::kExitOk);
     }
