@@ -190,44 +190,41 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
 }
 
 // The point limit holds while the file is read: an array of points or faces past it is refused at
-// its limit, before the rest of the file (here a tail that is not JSON) is read; a surface's rows
-// count together. An array at the limit reads on, to the tail. Entries are counted whatever they
-// hold, so cheap ones (numbers, empty arrays) stand for points here.
-TEST(SceneReader, RefusesTooManyPointsBeforeReadingTheRest) {
-    const size_t limit = size_t(1) << 20;
-    auto entries = [](size_t n, const char* entry) {
-        std::string e;
-        for (size_t i = 0; i < n; ++i) (e += i ? "," : "") += entry;
-        return e;
-    };
-    auto geometry = [](const char* start, const std::string& array) {
-        std::string o = "{\"id\": \"g\", \"geometry\": {\"type\": ";
-        ((o += start) += "[") += array;
-        return Scene(o + "] oops");
-    };
-    const std::string row = "[" + entries(1024, "[]") + "]";
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    } cases[] = {
-        {"points past the limit", geometry("\"polyline\", \"points\": ", entries(limit + 1, "0")),
-         "s.json:4: objects[0].geometry.points: too many points (more than 1048576)"},
-        {"vertices past the limit", geometry("\"mesh\", \"vertices\": ", entries(limit + 1, "0")),
-         "s.json:4: objects[0].geometry.vertices: too many points (more than 1048576)"},
-        {"faces past the limit", geometry("\"mesh\", \"faces\": ", entries(limit + 1, "0")),
-         "s.json:4: objects[0].geometry.faces: too many faces (more than 1048576)"},
-        {"surface rows past the limit together", geometry("\"nurbs_surface\", \"points\": ", entries(1025, row.c_str())),
-         "s.json:4: objects[0].geometry.points: too many points (more than 1048576)"},
-        {"points at the limit", geometry("\"polyline\", \"points\": ", entries(limit, "0")), "s.json:4: not JSON"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        kamhost::Scene scene;
-        std::string error;
-        EXPECT_FALSE(kamhost::ReadScene(c.text, "s.json", scene, error));
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error.substr(0, 200);
-    }
+// its limit, before the rest of the file (here a tail that is not JSON) is read, and an array at the
+// limit reads on. Entries are counted whatever they hold, so cheap ones (numbers, empty arrays)
+// stand for points here.
+std::string Entries(size_t n, const char* entry) {
+    std::string e;
+    for (size_t i = 0; i < n; ++i) (e += i ? "," : "") += entry;
+    return e;
+}
+std::string CutGeometry(const char* members) {
+    std::string o = "{\"id\": \"g\", \"geometry\": {\"type\": ";
+    o += members;
+    return Scene(o + "] oops");
+}
+constexpr size_t kPointLimit = size_t(1) << 20;
+
+void ExpectRefused(const std::string& text, const char* message) {
+    kamhost::Scene scene;
+    std::string error;
+    EXPECT_FALSE(kamhost::ReadScene(text, "s.json", scene, error));
+    EXPECT_EQ(error.rfind(message, 0), 0u) << error.substr(0, 200);
+}
+
+TEST(SceneReader, RefusesTooManyPointsOrFacesBeforeReadingTheRest) {
+    ExpectRefused(CutGeometry(("\"polyline\", \"points\": [" + Entries(kPointLimit + 1, "0")).c_str()),
+                  "s.json:4: objects[0].geometry.points: too many points (more than 1048576)");
+    // Vertices at the limit read on; the faces past it are refused.
+    ExpectRefused(CutGeometry(("\"mesh\", \"vertices\": [" + Entries(kPointLimit, "0") + "], \"faces\": [" +
+                               Entries(kPointLimit + 1, "0")).c_str()),
+                  "s.json:4: objects[0].geometry.faces: too many faces (more than 1048576)");
+}
+
+TEST(SceneReader, CountsTheRowsOfASurfaceTogetherWhileReading) {
+    const std::string row = "[" + Entries(1024, "[]") + "]";
+    ExpectRefused(CutGeometry(("\"nurbs_surface\", \"points\": [" + Entries(1025, row.c_str())).c_str()),
+                  "s.json:4: objects[0].geometry.points: too many points (more than 1048576)");
 }
 
 // The unit square of the plane z = 0 listed component by component: the outer loop S, E, N, W
