@@ -66,7 +66,9 @@ inline ON_Extrusion Extrusion(bool capped) {
     ON_Extrusion e;
     const ON_PolylineCurve profile = Square();
     EXPECT_TRUE(e.Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3))));
-    if (capped) EXPECT_TRUE(e.SetCapped(true));
+    if (capped) {
+        EXPECT_TRUE(e.SetCapped(true));
+    }
     return e;
 }
 
