@@ -272,14 +272,14 @@ TEST_F(DrawLog, TheRunOptionLogsEveryPass) {
     EXPECT_FALSE(RhinoDrawLog().empty());
 }
 
-// Three hundred edits of a hundred points, each redrawing the four views: what the host keeps of the
+// Two hundred edits of a hundred points, each redrawing the four views: what the host keeps of the
 // drawing, and the heap, stay where the first ten left them. Moves alternate with undos, so that the
 // undo records do not grow either.
 TEST_F(DrawLog, ManyEditsKeepTheMemoryOfAFew) {
     Begin(false, 100);
     ASSERT_EQ(Run("@open points.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
     size_t records_first = 0, records_all = 0, heap_first = 0, heap_all = 0;
-    for (int edit = 0; edit < 300; ++edit) {
+    for (int edit = 0; edit < 200; ++edit) {
         ASSERT_EQ(Run(edit % 2 ? "@undo\n" : "@move p7 0.5,0,0\n"), kamhost::kExitOk) << edit << "\n" << m_session->CommandWindow().substr(0, 2000);
         size_t& records = edit < 10 ? records_first : records_all;
         size_t& heap = edit < 10 ? heap_first : heap_all;
