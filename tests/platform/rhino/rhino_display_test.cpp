@@ -161,8 +161,9 @@ TEST_F(Display, PassesRunTheChannelsInTheDecidedOrder) {
     }
     std::vector<std::string> expected;
     for (const char* view : {"Top", "Front", "Right", "Perspective"})
-        for (const char* stage : {"channel 8", "channel 200", "objects 0", "channel 80", "channel 400", "channel 800", "dynamic 0",
-                                  "channel 1000"})
+        // The mesh's shading, then its boundary over it.
+        for (const char* stage : {"channel 8", "channel 200", "objects 0", "objects 0", "channel 80", "channel 400", "channel 800",
+                                  "dynamic 0", "channel 1000"})
             expected.push_back(std::string(view) + " " + stage);
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(RhinoDrawPasses().size(), 4u);
