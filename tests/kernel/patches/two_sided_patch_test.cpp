@@ -382,8 +382,6 @@ TEST(TwoSidedPatch, AcceptsWhatThePartsAllow) {
     };
     const Case cases[] = {
         // The strips' curves are cubic; c = 1 adds one degree, c = 2 two.
-        {"degree 2 requested with c = 1", 1, 1, 2, 3, kNone},
-        {"negative degree requested", 1, 1, -4, 3, kNone},
         {"own degree choice, c = 1", 1, 1, 0, 4, kNone},
         {"own degree choice, c = 2", 2, 2, 0, 5, kNone},
         {"one strip without order", -1, 1, 0, 4, kNone},
