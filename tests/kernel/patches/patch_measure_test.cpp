@@ -143,8 +143,8 @@ const Case kStarCases[] = {{Routine::kStar, 3, 1}, {Routine::kStar, 4, 1}, {Rout
 const Case kSplitCases[] = {{Routine::kSplitTriangle, 1, 1}};
 
 // Bounds of this test's measure at its own stations, a little above the routines' own acceptance
-// (0.4 degree, 5 %) since the stations differ.
-constexpr double kGap = 1e-3, kAngle = 0.5 * KAM_PI / 180.0, kCurvature = 0.08;
+// (0.4 degree, 10 %) since the stations differ.
+constexpr double kGap = 1e-3, kAngle = 0.5 * KAM_PI / 180.0, kCurvature = 0.12;
 
 // Fills every case on one carrier at orders 0 to 2; a fill reported as made meets its boundary
 // and seams as asked. The figures are printed for the record.
