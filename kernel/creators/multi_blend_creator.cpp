@@ -13,6 +13,7 @@
 #include "kernel/patches/closed_loop_patch.h"
 #include "kernel/patches/four_sided_patch.h"
 #include "kernel/patches/multi_sided_patch.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/patches/split_triangle_patch.h"
 #include "kernel/patches/three_sided_patch.h"
 #include "kernel/patches/two_sided_patch.h"
@@ -177,6 +178,22 @@ KAM_Point3d NextStarEntry(const KAM_ArrayHolder<KAM_Point3d>& list, int& index) 
 }
 
 // Star point and unit normal at the lower corner of a patch; false when it cannot be evaluated.
+// Whether a hole's patches meet its strips within a tenth of the creator's gap tolerance, with the
+// continuity the routine was asked for. Measured only for a gap tolerance tighter than the one the
+// routines hold to themselves.
+bool MeetsGapTolerance(HoleKind kind, const KAM_ObjectArray<KAM_Strip_ptr>& strips,
+                       const KAM_ObjectArray<KAM_Surface_ptr>& result, int seamContinuity, double gapTolerance) {
+    patch_measure::Tolerances tolerances;
+    const double gap = 0.1 * gapTolerance;
+    if (!(gap < tolerances.gap)) return true;
+    tolerances.gap = gap;
+    // The closed-loop patch meets its strip to the strip's own order, the others to the working one.
+    const KAM_Array<int> orders = kind == HoleKind::kClosedLoop ? patch_measure::OwnOrders(strips, 2)
+                                                                : patch_measure::ActiveOrders(strips, 2);
+    const int seam = kind == HoleKind::kMultiSided ? seamContinuity : 1;
+    return patch_measure::MeasureHole(strips, orders, result, seam, tolerances).Meet(tolerances);
+}
+
 bool StarEntry(const KAM_Surface_ptr& surface, KAM_Point3d& point, KAM_Point3d& normal) {
     if (!surface || !surface->IsValid()) return false;
     KAM_SurfaceDerivatives d = surface->DerivativesAt(surface->Domain(0).Min(), surface->Domain(1).Min(), 1, 1, 1);
@@ -236,6 +253,7 @@ bool KAM_MultiBlendCreator::Create() {
         if (kind == HoleKind::kNone) continue;
         m_routinesCalled.Append(RoutineOf(kind));
 
+        KAM_ArrayHolder<KAM_Strip_ptr> boundary;  // the strips the routine was given
         KAM_ArrayHolder<KAM_Surface_ptr> result;
         int starCount = 0;
         bool made = false;
@@ -243,6 +261,7 @@ bool KAM_MultiBlendCreator::Create() {
             case HoleKind::kClosedLoop: {
                 KAM_Strip_ptr strip = strips[0];
                 PrepareClosedLoopStrips(strip, m_splitPositions, splitIndex, m_splitDefinitions, definitionIndex);
+                boundary.Append(strip);
                 KAM_Point3d positions[4], normals[4];
                 for (int k = 0; k < 4; ++k) positions[k] = NextStarEntry(m_starPositionsIn, starIndex);
                 for (int k = 0; k < 4; ++k) normals[k] = NextStarEntry(m_starNormalsIn, normalIndex);
@@ -306,6 +325,10 @@ bool KAM_MultiBlendCreator::Create() {
         bool whole = true;
         for (int k = 0; k < result.GetCount() && whole; ++k) whole = result[k] && result[k]->IsValid();
         if (!whole) continue;
+        // The routines meet their strips within a tenth of the default gap tolerance; a tighter one
+        // is measured again here.
+        if (kind != HoleKind::kClosedLoop) boundary = strips;
+        if (!MeetsGapTolerance(kind, *boundary, *result, m_seamContinuity, m_gapTolerance)) continue;
         KAM_Point3d points[4], normals[4];
         for (int k = 0; k < starCount && whole; ++k) whole = StarEntry(result[k], points[k], normals[k]);
         if (!whole) continue;

@@ -1,6 +1,5 @@
 // The closed-loop patch in stages: set-up, the star points and their tangent vectors, the boundary
-// rows, the inner edges and the control points next to them, then the surfaces and a measure of
-// their seams.
+// rows, the inner edges and the control points next to them, then the surfaces.
 //
 // The inner geometry comes from the hole's shape in space. Two blend curves cross the hole between
 // opposite quarter points; each star point lies on one of them, part of the way from its quarter
@@ -25,6 +24,7 @@
 #include "kernel/patches/bezier_rows.h"
 #include "kernel/patches/closed_loop_stages.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/queries/closest_points_between_curves.h"
 
 namespace {
@@ -405,47 +405,6 @@ bool BuildPatches(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars
     return SideSeams(s, N) && CentreEdges(s, N, C) && Surfaces(s, N, C, out);
 }
 
-double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Surface_ptr out[5]) {
-    const int p = s.p;
-    Net nets[5];
-    for (int k = 0; k < 5; ++k) {
-        const KAM_NurbsSurface_ptr surface(out[k]);
-        if (!surface || surface->Degree(0) != p || surface->Degree(1) != p || !surface->GetCVs(nets[k])) return KAM_PI;
-    }
-    double worst = 0.0;
-    auto angle = [&](const KAM_Point3d& a, const KAM_Point3d& b, bool signless) {
-        double d = DotProduct3d(a, b);
-        if (signless) d = std::fabs(d);
-        const double value = std::atan2(CrossProduct3d(a, b).Length(), d);
-        worst = std::max(worst, std::isfinite(value) ? value : KAM_PI);
-    };
-    // Stations between the ends, and the ends; the seams' own middles fix the orientations.
-    const int stations = 2 * p + 3;
-    for (int k = 0; k < 4; ++k) {
-        const Net &side = nets[k], &prev = nets[(k + 3) % 4], &centre = nets[4];
-        const int centreEdge = k;
-        const bool reversed = k >= 2;
-        const double sideSign = DotProduct3d(BezierPatchEdgeNormal(side, p, 0, 0.5), BezierPatchEdgeNormal(prev, p, 2, 0.5)) < 0 ? -1.0 : 1.0;
-        const double centreSign =
-            DotProduct3d(BezierPatchEdgeNormal(side, p, 3, 0.5), BezierPatchEdgeNormal(centre, p, centreEdge, 0.5)) < 0 ? -1.0 : 1.0;
-        for (int i = 0; i < stations; ++i) {
-            const double t = double(i) / (stations - 1);
-            angle(BezierPatchEdgeNormal(side, p, 0, t), sideSign * BezierPatchEdgeNormal(prev, p, 2, t), false);
-            angle(BezierPatchEdgeNormal(side, p, 3, t), centreSign * BezierPatchEdgeNormal(centre, p, centreEdge, reversed ? 1.0 - t : t), false);
-        }
-        // Against the strip's tangent plane midway between the rows' samples (the fits meet the
-        // strip at the samples, and their tangents at the quarter points, exactly).
-        if (s.c < 1) continue;
-        const KAM_Interval quarter(s.q[k], s.q[k + 1]);
-        for (int i = 0; i + 1 < s.sigma.GetCount(); ++i) {
-            const double t = 0.5 * (s.sigma[i] + s.sigma[i + 1]);
-            const KAM_SurfaceDerivatives sd = strip.SurfaceDerivativesAt(quarter.ParameterAt(t), 1, 0);
-            angle(BezierPatchEdgeNormal(side, p, 1, t), CrossProduct3d(sd.su, sd.sv), true);
-        }
-    }
-    return worst;
-}
-
 }  // namespace closed_loop
 
 bool CreateClosedLoopPatch(const KAM_Strip_ptr& strip, const KAM_Point3d starPositions[4],
@@ -461,16 +420,25 @@ bool CreateClosedLoopPatch(const KAM_Strip_ptr& strip, const KAM_Point3d starPos
     PlaceStars(starPositions, starNormals, references, stars);
     for (int k = 0; k < 4; ++k)
         if (!Finite(stars.E[k])) return false;
-    // The automatic degree rises until the boundary rows hold the tangent plane; an asked degree
-    // is kept, and a fill whose seams miss the tangent plane there is no fill.
+    // The automatic degree rises until the boundary rows meet the strip and the seams hold the
+    // tangent plane; an asked degree is kept, and a fill that misses them is no fill.
     const int last = degree == 0 ? std::min(s.p + kAutomaticDegreeRaise, int(KAM_KnotVector::kMaxDegree)) : s.p;
+    KAM_ObjectArray<KAM_Strip_ptr> boundary;
+    boundary.Append(strip);
+    const KAM_Array<int> orders = patch_measure::OwnOrders(boundary, 2);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
     for (;;) {
         KAM_Surface_ptr out[5];
         if (!BuildPatches(*strip, s, stars, out)) return false;
-        if (LargestSeamAngle(*strip, s, out) <= kClosedLoopSeamAngle) {
+        KAM_ObjectArray<KAM_Surface_ptr> made;
+        for (const KAM_Surface_ptr& surface : out) made.Append(surface);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(boundary, orders, made, 1, tolerances);
+        if (figures.Meet(tolerances)) {
             for (const KAM_Surface_ptr& surface : out) result.Append(surface);
             return true;
         }
+        if (!progress.WorthRaising(figures, tolerances)) return false;
         if (s.p >= last || !SetUp(*strip, s.p + 1, s)) return false;
     }
 }

@@ -1,5 +1,5 @@
 // The stages of the closed-loop patch (CreateClosedLoopPatch), each callable on its own: set-up,
-// star points, boundary rows, inner edges and the points next to them, surfaces, seam measure.
+// star points, boundary rows, inner edges and the points next to them, surfaces.
 #pragma once
 
 #include "core/array.h"
@@ -10,11 +10,6 @@
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/strips/strip.h"
-
-// The largest angle (radians) between the normals of two of the five patches along a seam they
-// share, or between a side patch and the strip's tangent plane for a strip of order 1 or more, that
-// the patch accepts at its stations: 0.4 degree, so that between them it stays within 0.5.
-constexpr double kClosedLoopSeamAngle = 0.006981317007977318;
 
 namespace closed_loop {
 
@@ -85,10 +80,5 @@ void CornerTwists(const LoopSetUp& s, const Stars& stars, KAM_Matrix<KAM_Point3d
 
 // All of the above after the star points: the five surfaces at the set-up's degree.
 [[nodiscard]] bool BuildPatches(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars, KAM_Surface_ptr out[5]);
-
-// The largest angle (radians) between normals across the seams between sides, between each side and
-// the centre at 2p + 3 stations per seam and, for c >= 1, between each side and the strip's tangent
-// plane midway between the boundary rows' samples.
-double LargestSeamAngle(const KAM_Strip& strip, const LoopSetUp& s, const KAM_Surface_ptr out[5]);
 
 }  // namespace closed_loop

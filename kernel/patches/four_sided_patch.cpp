@@ -9,6 +9,7 @@
 #include "kernel/nurbs/curve_fit.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/strips/control_point_relaxation.h"
 
 namespace hole_patch {
@@ -302,8 +303,11 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
 
 }  // namespace hole_patch
 
-bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface, int degreeU,
-                          int degreeV, bool crossVariation) {
+namespace {
+
+// The patch with every automatic degree raised by `raise`.
+bool BuildFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface, int degreeU,
+                         int degreeV, bool crossVariation, int raise) {
     using namespace hole_patch;
     SideFrame f;
     if (!Begin(strips, 4, crossVariation, f)) return false;
@@ -312,7 +316,7 @@ bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surf
     for (int d = 0; d < 2; ++d) {
         if (degree[d] == 0) {
             degree[d] = std::max(strips[d]->GetKnotVector().Degree(), strips[d + 2]->GetKnotVector().Degree()) +
-                        FunctionDegreeAllowance(f);
+                        FunctionDegreeAllowance(f) + raise;
         }
         degree[d] = std::max(degree[d], 2 * c + 1);
     }
@@ -365,6 +369,30 @@ bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surf
         if (!std::isfinite(patch->Net()[i])) return false;
     surface = patch;
     return true;
+}
+
+}  // namespace
+
+bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface, int degreeU,
+                          int degreeV, bool crossVariation) {
+    // An automatic degree rises until the boundary is met as asked; a fill that misses it is no fill.
+    const bool automatic = degreeU == 0 || degreeV == 0;
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(*strips, 2);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
+    for (int raise = 0; raise <= (automatic ? kPatchAutomaticDegreeRaise : 0); ++raise) {
+        KAM_Surface_ptr patch;
+        if (!BuildFourSidedPatch(strips, patch, degreeU, degreeV, crossVariation, raise)) return false;
+        KAM_ObjectArray<KAM_Surface_ptr> measured;
+        measured.Append(patch);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, measured, 1, tolerances);
+        if (figures.Meet(tolerances)) {
+            surface = patch;
+            return true;
+        }
+        if (!progress.WorthRaising(figures, tolerances)) break;
+    }
+    return false;
 }
 
 bool CreateFourSidedPatchSurface(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_ObjectArray<KAM_Surface_ptr>& result,

@@ -18,6 +18,7 @@
 #include "kernel/patches/bezier_rows.h"
 #include "kernel/patches/corner_twists.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/strips/control_point_relaxation.h"
 
 namespace {
@@ -302,7 +303,7 @@ bool ChainCloses(const StarPatchBuild& b) {
 
 // The degree (a given one only raised), the one-span knots, the row fits' sample parameters and
 // fairing weights.
-bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree) {
+bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree, int raise) {
     const int n = b.n, c = b.c;
     b.bd = ChooseBlendDegrees(c, b.seam, b.crossVariation, n);
     const BlendDegrees& bd = b.bd;
@@ -312,6 +313,7 @@ bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree) {
             p = std::max(p, b.strips[i]->GetKnotVector().Degree());
         if (c == 1) p += std::max(bd.b1 - 1, bd.a1);
         if (c == 2) p += std::max(std::max(bd.b2, bd.b1) - 1, std::max(bd.a2, bd.a1));
+        p += raise;
     }
     p = std::max(p, c + b.seam + 1);
     if (n % 2 == 0 || b.x)
@@ -894,15 +896,30 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
     if (starPosition.IsSet() && !IsFinite(starPosition)) return false;
     if (starNormal.IsSet() && !IsFinite(starNormal)) return false;
 
-    StarPatchBuild b(strips, n, seam, crossVariation);
-    if (!SetUpSides(b, starCurvature) || !ChainCloses(b) || !ChooseDegreeAndKnots(b, degree)) return false;
-    if (!SampleCornerData(b)) return false;
-    ComputeBlendFunctionData(b);
-    if (!FitSideRows(b)) return false;
-    PlaceStarPoint(b, shapeFactor, starPosition, starNormal, references);
-    ComputeStarTwists(b);
-    if (!BuildSpokes(b)) return false;
-    SetStarMixedThirds(b);
-    if (!FillFirstRows(b) || !FillSecondRows(b)) return false;
-    return MakeSurfaces(b, result);
+    // An automatic degree rises until the boundary and the seams are met as asked; a fill that
+    // misses them is no fill.
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(*strips, 2);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
+    for (int raise = 0; raise <= (degree == 0 ? kPatchAutomaticDegreeRaise : 0); ++raise) {
+        StarPatchBuild b(strips, n, seam, crossVariation);
+        if (!SetUpSides(b, starCurvature) || !ChainCloses(b) || !ChooseDegreeAndKnots(b, degree, raise)) return false;
+        if (!SampleCornerData(b)) return false;
+        ComputeBlendFunctionData(b);
+        if (!FitSideRows(b)) return false;
+        PlaceStarPoint(b, shapeFactor, starPosition, starNormal, references);
+        ComputeStarTwists(b);
+        if (!BuildSpokes(b)) return false;
+        SetStarMixedThirds(b);
+        if (!FillFirstRows(b) || !FillSecondRows(b)) return false;
+        KAM_ObjectArray<KAM_Surface_ptr> made;
+        if (!MakeSurfaces(b, made)) return false;
+        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, made, seam, tolerances);
+        if (figures.Meet(tolerances)) {
+            result = made;
+            return true;
+        }
+        if (!progress.WorthRaising(figures, tolerances)) break;
+    }
+    return false;
 }

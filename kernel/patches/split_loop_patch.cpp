@@ -14,6 +14,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/bezier_rows.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/patches/split_loop_stages.h"
 
 namespace {
@@ -520,90 +521,6 @@ bool Results(const SplitSetUp& s, const Nets& nets, KAM_Surface_ptr& cornerPatch
     return true;
 }
 
-namespace {
-
-// The net of a triangular Bezier patch, row r position j holding the point (r - j, j, n - r).
-bool TriangleNet(const KAM_TriangleSurface_ptr& patch, KAM_TriangularPointNet& net) {
-    const KAM_TriangleBezierSurface_ptr t(patch);
-    if (!t) return false;
-    const int n = t->Degree();
-    net = KAM_TriangularPointNet(n + 1);
-    if (net.RowCount() != n + 1) return false;
-    for (int r = 0; r <= n; ++r)
-        for (int j = 0; j <= r; ++j) {
-            const double* v = t->CV(r - j, j, n - r);
-            if (!v) return false;
-            net.Point(r, j) = KAM_Point3d(v[0], v[1], v[2]);
-        }
-    return true;
-}
-
-}  // namespace
-
-double LargestSeamAngle(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Surface_ptr& cornerPatch,
-                        const KAM_TriangleSurface_ptr& firstTriangle, const KAM_TriangleSurface_ptr& secondTriangle) {
-    const int n = s.n;
-    KAM_Matrix<KAM_Point3d> M;
-    KAM_TriangularPointNet T[2];
-    const KAM_NurbsSurface_ptr corner(cornerPatch);
-    if (!corner || corner->Degree(0) != n || corner->Degree(1) != n || !corner->GetCVs(M) ||
-        !TriangleNet(firstTriangle, T[0]) || !TriangleNet(secondTriangle, T[1]) || T[0].RowCount() != n + 1 ||
-        T[1].RowCount() != n + 1)
-        return KAM_PI;
-    double worst = 0.0;
-    auto angle = [&](const KAM_Point3d& a, const KAM_Point3d& b, bool signless) {
-        double d = DotProduct3d(a, b);
-        if (signless) d = std::fabs(d);
-        const double value = std::atan2(CrossProduct3d(a, b).Length(), d);
-        worst = std::max(worst, std::isfinite(value) ? value : KAM_PI);
-    };
-    // Across the spokes, at 2n + 3 stations from the centre: the corner patch's u = 0 edge against
-    // the first triangle's positions 0, the first triangle's last positions against the second's
-    // positions 0, and the second's last positions against the corner patch's v = 0 edge.
-    auto onSpoke = [&](int spoke, double t, KAM_Point3d& a, KAM_Point3d& b) {
-        switch (spoke) {
-            case 0:
-                a = BezierPatchEdgeNormal(M, n, 3, t);
-                b = TriangleBezierNormal(T[0], t, 0.0);
-                break;
-            case 1:
-                a = TriangleBezierNormal(T[0], 0.0, t);
-                b = TriangleBezierNormal(T[1], t, 0.0);
-                break;
-            default:
-                a = TriangleBezierNormal(T[1], 0.0, t);
-                b = BezierPatchEdgeNormal(M, n, 0, t);
-                break;
-        }
-    };
-    const int stations = 2 * n + 3;
-    for (int spoke = 0; spoke < 3; ++spoke) {
-        KAM_Point3d a, b;
-        onSpoke(spoke, 0.5, a, b);
-        const double sign = DotProduct3d(a, b) < 0.0 ? -1.0 : 1.0;
-        for (int i = 1; i < stations; ++i) {
-            onSpoke(spoke, double(i) / (stations - 1), a, b);
-            angle(a, sign * b, false);
-        }
-    }
-    // Against the adjacent surface's own tangent plane, midway between the rows' samples and at the
-    // section ends: the triangles along the middle quarters, the corner patch along the corner ones.
-    if (s.c < 1) return worst;
-    const double q = s.q, t0 = s.t0;
-    const double ta[4] = {t0 + q, t0 + 2 * q, t0 + 3 * q, t0 + q};
-    const double tb[4] = {t0 + 2 * q, t0 + 3 * q, s.t1, t0};
-    const int ns = s.samples.GetCount();
-    for (int sec = 0; sec < 4; ++sec)
-        for (int i = 0; i <= ns; ++i) {
-            const double at = i == 0 ? 0.0 : i == ns ? 1.0 : 0.5 * (s.samples[i - 1] + s.samples[i]);
-            const KAM_SurfaceDerivatives sd = strip.SurfaceDerivativesAt((1.0 - at) * ta[sec] + at * tb[sec], 1, 0);
-            const KAM_Point3d patch = sec < 2 ? TriangleBezierNormal(T[sec], 1.0 - at, at)
-                                              : BezierPatchEdgeNormal(M, n, sec == 2 ? 1 : 2, at);
-            angle(patch, CrossProduct3d(sd.su, sd.sv), true);
-        }
-    return worst;
-}
-
 bool BuildPatches(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Point3d& starPosition,
                   const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                   bool crossVariation, double shapeFactor, KAM_Surface_ptr& cornerPatch,
@@ -636,18 +553,28 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     // The automatic degree rises until the seams hold the tangent plane; an asked degree is kept,
     // and a fill whose seams miss it is no fill.
     const int last = degree == 0 ? std::min(s.n + kAutomaticDegreeRaise, int(KAM_KnotVector::kMaxDegree)) : s.n;
+    KAM_Array<int> orders;
+    orders.Append(s.c);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
     for (;;) {
         KAM_Surface_ptr corner;
         KAM_TriangleSurface_ptr first, second;
         if (!BuildPatches(strip, s, starPosition, starNormal, references, crossVariation, shapeFactor, corner, first,
                           second))
             return false;
-        if (LargestSeamAngle(strip, s, corner, first, second) <= kSplitLoopSeamAngle) {
+        KAM_ObjectArray<KAM_Surface_ptr> made;
+        made.Append(corner);
+        if (!patch_measure::AppendTriangleQuads(first, made) || !patch_measure::AppendTriangleQuads(second, made))
+            return false;
+        const patch_measure::Figures figures = patch_measure::MeasureHole(strips, orders, made, 1, tolerances);
+        if (figures.Meet(tolerances)) {
             cornerPatch = corner;
             firstTriangle = first;
             secondTriangle = second;
             return true;
         }
+        if (!progress.WorthRaising(figures, tolerances)) return false;
         if (s.n >= last || !SetUp(strips, s.n + 1, shapeFactor, s)) return false;
     }
 }

@@ -17,11 +17,6 @@
 #include "kernel/strips/strip.h"
 #include "kernel/strips/triangle_bezier_surface.h"
 
-// The largest angle (radians) between the normals of two of the three patches across a spoke, or
-// between a patch and the strip's tangent plane for a continuity of 1 or more, that the patches
-// accept at their stations: 0.4 degree, so that between them they stay within 0.5.
-constexpr double kSplitLoopSeamAngle = 0.006981317007977318;
-
 namespace split_loop {
 
 // Order c, degree n, the domain [t0, t1] and its quarter q, the end records R0 (at t0) and R1 (at
@@ -96,11 +91,5 @@ void CentrePoints(const SplitSetUp& s, Nets& nets, Spokes& spokes);
                                 const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                                 bool crossVariation, double shapeFactor, KAM_Surface_ptr& cornerPatch,
                                 KAM_TriangleSurface_ptr& firstTriangle, KAM_TriangleSurface_ptr& secondTriangle);
-
-// The largest angle (radians) between normals across the three spokes at 2n + 3 stations and, for
-// c >= 1, between each patch and the adjacent surface's tangent plane along its quarters (midway
-// between the rows' samples and at the quarter ends); pi for patches of another degree or kind.
-double LargestSeamAngle(const KAM_Strip& strip, const SplitSetUp& s, const KAM_Surface_ptr& cornerPatch,
-                        const KAM_TriangleSurface_ptr& firstTriangle, const KAM_TriangleSurface_ptr& secondTriangle);
 
 }  // namespace split_loop

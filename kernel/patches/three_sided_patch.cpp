@@ -7,10 +7,14 @@
 #include "kernel/base/triangular_point_net.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/four_sided_patch.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/patches/triangle_patch_refinement.h"
 
-bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_TriangleSurface_ptr& patch, int degree,
-                           bool crossVariation) {
+namespace {
+
+// The patch with an automatic degree raised by `raise`.
+bool BuildThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_TriangleSurface_ptr& patch, int degree,
+                          bool crossVariation, int raise) {
     using namespace hole_patch;
     SideFrame f;
     if (!Begin(strips, 3, crossVariation, f)) return false;
@@ -19,6 +23,7 @@ bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Tri
     if (n == 0) {
         for (int k = 0; k < 3; ++k) n = std::max(n, strips[k]->GetKnotVector().Degree());
         if (c >= 1) n += FunctionDegreeAllowance(f) + c;
+        n += raise;
     }
     n = std::max(n, 3 * c + 1);
     // Position rows on degree n, first rows on n - 1, second rows on n - 2.
@@ -58,6 +63,29 @@ bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Tri
     if (!RefineTriangleBezierSurface(triangle, c + 1, c + 1, c + 1)) return false;
     patch = triangle;
     return true;
+}
+
+}  // namespace
+
+bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_TriangleSurface_ptr& patch, int degree,
+                           bool crossVariation) {
+    // An automatic degree rises until the boundary is met as asked; a fill that misses it is no fill.
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(*strips, 2);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
+    for (int raise = 0; raise <= (degree == 0 ? kPatchAutomaticDegreeRaise : 0); ++raise) {
+        KAM_TriangleSurface_ptr triangle;
+        if (!BuildThreeSidedPatch(strips, triangle, degree, crossVariation, raise)) return false;
+        KAM_ObjectArray<KAM_Surface_ptr> measured;
+        if (!patch_measure::AppendTriangleQuads(triangle, measured)) return false;
+        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, measured, 1, tolerances);
+        if (figures.Meet(tolerances)) {
+            patch = triangle;
+            return true;
+        }
+        if (!progress.WorthRaising(figures, tolerances)) break;
+    }
+    return false;
 }
 
 bool CreateThreeSidedPatchSurfaces(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_ObjectArray<KAM_Surface_ptr>& result,

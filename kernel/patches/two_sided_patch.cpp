@@ -16,6 +16,7 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/patch_corner_data.h"
+#include "kernel/patches/patch_measure.h"
 #include "kernel/patches/two_sided_patch_star.h"
 #include "kernel/strips/control_point_relaxation.h"
 
@@ -219,7 +220,7 @@ struct TwoSidedBuild {
 };
 
 // 1. Order and degree.
-bool ChooseOrderAndDegree(TwoSidedBuild& t, int degree) {
+bool ChooseOrderAndDegree(TwoSidedBuild& t, int degree, int raise) {
     t.e[0] = t.strip[0]->ActiveOrder();
     t.e[1] = t.strip[1]->ActiveOrder();
     const int c = t.c = std::min(std::max(t.e[0], t.e[1]), 2);
@@ -230,7 +231,7 @@ bool ChooseOrderAndDegree(TwoSidedBuild& t, int degree) {
         const int increment = c == 0   ? 0
                               : c == 1 ? std::max(fd.dv1 - 1, fd.du1)
                                        : std::max(std::max(fd.dv2, fd.dv1) - 1, std::max(fd.du2, fd.du1));
-        q = std::max(t.strip[0]->GetKnotVector().Degree(), t.strip[1]->GetKnotVector().Degree()) + increment;
+        q = std::max(t.strip[0]->GetKnotVector().Degree(), t.strip[1]->GetKnotVector().Degree()) + increment + raise;
     }
     t.p = std::max({3, c + 2, q});
     return t.p <= KAM_KnotVector::kMaxDegree;
@@ -519,22 +520,37 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
                          double shapeFactor) {
     results.Empty();
     if (strips.GetCount() != 2) return false;
-    TwoSidedBuild t(strips);
-    t.strip[0] = strips[0].Get();
-    t.strip[1] = strips[1].Get();
-    for (const KAM_Strip* s : t.strip)
-        if (!s || !s->IsValid()) return false;
-    t.crossVariation = crossVariation;
-    t.sg = crossVariation ? 1 : 0;
-    t.o = 1 - t.sg;
-    if (!ChooseOrderAndDegree(t, degree) || !SampleCorners(t)) return false;
-    SetCornerFields(t);
-    SimpleComponentPass(t);
-    CornerCompatibility(t);
-    if (!AdjustedComponentValues(t) || !SetUpFitting(t) || !FitBoundaryRows(t)) return false;
-    PlaceBoundaryRows(t, shapeFactor);
-    // 9. Star points and inner edges.
-    if (!SetTwoSidedStarPointsAndInnerEdges(t.p, t.c, t.nets, t.inner, starPositions, starNormals, references))
-        return false;
-    return MakeResults(t, results);
+    // An automatic degree rises until the boundary and the inner edges are met as asked; a fill
+    // that misses them is no fill.
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(*strips, 2);
+    const patch_measure::Tolerances tolerances;
+    patch_measure::DegreeRaise progress;
+    for (int raise = 0; raise <= (degree == 0 ? kPatchAutomaticDegreeRaise : 0); ++raise) {
+        TwoSidedBuild t(strips);
+        t.strip[0] = strips[0].Get();
+        t.strip[1] = strips[1].Get();
+        for (const KAM_Strip* s : t.strip)
+            if (!s || !s->IsValid()) return false;
+        t.crossVariation = crossVariation;
+        t.sg = crossVariation ? 1 : 0;
+        t.o = 1 - t.sg;
+        if (!ChooseOrderAndDegree(t, degree, raise) || !SampleCorners(t)) return false;
+        SetCornerFields(t);
+        SimpleComponentPass(t);
+        CornerCompatibility(t);
+        if (!AdjustedComponentValues(t) || !SetUpFitting(t) || !FitBoundaryRows(t)) return false;
+        PlaceBoundaryRows(t, shapeFactor);
+        // 9. Star points and inner edges.
+        if (!SetTwoSidedStarPointsAndInnerEdges(t.p, t.c, t.nets, t.inner, starPositions, starNormals, references))
+            return false;
+        KAM_ArrayHolder<KAM_Surface_ptr> made;
+        if (!MakeResults(t, made)) return false;
+        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, *made, 1, tolerances);
+        if (figures.Meet(tolerances)) {
+            results.Swap(made);
+            return true;
+        }
+        if (!progress.WorthRaising(figures, tolerances)) break;
+    }
+    return false;
 }

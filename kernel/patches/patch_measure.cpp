@@ -1,0 +1,337 @@
+// The self-measure of the hole-filling patches: boundary gaps, normal angles and cross curvatures
+// against the strips, and the same across the seams between the patches of one hole.
+#include "kernel/patches/patch_measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "kernel/base/bounding_box.h"
+#include "kernel/base/numeric_functions.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/closest_point_on_curve.h"
+
+namespace patch_measure {
+
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+// Samples per edge that seed the projections onto it.
+constexpr int kEdgeSamples = 33;
+// Gauss-Newton steps of a projection onto an edge; the seams' feet lie on it, so few are needed.
+constexpr int kEdgeSteps = 30;
+// A projection step below this fraction of the edge's parameter range has converged.
+constexpr double kEdgeStepTolerance = 1e-13;
+
+double AngleBetween(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double value = std::atan2(CrossProduct3d(a, b).Length(), DotProduct3d(a, b));
+    return std::isfinite(value) ? value : KAM_PI;
+}
+
+KAM_Point3d Unit(const KAM_Point3d& v) {
+    const double l = v.Length();
+    return l > 0.0 && std::isfinite(l) ? (1.0 / l) * v : KAM_Point3d(0, 0, 0);
+}
+
+// One edge of one patch: 0 at v min (along u), 1 at u max (along v), 2 at v max, 3 at u min.
+struct Edge {
+    const KAM_Surface* surface = nullptr;
+    int patch = 0, side = 0;
+    KAM_Interval du, dv;
+    KAM_Point3d samples[kEdgeSamples];
+    KAM_BoundingBox box;
+    double spacing = 0.0;  // longest sample chord
+    double length = 0.0;
+    bool alongU() const { return side == 0 || side == 2; }
+    void Parameters(double s, double& u, double& v) const {
+        switch (side) {
+            case 0: u = du.ParameterAt(s); v = dv.Min(); break;
+            case 1: u = du.Max(); v = dv.ParameterAt(s); break;
+            case 2: u = du.ParameterAt(s); v = dv.Max(); break;
+            default: u = du.Min(); v = dv.ParameterAt(s); break;
+        }
+    }
+    // The record of order n at station s; order -1 when the evaluation fails.
+    KAM_SurfaceDerivatives At(double s, int n) const {
+        double u, v;
+        Parameters(s, u, v);
+        return surface->DerivativesAt(u, v, n, 0, 0);
+    }
+    // d/ds of the point along the edge from the record's partials.
+    KAM_Point3d Along(const KAM_SurfaceDerivatives& r) const {
+        return alongU() ? (du.Max() - du.Min()) * r.su : (dv.Max() - dv.Min()) * r.sv;
+    }
+};
+
+bool Usable(const KAM_SurfaceDerivatives& r, int n) {
+    if (r.order < n) return false;
+    const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
+    for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
+        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
+    return true;
+}
+
+bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
+    e.surface = &surface;
+    e.patch = patch;
+    e.side = side;
+    e.du = surface.Domain(0);
+    e.dv = surface.Domain(1);
+    if (!e.du.IsSet() || !e.dv.IsSet()) return false;
+    e.box = KAM_BoundingBox();
+    e.length = e.spacing = 0.0;
+    for (int i = 0; i < kEdgeSamples; ++i) {
+        double u, v;
+        e.Parameters(double(i) / (kEdgeSamples - 1), u, v);
+        if (!surface.EvPoint(u, v, e.samples[i], 0, 0)) return false;
+        e.box.Union(e.samples[i]);
+        if (i > 0) {
+            const double chord = (e.samples[i] - e.samples[i - 1]).Length();
+            e.spacing = std::max(e.spacing, chord);
+            e.length += chord;
+        }
+    }
+    return std::isfinite(e.length);
+}
+
+// The nearest point of edge e to p: the nearest sample, then Gauss-Newton steps along the edge.
+// Returns the distance (infinite when an evaluation fails) and the station in s.
+double ProjectOntoEdge(const Edge& e, const KAM_Point3d& p, double& s) {
+    int best = 0;
+    double bestD = kInfinite;
+    for (int i = 0; i < kEdgeSamples; ++i) {
+        const double d = (e.samples[i] - p).Length();
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    s = double(best) / (kEdgeSamples - 1);
+    for (int step = 0; step < kEdgeSteps; ++step) {
+        const KAM_SurfaceDerivatives r = e.At(s, 1);
+        if (!Usable(r, 1)) return kInfinite;
+        const KAM_Point3d d1 = e.Along(r);
+        const double g = DotProduct3d(d1, d1);
+        if (!(g > 0.0)) break;
+        const double next = std::clamp(s - DotProduct3d(r.point - p, d1) / g, 0.0, 1.0);
+        const bool done = std::fabs(next - s) < kEdgeStepTolerance;
+        s = next;
+        if (done) break;
+    }
+    KAM_Point3d q;
+    double u, v;
+    e.Parameters(s, u, v);
+    if (!e.surface->EvPoint(u, v, q, 0, 0)) return kInfinite;
+    return (q - p).Length();
+}
+
+// The normal curvature of the record in the direction of the space vector x (projected into its
+// tangent plane), about the record's own unit normal.
+double CurvatureAlong(KAM_SurfaceDerivatives& r, const KAM_Point3d& x) {
+    r.ComputeDualBasis();
+    return r.NormalCurvature(r.ParameterDirection(x));
+}
+
+double RelativeDifference(double a, double b, double floor) {
+    const double value = std::fabs(a - b) / std::max({std::fabs(a), std::fabs(b), floor});
+    return std::isfinite(value) ? value : kInfinite;
+}
+
+// The nearest point of the strip to p, seeded at t (the previous station's foot) and globally when
+// the refinement stops at an end of the domain or far away.
+double ProjectOntoStrip(const KAM_Strip_ptr& strip, const KAM_Point3d& p, double& t, bool seeded, double far) {
+    KAM_Point3d q;
+    double d = kInfinite;
+    if (seeded) {
+        KAM_Interval window = strip->Domain();
+        int endFlag = -1;
+        double found = t;
+        RefineClosestPointOnCurve(p, *strip, t, window, q, &found, &d, &endFlag);
+        if (std::isfinite(d) && KAM_IsNumber(found) && endFlag < 0 && d <= far) {
+            t = found;
+            return d;
+        }
+    }
+    double found = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(p, strip, q, &found, &d, nullptr);
+    if (!KAM_IsNumber(found) || !std::isfinite(d)) return kInfinite;
+    t = found;
+    return d;
+}
+
+}  // namespace
+
+double Figures::Excess(const Tolerances& t) const {
+    const double value = std::max({boundaryGap / t.gap, seamGap / t.gap, boundaryAngle / t.angle, seamAngle / t.angle,
+                                   boundaryCurvature / t.curvature, seamCurvature / t.curvature});
+    return std::isnan(value) ? kInfinite : value;
+}
+
+bool DegreeRaise::WorthRaising(const Figures& f, const Tolerances& t) {
+    // A raise that does not bring the figures a tenth nearer is no progress.
+    constexpr double kProgress = 0.9;
+    const double excess = f.Excess(t);
+    if (!m_started || excess < kProgress * m_best) {
+        m_started = true;
+        m_best = excess;
+        m_stalled = 0;
+        return true;
+    }
+    m_best = std::min(m_best, excess);
+    return ++m_stalled < 2;
+}
+
+bool AppendTriangleQuads(const KAM_TriangleSurface_ptr& triangle, KAM_ObjectArray<KAM_Surface_ptr>& out) {
+    const KAM_TriangleBezierSurface_ptr t(triangle);
+    if (!t) return false;
+    KAM_NurbsSurface_ptr quads[3];
+    const double third = 1.0 / 3.0;
+    if (!t->SplitIntoQuads(third, third, third, quads[0], quads[1], quads[2])) return false;
+    for (const KAM_NurbsSurface_ptr& q : quads) out.Append(KAM_Surface_ptr(q));
+    return true;
+}
+
+KAM_Array<int> ActiveOrders(const KAM_ObjectArray<KAM_Strip_ptr>& strips, int cap) {
+    KAM_Array<int> orders;
+    for (int k = 0; k < strips.GetCount(); ++k) orders.Append(strips[k] ? std::min(strips[k]->ActiveOrder(), cap) : -1);
+    return orders;
+}
+
+KAM_Array<int> OwnOrders(const KAM_ObjectArray<KAM_Strip_ptr>& strips, int cap) {
+    KAM_Array<int> orders;
+    for (int k = 0; k < strips.GetCount(); ++k) orders.Append(strips[k] ? std::min(strips[k]->Order(), cap) : -1);
+    return orders;
+}
+
+Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Array<int>& orders,
+                    const KAM_ObjectArray<KAM_Surface_ptr>& patches, int seamContinuity, const Tolerances& tolerances) {
+    Figures f;
+    auto fail = [&f]() {
+        f.boundaryGap = f.boundaryAngle = f.boundaryCurvature = kInfinite;
+        f.seamGap = f.seamAngle = f.seamCurvature = kInfinite;
+        return f;
+    };
+    const int np = patches.GetCount(), ns = strips.GetCount();
+    if (np == 0 || ns == 0 || orders.GetCount() != ns) return fail();
+    for (int k = 0; k < ns; ++k)
+        if (!strips[k] || !strips[k]->IsValid()) return fail();
+
+    std::vector<Edge> edges(std::size_t(4 * np));
+    std::vector<int> degrees(std::size_t(np), 3);
+    KAM_BoundingBox all;
+    for (int i = 0; i < np; ++i) {
+        if (!patches[i]) return fail();
+        const KAM_NurbsSurface_ptr nurbs(patches[i]);
+        if (nurbs) degrees[std::size_t(i)] = std::max({3, nurbs->Degree(0), nurbs->Degree(1)});
+        for (int side = 0; side < 4; ++side) {
+            Edge& e = edges[std::size_t(4 * i + side)];
+            if (!SetUpEdge(*patches[i], i, side, e)) return fail();
+            all.Union(e.box.m_min);
+            all.Union(e.box.m_max);
+        }
+    }
+    // The curvature floor: a curvature below the reciprocal of the hole's size counts as flat.
+    const double diagonal = (all.m_max - all.m_min).Length();
+    const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
+    const double touch = tolerances.gap;
+
+    // The nearest other patch edge to p within reach, or -1.
+    auto nearestOtherEdge = [&](const Edge& self, const KAM_Point3d& p, double reach, double& s, double& d) {
+        int found = -1;
+        d = kInfinite;
+        for (std::size_t j = 0; j < edges.size(); ++j) {
+            const Edge& e = edges[j];
+            if (e.patch == self.patch) continue;
+            // The edge lies within its spacing of its samples' box.
+            const double pad = e.spacing + reach;
+            if (p.x < e.box.m_min.x - pad || p.y < e.box.m_min.y - pad || p.z < e.box.m_min.z - pad ||
+                p.x > e.box.m_max.x + pad || p.y > e.box.m_max.y + pad || p.z > e.box.m_max.z + pad)
+                continue;
+            double sj;
+            const double dj = ProjectOntoEdge(e, p, sj);
+            if (dj < d) {
+                d = dj;
+                s = sj;
+                found = int(j);
+            }
+        }
+        return found;
+    };
+
+    for (const Edge& e : edges) {
+        if (e.length <= touch) continue;  // a collapsed edge meets nothing
+        const int stations = 2 * degrees[std::size_t(e.patch)] + 3, middle = stations / 2;
+        double sMiddle, dMiddle;
+        const bool seam = nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
+        if (seam) {
+            std::vector<double> sign(std::size_t(np), 0.0);  // 0 until matched
+            for (int i = 0; i < stations; ++i) {
+                const int station = i <= middle ? middle - i : i;  // from the middle outwards
+                const double s = (station + 0.5) / stations;
+                KAM_SurfaceDerivatives a = e.At(s, 2);
+                if (!Usable(a, 2)) return fail();
+                double so, d;
+                const int other = nearestOtherEdge(e, a.point, kInfinite, so, d);
+                if (other < 0 || !std::isfinite(d)) return fail();
+                f.seamGap = std::max(f.seamGap, d);
+                const Edge& o = edges[std::size_t(other)];
+                KAM_SurfaceDerivatives b = o.At(so, 2);
+                if (!Usable(b, 2)) return fail();
+                const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv)), nb = Unit(CrossProduct3d(b.su, b.sv));
+                // The two patches' orientations are matched once, where they first meet on this edge,
+                // so a normal that turns over along the seam shows as an angle near pi.
+                double& matched = sign[std::size_t(o.patch)];
+                if (matched == 0.0) matched = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
+                f.seamAngle = std::max(f.seamAngle, AngleBetween(na, matched * nb));
+                if (seamContinuity >= 2) {
+                    const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
+                    const double ka = CurvatureAlong(a, across), kb = matched * CurvatureAlong(b, across);
+                    f.seamCurvature = std::max(f.seamCurvature, RelativeDifference(ka, kb, floor));
+                }
+            }
+            continue;
+        }
+        // A boundary edge: the strip nearest to its middle.
+        int strip = -1;
+        double t = KAM_UNSET_VALUE, best = kInfinite;
+        for (int k = 0; k < ns; ++k) {
+            double tk = KAM_UNSET_VALUE;
+            const double dk = ProjectOntoStrip(strips[k], e.samples[kEdgeSamples / 2], tk, false, kInfinite);
+            if (dk < best) {
+                best = dk;
+                strip = k;
+                t = tk;
+            }
+        }
+        if (strip < 0) return fail();
+        const KAM_Strip_ptr& s = strips[strip];
+        const int order = std::min({std::max(orders[strip], 0), s->Order(), 2});
+        const double tMiddle = t;
+        for (int i = 0; i < stations; ++i) {
+            const int station = i <= middle ? middle - i : i;
+            if (station == middle + 1) t = tMiddle;
+            const double at = (station + 0.5) / stations;
+            KAM_SurfaceDerivatives a = e.At(at, 2);
+            if (!Usable(a, 2)) return fail();
+            const double d = ProjectOntoStrip(s, a.point, t, true, 10.0 * touch);
+            if (!std::isfinite(d)) return fail();
+            f.boundaryGap = std::max(f.boundaryGap, d);
+            if (order < 1) continue;
+            KAM_SurfaceDerivatives r = s->SurfaceDerivativesAt(t, order, 0);
+            if (!Usable(r, order)) return fail();
+            const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv));
+            KAM_Point3d nr = Unit(CrossProduct3d(r.su, r.sv));
+            const double orientation = DotProduct3d(na, nr) < 0.0 ? -1.0 : 1.0;
+            nr = orientation * nr;
+            f.boundaryAngle = std::max(f.boundaryAngle, AngleBetween(na, nr));
+            if (order < 2) continue;
+            const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
+            const double ka = CurvatureAlong(a, across), kr = orientation * CurvatureAlong(r, across);
+            f.boundaryCurvature = std::max(f.boundaryCurvature, RelativeDifference(ka, kr, floor));
+        }
+    }
+    return f;
+}
+
+}  // namespace patch_measure
