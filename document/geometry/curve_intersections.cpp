@@ -31,6 +31,8 @@ constexpr int kMostSamples = 800;
 constexpr double kLengthFraction = 1e-8;
 // Line parameters of a candidate pair may reach this far past the segments' ends.
 constexpr double kSegmentSlack = 0.01;
+// B's segments are boxed in runs of this many for the pair tests.
+constexpr int kRunLength = 16;
 // End points are searched within this many tolerances.
 constexpr double kEndSearchFactor = 2.0;
 
@@ -175,6 +177,12 @@ int FindCurveCurveIntersections(const ON_Curve* a, const ON_Curve* b, double x, 
     }
     std::vector<ON_BoundingBox> boxes_b(static_cast<size_t>(n - 1));
     for (int j = 0; j + 1 < n; ++j) boxes_b[static_cast<size_t>(j)] = ON_Line(qb[static_cast<size_t>(j)], qb[static_cast<size_t>(j) + 1]).BoundingBox();
+    // Runs of B's segments with the box of each run: a segment of A meets only the segments of the
+    // runs its box meets, so that the box tests grow with the pairs near each other rather than with
+    // every pair.
+    const int runs = (n - 2) / kRunLength + 1;
+    std::vector<ON_BoundingBox> run_boxes(static_cast<size_t>(runs));
+    for (int j = 0; j + 1 < n; ++j) run_boxes[static_cast<size_t>(j / kRunLength)].Union(boxes_b[static_cast<size_t>(j)]);
     std::vector<Entry> entries;
     for (int i = 0; i + 1 < n; ++i) {
         const ON_Line si(qa[static_cast<size_t>(i)], qa[static_cast<size_t>(i) + 1]);
@@ -182,6 +190,10 @@ int FindCurveCurveIntersections(const ON_Curve* a, const ON_Curve* b, double x, 
         // A pair whose boxes are more than x apart has segments more than x apart.
         (void)box_i.Expand(ON_3dVector(x, x, x));   // a valid box grows
         for (int j = 0; j + 1 < n; ++j) {
+            if (j % kRunLength == 0 && box_i.IsDisjoint(run_boxes[static_cast<size_t>(j / kRunLength)])) {
+                j += kRunLength - 1;
+                continue;
+            }
             if (box_i.IsDisjoint(boxes_b[static_cast<size_t>(j)])) continue;
             const ON_Line sj(qb[static_cast<size_t>(j)], qb[static_cast<size_t>(j) + 1]);
             const double e = IntersectLinesClosest(si, sj);
