@@ -387,7 +387,7 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 }
 
 // The aligned surface is measured along each constrained edge against its target, at its ends and
-// at four stations between each two samples (between the knots): the row fits meet their targets at the
+// at two stations between each two samples (between the knots): the row fits meet their targets at the
 // samples, and between them only as far as the rows can follow the target. Per station the gap,
 // the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
 // derivative off the target surface once the lower ones lie on it (the part no curve on the target
