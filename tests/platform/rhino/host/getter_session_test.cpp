@@ -163,7 +163,9 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         ASSERT_EQ(s.Start(), kamhost::kExitOk);
         ASSERT_EQ(s.RunScriptText("@open scene.json\n@save saved.k3dm\n", "t.kam", Examples()), kamhost::kExitOk)
             << s.CommandWindow();
-        const CRhinoDoc* before = RhinoApp().ActiveDoc();
+        // The document's serial, not its address: a freed document's storage may hold the next one.
+        ASSERT_NE(RhinoApp().ActiveDoc(), nullptr);
+        const unsigned int before = RhinoApp().ActiveDoc()->RuntimeSerialNumber();
         const CRhinoObject* arc = Named("arc");
         CRhinoGet::result result = CRhinoGet::no_result;
         {
@@ -180,12 +182,14 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         EXPECT_NE(s.CommandWindow().find("@open cannot replace the document while a command runs"), std::string::npos)
             << s.CommandWindow();
         EXPECT_EQ(result, CRhinoGet::cancel);
-        EXPECT_EQ(RhinoApp().ActiveDoc(), before);
+        ASSERT_NE(RhinoApp().ActiveDoc(), nullptr);
+        EXPECT_EQ(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         EXPECT_EQ(Named("arc"), arc);
         // Outside a command the same line opens the file.
         EXPECT_EQ(s.RunScriptText("@open " + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
             << s.CommandWindow();
-        EXPECT_NE(RhinoApp().ActiveDoc(), before);
+        ASSERT_NE(RhinoApp().ActiveDoc(), nullptr);
+        EXPECT_NE(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         (void)s.Finish();
     }
 }
