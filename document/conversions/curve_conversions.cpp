@@ -268,7 +268,8 @@ bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out) {
         KAM_Array<double> parameters;
         parameters.Append(line->m_t[0]);
         parameters.Append(line->m_t[1]);
-        made = new KAM_PolylineCurve3d(points, parameters);
+        // A host line on a domain too short for the default snap tolerance keeps its domain.
+        made = new KAM_PolylineCurve3d(points, parameters, KAM_PolylineCurve3d::SnapToleranceFor(parameters));
     } else if (const ON_PolylineCurve* polyline = ON_PolylineCurve::Cast(curve)) {
         auto scratch = std::make_unique<KAM_PolylineCurve3d>();
         if (!ConvertONPolylineCurveToPolylineCurve3d(*polyline, *scratch)) return false;

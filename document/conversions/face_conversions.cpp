@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/rhino_app.h"
 
 namespace {
 
@@ -223,7 +224,9 @@ bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out, const KAM_Tessellat
 }
 
 bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out) {
-    return ConvertFaceToONBrep(face, out, FaceEdgeTessellationSettings(GetActiveDocumentChordTolerance()));
+    // The document is the user-interface thread's: a worker converts as without a document.
+    const double chord = RhinoApp().OnUiThread() ? GetActiveDocumentChordTolerance() : kNoDocumentChordTolerance;
+    return ConvertFaceToONBrep(face, out, FaceEdgeTessellationSettings(chord));
 }
 
 bool ConvertONBrepFaceToFace(const ON_BrepFace& face, KAM_Face_ptr& out, double tolerance) {

@@ -19,8 +19,10 @@ class ON_BrepLoop;
 
 // out is rebuilt as a brep of one face on the face's surface (NURBS, revolution or sum), its loops
 // converted with AddFaceTrimsToONBrep and edge curves tessellated within the active document's chord
-// tolerance. out is empty after a failure before the last step; the result is the finished brep's
-// validity, and an invalid brep stays in out.
+// tolerance, or off the user-interface thread, which may not read the document, within
+// kNoDocumentChordTolerance (a worker that needs the document's passes its settings). out is empty
+// after a failure before the last step; the result is the finished brep's validity, and an invalid
+// brep stays in out.
 [[nodiscard]] bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out);
 // The same with the edge tessellation given.
 [[nodiscard]] bool ConvertFaceToONBrep(const KAM_Face& face, ON_Brep& out, const KAM_TessellationSettings& settings);

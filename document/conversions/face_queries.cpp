@@ -177,9 +177,23 @@ int DirectionLeadsIntoFace(const ON_Object* object, const ON_2dPoint& p, const O
     return inside ? 1 : -1;
 }
 
+namespace {
+
+// Ascending, NaN after every number and equal to NaN, so that the order stays a strict weak one.
+int CompareParameters(double a, double b) {
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb) return na == nb ? 0 : na ? 1 : -1;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+}  // namespace
+
 int CompareCurveIntersectionEvents(const ON_X_EVENT* a, const ON_X_EVENT* b) {
-    if (a->m_type != ON_X_EVENT::ccx_point || b->m_type != ON_X_EVENT::ccx_point) return 0;
-    return a->m_a[0] < b->m_a[0] ? -1 : a->m_a[0] > b->m_a[0] ? 1 : 0;
+    // Every event by where it starts on the first curve; overlaps are not equal to everything, which
+    // would leave crossings on either side of one unordered.
+    if (const int c = CompareParameters(a->m_a[0], b->m_a[0])) return c;
+    if (a->m_type != b->m_type) return a->m_type < b->m_type ? -1 : 1;
+    return CompareParameters(a->m_a[1], b->m_a[1]);
 }
 
 bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out, double tolerance) {

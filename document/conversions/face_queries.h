@@ -34,8 +34,8 @@ int DirectionLeadsIntoFace(const ON_Object* face_or_surface, const ON_2dPoint& p
 // The parameter intervals of the 2D curve that lie inside the face, in order; false when the events
 // cannot be sorted.
 bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out, double tolerance);
-// Sorting order of intersection events: crossings by their parameter on the first curve; 0 when
-// either is not a crossing.
+// Sorting order of intersection events, a strict weak order: by the parameter where they start on
+// the first curve (NaN last), then by type (crossings before overlaps), then by where they end.
 int CompareCurveIntersectionEvents(const ON_X_EVENT* a, const ON_X_EVENT* b);
 // The runs of consecutive inside points (parameters in x and y) as new polylines (u, v, 0) of at least
 // two points, appended to out after it is emptied (the polylines it held are not deleted). Always true.

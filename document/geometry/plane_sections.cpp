@@ -193,10 +193,16 @@ int FindAdjacentBar(const ON_SimpleArray<KAM_SRF_BAR>& bars, const KAM_SRF_BAR& 
     return -1;
 }
 
-bool IntersectPlaneWithFace(const ON_Surface* s, const ON_Plane* plane, ON_SimpleArray<ON_Curve*>& out) {
-    if (!s || !plane) return false;
+bool IntersectPlaneWithFace(const ON_Surface* s, const ON_Plane* given, ON_SimpleArray<ON_Curve*>& out) {
+    if (!s || !given) return false;
     const ON_BoundingBox box = s->BoundingBox();
-    if (!box.IsValid() || box.IsDegenerate(kSectionBoxTolerance) >= 2 || !PlaneCutsBox(*plane, box)) return false;
+    if (!box.IsValid() || box.IsDegenerate(kSectionBoxTolerance) >= 2 || !PlaneCutsBox(*given, box)) return false;
+    // A node on the plane counts as below it, so that a plane along the box's upper side would see
+    // no bar cross it: turned over, the surface lies above it, and the nodes on it end bars there.
+    ON_Plane turned = *given;
+    double lo = 0.0, hi = 0.0;
+    if (SignedBoxDistances(*given, box, lo, hi) && std::fabs(hi) < kSectionBoxTolerance) turned.Flip();
+    const ON_Plane* plane = &turned;
 
     // The parameter rectangle: the domain, or for a face the outer loop's box.
     ON_Interval ur = s->Domain(0), vr = s->Domain(1);

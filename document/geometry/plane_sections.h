@@ -41,7 +41,8 @@ constexpr int kSectionCrossingRounds = 30;        // rounds of the crossing sear
 // the plane, the curves appended to out: each a curve on the surface that owns its parameter and
 // space polylines and shows the surface, which must outlive it. True when the plane cuts the
 // surface's box (out may gain nothing); false without a plane, for a box that is a line or less, and
-// for a plane that misses the box or only touches it.
+// for a plane that misses the box or only touches it. A plane along a side of the box gives the
+// surface's section in that side.
 bool IntersectPlaneWithFace(const ON_Surface* surface, const ON_Plane* plane, ON_SimpleArray<ON_Curve*>& out);
 // out is emptied (its curves stay the caller's), then every face's curves are appended in face order;
 // true when out is not empty.

@@ -38,6 +38,8 @@ double GetActiveDocumentChordTolerance() {
     return kChordFraction * x;
 }
 
+static_assert(kChordFraction * kDefaultTolerance == kNoDocumentChordTolerance);
+
 ON_2dPoint WorldToScreenInViewport(const ON_Viewport& viewport, const ON_3dPoint& point) {
     ON_Xform xform;
     if (!viewport.GetXform(ON::world_cs, ON::screen_cs, xform)) return ON_2dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE);

@@ -9,8 +9,10 @@
 class CRhinoView;
 class ON_Viewport;
 
+// The chord tolerance without a document or with an unset tolerance: half of 0.01.
+inline constexpr double kNoDocumentChordTolerance = 0.005;
 // Half the active document's absolute tolerance, at most 0.05 (tolerances above 0.1 count as 0.1);
-// 0.005 without a document or with an unset tolerance.
+// kNoDocumentChordTolerance without a document or with an unset tolerance.
 double GetActiveDocumentChordTolerance();
 
 // Screen coordinates of a world point in the view's active viewport; the unset point when the

@@ -54,9 +54,7 @@ void AssignVertices(PolylineCurve& out, const std::vector<Vertex<Point>>& vertic
         points.Append(v.point);
         parameters.Append(v.t);
     }
-    const double snap = out.SnapTolerance();
-    out = PolylineCurve(points, parameters);
-    out.SetSnapTolerance(snap);
+    out = PolylineCurve(points, parameters, out.SnapTolerance());
 }
 
 // acos of a dot product of unit vectors that rounding may push just outside [-1, 1].

@@ -14,9 +14,22 @@ KAM_PolylineCurve3d::KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& poi
 
 KAM_PolylineCurve3d::KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points,
                                          const KAM_Array<double>& parameters)
+    : KAM_PolylineCurve3d(points, parameters, kDefaultSnapTolerance) {}
+
+KAM_PolylineCurve3d::KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points,
+                                         const KAM_Array<double>& parameters, double snapTolerance)
     : m_parameters(10) {
     m_polyline.Points() = points;
-    polyline_curve::InitParameters(m_parameters, points, &parameters);
+    if (polyline_curve::UsableSnapTolerance(snapTolerance)) m_snapTolerance = snapTolerance;
+    polyline_curve::InitParameters(m_parameters, points, parameters, m_snapTolerance);
+}
+
+double KAM_PolylineCurve3d::SnapToleranceFor(const KAM_Array<double>& parameters) {
+    return polyline_curve::SnapToleranceFor(parameters, kDefaultSnapTolerance);
+}
+
+bool KAM_PolylineCurve3d::SetSnapTolerance(double tolerance) {
+    return polyline_curve::SetSnapTolerance(m_snapTolerance, m_parameters, tolerance);
 }
 
 KAM_PolylineCurve3d::KAM_PolylineCurve3d(const KAM_PolylineCurve3d& other)

@@ -23,11 +23,16 @@ public:
     static constexpr int kNoSegment = 2147483646;
 
     // Construction: no vertices, or the points with parameters 0, 1, ..., n - 1, or the points with
-    // the given parameters (replaced by 0, 1, ..., n - 1 when their count differs or they do not
-    // strictly increase). The snap tolerance is 1e-5; a copy takes the other's.
+    // the given parameters (replaced by 0, 1, ..., n - 1 when their count differs or a step is not
+    // more than twice the snap tolerance: the spacing rule). The snap tolerance is 1e-5, or the given
+    // one when it is neither negative, NaN nor infinite; a copy takes the other's.
     KAM_PolylineCurve3d();
     explicit KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points);
     KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Array<double>& parameters);
+    KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Array<double>& parameters, double snapTolerance);
+    // A snap tolerance under which the parameters keep the spacing rule: 1e-5 when they allow it,
+    // else a quarter of their smallest step; 1e-5 when they do not strictly increase.
+    static double SnapToleranceFor(const KAM_Array<double>& parameters);
     KAM_PolylineCurve3d(const KAM_PolylineCurve3d& other);
     KAM_PolylineCurve3d& operator=(const KAM_PolylineCurve3d& other);
 
@@ -86,7 +91,9 @@ public:
     const KAM_Polyline3d& Polyline() const { return m_polyline; }
     const KAM_Array<double>& Parameters() const { return m_parameters; }
     double SnapTolerance() const { return m_snapTolerance; }
-    void SetSnapTolerance(double tolerance) { m_snapTolerance = tolerance; }
+    // False, and nothing changes, for a negative, NaN or infinite tolerance, or one under which the
+    // parameters break the spacing rule.
+    [[nodiscard]] bool SetSnapTolerance(double tolerance);
 
     // Edits keeping the spacing rule
     // Appends the vertex with the parameter 0, p(0) + 1 or the last step repeated. True.
@@ -115,7 +122,8 @@ public:
     // Short segments, then end vertices lying within the tolerance of the rest of the curve, then
     // hairpin vertices where the chain doubles back. The number of vertices removed.
     int Simplify(double tolerance);
-    // p(0) = t0 and each step the chord length; false when a vertex has no parameter.
+    // p(0) = t0 and each step the chord length; false, and nothing changes, when a vertex has no
+    // parameter or a chord is not longer than twice the snap tolerance (remove short segments first).
     [[nodiscard]] bool SetChordLengthParameters(double t0);
 
 private:

@@ -33,7 +33,8 @@ bool KAM_PolylineCurve3d::SetChordLengthParameters(double t0) {
     if (m_parameters.GetCount() != n) return false;
     if (n == 0) return true;
     const KAM_ObjectArray<KAM_Point3d>& points = m_polyline.Points();
-    m_parameters[0] = t0;
-    for (int i = 1; i < n; ++i) m_parameters[i] = m_parameters[i - 1] + (points[i] - points[i - 1]).Length();
-    return true;
+    KAM_Array<double> chords(n);
+    chords.Append(t0);
+    for (int i = 1; i < n; ++i) chords.Append(chords[i - 1] + (points[i] - points[i - 1]).Length());
+    return polyline_curve::SetParameters(m_parameters, n, m_snapTolerance, chords);
 }

@@ -39,14 +39,37 @@ inline void FillIndexParameters(KAM_Array<double>& parameters, int n) {
     for (int i = 0; i < n; ++i) parameters[i] = i;
 }
 
-// The given parameters when they fit the points, else 0, 1, ..., n - 1.
+// The given parameters when they fit the points and keep the spacing rule, else 0, 1, ..., n - 1.
 template <class Point>
 void InitParameters(KAM_Array<double>& parameters, const KAM_ObjectArray<Point>& points,
-                    const KAM_Array<double>* given) {
-    if (given && given->GetCount() == points.GetCount() && StrictlyIncreasing(given->GetData(), given->GetCount()))
-        parameters = *given;
+                    const KAM_Array<double>& given, double snap) {
+    if (given.GetCount() == points.GetCount() && KeepsSpacing(given.GetData(), given.GetCount(), snap))
+        parameters = given;
     else
         FillIndexParameters(parameters, points.GetCount());
+}
+
+// A snap tolerance that is not negative, not NaN and finite; an infinite one would refuse every step.
+inline bool UsableSnapTolerance(double snap) { return snap >= 0.0 && std::isfinite(snap); }
+
+// The default snap tolerance when the parameters keep the spacing rule under it; otherwise a quarter
+// of their smallest step, so that samples of a curve on a short domain keep their own parameters.
+// The default for parameters that do not strictly increase: no snap tolerance spaces them.
+inline double SnapToleranceFor(const KAM_Array<double>& parameters, double defaultSnap) {
+    const double* p = parameters.GetData();
+    const int n = parameters.GetCount();
+    if (KeepsSpacing(p, n, defaultSnap) || !StrictlyIncreasing(p, n)) return defaultSnap;
+    double smallest = p[1] - p[0];
+    for (int i = 2; i < n; ++i) smallest = std::min(smallest, p[i] - p[i - 1]);
+    return 0.25 * smallest;
+}
+
+// False, and nothing changes, when the parameters break the spacing rule under the new tolerance.
+inline bool SetSnapTolerance(double& snap, const KAM_Array<double>& parameters, double tolerance) {
+    if (!UsableSnapTolerance(tolerance) || !KeepsSpacing(parameters.GetData(), parameters.GetCount(), tolerance))
+        return false;
+    snap = tolerance;
+    return true;
 }
 
 template <class Polyline>
@@ -380,7 +403,8 @@ bool SetPoints(KAM_ObjectArray<Point>& own, KAM_Array<double>& parameters, const
 
 // Joins the other curve's vertices from i0 on: the first joined one takes the parameter
 // AppendPoint would give it, the later ones keep the other's spacing, the smaller snap tolerance
-// holds. The number of vertices added.
+// holds. The number of vertices added; 0, and nothing changes, when the joined parameters would break
+// the spacing rule (shifted far from their own values, the other's steps can round away).
 template <class Curve, class Point>
 int AppendCurve(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double& snap, const Curve& other,
                 int i0) {
@@ -393,12 +417,20 @@ int AppendCurve(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, d
         shift = parameters[0] + 1.0 - q[i0];
     else if (m >= 2)
         shift = parameters[m - 1] + (parameters[m - 1] - parameters[m - 2]) - q[i0];
+    // This curve's own steps keep the spacing under the smaller tolerance; the join and the shifted
+    // steps are checked.
+    const double joinedSnap = std::min(snap, other.SnapTolerance());
+    KAM_Array<double> shifted(k);
+    for (int i = i0; i < other.PointCount(); ++i) shifted.Append(q[i] + shift);
+    if (!KeepsSpacing(shifted.GetData(), k, joinedSnap) ||
+        (m > 0 && !Spaced(parameters[m - 1], shifted[0], joinedSnap)))
+        return 0;
     const KAM_ObjectArray<Point>& others = other.Polyline().Points();
-    for (int i = i0; i < other.PointCount(); ++i) {
-        points.Append(others[i]);
-        parameters.Append(q[i] + shift);
+    for (int i = 0; i < k; ++i) {
+        points.Append(others[i0 + i]);
+        parameters.Append(shifted[i]);
     }
-    if (other.SnapTolerance() < snap) snap = other.SnapTolerance();
+    snap = joinedSnap;
     return k;
 }
 

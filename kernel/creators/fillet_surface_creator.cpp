@@ -192,8 +192,9 @@ void KAM_FilletSurfaceCreator::SetFaces(int side, const KAM_ArrayHolder<KAM_Geom
                 KAM_Array<double> parameters;
                 KAM_ObjectArray<KAM_Point2d> points;
                 SampleCurve2d(KAM_Curve2d_ptr(loopCurve), parameters, points, 0, 0, 0);
-                m_trimPolygons[side].Append(
-                    KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d(points, parameters)));
+                // The polygon seeds the loop curve by its parameters, also on a short loop domain.
+                m_trimPolygons[side].Append(KAM_PolylineCurve2d_ptr::Adopt(
+                    new KAM_PolylineCurve2d(points, parameters, KAM_PolylineCurve2d::SnapToleranceFor(parameters))));
                 m_boundaryCurves[side].Append(KAM_CurveOnSurface_ptr::Adopt(
                     new KAM_CurveOnSurface(KAM_Curve2d_ptr(loopCurve), surface, false, false)));
             } else {

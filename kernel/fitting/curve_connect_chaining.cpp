@@ -130,82 +130,97 @@ void KAM_CurveConnectOperator::WorkLists::Reserve(int n) {
     endDerivatives.Reserve(n);
 }
 
+struct KAM_CurveConnectOperator::ChainSearch {
+    ChainSearch(const WorkLists& work, double g2)
+        : startGrid(work.starts, g2), endGrid(work.ends, g2), taken(size_t(work.Count()), 0),
+          remaining(work.Count()), top(work.Count() - 1) {}
+    EndGrid startGrid, endGrid;
+    std::vector<char> taken;
+    int remaining, top;
+    // (input, way): way 0 puts an input's end at the chain's start, 1 its start (reversed), 2 its start
+    // at the chain's end, 3 its end (reversed). Kept from chain to chain for their storage.
+    std::vector<std::pair<int, int>> candidates;
+    std::vector<int> front, back;
+};
+
 void KAM_CurveConnectOperator::BuildChains(const WorkLists& work,
                                            std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>>& chains) const {
     chains.clear();
-    const int n = work.Count();
-    if (n == 0) return;
-    const double g2 = m_gapTolerance * m_gapTolerance, a = m_chainAngleTolerance;
-    const EndGrid startGrid(work.starts, g2), endGrid(work.ends, g2);
-    std::vector<char> taken(size_t(n), 0);
-    int remaining = n, top = n - 1;
-    auto squared = [](const KAM_Point3d& p, const KAM_Point3d& q) { return (p - q).SquaredLength(); };
-    // (input, way): way 0 puts an input's end at the chain's start, 1 its start (reversed), 2 its start
-    // at the chain's end, 3 its end (reversed).
-    std::vector<std::pair<int, int>> candidates;
-    std::vector<int> front;
-    std::vector<int> back;
-    while (remaining > 0) {
-        while (taken[size_t(top)]) --top;
-        // Each chain grows from the last input not yet chained; the nearest end that meets within the
-        // gap and the angle is taken, the last in input order among equally near ones.
-        int used = top;
-        front.clear();
-        back.clear();
-        KAM_Point3d s = work.starts[used], ts = work.startDerivatives[used];
-        KAM_Point3d e = work.ends[used], te = work.endDerivatives[used];
-        const int first = used;
-        for (;;) {
-            taken[size_t(used)] = 1;
-            --remaining;
-            // Written so that unset or NaN ends never close a chain.
-            if (squared(s, e) <= g2 || remaining == 0) break;
-            candidates.clear();
-            endGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 0); });
-            startGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 1); });
-            startGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 2); });
-            endGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 3); });
-            std::sort(candidates.begin(), candidates.end());
-            double best = g2;
-            int chosen = -1, way = -1;
-            for (const auto& [j, w] : candidates) {
-                if (taken[size_t(j)]) continue;
-                const double d = w == 0 ? squared(s, work.ends[j])
-                                 : w == 1 ? squared(s, work.starts[j])
-                                 : w == 2 ? squared(e, work.starts[j])
-                                          : squared(e, work.ends[j]);
-                if (!(d <= best)) continue;
-                const bool angle = w == 0   ? AngleBetween3d(ts, work.endDerivatives[j]) <= a
-                                   : w == 1 ? AngleBetween3d(ts, work.startDerivatives[j]) >= KAM_PI - a
-                                   : w == 2 ? AngleBetween3d(te, work.startDerivatives[j]) <= a
-                                            : AngleBetween3d(te, work.endDerivatives[j]) >= KAM_PI - a;
-                if (!angle) continue;
-                best = d;
-                chosen = j;
-                way = w;
-            }
-            if (chosen < 0) break;
-            const KAM_Curve3d_ptr& curve = work.curves[chosen];
-            const bool reversed = way == 1 || way == 3;
-            // A member that cannot be reversed is not taken: the chain would run against it.
-            if (reversed && !curve->Reverse()) break;
-            if (way < 2) {
-                s = reversed ? work.ends[chosen] : work.starts[chosen];
-                ts = reversed ? -work.endDerivatives[chosen] : work.startDerivatives[chosen];
-                front.push_back(chosen);
-            } else {
-                e = reversed ? work.starts[chosen] : work.ends[chosen];
-                te = reversed ? -work.startDerivatives[chosen] : work.endDerivatives[chosen];
-                back.push_back(chosen);
-            }
-            used = chosen;
-        }
-        KAM_ObjectArray<KAM_Curve3d_ptr> chain(int(front.size() + back.size()) + 1);
-        for (auto it = front.rbegin(); it != front.rend(); ++it) chain.Append(work.curves[*it]);
-        chain.Append(work.curves[first]);
-        for (int j : back) chain.Append(work.curves[j]);
+    if (work.Count() == 0) return;
+    ChainSearch search(work, m_gapTolerance * m_gapTolerance);
+    while (search.remaining > 0) {
+        KAM_ObjectArray<KAM_Curve3d_ptr> chain;
+        BuildChain(work, search, chain);
         chains.push_back(std::move(chain));
     }
+}
+
+void KAM_CurveConnectOperator::BuildChain(const WorkLists& work, ChainSearch& search,
+                                          KAM_ObjectArray<KAM_Curve3d_ptr>& chain) const {
+    chain.SetCount(0);
+    if (search.remaining == 0) return;
+    const double g2 = m_gapTolerance * m_gapTolerance, a = m_chainAngleTolerance;
+    auto squared = [](const KAM_Point3d& p, const KAM_Point3d& q) { return (p - q).SquaredLength(); };
+    std::vector<char>& taken = search.taken;
+    std::vector<std::pair<int, int>>& candidates = search.candidates;
+    std::vector<int>& front = search.front;
+    std::vector<int>& back = search.back;
+    while (taken[size_t(search.top)]) --search.top;
+    int used = search.top;
+    front.clear();
+    back.clear();
+    KAM_Point3d s = work.starts[used], ts = work.startDerivatives[used];
+    KAM_Point3d e = work.ends[used], te = work.endDerivatives[used];
+    const int first = used;
+    for (;;) {
+        taken[size_t(used)] = 1;
+        --search.remaining;
+        // Written so that unset or NaN ends never close a chain.
+        if (squared(s, e) <= g2 || search.remaining == 0) break;
+        candidates.clear();
+        search.endGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 0); });
+        search.startGrid.ForNear(s, [&](int j) { candidates.emplace_back(j, 1); });
+        search.startGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 2); });
+        search.endGrid.ForNear(e, [&](int j) { candidates.emplace_back(j, 3); });
+        std::sort(candidates.begin(), candidates.end());
+        double best = g2;
+        int chosen = -1, way = -1;
+        for (const auto& [j, w] : candidates) {
+            if (taken[size_t(j)]) continue;
+            const double d = w == 0 ? squared(s, work.ends[j])
+                             : w == 1 ? squared(s, work.starts[j])
+                             : w == 2 ? squared(e, work.starts[j])
+                                      : squared(e, work.ends[j]);
+            if (!(d <= best)) continue;
+            const bool angle = w == 0   ? AngleBetween3d(ts, work.endDerivatives[j]) <= a
+                               : w == 1 ? AngleBetween3d(ts, work.startDerivatives[j]) >= KAM_PI - a
+                               : w == 2 ? AngleBetween3d(te, work.startDerivatives[j]) <= a
+                                        : AngleBetween3d(te, work.endDerivatives[j]) >= KAM_PI - a;
+            if (!angle) continue;
+            best = d;
+            chosen = j;
+            way = w;
+        }
+        if (chosen < 0) break;
+        const KAM_Curve3d_ptr& curve = work.curves[chosen];
+        const bool reversed = way == 1 || way == 3;
+        // A member that cannot be reversed is not taken: the chain would run against it.
+        if (reversed && !curve->Reverse()) break;
+        if (way < 2) {
+            s = reversed ? work.ends[chosen] : work.starts[chosen];
+            ts = reversed ? -work.endDerivatives[chosen] : work.startDerivatives[chosen];
+            front.push_back(chosen);
+        } else {
+            e = reversed ? work.starts[chosen] : work.ends[chosen];
+            te = reversed ? -work.startDerivatives[chosen] : work.endDerivatives[chosen];
+            back.push_back(chosen);
+        }
+        used = chosen;
+    }
+    chain.Reserve(int(front.size() + back.size()) + 1);
+    for (auto it = front.rbegin(); it != front.rend(); ++it) chain.Append(work.curves[*it]);
+    chain.Append(work.curves[first]);
+    for (int j : back) chain.Append(work.curves[j]);
 }
 
 int KAM_CurveConnectOperator::JoinCurves(const KAM_ObjectArray<KAM_Curve3d_ptr>& chain, KAM_Curve3d_ptr& joined) const {

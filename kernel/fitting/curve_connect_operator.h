@@ -70,8 +70,14 @@ public:
     };
 
 private:
-    // The chains, each grown greedily from the last input not yet chained (curve_connect_chaining.cpp).
+    // What the chains of one run share: the inputs' ends sorted into cells, and the inputs taken.
+    struct ChainSearch;
+    // The chains, each grown by BuildChain until every input is taken (curve_connect_chaining.cpp).
     void BuildChains(const WorkLists& work, std::vector<KAM_ObjectArray<KAM_Curve3d_ptr>>& chains) const;
+    // Grows one chain greedily from the last input not yet taken: at each end the nearest input end
+    // within the gap and the angle, the last in input order among equally near ones, reversed where
+    // it runs the other way; stops when the chain closes or nothing meets it. The members are taken.
+    void BuildChain(const WorkLists& work, ChainSearch& search, KAM_ObjectArray<KAM_Curve3d_ptr>& chain) const;
     void ConnectCurves();
     void ConnectStrips();
     // Joins the longest leading run of the chain that joins, sets the members' domains to their

@@ -19,9 +19,22 @@ KAM_PolylineCurve2d::KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& poi
 
 KAM_PolylineCurve2d::KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points,
                                          const KAM_Array<double>& parameters)
+    : KAM_PolylineCurve2d(points, parameters, kDefaultSnapTolerance) {}
+
+KAM_PolylineCurve2d::KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points,
+                                         const KAM_Array<double>& parameters, double snapTolerance)
     : m_parameters(10) {
     m_polyline.Points() = points;
-    polyline_curve::InitParameters(m_parameters, points, &parameters);
+    if (polyline_curve::UsableSnapTolerance(snapTolerance)) m_snapTolerance = snapTolerance;
+    polyline_curve::InitParameters(m_parameters, points, parameters, m_snapTolerance);
+}
+
+double KAM_PolylineCurve2d::SnapToleranceFor(const KAM_Array<double>& parameters) {
+    return polyline_curve::SnapToleranceFor(parameters, kDefaultSnapTolerance);
+}
+
+bool KAM_PolylineCurve2d::SetSnapTolerance(double tolerance) {
+    return polyline_curve::SetSnapTolerance(m_snapTolerance, m_parameters, tolerance);
 }
 
 KAM_PolylineCurve2d::KAM_PolylineCurve2d(const KAM_PolylineCurve2d& other)

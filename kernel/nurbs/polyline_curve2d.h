@@ -21,11 +21,16 @@ public:
     static constexpr int kNoSegment = 2147483646;
 
     // Construction: no vertices, or the points with parameters 0, 1, ..., n - 1, or the points with
-    // the given parameters (replaced by 0, 1, ..., n - 1 when their count differs or they do not
-    // strictly increase). The snap tolerance is 1e-5; a copy takes the other's.
+    // the given parameters (replaced by 0, 1, ..., n - 1 when their count differs or a step is not
+    // more than twice the snap tolerance: the spacing rule). The snap tolerance is 1e-5, or the given
+    // one when it is neither negative, NaN nor infinite; a copy takes the other's.
     KAM_PolylineCurve2d();
     explicit KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points);
     KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points, const KAM_Array<double>& parameters);
+    KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points, const KAM_Array<double>& parameters, double snapTolerance);
+    // A snap tolerance under which the parameters keep the spacing rule: 1e-5 when they allow it,
+    // else a quarter of their smallest step; 1e-5 when they do not strictly increase.
+    static double SnapToleranceFor(const KAM_Array<double>& parameters);
     KAM_PolylineCurve2d(const KAM_PolylineCurve2d& other);
     KAM_PolylineCurve2d& operator=(const KAM_PolylineCurve2d& other);
 
@@ -81,7 +86,9 @@ public:
     const KAM_Polyline2d& Polyline() const { return m_polyline; }
     const KAM_Array<double>& Parameters() const { return m_parameters; }
     double SnapTolerance() const { return m_snapTolerance; }
-    void SetSnapTolerance(double tolerance) { m_snapTolerance = tolerance; }
+    // False, and nothing changes, for a negative, NaN or infinite tolerance, or one under which the
+    // parameters break the spacing rule.
+    [[nodiscard]] bool SetSnapTolerance(double tolerance);
 
     // Edits keeping the spacing rule
     // Appends the vertex with the parameter 0, p(0) + 1 or the last step repeated. True.

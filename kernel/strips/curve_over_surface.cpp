@@ -100,7 +100,10 @@ KAM_CurveOverSurface::KAM_CurveOverSurface(const KAM_Curve3d_ptr& curve, const K
         KAM_Array<double> parameters;
         KAM_ObjectArray<KAM_Point2d> points;
         SampleCurve2d(m_limitingCurve->Curve2d(), parameters, points, 30, 0, 0);
-        if (points.GetCount() >= 2) m_limitingPolygon = new KAM_PolylineCurve2d(points, parameters);
+        // The polygon seeds the limiting curve by its parameters, also on a short curve domain.
+        if (points.GetCount() >= 2)
+            m_limitingPolygon =
+                new KAM_PolylineCurve2d(points, parameters, KAM_PolylineCurve2d::SnapToleranceFor(parameters));
     }
     Initialise(endFlags, maximumExtension);
 }

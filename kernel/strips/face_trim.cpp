@@ -229,7 +229,9 @@ bool KAM_FaceTrim::UpdateTrimmedCurve() {
         return true;
     }
     KAM_Curve2d_ptr copy = DuplicateCurve(m_curve);
-    if (!copy || !copy->Trim(wanted, KAM_PARAMETER_TOLERANCE)) {
+    // A trim can succeed on a copy it leaves degenerate (a polyline piece shorter than its point
+    // tolerance): that copy would be the trim's used curve, and nothing evaluates on it.
+    if (!copy || !copy->Trim(wanted, KAM_PARAMETER_TOLERANCE) || !copy->IsValid()) {
         m_trimmed.Reset();
         return false;
     }

@@ -109,7 +109,8 @@ public:
     // interval and the copy stay as they were and the answer is false.
     [[nodiscard]] bool SetInterval(const KAM_Interval& interval);
     // Releases the trimmed copy when the interval is the curve's domain, else makes it again from
-    // the curve; false when there is no curve or the trim fails (the copy is then released).
+    // the curve; false when there is no curve, or the trim fails or leaves a copy that is not valid
+    // (the copy is then released).
     [[nodiscard]] bool UpdateTrimmedCurve();
     // The used curve becomes a clamped NURBS curve whose first and last control points are moved to
     // the trim's new start and end (in loop direction); false, and nothing changes, for a curve

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/opennurbs/on_brep_faces.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 
 ON_OBJECT_IMPLEMENT(ON_BrepVertex, ON_Point, "3b5c8e21-7d4f-4a96-b0e3-59c1d2a7f804")
@@ -203,7 +204,22 @@ bool ON_Brep::Transform(const ON_Xform& xform) {
     return true;
 }
 
-bool ON_Brep::IsSurface() const { return m_F.Count() == 1; }
+bool on_brep::IsUntrimmedFace(const ON_BrepFace& face) {
+    if (face.LoopCount() == 0) return true;
+    if (face.LoopCount() != 1) return false;
+    const ON_BrepLoop* loop = face.Loop(0);
+    if (!loop || loop->m_type != ON_BrepLoop::outer) return false;
+    for (int k = 0; k < loop->TrimCount(); ++k) {
+        const ON_BrepTrim* t = loop->Trim(k);
+        if (!t) return false;
+        if (t->m_iso != ON_BrepTrim::W_iso && t->m_iso != ON_BrepTrim::S_iso && t->m_iso != ON_BrepTrim::E_iso &&
+            t->m_iso != ON_BrepTrim::N_iso)
+            return false;
+    }
+    return loop->TrimCount() > 0;
+}
+
+bool ON_Brep::IsSurface() const { return m_F.Count() == 1 && on_brep::IsUntrimmedFace(m_F[0]); }
 bool ON_Brep::IsSolid() const {
     if (m_E.Count() == 0) return false;
     for (int i = 0; i < m_E.Count(); ++i)

@@ -164,7 +164,8 @@ public:
     // Indices in range, loops chained in parameter space and oriented (outer counter-clockwise),
     // trim and edge ends on their vertices, edges on their trims mapped through the surfaces.
     bool IsValid() const override;
-    bool IsSurface() const;    // one face
+    // One face whose loops run only along its surface's sides: an untrimmed surface.
+    bool IsSurface() const;
     bool IsSolid() const;      // every edge has two trims
     bool IsManifold() const;   // no edge has more than two trims
     bool HasBrepForm() const override { return true; }

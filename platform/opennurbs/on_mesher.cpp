@@ -14,6 +14,7 @@
 
 #include "platform/opennurbs/on_3dm_settings.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_brep_faces.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
 
@@ -376,22 +377,6 @@ struct P2 {
 
 // A loop as a closed polygon in the parameter plane (the last point is not repeated).
 using Polygon = std::vector<P2>;
-
-// A face is untrimmed when its one loop runs along the sides of the domain only.
-bool IsUntrimmed(const ON_BrepFace& face) {
-    if (face.LoopCount() == 0) return true;   // no loops: the whole surface
-    if (face.LoopCount() != 1) return false;
-    const ON_BrepLoop* loop = face.Loop(0);
-    if (!loop || loop->m_type != ON_BrepLoop::outer) return false;
-    for (int k = 0; k < loop->TrimCount(); ++k) {
-        const ON_BrepTrim* t = loop->Trim(k);
-        if (!t) return false;
-        if (t->m_iso != ON_BrepTrim::W_iso && t->m_iso != ON_BrepTrim::S_iso && t->m_iso != ON_BrepTrim::E_iso &&
-            t->m_iso != ON_BrepTrim::N_iso)
-            return false;
-    }
-    return loop->TrimCount() > 0;
-}
 
 // Samples of each trim: its spans, split further for its turning, its length on the surface, the
 // grid's cell size, and the edge length; the loop must close within the gap.
@@ -757,7 +742,7 @@ ON_Mesh* MeshSurface(const ON_Surface& s, const ON_BrepFace* face, const ON_Mesh
     }
     ON_Mesh fresh;
     const bool reversed = face && face->m_bRev;
-    const bool ok = face && !IsUntrimmed(*face) ? MeshTrimmed(*face, s, grid, mp, fresh)
+    const bool ok = face && !on_brep::IsUntrimmedFace(*face) ? MeshTrimmed(*face, s, grid, mp, fresh)
                                                  : MeshUntrimmed(s, grid, reversed, fresh);
     if (!ok) return nullptr;
     *out = std::move(fresh);

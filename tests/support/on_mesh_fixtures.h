@@ -128,14 +128,17 @@ inline std::vector<ON_Curve*> Rectangle2d(double x0, double y0, double x1, doubl
     return {Line2d(x0, y0, x1, y0), Line2d(x1, y0, x1, y1), Line2d(x1, y1, x0, y1), Line2d(x0, y1, x0, y0)};
 }
 
-// A wavy star of n cubic trims about (cx, cy): radius r, each trim bulging out by a fifth of r.
+// A wavy star of n cubic trims about (cx, cy): corners alternately at radius r and 0.8 r, each trim
+// bulging out by a fifth; for an odd n the last corner before the first is at r as well, so that the
+// loop closes.
 inline std::vector<ON_Curve*> Star2d(int n, double cx, double cy, double r) {
     std::vector<ON_Curve*> out;
     auto at = [&](double a, double rr) { return ON_3dPoint(cx + rr * std::cos(a), cy + rr * std::sin(a), 0.0); };
+    auto corner = [&](int k) { return (k % n) % 2 ? 0.8 * r : r; };
     for (int k = 0; k < n; ++k) {
         const double a0 = 2.0 * kPi * k / n, a1 = 2.0 * kPi * (k + 1) / n;
-        const double rr = k % 2 ? 0.8 * r : r;
-        const double rr1 = (k + 1) % 2 ? 0.8 * r : r;
+        const double rr = corner(k);
+        const double rr1 = corner(k + 1);
         auto* c = new ON_NurbsCurve(2, false, 4, 4);
         (void)c->MakeClampedUniformKnotVector(1.0);
         (void)c->SetCV(0, at(a0, rr));

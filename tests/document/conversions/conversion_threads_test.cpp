@@ -14,6 +14,7 @@
 #include "document/conversions/face_conversions.h"
 #include "document/conversions/face_queries.h"
 #include "document/conversions/surface_conversions.h"
+#include "document/wrappers/host_services.h"
 #include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -23,6 +24,7 @@
 #include "kernel/strips/face.h"
 #include "kernel/strips/revolution_surface.h"
 #include "kernel/strips/sum_surface.h"
+#include "platform/opennurbs/on_3dm_settings.h"
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
@@ -31,6 +33,9 @@
 #include "platform/opennurbs/on_poly_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_doc_properties.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
 #include "tests/support/host_face_fixtures.h"
 
@@ -186,6 +191,49 @@ TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// The control points of a brep's edge curves, in order.
+std::vector<double> EdgePoints(const ON_Brep& brep) {
+    std::vector<double> out;
+    for (int i = 0; i < brep.m_C3.Count(); ++i)
+        if (const ON_NurbsCurve* n = ON_NurbsCurve::Cast(brep.m_C3[i])) out.insert(out.end(), n->m_cv.begin(), n->m_cv.end());
+    return out;
+}
+
+// The conversion without settings reads the document's tolerance on the user-interface thread
+// only: a worker converts as without a document, whatever the document holds.
+TEST(ConversionThreads, AWorkerConvertsAFaceWithoutTheDocument) {
+    ON_NurbsSurface host(3, false, 4, 4, 5, 5);
+    for (int dir = 0; dir < 2; ++dir) ASSERT_TRUE(host.MakeClampedUniformKnotVector(dir, 0.5));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) ASSERT_TRUE(host.SetCV(i, j, ON_3dPoint(i, j, 0.3 * ((i * j) % 3))));
+    KAM_NurbsSurface surface;
+    ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(host, surface));
+    KAM_Face face(KAM_Surface_ptr(surface.Duplicate()), 1e-6);
+    KAM_ObjectArray<KAM_Point2d> loop;
+    for (const KAM_Point2d& p : {KAM_Point2d(0.3, 0.3), KAM_Point2d(0.5, 1.6), KAM_Point2d(1.7, 1.0), KAM_Point2d(0.3, 0.3)})
+        loop.Append(p);
+    KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
+    hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(loop)))));
+    ASSERT_TRUE(face.AddInnerLoop(hole));
+
+    CRhinoDoc* doc = RhinoApp().NewDocument();
+    ON_3dmSettings settings;
+    settings.m_ModelAbsoluteTolerance = 0.0002;
+    doc->Properties().SetCurrentSettings(settings);
+    ON_Brep fine, plain, onUi, onWorker;
+    ASSERT_TRUE(ConvertFaceToONBrep(face, fine, FaceEdgeTessellationSettings(0.0001)));
+    ASSERT_TRUE(ConvertFaceToONBrep(face, plain, FaceEdgeTessellationSettings(kNoDocumentChordTolerance)));
+    ASSERT_NE(EdgePoints(fine), EdgePoints(plain)) << "the fixture must tell the tolerances apart";
+    EXPECT_TRUE(ConvertFaceToONBrep(face, onUi));
+    bool converted = false;
+    std::thread worker([&] { converted = ConvertFaceToONBrep(face, onWorker); });
+    worker.join();
+    RhinoApp().CloseDocument();
+    EXPECT_EQ(EdgePoints(onUi), EdgePoints(fine));
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(EdgePoints(onWorker), EdgePoints(plain));
 }
 
 // The face queries of one pass over a shared face: a grid of points in and out, the trims at them,

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "document/geometry/host_geometry_utilities.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_x_event.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
 #include "tests/support/host_face_fixtures.h"
 
@@ -165,6 +168,49 @@ TEST(ClipCurveToFace, IntervalsAgreeWithDenseSampling) {
             if (dense.Distance(p) > kMargin) EXPECT_EQ(Covered(out, t), dense.Inside(p)) << t;
         }
     }
+}
+
+// Seeded events of every type at shared, signed-zero and NaN parameters: the comparison is
+// irreflexive, antisymmetric and transitive, and so is its equivalence, so that a sort sees a
+// strict weak order.
+TEST(ClipCurveToFace, EventOrderIsAStrictWeakOrder) {
+    std::mt19937 rng(68);
+    const double values[] = {0.0, -0.0, 0.25, 0.5, 1.0, std::nan("")};
+    std::uniform_int_distribution<int> value(0, 5), type(0, 4);
+    std::vector<ON_X_EVENT> events(40);
+    for (ON_X_EVENT& e : events) {
+        e.m_type = type(rng);
+        e.m_a[0] = values[value(rng)];
+        e.m_a[1] = e.m_type == ON_X_EVENT::ccx_point ? e.m_a[0] : values[value(rng)];
+    }
+    auto less = [](const ON_X_EVENT& a, const ON_X_EVENT& b) { return CompareCurveIntersectionEvents(&a, &b) < 0; };
+    auto same = [&](const ON_X_EVENT& a, const ON_X_EVENT& b) { return !less(a, b) && !less(b, a); };
+    for (const ON_X_EVENT& a : events) {
+        EXPECT_EQ(CompareCurveIntersectionEvents(&a, &a), 0);
+        for (const ON_X_EVENT& b : events) {
+            EXPECT_EQ(CompareCurveIntersectionEvents(&a, &b), -CompareCurveIntersectionEvents(&b, &a));
+            for (const ON_X_EVENT& c : events) {
+                if (less(a, b) && less(b, c)) EXPECT_TRUE(less(a, c));
+                if (same(a, b) && same(b, c)) EXPECT_TRUE(same(a, c));
+            }
+        }
+    }
+    // Crossings with an overlap between them keep their order.
+    ON_X_EVENT early, overlap, late;
+    early.m_type = late.m_type = ON_X_EVENT::ccx_point;
+    overlap.m_type = ON_X_EVENT::ccx_overlap;
+    early.m_a[0] = early.m_a[1] = 0.1;
+    overlap.m_a[0] = 0.4;
+    overlap.m_a[1] = 0.6;
+    late.m_a[0] = late.m_a[1] = 0.9;
+    ON_SimpleArray<ON_X_EVENT> list;
+    list.Append(late);
+    list.Append(overlap);
+    list.Append(early);
+    ASSERT_TRUE(list.QuickSort(&CompareCurveIntersectionEvents));
+    EXPECT_EQ(list[0].m_a[0], 0.1);
+    EXPECT_EQ(list[1].m_type, ON_X_EVENT::ccx_overlap);
+    EXPECT_EQ(list[2].m_a[0], 0.9);
 }
 
 TEST(SplitPointsInsideFace, RunsAcrossAHole) {

@@ -187,6 +187,35 @@ TEST(PlaneSections, GridAndCrossingStayWithinTheirBounds) {
     }
 }
 
+// A plane along a side of the box, with the surface on either side of it, gives the surface's side
+// as the section: one chain on the plane from one corner to the other.
+TEST(PlaneSections, APlaneAlongABoxSideGivesThatSide) {
+    const auto wall = on_test::Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
+    struct Case {
+        const char* name;
+        ON_Plane plane;
+        ON_3dPoint a, b;  // the side's corners
+    };
+    const Case cases[] = {
+        {"x = 0, wall above", ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0)), {0, 0, 0}, {0, 0, 1}},
+        {"x = 1, wall below", ON_Plane(ON_3dPoint(1, 0, 0), ON_3dVector(1, 0, 0)), {1, 0, 0}, {1, 0, 1}},
+        {"x = 1, normal turned", ON_Plane(ON_3dPoint(1, 0, 0), ON_3dVector(-1, 0, 0)), {1, 0, 0}, {1, 0, 1}},
+        {"z = 0, wall above", ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1)), {0, 0, 0}, {1, 0, 0}},
+        {"z = 1, wall below", ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1)), {0, 0, 1}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curves out;
+        ASSERT_TRUE(IntersectPlaneWithFace(wall.get(), &c.plane, out.list));
+        ASSERT_EQ(out.list.Count(), 1);
+        const ON_CurveOnSurface* section = ON_CurveOnSurface::Cast(out.list[0]);
+        ASSERT_NE(section, nullptr);
+        ExpectOnPlaneAndSurface(*section, *wall, c.plane, 1e-12);
+        const ON_3dPoint p = section->m_c3->PointAtStart(), q = section->m_c3->PointAtEnd();
+        EXPECT_NEAR(std::min(p.DistanceTo(c.a) + q.DistanceTo(c.b), p.DistanceTo(c.b) + q.DistanceTo(c.a)), 0.0, 1e-9);
+    }
+}
+
 TEST(PlaneSections, RefusedPlanesAndBoxes) {
     const auto flat = on_test::Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0));
     struct Case {
@@ -203,11 +232,7 @@ TEST(PlaneSections, RefusedPlanesAndBoxes) {
         EXPECT_EQ(out.list.Count(), 0);
         EXPECT_EQ(CreatePlaneMesh(c.plane, flat->BoundingBox()), nullptr);
     }
-    // A plane along a side meets the box: no section, but no refusal either.
     Curves out;
-    const ON_Plane along(ON_3dPoint(1, 0, 0), ON_3dVector(1, 0, 0));
-    EXPECT_TRUE(IntersectPlaneWithFace(flat.get(), &along, out.list));
-    EXPECT_EQ(out.list.Count(), 0);
     EXPECT_FALSE(IntersectPlaneWithFace(flat.get(), nullptr, out.list));
     EXPECT_FALSE(IntersectPlaneWithGeometry(flat.get(), nullptr, out.list));
     const ON_Plane through(ON_3dPoint(0.5, 0, 0), ON_3dVector(1, 0, 0));

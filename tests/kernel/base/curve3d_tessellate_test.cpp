@@ -185,7 +185,7 @@ TEST(CurveTessellation, BadInputFailsWithoutHanging) {
     for (int i = 1; i < out.PointCount(); ++i)
         EXPECT_GT(out.Parameters()[i] - out.Parameters()[i - 1], 2 * out.SnapTolerance());
     KAM_PolylineCurve3d unsnapped;
-    unsnapped.SetSnapTolerance(0);
+    ASSERT_TRUE(unsnapped.SetSnapTolerance(0));
     TestArc tiny(1, 1e-3);
     ASSERT_TRUE(tiny.Tessellate(Settings(1, 3, 0, 1e-300, 0, 0), unsnapped, nullptr));
     EXPECT_TRUE(unsnapped.IsValid());
@@ -210,7 +210,7 @@ TEST(CurveTessellation, UnmeetableSettingsStopAtTheVertexCap) {
         SCOPED_TRACE(c.name);
         TestArc arc(1, kPi);
         KAM_PolylineCurve3d out;
-        out.SetSnapTolerance(0);
+        ASSERT_TRUE(out.SetSnapTolerance(0));
         ASSERT_TRUE(arc.Tessellate(c.s, out, nullptr));
         EXPECT_GE(out.PointCount(), 1 << 17);
         EXPECT_LE(out.PointCount(), (1 << 18) + c.s.insertCount);

@@ -40,7 +40,7 @@ TEST(PolylineCurve3dEditing, JoiningContinuesTheSpacing) {
     EXPECT_EQ(c.Append(KAM_PolylineCurve3d()), 0);
     EXPECT_EQ(c.PointCount(), 2);
     KAM_PolylineCurve3d fine = b;
-    fine.SetSnapTolerance(1e-7);
+    ASSERT_TRUE(fine.SetSnapTolerance(1e-7));
     EXPECT_EQ(c.Append(fine), 2);
     EXPECT_EQ(c.SnapTolerance(), 1e-7);
 }

@@ -130,7 +130,7 @@ TEST(PolylineCurveCommon, TrimmedCurvesReadBack) {
         double gap = 1.0;
         for (int i = 1; i < chain.parameters.GetCount(); ++i)
             gap = std::min(gap, chain.parameters[i] - chain.parameters[i - 1]);
-        before.SetSnapTolerance(std::min(snap, 0.4 * gap));
+        ASSERT_TRUE(before.SetSnapTolerance(std::min(snap, 0.4 * gap)));
         if (!before.IsValid()) continue;
         const double s = before.SnapTolerance();
         const KAM_Array<double>& p = before.Parameters();
@@ -181,7 +181,7 @@ template <class Curve, class Point>
 void ExpectNurbsFormAgrees(Curve curve, std::mt19937& rng) {
     constexpr int d = kam_point::kDimension<Point>;
     // Without snapping, so that the short segments evaluate inside too.
-    curve.SetSnapTolerance(0.0);
+    ASSERT_TRUE(curve.SetSnapTolerance(0.0));
     const auto nurbs = curve.ToNurbsCurve();
     ASSERT_TRUE(nurbs);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -224,6 +224,160 @@ TEST(PolylineCurveCommon, EvaluationMatchesTheNurbsForm) {
                                                                 rng);
         ExpectNurbsFormAgrees<KAM_PolylineCurve3d, KAM_Point3d>(KAM_PolylineCurve3d(space, chain.parameters), rng);
     }
+}
+
+// True when the curve writes its element and reads back from it with the same parameters and snap
+// tolerance: the reader's spacing rule is the measure every way of making a curve is held to.
+template <class Curve, class Geometry>
+::testing::AssertionResult ReadsBack(const Curve& curve) {
+    std::stringstream element;
+    KAM_BinaryWriter writer(element);
+    const int written = curve.WriteElement(writer);
+    if (written <= 0) return ::testing::AssertionFailure() << "write answered " << written;
+    KAM_BinaryReader reader(element);
+    KAM_Ptr<Geometry> back;
+    const int read = reader.ReadElement(back);
+    if (read != written) return ::testing::AssertionFailure() << "read answered " << read;
+    KAM_Ptr<Curve> again(back);
+    if (again.IsEmpty() || again->PointCount() != curve.PointCount() ||
+        again->SnapTolerance() != curve.SnapTolerance())
+        return ::testing::AssertionFailure() << "read back another curve";
+    for (int i = 0; i < curve.PointCount(); ++i)
+        if (again->Parameters()[i] != curve.Parameters()[i])
+            return ::testing::AssertionFailure() << "parameter " << i << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+template <class Point>
+Point PointAt(double x);
+template <>
+KAM_Point2d PointAt<KAM_Point2d>(double x) {
+    return KAM_Point2d(x, x * x);
+}
+template <>
+KAM_Point3d PointAt<KAM_Point3d>(double x) {
+    return KAM_Point3d(x, x * x, 0.5 * x);
+}
+
+// Joins all of the other's vertices but its first.
+int Join(KAM_PolylineCurve2d& curve, const KAM_PolylineCurve2d& other) { return curve.Append(other, 1); }
+int Join(KAM_PolylineCurve3d& curve, const KAM_PolylineCurve3d& other) { return curve.Append(other); }
+
+// Random parameter steps around twice the snap tolerance, random snap tolerances: the constructors,
+// SetSnapTolerance and joins either keep the spacing rule or refuse, so that whatever they answer
+// reads back.
+template <class Curve, class Point, class Geometry>
+void ExpectEveryMadeCurveReadsBack(std::mt19937& rng) {
+    const double s = Curve::kDefaultSnapTolerance;
+    const double steps[] = {0.5 * s, 2.0 * s, 2.0000001 * s, 3.0 * s, 0.3};
+    const double snaps[] = {0.0, 0.1 * s, s, 1.5 * s, 10.0 * s, -s, std::nan("")};
+    std::uniform_int_distribution<int> step(0, 4), snap(0, 6), count(2, 6);
+    auto chain = [&](double t0, double x0, KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters) {
+        const int n = count(rng);
+        double t = t0;
+        for (int i = 0; i < n; ++i) {
+            points.Append(PointAt<Point>(x0 + i));
+            parameters.Append(t);
+            t += steps[step(rng)];
+        }
+    };
+    for (int c = 0; c < 400; ++c) {
+        SCOPED_TRACE(c);
+        KAM_ObjectArray<Point> points;
+        KAM_Array<double> parameters;
+        chain(0.0, 0.0, points, parameters);
+        const Curve plain(points, parameters);
+        EXPECT_TRUE(plain.IsValid());
+        EXPECT_TRUE((ReadsBack<Curve, Geometry>(plain)));
+        const double tolerance = snaps[snap(rng)];
+        const Curve given(points, parameters, tolerance);
+        EXPECT_TRUE(given.IsValid());
+        EXPECT_TRUE((ReadsBack<Curve, Geometry>(given)));
+        const Curve fitted(points, parameters, Curve::SnapToleranceFor(parameters));
+        for (int i = 0; i < parameters.GetCount(); ++i) EXPECT_EQ(fitted.Parameters()[i], parameters[i]);
+        EXPECT_TRUE((ReadsBack<Curve, Geometry>(fitted)));
+
+        Curve reset(plain);
+        const bool accepted = reset.SetSnapTolerance(tolerance);
+        EXPECT_EQ(reset.SnapTolerance(), accepted ? tolerance : plain.SnapTolerance());
+        EXPECT_TRUE((ReadsBack<Curve, Geometry>(reset)));
+
+        // The other curve far away in parameter, so that its steps may round away in the join.
+        KAM_ObjectArray<Point> more;
+        KAM_Array<double> moreParameters;
+        chain(step(rng) == 0 ? 1e12 : 0.0, 10.0, more, moreParameters);
+        Curve other(more, moreParameters, tolerance);
+        Curve joined(fitted);
+        const int added = Join(joined, other);
+        if (added == 0) {
+            EXPECT_EQ(joined.PointCount(), fitted.PointCount());
+        } else {
+            EXPECT_EQ(joined.PointCount(), fitted.PointCount() + added);
+        }
+        EXPECT_TRUE(joined.IsValid());
+        EXPECT_TRUE((ReadsBack<Curve, Geometry>(joined)));
+    }
+}
+
+TEST(PolylineCurveCommon, EveryMadeCurveKeepsTheSpacingItsReaderAsks) {
+    KAM_PolylineCurve2d().EnsureRegistered();
+    KAM_PolylineCurve3d().EnsureRegistered();
+    std::mt19937 rng(20261218);
+    ExpectEveryMadeCurveReadsBack<KAM_PolylineCurve2d, KAM_Point2d, KAM_Geometry2d>(rng);
+    ExpectEveryMadeCurveReadsBack<KAM_PolylineCurve3d, KAM_Point3d, KAM_Geometry3d>(rng);
+}
+
+// Named cases of the spacing rule outside the seeded run.
+TEST(PolylineCurveCommon, SpacingRuleCases) {
+    const double s = KAM_PolylineCurve3d::kDefaultSnapTolerance;
+    KAM_ObjectArray<KAM_Point3d> points;
+    for (int i = 0; i < 3; ++i) points.Append(KAM_Point3d(double(i), 0, 0));
+    KAM_Array<double> close;
+    for (double t : {0.0, s, 1.0}) close.Append(t);
+    // Too close for the default snap tolerance: the index parameters.
+    const KAM_PolylineCurve3d plain(points, close);
+    EXPECT_EQ(plain.Parameters()[1], 1.0);
+    // A snap tolerance that fits keeps them; SnapToleranceFor gives one.
+    EXPECT_EQ(KAM_PolylineCurve3d::SnapToleranceFor(close), 0.25 * s);
+    const KAM_PolylineCurve3d fitted(points, close, KAM_PolylineCurve3d::SnapToleranceFor(close));
+    EXPECT_EQ(fitted.Parameters()[1], s);
+    EXPECT_EQ(KAM_PolylineCurve3d::SnapToleranceFor(plain.Parameters()), s);
+    // Steps of 1: a snap tolerance of 0.5 or more would swallow them.
+    KAM_PolylineCurve3d c(points);
+    EXPECT_FALSE(c.SetSnapTolerance(0.5));
+    EXPECT_FALSE(c.SetSnapTolerance(-1.0));
+    EXPECT_FALSE(c.SetSnapTolerance(std::nan("")));
+    EXPECT_FALSE(c.SetSnapTolerance(INFINITY));
+    EXPECT_EQ(c.SnapTolerance(), s);
+    EXPECT_TRUE(c.SetSnapTolerance(0.4999));
+    // Chords not longer than twice the snap tolerance are refused, parameters unchanged.
+    KAM_ObjectArray<KAM_Point3d> near;
+    for (double x : {0.0, 1.0, 1.0 + 1.5 * s}) near.Append(KAM_Point3d(x, 0, 0));
+    KAM_PolylineCurve3d chords(near);
+    EXPECT_FALSE(chords.SetChordLengthParameters(0.0));
+    EXPECT_EQ(chords.Parameters()[2], 2.0);
+    ASSERT_TRUE(chords.SetSnapTolerance(0.5 * s));
+    EXPECT_TRUE(chords.SetChordLengthParameters(0.0));
+    EXPECT_EQ(chords.Parameters()[2], 1.0 + 1.5 * s);
+    // A join at parameters near 1e12, where one unit in the last place is 2^-13: steps of 3e-5
+    // would round onto equal parameters.
+    const double far = 1e12, ulp = std::ldexp(1.0, -13);
+    KAM_Array<double> high;
+    for (double t : {far, far + ulp}) high.Append(t);
+    KAM_ObjectArray<KAM_Point3d> two;
+    for (int i = 0; i < 2; ++i) two.Append(KAM_Point3d(double(i), 0, 0));
+    KAM_PolylineCurve3d base(two, high);
+    ASSERT_EQ(base.Parameters()[1], far + ulp);
+    KAM_ObjectArray<KAM_Point3d> four;
+    KAM_Array<double> fine;
+    for (int i = 0; i < 4; ++i) {
+        four.Append(KAM_Point3d(1.0 + i, 0, 0));
+        fine.Append(3.0 * s * i);
+    }
+    const KAM_PolylineCurve3d other(four, fine);
+    ASSERT_TRUE(other.IsValid());
+    EXPECT_EQ(base.Append(other), 0);
+    EXPECT_EQ(base.PointCount(), 2);
 }
 
 // The plane and the space tessellation of one plane curve give the same vertices, whichever

@@ -88,6 +88,22 @@ TEST(FaceTrim, RefusedIntervalsChangeNothing) {
     ASSERT_EQ(reader.ReadElement(read), int(bytes.size()));
     EXPECT_EQ(WrittenElement(*read), bytes);
 
+    // Without a snap tolerance the polyline trims to a piece shorter than its point tolerance: a
+    // degenerate copy that evaluates nowhere, refused like the others.
+    KAM_ObjectArray<KAM_Point2d> ends;
+    ends.Append(KAM_Point2d(0, 0));
+    ends.Append(KAM_Point2d(1, 0));
+    KAM_PolylineCurve2d_ptr unsnapped = KAM_PolylineCurve2d_ptr::Adopt(new KAM_PolylineCurve2d(ends));
+    ASSERT_TRUE(unsnapped->SetSnapTolerance(0.0));
+    OwnedTrim fine{KAM_Curve2d_ptr(unsnapped)};
+    ASSERT_TRUE(fine.trim->SetInterval(KAM_Interval(0.25, 0.75)));
+    const double tiny = 0.5 * KAM_PARAMETER_TOLERANCE;
+    EXPECT_FALSE(fine.trim->SetInterval(KAM_Interval(0.5, 0.5 + tiny)));
+    EXPECT_EQ(fine.trim->Interval(), KAM_Interval(0.25, 0.75));
+    ASSERT_FALSE(fine.trim->TrimmedCurve().IsEmpty());
+    EXPECT_TRUE(fine.trim->Curve()->IsValid());
+    EXPECT_TRUE(fine.trim->IsValid());
+
     KAM_FaceTrim empty;
     EXPECT_EQ(empty.ValidationFlags(), KAM_FaceTrim::kBadCurve);
     EXPECT_FALSE(empty.SetInterval(KAM_Interval(0, 1)));

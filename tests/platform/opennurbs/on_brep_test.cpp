@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 namespace {
 
@@ -488,6 +489,33 @@ TEST(OnBrep, ArchiveRefusesCountsBeyondTheBytesAndIndicesOutOfRange) {
     ON_Brep target;
     EXPECT_FALSE(target.Read(in));
     EXPECT_EQ(target.m_V.Count(), 0);
+}
+
+// A brep of one face is a surface only while its loop runs along the surface's sides: trimmed
+// faces and faces with holes are not. The star fixture closes for every count, odd ones included.
+TEST(OnBrep, OnlyAnUntrimmedSingleFaceIsASurface) {
+    auto dome = on_mesh_fixtures::Dome(3, 3);
+    std::unique_ptr<ON_Brep> whole(dome->BrepForm());
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->IsSurface());
+    const auto tube = on_mesh_fixtures::Cylinder();
+    std::unique_ptr<ON_Brep> cylinder(tube->BrepForm());
+    ASSERT_TRUE(cylinder);
+    EXPECT_TRUE(cylinder->IsSurface()) << "seam trims run along sides";
+    auto inside = on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0.5, 0.5, 3.5, 2.5)});
+    EXPECT_FALSE(inside->IsSurface());
+    std::unique_ptr<ON_Brep> holed(dome->BrepForm());
+    ASSERT_TRUE(holed);
+    ON_BrepLoop& hole = holed->NewLoop(ON_BrepLoop::inner, holed->m_F[0]);
+    EXPECT_EQ(hole.m_type, ON_BrepLoop::inner);
+    EXPECT_FALSE(holed->IsSurface()) << "a second loop";
+    for (int n = 3; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<ON_Curve*> star = on_mesh_fixtures::Star2d(n, 2.0, 1.5, 1.1);
+        EXPECT_LE(star.back()->PointAtEnd().DistanceTo(star.front()->PointAtStart()), 1e-12);
+        auto face = on_mesh_fixtures::FaceWithLoops(*dome, {star});
+        EXPECT_FALSE(face->IsSurface());
+    }
 }
 
 }  // namespace
