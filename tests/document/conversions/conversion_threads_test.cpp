@@ -212,7 +212,7 @@ TEST(ConversionThreads, AWorkerConvertsAFaceWithoutTheDocument) {
     ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(host, surface));
     KAM_Face face(KAM_Surface_ptr(surface.Duplicate()), 1e-6);
     KAM_ObjectArray<KAM_Point2d> loop;
-    for (const KAM_Point2d& p : {KAM_Point2d(0.3, 0.3), KAM_Point2d(0.5, 1.6), KAM_Point2d(1.7, 1.0), KAM_Point2d(0.3, 0.3)})
+    for (const KAM_Point2d& p : {KAM_Point2d(0.2, 0.2), KAM_Point2d(0.3, 0.8), KAM_Point2d(0.8, 0.5), KAM_Point2d(0.2, 0.2)})
         loop.Append(p);
     KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
     hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(loop)))));
@@ -220,17 +220,19 @@ TEST(ConversionThreads, AWorkerConvertsAFaceWithoutTheDocument) {
 
     CRhinoDoc* doc = RhinoApp().NewDocument();
     ON_3dmSettings settings;
-    settings.m_ModelAbsoluteTolerance = 0.0002;
+    settings.m_ModelAbsoluteTolerance = 0.002;
     doc->Properties().SetCurrentSettings(settings);
     ON_Brep fine, plain, onUi, onWorker;
-    ASSERT_TRUE(ConvertFaceToONBrep(face, fine, FaceEdgeTessellationSettings(0.0001)));
-    ASSERT_TRUE(ConvertFaceToONBrep(face, plain, FaceEdgeTessellationSettings(kNoDocumentChordTolerance)));
-    ASSERT_NE(EdgePoints(fine), EdgePoints(plain)) << "the fixture must tell the tolerances apart";
-    EXPECT_TRUE(ConvertFaceToONBrep(face, onUi));
+    const bool made = ConvertFaceToONBrep(face, fine, FaceEdgeTessellationSettings(0.001)) &&
+                      ConvertFaceToONBrep(face, plain, FaceEdgeTessellationSettings(kNoDocumentChordTolerance));
+    const bool madeOnUi = ConvertFaceToONBrep(face, onUi);
     bool converted = false;
     std::thread worker([&] { converted = ConvertFaceToONBrep(face, onWorker); });
     worker.join();
     RhinoApp().CloseDocument();
+    ASSERT_TRUE(made);
+    ASSERT_NE(EdgePoints(fine), EdgePoints(plain)) << "the fixture must tell the tolerances apart";
+    EXPECT_TRUE(madeOnUi);
     EXPECT_EQ(EdgePoints(onUi), EdgePoints(fine));
     EXPECT_TRUE(converted);
     EXPECT_EQ(EdgePoints(onWorker), EdgePoints(plain));
