@@ -387,7 +387,7 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 }
 
 // The aligned surface is measured along each constrained edge against its target, at its ends and
-// at two stations between each two samples (between the knots): the row fits meet their targets at the
+// at four stations between each two samples (between the knots): the row fits meet their targets at the
 // samples, and between them only as far as the rows can follow the target. Per station the gap,
 // the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
 // derivative off the target surface once the lower ones lie on it (the part no curve on the target
@@ -396,7 +396,7 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
 // Stations per interval between two samples.
-constexpr int kStationsPerInterval = 2;
+constexpr int kStationsPerInterval = 4;
 
 // The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
 // `own` the surface's record there.
