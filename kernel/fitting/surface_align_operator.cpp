@@ -387,16 +387,16 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 }
 
 // The aligned surface is measured along each constrained edge against its target, at its ends and
-// at two stations between each two samples (between the knots): the row fits meet their targets at the
+// at four stations between each two samples (between the knots): the row fits meet their targets at the
 // samples, and between them only as far as the rows can follow the target. Per station the gap,
 // the angle of the tangent planes and, order by order, what is left of the cross curve's k-th
 // derivative off the target surface once the lower ones lie on it (the part no curve on the target
 // with the same lower derivatives has), divided by the cross speed to the k-th, relative to the
-// size of the same normal part along the edge, and at least one over the edge's length to the k - 1.
+// size of the same normal part near the station, and at least one over the edge's length to the k - 1.
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
 // Stations per interval between two samples.
-constexpr int kStationsPerInterval = 2;
+constexpr int kStationsPerInterval = 4;
 
 // The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
 // `own` the surface's record there.
@@ -455,13 +455,12 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
             linear = IsUsable(params[j]) && IsUsable(samples[j]) &&
                      std::fabs(params[0] + (samples[j] - samples[0]) * scale - params[j]) <= snap;
     }
-    double level[kMaxContinuity + 1] = {0, 0, 0, 0, 0}, defect[kMaxContinuity + 1] = {0, 0, 0, 0, 0};
     double length = 0.0;
     KAM_Point3d previous;
     bool first = true;
     bool met = true;
-    // The stations measured at orders 2 to 4 and their defects, for the relative test at the end.
-    KAM_Array<double> stations, defects[kMaxContinuity + 1];
+    // The stations measured at orders 2 to 4, their defects and levels, for the relative test at the end.
+    KAM_Array<double> stations, defects[kMaxContinuity + 1], levels[kMaxContinuity + 1];
     auto miss = [&](double t) {
         met = false;
         missed.Append(t);
@@ -540,23 +539,29 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         for (int m = 2; m <= order; ++m) {
             power *= speed;
             if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
-            level[m] = std::max(level[m], std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
+            levels[m].Append(std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
             // Curvature as each side's own normal curvature: a slant of the normals within the angle
             // tolerance would hide a miss in the large part of c2 along the edge of a slanted cross curve.
             const double d = m == 2 ? std::fabs(DotProduct3d(ownD[2], own.normal) - facing * DotProduct3d(onD[2], target.normal)) / power
                                     : (ownD[m] - onD[m]).Length() / power;
-            defect[m] = std::max(defect[m], d);
             defects[m].Append(d);
         }
     }
+    // The level is taken near each station, over the sample intervals next to it: a level that peaks
+    // at one end would otherwise let a miss of its tenth pass along the rest of the edge.
     double floor = 1.0;
     for (int m = 2; m <= order; ++m) {
         floor = length > 0.0 ? floor / length : floor;
-        const double allowed = kHigherOrderTolerance * tolerance * std::max(level[m], floor);
-        if (defect[m] <= allowed) continue;
-        met = false;
-        for (int j = 0; j < defects[m].GetCount(); ++j)
-            if (!(defects[m][j] <= allowed)) missed.Append(stations[j]);
+        const int count = defects[m].GetCount();
+        for (int j = 0; j < count; ++j) {
+            double near = 0.0;
+            for (int i = std::max(j - kStationsPerInterval, 0); i <= std::min(j + kStationsPerInterval, count - 1); ++i)
+                near = std::max(near, levels[m][i]);
+            const double allowed = kHigherOrderTolerance * tolerance * std::max(near, floor);
+            if (defects[m][j] <= allowed) continue;
+            met = false;
+            missed.Append(stations[j]);
+        }
     }
     return met;
 }
