@@ -719,15 +719,13 @@ double SegmentSegment(const P& p0, const P& p1, const P& q0, const P& q1, double
     return Norm((q0 + t * v) - (p0 + s * u));
 }
 
-// The lower bound of the pair's distance; the boxes alone when they already reach `enough`.
 template <class P>
-double PieceBound(const BoundPiece<P>& a, const BoundPiece<P>& b, int dimension, double enough) {
+double PieceBound(const BoundPiece<P>& a, const BoundPiece<P>& b, int dimension) {
     double gap2 = 0.0;
     for (int x = 0; x < dimension; ++x) {
         const double g = std::max({a.boxLo[x] - b.boxHi[x], b.boxLo[x] - a.boxHi[x], 0.0});
         gap2 += g * g;
     }
-    if (gap2 >= enough * enough) return std::sqrt(gap2);
     double s = 0.0, t = 0.0;
     return std::max(std::sqrt(gap2), SegmentSegment(a.first, a.last, b.first, b.last, s, t) - a.reach - b.reach);
 }
@@ -737,9 +735,7 @@ void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best,
     constexpr int D = int(sizeof(P) / sizeof(double));
     const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
     BezierSpans<D> A, B;
-    // Nothing can be nearer than a crossing.
-    if (!KAM_IsSet(best.distance) || !(best.distance > fine) || !engineA || !engineB) return;
-    if (!A.Build(*engineA) || !B.Build(*engineB)) return;
+    if (!KAM_IsSet(best.distance) || !engineA || !engineB || !A.Build(*engineA) || !B.Build(*engineB)) return;
     struct Node {
         double bound;
         BoundPiece<P> a, b;
@@ -748,7 +744,7 @@ void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best,
     };
     std::vector<Node> heap;
     auto push = [&](const BoundPiece<P>& a, const BoundPiece<P>& b, int depth) {
-        const double bound = PieceBound(a, b, D, best.distance - fine);
+        const double bound = PieceBound(a, b, D);
         if (!(bound < best.distance - fine)) return;
         heap.push_back(Node{bound, a, b, depth});
         std::push_heap(heap.begin(), heap.end(), std::greater<>());
@@ -768,8 +764,6 @@ void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best,
         // Every pair left lies at least this far apart.
         if (!(n.bound < best.distance - fine)) break;
         if ((n.a.flat && n.b.flat) || n.depth >= kBoundDepth) {
-            // The best pair is a refined minimum: the leaf that holds it needs no other.
-            if (n.a.lo <= best.a && best.a <= n.a.hi && n.b.lo <= best.b && best.b <= n.b.hi) continue;
             double s = 0.0, t = 0.0;
             (void)SegmentSegment(n.a.first, n.a.last, n.b.first, n.b.last, s, t);
             KAM_Interval wA(n.a.lo, n.a.hi), wB(n.b.lo, n.b.hi);
