@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -485,9 +484,6 @@ double ChordAt(const P* v, int n, double s) {
 }
 
 template <class Ops, class P>
-void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best, P& bestA, P& bestB);
-
-template <class Ops, class P>
 double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
                           const KAM_Array<double>& pB, const P* PB, int nB, P* pointA, P* pointB, double* a,
                           double* b) {
@@ -551,8 +547,6 @@ double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<doub
         P qa{}, qb{};
         const Pair r = RefinePair(opsA, opsB, best.a, best.b, wA, wB, qa, qb, fine);
         if (r.distance < best.distance) best = r, bestA = qa, bestB = qb;
-        // The samples bound nothing between them: the Bezier pieces of NURBS curves do.
-        BoundNearestPair(opsA, opsB, fine, best, bestA, bestB);
     }
     return finish();
 }
@@ -655,137 +649,6 @@ const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
 const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
     const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
     return nurbs ? &nurbs->Engine() : nullptr;
-}
-
-// The nearest pair bounded over pairs of Bezier pieces of two NURBS curves, nearest bound first. A
-// piece lies in the hull of its Bezier points, so in their box and within its reach (the farthest
-// point's distance) of its chord: two pieces are no nearer than their boxes, nor than their chords
-// less both reaches. A pair no nearer than the best pair less the fine tolerance is passed over; a
-// pair of flat pieces (or at the depth limit) is refined inside its own ranges; any other pair is
-// halved along each piece that is not flat. The bounds tighten as the pieces shrink, so that only
-// pairs around the nearest ones are halved; past the pair budget the best pair found stands.
-constexpr int kBoundDepth = 16;
-constexpr int kMaxBoundPairs = 1 << 14;
-constexpr double kBoundFlatShare = 1e-3;
-
-template <class P>
-struct BoundPiece {
-    int span = 0;
-    double lo = 0.0, hi = 0.0;
-    P first{}, last{}, boxLo{}, boxHi{};
-    double reach = 0.0;
-    bool flat = false;
-};
-
-template <int D, class P>
-bool MakeBoundPiece(const BezierSpans<D>& c, int span, double lo, double hi, BoundPiece<P>& out) {
-    double h[(KAM_KnotVector::kMaxDegree + 1) * (D + 1)];
-    c.Piece(span, lo, hi, h);
-    P e[KAM_KnotVector::kMaxDegree + 1];
-    for (int j = 0; j <= c.degree; ++j)
-        for (int x = 0; x < D; ++x) e[j][x] = h[j * (D + 1) + x] / h[j * (D + 1) + D];
-    out.span = span, out.lo = lo, out.hi = hi, out.first = e[0], out.last = e[c.degree];
-    out.boxLo = out.boxHi = e[0];
-    double reach2 = 0.0;
-    for (int j = 0; j <= c.degree; ++j) {
-        for (int x = 0; x < D; ++x)
-            out.boxLo[x] = std::min(out.boxLo[x], e[j][x]), out.boxHi[x] = std::max(out.boxHi[x], e[j][x]);
-        reach2 = std::max(reach2, ChordDistance2(e[j], e[0], e[c.degree]));
-    }
-    out.reach = std::sqrt(reach2);
-    const double chord = Norm(e[c.degree] - e[0]);
-    out.flat = out.reach <= kBoundFlatShare * chord;
-    for (int x = 0; x < D; ++x)
-        if (!std::isfinite(out.boxLo[x]) || !std::isfinite(out.boxHi[x])) return false;
-    return std::isfinite(out.reach);
-}
-
-// The nearest points of segments p0 p1 and q0 q1 as clamped fractions s and t; their distance.
-template <class P>
-double SegmentSegment(const P& p0, const P& p1, const P& q0, const P& q1, double& s, double& t) {
-    const P u = p1 - p0, v = q1 - q0, w = p0 - q0;
-    const double uu = Dot(u, u), vv = Dot(v, v), uv = Dot(u, v), uw = Dot(u, w), vw = Dot(v, w);
-    s = 0.0, t = 0.0;
-    if (uu > 0.0 && vv > 0.0) {
-        const double det = uu * vv - uv * uv;
-        s = det > kSingular * uu * vv ? std::clamp((uv * vw - vv * uw) / det, 0.0, 1.0) : 0.0;
-        t = (uv * s + vw) / vv;
-        if (t < 0.0 || t > 1.0) t = std::clamp(t, 0.0, 1.0), s = std::clamp((uv * t - uw) / uu, 0.0, 1.0);
-    } else if (uu > 0.0) {
-        s = std::clamp(-uw / uu, 0.0, 1.0);
-    } else if (vv > 0.0) {
-        t = std::clamp(vw / vv, 0.0, 1.0);
-    }
-    return Norm((q0 + t * v) - (p0 + s * u));
-}
-
-template <class P>
-double PieceBound(const BoundPiece<P>& a, const BoundPiece<P>& b, int dimension) {
-    double gap2 = 0.0;
-    for (int x = 0; x < dimension; ++x) {
-        const double g = std::max({a.boxLo[x] - b.boxHi[x], b.boxLo[x] - a.boxHi[x], 0.0});
-        gap2 += g * g;
-    }
-    double s = 0.0, t = 0.0;
-    return std::max(std::sqrt(gap2), SegmentSegment(a.first, a.last, b.first, b.last, s, t) - a.reach - b.reach);
-}
-
-template <class Ops, class P>
-void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best, P& bestA, P& bestB) {
-    constexpr int D = int(sizeof(P) / sizeof(double));
-    const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
-    BezierSpans<D> A, B;
-    if (!KAM_IsSet(best.distance) || !engineA || !engineB || !A.Build(*engineA) || !B.Build(*engineB)) return;
-    struct Node {
-        double bound;
-        BoundPiece<P> a, b;
-        int depth;
-        bool operator>(const Node& o) const { return bound > o.bound; }
-    };
-    std::vector<Node> heap;
-    auto push = [&](const BoundPiece<P>& a, const BoundPiece<P>& b, int depth) {
-        const double bound = PieceBound(a, b, D);
-        if (!(bound < best.distance - fine)) return;
-        heap.push_back(Node{bound, a, b, depth});
-        std::push_heap(heap.begin(), heap.end(), std::greater<>());
-    };
-    std::vector<BoundPiece<P>> spansB(B.Spans());
-    for (int k = 0; k < B.Spans(); ++k)
-        if (!MakeBoundPiece(B, k, B.ends[k], B.ends[k + 1], spansB[k])) return;
-    for (int k = 0; k < A.Spans(); ++k) {
-        BoundPiece<P> a;
-        if (!MakeBoundPiece(A, k, A.ends[k], A.ends[k + 1], a)) return;
-        for (const BoundPiece<P>& b : spansB) push(a, b, 0);
-    }
-    for (int examined = 0; !heap.empty() && examined < kMaxBoundPairs; ++examined) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-        const Node n = heap.back();
-        heap.pop_back();
-        // Every pair left lies at least this far apart.
-        if (!(n.bound < best.distance - fine)) break;
-        if ((n.a.flat && n.b.flat) || n.depth >= kBoundDepth) {
-            double s = 0.0, t = 0.0;
-            (void)SegmentSegment(n.a.first, n.a.last, n.b.first, n.b.last, s, t);
-            KAM_Interval wA(n.a.lo, n.a.hi), wB(n.b.lo, n.b.hi);
-            P qa{}, qb{};
-            const Pair r = RefinePair(opsA, opsB, wA.ParameterAt(s), wB.ParameterAt(t), wA, wB, qa, qb, fine);
-            // A pair held by its window end is still a pair of the curves.
-            if (r.distance < best.distance) best = r, bestA = qa, bestB = qb;
-            continue;
-        }
-        BoundPiece<P> a[2] = {n.a, n.a}, b[2] = {n.b, n.b};
-        const int na = n.a.flat ? 1 : 2, nb = n.b.flat ? 1 : 2;
-        if (na == 2) {
-            const double mid = 0.5 * (n.a.lo + n.a.hi);
-            if (!MakeBoundPiece(A, n.a.span, n.a.lo, mid, a[0]) || !MakeBoundPiece(A, n.a.span, mid, n.a.hi, a[1])) continue;
-        }
-        if (nb == 2) {
-            const double mid = 0.5 * (n.b.lo + n.b.hi);
-            if (!MakeBoundPiece(B, n.b.span, n.b.lo, mid, b[0]) || !MakeBoundPiece(B, n.b.span, mid, n.b.hi, b[1])) continue;
-        }
-        for (int i = 0; i < na; ++i)
-            for (int j = 0; j < nb; ++j) push(a[i], b[j], n.depth + 1);
-    }
 }
 
 // The subdivision seeds of two NURBS curves as sample-position candidates; none for other kinds.
