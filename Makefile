@@ -14,7 +14,8 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
+	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF \
+	-DKAM_TEST_TIMEOUT=30
 # Leak detection stays on; only Mesa's own allocations are suppressed (scripts/lsan-mesa.supp says why).
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-mesa.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -29,26 +30,55 @@ TSAN_CONFIGURE := cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_TSAN=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps test test-fast tsan bench bench-compile fuzz run clean
+.PHONY: deps test asan-configure asan-build asan-layers asan-ctest asan-fuzz test-long test-fast tsan tsan-build tsan-run bench bench-compile fuzz run clean
 
 deps:
 	bash scripts/install-deps
 
 # Builds once, runs every test under the sanitizers, then each fuzz target for 30 s, then the thread
-# suites under ThreadSanitizer (`make tsan`: about 2.5 of the 20 minutes a clean run takes on 2 cores).
+# suites under ThreadSanitizer (`make tsan`). scripts/run-ctest lists the ten slowest tests, reports
+# those over 10 s and fails the run when one took over 20 s. Each step is a target of its own, so that
+# scripts/ci-time can time them.
 test: deps
-	$(ASAN_CONFIGURE)
-	cmake --build $(ASAN_DIR) -j $(NPROC)
-	bash scripts/check-layers $(ASAN_DIR)
-	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(NPROC)
-	bash scripts/run-fuzz $(ASAN_DIR) 30
+	$(MAKE) --no-print-directory asan-build
+	$(MAKE) --no-print-directory asan-layers
+	$(MAKE) --no-print-directory asan-ctest
+	$(MAKE) --no-print-directory asan-fuzz
 	$(MAKE) --no-print-directory tsan
+
+asan-build: asan-configure
+	cmake --build $(ASAN_DIR) -j $(NPROC)
+
+asan-configure:
+	$(ASAN_CONFIGURE)
+
+asan-layers:
+	bash scripts/check-layers $(ASAN_DIR)
+
+asan-ctest:
+	$(SANITIZER_ENV) bash scripts/run-ctest $(ASAN_DIR) --output-on-failure -j $(NPROC)
+
+asan-fuzz:
+	bash scripts/run-fuzz $(ASAN_DIR) 30
 
 # The thread suites under ThreadSanitizer, in their own build folder.
 tsan: deps
+	$(MAKE) --no-print-directory tsan-build
+	$(MAKE) --no-print-directory tsan-run
+
+tsan-build:
 	$(TSAN_CONFIGURE)
 	cmake --build $(TSAN_DIR) -j $(NPROC) --target thread_tests
-	cd $(TSAN_DIR) && $(TSAN_ENV) ctest -L threads --output-on-failure -j $(NPROC)
+
+tsan-run:
+	$(TSAN_ENV) bash scripts/run-ctest $(TSAN_DIR) -L threads --output-on-failure -j $(NPROC)
+
+# The seeded case sets of the slow tests at full size (KAM_TEST_LONG=1; `make test` runs a fixed
+# sample of each), in the `make test` build, each test given an hour (`make test` sets 30 s back).
+test-long: deps
+	$(ASAN_CONFIGURE) -DKAM_TEST_TIMEOUT=3600
+	cmake --build $(ASAN_DIR) -j $(NPROC)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) KAM_TEST_LONG=1 ctest --output-on-failure -j $(NPROC)
 
 test-fast:
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
