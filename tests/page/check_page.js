@@ -191,11 +191,13 @@ function bodyMismatch(png, probe) {
   return null;
 }
 
-// One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page.
+// One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page. The page
+// gets a context of its own, or a tab in options.context (a context costs a second or more to make
+// on a loaded machine; the caller's viewport must then be 1024 x 768).
 async function checkPage(browser, file, options = {}) {
   const o = Object.assign({}, DEFAULTS, options);
   const result = {page: file, ok: false, errors: [], blank: null, body: null, why: ''};
-  const context = await browser.newContext({viewport: {width: 1024, height: 768}});
+  const context = o.context || await browser.newContext({viewport: {width: 1024, height: 768}});
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') result.errors.push('console: ' + m.text()); });
   page.on('pageerror', (e) => result.errors.push('page error: ' + (e && e.message ? e.message : String(e))));
@@ -220,7 +222,8 @@ async function checkPage(browser, file, options = {}) {
     result.why = e.message.split('\n')[0];
     if (result.errors.length > 0) result.why += '; errors: ' + result.errors.join(' | ');
   } finally {
-    await context.close();
+    if (o.context) await page.close();
+    else await context.close();
   }
   return result;
 }

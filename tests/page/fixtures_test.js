@@ -32,12 +32,16 @@ async function main() {
   console.log('WebGL renderer: ' + started.renderer);
   let failures = 0;
   try {
-    for (const c of CASES) {
-      const r = await checkPage(started.browser, fixture(c.page), c.timeoutMs ? {timeoutMs: c.timeoutMs} : {});
+    // Every fixture at once, each in a tab of one context; the lines print in the table's order.
+    const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
+    const results = await Promise.all(CASES.map((c) =>
+      checkPage(started.browser, fixture(c.page), Object.assign({context}, c.timeoutMs ? {timeoutMs: c.timeoutMs} : {}))));
+    CASES.forEach((c, k) => {
+      const r = results[k];
       const right = r.ok === c.ok && c.expect(r);
       console.log((right ? 'ok   ' : 'FAIL ') + c.page + ': ' + (r.ok ? 'passed' : 'failed: ' + r.why));
       if (!right) ++failures;
-    }
+    });
   } finally {
     await started.browser.close();
   }
