@@ -14,6 +14,7 @@
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/fillet_fixtures.h"
 #include "tests/support/fillet_measures.h"
 #include "tests/support/nurbs_builders.h"
@@ -142,7 +143,9 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
                 for (bool match : {false, true})
                     if (type == 3 || type == 2 || spine.kind == 0 || spine.kind == 2)
                         cases.push_back({spine, type, continuity, match});
-    for (const Case& k : cases) {
+    // Each case builds and measures its own fillet: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& k = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << k.spine.name << ", type " << k.type << ", continuity " << k.continuity
                                         << (k.match ? ", matched" : ""));
         fm::ExactDistance exact[2];
@@ -165,7 +168,7 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
             EXPECT_LE(m.gap[i], tolerance) << i;
             EXPECT_GE(c->m_maxDeviation[i], m.gap[i] * (1.0 - 1e-6) - 1e-12) << i;
         }
-    }
+    });
 }
 
 // Seeded random spines: cylinders of any radius with the ball outside or inside, cones of any

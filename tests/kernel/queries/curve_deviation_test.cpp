@@ -11,6 +11,7 @@
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/curve_deviation.h"
 #include "kernel/queries/curve_query_ops.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;
@@ -478,14 +479,19 @@ PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
     return out;
 }
 
+// The pairs are drawn in order from the seed, then measured on worker threads.
 template <bool Planar>
 void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
     std::mt19937 rng(seed);
+    std::vector<RandomPair> drawn;
+    for (int i = 0; i < pairs; ++i) drawn.push_back(MakePair(rng, Planar, awkward));
+    std::vector<PairOutcome> outcomes(drawn.size());
+    kam_test::ForEachCase(pairs, [&](int i) { outcomes[i] = MeasurePair<Planar>(drawn[i], awkward); });
     int wrong = 0, low = 0;
     double worst = 0.0;
     for (int i = 0; i < pairs; ++i) {
-        const RandomPair pr = MakePair(rng, Planar, awkward);
-        const PairOutcome o = MeasurePair<Planar>(pr, awkward);
+        const RandomPair& pr = drawn[i];
+        const PairOutcome& o = outcomes[i];
         const double value = o.value, reference = o.reference, tolerance = o.tolerance;
         const double error = std::fabs(value - reference);
         worst = std::max(worst, error / tolerance);

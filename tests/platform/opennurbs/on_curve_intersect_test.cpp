@@ -12,6 +12,7 @@
 
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
+#include "tests/support/case_runner.h"
 
 namespace {
 
@@ -304,20 +305,32 @@ std::vector<int> SomeKnots(std::mt19937& rng) {
     return m;
 }
 
+// One drawn pair of the random run below, and what its check found.
+struct RandomPair {
+    int family = 0;
+    double tol = 0.0, t0 = 0.0;
+    ON_NurbsCurve a, b;
+    ON_Interval part;
+    int events = 0, overlaps = 0;
+    std::vector<std::string> failures;
+};
+
+// The pairs are drawn in order from the seed, then intersected and checked on worker threads.
 TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
     std::mt19937 rng(3801);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double tolerances[] = {1e-6, 1e-4, 1e-3};
     const char* families[] = {"independent", "small angle", "mirrored touch", "sub-curve"};
-    int failures = 0, events = 0, overlaps = 0;
-    for (int pair = 0; pair < 2100; ++pair) {
-        const int family = pair % 4;
-        const double tol = tolerances[(pair / 4) % 3];
+    std::vector<RandomPair> pairs(2100);
+    for (int pair = 0; pair < int(pairs.size()); ++pair) {
+        RandomPair& r = pairs[size_t(pair)];
+        const int family = r.family = pair % 4;
+        r.tol = tolerances[(pair / 4) % 3];
         const bool rational = (pair / 12) % 2 == 1;
-        const ON_NurbsCurve a = RandomCurve(rng, 2, rational, 4, SomeKnots(rng));
-        ON_NurbsCurve b;
-        ON_Interval part;
-        const double t0 = a.Domain().ParameterAt(0.05 + 0.9 * unit(rng));
+        const ON_NurbsCurve& a = r.a = RandomCurve(rng, 2, rational, 4, SomeKnots(rng));
+        ON_NurbsCurve& b = r.b;
+        ON_Interval& part = r.part;
+        const double t0 = r.t0 = a.Domain().ParameterAt(0.05 + 0.9 * unit(rng));
         const ON_3dPoint p = a.PointAt(t0);
         const ON_3dVector tangent = a.TangentAt(t0);
         if (family == 0) {
@@ -346,41 +359,52 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
                 ASSERT_TRUE(b.Reverse());
             }
         }
+    }
+    kam_test::ForEachCase(int(pairs.size()), [&](int pair) {
+        RandomPair& r = pairs[size_t(pair)];
+        const ON_NurbsCurve &a = r.a, &b = r.b;
         ON_SimpleArray<ON_X_EVENT> x;
-        const int n = a.IntersectCurve(&b, x, tol, 0.0);
-        events += n;
-        const std::vector<std::string> f = CheckPair(a, b, tol, x);
-        for (int i = 0; i < x.Count(); ++i) overlaps += x[i].IsOverlapEvent() ? 1 : 0;
-        if (family == 1) {
+        r.events = a.IntersectCurve(&b, x, r.tol, 0.0);
+        const std::vector<std::string> f = CheckPair(a, b, r.tol, x);
+        for (int i = 0; i < x.Count(); ++i) r.overlaps += x[i].IsOverlapEvent() ? 1 : 0;
+        if (r.family == 1) {
             // The crossing made at t0 is found at t0 on both.
             bool found = false;
             for (int i = 0; i < x.Count(); ++i)
-                found = found || (x[i].m_a[0] - 1e-6 <= t0 && t0 <= x[i].m_a[1] + 1e-6);
-            EXPECT_TRUE(found) << "pair " << pair;
+                found = found || (x[i].m_a[0] - 1e-6 <= r.t0 && r.t0 <= x[i].m_a[1] + 1e-6);
+            if (!found) r.failures.push_back("no event at the crossing made at " + std::to_string(r.t0));
         }
-        if (family == 3) {
+        if (r.family == 3) {
             // The part lies in overlap events all along (in one or in a few that meet).
             int uncovered = 0;
             for (int k = 0; k <= 50; ++k) {
-                const double s = part.ParameterAt(k / 50.0);
+                const double s = r.part.ParameterAt(k / 50.0);
                 bool in = false;
                 for (int i = 0; i < x.Count(); ++i)
                     in = in || (x[i].IsOverlapEvent() && x[i].m_a[0] - 1e-9 <= s && s <= x[i].m_a[1] + 1e-9);
                 uncovered += in ? 0 : 1;
             }
-            EXPECT_EQ(uncovered, 0) << "pair " << pair;
+            if (uncovered) r.failures.push_back(std::to_string(uncovered) + " of 51 points of the part outside every overlap");
         }
-        if (!f.empty()) {
-            std::string report;
-            for (const std::string& line : f) report += "\n  " + line;
+        if (!f.empty() || !r.failures.empty()) {
+            r.failures.insert(r.failures.end(), f.begin(), f.end());
             for (int i = 0; i < x.Count(); ++i)
-                report += "\n  event type " + std::to_string(x[i].m_type) + " a " + std::to_string(x[i].m_a[0]) + " .. " +
-                          std::to_string(x[i].m_a[1]) + " b " + std::to_string(x[i].m_b[0]) + " .. " +
-                          std::to_string(x[i].m_b[1]);
-            ADD_FAILURE() << "pair " << pair << " (" << families[family] << ", tol " << tol << ")" << report;
-            if (++failures > 10) break;
+                r.failures.push_back("event type " + std::to_string(x[i].m_type) + " a " + std::to_string(x[i].m_a[0]) +
+                                     " .. " + std::to_string(x[i].m_a[1]) + " b " + std::to_string(x[i].m_b[0]) + " .. " +
+                                     std::to_string(x[i].m_b[1]));
         }
+    });
+    int failures = 0, events = 0, overlaps = 0;
+    for (int pair = 0; pair < int(pairs.size()); ++pair) {
+        const RandomPair& r = pairs[size_t(pair)];
+        events += r.events;
+        overlaps += r.overlaps;
+        if (r.failures.empty() || ++failures > 10) continue;
+        std::string report;
+        for (const std::string& line : r.failures) report += "\n  " + line;
+        ADD_FAILURE() << "pair " << pair << " (" << families[r.family] << ", tol " << r.tol << ")" << report;
     }
+    EXPECT_EQ(failures, 0) << "of " << pairs.size() << " pairs";
     // The families make events of both kinds.
     EXPECT_GT(events, 1000);
     EXPECT_GT(overlaps, 15);
