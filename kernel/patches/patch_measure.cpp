@@ -179,7 +179,7 @@ bool DegreeRaise::WorthRaising(const Figures& f, const Tolerances& t) {
         return true;
     }
     m_best = std::min(m_best, excess);
-    return ++m_stalled < 2;
+    return ++m_stalled < m_stalls;
 }
 
 bool AppendTriangleQuads(const KAM_TriangleSurface_ptr& triangle, KAM_ObjectArray<KAM_Surface_ptr>& out) {
