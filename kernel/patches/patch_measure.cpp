@@ -3,6 +3,7 @@
 #include "kernel/patches/patch_measure.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -236,21 +237,33 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
     const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
     const double touch = tolerances.gap;
 
-    // The nearest other patch edge to p within reach, or -1.
+    // The nearest other patch edge to p within reach, or -1: the first edge (in order) of the least
+    // projected distance. Edges are tried nearest box first, and one whose padded box lies farther
+    // than the best distance so far is passed over: it lies farther still, so the answer is the one
+    // every edge tried would give.
+    std::vector<std::pair<double, std::size_t>> candidates;
+    candidates.reserve(edges.size());
     auto nearestOtherEdge = [&](const Edge& self, const KAM_Point3d& p, double reach, double& s, double& d) {
         int found = -1;
         d = kInfinite;
+        candidates.clear();
         for (std::size_t j = 0; j < edges.size(); ++j) {
             const Edge& e = edges[j];
             if (e.patch == self.patch) continue;
             // The edge lies within its spacing of its samples' box.
-            const double pad = e.spacing + reach;
-            if (p.x < e.box.m_min.x - pad || p.y < e.box.m_min.y - pad || p.z < e.box.m_min.z - pad ||
-                p.x > e.box.m_max.x + pad || p.y > e.box.m_max.y + pad || p.z > e.box.m_max.z + pad)
-                continue;
+            const double dx = std::max({e.box.m_min.x - p.x, 0.0, p.x - e.box.m_max.x});
+            const double dy = std::max({e.box.m_min.y - p.y, 0.0, p.y - e.box.m_max.y});
+            const double dz = std::max({e.box.m_min.z - p.z, 0.0, p.z - e.box.m_max.z});
+            const double beyond = std::max({dx, dy, dz}) - e.spacing;
+            if (beyond > reach) continue;
+            candidates.push_back({beyond, j});
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& [beyond, j] : candidates) {
+            if (beyond > d) break;
             double sj;
-            const double dj = ProjectOntoEdge(e, p, sj);
-            if (dj < d) {
+            const double dj = ProjectOntoEdge(edges[j], p, sj);
+            if (dj < d || (dj == d && found >= 0 && int(j) < found)) {
                 d = dj;
                 s = sj;
                 found = int(j);
