@@ -125,8 +125,8 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
                 // cross variation the corner quarters' rows converge slowly: the patches may refuse.
                 const bool made =
                     Fill(strip, low, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), c == 0 ? 7 : 0, variation);
-                // At c = 2 the triangles miss the surface's normal curvature across the strip by more
-                // than the patches' own measure allows, and are refused.
+                // At c = 2 a fill whose triangles miss the surface's normal curvature across the strip
+                // by more than the patches' own measure allows is refused.
                 if ((variation || c == 2) && !made) {
                     EXPECT_FALSE(low.corner);
                     continue;
