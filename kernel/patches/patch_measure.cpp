@@ -35,9 +35,20 @@ KAM_Point3d Unit(const KAM_Point3d& v) {
     return l > 0.0 && std::isfinite(l) ? (1.0 / l) * v : KAM_Point3d(0, 0, 0);
 }
 
+bool Usable(const KAM_SurfaceDerivatives& r, int n) {
+    if (r.order < n) return false;
+    const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
+    for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
+        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
+    return true;
+}
+
 // One edge of one patch: 0 at v min (along u), 1 at u max (along v), 2 at v max, 3 at u min.
 struct Edge {
     const KAM_Surface* surface = nullptr;
+    // The edge as a curve when the surface gives one: the projections step along it at a fraction
+    // of a surface evaluation's cost.
+    KAM_Curve3d_ptr curve;
     int patch = 0, side = 0;
     KAM_Interval du, dv;
     KAM_Point3d samples[kEdgeSamples];
@@ -59,19 +70,34 @@ struct Edge {
         Parameters(s, u, v);
         return surface->DerivativesAt(u, v, n, 0, 0);
     }
+    // The point at station s, from the curve when there is one.
+    bool PointAt(double s, KAM_Point3d& point) const {
+        if (curve) return curve->EvPoint(curve->Domain().ParameterAt(s), point, 0);
+        double u, v;
+        Parameters(s, u, v);
+        return surface->EvPoint(u, v, point, 0, 0);
+    }
+    // The point and d/ds at station s, from the curve when there is one; false when it fails.
+    bool PointAndAlong(double s, KAM_Point3d& point, KAM_Point3d& along) const {
+        if (curve) {
+            const KAM_Interval d = curve->Domain();
+            KAM_Point3d d1;
+            if (!curve->Ev1Der(d.ParameterAt(s), point, d1, 0)) return false;
+            along = (d.Max() - d.Min()) * d1;
+        } else {
+            const KAM_SurfaceDerivatives r = At(s, 1);
+            if (!Usable(r, 1)) return false;
+            point = r.point;
+            along = Along(r);
+        }
+        return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) && std::isfinite(along.x) &&
+               std::isfinite(along.y) && std::isfinite(along.z);
+    }
     // d/ds of the point along the edge from the record's partials.
     KAM_Point3d Along(const KAM_SurfaceDerivatives& r) const {
         return alongU() ? (du.Max() - du.Min()) * r.su : (dv.Max() - dv.Min()) * r.sv;
     }
 };
-
-bool Usable(const KAM_SurfaceDerivatives& r, int n) {
-    if (r.order < n) return false;
-    const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
-    for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
-        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
-    return true;
-}
 
 bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     e.surface = &surface;
@@ -82,10 +108,16 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     if (!e.du.IsSet() || !e.dv.IsSet()) return false;
     e.box = KAM_BoundingBox();
     e.length = e.spacing = 0.0;
+    e.curve = KAM_Curve3d_ptr();
+    {
+        KAM_Curve3d_ptr c;
+        const bool u = e.alongU();
+        if (surface.IsoCurve(u ? 1 : 0, side == 0 ? e.dv.Min() : side == 1 ? e.du.Max() : side == 2 ? e.dv.Max() : e.du.Min(), c) &&
+            c && c->Domain().IsSet())
+            e.curve = c;
+    }
     for (int i = 0; i < kEdgeSamples; ++i) {
-        double u, v;
-        e.Parameters(double(i) / (kEdgeSamples - 1), u, v);
-        if (!surface.EvPoint(u, v, e.samples[i], 0, 0)) return false;
+        if (!e.PointAt(double(i) / (kEdgeSamples - 1), e.samples[i])) return false;
         e.box.Union(e.samples[i]);
         if (i > 0) {
             const double chord = (e.samples[i] - e.samples[i - 1]).Length();
@@ -110,20 +142,17 @@ double ProjectOntoEdge(const Edge& e, const KAM_Point3d& p, double& s) {
     }
     s = double(best) / (kEdgeSamples - 1);
     for (int step = 0; step < kEdgeSteps; ++step) {
-        const KAM_SurfaceDerivatives r = e.At(s, 1);
-        if (!Usable(r, 1)) return kInfinite;
-        const KAM_Point3d d1 = e.Along(r);
+        KAM_Point3d point, d1;
+        if (!e.PointAndAlong(s, point, d1)) return kInfinite;
         const double g = DotProduct3d(d1, d1);
         if (!(g > 0.0)) break;
-        const double next = std::clamp(s - DotProduct3d(r.point - p, d1) / g, 0.0, 1.0);
+        const double next = std::clamp(s - DotProduct3d(point - p, d1) / g, 0.0, 1.0);
         const bool done = std::fabs(next - s) < kEdgeStepTolerance;
         s = next;
         if (done) break;
     }
     KAM_Point3d q;
-    double u, v;
-    e.Parameters(s, u, v);
-    if (!e.surface->EvPoint(u, v, q, 0, 0)) return kInfinite;
+    if (!e.PointAt(s, q)) return kInfinite;
     return (q - p).Length();
 }
 
@@ -278,19 +307,21 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         double sMiddle, dMiddle;
         const bool seam = nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
         if (seam) {
+            // Second derivatives only where the cross curvature is measured.
+            const int need = seamContinuity >= 2 ? 2 : 1;
             std::vector<double> sign(std::size_t(np), 0.0);  // 0 until matched
             for (int i = 0; i < stations; ++i) {
                 const int station = i <= middle ? middle - i : i;  // from the middle outwards
                 const double s = (station + 0.5) / stations;
-                KAM_SurfaceDerivatives a = e.At(s, 2);
-                if (!Usable(a, 2)) return fail();
+                KAM_SurfaceDerivatives a = e.At(s, need);
+                if (!Usable(a, need)) return fail();
                 double so, d;
                 const int other = nearestOtherEdge(e, a.point, kInfinite, so, d);
                 if (other < 0 || !std::isfinite(d)) return fail();
                 f.seamGap = std::max(f.seamGap, d);
                 const Edge& o = edges[std::size_t(other)];
-                KAM_SurfaceDerivatives b = o.At(so, 2);
-                if (!Usable(b, 2)) return fail();
+                KAM_SurfaceDerivatives b = o.At(so, need);
+                if (!Usable(b, need)) return fail();
                 const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv)), nb = Unit(CrossProduct3d(b.su, b.sv));
                 // The two patches' orientations are matched once, where they first meet on this edge,
                 // so a normal that turns over along the seam shows as an angle near pi.
@@ -325,8 +356,8 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             const int station = i <= middle ? middle - i : i;
             if (station == middle + 1) t = tMiddle;
             const double at = (station + 0.5) / stations;
-            KAM_SurfaceDerivatives a = e.At(at, 2);
-            if (!Usable(a, 2)) return fail();
+            KAM_SurfaceDerivatives a = e.At(at, order);
+            if (!Usable(a, order)) return fail();
             const double d = ProjectOntoStrip(s, a.point, t, true, 10.0 * touch);
             if (!std::isfinite(d)) return fail();
             f.boundaryGap = std::max(f.boundaryGap, d);
