@@ -261,6 +261,24 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             all.Union(e.box.m_max);
         }
     }
+    // Samples of each strip and their longest chord, to pass over strips far from an edge. A strip
+    // that fails to evaluate keeps no samples and is always tried.
+    std::vector<std::vector<KAM_Point3d>> stripSamples(static_cast<std::size_t>(ns));
+    std::vector<double> stripSpacing(static_cast<std::size_t>(ns), 0.0);
+    for (int k = 0; k < ns; ++k) {
+        const KAM_Interval d = strips[k]->Domain();
+        std::vector<KAM_Point3d>& out = stripSamples[std::size_t(k)];
+        for (int i = 0; i < kEdgeSamples; ++i) {
+            KAM_Point3d q;
+            if (!d.IsSet() || !strips[k]->EvPoint(d.ParameterAt(double(i) / (kEdgeSamples - 1)), q, 0) ||
+                !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+                out.clear();
+                break;
+            }
+            if (!out.empty()) stripSpacing[std::size_t(k)] = std::max(stripSpacing[std::size_t(k)], (q - out.back()).Length());
+            out.push_back(q);
+        }
+    }
     // The curvature floor: a curvature below the reciprocal of the hole's size counts as flat.
     const double diagonal = (all.m_max - all.m_min).Length();
     const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
@@ -336,13 +354,25 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             }
             continue;
         }
-        // A boundary edge: the strip nearest to its middle.
+        // A boundary edge: the strip nearest to its middle, the first (in order) of the least
+        // distance. Strips are tried nearest samples first; one whose samples lie farther than its
+        // spacing beyond the best distance so far is passed over.
         int strip = -1;
         double t = KAM_UNSET_VALUE, best = kInfinite;
+        const KAM_Point3d& middlePoint = e.samples[kEdgeSamples / 2];
+        std::vector<std::pair<double, int>> stripOrder;
         for (int k = 0; k < ns; ++k) {
+            double nearest = kInfinite;
+            for (const KAM_Point3d& q : stripSamples[std::size_t(k)]) nearest = std::min(nearest, (q - middlePoint).Length());
+            stripOrder.push_back({std::isfinite(nearest) ? nearest - stripSpacing[std::size_t(k)] : -kInfinite, k});
+        }
+        std::stable_sort(stripOrder.begin(), stripOrder.end(),
+                         [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+        for (const auto& [below, k] : stripOrder) {
+            if (below > best) break;
             double tk = KAM_UNSET_VALUE;
-            const double dk = ProjectOntoStrip(strips[k], e.samples[kEdgeSamples / 2], tk, false, kInfinite);
-            if (dk < best) {
+            const double dk = ProjectOntoStrip(strips[k], middlePoint, tk, false, kInfinite);
+            if (dk < best || (dk == best && strip >= 0 && k < strip)) {
                 best = dk;
                 strip = k;
                 t = tk;

@@ -180,6 +180,15 @@ inline bool EvaluatePartials(const KAM_Surface& surface, double u, double v, Par
     return true;
 }
 
+// The point and first partials only (the second ones left as they were), for normals.
+inline bool EvaluateFirstPartials(const KAM_Surface& surface, double u, double v, Partials& p) {
+    double values[9];
+    if (!surface.Evaluate(u, v, values, 1, 0, 0)) return false;
+    KAM_Point3d* out[3] = {&p.s, &p.su, &p.sv};
+    for (int k = 0; k < 3; ++k) *out[k] = KAM_Point3d(values[3 * k], values[3 * k + 1], values[3 * k + 2]);
+    return true;
+}
+
 inline double Length(const KAM_Point3d& a) { return std::sqrt(DotProduct3d(a, a)); }
 
 // Unit Su x Sv.

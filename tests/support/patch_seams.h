@@ -44,7 +44,7 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
             EdgeParameters(a, ea, s, ua, va);
             EdgeParameters(b, eb, reversed ? 1.0 - s : s, ub, vb);
             hole_fixtures::Partials pa, pb;
-            if (!hole_fixtures::EvaluatePartials(a, ua, va, pa) || !hole_fixtures::EvaluatePartials(b, ub, vb, pb)) {
+            if (!hole_fixtures::EvaluateFirstPartials(a, ua, va, pa) || !hole_fixtures::EvaluateFirstPartials(b, ub, vb, pb)) {
                 m.maxAngleDegrees = 180.0;
                 return m;
             }
@@ -68,14 +68,14 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
 inline double LargestTurnDegrees(const KAM_Surface& surface, int grid) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     hole_fixtures::Partials mid;
-    if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(0.5), dv.ParameterAt(0.5), mid)) return 180.0;
+    if (!hole_fixtures::EvaluateFirstPartials(surface, du.ParameterAt(0.5), dv.ParameterAt(0.5), mid)) return 180.0;
     const KAM_Point3d n0 = hole_fixtures::UnitNormal(mid);
     double worst = 0.0;
     for (int i = 0; i <= grid; ++i)
         for (int j = 0; j <= grid; ++j) {
             hole_fixtures::Partials p;
-            if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(double(i) / grid), dv.ParameterAt(double(j) / grid),
-                                                 p))
+            if (!hole_fixtures::EvaluateFirstPartials(surface, du.ParameterAt(double(i) / grid),
+                                                      dv.ParameterAt(double(j) / grid), p))
                 return 180.0;
             const KAM_Point3d n = hole_fixtures::UnitNormal(p);
             const double angle =
@@ -138,13 +138,13 @@ inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patche
                         double u, v;
                         EdgeParameters(*patches[a], edge, s, u, v);
                         hole_fixtures::Partials pa, pb;
-                        if (!hole_fixtures::EvaluatePartials(*patches[a], u, v, pa)) return 180.0;
+                        if (!hole_fixtures::EvaluateFirstPartials(*patches[a], u, v, pa)) return 180.0;
                         if (beyondBox(b, pa.s)) {
                             if (pass == 0) break;
                             continue;
                         }
                         const KAM_Point2d f = onto[b](pa.s);
-                        if (!hole_fixtures::EvaluatePartials(*patches[b], f.x, f.y, pb)) return 180.0;
+                        if (!hole_fixtures::EvaluateFirstPartials(*patches[b], f.x, f.y, pb)) return 180.0;
                         if (hole_fixtures::Length(pb.s - pa.s) > touch) {
                             if (pass == 0) break;
                             continue;
