@@ -301,14 +301,9 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
     return true;
 }
 
-}  // namespace hole_patch
-
-namespace {
-
 // The patch with every automatic degree raised by `raise`.
 bool BuildFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface, int degreeU,
                          int degreeV, bool crossVariation, int raise) {
-    using namespace hole_patch;
     SideFrame f;
     if (!Begin(strips, 4, crossVariation, f)) return false;
     const int c = f.c;
@@ -371,7 +366,7 @@ bool BuildFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surfa
     return true;
 }
 
-}  // namespace
+}  // namespace hole_patch
 
 bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface, int degreeU,
                           int degreeV, bool crossVariation) {
@@ -382,7 +377,7 @@ bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surf
     patch_measure::DegreeRaise progress;
     for (int raise = 0; raise <= (automatic ? kPatchAutomaticDegreeRaise : 0); ++raise) {
         KAM_Surface_ptr patch;
-        if (!BuildFourSidedPatch(strips, patch, degreeU, degreeV, crossVariation, raise)) return false;
+        if (!hole_patch::BuildFourSidedPatch(strips, patch, degreeU, degreeV, crossVariation, raise)) return false;
         KAM_ObjectArray<KAM_Surface_ptr> measured;
         measured.Append(patch);
         const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, measured, 1, tolerances);

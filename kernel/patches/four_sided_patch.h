@@ -79,4 +79,9 @@ double FairingWeight(const KAM_Strip& strip, int p);
 // A single-span knot vector of degree p on [0, 1]; false for a degree outside 1 .. 32.
 [[nodiscard]] bool BezierKnots(int p, KAM_KnotVector& knots);
 
+// The four-sided patch as built, before CreateFourSidedPatch measures it, with every automatic
+// degree raised by `raise`: what a refused fill would have been.
+[[nodiscard]] bool BuildFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surface_ptr& surface,
+                                       int degreeU, int degreeV, bool crossVariation, int raise);
+
 }  // namespace hole_patch

@@ -3,6 +3,7 @@
 #include "kernel/patches/patch_measure.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,9 +35,20 @@ KAM_Point3d Unit(const KAM_Point3d& v) {
     return l > 0.0 && std::isfinite(l) ? (1.0 / l) * v : KAM_Point3d(0, 0, 0);
 }
 
+bool Usable(const KAM_SurfaceDerivatives& r, int n) {
+    if (r.order < n) return false;
+    const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
+    for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
+        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
+    return true;
+}
+
 // One edge of one patch: 0 at v min (along u), 1 at u max (along v), 2 at v max, 3 at u min.
 struct Edge {
     const KAM_Surface* surface = nullptr;
+    // The edge as a curve when the surface gives one: the projections step along it at a fraction
+    // of a surface evaluation's cost.
+    KAM_Curve3d_ptr curve;
     int patch = 0, side = 0;
     KAM_Interval du, dv;
     KAM_Point3d samples[kEdgeSamples];
@@ -58,19 +70,34 @@ struct Edge {
         Parameters(s, u, v);
         return surface->DerivativesAt(u, v, n, 0, 0);
     }
+    // The point at station s, from the curve when there is one.
+    bool PointAt(double s, KAM_Point3d& point) const {
+        if (curve) return curve->EvPoint(curve->Domain().ParameterAt(s), point, 0);
+        double u, v;
+        Parameters(s, u, v);
+        return surface->EvPoint(u, v, point, 0, 0);
+    }
+    // The point and d/ds at station s, from the curve when there is one; false when it fails.
+    bool PointAndAlong(double s, KAM_Point3d& point, KAM_Point3d& along) const {
+        if (curve) {
+            const KAM_Interval d = curve->Domain();
+            KAM_Point3d d1;
+            if (!curve->Ev1Der(d.ParameterAt(s), point, d1, 0)) return false;
+            along = (d.Max() - d.Min()) * d1;
+        } else {
+            const KAM_SurfaceDerivatives r = At(s, 1);
+            if (!Usable(r, 1)) return false;
+            point = r.point;
+            along = Along(r);
+        }
+        return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) && std::isfinite(along.x) &&
+               std::isfinite(along.y) && std::isfinite(along.z);
+    }
     // d/ds of the point along the edge from the record's partials.
     KAM_Point3d Along(const KAM_SurfaceDerivatives& r) const {
         return alongU() ? (du.Max() - du.Min()) * r.su : (dv.Max() - dv.Min()) * r.sv;
     }
 };
-
-bool Usable(const KAM_SurfaceDerivatives& r, int n) {
-    if (r.order < n) return false;
-    const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
-    for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
-        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
-    return true;
-}
 
 bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     e.surface = &surface;
@@ -81,10 +108,16 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     if (!e.du.IsSet() || !e.dv.IsSet()) return false;
     e.box = KAM_BoundingBox();
     e.length = e.spacing = 0.0;
+    e.curve = KAM_Curve3d_ptr();
+    {
+        KAM_Curve3d_ptr c;
+        const bool u = e.alongU();
+        if (surface.IsoCurve(u ? 1 : 0, side == 0 ? e.dv.Min() : side == 1 ? e.du.Max() : side == 2 ? e.dv.Max() : e.du.Min(), c) &&
+            c && c->Domain().IsSet())
+            e.curve = c;
+    }
     for (int i = 0; i < kEdgeSamples; ++i) {
-        double u, v;
-        e.Parameters(double(i) / (kEdgeSamples - 1), u, v);
-        if (!surface.EvPoint(u, v, e.samples[i], 0, 0)) return false;
+        if (!e.PointAt(double(i) / (kEdgeSamples - 1), e.samples[i])) return false;
         e.box.Union(e.samples[i]);
         if (i > 0) {
             const double chord = (e.samples[i] - e.samples[i - 1]).Length();
@@ -109,20 +142,17 @@ double ProjectOntoEdge(const Edge& e, const KAM_Point3d& p, double& s) {
     }
     s = double(best) / (kEdgeSamples - 1);
     for (int step = 0; step < kEdgeSteps; ++step) {
-        const KAM_SurfaceDerivatives r = e.At(s, 1);
-        if (!Usable(r, 1)) return kInfinite;
-        const KAM_Point3d d1 = e.Along(r);
+        KAM_Point3d point, d1;
+        if (!e.PointAndAlong(s, point, d1)) return kInfinite;
         const double g = DotProduct3d(d1, d1);
         if (!(g > 0.0)) break;
-        const double next = std::clamp(s - DotProduct3d(r.point - p, d1) / g, 0.0, 1.0);
+        const double next = std::clamp(s - DotProduct3d(point - p, d1) / g, 0.0, 1.0);
         const bool done = std::fabs(next - s) < kEdgeStepTolerance;
         s = next;
         if (done) break;
     }
     KAM_Point3d q;
-    double u, v;
-    e.Parameters(s, u, v);
-    if (!e.surface->EvPoint(u, v, q, 0, 0)) return kInfinite;
+    if (!e.PointAt(s, q)) return kInfinite;
     return (q - p).Length();
 }
 
@@ -179,7 +209,7 @@ bool DegreeRaise::WorthRaising(const Figures& f, const Tolerances& t) {
         return true;
     }
     m_best = std::min(m_best, excess);
-    return ++m_stalled < 2;
+    return ++m_stalled < m_stalls;
 }
 
 bool AppendTriangleQuads(const KAM_TriangleSurface_ptr& triangle, KAM_ObjectArray<KAM_Surface_ptr>& out) {
@@ -231,26 +261,56 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             all.Union(e.box.m_max);
         }
     }
+    // Samples of each strip and their longest chord, to pass over strips far from an edge. A strip
+    // that fails to evaluate keeps no samples and is always tried.
+    std::vector<std::vector<KAM_Point3d>> stripSamples(static_cast<std::size_t>(ns));
+    std::vector<double> stripSpacing(static_cast<std::size_t>(ns), 0.0);
+    for (int k = 0; k < ns; ++k) {
+        const KAM_Interval d = strips[k]->Domain();
+        std::vector<KAM_Point3d>& out = stripSamples[std::size_t(k)];
+        for (int i = 0; i < kEdgeSamples; ++i) {
+            KAM_Point3d q;
+            if (!d.IsSet() || !strips[k]->EvPoint(d.ParameterAt(double(i) / (kEdgeSamples - 1)), q, 0) ||
+                !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+                out.clear();
+                break;
+            }
+            if (!out.empty()) stripSpacing[std::size_t(k)] = std::max(stripSpacing[std::size_t(k)], (q - out.back()).Length());
+            out.push_back(q);
+        }
+    }
     // The curvature floor: a curvature below the reciprocal of the hole's size counts as flat.
     const double diagonal = (all.m_max - all.m_min).Length();
     const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
     const double touch = tolerances.gap;
 
-    // The nearest other patch edge to p within reach, or -1.
+    // The nearest other patch edge to p within reach, or -1: the first edge (in order) of the least
+    // projected distance. Edges are tried nearest box first, and one whose padded box lies farther
+    // than the best distance so far is passed over: it lies farther still, so the answer is the one
+    // every edge tried would give.
+    std::vector<std::pair<double, std::size_t>> candidates;
+    candidates.reserve(edges.size());
     auto nearestOtherEdge = [&](const Edge& self, const KAM_Point3d& p, double reach, double& s, double& d) {
         int found = -1;
         d = kInfinite;
+        candidates.clear();
         for (std::size_t j = 0; j < edges.size(); ++j) {
             const Edge& e = edges[j];
             if (e.patch == self.patch) continue;
             // The edge lies within its spacing of its samples' box.
-            const double pad = e.spacing + reach;
-            if (p.x < e.box.m_min.x - pad || p.y < e.box.m_min.y - pad || p.z < e.box.m_min.z - pad ||
-                p.x > e.box.m_max.x + pad || p.y > e.box.m_max.y + pad || p.z > e.box.m_max.z + pad)
-                continue;
+            const double dx = std::max({e.box.m_min.x - p.x, 0.0, p.x - e.box.m_max.x});
+            const double dy = std::max({e.box.m_min.y - p.y, 0.0, p.y - e.box.m_max.y});
+            const double dz = std::max({e.box.m_min.z - p.z, 0.0, p.z - e.box.m_max.z});
+            const double beyond = std::max({dx, dy, dz}) - e.spacing;
+            if (beyond > reach) continue;
+            candidates.push_back({beyond, j});
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& [beyond, j] : candidates) {
+            if (beyond > d) break;
             double sj;
-            const double dj = ProjectOntoEdge(e, p, sj);
-            if (dj < d) {
+            const double dj = ProjectOntoEdge(edges[j], p, sj);
+            if (dj < d || (dj == d && found >= 0 && int(j) < found)) {
                 d = dj;
                 s = sj;
                 found = int(j);
@@ -265,19 +325,21 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         double sMiddle, dMiddle;
         const bool seam = nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
         if (seam) {
+            // Second derivatives only where the cross curvature is measured.
+            const int need = seamContinuity >= 2 ? 2 : 1;
             std::vector<double> sign(std::size_t(np), 0.0);  // 0 until matched
             for (int i = 0; i < stations; ++i) {
                 const int station = i <= middle ? middle - i : i;  // from the middle outwards
                 const double s = (station + 0.5) / stations;
-                KAM_SurfaceDerivatives a = e.At(s, 2);
-                if (!Usable(a, 2)) return fail();
+                KAM_SurfaceDerivatives a = e.At(s, need);
+                if (!Usable(a, need)) return fail();
                 double so, d;
                 const int other = nearestOtherEdge(e, a.point, kInfinite, so, d);
                 if (other < 0 || !std::isfinite(d)) return fail();
                 f.seamGap = std::max(f.seamGap, d);
                 const Edge& o = edges[std::size_t(other)];
-                KAM_SurfaceDerivatives b = o.At(so, 2);
-                if (!Usable(b, 2)) return fail();
+                KAM_SurfaceDerivatives b = o.At(so, need);
+                if (!Usable(b, need)) return fail();
                 const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv)), nb = Unit(CrossProduct3d(b.su, b.sv));
                 // The two patches' orientations are matched once, where they first meet on this edge,
                 // so a normal that turns over along the seam shows as an angle near pi.
@@ -292,13 +354,25 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             }
             continue;
         }
-        // A boundary edge: the strip nearest to its middle.
+        // A boundary edge: the strip nearest to its middle, the first (in order) of the least
+        // distance. Strips are tried nearest samples first; one whose samples lie farther than its
+        // spacing beyond the best distance so far is passed over.
         int strip = -1;
         double t = KAM_UNSET_VALUE, best = kInfinite;
+        const KAM_Point3d& middlePoint = e.samples[kEdgeSamples / 2];
+        std::vector<std::pair<double, int>> stripOrder;
         for (int k = 0; k < ns; ++k) {
+            double nearest = kInfinite;
+            for (const KAM_Point3d& q : stripSamples[std::size_t(k)]) nearest = std::min(nearest, (q - middlePoint).Length());
+            stripOrder.push_back({std::isfinite(nearest) ? nearest - stripSpacing[std::size_t(k)] : -kInfinite, k});
+        }
+        std::stable_sort(stripOrder.begin(), stripOrder.end(),
+                         [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+        for (const auto& [below, k] : stripOrder) {
+            if (below > best) break;
             double tk = KAM_UNSET_VALUE;
-            const double dk = ProjectOntoStrip(strips[k], e.samples[kEdgeSamples / 2], tk, false, kInfinite);
-            if (dk < best) {
+            const double dk = ProjectOntoStrip(strips[k], middlePoint, tk, false, kInfinite);
+            if (dk < best || (dk == best && strip >= 0 && k < strip)) {
                 best = dk;
                 strip = k;
                 t = tk;
@@ -312,8 +386,8 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             const int station = i <= middle ? middle - i : i;
             if (station == middle + 1) t = tMiddle;
             const double at = (station + 0.5) / stations;
-            KAM_SurfaceDerivatives a = e.At(at, 2);
-            if (!Usable(a, 2)) return fail();
+            KAM_SurfaceDerivatives a = e.At(at, order);
+            if (!Usable(a, order)) return fail();
             const double d = ProjectOntoStrip(s, a.point, t, true, 10.0 * touch);
             if (!std::isfinite(d)) return fail();
             f.boundaryGap = std::max(f.boundaryGap, d);

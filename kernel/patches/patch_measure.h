@@ -46,12 +46,15 @@ struct Figures {
 };
 
 // Whether a routine that raises its automatic degree for the figures to be met should go on: not
-// once two raises in a row have brought the excess no nearer than nine tenths of the best so far.
+// once `stalls` raises in a row have brought the excess no nearer than nine tenths of the best so far.
 class DegreeRaise {
 public:
+    // stalls: how many raises in a row may bring no progress before the raising stops.
+    explicit DegreeRaise(int stalls = 2) : m_stalls(stalls) {}
     bool WorthRaising(const Figures& f, const Tolerances& t);
 
 private:
+    int m_stalls = 2;
     double m_best = 0.0;
     int m_stalled = 0;
     bool m_started = false;

@@ -292,8 +292,8 @@ bool BoundaryRows(const KAM_Strip& strip, const SplitSetUp& s, const SectionFunc
         if (t.RowCount() != n + 1) return false;
         for (int i = 0; i < t.PointCount(); ++i) t.Points()[i] = KAM_Point3d(0, 0, 0);
     }
-    Row rows[3], fitted(n + 1), ends(2), none(1);
-    KAM_Array<double> endParameters, noParameters;
+    Row rows[3], fitted(n + 1), ends(2);
+    KAM_Array<double> endParameters;
     endParameters.Append(s.samples[0]);
     endParameters.Append(s.samples[ns - 1]);
     for (int r = 0; r <= c; ++r) rows[r]->SetCount(ns);
@@ -305,34 +305,30 @@ bool BoundaryRows(const KAM_Strip& strip, const SplitSetUp& s, const SectionFunc
             SectionRows(strip, s, sf, sec, s.samples[i], at);
             for (int r = 0; r <= c; ++r) (*rows[r])[i] = at[r];
         }
-        // The rows' tangents at the ends of the corner sections, from inside the section: their fits
-        // take them exactly, so that the rows of the two meet at the corner with the twist their
-        // cross functions were made compatible for. The middle sections' rows are fitted freely.
+        // The rows' tangents at the ends of every section, from inside the section: their fits take
+        // them exactly, so that the corner sections' rows meet at the corner with the twist their
+        // cross functions were made compatible for. The middle sections' rows hold their end
+        // tangents too: fitted freely, the rows of degree n - 1 and n - 2 swing at the junctions,
+        // and the cross curvature there, n (n - 1) times their second difference, misses the
+        // surface's by 15 to 60 % at any degree.
         KAM_Point3d near[2][3];
-        const bool corner = sec >= 2;
-        if (corner) {
-            SectionRows(strip, s, sf, sec, kRowStep, near[0]);
-            SectionRows(strip, s, sf, sec, 1.0 - kRowStep, near[1]);
-        }
+        SectionRows(strip, s, sf, sec, kRowStep, near[0]);
+        SectionRows(strip, s, sf, sec, 1.0 - kRowStep, near[1]);
         for (int r = 0; r <= c; ++r) {
             const KAM_KnotVector& kv = sec < 2 ? s.knots[r] : s.knots[0];
             const int m = kv.Degree();
             const KAM_Point3d& a = (*rows[r])[0];
             const KAM_Point3d& b = (*rows[r])[ns - 1];
-            if (corner) {
-                (*ends)[0] = (1.0 / kRowStep) * (near[0][r] - a);
-                (*ends)[1] = (1.0 / kRowStep) * (b - near[1][r]);
-            }
-            if (!FitCurvePoints(rows[r], s.samples, corner ? ends : none, corner ? endParameters : noParameters, kv, -1,
-                                nullptr, fitted, s.bending, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
+            (*ends)[0] = (1.0 / kRowStep) * (near[0][r] - a);
+            (*ends)[1] = (1.0 / kRowStep) * (b - near[1][r]);
+            if (!FitCurvePoints(rows[r], s.samples, ends, endParameters, kv, -1, nullptr, fitted, s.bending, 0.0, 0.0,
+                                10.0, 1.0, 1.0, 0.1))
                 return false;
             if (fitted.GetCount() != kv.Count() || m < 3) return false;
-            if (corner) {
-                (*fitted)[0] = a;
-                (*fitted)[m] = b;
-                (*fitted)[1] = a + (1.0 / m) * (*ends)[0];
-                (*fitted)[m - 1] = b - (1.0 / m) * (*ends)[1];
-            }
+            (*fitted)[0] = a;
+            (*fitted)[m] = b;
+            (*fitted)[1] = a + (1.0 / m) * (*ends)[0];
+            (*fitted)[m - 1] = b - (1.0 / m) * (*ends)[1];
             if (sec < 2) {
                 for (int j = 0; j <= n - r; ++j) nets.T[sec].Point(n - r, j) = (*fitted)[j];
             } else if (sec == 2) {
@@ -556,7 +552,9 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
     KAM_Array<int> orders;
     orders.Append(s.c);
     const patch_measure::Tolerances tolerances;
-    patch_measure::DegreeRaise progress;
+    // The figures at curvature continuity swing with the parity of the degree (on the unit sphere
+    // 0.18, 0.31, 0.11, 0.17, 0.17, 0.09 from degree 6), so three raises may pass without progress.
+    patch_measure::DegreeRaise progress(3);
     for (;;) {
         KAM_Surface_ptr corner;
         KAM_TriangleSurface_ptr first, second;

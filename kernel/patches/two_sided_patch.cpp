@@ -514,6 +514,32 @@ bool MakeResults(TwoSidedBuild& t, KAM_ArrayHolder<KAM_Surface_ptr>& results) {
 
 }  // namespace
 
+bool BuildTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d starPositions[2],
+                        const KAM_Point3d starNormals[2], const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                        KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation, double shapeFactor,
+                        int raise) {
+    results.Empty();
+    if (strips.GetCount() != 2) return false;
+    TwoSidedBuild t(strips);
+    t.strip[0] = strips[0].Get();
+    t.strip[1] = strips[1].Get();
+    for (const KAM_Strip* s : t.strip)
+        if (!s || !s->IsValid()) return false;
+    t.crossVariation = crossVariation;
+    t.sg = crossVariation ? 1 : 0;
+    t.o = 1 - t.sg;
+    if (!ChooseOrderAndDegree(t, degree, raise) || !SampleCorners(t)) return false;
+    SetCornerFields(t);
+    SimpleComponentPass(t);
+    CornerCompatibility(t);
+    if (!AdjustedComponentValues(t) || !SetUpFitting(t) || !FitBoundaryRows(t)) return false;
+    PlaceBoundaryRows(t, shapeFactor);
+    // 9. Star points and inner edges.
+    if (!SetTwoSidedStarPointsAndInnerEdges(t.p, t.c, t.nets, t.inner, starPositions, starNormals, references))
+        return false;
+    return MakeResults(t, results);
+}
+
 bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d starPositions[2],
                          const KAM_Point3d starNormals[2], const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                          KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation,
@@ -526,25 +552,10 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
     const patch_measure::Tolerances tolerances;
     patch_measure::DegreeRaise progress;
     for (int raise = 0; raise <= (degree == 0 ? kPatchAutomaticDegreeRaise : 0); ++raise) {
-        TwoSidedBuild t(strips);
-        t.strip[0] = strips[0].Get();
-        t.strip[1] = strips[1].Get();
-        for (const KAM_Strip* s : t.strip)
-            if (!s || !s->IsValid()) return false;
-        t.crossVariation = crossVariation;
-        t.sg = crossVariation ? 1 : 0;
-        t.o = 1 - t.sg;
-        if (!ChooseOrderAndDegree(t, degree, raise) || !SampleCorners(t)) return false;
-        SetCornerFields(t);
-        SimpleComponentPass(t);
-        CornerCompatibility(t);
-        if (!AdjustedComponentValues(t) || !SetUpFitting(t) || !FitBoundaryRows(t)) return false;
-        PlaceBoundaryRows(t, shapeFactor);
-        // 9. Star points and inner edges.
-        if (!SetTwoSidedStarPointsAndInnerEdges(t.p, t.c, t.nets, t.inner, starPositions, starNormals, references))
-            return false;
         KAM_ArrayHolder<KAM_Surface_ptr> made;
-        if (!MakeResults(t, made)) return false;
+        if (!BuildTwoSidedPatch(strips, starPositions, starNormals, references, made, degree, crossVariation,
+                                shapeFactor, raise))
+            return false;
         const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, *made, 1, tolerances);
         if (figures.Meet(tolerances)) {
             results.Swap(made);

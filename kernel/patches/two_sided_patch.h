@@ -26,3 +26,11 @@
                                        const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                                        KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation,
                                        double shapeFactor);
+
+// The four patches as built, before CreateTwoSidedPatch measures them, with an automatic degree
+// raised by `raise`: what a refused fill would have been. The same arguments and refusals.
+[[nodiscard]] bool BuildTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d starPositions[2],
+                                      const KAM_Point3d starNormals[2],
+                                      const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                                      KAM_ArrayHolder<KAM_Surface_ptr>& results, int degree, bool crossVariation,
+                                      double shapeFactor, int raise);

@@ -180,6 +180,15 @@ inline bool EvaluatePartials(const KAM_Surface& surface, double u, double v, Par
     return true;
 }
 
+// The point and first partials only (the second ones left as they were), for normals.
+inline bool EvaluateFirstPartials(const KAM_Surface& surface, double u, double v, Partials& p) {
+    double values[9];
+    if (!surface.Evaluate(u, v, values, 1, 0, 0)) return false;
+    KAM_Point3d* out[3] = {&p.s, &p.su, &p.sv};
+    for (int k = 0; k < 3; ++k) *out[k] = KAM_Point3d(values[3 * k], values[3 * k + 1], values[3 * k + 2]);
+    return true;
+}
+
 inline double Length(const KAM_Point3d& a) { return std::sqrt(DotProduct3d(a, a)); }
 
 // Unit Su x Sv.
@@ -209,21 +218,43 @@ inline double NormalCurvatureAlong(const Partials& p, const KAM_Point3d& d) {
 // Nearest point of the surface to q: the best of a grid of starts, then damped Newton steps on the
 // gradient of the squared distance, kept inside the domain; a step is taken only when it brings the
 // point nearer (halved otherwise), so an indefinite Hessian near a fold cannot throw it away.
-inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) {
+// The grid of starts is evaluated once per projector, so that many points projected onto one
+// surface cost their Newton steps only; each answer is the one the single projection gives.
+class Projector {
+public:
+    explicit Projector(const KAM_Surface& surface) : m_surface(surface) {
+        const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+        for (int i = 0; i <= kGrid; ++i)
+            for (int j = 0; j <= kGrid; ++j) {
+                const double u = du.ParameterAt(double(i) / kGrid), v = dv.ParameterAt(double(j) / kGrid);
+                m_starts.push_back({KAM_Point2d(u, v), surface.PointAt(u, v, 0, 0)});
+            }
+    }
+    KAM_Point2d operator()(const KAM_Point3d& q) const;
+    const KAM_Surface& Surface() const { return m_surface; }
+
+private:
+    static constexpr int kGrid = 16;
+    struct Start {
+        KAM_Point2d at;
+        KAM_Point3d point;
+    };
+    const KAM_Surface& m_surface;
+    std::vector<Start> m_starts;
+};
+
+inline KAM_Point2d Projector::operator()(const KAM_Point3d& q) const {
+    const KAM_Surface& surface = m_surface;
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     KAM_Point2d best(du.Min(), dv.Min());
     double bestD = 1e300;
-    const int grid = 16;
-    for (int i = 0; i <= grid; ++i)
-        for (int j = 0; j <= grid; ++j) {
-            const double u = du.ParameterAt(double(i) / grid), v = dv.ParameterAt(double(j) / grid);
-            const KAM_Point3d s = surface.PointAt(u, v, 0, 0);
-            const double d = Length(s - q);
-            if (d < bestD) {
-                bestD = d;
-                best = KAM_Point2d(u, v);
-            }
+    for (const Start& start : m_starts) {
+        const double d = Length(start.point - q);
+        if (d < bestD) {
+            bestD = d;
+            best = start.at;
         }
+    }
     double u = best.x, v = best.y;
     for (int it = 0; it < 60; ++it) {
         Partials p;
@@ -269,6 +300,8 @@ inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) {
     return KAM_Point2d(u, v);
 }
 
+inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) { return Projector(surface)(q); }
+
 // Boundary iso-lines of a patch, numbered as the surface sides: 0 at v min, 1 at u max, 2 at
 // v max, 3 at u min.
 struct SeamMeasure {
@@ -282,8 +315,15 @@ struct SeamMeasure {
 // (ends included). The curvatures are normal curvatures in the direction across the edge (the
 // patch's cross partial made normal to the edge in the tangent plane), with both normals turned
 // the same way; `curvatureFloor` keeps the relative figure finite where both are nearly flat.
+inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const Projector& surrounding, int stations,
+                               double curvatureFloor = 1e-2);
 inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const KAM_Surface& surrounding, int stations,
                                double curvatureFloor = 1e-2) {
+    return MeasureSeam(patch, edge, Projector(surrounding), stations, curvatureFloor);
+}
+inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const Projector& onto, int stations,
+                               double curvatureFloor) {
+    const KAM_Surface& surrounding = onto.Surface();
     SeamMeasure m;
     const KAM_Interval du = patch.Domain(0), dv = patch.Domain(1);
     const double kDeg = 180.0 / 3.14159265358979323846;
@@ -298,7 +338,7 @@ inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const KAM_Sur
         }
         Partials pp, ps;
         EXPECT_TRUE(EvaluatePartials(patch, u, v, pp));
-        const KAM_Point2d f = Project(surrounding, pp.s);
+        const KAM_Point2d f = onto(pp.s);
         EXPECT_TRUE(EvaluatePartials(surrounding, f.x, f.y, ps));
         m.maxGap = std::max(m.maxGap, Length(pp.s - ps.s));
         KAM_Point3d np = UnitNormal(pp);

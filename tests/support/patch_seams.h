@@ -8,6 +8,7 @@
 
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
+#include "kernel/nurbs/nurbs_surface.h"
 #include "tests/support/hole_fixtures.h"
 
 namespace patch_seams {
@@ -43,7 +44,7 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
             EdgeParameters(a, ea, s, ua, va);
             EdgeParameters(b, eb, reversed ? 1.0 - s : s, ub, vb);
             hole_fixtures::Partials pa, pb;
-            if (!hole_fixtures::EvaluatePartials(a, ua, va, pa) || !hole_fixtures::EvaluatePartials(b, ub, vb, pb)) {
+            if (!hole_fixtures::EvaluateFirstPartials(a, ua, va, pa) || !hole_fixtures::EvaluateFirstPartials(b, ub, vb, pb)) {
                 m.maxAngleDegrees = 180.0;
                 return m;
             }
@@ -67,14 +68,14 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
 inline double LargestTurnDegrees(const KAM_Surface& surface, int grid) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     hole_fixtures::Partials mid;
-    if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(0.5), dv.ParameterAt(0.5), mid)) return 180.0;
+    if (!hole_fixtures::EvaluateFirstPartials(surface, du.ParameterAt(0.5), dv.ParameterAt(0.5), mid)) return 180.0;
     const KAM_Point3d n0 = hole_fixtures::UnitNormal(mid);
     double worst = 0.0;
     for (int i = 0; i <= grid; ++i)
         for (int j = 0; j <= grid; ++j) {
             hole_fixtures::Partials p;
-            if (!hole_fixtures::EvaluatePartials(surface, du.ParameterAt(double(i) / grid), dv.ParameterAt(double(j) / grid),
-                                                 p))
+            if (!hole_fixtures::EvaluateFirstPartials(surface, du.ParameterAt(double(i) / grid),
+                                                      dv.ParameterAt(double(j) / grid), p))
                 return 180.0;
             const KAM_Point3d n = hole_fixtures::UnitNormal(p);
             const double angle =
@@ -95,6 +96,37 @@ namespace patch_seams {
 inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches, int stations, double touch) {
     double worst = 0.0;
     const double kDeg = 180.0 / 3.14159265358979323846;
+    std::vector<hole_fixtures::Projector> onto;
+    onto.reserve(patches.size());
+    for (const KAM_Surface_ptr& p : patches) onto.emplace_back(*p);
+    // A NURBS patch lies in the box of its control points: a point farther than touch from that box
+    // is farther from the patch, and its projection need not be found to tell it.
+    std::vector<KAM_Point3d> low(patches.size(), KAM_Point3d(-1e300, -1e300, -1e300)),
+        high(patches.size(), KAM_Point3d(1e300, 1e300, 1e300));
+    for (std::size_t b = 0; b < patches.size(); ++b) {
+        const KAM_NurbsSurface_ptr nurbs(patches[b]);
+        if (!nurbs || nurbs->Count(0) < 1 || nurbs->Count(1) < 1) continue;
+        low[b] = KAM_Point3d(1e300, 1e300, 1e300);
+        high[b] = KAM_Point3d(-1e300, -1e300, -1e300);
+        for (int i = 0; i < nurbs->Count(0); ++i)
+            for (int j = 0; j < nurbs->Count(1); ++j) {
+                KAM_Point3d c;
+                if (!nurbs->GetCV(i, j, c) || (nurbs->IsRational() && !(nurbs->Weight(i, j) > 0.0))) {
+                    low[b] = KAM_Point3d(-1e300, -1e300, -1e300);
+                    high[b] = KAM_Point3d(1e300, 1e300, 1e300);
+                    i = nurbs->Count(0);
+                    break;
+                }
+                low[b] = KAM_Point3d(std::min(low[b].x, c.x), std::min(low[b].y, c.y), std::min(low[b].z, c.z));
+                high[b] = KAM_Point3d(std::max(high[b].x, c.x), std::max(high[b].y, c.y), std::max(high[b].z, c.z));
+            }
+    }
+    auto beyondBox = [&](std::size_t b, const KAM_Point3d& q) {
+        const double dx = std::max({low[b].x - q.x, 0.0, q.x - high[b].x});
+        const double dy = std::max({low[b].y - q.y, 0.0, q.y - high[b].y});
+        const double dz = std::max({low[b].z - q.z, 0.0, q.z - high[b].z});
+        return std::sqrt(dx * dx + dy * dy + dz * dz) > touch;
+    };
     for (std::size_t a = 0; a < patches.size(); ++a)
         for (int edge = 0; edge < 4; ++edge)
             for (std::size_t b = 0; b < patches.size(); ++b) {
@@ -106,9 +138,13 @@ inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patche
                         double u, v;
                         EdgeParameters(*patches[a], edge, s, u, v);
                         hole_fixtures::Partials pa, pb;
-                        if (!hole_fixtures::EvaluatePartials(*patches[a], u, v, pa)) return 180.0;
-                        const KAM_Point2d f = hole_fixtures::Project(*patches[b], pa.s);
-                        if (!hole_fixtures::EvaluatePartials(*patches[b], f.x, f.y, pb)) return 180.0;
+                        if (!hole_fixtures::EvaluateFirstPartials(*patches[a], u, v, pa)) return 180.0;
+                        if (beyondBox(b, pa.s)) {
+                            if (pass == 0) break;
+                            continue;
+                        }
+                        const KAM_Point2d f = onto[b](pa.s);
+                        if (!hole_fixtures::EvaluateFirstPartials(*patches[b], f.x, f.y, pb)) return 180.0;
                         if (hole_fixtures::Length(pb.s - pa.s) > touch) {
                             if (pass == 0) break;
                             continue;

@@ -274,6 +274,65 @@ KAM_Point2d EdgeParameters(const KAM_Surface& patch, int edge, double s) {
     }
 }
 
+// The largest distance of a patch's edges from the nearest of the strips, against dense polylines
+// of the strips (1/4000 of each domain, whose chords stay within about 1e-8 of the curves).
+double GapToStrips(const KAM_Surface& patch, const KAM_StripChain& strips) {
+    std::vector<std::vector<KAM_Point3d>> lines;
+    for (int k = 0; k < strips.GetCount(); ++k) {
+        const KAM_Interval d = strips[k]->Domain();
+        std::vector<KAM_Point3d> line;
+        for (int i = 0; i <= 4000; ++i) line.push_back(strips[k]->PointAt(d.ParameterAt(i / 4000.0), 0));
+        lines.push_back(line);
+    }
+    double worst = 0.0;
+    for (int edge = 0; edge < 4; ++edge)
+        for (int q = 0; q < 60; ++q) {
+            const KAM_Point2d uv = EdgeParameters(patch, edge, (q + 0.5) / 60.0);
+            const KAM_Point3d p = patch.PointAt(uv.x, uv.y, 0, 0);
+            double nearest = 1e300;
+            for (const std::vector<KAM_Point3d>& line : lines)
+                for (std::size_t i = 1; i < line.size(); ++i) {
+                    const KAM_Point3d a = line[i - 1], ab = line[i] - a;
+                    const double t = std::clamp(DotProduct3d(p - a, ab) / DotProduct3d(ab, ab), 0.0, 1.0);
+                    nearest = std::min(nearest, Length(a + t * ab - p));
+                }
+            worst = std::max(worst, nearest);
+        }
+    return worst;
+}
+
+// A gap tolerance tighter than the routines' own is measured again at a tenth of it: with that
+// tenth three times the patch's gap to its strips (by this test's measure) the hole is filled; at a
+// tenth of the gap it is left out, and with it the only hole, so nothing is made.
+TEST(MultiBlendCreator, TighterGapToleranceIsMeasuredAgainAtATenth) {
+    KAM_MultiBlendCreator loose;
+    AddStrips(loose, Quad());
+    ASSERT_TRUE(loose.Create());
+    ASSERT_EQ(loose.m_resultSurfaces.GetCount(), 1);
+    const double gap = GapToStrips(*loose.m_resultSurfaces[0], Quad());
+    // Both tolerances below lie under the routines' own tenth of 0.01, so the creator measures.
+    ASSERT_GT(gap, 1e-8);
+    ASSERT_LT(gap, 3e-5);
+    struct Case {
+        double tenthOverGap;
+        bool filled;
+    };
+    for (const Case c : {Case{3.0, true}, Case{0.1, false}}) {
+        SCOPED_TRACE(c.tenthOverGap);
+        KAM_MultiBlendCreator creator;
+        AddStrips(creator, Quad());
+        creator.m_gapTolerance = 10.0 * c.tenthOverGap * gap;
+        EXPECT_EQ(creator.Create(), c.filled);
+        ASSERT_EQ(creator.m_routinesCalled.GetCount(), 1);
+        EXPECT_EQ(creator.m_routinesCalled[0], Routine::kFourSided);
+        ASSERT_EQ(creator.m_resultSurfaces.GetCount(), c.filled ? 1 : 0);
+        EXPECT_EQ(creator.m_starPoints.GetCount(), 0);
+        if (c.filled) {
+            EXPECT_LE(GapToStrips(*creator.m_resultSurfaces[0], Quad()), 0.1 * creator.m_gapTolerance);
+        }
+    }
+}
+
 // A circle of the parameter plane on a torus patch is about 3:1 in space; the creator fills it with
 // the closed-loop patch, whose five surfaces meet the torus and each other within 0.5 degree
 // without folding (they used to turn over against each other across their seams).

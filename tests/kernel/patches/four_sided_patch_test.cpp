@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -99,24 +100,42 @@ TEST(FourSidedPatch, TangencyIsExactOnAPolynomialSurface) {
 }
 
 // The seam errors of a curved surround shrink fast with the hole: at least a factor 3 per halving
-// for the figure each continuity controls.
+// for the figure each continuity controls, on the patch as built. The routine refuses exactly the
+// sizes where that figure, by this test's measure, lies beyond its own tolerance (the largest hole
+// at degree 5 misses the tangent plane), and keeps the others.
 TEST(FourSidedPatch, SeamErrorsShrinkWithTheHole) {
     const KAM_Surface_ptr torus(Torus(2.0, 0.75));
     for (int continuity = 0; continuity <= 2; ++continuity) {
         double previous = 0.0;
-        // A degree-5 patch on the largest of these holes misses the tangent plane by more than its
-        // own measure allows and is refused, so the sizes start below it.
-        for (double h : {0.1, 0.05, 0.025}) {
+        for (double h : {0.4, 0.2, 0.1, 0.05, 0.025}) {
             SCOPED_TRACE(::testing::Message() << "G" << continuity << " h " << h);
             const KAM_StripChain chain = QuadHole(torus, {0.5, 0.5}, h, continuity);
-            KAM_Surface_ptr patch;
-            ASSERT_TRUE(CreateFourSidedPatch(chain, patch, 5, 5, false));
-            const Worst w = MeasureAllSides(*patch, *torus);
+            KAM_Surface_ptr built;
+            ASSERT_TRUE(hole_patch::BuildFourSidedPatch(chain, built, 5, 5, false, 0));
+            const Worst w = MeasureAllSides(*built, *torus);
             const double figure = continuity == 0 ? w.gap : continuity == 1 ? w.angle : w.curvature;
             if (previous > 0.0) {
                 EXPECT_LT(figure, previous / 3.0);
             }
             previous = figure;
+            // The routine's own bounds (gap 1e-3, 0.4 degree, 10 %), with this measure's stations a
+            // little looser for a success.
+            const bool within = w.gap <= 1e-3 && (continuity < 1 || w.angle <= 0.4) && (continuity < 2 || w.curvature <= 0.1);
+            const bool clearlyOff = w.gap > 1.2e-3 || (continuity >= 1 && w.angle > 0.5) || (continuity >= 2 && w.curvature > 0.12);
+            KAM_Surface_ptr patch;
+            const bool made = CreateFourSidedPatch(chain, patch, 5, 5, false);
+            std::printf("four-sided G%d h %.3f: gap %.2e angle %.3f curvature %.3f %s\n", continuity, h, w.gap, w.angle,
+                        w.curvature, made ? "made" : "refused");
+            if (within) {
+                EXPECT_TRUE(made);
+            }
+            if (clearlyOff) {
+                EXPECT_FALSE(made);
+            }
+            if (!made) {
+                EXPECT_FALSE(patch);
+                EXPECT_FALSE(within);
+            }
         }
     }
 }
@@ -159,15 +178,29 @@ TEST(FourSidedPatch, DegreeTable) {
     };
     const Case cases[] = {
         {0, 0, 0, false, 3, 3}, {1, 0, 0, false, 5, 5}, {1, 0, 0, true, 6, 6}, {2, 0, 0, false, 7, 7},
-        {2, 0, 0, true, 8, 8},  {2, 3, 6, false, 5, 6}, {1, 2, 0, false, 3, 5},
+        {2, 0, 0, true, 8, 8},  {2, 3, 6, false, 5, 6}, {1, 2, 0, false, 3, 5}, {0, 1, 2, false, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "G" << c.continuity << " degrees " << c.degreeU << " " << c.degreeV
                                           << (c.cv ? " cv" : ""));
         const KAM_StripChain chain = QuadHole(s, {1.5, 1.5}, 0.3, c.continuity);
         ASSERT_EQ(chain[0]->GetKnotVector().Degree(), 3);
+        KAM_Surface_ptr built;
+        ASSERT_TRUE(hole_patch::BuildFourSidedPatch(chain, built, c.degreeU, c.degreeV, c.cv, 0));
         KAM_Surface_ptr patch;
-        ASSERT_TRUE(CreateFourSidedPatch(chain, patch, c.degreeU, c.degreeV, c.cv));
+        const bool made = CreateFourSidedPatch(chain, patch, c.degreeU, c.degreeV, c.cv);
+        if (!made) {
+            // Refused: by this test's measure the patch as built misses the boundary. Degree 1 across
+            // makes two sides straight chords of strips that bend by more than the gap tolerance.
+            EXPECT_FALSE(patch);
+            const Worst w = MeasureAllSides(*built, *s);
+            EXPECT_TRUE(w.gap > 1e-3 || (c.continuity >= 1 && w.angle > 0.4) || (c.continuity >= 2 && w.curvature > 0.1))
+                << w.gap << " " << w.angle << " " << w.curvature;
+            patch = built;
+        } else if (c.degreeU != 0 && c.degreeV != 0) {
+            // Asked degrees are not raised, so the made patch is the one built.
+            EXPECT_EQ(MeasureAllSides(*patch, *s).gap, MeasureAllSides(*built, *s).gap);
+        }
         KAM_NurbsSurface_ptr nurbs;
         nurbs = patch;
         ASSERT_TRUE(nurbs);

@@ -158,6 +158,10 @@ void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
             const KAM_StripChain chain = Hole(carrier, c, order);
             const Outcome o = Fill(c, chain);
             ++count;
+            // The split triangle reaches every order asked on these carriers, curvature included.
+            if (c.routine == Routine::kSplitTriangle) {
+                EXPECT_TRUE(o.made);
+            }
             if (!o.made) {
                 std::printf("%-14s %-14s n %d seam %d G%d: refused\n", carrier.name, RoutineName(c.routine), c.sides,
                             c.seam, order);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/split_loop_patch.h"
@@ -112,12 +114,36 @@ Boundary Measure(const Result& r, const KAM_Surface& surface) {
 // within 0.5 degree for c >= 1 and the triangles with the normal curvature followed for c = 2
 // (where c = 1 leaves it free); at degree 17 the corner patch comes nearer still. Both cross
 // variations alike.
+// The full table (4 surfaces x 5 kinds) runs with KAM_TEST_LONG=1; otherwise the sample below,
+// which holds every surface, every order and both cross variations at c = 1 and c = 2.
+bool LongTests() {
+    const char* value = std::getenv("KAM_TEST_LONG");
+    return value && std::string(value) == "1";
+}
+
+bool InShortSample(const std::string& hole, int c, bool variation) {
+    struct Kind {
+        const char* hole;
+        int c;
+        bool variation;
+    };
+    static const Kind sample[] = {
+        {"bicubic", 0, false}, {"bicubic", 2, false}, {"sphere", 1, false}, {"sphere", 2, true},
+        {"torus", 0, false},   {"torus", 1, true},    {"paraboloid", 2, false}, {"paraboloid", 1, true},
+    };
+    for (const Kind& k : sample)
+        if (hole == k.hole && c == k.c && variation == k.variation) return true;
+    return false;
+}
+
 TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
+    const bool all = LongTests();
     for (const HoleCase& h : Holes()) {
         const KAM_Strip_ptr full = DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0);
         for (int c = 0; c <= 2; ++c)
             for (const bool variation : {false, true}) {
                 if (c == 0 && variation) continue;  // no cross functions to vary
+                if (!all && !InShortSample(h.name, c, variation)) continue;
                 SCOPED_TRACE(::testing::Message() << h.name << " c " << c << " variation " << variation);
                 const KAM_Strip_ptr strip = WithOrder(full, c);
                 Result low;
@@ -125,8 +151,8 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
                 // cross variation the corner quarters' rows converge slowly: the patches may refuse.
                 const bool made =
                     Fill(strip, low, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), c == 0 ? 7 : 0, variation);
-                // At c = 2 the triangles miss the surface's normal curvature across the strip by more
-                // than the patches' own measure allows, and are refused.
+                // At c = 2 a fill whose triangles miss the surface's normal curvature across the strip
+                // by more than the patches' own measure allows is refused.
                 if ((variation || c == 2) && !made) {
                     EXPECT_FALSE(low.corner);
                     continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -387,14 +388,36 @@ TEST(TwoSidedPatch, AcceptsWhatThePartsAllow) {
         {"one strip without order", -1, 1, 0, 4, kNone},
         {"orders 0 and 2", 0, 2, 0, 5, kNone},
         {"NaN normal is no normal", 1, 1, 0, 4, nanNormals},
+        // Asked degrees below the least are raised to it (3), and not beyond.
+        {"degree 2 requested with c = 1", 1, 1, 2, 3, kNone},
+        {"negative degree requested", 1, 1, -4, 3, kNone},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         KAM_StripChain strips = LensHole(base, {1.5, 1.5}, 0.8, 0.5, 0.6, k.order0);
         strips[1]->SetActiveOrder(k.order1);
         KAM_ArrayHolder<KAM_Surface_ptr> results;
-        ASSERT_TRUE(CreateTwoSidedPatch(strips, kNone, k.normals, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results,
-                                        k.degree, false, 1.0));
+        const bool made = CreateTwoSidedPatch(strips, kNone, k.normals, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results,
+                                              k.degree, false, 1.0);
+        if (!made && k.degree != 0) {
+            // Refused at an asked degree: the patches as built miss the strips' tangent planes (or
+            // positions) by this test's measure, beyond the routine's own 0.4 degree (1e-3).
+            EXPECT_EQ(results.GetCount(), 0);
+            ASSERT_TRUE(BuildTwoSidedPatch(strips, kNone, k.normals, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results,
+                                           k.degree, false, 1.0, 0));
+            ASSERT_EQ(results.GetCount(), 4);
+            EXPECT_EQ(KAM_KindCast<KAM_NurbsSurface>(results[0])->Degree(0), k.wantDegree);
+            double gap = 0.0, angle = 0.0;
+            for (const auto& e : kBoundaryEdges) {
+                const SeamMeasure m = MeasureSeam(*results[e[0]], e[1], *surface, 30);
+                gap = std::max(gap, m.maxGap);
+                angle = std::max(angle, m.maxAngleDegrees);
+            }
+            std::printf("two-sided %s: refused, as built gap %.2e angle %.3f degrees\n", k.name, gap, angle);
+            EXPECT_TRUE(gap > kFitGap || angle > 0.4) << gap << " " << angle;
+            continue;
+        }
+        ASSERT_TRUE(made);
         ASSERT_EQ(results.GetCount(), 4);
         // The own choice starts at the rule's degree and rises while the patch misses its order.
         if (k.degree == 0) {
