@@ -143,6 +143,13 @@ struct KAM_ValueParameter::Storage {
         }
         if (count >= 4) line += " ...  ";
     }
+    // The list rule of SyncData: count and every entry.
+    template <class List, std::unique_ptr<List> P::*Stored, const List& (P::*Get)() const>
+    static bool SyncList(P& to, const P& from) {
+        const bool differs = !SameList(*(to.*Stored), (from.*Get)());
+        if (differs) *(to.*Stored) = (from.*Get)();
+        return differs;
+    }
     static KAM_String Fixed(double value) {
         char number[64];
         std::snprintf(number, sizeof number, "%f", value);
@@ -227,11 +234,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
     {ParTypeIntListValue,
      [](P& p, bool notify) { p.SetIntListValue(KAM_Array<int>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetIntListValue(from.GetIntListValue(), notify); },
-     [](P& to, const P& from) {
-         const bool differs = !SameList(*to.m_ints, from.GetIntListValue());
-         if (differs) *to.m_ints = from.GetIntListValue();
-         return differs;
-     },
+     &SyncList<KAM_Array<int>, &P::m_ints, &P::GetIntListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteIntArray(*p.m_ints); },
      [](P& p, KAM_BinaryReader& r) {
          int count = 0;
@@ -244,11 +247,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
     {ParTypeDoubleListValue,
      [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleListValue(from.GetDoubleListValue(), notify); },
-     [](P& to, const P& from) {
-         const bool differs = !SameList(*to.m_doubles, from.GetDoubleListValue());
-         if (differs) *to.m_doubles = from.GetDoubleListValue();
-         return differs;
-     },
+     &SyncList<KAM_Array<double>, &P::m_doubles, &P::GetDoubleListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteDoubleArray(*p.m_doubles); },
      [](P& p, KAM_BinaryReader& r) {
          int count = 0;
@@ -261,33 +260,21 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
     {ParTypeStringListValue,
      [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetStringListValue(from.GetStringListValue(), notify); },
-     [](P& to, const P& from) {
-         const bool differs = !SameList(*to.m_strings, from.GetStringListValue());
-         if (differs) *to.m_strings = from.GetStringListValue();
-         return differs;
-     },
+     &SyncList<KAM_ObjectArray<KAM_String>, &P::m_strings, &P::GetStringListValue>,
      &Storage::WriteTexts,
      &Storage::ReadTexts,
      [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); }},
     {ParTypeWstringListValue,
      [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringListValue(from.GetWStringListValue(), notify); },
-     [](P& to, const P& from) {
-         const bool differs = !SameList(*to.m_wstrings, from.GetWStringListValue());
-         if (differs) *to.m_wstrings = from.GetWStringListValue();
-         return differs;
-     },
+     &SyncList<KAM_ObjectArray<KAM_WString>, &P::m_wstrings, &P::GetWStringListValue>,
      &Storage::WriteTexts,
      &Storage::ReadTexts,
      [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); }},
     {ParTypeBoolListValue,
      nullptr,
      [](P& to, const P& from, bool notify) { to.SetBoolListValue(from.GetBoolListValue(), notify); },
-     [](P& to, const P& from) {
-         const bool differs = !SameList(*to.m_bools, from.GetBoolListValue());
-         if (differs) *to.m_bools = from.GetBoolListValue();
-         return differs;
-     },
+     &SyncList<KAM_Array<bool>, &P::m_bools, &P::GetBoolListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteBoolArray(*p.m_bools); },
      [](P& p, KAM_BinaryReader& r) {
          int count = 0;
