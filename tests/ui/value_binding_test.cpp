@@ -98,11 +98,11 @@ TEST(ValueBinding, EachWidgetShowsAndWritesTheTypesItTakesAndLeavesTheOthers) {
         for (Widget w : {Widget::kEdit, Widget::kSpinEdit, Widget::kSliderEdit}) {
             SCOPED_TRACE(std::string(c.type) + " in a " + Name(w));
             const wchar_t* shown = c.shown[static_cast<int>(w)];
+            ui_fixture::ChangeCounter changes;   // outlives the list, whose end unsubscribes it
             ListHolder h;
             const KAM_ParameterBase_ptr parameter = c.make(h.list);
             const auto* value = dynamic_cast<const KAM_ValueParameter*>(parameter.Get());
             ASSERT_TRUE(value);
-            ui_fixture::ChangeCounter changes;
             changes.Watch(parameter);
             Made m = Make(w, dialog);
             ASSERT_TRUE(m.edit);
@@ -154,9 +154,9 @@ TEST(ValueBinding, ABadNumberIsNotWrittenByAnyWidget) {
 
 // Before its windows exist a composite neither shows nor writes.
 TEST(ValueBinding, AnUncreatedCompositeNeitherShowsNorWrites) {
+    ui_fixture::ChangeCounter changes;
     ListHolder h;
     const KAM_ParameterBase_ptr parameter = KAM_ParFactory::CreateIntParameter(h.list, "P", 7, 1);
-    ui_fixture::ChangeCounter changes;
     changes.Watch(parameter);
     KAM_SpinEdit spin;
     KAM_SliderEdit slider;
