@@ -20,8 +20,6 @@ void TakeFont(CWnd& window, CWnd* dialog) {
 
 }  // namespace
 
-// ---- radio box
-
 KAM_RadioBox::~KAM_RadioBox() {
     for (int k = 0; k < m_count; ++k)
         if (m_buttons[k].GetSafeHwnd()) (void)m_buttons[k].DestroyWindow();
@@ -102,8 +100,6 @@ void KAM_RadioBox::UpdateFromParameter() {
         return;
     }
 }
-
-// ---- check box
 
 KAM_CheckBox::~KAM_CheckBox() {
     if (GetSafeHwnd()) (void)DestroyWindow();

@@ -36,8 +36,6 @@ KAM_Dialog* DialogOf(KAM_EventSubscriber* self) { return static_cast<KAM_DialogE
 
 }  // namespace
 
-// ---- the event object's callbacks
-
 void KAM_DialogEvent::OnDialogCloseDocument(KAM_EventSubscriber* self, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
     KAM_Dialog* dialog = DialogOf(self);
     if (!dialog) return;
@@ -86,8 +84,6 @@ void KAM_DialogEvent::OnDialogProgress(KAM_EventSubscriber* self, KAM_Event* eve
     if (!event->IsKindOf("KAM_ProgressInfoEvent")) return;
     dialog->OnThreadProgress(*static_cast<KAM_ProgressInfoEvent*>(event));
 }
-
-// ---- construction and window
 
 KAM_Dialog::KAM_Dialog(CWnd* parent, const wchar_t* title, int flags)
     : ETSLayoutDialog((flags & kResizable) ? kResizableTemplate : kFixedTemplate, parent, title),
@@ -187,8 +183,6 @@ void KAM_Dialog::Redraw() {
     UpdateWindow();
 }
 
-// ---- closing
-
 void KAM_Dialog::EndRun(bool cancel) {
     UnsubscribeAll();
     // A child leaves the control to its parent.
@@ -253,8 +247,6 @@ void KAM_Dialog::TakeHelpTopicFromControl() {
     if (m_attached) m_helpTopic = m_attached->GetHelpTopic();
 }
 
-// ---- subscriptions
-
 void KAM_Dialog::SubscribeDocumentEvents() {
     if (m_subscribed && m_event) return;
     if (!m_event) m_event = KAM_DialogEvent_ptr::Adopt(new KAM_DialogEvent(this));
@@ -285,8 +277,6 @@ void KAM_Dialog::ReleaseEventObject() {
     m_event = KAM_DialogEvent_ptr();
     m_subscribed = false;
 }
-
-// ---- registration
 
 void KAM_Dialog::AddComponent(KAM_UIComponent* component, const KAM_String& name) {
     if (!component) return;
@@ -332,8 +322,6 @@ void KAM_Dialog::AddChildDialog(KAM_Dialog* dialog) {
     if (!dialog || std::find(m_childDialogs.begin(), m_childDialogs.end(), dialog) != m_childDialogs.end()) return;
     m_childDialogs.push_back(dialog);
 }
-
-// ---- binding
 
 void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
     if (m_attached) OnOK();
@@ -448,8 +436,6 @@ void KAM_Dialog::Detach() {
     for (KAM_3DUIComponent* c : m_3dComponents) c->Bind({}, {});
 }
 
-// ---- routing
-
 BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(wParam);
     int id = LOWORD(wParam);
@@ -500,7 +486,7 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL KAM_Dialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* record = reinterpret_cast<NMHDR*>(lParam);
-    if (record && record->code != static_cast<UINT>(-12) && record->code != static_cast<UINT>(-1249)) {
+    if (record && record->code != NM_CUSTOMDRAW && record->code != BCN_HOTITEMCHANGE) {
         HandleCommand(static_cast<int>(record->code), static_cast<int>(wParam), record);
         Refresh();
     }
@@ -519,7 +505,7 @@ LRESULT KAM_Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         HandleCommand(LOWORD(wParam), id, nullptr);
         Refresh();
-    } else if (message == 3005 || (message >= 3008 && message <= 3011)) {
+    } else if (message == kListClick || (message >= kListEditEnd && message <= kListDescribeCombo)) {
         HandleCommand(static_cast<int>(message), LOWORD(wParam), reinterpret_cast<NMHDR*>(lParam));
     }
     return ETSLayoutDialog::DefWindowProc(message, wParam, lParam);
@@ -554,24 +540,22 @@ void KAM_Dialog::HandleCommand(int code, int id, NMHDR* record) {
         // while a slider of its key is dragged) is no user's change: it must not turn the running
         // drag's mode into an ordinary apply.
         const bool quiet = component->m_writing || component->m_updating;
-        int mode = 0;
+        int mode = KAM_TransactionApply;
         if (phase == kDragStart) {
             if (c && bound) c->StartDynamic(component->GetName());
-            mode = 2;
+            mode = KAM_TransactionDynamicStart;
         } else if (phase == kDragStep || phase == kDragEnd) {
-            mode = 3;
+            mode = KAM_TransactionDynamicStep;
         }
-        if (c && !quiet) c->m_ForcedTransactionMode = mode;
+        if (c && !quiet) c->setTransactionMode(mode);
         if (!quiet) component->WriteToParameter(code, record);
         if (phase == kDragEnd) {
-            if (c) c->m_ForcedTransactionMode = 4;
+            if (c) c->setTransactionMode(KAM_TransactionDynamicEnd);
             if (c && bound) c->EndDynamic(component->GetName());
         }
     }
     OnCommandHook(code, id, record);
 }
-
-// ---- refresh
 
 void KAM_Dialog::OnParameterChanged(const KAM_ParameterBase_ptr& parameter) {
     if (!parameter) return;

@@ -80,13 +80,14 @@ public:
     static constexpr UINT kRedoIcon = 113;
     static constexpr UINT_PTR kWaitTimer = 11112;
     static constexpr UINT_PTR kTickTimer = 11113;
+    // The list kit's messages a table widget forwards to its dialog (a cell click, the ends of an
+    // in-place text and combo edit, and the widget's own message before a combo cell is described).
+    static constexpr UINT kListClick = 3005;
+    static constexpr UINT kListEditEnd = 3008;
+    static constexpr UINT kListComboEditEnd = 3009;
+    static constexpr UINT kListDescribeCombo = 3011;
     // Posted by a progress record's worker thread; wParam is the event's code.
     static constexpr UINT kProgressMessage = WM_APP + 0x356;
-    // Drag phases of sliders and spinners, and an ordinary change of a slider edit
-    static constexpr int kDragStart = 846;
-    static constexpr int kDragStep = 847;
-    static constexpr int kDragEnd = 848;
-    static constexpr int kPlainChange = 849;
 
     KAM_Dialog(CWnd* parent, const wchar_t* title, int flags);
     ~KAM_Dialog() override;
@@ -138,7 +139,7 @@ public:
     void SetParentDialog(KAM_Dialog* parent) { m_parentDialog = parent; }
 
     // Routing and refresh
-    void HandleCommand(int code, int id, NMHDR* record);
+    void HandleCommand(int code, int id, NMHDR* record) override;
     void OnParameterChanged(const KAM_ParameterBase_ptr& parameter) override;
     void ApplyAttributeChange(const KAM_ParameterBase_ptr& parameter, const KAM_UIAttributes& attributes);
     // On the user-interface thread the displays are refreshed at once; from any other thread only a

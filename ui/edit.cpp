@@ -169,46 +169,11 @@ int KAM_Edit::ValidateText() const {
 }
 
 void KAM_Edit::UpdateFromParameter() {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!p) return;
-    switch (p->GetTypeCode()) {
-        case ParTypeIntValue: SetIntValue(p->GetIntValue(), false, true); break;
-        case ParTypeDoubleValue: SetRealValue(p->GetDoubleValue(), false, true); break;
-        case ParTypeStringValue: {
-            const char* narrow = p->GetStringValue().c_str();
-            std::wstring wide;
-            for (const char* c = narrow; c && *c; ++c) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
-            SetTextValue(wide.c_str());
-            break;
-        }
-        case ParTypewStringValue: SetTextValue(p->GetWStringValue().c_str()); break;
-        default: break;
-    }
+    if (const auto* p = dynamic_cast<const KAM_ValueParameter*>(m_parameter.Get())) (void)KAM_ShowValue(*this, *p, kCovers);
 }
 
 void KAM_Edit::WriteToParameter(int, NMHDR*) {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!p) return;
-    switch (p->GetTypeCode()) {
-        case ParTypeIntValue: {
-            int v = 0;
-            if (ValidateText() == kValid && GetIntText(v)) p->SetIntValue(v, true);
-            break;
-        }
-        case ParTypeDoubleValue: {
-            double v = 0;
-            if (ValidateText() == kValid && GetRealText(v)) p->SetDoubleValue(v, true);
-            break;
-        }
-        case ParTypeStringValue: {
-            std::string narrow;
-            (void)GetNarrowText(narrow);
-            p->SetStringValue(narrow.c_str(), true);
-            break;
-        }
-        case ParTypewStringValue: p->SetWStringValue(Text().GetString(), true); break;
-        default: break;
-    }
+    if (auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get())) (void)KAM_WriteValue(*this, *p, kCovers);
 }
 
 void KAM_Edit::OnChar(UINT c, UINT repeat, UINT flags) {
@@ -243,3 +208,68 @@ void KAM_Edit::OnKillFocus() {
 }
 
 BOOL KAM_Edit::OnChange() { return m_notify ? FALSE : TRUE; }
+
+bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverage) {
+    switch (p.GetTypeCode()) {
+        case ParTypeIntValue:
+            if (!(coverage & kCoversInt)) return false;
+            edit.SetIntValue(p.GetIntValue(), false, true);
+            return true;
+        case ParTypeDoubleValue:
+            if (!(coverage & kCoversReal)) return false;
+            edit.SetRealValue(p.GetDoubleValue(), false, true);
+            return true;
+        case ParTypeAngleValue:
+            if (!(coverage & kCoversAngle)) return false;
+            edit.SetRealValue(p.GetDoubleValue() * kDegreesPerRadian, false, true);
+            return true;
+        case ParTypeStringValue: {
+            if (!(coverage & kCoversText)) return false;
+            const char* narrow = p.GetStringValue().c_str();
+            std::wstring wide;
+            for (const char* c = narrow; c && *c; ++c) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+            edit.SetTextValue(wide.c_str());
+            return true;
+        }
+        case ParTypewStringValue:
+            if (!(coverage & kCoversText)) return false;
+            edit.SetTextValue(p.GetWStringValue().c_str());
+            return true;
+        default: return false;
+    }
+}
+
+bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& p, unsigned coverage) {
+    const bool number = edit.ValidateText() == KAM_Edit::kValid;
+    int whole = 0;
+    double real = 0;
+    switch (p.GetTypeCode()) {
+        case ParTypeIntValue:
+            if (!(coverage & kCoversInt) || !number || !edit.GetIntText(whole)) return false;
+            p.SetIntValue(whole, true);
+            return true;
+        case ParTypeDoubleValue:
+            if (!(coverage & kCoversReal) || !number || !edit.GetRealText(real)) return false;
+            p.SetDoubleValue(real, true);
+            return true;
+        case ParTypeAngleValue:
+            if (!(coverage & kCoversAngle) || !number || !edit.GetRealText(real)) return false;
+            p.SetDoubleValue(real * kRadiansPerDegree, true);
+            return true;
+        case ParTypeStringValue: {
+            if (!(coverage & kCoversText)) return false;
+            std::string narrow;
+            (void)edit.GetNarrowText(narrow);
+            p.SetStringValue(narrow.c_str(), true);
+            return true;
+        }
+        case ParTypewStringValue: {
+            if (!(coverage & kCoversText)) return false;
+            CString text;
+            if (edit.GetSafeHwnd()) edit.GetWindowText(text);
+            p.SetWStringValue(text.GetString(), true);
+            return true;
+        }
+        default: return false;
+    }
+}

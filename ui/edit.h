@@ -8,6 +8,18 @@
 #include "platform/mfc/afx_controls.h"
 #include "ui/ui_component.h"
 
+class KAM_ValueParameter;
+
+// The value types a widget edits through its KAM_Edit; each widget names its own.
+enum KAM_ValueCoverage : unsigned {
+    kCoversInt = 1,
+    kCoversReal = 2,
+    kCoversAngle = 4,   // shown in degrees, kept in radians
+    kCoversText = 8,    // narrow and wide
+};
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 class KAM_Edit : public CEdit, public KAM_2DUIComponent {
     DECLARE_DYNAMIC(KAM_Edit)
     KAM_DECLARE_KIND(KAM_Edit, "KAM_2DUIComponent", "KAM_UIComponent")
@@ -17,6 +29,8 @@ public:
     using CEdit::Create;
     enum Mode : int { kUnset = 0, kText = 1, kInt = 2, kReal = 3 };
     enum Validity : int { kValid = 0, kOutOfRange = 1, kNotANumber = 2 };
+    // What a plain edit binds: ints, reals and texts; an angle needs a spin edit's degrees.
+    static constexpr unsigned kCovers = kCoversInt | kCoversReal | kCoversText;
 
     KAM_Edit() = default;
     ~KAM_Edit() override;
@@ -63,3 +77,10 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The parameter's value shown in the edit (with notification); false, and nothing shown, for a type
+// outside the coverage.
+bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& parameter, unsigned coverage);
+// The edit's text written into the parameter with notification: a number only when the text is a
+// valid one. false when nothing was written (a type outside the coverage, a bad number).
+bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& parameter, unsigned coverage);

@@ -113,9 +113,9 @@ void KAM_MultiEdit::SetIntRange(int& minimum, int& maximum, int& step) {
 
 void KAM_MultiEdit::SetRealRange(double& minimum, double& maximum, double& step) {
     if (m_parameter && m_parameter->GetTypeCode() == ParTypeAngleValue) {
-        minimum *= KAM_SpinEdit::kDegreesPerRadian;
-        maximum *= KAM_SpinEdit::kDegreesPerRadian;
-        step *= KAM_SpinEdit::kDegreesPerRadian;
+        minimum *= kDegreesPerRadian;
+        maximum *= kDegreesPerRadian;
+        step *= kDegreesPerRadian;
     }
     for (const auto& part : m_spinEdits) {
         double lo = minimum, hi = maximum, s = step;

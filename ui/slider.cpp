@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/ui_utilities.h"
 
@@ -47,8 +46,6 @@ CString KAM_RangeLine(const KAM_Edit& edit, bool realInfinities) {
     return line;
 }
 
-// ---- slider
-
 KAM_Slider::~KAM_Slider() {
     if (GetSafeHwnd()) (void)DestroyWindow();
 }
@@ -85,21 +82,21 @@ void KAM_Slider::SetRange(const double* minimum, const double* maximum) {
 }
 
 void KAM_Slider::NotifyDragPhase() {
-    auto* dialog = dynamic_cast<KAM_Dialog*>(m_owner);
-    if (!dialog) return;
+    auto* owner = dynamic_cast<KAM_UIComponentOwner*>(m_owner);
+    if (!owner) return;
     NMHDR record{GetSafeHwnd(), static_cast<UINT_PTR>(m_controlId), static_cast<UINT>(m_phase)};
-    dialog->HandleCommand(EN_CHANGE, m_parentItemId != -1 ? m_parentItemId : m_controlId, &record);
+    owner->HandleCommand(EN_CHANGE, m_parentItemId != -1 ? m_parentItemId : m_controlId, &record);
 }
 
 void KAM_Slider::AbandonDrag() {
-    if (m_phase == KAM_Dialog::kDragStart || m_phase == KAM_Dialog::kDragStep) m_phase = kIdle;
+    if (m_phase == KAM_UIComponentOwner::kDragStart || m_phase == KAM_UIComponentOwner::kDragStep) m_phase = kIdle;
 }
 
 void KAM_Slider::HScroll(UINT code, UINT) {
     if (code <= 5) {
-        m_phase = (m_phase == kIdle || m_phase == KAM_Dialog::kDragEnd) ? KAM_Dialog::kDragStart : KAM_Dialog::kDragStep;
+        m_phase = (m_phase == kIdle || m_phase == KAM_UIComponentOwner::kDragEnd) ? KAM_UIComponentOwner::kDragStart : KAM_UIComponentOwner::kDragStep;
     } else if (code == TB_ENDTRACK) {
-        m_phase = KAM_Dialog::kDragEnd;
+        m_phase = KAM_UIComponentOwner::kDragEnd;
         NotifyDragPhase();
         return;
     }
@@ -117,8 +114,8 @@ void KAM_Slider::HScroll(UINT code, UINT) {
 
 void KAM_Slider::OnKillFocus(CWnd* next) {
     CSliderCtrl::OnKillFocus(next);
-    if (m_phase == KAM_Dialog::kDragEnd) return;
-    m_phase = KAM_Dialog::kDragEnd;
+    if (m_phase == KAM_UIComponentOwner::kDragEnd) return;
+    m_phase = KAM_UIComponentOwner::kDragEnd;
     NotifyDragPhase();
 }
 
@@ -136,8 +133,6 @@ bool KAM_Slider::ReadFromSettings() {
 }
 
 bool KAM_Slider::WriteToSettings() { return WriteSetting(GetValue()); }
-
-// ---- spinner
 
 KAM_Spinner::~KAM_Spinner() {
     if (GetSafeHwnd()) (void)DestroyWindow();

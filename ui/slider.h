@@ -16,7 +16,7 @@ public:
     using CObject::IsKindOf;
     using CSliderCtrl::Create;
     static constexpr int kResolution = 1000;
-    static constexpr int kIdle = 845;
+    static constexpr int kIdle = KAM_UIComponentOwner::kDragIdle;
 
     KAM_Slider() = default;
     ~KAM_Slider() override;

@@ -1,7 +1,6 @@
 // The slider edit.
 #include "ui/slider_edit.h"
 
-#include "framework/parameters/value_parameter.h"
 #include "ui/spin_edit.h"
 
 IMPLEMENT_DYNAMIC(KAM_SliderEdit, KAM_Container)
@@ -96,24 +95,4 @@ void KAM_SliderEdit::SyncSliderToEdit() {
         if (!good || !m_edit.GetRealText(value)) value = 0;
         m_slider.SetPos(value);
     }
-}
-
-void KAM_SliderEdit::UpdateFromParameter() {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!m_created || !p) return;
-    if (p->GetTypeCode() == ParTypeDoubleValue)
-        m_edit.SetRealValue(p->GetDoubleValue(), false, true);
-    else if (p->GetTypeCode() == ParTypeIntValue)
-        m_edit.SetIntValue(p->GetIntValue(), false, true);
-}
-
-void KAM_SliderEdit::WriteToParameter(int, NMHDR*) {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!m_created || !p || m_edit.ValidateText() != KAM_Edit::kValid) return;
-    double real = 0;
-    int whole = 0;
-    if (p->GetTypeCode() == ParTypeDoubleValue && m_edit.GetRealText(real))
-        p->SetDoubleValue(real, true);
-    else if (p->GetTypeCode() == ParTypeIntValue && m_edit.GetIntText(whole))
-        p->SetIntValue(whole, true);
 }

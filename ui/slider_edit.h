@@ -2,17 +2,19 @@
 // the dialog. The edit holds the value; the slider follows it.
 #pragma once
 
-#include "ui/container.h"
-#include "ui/edit.h"
+#include "ui/edit_composite.h"
 #include "ui/slider.h"
 
-class KAM_SliderEdit : public KAM_Container {
+class KAM_SliderEdit : public KAM_EditComposite {
     DECLARE_DYNAMIC(KAM_SliderEdit)
     KAM_DECLARE_KIND(KAM_SliderEdit, "KAM_Container", "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
     using CObject::IsKindOf;
-    KAM_SliderEdit() = default;
+    // Ints and reals: an angle has no slider range.
+    static constexpr unsigned kCovers = kCoversInt | kCoversReal;
+
+    KAM_SliderEdit() : KAM_EditComposite(kCovers) {}
 
     // The container (150 pixels wide, on the dialog) with the slider, the edit and the spinner; false,
     // and the editor neither shows nor writes, when a window could not be made. The slider reads its
@@ -21,10 +23,6 @@ public:
     // Every part spans the height; spinner at the right, the edit before it, the slider up to the edit.
     void OnSize(UINT type, int cx, int cy);
 
-    void SetPrecision(int precision) override { m_edit.SetPrecision(precision); }
-    int GetPrecision() const override { return m_edit.GetPrecision(); }
-    void SetToolTip(const wchar_t* text) override { m_edit.SetToolTip(text); }
-    void Link3DComponent(KAM_3DUIComponent* component) override { m_edit.Link3DComponent(component); }
     void SetEnabled(bool enabled) override;
     // A shown value outside the new range is first clamped and written (with notification), then the
     // edit and the slider take the range.
@@ -35,19 +33,14 @@ public:
         parts = {{&m_edit, L""}, {&m_slider, L".slider"}, {&m_spinner, L".spinner"}};
     }
 
-    void UpdateFromParameter() override;
-    void WriteToParameter(int code, NMHDR* record) override;
-
     // The slider at the edit's value (0 for a bad or empty text); nothing before creation.
     void SyncSliderToEdit();
 
     // Edit and spinner together, in pixels; -1 keeps the edit's width. Set before creation.
     void SetEditWidth(int width) { m_editWidth = width; }
     int GetEditWidth() const { return m_editWidth; }
-    KAM_Edit& GetEdit() { return m_edit; }
     KAM_Spinner& GetSpinner() { return m_spinner; }
     KAM_Slider& GetSlider() { return m_slider; }
-    bool IsCreated() const { return m_created; }
 
 protected:
     void Layout(int cx, int cy);
@@ -55,9 +48,7 @@ protected:
     void ApplyRange(T& minimum, T& maximum, T& step);
 
     KAM_Slider m_slider;
-    KAM_Edit m_edit;
     KAM_Spinner m_spinner;
-    bool m_created = false;
     int m_editWidth = -1;
 
     DECLARE_MESSAGE_MAP()

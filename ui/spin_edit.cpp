@@ -55,33 +55,3 @@ void KAM_SpinEdit::SetRealRange(double& minimum, double& maximum, double& step) 
     m_edit.SetRealRange(minimum, maximum, step);
     m_spinner.SetToolTip(L"");
 }
-
-void KAM_SpinEdit::UpdateFromParameter() {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!m_created || !p) return;
-    switch (p->GetTypeCode()) {
-        case ParTypeDoubleValue: m_edit.SetRealValue(p->GetDoubleValue(), false, true); break;
-        case ParTypeIntValue: m_edit.SetIntValue(p->GetIntValue(), false, true); break;
-        case ParTypeAngleValue: m_edit.SetRealValue(p->GetDoubleValue() * kDegreesPerRadian, false, true); break;
-        default: break;
-    }
-}
-
-void KAM_SpinEdit::WriteToParameter(int, NMHDR*) {
-    auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-    if (!m_created || !p || m_edit.ValidateText() != KAM_Edit::kValid) return;
-    double real = 0;
-    int whole = 0;
-    switch (p->GetTypeCode()) {
-        case ParTypeDoubleValue:
-            if (m_edit.GetRealText(real)) p->SetDoubleValue(real, true);
-            break;
-        case ParTypeIntValue:
-            if (m_edit.GetIntText(whole)) p->SetIntValue(whole, true);
-            break;
-        case ParTypeAngleValue:
-            if (m_edit.GetRealText(real)) p->SetDoubleValue(real * kRadiansPerDegree, true);
-            break;
-        default: break;
-    }
-}

@@ -2,21 +2,20 @@
 // dialog. An angle is shown in degrees while its parameter keeps radians.
 #pragma once
 
-#include "ui/container.h"
-#include "ui/edit.h"
+#include "ui/edit_composite.h"
 #include "ui/slider.h"
 
-class KAM_SpinEdit : public KAM_Container {
+class KAM_SpinEdit : public KAM_EditComposite {
     DECLARE_DYNAMIC(KAM_SpinEdit)
     KAM_DECLARE_KIND(KAM_SpinEdit, "KAM_Container", "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
     using CObject::IsKindOf;
-    static constexpr double kDegreesPerRadian = 57.29577951308232;
-    static constexpr double kRadiansPerDegree = 0.017453292519943295;
     static constexpr int kSpinnerWidth = 12;
+    // Ints, reals, and angles in degrees.
+    static constexpr unsigned kCovers = kCoversInt | kCoversReal | kCoversAngle;
 
-    KAM_SpinEdit() = default;
+    KAM_SpinEdit() : KAM_EditComposite(kCovers) {}
 
     // The container (62 by 21 on the dialog) with the edit and the spinner inside; false, and the
     // editor neither shows nor writes, when a window could not be made.
@@ -24,10 +23,6 @@ public:
     // The spinner keeps its width at the right edge; the edit fills the rest.
     void OnSize(UINT type, int cx, int cy);
 
-    void SetPrecision(int precision) override { m_edit.SetPrecision(precision); }
-    int GetPrecision() const override { return m_edit.GetPrecision(); }
-    void SetToolTip(const wchar_t* text) override { m_edit.SetToolTip(text); }
-    void Link3DComponent(KAM_3DUIComponent* component) override { m_edit.Link3DComponent(component); }
     void SetEnabled(bool enabled) override;
     // The edit's range (in degrees for an angle), shown in the spinner's tooltip.
     void SetIntRange(int& minimum, int& maximum, int& step) override;
@@ -37,20 +32,13 @@ public:
         parts = {{&m_edit, L""}, {&m_spinner, L".spinner"}};
     }
 
-    void UpdateFromParameter() override;
-    void WriteToParameter(int code, NMHDR* record) override;
-
-    KAM_Edit& GetEdit() { return m_edit; }
     KAM_Spinner& GetSpinner() { return m_spinner; }
-    bool IsCreated() const { return m_created; }
 
 protected:
     bool BoundToAngle() const;
     void Layout(int cx, int cy);
 
-    KAM_Edit m_edit;
     KAM_Spinner m_spinner;
-    bool m_created = false;
 
     DECLARE_MESSAGE_MAP()
 };

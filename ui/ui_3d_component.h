@@ -9,6 +9,8 @@ class KAM_3DUIComponent : public KAM_UIComponent {
 public:
     // Shows the manipulator's parameters again.
     virtual void UpdateFromParameters() = 0;
+    // What a widget linked to the tool asks for.
+    void UpdateFromParameter() override { UpdateFromParameters(); }
     // Leaves the views when the dialog lets the run go.
     virtual void Deactivate() {}
 };

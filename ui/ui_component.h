@@ -11,7 +11,6 @@
 #include "platform/mfc/afx_wnd.h"
 #include "platform/windows/gdi/win_gdi.h"
 
-class KAM_3DUIComponent;
 class CToolTipCtrl;
 class KAM_ContextMenu;
 KAM_DECLARE_PTR(KAM_ContextMenu);
@@ -19,13 +18,22 @@ KAM_DECLARE_PTR(KAM_ContextMenu);
 // The first of count fresh control ids; the counter starts at 10000 and only grows.
 int KAM_NextControlId(int count = 1);
 
-// What a component asks of the window that owns it (the command dialog): its tooltip control and the
-// file of its settings.
+// What a component asks of the window that owns it (the command dialog): its tooltip control, the
+// file of its settings, and the routing of a notification the component raises itself (a slider's
+// drag phase as the record's code).
 class KAM_UIComponentOwner {
 public:
+    // Drag phases of sliders and spinners, and an ordinary change of a slider edit
+    static constexpr int kDragIdle = 845;
+    static constexpr int kDragStart = 846;
+    static constexpr int kDragStep = 847;
+    static constexpr int kDragEnd = 848;
+    static constexpr int kPlainChange = 849;
+
     virtual ~KAM_UIComponentOwner() = default;
     virtual CToolTipCtrl* GetToolTipControl() = 0;   // null when it has none
     virtual CString GetSettingsFile() const = 0;
+    virtual void HandleCommand(int code, int id, NMHDR* record) = 0;
 };
 
 class KAM_UIComponent : public KAM_BaseUnknown {
@@ -103,7 +111,9 @@ public:
     virtual void SetTransparent(bool transparent) { m_transparent = transparent; }
     virtual bool ReadFromSettings();
     virtual bool WriteToSettings();
-    virtual void Link3DComponent(KAM_3DUIComponent* component) { m_linked3D = component; }
+    // The linked in-view tool is refreshed through UpdateFromParameter, which a tool answers with its
+    // UpdateFromParameters.
+    virtual void Link3DComponent(KAM_UIComponent* tool) { m_linked3D = tool; }
     // Invalidates (erasing) and updates the own window at once.
     void Redraw() override;
 
@@ -120,7 +130,7 @@ public:
     COLORREF GetTextColor() const { return m_textColour; }
     COLORREF GetBackgroundColor() const { return m_backgroundColour; }
     bool IsTransparent() const { return m_transparent; }
-    KAM_3DUIComponent* GetLinked3DComponent() const { return m_linked3D; }
+    KAM_UIComponent* GetLinked3DComponent() const { return m_linked3D; }
 
 protected:
     // The widget convention at creation: owner, parent item and own window recorded, an id taken.
@@ -142,7 +152,7 @@ protected:
     COLORREF m_brushColour = 0;
     bool m_transparent = false;
     int m_parentItemId = -1;
-    KAM_3DUIComponent* m_linked3D = nullptr;   // not counted
+    KAM_UIComponent* m_linked3D = nullptr;   // an in-view tool, not counted
     CWnd* m_ownWindow = nullptr;
     CString m_settingsKey;
     CString m_settingsSection;

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "display/displayables/light_line_state.h"
+#include "document/wrappers/curve_sampling.h"
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 #include "platform/rhino/rhino_view.h"
@@ -391,4 +394,22 @@ void DrawLightLineMesh(KAM_LightLineState& state, const ON_Mesh* mesh, CRhinoDis
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+}
+
+std::vector<std::unique_ptr<ON_PolylineCurve>> SpanIsoPolylines(const ON_Surface& surface, int samples, bool nurbsOnly) {
+    std::vector<std::unique_ptr<ON_PolylineCurve>> isos;
+    if (nurbsOnly && !ON_NurbsSurface::Cast(&surface)) return isos;
+    for (int dir = 0; dir < 2; ++dir) {
+        const int spans = surface.SpanCount(dir);
+        if (spans < 2) continue;
+        std::vector<double> knots(static_cast<size_t>(spans + 1));
+        if (!surface.GetSpanVector(dir, knots.data())) continue;
+        for (int k = 1; k < spans; ++k) {
+            // Constant u at the u knots runs along v, and the other way round.
+            std::unique_ptr<ON_Curve> iso(surface.IsoCurve(1 - dir, knots[static_cast<size_t>(k)]));
+            std::unique_ptr<ON_PolylineCurve> sample(iso ? SampleCurveToPolyline(iso.get(), samples) : nullptr);
+            if (sample) isos.push_back(std::move(sample));
+        }
+    }
+    return isos;
 }

@@ -3,6 +3,7 @@
 // dots, and shaded meshes with the light-line stripes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "display/displayables/display_parameter.h"
@@ -14,6 +15,8 @@ class CRhinoDisplayPipeline;
 class ON_Mesh;
 class ON_NurbsCurve;
 class ON_Polyline;
+class ON_PolylineCurve;
+class ON_Surface;
 struct KAM_LightLineState;
 
 // Channels the display layer never draws in.
@@ -45,6 +48,11 @@ private:
 // The curve's control points in order, and its points at the span boundaries.
 ON_Polyline CurveControlPolygon(const ON_NurbsCurve& curve);
 ON_Polyline CurveSpanPoints(const ON_NurbsCurve& curve);
+
+// The iso-curves at the inner span boundaries, constant u at the u knots first, each sampled at
+// samples points. With nurbsOnly none unless the surface is a NURBS surface itself (the page's rule:
+// a brep face shows no iso-curves there).
+std::vector<std::unique_ptr<ON_PolylineCurve>> SpanIsoPolylines(const ON_Surface& surface, int samples, bool nurbsOnly);
 
 // The display engine draws with OpenGL and a GL context is current, so raw GL may be issued.
 bool DrawsWithGl(const CRhinoDisplayPipeline& dp);

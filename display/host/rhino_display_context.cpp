@@ -318,18 +318,8 @@ void KAM_RhinoDisplayContext::DrawSurface(const KAM_DisplayableSurface& displaya
             }
         }
         if (p->m_showSegments)
-            for (int dir = 0; dir < 2; ++dir) {
-                const int spans = surface->SpanCount(dir);
-                if (spans < 2) continue;
-                std::vector<double> knots(static_cast<size_t>(spans + 1));
-                if (!surface->GetSpanVector(dir, knots.data())) continue;
-                for (int k = 1; k < spans; ++k) {
-                    // Constant u at the u knots runs along v, and the other way round.
-                    std::unique_ptr<ON_Curve> iso(surface->IsoCurve(1 - dir, knots[static_cast<size_t>(k)]));
-                    std::unique_ptr<ON_PolylineCurve> sample(iso ? SampleCurveToPolyline(iso.get(), kCurveSamples) : nullptr);
-                    if (sample) dp.DrawPolyline(sample->m_pline, Colour(p->m_isoColor), p->m_isoWidth, kSolidPattern);
-                }
-            }
+            for (const auto& iso : SpanIsoPolylines(*surface, kCurveSamples, false))
+                dp.DrawPolyline(iso->m_pline, Colour(p->m_isoColor), p->m_isoWidth, kSolidPattern);
     }
     const ON_NurbsSurface* nurbs = NurbsSurfaceOf(surface);
     if (geometry && Holds(p->m_controlPointMask) && p->m_showControlPoints && nurbs)

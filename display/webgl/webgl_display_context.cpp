@@ -136,24 +136,10 @@ void WebGLDisplayContext::DrawSurface(const KAM_DisplayableSurface& displayable)
             if (borders[i]) WritePolyline(*borders[i], p->m_borderColor);
             delete borders[i];
         }
-        // A brep face is no NURBS surface: it has no iso-curves or control polygons here.
+        if (p->m_showSegments)
+            for (const auto& iso : SpanIsoPolylines(*surface, kCurveSamples, true)) WritePolyline(iso->m_pline, p->m_isoColor);
+        // A brep face is no NURBS surface: it has no control polygon here.
         if (const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(surface)) {
-            if (p->m_showSegments) {
-                std::vector<std::unique_ptr<ON_PolylineCurve>> isos;
-                for (int dir = 0; dir < 2; ++dir) {
-                    const int spans = nurbs->SpanCount(dir);
-                    if (spans < 2) continue;
-                    std::vector<double> knots(static_cast<size_t>(spans + 1));
-                    if (!nurbs->GetSpanVector(dir, knots.data())) continue;
-                    for (int k = 1; k < spans; ++k) {
-                        // Constant u at the u knots runs along v.
-                        std::unique_ptr<ON_Curve> iso(nurbs->IsoCurve(1 - dir, knots[static_cast<size_t>(k)]));
-                        std::unique_ptr<ON_PolylineCurve> sample(iso ? SampleCurveToPolyline(iso.get(), kCurveSamples) : nullptr);
-                        if (sample) isos.push_back(std::move(sample));
-                    }
-                }
-                for (const auto& iso : isos) WritePolyline(iso->m_pline, p->m_isoColor);
-            }
             if (p->m_showControlPoints)
                 for (int dir = 0; dir < 2; ++dir) {
                     const int rows = nurbs->CVCount(dir), along = nurbs->CVCount(1 - dir);

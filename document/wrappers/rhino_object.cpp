@@ -102,8 +102,6 @@ void KAM_Rhino_Object::KeepComponentSource(ON_Geometry* source) {
     if (source != m_componentSource.get()) m_componentSource.reset(source);
 }
 
-// ---- binary form
-
 int KAM_Rhino_Object::Write(KAM_BinaryWriter& writer) const {
     const int body = KAM_DocElement::Write(writer);
     if (body <= 0) return kBodyFailed;
@@ -139,8 +137,6 @@ int KAM_Rhino_Object::Read(KAM_BinaryReader& reader) {
     const int64_t total = int64_t{body} + record + 1;
     return total <= INT_MAX ? static_cast<int>(total) : kGeometryUnreadable;
 }
-
-// ---- element operations
 
 bool KAM_Rhino_Object::GetRenderDataKind(int& kind, int& index) const {
     if (m_component.m_type == ON_COMPONENT_INDEX::brep_edge) {
@@ -277,8 +273,6 @@ void KAM_Rhino_Object::AssignNewId(const UUID& secondUuid) {
     (void)UuidCreate(&m_ids.m_uuid);  // a failed creation leaves the nil UUID, which stays usable
     m_ids.m_secondUuid = secondUuid;
 }
-
-// ---- identity
 
 bool KAM_Rhino_Object::SameIdentity(const KAM_Rhino_Object& o, bool compareGeometry) const {
     return GetSerialNumber() == o.GetSerialNumber() && m_objectType == o.m_objectType && m_component == o.m_component &&
@@ -442,8 +436,6 @@ bool KAM_Rhino_Object::GetBoundingBox(KAM_BoundingBox& box) const {
     box = KAM_BoundingBox(KAM_Point3d(b.m_min.x, b.m_min.y, b.m_min.z), KAM_Point3d(b.m_max.x, b.m_max.y, b.m_max.z));
     return true;
 }
-
-// ---- host-object operations
 
 bool KAM_Rhino_Object::SetHostObject(CRhinoObject* host) {
     m_objectType = 0;

@@ -255,13 +255,13 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 result = m_operator->Execute(KAM_TransactionDynamicEnd);
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
-                    if (m_control) m_control->m_ForcedTransactionMode = KAM_TransactionUndefined;
+                    if (m_control) m_control->setTransactionMode(KAM_TransactionUndefined);
                     break;
                 }
             }
             (void)manager->CloseCurrentTransaction(list, KAM_TransactionDynamicEnd, true);
             recorded = true;
-            if (m_control) m_control->m_ForcedTransactionMode = KAM_TransactionUndefined;
+            if (m_control) m_control->setTransactionMode(KAM_TransactionUndefined);
             break;
         case KAM_TransactionAsynchronous:
             manager->SetStepPerApply(false);

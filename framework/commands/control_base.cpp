@@ -5,6 +5,7 @@
 #include "core/event_classes.h"
 #include "core/rhino_settings_impl.h"
 #include "core/settings.h"
+#include "display/displayables/feature_display.h"
 #include "framework/commands/abstract_analysis_manager.h"
 #include "framework/commands/selection_access.h"
 #include "framework/commands/transaction_manager.h"
@@ -122,7 +123,7 @@ void KAM_ControlBase::ApplyPending() {
     m_pendingApply = false;
     m_storeStateRequest = false;
     Apply(m_ForcedTransactionMode, m_pendingStepName);
-    if (m_ForcedTransactionMode == KAM_TransactionDynamicEnd) m_ForcedTransactionMode = 0;
+    if (m_ForcedTransactionMode == KAM_TransactionDynamicEnd) m_ForcedTransactionMode = KAM_TransactionApply;
 }
 
 void KAM_ControlBase::Apply(int mode, const KAM_String& stepName) {
@@ -292,27 +293,27 @@ bool KAM_ControlBase::ShowSelectionFeedback(bool redraw) {
 
 KAM_DisplayParameter_ptr KAM_ControlBase::CreateDisplayParameter(const KAM_FeatureObj_ptr& feature) {
     if (!feature) return KAM_DisplayParameter_ptr();
-    switch (feature->GetFeatureKind()) {
-        case 1: {
+    switch (KAM_FeatureDisplayOf(feature->GetFeatureKind()).drawing) {
+        case KAM_FeatureDrawing::kPoint: {
             auto* p = new KAM_DisplayParameterPoint;
             p->m_color = 0xFF0000;
             p->m_size = 5;
             p->m_style = 3;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        case 3: {
+        case KAM_FeatureDrawing::kPolyline: {
             auto* p = new KAM_DisplayParameterPolyline;
             p->m_color = 0xFF0000;
             p->m_width = 3;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        case 5: {
+        case KAM_FeatureDrawing::kMesh: {
             auto* p = new KAM_DisplayParameterMesh;
             p->m_shaded = false;
             p->m_wires = true;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        case 6: {
+        case KAM_FeatureDrawing::kSurface: {
             auto* p = new KAM_DisplayParameterSurface;
             p->m_borderColor = 0x00FF00;
             p->m_borderWidth = 4;
@@ -325,15 +326,15 @@ KAM_DisplayParameter_ptr KAM_ControlBase::CreateDisplayParameter(const KAM_Featu
             p->m_shaded = true;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        case 7: {
+        case KAM_FeatureDrawing::kBrep: {
             auto* p = new KAM_DisplayParameterBrep;
             p->m_color = 0x00FF00;
             p->m_width = 4;
             p->m_shaded = true;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        case 2:
-        case 4: {
+        case KAM_FeatureDrawing::kCurve:
+        case KAM_FeatureDrawing::kEdge: {
             auto* p = new KAM_DisplayParameterCurve;
             p->m_color = 0xFF0000;
             p->m_width = 3;
@@ -462,61 +463,61 @@ void KAM_ControlBase::ReadSetting(KAM_ValueParameterUI& p, const KAM_WString& fi
     const KAM_WString key = Widen(p.GetKey());
     const wchar_t* f = file.c_str();
     switch (p.GetStorageType()) {
-        case 1: {
+        case ParTypeIntValue: {
             int v = 0;
             (void)store->GetInt(key.c_str(), v, p.GetIntValue(), f);
             p.SetIntValue(v, false);
             break;
         }
-        case 20: {
+        case ParTypeLongValue: {
             int32_t v = 0;
             (void)store->GetLong(key.c_str(), v, p.GetLongValue(), f);
             p.SetLongValue(v, false);
             break;
         }
-        case 2: {
+        case ParTypeBoolValue: {
             bool v = false;
             (void)store->GetBool(key.c_str(), v, p.GetBoolValue(), f);
             p.SetBoolValue(v, false);
             break;
         }
-        case 3: {
+        case ParTypeDoubleValue: {
             double v = 0.0;
             (void)store->GetDouble(key.c_str(), v, p.GetDoubleValue(), f);
             p.SetDoubleValue(v, false);
             break;
         }
-        case 5: {
+        case ParTypeStringValue: {
             KAM_String v;
             (void)store->GetString(key.c_str(), v, p.GetStringValue(), f);
             p.SetStringValue(v.c_str(), false);
             break;
         }
-        case 6: {
+        case ParTypewStringValue: {
             KAM_WString v;
             (void)store->Read(key.c_str(), p.GetWStringValue().c_str(), nullptr, v, f);
             p.SetWStringValue(v.c_str(), false);
             break;
         }
-        case 7: {
+        case ParTypeIntListValue: {
             KAM_Array<int> v;
             (void)store->GetIntList(key.c_str(), v, p.GetIntListValue(), f);
             p.SetIntListValue(v, false);
             break;
         }
-        case 8: {
+        case ParTypeDoubleListValue: {
             KAM_Array<double> v;
             (void)store->GetDoubleList(key.c_str(), v, p.GetDoubleListValue(), f);
             p.SetDoubleListValue(v, false);
             break;
         }
-        case 9: {
+        case ParTypeStringListValue: {
             KAM_ObjectArray<KAM_String> v{10};
             (void)store->GetStringList(key.c_str(), v, p.GetStringListValue(), f);
             p.SetStringListValue(v, false);
             break;
         }
-        case 10: {
+        case ParTypeWstringListValue: {
             KAM_ObjectArray<KAM_WString> v{10};
             (void)store->GetWStringList(key.c_str(), v, p.GetWStringListValue(), f);
             p.SetWStringListValue(v, false);
@@ -533,32 +534,32 @@ void KAM_ControlBase::WriteSetting(const KAM_ValueParameterUI& p, const KAM_WStr
     const KAM_WString key = Widen(p.GetKey());
     const wchar_t* f = file.c_str();
     switch (p.GetStorageType()) {
-        case 1:
-        case 20:
+        case ParTypeIntValue:
+        case ParTypeLongValue:
             (void)store->SetInt(key.c_str(), p.GetIntValue(), f);
             break;
-        case 2:
+        case ParTypeBoolValue:
             (void)store->SetInt(key.c_str(), p.GetBoolValue() ? 1 : 0, f);
             break;
-        case 3:
+        case ParTypeDoubleValue:
             (void)store->SetDouble(key.c_str(), p.GetDoubleValue(), f);
             break;
-        case 5:
+        case ParTypeStringValue:
             (void)store->Write(Widen(p.GetStringValue()).c_str(), key.c_str(), nullptr, f);
             break;
-        case 6:
+        case ParTypewStringValue:
             (void)store->Write(p.GetWStringValue().c_str(), key.c_str(), nullptr, f);
             break;
-        case 7:
+        case ParTypeIntListValue:
             (void)store->SetIntList(key.c_str(), p.GetIntListValue(), f);
             break;
-        case 8:
+        case ParTypeDoubleListValue:
             (void)store->SetDoubleList(key.c_str(), p.GetDoubleListValue(), f);
             break;
-        case 9:
+        case ParTypeStringListValue:
             (void)store->SetStringList(key.c_str(), p.GetStringListValue(), f);
             break;
-        case 10:
+        case ParTypeWstringListValue:
             (void)store->SetWStringList(key.c_str(), p.GetWStringListValue(), f);
             break;
         default:

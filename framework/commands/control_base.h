@@ -111,8 +111,12 @@ public:
     void SetSettingsFile(const KAM_WString& file) { m_settingsFile = file; }
     bool IsSelectionBusy() const { return m_selectionBusy; }
 
+    // The mode of the next apply a parameter change causes (a KAM_TransactionMode), set by the dialog
+    // and the 3D tools before a write.
+    void setTransactionMode(int mode) { m_ForcedTransactionMode = mode; }
+    int GetForcedTransactionMode() const { return m_ForcedTransactionMode; }
+
     int m_CurrentTransactionMode = 0;
-    int m_ForcedTransactionMode = 0;
     bool m_applyOnDemand = false;
     bool m_needsApply = true;
     bool m_storeStateRequest = false;
@@ -147,6 +151,7 @@ protected:
     bool m_internalChange = false;
     bool m_pendingApply = false;
     KAM_String m_pendingStepName;
+    int m_ForcedTransactionMode = KAM_TransactionApply;
 };
 KAM_DECLARE_PTR(KAM_ControlBase);
 

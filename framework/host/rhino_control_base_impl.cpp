@@ -11,6 +11,7 @@
 #include "display/displayables/displayable_curves.h"
 #include "display/displayables/displayable_primitives.h"
 #include "display/displayables/displayable_shaded.h"
+#include "display/displayables/feature_display.h"
 #include "document/wrappers/host_services.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
@@ -317,15 +318,15 @@ KAM_BaseUnknown_ptr KAM_RhinoControlBaseImpl::CreateDisplayable(const KAM_Displa
     const bool whole = !feature->HasSubIndices();
     if (!keep && given) ApplyDisplayOptions(*given, whole);
     KAM_Displayable_ptr displayable;
-    switch (feature->GetFeatureKind()) {
-        case 1: displayable = MakePoint(feature, given); break;
-        case 2: displayable = MakeCurve(feature, given); break;
-        case 3: displayable = MakePolyline(feature, given); break;
-        case 4: displayable = MakeEdge(feature, given); break;
-        case 5: displayable = MakeMesh(feature, given); break;
-        case 6: displayable = MakeSurface(feature, given); break;
-        case 7: displayable = MakeBrep(feature, given); break;
-        default: return {};
+    switch (KAM_FeatureDisplayOf(feature->GetFeatureKind()).drawing) {
+        case KAM_FeatureDrawing::kPoint: displayable = MakePoint(feature, given); break;
+        case KAM_FeatureDrawing::kCurve: displayable = MakeCurve(feature, given); break;
+        case KAM_FeatureDrawing::kPolyline: displayable = MakePolyline(feature, given); break;
+        case KAM_FeatureDrawing::kEdge: displayable = MakeEdge(feature, given); break;
+        case KAM_FeatureDrawing::kMesh: displayable = MakeMesh(feature, given); break;
+        case KAM_FeatureDrawing::kSurface: displayable = MakeSurface(feature, given); break;
+        case KAM_FeatureDrawing::kBrep: displayable = MakeBrep(feature, given); break;
+        case KAM_FeatureDrawing::kNone: return {};
     }
     if (!displayable) return {};
     if (!keep && !given)

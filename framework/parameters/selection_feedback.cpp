@@ -2,90 +2,23 @@
 // parameter, or the selected host objects hidden (mode 1), and the look of each feature kind.
 #include <vector>
 
+#include "display/displayables/feature_display.h"
 #include "framework/parameters/selection_parameter.h"
 
 namespace {
 
-constexpr int kKindPoint = KAM_FeatureObj::kFeaturePoint;
-constexpr int kKindCurve = KAM_FeatureObj::kFeatureCurve;
-constexpr int kKindPolyline = KAM_FeatureObj::kFeaturePolylineCurve;
-constexpr int kKindEdge = KAM_FeatureObj::kFeatureEdge;
-constexpr int kKindMesh = KAM_FeatureObj::kFeatureMesh;
-constexpr int kKindSurface = KAM_FeatureObj::kFeatureSurface;
-constexpr int kKindPolysurface = KAM_FeatureObj::kFeaturePolysurface;
-
-void CopyBase(const KAM_DisplayParameter& from, KAM_DisplayParameter& to) {
-    to.m_flags = from.m_flags;
-    to.m_geometryMask = from.m_geometryMask;
-    to.m_labelMask = from.m_labelMask;
-}
-
-// The command's own display parameter in the form the kind draws with; empty when it has none.
-KAM_DisplayParameter_ptr ConvertOwn(const KAM_DisplayParameter_ptr& own, int kind) {
-    KAM_DisplayParameter* p = own.Get();
-    switch (kind) {
-        case kKindPoint:
-            return KAM_KindCast<KAM_DisplayParameterPoint>(p) ? own : KAM_DisplayParameter_ptr();
-        case kKindMesh:
-            return KAM_KindCast<KAM_DisplayParameterMesh>(p) ? own : KAM_DisplayParameter_ptr();
-        case kKindCurve: {
-            if (KAM_KindCast<KAM_DisplayParameterCurve>(p)) return own;
-            const KAM_DisplayParameterPolyline* polyline = KAM_KindCast<KAM_DisplayParameterPolyline>(p);
-            if (!polyline) return KAM_DisplayParameter_ptr();
-            KAM_DisplayParameterCurve* curve = new KAM_DisplayParameterCurve();
-            CopyBase(*polyline, *curve);
-            curve->m_color = polyline->m_color;
-            curve->m_showControlPoints = false;
-            curve->m_showEndPoints = false;
-            return KAM_DisplayParameter_ptr::Adopt(curve);
-        }
-        case kKindSurface: {
-            if (KAM_KindCast<KAM_DisplayParameterSurface>(p)) return own;
-            const KAM_DisplayParameterBrep* brep = KAM_KindCast<KAM_DisplayParameterBrep>(p);
-            if (!brep) return KAM_DisplayParameter_ptr();
-            KAM_DisplayParameterSurface* surface = new KAM_DisplayParameterSurface();
-            CopyBase(*brep, *surface);
-            surface->m_borderColor = brep->m_color;
-            surface->m_shaded = brep->m_shaded;
-            surface->m_shadingMask = brep->m_shadingMask & kChannelMaskBits;
-            return KAM_DisplayParameter_ptr::Adopt(surface);
-        }
-        case kKindPolysurface: {
-            if (KAM_KindCast<KAM_DisplayParameterBrep>(p)) return own;
-            const KAM_DisplayParameterSurface* surface = KAM_KindCast<KAM_DisplayParameterSurface>(p);
-            if (!surface) return KAM_DisplayParameter_ptr();
-            KAM_DisplayParameterBrep* brep = new KAM_DisplayParameterBrep();
-            CopyBase(*surface, *brep);
-            brep->m_color = surface->m_borderColor;
-            brep->m_shaded = surface->m_shaded;
-            brep->m_shadingMask = surface->m_shadingMask & kChannelMaskBits;
-            return KAM_DisplayParameter_ptr::Adopt(brep);
-        }
-        case kKindPolyline:
-        case kKindEdge: {
-            if (KAM_KindCast<KAM_DisplayParameterPolyline>(p)) return own;
-            const KAM_DisplayParameterCurve* curve = KAM_KindCast<KAM_DisplayParameterCurve>(p);
-            if (!curve) return KAM_DisplayParameter_ptr();
-            KAM_DisplayParameterPolyline* polyline = new KAM_DisplayParameterPolyline();
-            CopyBase(*curve, *polyline);
-            polyline->m_color = curve->m_color;
-            return KAM_DisplayParameter_ptr::Adopt(polyline);
-        }
-        default: return KAM_DisplayParameter_ptr();
-    }
-}
-
+// The selection's own look of the kind, in the class the kind's displayable takes.
 KAM_DisplayParameter_ptr DefaultFor(int kind, bool temporary, bool highlight) {
     const int color = (!temporary || highlight) ? kColorWhite : kColorYellow;
-    switch (kind) {
-        case kKindPoint: {
+    switch (KAM_FeatureDisplayOf(kind).parameter) {
+        case KAM_DisplayParameterClass::kPoint: {
             KAM_DisplayParameterPoint* point = new KAM_DisplayParameterPoint();
             point->m_color = kColorRed;
             point->m_size = 5;
             point->m_style = 3;
             return KAM_DisplayParameter_ptr::Adopt(point);
         }
-        case kKindCurve: {
+        case KAM_DisplayParameterClass::kCurve: {
             KAM_DisplayParameterCurve* curve = new KAM_DisplayParameterCurve();
             curve->m_color = color;
             curve->m_width = 2;
@@ -93,14 +26,14 @@ KAM_DisplayParameter_ptr DefaultFor(int kind, bool temporary, bool highlight) {
             curve->m_showEndPoints = false;
             return KAM_DisplayParameter_ptr::Adopt(curve);
         }
-        case kKindMesh: {
+        case KAM_DisplayParameterClass::kMesh: {
             KAM_DisplayParameterMesh* mesh = new KAM_DisplayParameterMesh();
             mesh->m_color = kColorWhite;
             mesh->m_shaded = false;
             mesh->m_wires = true;
             return KAM_DisplayParameter_ptr::Adopt(mesh);
         }
-        case kKindSurface: {
+        case KAM_DisplayParameterClass::kSurface: {
             KAM_DisplayParameterSurface* surface = new KAM_DisplayParameterSurface();
             surface->m_borderColor = color;
             if (temporary) {
@@ -115,15 +48,14 @@ KAM_DisplayParameter_ptr DefaultFor(int kind, bool temporary, bool highlight) {
             surface->m_shaded = false;
             return KAM_DisplayParameter_ptr::Adopt(surface);
         }
-        case kKindPolysurface: {
+        case KAM_DisplayParameterClass::kBrep: {
             KAM_DisplayParameterBrep* brep = new KAM_DisplayParameterBrep();
             brep->m_color = color;
             brep->m_width = 2;
             brep->m_shaded = false;
             return KAM_DisplayParameter_ptr::Adopt(brep);
         }
-        case kKindPolyline:
-        case kKindEdge: {
+        case KAM_DisplayParameterClass::kPolyline: {
             KAM_DisplayParameterPolyline* polyline = new KAM_DisplayParameterPolyline();
             polyline->m_color = color;
             polyline->m_width = temporary ? 5 : 2;
@@ -162,9 +94,9 @@ void KAM_SelectionFeedback::ShowHiddenFeatures() {
 
 KAM_DisplayParameter_ptr KAM_SelectionFeedback::MakeDisplayParameter(int featureKind, bool temporary,
                                                                     bool highlight) const {
-    KAM_DisplayParameter_ptr parameter = m_displayParameter ? ConvertOwn(m_displayParameter, featureKind)
+    KAM_DisplayParameter_ptr parameter = m_displayParameter ? KAM_DisplayParameterForKind(featureKind, m_displayParameter)
                                                             : DefaultFor(featureKind, temporary, highlight);
-    if (parameter && featureKind != kKindPoint) parameter->m_geometryMask = kForegroundChannel;
+    if (parameter && featureKind != KAM_FeatureObj::kFeaturePoint) parameter->m_geometryMask = kForegroundChannel;
     return parameter;
 }
 
@@ -188,7 +120,7 @@ bool KAM_SelectionFeedback::Show(bool redraw) {
             const KAM_FeatureObj_ptr feature = owner->GetObject(i);
             if (!feature) continue;
             const int kind = feature->GetFeatureKind();
-            if (m_skipMeshes && kind == kKindMesh) continue;
+            if (m_skipMeshes && kind == KAM_FeatureObj::kFeatureMesh) continue;
             const KAM_DisplayObject_ptr object = KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject(
                 name.c_str(), KAM_BaseUnknown_ptr(feature), MakeDisplayParameter(kind, false, false), true));
             if (m_container->Add(object)) changed = true;

@@ -80,6 +80,218 @@ void AppendPlane(KAM_Array<double>& list, const KAM_Plane& plane) {
 
 }  // namespace
 
+// The storage types' operations
+
+struct KAM_ValueParameter::Storage {
+    using P = KAM_ValueParameter;
+    int type;
+    void (*reset)(P& p, bool notify);   // null: the value is left alone
+    void (*copy)(P& to, const P& from, bool notify);
+    bool (*sync)(P& to, const P& from);   // true when the value differed
+    int (*write)(const P& p, KAM_BinaryWriter& writer);
+    int (*read)(P& p, KAM_BinaryReader& reader);
+    void (*dump)(const P& p, KAM_String& line);
+
+    // The texts of a narrow or wide list, each as narrow bytes after the count.
+    static int WriteTexts(const P& p, KAM_BinaryWriter& writer) {
+        const int count = p.GetListCount();
+        int64_t total = writer.WriteInt(count);
+        if (total <= 0) return kValueFailed;
+        for (int i = 0; i < count; ++i) {
+            const int t = p.m_strings ? writer.WriteString((*p.m_strings)[i]) : writer.WriteString(NarrowBytes((*p.m_wstrings)[i]));
+            if (t <= 0 || total + t > INT32_MAX) return kValueFailed;
+            total += t;
+        }
+        return static_cast<int>(total);
+    }
+    static int ReadTexts(P& p, KAM_BinaryReader& reader) {
+        int count = 0;
+        if (reader.ReadInt(count) < 4 || count < 0) return kReadFailed;
+        // Each text takes at least its 4-byte length: a count the stream cannot hold fails at once.
+        const int64_t left = reader.RemainingBytes();
+        if (left != KAM_BinaryReader::kRemainingUnknown && int64_t{count} * 4 > left) return kReadFailed;
+        // Collected first, so that the list grows once to the count read instead of step by step.
+        std::vector<KAM_String> texts;
+        int64_t total = 4;
+        KAM_String text;
+        for (int i = 0; i < count; ++i) {
+            const int t = reader.ReadString(text);
+            if (t <= 0 || total + t > INT32_MAX) {
+                total = kReadFailed;
+                break;
+            }
+            total += t;
+            texts.push_back(text);
+        }
+        if (p.m_strings) p.m_strings->Clear();
+        if (p.m_wstrings) p.m_wstrings->Clear();
+        if (p.m_strings) p.m_strings->Reserve(static_cast<int>(texts.size()));
+        if (p.m_wstrings) p.m_wstrings->Reserve(static_cast<int>(texts.size()));
+        for (const KAM_String& t : texts) {
+            if (p.m_strings) p.m_strings->Append(t);
+            else p.m_wstrings->Append(WidenBytes(t));
+        }
+        return static_cast<int>(total);
+    }
+    // The count and the first three entries, with " ...  " after them when there are more.
+    template <class Entry>
+    static void FirstEntries(KAM_String& line, int count, Entry entry) {
+        line += KAM_String(count);
+        for (int i = 0; i < count && i < 3; ++i) {
+            line += " ";
+            line += entry(i);
+        }
+        if (count >= 4) line += " ...  ";
+    }
+    // The list rule of SyncData: count and every entry.
+    template <class List, std::unique_ptr<List> P::*Stored, const List& (P::*Get)() const>
+    static bool SyncList(P& to, const P& from) {
+        const bool differs = !SameList(*(to.*Stored), (from.*Get)());
+        if (differs) *(to.*Stored) = (from.*Get)();
+        return differs;
+    }
+    static KAM_String Fixed(double value) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%f", value);
+        return KAM_String(number);
+    }
+
+    static const Storage kAll[];
+};
+
+const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
+    {ParTypeIntValue,
+     [](P& p, bool notify) { p.SetIntValue(0, notify); },
+     [](P& to, const P& from, bool notify) { to.SetIntValue(from.m_int, notify); },
+     [](P& to, const P& from) {
+         const bool differs = to.m_int != from.m_int;
+         to.m_int = from.m_int;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteInt(p.m_int); },
+     [](P& p, KAM_BinaryReader& r) { return r.ReadInt(p.m_int); },
+     [](const P& p, KAM_String& line) { line += KAM_String("iVal = ") + KAM_String(p.m_int); }},
+    {ParTypeLongValue,
+     [](P& p, bool notify) { p.SetIntValue(0, notify); },
+     [](P& to, const P& from, bool notify) { to.SetLongValue(from.m_int, notify); },
+     [](P& to, const P& from) {
+         const bool differs = to.m_int != from.m_int;
+         to.m_int = from.m_int;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteLong(p.m_int); },
+     [](P& p, KAM_BinaryReader& r) { return r.ReadLong(p.m_int); },
+     [](const P& p, KAM_String& line) { line += KAM_String("lVal = ") + KAM_String(p.m_int); }},
+    {ParTypeBoolValue,
+     nullptr,
+     [](P& to, const P& from, bool notify) { to.SetBoolValue(from.m_bool, notify); },
+     [](P& to, const P& from) {
+         const bool differs = to.m_bool != from.m_bool;
+         to.m_bool = from.m_bool;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteBool(p.m_bool); },
+     [](P& p, KAM_BinaryReader& r) { return r.ReadBool(p.m_bool); },
+     [](const P& p, KAM_String& line) { line += p.m_bool ? "bVal = true" : "bVal = false"; }},
+    {ParTypeDoubleValue,
+     [](P& p, bool notify) { p.SetDoubleValue(0.0, notify); },
+     [](P& to, const P& from, bool notify) { to.SetDoubleValue(from.m_double, notify); },
+     [](P& to, const P& from) {
+         const bool differs = !(to.m_double == from.m_double);
+         to.m_double = from.m_double;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteDouble(p.m_double); },
+     [](P& p, KAM_BinaryReader& r) { return r.ReadDouble(p.m_double); },
+     [](const P& p, KAM_String& line) { line += KAM_String("dVal = ") + Fixed(p.m_double); }},
+    {ParTypeStringValue,
+     [](P& p, bool notify) { p.SetStringValue("", notify); },
+     [](P& to, const P& from, bool notify) { to.SetStringValue(from.m_string.c_str(), notify); },
+     [](P& to, const P& from) {
+         const bool differs = to.m_string != from.m_string;
+         if (differs) to.m_string = from.m_string;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteString(p.m_string); },
+     [](P& p, KAM_BinaryReader& r) { return r.ReadString(p.m_string); },
+     [](const P& p, KAM_String& line) { line += KAM_String("sVal = ") + p.m_string; }},
+    {ParTypewStringValue,
+     [](P& p, bool notify) { p.SetWStringValue(L"", notify); },
+     [](P& to, const P& from, bool notify) { to.SetWStringValue(from.m_wstring.c_str(), notify); },
+     [](P& to, const P& from) {
+         const bool differs = to.m_wstring != from.m_wstring;
+         if (differs) to.m_wstring = from.m_wstring;
+         return differs;
+     },
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteString(NarrowBytes(p.m_wstring)); },
+     [](P& p, KAM_BinaryReader& r) {
+         KAM_String bytes;
+         const int n = r.ReadString(bytes);
+         if (n > 0) p.m_wstring = WidenBytes(bytes);
+         return n;
+     },
+     [](const P& p, KAM_String& line) { line += KAM_String("wVal = ") + KAM_String(p.m_wstring); }},
+    {ParTypeIntListValue,
+     [](P& p, bool notify) { p.SetIntListValue(KAM_Array<int>(0), notify); },
+     [](P& to, const P& from, bool notify) { to.SetIntListValue(from.GetIntListValue(), notify); },
+     &SyncList<KAM_Array<int>, &P::m_ints, &P::GetIntListValue>,
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteIntArray(*p.m_ints); },
+     [](P& p, KAM_BinaryReader& r) {
+         int count = 0;
+         return r.ReadIntArray(*p.m_ints, count);
+     },
+     [](const P& p, KAM_String& line) {
+         line += "intArr  - size = ";
+         FirstEntries(line, p.m_ints->GetCount(), [&](int i) { return KAM_String((*p.m_ints)[i]); });
+     }},
+    {ParTypeDoubleListValue,
+     [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
+     [](P& to, const P& from, bool notify) { to.SetDoubleListValue(from.GetDoubleListValue(), notify); },
+     &SyncList<KAM_Array<double>, &P::m_doubles, &P::GetDoubleListValue>,
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteDoubleArray(*p.m_doubles); },
+     [](P& p, KAM_BinaryReader& r) {
+         int count = 0;
+         return r.ReadDoubleArray(*p.m_doubles, count);
+     },
+     [](const P& p, KAM_String& line) {
+         line += "dblArr  - size = ";
+         FirstEntries(line, p.m_doubles->GetCount(), [&](int i) { return Fixed((*p.m_doubles)[i]); });
+     }},
+    {ParTypeStringListValue,
+     [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
+     [](P& to, const P& from, bool notify) { to.SetStringListValue(from.GetStringListValue(), notify); },
+     &SyncList<KAM_ObjectArray<KAM_String>, &P::m_strings, &P::GetStringListValue>,
+     &Storage::WriteTexts,
+     &Storage::ReadTexts,
+     [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); }},
+    {ParTypeWstringListValue,
+     [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
+     [](P& to, const P& from, bool notify) { to.SetWStringListValue(from.GetWStringListValue(), notify); },
+     &SyncList<KAM_ObjectArray<KAM_WString>, &P::m_wstrings, &P::GetWStringListValue>,
+     &Storage::WriteTexts,
+     &Storage::ReadTexts,
+     [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); }},
+    {ParTypeBoolListValue,
+     nullptr,
+     [](P& to, const P& from, bool notify) { to.SetBoolListValue(from.GetBoolListValue(), notify); },
+     &SyncList<KAM_Array<bool>, &P::m_bools, &P::GetBoolListValue>,
+     [](const P& p, KAM_BinaryWriter& w) { return w.WriteBoolArray(*p.m_bools); },
+     [](P& p, KAM_BinaryReader& r) {
+         int count = 0;
+         return r.ReadBoolArray(*p.m_bools, count);
+     },
+     [](const P& p, KAM_String& line) {
+         line += "boolArr  - size = ";
+         FirstEntries(line, p.m_bools->GetCount(), [&](int i) { return KAM_String((*p.m_bools)[i] ? "true" : "false"); });
+     }},
+};
+
+const KAM_ValueParameter::Storage* KAM_ValueParameter::StorageOf(int storageType) {
+    for (const Storage& s : Storage::kAll)
+        if (s.type == storageType) return &s;
+    return nullptr;
+}
+
 bool KAM_ValueParameter::IsValueType(int typeCode) {
     return (typeCode >= ParTypeIntValue && typeCode <= ParTypePlane) ||
            (typeCode >= ParTypeLongValue && typeCode <= ParTypeBoolListValue);
@@ -317,18 +529,7 @@ bool KAM_ValueParameter::RemoveListElement(int index, bool notify) {
 }
 
 void KAM_ValueParameter::ResetValue(bool notify) {
-    switch (m_storageType) {
-        case ParTypeIntValue:
-        case ParTypeLongValue: SetIntValue(0, notify); break;
-        case ParTypeDoubleValue: SetDoubleValue(0.0, notify); break;
-        case ParTypeStringValue: SetStringValue("", notify); break;
-        case ParTypewStringValue: SetWStringValue(L"", notify); break;
-        case ParTypeIntListValue: SetIntListValue(KAM_Array<int>(0), notify); break;
-        case ParTypeDoubleListValue: SetDoubleListValue(KAM_Array<double>(0), notify); break;
-        case ParTypeStringListValue: SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); break;
-        case ParTypeWstringListValue: SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); break;
-        default: break;
-    }
+    if (const Storage* s = StorageOf(m_storageType); s && s->reset) s->reset(*this, notify);
 }
 
 // Getters of the composite values
@@ -366,71 +567,14 @@ void KAM_ValueParameter::CopyData(KAM_ParameterBase& other, bool notify) {
     KAM_ValueParameter* source = KAM_KindCast<KAM_ValueParameter>(&other);
     if (!source || source->m_storageType != m_storageType) return;
     m_modified = false;
-    switch (m_storageType) {
-        case ParTypeIntValue: SetIntValue(source->m_int, notify); break;
-        case ParTypeLongValue: SetLongValue(source->m_int, notify); break;
-        case ParTypeBoolValue: SetBoolValue(source->m_bool, notify); break;
-        case ParTypeDoubleValue: SetDoubleValue(source->m_double, notify); break;
-        case ParTypeStringValue: SetStringValue(source->m_string.c_str(), notify); break;
-        case ParTypewStringValue: SetWStringValue(source->m_wstring.c_str(), notify); break;
-        case ParTypeIntListValue: SetIntListValue(source->GetIntListValue(), notify); break;
-        case ParTypeDoubleListValue: SetDoubleListValue(source->GetDoubleListValue(), notify); break;
-        case ParTypeStringListValue: SetStringListValue(source->GetStringListValue(), notify); break;
-        case ParTypeWstringListValue: SetWStringListValue(source->GetWStringListValue(), notify); break;
-        case ParTypeBoolListValue: SetBoolListValue(source->GetBoolListValue(), notify); break;
-        default: break;
-    }
+    if (const Storage* s = StorageOf(m_storageType)) s->copy(*this, *source, notify);
 }
 
 void KAM_ValueParameter::SyncData(KAM_ParameterBase& other) {
     const KAM_ValueParameter* source = KAM_KindCast<KAM_ValueParameter>(&other);
     if (!source || source->m_storageType != m_storageType) return;
-    bool differs = false;
-    switch (m_storageType) {
-        case ParTypeIntValue:
-        case ParTypeLongValue:
-            differs = m_int != source->m_int;
-            m_int = source->m_int;
-            break;
-        case ParTypeBoolValue:
-            differs = m_bool != source->m_bool;
-            m_bool = source->m_bool;
-            break;
-        case ParTypeDoubleValue:
-            differs = !(m_double == source->m_double);
-            m_double = source->m_double;
-            break;
-        case ParTypeStringValue:
-            differs = m_string != source->m_string;
-            if (differs) m_string = source->m_string;
-            break;
-        case ParTypewStringValue:
-            differs = m_wstring != source->m_wstring;
-            if (differs) m_wstring = source->m_wstring;
-            break;
-        case ParTypeIntListValue:
-            differs = !SameList(*m_ints, source->GetIntListValue());
-            if (differs) *m_ints = source->GetIntListValue();
-            break;
-        case ParTypeBoolListValue:
-            differs = !SameList(*m_bools, source->GetBoolListValue());
-            if (differs) *m_bools = source->GetBoolListValue();
-            break;
-        case ParTypeDoubleListValue:
-            differs = !SameList(*m_doubles, source->GetDoubleListValue());
-            if (differs) *m_doubles = source->GetDoubleListValue();
-            break;
-        case ParTypeStringListValue:
-            differs = !SameList(*m_strings, source->GetStringListValue());
-            if (differs) *m_strings = source->GetStringListValue();
-            break;
-        case ParTypeWstringListValue:
-            differs = !SameList(*m_wstrings, source->GetWStringListValue());
-            if (differs) *m_wstrings = source->GetWStringListValue();
-            break;
-        default: break;
-    }
-    if (differs) m_modified = true;
+    const Storage* s = StorageOf(m_storageType);
+    if (s && s->sync(*this, *source)) m_modified = true;
     if (m_modified) MarkFatherChainModified();
 }
 
@@ -455,89 +599,15 @@ void KAM_ValueParameter::CopyFrom(KAM_ParameterBase_ptr other) {
 int KAM_ValueParameter::Write(KAM_BinaryWriter& writer) const {
     const int header = KAM_ParameterBase::Write(writer);
     if (header <= 0) return kHeaderFailed;
-    int n = kValueFailed;
-    switch (m_storageType) {
-        case ParTypeIntValue: n = writer.WriteInt(m_int); break;
-        case ParTypeLongValue: n = writer.WriteLong(m_int); break;
-        case ParTypeBoolValue: n = writer.WriteBool(m_bool); break;
-        case ParTypeDoubleValue: n = writer.WriteDouble(m_double); break;
-        case ParTypeStringValue: n = writer.WriteString(m_string); break;
-        case ParTypewStringValue: n = writer.WriteString(NarrowBytes(m_wstring)); break;
-        case ParTypeIntListValue: n = writer.WriteIntArray(*m_ints); break;
-        case ParTypeDoubleListValue: n = writer.WriteDoubleArray(*m_doubles); break;
-        case ParTypeBoolListValue: n = writer.WriteBoolArray(*m_bools); break;
-        case ParTypeStringListValue:
-        case ParTypeWstringListValue: {
-            const int count = GetListCount();
-            int64_t total = writer.WriteInt(count);
-            if (total <= 0) break;
-            for (int i = 0; i < count; ++i) {
-                const int t = m_strings ? writer.WriteString((*m_strings)[i]) : writer.WriteString(NarrowBytes((*m_wstrings)[i]));
-                if (t <= 0 || total + t > INT32_MAX) {
-                    total = kValueFailed;
-                    break;
-                }
-                total += t;
-            }
-            n = static_cast<int>(total);
-            break;
-        }
-        default: break;
-    }
+    const Storage* s = StorageOf(m_storageType);
+    const int n = s ? s->write(*this, writer) : kValueFailed;
     if (n <= 0 || header > INT32_MAX - n) return kValueFailed;
     return header + n;
 }
 
 int KAM_ValueParameter::Read(KAM_BinaryReader& reader) {
-    int n = kReadFailed;
-    int count = 0;
-    switch (m_storageType) {
-        case ParTypeIntValue: n = reader.ReadInt(m_int); break;
-        case ParTypeLongValue: n = reader.ReadLong(m_int); break;
-        case ParTypeBoolValue: n = reader.ReadBool(m_bool); break;
-        case ParTypeDoubleValue: n = reader.ReadDouble(m_double); break;
-        case ParTypeStringValue: n = reader.ReadString(m_string); break;
-        case ParTypewStringValue: {
-            KAM_String bytes;
-            n = reader.ReadString(bytes);
-            if (n > 0) m_wstring = WidenBytes(bytes);
-            break;
-        }
-        case ParTypeIntListValue: n = reader.ReadIntArray(*m_ints, count); break;
-        case ParTypeDoubleListValue: n = reader.ReadDoubleArray(*m_doubles, count); break;
-        case ParTypeBoolListValue: n = reader.ReadBoolArray(*m_bools, count); break;
-        case ParTypeStringListValue:
-        case ParTypeWstringListValue: {
-            if (reader.ReadInt(count) < 4 || count < 0) break;
-            // Each text takes at least its 4-byte length: a count the stream cannot hold fails at once.
-            const int64_t left = reader.RemainingBytes();
-            if (left != KAM_BinaryReader::kRemainingUnknown && int64_t{count} * 4 > left) break;
-            // Collected first, so that the list grows once to the count read instead of step by step.
-            std::vector<KAM_String> texts;
-            int64_t total = 4;
-            KAM_String text;
-            for (int i = 0; i < count; ++i) {
-                const int t = reader.ReadString(text);
-                if (t <= 0 || total + t > INT32_MAX) {
-                    total = kReadFailed;
-                    break;
-                }
-                total += t;
-                texts.push_back(text);
-            }
-            if (m_strings) m_strings->Clear();
-            if (m_wstrings) m_wstrings->Clear();
-            if (m_strings) m_strings->Reserve(static_cast<int>(texts.size()));
-            if (m_wstrings) m_wstrings->Reserve(static_cast<int>(texts.size()));
-            for (const KAM_String& t : texts) {
-                if (m_strings) m_strings->Append(t);
-                else m_wstrings->Append(WidenBytes(t));
-            }
-            n = static_cast<int>(total);
-            break;
-        }
-        default: break;
-    }
+    const Storage* s = StorageOf(m_storageType);
+    const int n = s ? s->read(*this, reader) : kReadFailed;
     return n <= 0 ? kReadFailed : n;
 }
 
@@ -547,44 +617,9 @@ void KAM_ValueParameter::Dump(int level, int bits) const {
     if (!TraceIsActive()) return;
     DumpOwnLines(level, bits);
     TraceText("", true);
+    const Storage* s = StorageOf(m_storageType);
+    if (!s) return;
     KAM_String line = DumpIndent(level);
-    char number[64];
-    auto firstEntries = [&](int count, auto entry) {
-        line += KAM_String(count);
-        for (int i = 0; i < count && i < 3; ++i) {
-            line += " ";
-            line += entry(i);
-        }
-        if (count >= 4) line += " ...  ";
-    };
-    switch (m_storageType) {
-        case ParTypeIntValue: line += KAM_String("iVal = ") + KAM_String(m_int); break;
-        case ParTypeLongValue: line += KAM_String("lVal = ") + KAM_String(m_int); break;
-        case ParTypeBoolValue: line += m_bool ? "bVal = true" : "bVal = false"; break;
-        case ParTypeDoubleValue:
-            std::snprintf(number, sizeof number, "%f", m_double);
-            line += KAM_String("dVal = ") + number;
-            break;
-        case ParTypeStringValue: line += KAM_String("sVal = ") + m_string; break;
-        case ParTypewStringValue: line += KAM_String("wVal = ") + KAM_String(m_wstring); break;
-        case ParTypeIntListValue:
-            line += "intArr  - size = ";
-            firstEntries(m_ints->GetCount(), [&](int i) { return KAM_String((*m_ints)[i]); });
-            break;
-        case ParTypeDoubleListValue:
-            line += "dblArr  - size = ";
-            firstEntries(m_doubles->GetCount(), [&](int i) {
-                std::snprintf(number, sizeof number, "%f", (*m_doubles)[i]);
-                return KAM_String(number);
-            });
-            break;
-        case ParTypeBoolListValue:
-            line += "boolArr  - size = ";
-            firstEntries(m_bools->GetCount(), [&](int i) { return KAM_String((*m_bools)[i] ? "true" : "false"); });
-            break;
-        case ParTypeStringListValue: line += KAM_String("strArr  - size = ") + KAM_String(m_strings->GetCount()); break;
-        case ParTypeWstringListValue: line += KAM_String("wstrArr - size = ") + KAM_String(m_wstrings->GetCount()); break;
-        default: return;
-    }
+    s->dump(*this, line);
     TraceText(line.c_str(), true);
 }

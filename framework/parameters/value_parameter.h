@@ -98,6 +98,11 @@ public:
     int GetListCount() const;
 
 private:
+    // What each storage type does to reset, copy, sync, write, read and dump its value: one row per
+    // storage type in value_parameter.cpp; null for a storage type that holds nothing.
+    struct Storage;
+    static const Storage* StorageOf(int storageType);
+
     // Stores and marks when the value differs (the list rule: count and every entry).
     template <class List>
     void SetList(std::unique_ptr<List>& stored, const List& values, bool notify, int storageType);

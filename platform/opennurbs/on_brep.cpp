@@ -29,8 +29,6 @@ constexpr int kEdgeSamples = 5;
 constexpr int kAreaSamples = 4;
 }  // namespace
 
-// ---- components ----
-
 const ON_Curve* ON_BrepEdge::EdgeCurveOf() const {
     return m_brep && m_c3i >= 0 && m_c3i < m_brep->m_C3.Count() ? m_brep->m_C3[m_c3i] : nullptr;
 }
@@ -100,8 +98,6 @@ bool ON_BrepFace::IsValid() const {
 ON_COMPONENT_INDEX ON_BrepFace::ComponentIndex() const {
     return ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, m_face_index);
 }
-
-// ---- the brep ----
 
 ON_Brep::ON_Brep(const ON_Brep& other) : ON_Geometry(other) { *this = other; }
 ON_Brep& ON_Brep::operator=(const ON_Brep& other) {
@@ -267,8 +263,6 @@ ON_Geometry* ON_Brep::BrepComponent(const ON_COMPONENT_INDEX& ci) const {
     }
 }
 
-// ---- builder ----
-
 int ON_Brep::AddSurface(ON_Surface* surface) {
     if (!surface) return -1;
     m_S.Append(surface);
@@ -410,8 +404,6 @@ bool ON_Brep::CullUnusedSurfaces() {
         if (m_F[i].m_si >= 0 && m_F[i].m_si < map.Count()) m_F[i].m_si = map[m_F[i].m_si];
     return true;
 }
-
-// ---- checks ----
 
 bool ON_Brep::IsValidTopology() const {
     const auto in = [](int i, int n) { return i >= 0 && i < n; };
@@ -573,8 +565,6 @@ bool ON_Brep::IsValid() const {
         if (!IsValidTrimGeometry(m_T[ti])) return false;
     return true;
 }
-
-// ---- rebuilding edges ----
 
 namespace {
 // Point and derivative of a trim on a surface.

@@ -369,8 +369,6 @@ bool MeshUntrimmed(const ON_Surface& s, const Grid& g, bool reversed, ON_Mesh& m
     return FinishMesh(mesh);
 }
 
-// ---- trimmed faces ----
-
 struct P2 {
     double x, y;
 };

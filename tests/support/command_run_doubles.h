@@ -55,19 +55,19 @@ public:
             }
             if (values.empty()) return refusal = L"no value", false;
             if (action == L"set") {
-                m_control->m_ForcedTransactionMode = 0;
+                m_control->setTransactionMode(KAM_TransactionApply);
                 p->SetDoubleValue(values[0], true);
                 return true;
             }
             const KAM_String name = p->GetKey();
             m_control->StartDynamic(name);
             for (std::size_t i = 0; i < values.size() && m_control; ++i) {
-                m_control->m_ForcedTransactionMode = i == 0 ? 2 : 3;
+                m_control->setTransactionMode(i == 0 ? KAM_TransactionDynamicStart : KAM_TransactionDynamicStep);
                 p->SetDoubleValue(values[i], true);
             }
             if (!m_control) return true;
             // The release: the last value once more in mode 4.
-            m_control->m_ForcedTransactionMode = 4;
+            m_control->setTransactionMode(KAM_TransactionDynamicEnd);
             p->SetModified(true);
             if (m_control) m_control->EndDynamic(name);
             return true;
@@ -237,7 +237,7 @@ public:
         (void)m_listUI->SetPersistent("Distance");
     }
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
-        if (fromUI && key == "Distance") ForceApply("Distance", m_ForcedTransactionMode);
+        if (fromUI && key == "Distance") ForceApply("Distance", GetForcedTransactionMode());
     }
     void UpdateEnableStates() override { SetButtonEnabled(1, true); }
     KAM_ControlBaseImpl_ptr CreateControlImpl() override {

@@ -57,7 +57,7 @@ public:
     void UpdateEnableStates() override {}
     void StartDynamic(const KAM_String& name) override { log.push_back(std::string("start ") + name.c_str()); }
     void EndDynamic(const KAM_String& name) override {
-        log.push_back(std::string("end ") + name.c_str() + " mode " + std::to_string(m_ForcedTransactionMode));
+        log.push_back(std::string("end ") + name.c_str() + " mode " + std::to_string(GetForcedTransactionMode()));
     }
     std::vector<std::string> log;
 };
@@ -70,7 +70,7 @@ public:
     }
     static void OnChange(KAM_EventSubscriber* self, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
         auto* me = static_cast<WriteLog*>(self);
-        me->modes.push_back(me->control ? me->control->m_ForcedTransactionMode : -1);
+        me->modes.push_back(me->control ? me->control->GetForcedTransactionMode() : -1);
     }
     void Watch(const KAM_ParameterBase_ptr& p) {
         p->Subscribe(this, KAM_ParameterChangeEvent(), &WriteLog::OnChange);

@@ -46,7 +46,7 @@ public:
     ValueWidget() { m_controlId = KAM_NextControlId(); }
     void WriteToParameter(int, NMHDR*) override {
         auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get());
-        modes.push_back(m_control ? m_control->m_ForcedTransactionMode : -1);
+        modes.push_back(m_control ? m_control->GetForcedTransactionMode() : -1);
         if (p) p->SetDoubleValue(value, true);
     }
     void UpdateFromParameter() override {
@@ -84,7 +84,7 @@ public:
     void UpdateEnableStates() override {}
     void StartDynamic(const KAM_String& name) override { log.push_back(std::string("start ") + name.c_str()); }
     void EndDynamic(const KAM_String& name) override {
-        log.push_back(std::string("end ") + name.c_str() + " mode " + std::to_string(m_ForcedTransactionMode));
+        log.push_back(std::string("end ") + name.c_str() + " mode " + std::to_string(GetForcedTransactionMode()));
     }
     bool QueryFinishOnSave(bool& ok) override {
         ok = true;
@@ -235,7 +235,7 @@ TEST_F(DialogTest, AttachBindsByNameRoutesWritesAndRefreshesTheOthersOfTheKey) {
     TestDialog dialog(30);
     ASSERT_TRUE(dialog.Create(false));
     KAM_Ptr<RecordingControl> control = MakeControl();
-    control->m_ForcedTransactionMode = 9;
+    control->setTransactionMode(9);
     dialog.AttachControl(KAM_ControlBase_ptr(control));
     EXPECT_TRUE(dialog.distance.GetParameter());
     EXPECT_TRUE(dialog.count.GetParameter());

@@ -8,6 +8,7 @@
 #include "framework/parameters/parameter_ui.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/button.h"
+#include "ui/slider.h"
 #include "ui/static.h"
 #include "ui/ui_3d_component.h"
 
@@ -214,6 +215,32 @@ TEST(UIComponent, ToolTipOfADisabledWidgetLeavesItDisabled) {
     label.SetToolTip(L"What it shows");
     EXPECT_FALSE(label.IsWindowEnabled());
     EXPECT_EQ(WinToolTipText(label.GetSafeHwnd()), L"What it shows");
+}
+
+// A slider raises its drag phases with its owner through the owner interface, whatever window owns
+// it; inside a composite the composite's id is the one raised.
+TEST(UIComponent, ASliderRaisesItsDragPhasesWithAnyOwner) {
+    FixtureDialog dialog;
+    KAM_Slider slider;
+    ASSERT_TRUE(slider.Create(&dialog));
+    const std::string id = std::to_string(slider.GetControlId()), change = std::to_string(EN_CHANGE);
+    slider.HScroll(TB_THUMBTRACK, 0);
+    slider.HScroll(TB_THUMBTRACK, 0);
+    slider.HScroll(TB_ENDTRACK, 0);
+    slider.HScroll(TB_THUMBTRACK, 0);
+    const std::vector<std::string> phases = {id + ":" + change + ":846", id + ":" + change + ":847", id + ":" + change + ":848",
+                                             id + ":" + change + ":846"};
+    EXPECT_EQ(dialog.m_raised, phases);
+    slider.AbandonDrag();
+    EXPECT_EQ(slider.GetDragPhase(), KAM_UIComponentOwner::kDragIdle);
+
+    KAM_Static frame;
+    ASSERT_TRUE(frame.Create(&dialog, L""));
+    KAM_Slider inner;
+    ASSERT_TRUE(inner.Create(&dialog, frame.GetControlId()));
+    dialog.m_raised.clear();
+    inner.HScroll(TB_ENDTRACK, 0);
+    EXPECT_EQ(dialog.m_raised, std::vector<std::string>{std::to_string(frame.GetControlId()) + ":" + change + ":848"});
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;   // answers the previous image of that kind
+// Notification codes no stand-in control sends; a dialog that hears them passes them over.
+constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
+constexpr UINT BCN_HOTITEMCHANGE = static_cast<UINT>(-1249);
 constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr WPARAM BST_INDETERMINATE = 2;

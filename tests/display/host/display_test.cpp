@@ -3,6 +3,7 @@
 // scene against a golden draw log and a golden PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "tests/display/host/host_display_fixture.h"
 #include "tests/support/display_fixtures.h"
@@ -413,6 +415,61 @@ TEST_F(PreviewConduit, SceneMatchesTheGoldenDrawLogAndImage) {
     Redraw();
     ExpectMatchesGoldenText(LogText(Calls(display.SerialNumber())), kDisplayGolden, "preview_scene_top");
     ExpectMatchesGoldenImage(Top(), kDisplayGolden, "preview_scene_top");
+}
+
+// The span iso-curves of a surface: one at each inner knot, constant u first, every sample on the
+// surface at its knot (checked against the surface itself by a search along the other parameter), and
+// none at all for a surface that is no NURBS surface when only NURBS surfaces get them.
+double DistanceToIso(const ON_Surface& surface, int constantDir, double c, const ON_3dPoint& p) {
+    const ON_Interval d = surface.Domain(1 - constantDir);
+    auto at = [&](double t) { return constantDir == 0 ? surface.PointAt(c, t) : surface.PointAt(t, c); };
+    const int n = 400;
+    int best = 0;
+    for (int i = 1; i <= n; ++i)
+        if (at(d.ParameterAt(double(i) / n)).DistanceTo(p) < at(d.ParameterAt(double(best) / n)).DistanceTo(p)) best = i;
+    double lo = d.ParameterAt(std::max(0, best - 1) / double(n)), hi = d.ParameterAt(std::min(n, best + 1) / double(n));
+    for (int k = 0; k < 100; ++k) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (at(a).DistanceTo(p) < at(b).DistanceTo(p)) hi = b;
+        else lo = a;
+    }
+    return at(0.5 * (lo + hi)).DistanceTo(p);
+}
+
+TEST(HostDrawing, SpanIsoPolylinesLieOnTheSurfaceAtTheInnerKnots) {
+    const std::unique_ptr<ON_NurbsSurface> dome = on_mesh_fixtures::Dome(3, 2);
+    for (bool nurbsOnly : {false, true}) {
+        const auto isos = SpanIsoPolylines(*dome, 40, nurbsOnly);
+        ASSERT_EQ(isos.size(), 3u) << "two inner u knots, one inner v knot";
+        double knotsU[4], knotsV[3];
+        ASSERT_TRUE(dome->GetSpanVector(0, knotsU) && dome->GetSpanVector(1, knotsV));
+        const struct {
+            int dir;
+            double knot;
+        } expected[] = {{0, knotsU[1]}, {0, knotsU[2]}, {1, knotsV[1]}};
+        for (size_t i = 0; i < isos.size(); ++i) {
+            const ON_Polyline& line = isos[i]->m_pline;
+            ASSERT_GE(line.Count(), 40);
+            for (int k = 0; k < line.Count(); ++k)
+                EXPECT_LT(DistanceToIso(*dome, expected[i].dir, expected[i].knot, line[k]), 1e-9) << "iso " << i << " sample " << k;
+            // The whole iso, end to end.
+            const ON_Interval other = dome->Domain(1 - expected[i].dir);
+            const ON_3dPoint start = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[0]) : dome->PointAt(other[0], expected[i].knot);
+            const ON_3dPoint end = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[1]) : dome->PointAt(other[1], expected[i].knot);
+            EXPECT_LT(line[0].DistanceTo(start), 1e-12);
+            EXPECT_LT(line[line.Count() - 1].DistanceTo(end), 1e-12);
+        }
+    }
+    // One span each way: no inner knot, no iso.
+    EXPECT_TRUE(SpanIsoPolylines(*on_mesh_fixtures::Dome(1, 1), 40, false).empty());
+
+    const std::unique_ptr<ON_RevSurface> turned = on_mesh_fixtures::Revolve(*Cubic(3));
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(SpanIsoPolylines(*turned, 40, true).empty()) << "no NURBS surface: none when only those get them";
+    size_t inner = 0;
+    for (int dir = 0; dir < 2; ++dir) inner += static_cast<size_t>(std::max(0, turned->SpanCount(dir) - 1));
+    ASSERT_GT(inner, 0u);
+    EXPECT_EQ(SpanIsoPolylines(*turned, 40, false).size(), inner);
 }
 
 }  // namespace

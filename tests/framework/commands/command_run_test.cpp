@@ -263,7 +263,7 @@ TEST_F(OpenRunTest, ADragIsOneTransactionThatOneUndoTakesBack) {
     EXPECT_EQ(modes, (std::vector<int>{KAM_TransactionDynamicStep, KAM_TransactionDynamicStep, KAM_TransactionDynamicEnd}));
     EXPECT_EQ(Manager(run).GetTransactionCount(), 2);
     EXPECT_EQ(Manager(run).GetCurrentTransaction()->GetState(), KAM_Transaction::kStateClosed);
-    EXPECT_EQ(run->GetControl()->m_ForcedTransactionMode, KAM_TransactionUndefined);  // set by the run after the drag
+    EXPECT_EQ(run->GetControl()->GetForcedTransactionMode(), KAM_TransactionUndefined);  // set by the run after the drag
     EXPECT_EQ(ResultCount(run), 2);
     ASSERT_TRUE(run->dialog->Act(L"click", L"Undo"));
     EXPECT_EQ(Manager(run).GetCurrentIndex(), 0);
@@ -489,7 +489,7 @@ TEST_F(OpenRunTest, ControlStepsFollowTheForcedModeAndTheDynamicSuppression) {
     // A mode 4 request runs and puts the forced mode back to 0.
     control->ForceApply("End", KAM_TransactionDynamicEnd);
     control->ApplyPending();
-    EXPECT_EQ(control->m_ForcedTransactionMode, 0);
+    EXPECT_EQ(control->GetForcedTransactionMode(), 0);
     // With the dynamic suppression on, a drag's start and steps ask for nothing; its end does.
     recorder->heard.clear();
     control->m_dynamicSuppressed = true;

@@ -80,8 +80,8 @@ public:
     // Every change from the dialog is a step in the mode the dialog forced.
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
         if (!fromUI) return;
-        g_forced.push_back(m_ForcedTransactionMode);
-        ForceApply(key, m_ForcedTransactionMode);
+        g_forced.push_back(GetForcedTransactionMode());
+        ForceApply(key, GetForcedTransactionMode());
     }
     void UpdateEnableStates() override { SetButtonEnabled(kAttributeApplyButton, true); }
     KAM_ControlBaseImpl_ptr CreateControlImpl() override { return KAM_ControlBaseImpl_ptr::Adopt(new RecordingControlImpl); }

@@ -84,7 +84,7 @@ public:
         for (CRhinoObject* o = it.First(); o; o = it.Next()) {
             KAM_FeatureObj_ptr f;
             f = CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false);
-            if (f && f->GetFeatureKind() == 2) setup.inputs.Append(f);
+            if (f && f->GetFeatureKind() == KAM_FeatureObj::kFeatureCurve) setup.inputs.Append(f);
         }
         OffsetRunCommand_ptr run = OffsetRunCommand_ptr::Adopt(new OffsetRunCommand(std::move(setup)));
         run->finishOpen = [](bool ok) {
