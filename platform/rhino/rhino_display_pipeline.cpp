@@ -34,8 +34,16 @@ std::string Utf8(const wchar_t* w) {
 }
 
 // The arguments of a record, written into the storage its slot already holds.
+// A slot mostly holds the same call as in the last pass: a text that is already right is kept.
+void SetText(std::string& text, const char* value) {
+    if (text.compare(value) != 0) text.assign(value);
+}
+void SetText(std::string& text, const std::string& value) {
+    if (text != value) text.assign(value);
+}
+
 CRhinoDrawArgument& Plain(CRhinoDrawArgument& a, const char* name, bool is_text, bool is_list) {
-    a.name.assign(name);
+    SetText(a.name, name);
     a.is_text = is_text;
     a.is_list = is_list;
     if (a.shared) {
@@ -301,7 +309,7 @@ void CRhinoDisplayPipeline::BeginPassGl() {
 
 CRhinoDrawRecord& CRhinoDisplayPipeline::Start(const char* call, size_t arguments) {
     CRhinoDrawRecord& r = RhinoNextDrawRecord(m_in_stage ? m_pass : 0);
-    r.call.assign(call);
+    SetText(r.call, call);
     r.args.resize(arguments);
     r.pass = 0;
     r.channel = 0;
@@ -317,9 +325,9 @@ bool CRhinoDisplayPipeline::Admit(CRhinoDrawRecord& record) {
         Fault(record.call + " outside a conduit call");
         return false;
     }
-    record.view.assign(m_view_name);
+    SetText(record.view, m_view_name);
     record.pass = m_pass;
-    record.stage.assign(m_stage);
+    SetText(record.stage, m_stage);
     record.channel = m_channel;
     record.conduit = m_conduit;
     return true;
