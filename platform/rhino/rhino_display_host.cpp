@@ -43,7 +43,12 @@ struct DisplayState {
     bool gap = false;       // a pass ran unlogged since the log was emptied
     int pass = 0;
     CRhinoViewPass* current = nullptr;   // the pass being drawn
+    CRhinoDrawRecord scratch;            // a call outside the pass being drawn
     uint64_t changes = 1;
+    // The visible objects' box, as of a change count and document: the views of one redraw share it.
+    ON_BoundingBox box;
+    uint64_t box_at = 0;
+    const CRhinoDoc* box_doc = nullptr;
     bool drawing = false;
     const CRhinoDisplayPipeline* image = nullptr;   // whose pixels Mesa's image holds
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
@@ -97,6 +102,7 @@ size_t HeapBytes(const std::string& text) {
     return at >= self && at < self + sizeof text ? 0 : text.capacity() + 1;
 }
 
+// An argument's shared points are the object's, not counted here.
 size_t HeapBytes(const CRhinoDrawRecord& r) {
     size_t bytes = HeapBytes(r.view) + HeapBytes(r.stage) + HeapBytes(r.call) + r.args.capacity() * sizeof(CRhinoDrawArgument);
     for (const CRhinoDrawArgument& a : r.args) bytes += HeapBytes(a.name) + HeapBytes(a.text) + a.numbers.capacity() * sizeof(double);
@@ -107,6 +113,17 @@ size_t HeapBytes(const std::vector<CRhinoDrawRecord>& records) {
     size_t bytes = records.capacity() * sizeof(CRhinoDrawRecord);
     for (const CRhinoDrawRecord& r : records) bytes += HeapBytes(r);
     return bytes;
+}
+
+// The slots past a pass's calls let go of what they share, so that they keep no object's points.
+void ReleaseSpareSlots(CRhinoViewPass& pass) {
+    for (size_t i = pass.count; i < pass.records.size(); ++i)
+        for (CRhinoDrawArgument& a : pass.records[i].args)
+            if (a.shared) {
+                a.owner.reset();
+                a.shared = nullptr;
+                a.shared_count = 0;
+            }
 }
 
 void DropLog() {
@@ -214,7 +231,7 @@ ON_Color Colour(const unsigned char (&rgb)[3]) { return ON_Color(rgb[0], rgb[1],
 void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
-    dp.BeginStage(pass, "objects", 0, 0, false);
+    dp.BeginStage(pass, "objects", 0, 0, false, true);
     const bool gl = GlBoundBuffer() == &dp.Buffer();
     CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
     it.EnableVisibleFilter(true);
@@ -237,7 +254,15 @@ void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
             for (int i = 0; i < meshes.Count(); ++i) dp.DrawShadedMesh(*meshes[i], &material);
             if (gl) glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        for (const ON_Polyline& polyline : o->WirePolylines()) dp.DrawPolyline(polyline, wire, 1);
+        const std::shared_ptr<const std::vector<ON_Polyline>> wires = o->SharedWirePolylines();
+        const std::shared_ptr<const void> owner = wires;
+        // Wires are finite but for a broken object's, whose polylines are then asked one by one.
+        const bool all_finite = o->WirePolylinesFinite();
+        for (const ON_Polyline& polyline : *wires) {
+            bool finite = true;
+            for (int i = 0; !all_finite && i < polyline.Count(); ++i) finite = finite && polyline[i].IsValid();
+            dp.DrawPolyline(polyline, owner, finite, wire, 1);
+        }
     }
     dp.EndStage();
 }
@@ -245,30 +270,39 @@ void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
 }  // namespace
 
 ON_BoundingBox RhinoVisibleObjectsBox() {
-    ON_BoundingBox box;
+    DisplayState& s = State();
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    if (!doc) return box;
+    if (!doc) return ON_BoundingBox();
+    if (s.box_at == s.changes && s.box_doc == doc) return s.box;
+    ON_BoundingBox box;
     CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
     it.EnableVisibleFilter(true);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) box.Union(o->BoundingBox());
+    s.box = box;
+    s.box_at = s.changes;
+    s.box_doc = doc;
     return box;
 }
 
-void RhinoKeepDrawRecord(CRhinoDrawRecord&& record) {
+CRhinoDrawRecord& RhinoNextDrawRecord(int pass) {
     DisplayState& s = State();
-    const bool in_pass = s.current && record.pass != 0 && record.pass == s.current->pass.pass;
-    if (s.Logging()) {
-        if (s.log.size() >= kMaxDrawRecords) {
-            if (!s.log_full) s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) + " are not recorded");
-            s.log_full = true;
-        } else if (in_pass) {
-            s.log.push_back(record);
-        } else {
-            s.log.push_back(std::move(record));
-            return;
-        }
+    if (!s.current || pass == 0 || pass != s.current->pass.pass) return s.scratch;
+    CRhinoViewPass& p = *s.current;
+    if (p.count == p.records.size()) p.records.emplace_back();
+    return p.records[p.count++];
+}
+
+void RhinoKeepDrawRecord(CRhinoDrawRecord& record) {
+    DisplayState& s = State();
+    if (!s.Logging()) return;
+    if (s.log.size() >= kMaxDrawRecords) {
+        if (!s.log_full) s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) + " are not recorded");
+        s.log_full = true;
+    } else if (&record == &s.scratch) {
+        s.log.push_back(std::move(record));
+    } else {
+        s.log.push_back(record);
     }
-    if (in_pass) s.current->calls.push_back(std::move(record));
 }
 
 void RhinoDisplayFault(const std::string& what) { State().faults.push_back(what); }
@@ -312,7 +346,8 @@ size_t RhinoDrawRecordBytes() {
     const DisplayState& s = State();
     size_t bytes = HeapBytes(s.log) + s.passes.capacity() * sizeof(CRhinoPassRecord);
     for (const CRhinoPassRecord& p : s.passes) bytes += HeapBytes(p.view);
-    for (const std::unique_ptr<ViewSlot>& slot : s.views) bytes += sizeof(ViewSlot) + HeapBytes(slot->last.calls) + HeapBytes(slot->last.pass.view);
+    for (const std::unique_ptr<ViewSlot>& slot : s.views) bytes += sizeof(ViewSlot) + HeapBytes(slot->last.records) + HeapBytes(slot->last.pass.view);
+    bytes += HeapBytes(s.scratch);
     return bytes;
 }
 
@@ -339,6 +374,7 @@ void RhinoResetDisplayLog() {
     for (const std::unique_ptr<ViewSlot>& slot : s.views) slot->last = CRhinoViewPass();
     s.faults.clear();
     s.pass = 0;
+    s.box_at = 0;
 }
 
 void RhinoSetDynamicDraw(void (*draw)(void*, CRhinoDisplayPipeline&), void* context) {
@@ -395,7 +431,7 @@ void RhinoDrawView(CRhinoView& view) {
     s.gap = s.gap || !s.Logging();
     ViewSlot& slot = SlotOf(dp);
     slot.drawn_at = s.changes;
-    slot.last.calls.clear();
+    slot.last.count = 0;
     slot.last.pass = CRhinoPassRecord{pass, ViewName(view), ON_BoundingBox()};
     CRhinoViewPass* const outer = s.current;   // a pass a conduit started inside another
     s.current = &slot.last;
@@ -437,6 +473,7 @@ void RhinoDrawView(CRhinoView& view) {
         glFinish();
         s.image = &dp;
     }
+    ReleaseSpareSlots(slot.last);
     s.current = outer;
 }
 

@@ -40,10 +40,15 @@ struct KAM_PLATFORM_API CRhinoPassRecord {
     ON_BoundingBox box;   // the channel attributes' box after channel 0x8
 };
 
-// The last pass of a view: its record and its calls, in order.
+// The last pass of a view: its record and its calls, in order, the first count of records. The
+// records past count keep their storage for the next pass, which fills them in place.
 struct KAM_PLATFORM_API CRhinoViewPass {
     CRhinoPassRecord pass;
-    std::vector<CRhinoDrawRecord> calls;
+    std::vector<CRhinoDrawRecord> records;
+    size_t count = 0;
+    const CRhinoDrawRecord* begin() const { return records.data(); }
+    const CRhinoDrawRecord* end() const { return records.data() + count; }
+    size_t size() const { return count; }
 };
 
 // A pass of every view of the application, in order (asked for during a pass, it becomes a deferred
@@ -91,7 +96,10 @@ KAM_PLATFORM_API std::vector<std::string> RhinoDisplayFaultsSince(size_t count);
 // stay.
 KAM_PLATFORM_API void RhinoResetDisplayLog();
 
-// For the pipeline.
-void RhinoKeepDrawRecord(CRhinoDrawRecord&& record);
+// For the pipeline: the record to fill for the next call of pass (0 outside every pass), a slot of
+// the view's pass being drawn or a scratch one, valid until RhinoKeepDrawRecord, which keeps it
+// (and logs a copy while logging).
+CRhinoDrawRecord& RhinoNextDrawRecord(int pass);
+void RhinoKeepDrawRecord(CRhinoDrawRecord& record);
 void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp);   // as it is destroyed
 void RhinoDisplayFault(const std::string& what);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -19,26 +20,55 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kCircleSegments = 24;
 constexpr int kMaxClipPlanes = 6;   // what GL 1.x guarantees
 
-std::string Utf8(const wchar_t* w, int length = -1) {
-    std::string out;
-    if (!w) return out;
+void AssignUtf8(std::string& out, const wchar_t* w, int length = -1) {
+    out.clear();
+    if (!w) return;
     for (int i = 0; (length < 0 || i < length) && w[i]; ++i)
         WinAppendUtf8(out, static_cast<char32_t>(w[i]), U'\uFFFD');
+}
+
+std::string Utf8(const wchar_t* w) {
+    std::string out;
+    AssignUtf8(out, w);
     return out;
 }
 
-CRhinoDrawArgument Number(const char* name, double v) { return {name, {v}, {}, false, false}; }
-CRhinoDrawArgument Text(const char* name, const std::string& text) { return {name, {}, text, true, false}; }
-CRhinoDrawArgument Point(const char* name, const ON_3dPoint& p) { return {name, {p.x, p.y, p.z}, {}, false, true}; }
-CRhinoDrawArgument Colour(const char* name, ON_Color c) {
-    return {name, {double(c.Red()), double(c.Green()), double(c.Blue())}, {}, false, true};
+// The arguments of a record, written into the storage its slot already holds.
+// A slot mostly holds the same call as in the last pass: a text that is already right is kept.
+void SetText(std::string& text, const char* value) {
+    if (text.compare(value) != 0) text.assign(value);
 }
-CRhinoDrawArgument MaterialSide(const char* name, const ON_Material& m) {
-    return {name,
-            {double(m.Diffuse().Red()), double(m.Diffuse().Green()), double(m.Diffuse().Blue()), m.Transparency()},
-            {},
-            false,
-            true};
+void SetText(std::string& text, const std::string& value) {
+    if (text != value) text.assign(value);
+}
+
+CRhinoDrawArgument& Plain(CRhinoDrawArgument& a, const char* name, bool is_text, bool is_list) {
+    SetText(a.name, name);
+    a.is_text = is_text;
+    a.is_list = is_list;
+    if (a.shared) {
+        a.owner.reset();
+        a.shared = nullptr;
+        a.shared_count = 0;
+    }
+    if (is_text) a.numbers.clear();
+    else a.text.clear();
+    return a;
+}
+void Numbers(CRhinoDrawArgument& a, const char* name, std::initializer_list<double> v, bool is_list) {
+    Plain(a, name, false, is_list).numbers.assign(v);
+}
+void Number(CRhinoDrawArgument& a, const char* name, double v) { Numbers(a, name, {v}, false); }
+void Text(CRhinoDrawArgument& a, const char* name, const char* text) { Plain(a, name, true, false).text.assign(text); }
+void Text(CRhinoDrawArgument& a, const char* name, const wchar_t* text, int length = -1) {
+    AssignUtf8(Plain(a, name, true, false).text, text, length);
+}
+void Point(CRhinoDrawArgument& a, const char* name, const ON_3dPoint& p) { Numbers(a, name, {p.x, p.y, p.z}, true); }
+void Colour(CRhinoDrawArgument& a, const char* name, ON_Color c) {
+    Numbers(a, name, {double(c.Red()), double(c.Green()), double(c.Blue())}, true);
+}
+void MaterialSide(CRhinoDrawArgument& a, const char* name, const ON_Material& m) {
+    Numbers(a, name, {double(m.Diffuse().Red()), double(m.Diffuse().Green()), double(m.Diffuse().Blue()), m.Transparency()}, true);
 }
 
 bool ValidStyle(int style) {
@@ -94,9 +124,19 @@ ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
     return n;
 }
 
+// The pixels of views that are gone, for the next views: every session of an in-process driver
+// makes four views, and fresh pages cost more than the drawing.
+constexpr size_t kMaxSpareBuffers = 8;
+std::vector<std::vector<uint8_t>>& SpareBuffers() {
+    static std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
+
+}  // namespace
+
 // The GL state a point or line changes, read before and put back after: cheaper than pushing the
 // enable, current and line attributes, which Mesa copies and re-applies whole for every call.
-class LineState {
+class CRhinoDisplayPipeline::LineState {
 public:
     LineState() {
         m_lighting = glIsEnabled(GL_LIGHTING);
@@ -129,16 +169,6 @@ private:
     GLfloat m_width = 1.0f, m_point_size = 1.0f, m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     GLint m_pattern = 0xFFFF, m_repeat = 1;
 };
-
-// The pixels of views that are gone, for the next views: every session of an in-process driver
-// makes four views, and fresh pages cost more than the drawing.
-constexpr size_t kMaxSpareBuffers = 8;
-std::vector<std::vector<uint8_t>>& SpareBuffers() {
-    static std::vector<std::vector<uint8_t>> spare;
-    return spare;
-}
-
-}  // namespace
 
 bool CRhinoDisplayEngine::IsOpenGL() const { return GlHasContext() && GlOffered(); }
 
@@ -175,8 +205,9 @@ const ON_Viewport& CRhinoDisplayPipeline::VP() const { return m_view.ActiveViewp
 CRhinoViewport& CRhinoDisplayPipeline::GetRhinoVP() const { return m_view.ActiveViewport(); }
 bool CRhinoDisplayPipeline::SupportsShading() const { return m_engine.IsOpenGL(); }
 
-void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop) {
+void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop, bool own_gl) {
     m_in_stage = true;
+    AssignUtf8(m_view_name, m_view.ActiveViewport().Name().Array());
     m_pass = pass;
     m_stage = stage;
     m_channel = channel;
@@ -187,9 +218,19 @@ void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int
     m_depth_test = true;
     m_clipping = true;
     ApplyState();
+    if (own_gl && BoundHere()) {
+        m_own_saved = std::make_unique<LineState>();
+        m_own_width = 0.0f;
+        m_own_screen = false;
+        m_own_screen_made = false;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+    }
 }
 
 void CRhinoDisplayPipeline::EndStage() {
+    if (m_own_saved) LeaveOwnScreen();
+    m_own_saved.reset();   // the line state as the stage found it
     m_in_stage = false;
     m_stage = "outside";
     m_channel = 0;
@@ -266,21 +307,33 @@ void CRhinoDisplayPipeline::BeginPassGl() {
     ApplyState();
 }
 
+CRhinoDrawRecord& CRhinoDisplayPipeline::Start(const char* call, size_t arguments) {
+    CRhinoDrawRecord& r = RhinoNextDrawRecord(m_in_stage ? m_pass : 0);
+    SetText(r.call, call);
+    r.args.resize(arguments);
+    r.pass = 0;
+    r.channel = 0;
+    r.conduit = 0;
+    r.rasterised = false;
+    return r;
+}
+
 bool CRhinoDisplayPipeline::Admit(CRhinoDrawRecord& record) {
-    record.view = Utf8(m_view.ActiveViewport().Name().Array());
     if (!m_in_stage) {
-        record.stage = "outside";
+        AssignUtf8(record.view, m_view.ActiveViewport().Name().Array());
+        record.stage.assign("outside");
         Fault(record.call + " outside a conduit call");
         return false;
     }
+    SetText(record.view, m_view_name);
     record.pass = m_pass;
-    record.stage = m_stage;
+    SetText(record.stage, m_stage);
     record.channel = m_channel;
     record.conduit = m_conduit;
     return true;
 }
 
-void CRhinoDisplayPipeline::Keep(CRhinoDrawRecord&& record) { RhinoKeepDrawRecord(std::move(record)); }
+void CRhinoDisplayPipeline::Keep(CRhinoDrawRecord& record) { RhinoKeepDrawRecord(record); }
 
 bool CRhinoDisplayPipeline::Raster() const { return m_in_stage && !m_drop && BoundHere(); }
 
@@ -297,9 +350,11 @@ bool CRhinoDisplayPipeline::Clipped(const ON_3dPoint& p) const {
 }
 
 void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
-    CRhinoDrawRecord r;
-    r.call = "DrawPoint";
-    r.args = {Point("point", point), Number("size", size), Number("style", style), Colour("colour", colour)};
+    CRhinoDrawRecord& r = Start("DrawPoint", 4);
+    Point(r.args[0], "point", point);
+    Number(r.args[1], "size", size);
+    Number(r.args[2], "style", style);
+    Colour(r.args[3], "colour", colour);
     if (Admit(r)) {
         if (!point.IsValid()) Fault("DrawPoint of a point that is not finite");
         else if (!ValidStyle(style)) Fault("DrawPoint with the unknown point style " + std::to_string(style));
@@ -308,18 +363,10 @@ void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& point, int size, int sty
             r.rasterised = true;
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
-void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
-    if (Clipped(point)) return;
-    ON_Xform world_to_screen;
-    if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen)) return;
-    const ON_3dPoint s = world_to_screen * point;
-    if (!(s.z >= 0.0 && s.z <= 1.0)) return;   // before the near plane or past the far one
-    const LineState saved;
-    GLboolean planes[kMaxClipPlanes];
-    for (int i = 0; i < kMaxClipPlanes; ++i) planes[i] = glIsEnabled(GL_CLIP_PLANE0 + i);
+void CRhinoDisplayPipeline::EnterScreen() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -333,6 +380,46 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
     glDisable(GL_BLEND);
     glDisable(GL_LINE_STIPPLE);
     glLineWidth(1.0f);
+}
+
+void CRhinoDisplayPipeline::LeaveScreen() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void CRhinoDisplayPipeline::LeaveOwnScreen() {
+    if (!m_own_screen) return;
+    LeaveScreen();
+    ApplyState();            // the clipping planes again
+    m_own_width = 0.0f;      // the line state is set afresh at the next line
+    m_own_screen = false;
+}
+
+void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
+    if (Clipped(point)) return;
+    // The host's stage draws its points one after another in the screen's frame, entered once; the
+    // view cannot change meanwhile.
+    ON_Xform world_to_screen;
+    if (m_own_saved && m_own_screen_made) world_to_screen = m_own_world_to_screen;
+    else if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen)) return;
+    if (m_own_saved && !m_own_screen_made) {
+        m_own_world_to_screen = world_to_screen;
+        m_own_screen_made = true;
+    }
+    const ON_3dPoint s = world_to_screen * point;
+    if (!(s.z >= 0.0 && s.z <= 1.0)) return;   // before the near plane or past the far one
+    std::optional<LineState> saved;
+    GLboolean planes[kMaxClipPlanes] = {};
+    if (m_own_saved) {
+        if (!m_own_screen) EnterScreen();
+        m_own_screen = true;
+    } else {
+        saved.emplace();
+        for (int i = 0; i < kMaxClipPlanes; ++i) planes[i] = glIsEnabled(GL_CLIP_PLANE0 + i);
+        EnterScreen();
+    }
     const double h = (size > 1 ? size : 1) / 2.0;
     const double x = s.x, y = s.y, z = s.z;
     const auto square = [&](GLenum mode, double half) {
@@ -386,26 +473,40 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
             glEnd();
             break;
     }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    if (m_own_saved) return;
+    LeaveScreen();
     for (int i = 0; i < kMaxClipPlanes; ++i) LineState::Set(GL_CLIP_PLANE0 + i, planes[i]);
 }
 
 void CRhinoDisplayPipeline::RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness,
                                         unsigned int pattern, bool strip) {
-    const LineState saved;
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glLineWidth(static_cast<float>(thickness > 1 ? thickness : 1));
-    if ((pattern & 0xFFFFu) != 0xFFFFu) {
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, static_cast<GLushort>(pattern & 0xFFFFu));
-    } else {
-        glDisable(GL_LINE_STIPPLE);
+    LeaveOwnScreen();
+    std::optional<LineState> saved;
+    if (!m_own_saved) {
+        saved.emplace();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
     }
-    Colour3(colour);
+    // In the host's stage a state that stays as it was is not set again: a change makes Mesa draw
+    // what it has gathered, and lines of one state are drawn together.
+    const float width = static_cast<float>(thickness > 1 ? thickness : 1);
+    const unsigned int stipple = pattern & 0xFFFFu;
+    const bool fresh = !m_own_saved || m_own_width == 0.0f;
+    if (fresh || width != m_own_width) glLineWidth(width);
+    if (fresh || stipple != m_own_pattern) {
+        if (stipple != 0xFFFFu) {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(1, static_cast<GLushort>(stipple));
+        } else {
+            glDisable(GL_LINE_STIPPLE);
+        }
+    }
+    if (fresh || colour != m_own_colour) Colour3(colour);
+    if (m_own_saved) {
+        m_own_width = width;
+        m_own_pattern = stipple;
+        m_own_colour = colour;
+    }
     glBegin(strip ? GL_LINE_STRIP : GL_LINES);
     for (int i = 0; i < count; ++i) glVertex3d(points[i].x, points[i].y, points[i].z);
     glEnd();
@@ -413,10 +514,12 @@ void CRhinoDisplayPipeline::RasterStrip(const ON_3dPoint* points, int count, ON_
 
 void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& to, ON_Color colour, int thickness,
                                      unsigned int pattern) {
-    CRhinoDrawRecord r;
-    r.call = "DrawLine";
-    r.args = {Point("from", from), Point("to", to), Colour("colour", colour), Number("thickness", thickness),
-              Number("pattern", pattern)};
+    CRhinoDrawRecord& r = Start("DrawLine", 5);
+    Point(r.args[0], "from", from);
+    Point(r.args[1], "to", to);
+    Colour(r.args[2], "colour", colour);
+    Number(r.args[3], "thickness", thickness);
+    Number(r.args[4], "pattern", pattern);
     if (Admit(r)) {
         if (!from.IsValid() || !to.IsValid()) Fault("DrawLine of a point that is not finite");
         else if (Raster()) {
@@ -425,22 +528,41 @@ void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& t
             r.rasterised = true;
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color colour, int thickness, unsigned int pattern) {
-    CRhinoDrawRecord r;
-    r.call = "DrawPolyline";
-    CRhinoDrawArgument points{"points", {}, {}, false, true};
-    points.numbers.reserve(static_cast<size_t>(polyline.Count()) * 3);
     bool finite = true;
-    for (int i = 0; i < polyline.Count(); ++i) {
-        const ON_3dPoint& p = polyline[i];
-        finite = finite && p.IsValid();
-        points.numbers.insert(points.numbers.end(), {p.x, p.y, p.z});
+    for (int i = 0; i < polyline.Count(); ++i) finite = finite && polyline[i].IsValid();
+    DrawPolylineKept(polyline, nullptr, finite, colour, thickness, pattern);
+}
+
+void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner, bool finite,
+                                         ON_Color colour, int thickness) {
+    DrawPolylineKept(polyline, &owner, finite, colour, thickness, kSolidPattern);
+}
+
+void CRhinoDisplayPipeline::DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner, bool finite,
+                                             ON_Color colour, int thickness, unsigned int pattern) {
+    static_assert(sizeof(ON_3dPoint) == 3 * sizeof(double), "a point is three doubles");
+    CRhinoDrawRecord& r = Start("DrawPolyline", 5);
+    Number(r.args[0], "count", polyline.Count());
+    CRhinoDrawArgument& points = Plain(r.args[1], "points", false, true);
+    const double* first = polyline.Count() > 0 ? &polyline[0].x : nullptr;
+    const size_t numbers = static_cast<size_t>(polyline.Count()) * 3;
+    if (owner && *owner && first) {
+        points.numbers.clear();
+        points.owner = *owner;
+        points.shared = first;
+        points.shared_count = numbers;
+    } else if (first) {
+        points.numbers.assign(first, first + numbers);
+    } else {
+        points.numbers.clear();
     }
-    r.args = {Number("count", polyline.Count()), points, Colour("colour", colour), Number("thickness", thickness),
-              Number("pattern", pattern)};
+    Colour(r.args[2], "colour", colour);
+    Number(r.args[3], "thickness", thickness);
+    Number(r.args[4], "pattern", pattern);
     if (Admit(r)) {
         if (!finite) Fault("DrawPolyline of a point that is not finite");
         else if (Raster() && polyline.Count() >= 2) {
@@ -448,14 +570,15 @@ void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color c
             r.rasterised = true;
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawMeshWires(const ON_Mesh& mesh, ON_Color colour, int thickness) {
-    CRhinoDrawRecord r;
-    r.call = "DrawMeshWires";
-    r.args = {Number("vertices", mesh.VertexCount()), Number("faces", mesh.FaceCount()), Colour("colour", colour),
-              Number("thickness", thickness)};
+    CRhinoDrawRecord& r = Start("DrawMeshWires", 4);
+    Number(r.args[0], "vertices", mesh.VertexCount());
+    Number(r.args[1], "faces", mesh.FaceCount());
+    Colour(r.args[2], "colour", colour);
+    Number(r.args[3], "thickness", thickness);
     if (Admit(r)) {
         if (!MeshFacesValid(mesh)) Fault("DrawMeshWires of a mesh whose faces name missing vertices or whose vertices are not finite");
         else if (Raster()) {
@@ -473,18 +596,20 @@ void CRhinoDisplayPipeline::DrawMeshWires(const ON_Mesh& mesh, ON_Color colour, 
             r.rasterised = true;
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPipelineMaterial* material) {
     const CDisplayPipelineMaterial fallback;
     const CDisplayPipelineMaterial& m = material ? *material : fallback;
     const bool vertex_normals = mesh.HasVertexNormals();
-    CRhinoDrawRecord r;
-    r.call = "DrawShadedMesh";
-    r.args = {Number("vertices", mesh.VertexCount()), Number("faces", mesh.FaceCount()),
-              Text("normals", vertex_normals ? "vertices" : "faces"), Text("material", material ? "given" : "default"),
-              MaterialSide("front", m.m_FrontMaterial), MaterialSide("back", m.m_BackMaterial)};
+    CRhinoDrawRecord& r = Start("DrawShadedMesh", 6);
+    Number(r.args[0], "vertices", mesh.VertexCount());
+    Number(r.args[1], "faces", mesh.FaceCount());
+    Text(r.args[2], "normals", vertex_normals ? "vertices" : "faces");
+    Text(r.args[3], "material", material ? "given" : "default");
+    MaterialSide(r.args[4], "front", m.m_FrontMaterial);
+    MaterialSide(r.args[5], "back", m.m_BackMaterial);
     if (Admit(r)) {
         bool normals_finite = true;
         for (int i = 0; vertex_normals && i < mesh.VertexCount(); ++i)
@@ -492,6 +617,7 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
         if (!MeshFacesValid(mesh) || !normals_finite)
             Fault("DrawShadedMesh of a mesh whose faces name missing vertices or whose vertices or normals are not finite");
         else if (Raster()) {
+            LeaveOwnScreen();
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glEnable(GL_LIGHTING);
             glEnable(GL_LIGHT0);
@@ -519,84 +645,86 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
             r.rasterised = true;
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour) {
-    CRhinoDrawRecord r;
-    r.call = "DrawDot";
-    r.args = {{"at", {x, y}, {}, false, true}, Text("text", Utf8(text)), Colour("dot_colour", dot_colour),
-              Colour("text_colour", text_colour)};
+    CRhinoDrawRecord& r = Start("DrawDot", 4);
+    Numbers(r.args[0], "at", {x, y}, true);
+    Text(r.args[1], "text", text);
+    Colour(r.args[2], "dot_colour", dot_colour);
+    Colour(r.args[3], "text_colour", text_colour);
     if (Admit(r) && !(std::isfinite(x) && std::isfinite(y))) Fault("DrawDot at a screen point that is not finite");
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour,
                                     HFONT font) {
-    CRhinoDrawRecord r;
-    r.call = "DrawDot";
-    r.args = {{"at", {x, y}, {}, false, true}, Text("text", Utf8(text)), Colour("dot_colour", dot_colour),
-              Colour("text_colour", text_colour)};
     WinFontInfo info;
     const bool known = WinGetFontInfo(font, info);
+    CRhinoDrawRecord& r = Start("DrawDot", known ? 7 : 4);
+    Numbers(r.args[0], "at", {x, y}, true);
+    Text(r.args[1], "text", text);
+    Colour(r.args[2], "dot_colour", dot_colour);
+    Colour(r.args[3], "text_colour", text_colour);
     if (known) {
-        r.args.push_back(Text("font", Utf8(info.face.c_str())));
-        r.args.push_back(Number("font_height", info.height));
-        r.args.push_back(Number("font_weight", info.weight));
+        Text(r.args[4], "font", info.face.c_str());
+        Number(r.args[5], "font_height", info.height);
+        Number(r.args[6], "font_weight", info.weight);
     }
     if (Admit(r)) {
         if (!known) Fault("DrawDot with a font handle that is not a live font");
         else if (!(std::isfinite(x) && std::isfinite(y))) Fault("DrawDot at a screen point that is not finite");
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DrawString(const wchar_t* text, int length, ON_Color colour, const ON_2dPoint& point,
                                        bool middle, int extra, int height, const wchar_t* font_face) {
-    CRhinoDrawRecord r;
-    r.call = "DrawString";
-    r.args = {Text("text", Utf8(text, length)), Number("length", length), Colour("colour", colour),
-              {"at", {point.x, point.y}, {}, false, true}, Number("middle", middle ? 1 : 0), Number("extra", extra),
-              Number("height", height), Text("font", Utf8(font_face))};
+    CRhinoDrawRecord& r = Start("DrawString", 8);
+    Text(r.args[0], "text", text, length);
+    Number(r.args[1], "length", length);
+    Colour(r.args[2], "colour", colour);
+    Numbers(r.args[3], "at", {point.x, point.y}, true);
+    Number(r.args[4], "middle", middle ? 1 : 0);
+    Number(r.args[5], "extra", extra);
+    Number(r.args[6], "height", height);
+    Text(r.args[7], "font", font_face);
     if (Admit(r) && !point.IsValid()) Fault("DrawString at a screen point that is not finite");
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::EnableClippingPlanes() {
-    CRhinoDrawRecord r;
-    r.call = "EnableClippingPlanes";
+    CRhinoDrawRecord& r = Start("EnableClippingPlanes", 0);
     if (Admit(r)) {
         m_clipping = true;
         if (BoundHere()) ApplyState();
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::DisableClippingPlanes() {
-    CRhinoDrawRecord r;
-    r.call = "DisableClippingPlanes";
+    CRhinoDrawRecord& r = Start("DisableClippingPlanes", 0);
     if (Admit(r)) {
         m_clipping = false;
         if (BoundHere()) ApplyState();
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::PushDepthTesting(bool on) {
-    CRhinoDrawRecord r;
-    r.call = "PushDepthTesting";
-    r.args = {Number("on", on ? 1 : 0)};
+    CRhinoDrawRecord& r = Start("PushDepthTesting", 1);
+    Number(r.args[0], "on", on ? 1 : 0);
     if (Admit(r)) {
         m_depth_stack.push_back(m_depth_test);
         m_depth_test = on;
         if (BoundHere()) ApplyState();
     }
-    Keep(std::move(r));
+    Keep(r);
 }
 
 void CRhinoDisplayPipeline::PopDepthTesting() {
-    CRhinoDrawRecord r;
-    r.call = "PopDepthTesting";
+    CRhinoDrawRecord& r = Start("PopDepthTesting", 0);
     if (Admit(r)) {
         if (m_depth_stack.empty()) {
             Fault("PopDepthTesting with nothing pushed");
@@ -606,5 +734,5 @@ void CRhinoDisplayPipeline::PopDepthTesting() {
             if (BoundHere()) ApplyState();
         }
     }
-    Keep(std::move(r));
+    Keep(r);
 }

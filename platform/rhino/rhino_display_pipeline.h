@@ -34,13 +34,21 @@ public:
     bool IsOpenGL() const;
 };
 
-// One argument of a recorded call: numbers (one or several) or a UTF-8 text.
+// One argument of a recorded call: numbers (one or several) or a UTF-8 text. The numbers are its
+// own, or, for points an object keeps (its wires), the object's: count numbers at shared, kept
+// alive by owner.
 struct KAM_PLATFORM_API CRhinoDrawArgument {
     std::string name;
     std::vector<double> numbers;
     std::string text;
     bool is_text = false;
     bool is_list = false;   // numbers written as a list even when there is one
+    std::shared_ptr<const void> owner;
+    const double* shared = nullptr;
+    size_t shared_count = 0;
+
+    const double* Numbers() const { return shared ? shared : numbers.data(); }
+    size_t NumberCount() const { return shared ? shared_count : numbers.size(); }
 };
 
 // One recorded call.
@@ -75,6 +83,10 @@ public:
                   unsigned int pattern = kSolidPattern);
     void DrawPolyline(const ON_Polyline& polyline, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1,
                       unsigned int pattern = kSolidPattern);
+    // A polyline that owner keeps alive and unchanged, whose points the caller knows to be finite or
+    // not: its record refers to the points, not a copy.
+    void DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner, bool finite, ON_Color colour,
+                      int thickness = 1);
     void DrawMeshWires(const ON_Mesh& mesh, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1);
     // Lit by a light at the camera; front faces by the front material, back faces by the back one.
     // Without a material the default one; without vertex normals the faces' own.
@@ -109,8 +121,10 @@ public:
     bool Drawn() const { return m_drawn; }
     CDisplayPipelineAttributes& Attributes() { return m_attributes; }
     // Where calls are allowed: begun by the pass for each conduit call, the objects and the dynamic
-    // drawing; nothing is rasterised while drop is set (channel 0x8).
-    void BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop);
+    // drawing; nothing is rasterised while drop is set (channel 0x8). In the host's own stage
+    // (own_gl) nothing but the pipeline touches GL until EndStage: the line state is read once, set
+    // only where a call changes it (so that Mesa batches the lines) and put back at the end.
+    void BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop, bool own_gl = false);
     void EndStage();
     int DepthStackSize() const { return static_cast<int>(m_depth_stack.size()); }
     void ResetDepthStack(int size);   // pops back to size
@@ -122,14 +136,25 @@ public:
     void ApplyState() const;
 
 private:
+    class LineState;
+    // The record of the next call, its storage reused from the last pass: the call's name and
+    // argument count set, the rest left to fill.
+    CRhinoDrawRecord& Start(const char* call, size_t arguments);
     bool Admit(CRhinoDrawRecord& record);   // fills the record's place; false outside a stage
-    void Keep(CRhinoDrawRecord&& record);
+    void Keep(CRhinoDrawRecord& record);
+    void DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner, bool finite, ON_Color colour,
+                          int thickness, unsigned int pattern);
     bool Raster() const;                    // pixels may be drawn now
     bool BoundHere() const;                 // the context draws into this view's buffer
     GlPixelBuffer& Pixels() const;
     void Fault(const std::string& what);
     bool Clipped(const ON_3dPoint& point) const;
     void RasterPoint(const ON_3dPoint& point, int size, int style, ON_Color colour);
+    // The screen's frame for points (pixels from the top left, no clipping planes, plain lines) and
+    // back; in the host's stage it is left only when a call needs the world's.
+    void EnterScreen();
+    void LeaveScreen();
+    void LeaveOwnScreen();
     void RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness, unsigned int pattern, bool strip);
 
     CRhinoView& m_view;
@@ -147,4 +172,12 @@ private:
     const char* m_stage = "outside";
     unsigned int m_channel = 0;
     int m_conduit = 0;
+    std::string m_view_name;                  // UTF-8, read at the stage's start
+    std::unique_ptr<LineState> m_own_saved;   // the GL line state before the host's stage
+    float m_own_width = 0.0f;                 // what the host's stage set last; 0 for nothing yet
+    unsigned int m_own_pattern = 0;
+    ON_Color m_own_colour;
+    bool m_own_screen = false;        // the host's stage is in the screen's frame
+    bool m_own_screen_made = false;   // m_own_world_to_screen holds the view's
+    ON_Xform m_own_world_to_screen;
 };

@@ -120,14 +120,17 @@ public:
     int ObjectSlotCount() const { return static_cast<int>(m_objects.size()); }
     CRhinoObject* ObjectSlot(int i) const;
 
+    // Host side: the hash of the id table, for the host's own sets of ids (every byte counts, as ids
+    // may be typed by hand).
+    struct UuidHash {
+        size_t operator()(const ON_UUID& id) const;
+    };
+
 private:
     friend class CRhinoLayerTable;
     friend class CRhinoObjectIterator;
     struct UndoStep;
     struct UndoRecord;
-    struct UuidHash {
-        size_t operator()(const ON_UUID& id) const;
-    };
     // The objects that hold an id, deleted ones included, and the live one among them.
     struct IdHolders {
         int held = 0;

@@ -126,18 +126,30 @@ void AppendMeshBoundary(const ON_Mesh& mesh, std::vector<ON_Polyline>& wires) {
 }
 }  // namespace
 
-const std::vector<ON_Polyline>& CRhinoObject::WirePolylines() const {
-    if (m_wires_made) return m_wires;
-    m_wires_made = true;
-    if (!m_geometry || ON_Point::Cast(m_geometry.get())) return m_wires;
-    if (const ON_Curve* curve = ON_Curve::Cast(m_geometry.get())) {
-        AppendCurveWire(*curve, m_wires);
-    } else if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry.get())) {
-        AppendMeshBoundary(*mesh, m_wires);
-    } else if (const ON_Brep* brep = Brep()) {
-        for (int i = 0; i < brep->m_E.Count(); ++i) AppendCurveWire(brep->m_E[i], m_wires);
+const std::vector<ON_Polyline>& CRhinoObject::WirePolylines() const { return *SharedWirePolylines(); }
+
+std::shared_ptr<const std::vector<ON_Polyline>> CRhinoObject::SharedWirePolylines() const {
+    if (m_wires) return m_wires;
+    auto wires = std::make_shared<std::vector<ON_Polyline>>();
+    if (m_geometry && !ON_Point::Cast(m_geometry.get())) {
+        if (const ON_Curve* curve = ON_Curve::Cast(m_geometry.get())) {
+            AppendCurveWire(*curve, *wires);
+        } else if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry.get())) {
+            AppendMeshBoundary(*mesh, *wires);
+        } else if (const ON_Brep* brep = Brep()) {
+            for (int i = 0; i < brep->m_E.Count(); ++i) AppendCurveWire(brep->m_E[i], *wires);
+        }
     }
+    m_wires_finite = true;
+    for (const ON_Polyline& polyline : *wires)
+        for (int i = 0; i < polyline.Count(); ++i) m_wires_finite = m_wires_finite && polyline[i].IsValid();
+    m_wires = std::move(wires);
     return m_wires;
+}
+
+bool CRhinoObject::WirePolylinesFinite() const {
+    (void)SharedWirePolylines();
+    return m_wires_finite;
 }
 
 int CRhinoObject::RenderMeshBuildCount() { return g_render_mesh_builds.load(); }

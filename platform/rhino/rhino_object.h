@@ -78,6 +78,10 @@ public:
     // points a span, at most 4096. Made at the first request and kept with the object (an edit makes
     // a new object). None for points and instances.
     const std::vector<ON_Polyline>& WirePolylines() const;
+    // The same, shared: a record of a pass refers to the points and keeps them alive.
+    std::shared_ptr<const std::vector<ON_Polyline>> SharedWirePolylines() const;
+    // Whether every point of the wires is finite, found as they are made.
+    bool WirePolylinesFinite() const;
     // The document material of the object's material index, or the default material.
     const CRhinoMaterial& ObjectMaterial() const;
 
@@ -98,8 +102,8 @@ private:
     mutable std::vector<std::unique_ptr<ON_Mesh>> m_render_meshes;
     mutable ON_MeshParameters m_render_mesh_parameters;   // what the cached render meshes were made with
     mutable bool m_render_meshes_made = false;
-    mutable std::vector<ON_Polyline> m_wires;
-    mutable bool m_wires_made = false;
+    mutable std::shared_ptr<const std::vector<ON_Polyline>> m_wires;   // null until first asked for
+    mutable bool m_wires_finite = true;
     int m_selected = 0;
     std::vector<ON_COMPONENT_INDEX> m_selected_components;
     bool m_deleted = false;

@@ -4,10 +4,21 @@
 // harness judges any fixture otherwise, or when no WebGL context can be made.
 'use strict';
 
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const {launch, checkPage} = require('./check_page');
 
-const fixture = (name) => path.join(__dirname, 'fixtures', name);
+// The pages made from a template at the start: name -> the template and what replaces {{PICTURE}}.
+const MADE = {
+  'clear_picture.html': 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=',
+  'tinted_body.html': 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+};
+const made = fs.mkdtempSync(path.join(os.tmpdir(), 'kam_page_fixtures.'));
+const template = fs.readFileSync(path.join(__dirname, 'fixtures', 'picture_over_body.html'), 'utf8');
+for (const [name, png] of Object.entries(MADE)) fs.writeFileSync(path.join(made, name), template.replace('{{PICTURE}}', png));
+
+const fixture = (name) => path.join(name in MADE ? made : path.join(__dirname, 'fixtures'), name);
 
 const CASES = [
   {page: 'draws.html', ok: true, expect: (r) => r.blank === false && r.errors.length === 0},
@@ -15,8 +26,8 @@ const CASES = [
   {page: 'blank.html', ok: false, expect: (r) => r.blank === true && r.errors.length === 0 && r.why === 'the canvas is blank'},
   {page: 'no_marker.html', ok: false, timeoutMs: 1500, expect: (r) => r.why.includes('never set its marker window.kamPageDone')},
   {page: 'missing.html', ok: false, expect: (r) => r.why.includes('no such page')},
-  // A 1 x 1 picture stretched over the page: a transparent one lets the body's colour through, a
-  // tinted one is seen at the points where only the body should show.
+  // A 1 x 1 picture stretched over the page (picture_over_body.html): a transparent one lets the
+  // body's colour through, a tinted one is seen at the points where only the body should show.
   {page: 'clear_picture.html', ok: true, expect: (r) => r.body.points.length >= 4 && r.body.expected.join() === '216,220,228'},
   {page: 'tinted_body.html', ok: false, expect: (r) => r.body.points.length >= 4 && /^the body shows rgb\(/.test(r.why)},
 ];
@@ -44,6 +55,7 @@ async function main() {
     });
   } finally {
     await started.browser.close();
+    fs.rmSync(made, {recursive: true, force: true});
   }
   return failures > 0 ? 1 : 0;
 }

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/platform/rhino/host_bench_support.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/rhino/host/k3dm_archive.h"
 #include "platform/rhino/host/session.h"
@@ -19,14 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The benchmark's own folder, made before any session sets the environment of its run.
+// The benchmark's own folder.
 const fs::path& BenchFolder() {
-    static const fs::path folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kam_k3dm_open.XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = host_bench::MakeFolder("kam_k3dm_open");
     return folder;
 }
 
@@ -56,20 +50,7 @@ void BM_OpenK3dm(benchmark::State& state) {
     const std::vector<unsigned char> bytes = DocumentBytes(n);
     std::ofstream(folder / "doc.k3dm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string script = "@open " + (folder / "doc.k3dm").string() + "\n";
-    for (auto _ : state) {
-        state.PauseTiming();
-        kamhost::Options options;
-        options.run_dir = (folder / "run").string();
-        options.echo = false;
-        auto session = std::make_unique<kamhost::Session>(options);
-        if (session->Start() != kamhost::kExitOk) state.SkipWithError("the session does not start");
-        state.ResumeTiming();
-        const int code = session->RunScriptText(script, "open.kam", folder.string());
-        state.PauseTiming();
-        if (code != kamhost::kExitOk) state.SkipWithError("the document does not open");
-        session.reset();
-        state.ResumeTiming();
-    }
+    host_bench::TimeOpens(state, folder, script);
     state.SetComplexityN(n);
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/platform/rhino/host_bench_support.h"
+#include "platform/gl/gl_context.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
@@ -22,24 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The benchmark's own folder, made before any session sets the environment of its run.
+// The benchmark's own folder.
 const fs::path& BenchFolder() {
-    static const fs::path folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kam_redraw.XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = host_bench::MakeFolder("kam_redraw");
     return folder;
-}
-
-std::unique_ptr<kamhost::Session> StartSession(const fs::path& folder) {
-    kamhost::Options options;
-    options.run_dir = (folder / "run").string();
-    options.echo = false;
-    auto session = std::make_unique<kamhost::Session>(options);
-    if (session->Start() != kamhost::kExitOk) return nullptr;
-    return session;
 }
 
 double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -47,7 +33,7 @@ double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (102
 // The records the host keeps: the draw log and the last pass of each view.
 double KeptRecords() {
     size_t records = RhinoDrawLog().size();
-    for (const CRhinoViewPass* pass : RhinoLastPasses()) records += pass->calls.size();
+    for (const CRhinoViewPass* pass : RhinoLastPasses()) records += pass->size();
     return static_cast<double>(records);
 }
 
@@ -67,25 +53,32 @@ ON_NurbsCurve SmallCubic(int i) {
     return c;
 }
 
+// The second argument 0 ends the GL context for the loop: what is left is the host's own side of the
+// passes (the records), and the difference is Mesa's drawing.
 void BM_RedrawFourViewsOfCurves(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool gl = state.range(1) != 0;
     const fs::path folder = BenchFolder() / ("curves" + std::to_string(n));
     fs::create_directories(folder);
-    auto session = StartSession(folder);
+    auto session = host_bench::StartSession(folder);
     if (!session) {
         state.SkipWithError("the host does not start");
         return;
     }
     CRhinoDoc& doc = *RhinoApp().ActiveDoc();
     for (int i = 0; i < n; ++i) (void)doc.AddCurveObject(SmallCubic(i));
+    if (!gl) GlEndContext();
+    RhinoDrawViews();   // the records grown once, as after a document's first redraw
     for (auto _ : state) RhinoDrawViews();
+    std::string why;
+    if (!gl && !GlStartContext(why)) state.SkipWithError(why.c_str());
     Count(state);
     (void)session->Finish();
     session.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
-BENCHMARK(BM_RedrawFourViewsOfCurves)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RedrawFourViewsOfCurves)->Args({40000, 1})->Args({40000, 0})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Each iteration one host edit of a 10k-point document: the replacement, its undo record and the
 // redraw of the four views at the idle step.
@@ -101,7 +94,7 @@ void BM_ManyEditsOfPoints(benchmark::State& state) {
                 << (i % 100) * 0.4 - 20.0 << ", " << (i / 100) * 0.3 - 15.0 << ", 0]}}";
         out << "\n]}\n";
     }
-    auto session = StartSession(folder);
+    auto session = host_bench::StartSession(folder);
     if (!session || session->RunScriptText("@open scene.json\n", "open.kam", folder.string()) != kamhost::kExitOk) {
         state.SkipWithError("the scene does not open");
         return;

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/platform/rhino/host_bench_support.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
@@ -21,14 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The benchmark's own folder, made before any session sets the environment of its run.
+// The benchmark's own folder.
 const fs::path& BenchFolder() {
-    static const fs::path folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kam_scene_open.XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = host_bench::MakeFolder("kam_scene_open");
     return folder;
 }
 
@@ -48,19 +42,7 @@ fs::path SceneFolder(int n) {
 void BM_OpenScene(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const fs::path folder = SceneFolder(n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        kamhost::Options options;
-        options.run_dir = (folder / "run").string();
-        auto session = std::make_unique<kamhost::Session>(options);
-        if (session->Start() != kamhost::kExitOk) state.SkipWithError("the session does not start");
-        state.ResumeTiming();
-        const int code = session->RunScriptText("@open scene.json\n", "open.kam", folder.string());
-        state.PauseTiming();
-        if (code != kamhost::kExitOk) state.SkipWithError("the scene does not open");
-        session.reset();
-        state.ResumeTiming();
-    }
+    host_bench::TimeOpens(state, folder, "@open scene.json\n");
     state.SetComplexityN(n);
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -155,12 +155,12 @@ json CallJson(const CRhinoDrawRecord& r) {
     for (const CRhinoDrawArgument& a : r.args) {
         if (a.is_text) {
             args[a.name] = a.text;
-        } else if (a.is_list || a.numbers.size() != 1) {
+        } else if (a.is_list || a.NumberCount() != 1) {
             json list = json::array();
-            for (double v : a.numbers) list.push_back(Value(v));
+            for (size_t i = 0; i < a.NumberCount(); ++i) list.push_back(Value(a.Numbers()[i]));
             args[a.name] = list;
         } else {
-            args[a.name] = Value(a.numbers[0]);
+            args[a.name] = Value(a.Numbers()[0]);
         }
     }
     json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage}, {"channel", r.channel}, {"call", r.call}, {"args", args},
@@ -182,7 +182,7 @@ json TakeDrawLogJson() {
     } else {
         for (const CRhinoViewPass* v : RhinoLastPasses()) {
             passes.push_back(PassJson(v->pass));
-            for (const CRhinoDrawRecord& r : v->calls) calls.push_back(CallJson(r));
+            for (const CRhinoDrawRecord& r : *v) calls.push_back(CallJson(r));
         }
     }
     RhinoClearDrawLog();

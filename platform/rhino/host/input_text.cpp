@@ -56,7 +56,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string Kind(mode_t mode) {
+std::string TooLarge(uint64_t size, uint64_t limit) {
+    return "it holds " + std::to_string(size) + " bytes, more than the limit of " + std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+std::string FileKindRefusal(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
     if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
@@ -64,25 +70,19 @@ std::string Kind(mode_t mode) {
     return "it is not a regular file";
 }
 
-std::string TooLarge(uint64_t size, uint64_t limit) {
-    return "it holds " + std::to_string(size) + " bytes, more than the limit of " + std::to_string(limit) + " bytes";
-}
-
-}  // namespace
-
 bool ReadInputFile(const std::string& path, std::string& text, std::string& error, uint64_t limit) {
     text.clear();
     // Asked before opening, so that a device or FIFO is never opened; asked again of what was opened.
     struct stat before;
     if (::stat(path.c_str(), &before) != 0) return error = std::strerror(errno), false;
-    if (!S_ISREG(before.st_mode)) return error = Kind(before.st_mode), false;
+    if (!S_ISREG(before.st_mode)) return error = FileKindRefusal(before.st_mode), false;
     if (static_cast<uint64_t>(before.st_size) > limit) return error = TooLarge(static_cast<uint64_t>(before.st_size), limit), false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return error = std::strerror(errno), false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) error = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) ok = false, error = Kind(st.st_mode);
+    else if (!S_ISREG(st.st_mode)) ok = false, error = FileKindRefusal(st.st_mode);
     else if (static_cast<uint64_t>(st.st_size) > limit) ok = false, error = TooLarge(static_cast<uint64_t>(st.st_size), limit);
     if (ok) {
         // The size is a hint only: a file may grow while it is read, or report none (/proc).

@@ -3,6 +3,8 @@
 // and the conversions between UTF-8 and the host's wide texts.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@ namespace kamhost {
 
 // The largest script or scene the host reads; a larger file is refused before it is read.
 constexpr uint64_t kMaxInputFileBytes = uint64_t(256) << 20;
+
+// Why a file of this kind, which is not a regular file, is refused: "it is a folder", "it is a FIFO,
+// not a regular file", "it is a device, ...", "it is a socket, ...", else "it is not a regular file".
+KAM_PLATFORM_API std::string FileKindRefusal(mode_t mode);
 
 // The whole file. False, with error saying why ("it is a folder", "it is not a regular file",
 // "it holds N bytes, more than ..."), for anything but a regular file of at most limit bytes that

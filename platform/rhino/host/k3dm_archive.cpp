@@ -22,20 +22,6 @@ constexpr size_t kLeastChunkBytes = kFrameBytes + 16;
 constexpr size_t kLeastPartBytes = 20;
 constexpr int kMaxCount = 1 << 28;
 
-struct UuidHash {
-    size_t operator()(const ON_UUID& id) const {
-        // Ids may be typed by hand, so every byte counts: two 64-bit halves, mixed.
-        uint64_t half[2];
-        static_assert(sizeof(ON_UUID) == sizeof half, "a UUID is 16 bytes");
-        std::memcpy(half, &id, sizeof half);
-        uint64_t h = half[0] * 0x9E3779B97F4A7C15ull ^ (half[1] + 0x632BE59BD9B4E019ull);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        return static_cast<size_t>(h);
-    }
-};
-
 // A layer name as the layer table compares them: ASCII letters' case aside.
 std::wstring FoldedName(const ON_wString& name) {
     std::wstring folded = name.Std();
@@ -122,7 +108,7 @@ public:
         int objects = 0, chunks = 0;
         if (!Header(f, objects, chunks, why) || !Layers(f, why)) return false;
         std::vector<unsigned char> bytes;
-        std::unordered_set<ON_UUID, UuidHash> ids;
+        std::unordered_set<ON_UUID, CRhinoDoc::UuidHash> ids;
         ids.reserve(static_cast<size_t>(objects));
         for (int i = 0; i < objects; ++i) {
             const std::string where = "object " + std::to_string(i);
@@ -139,7 +125,7 @@ public:
             }
             f.objects.push_back(std::move(o));
         }
-        std::unordered_set<ON_UUID, UuidHash> plugins;
+        std::unordered_set<ON_UUID, CRhinoDoc::UuidHash> plugins;
         for (int i = 0; i < chunks; ++i) {
             const std::string where = "plug-in chunk " + std::to_string(i);
             if (!Frame("at " + where, bytes, why)) return false;

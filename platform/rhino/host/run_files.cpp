@@ -8,19 +8,12 @@
 #include <filesystem>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/rhino/host/input_text.h"
 
 namespace kamhost {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Kind(mode_t mode) {
-    if (S_ISDIR(mode)) return "it is a folder";
-    if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
-    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
-    return "it is not a regular file";
-}
 
 std::string FolderOf(const std::string& path) {
     const fs::path folder = fs::path(path).parent_path();
@@ -50,7 +43,7 @@ std::string AbsoluteFolder(const std::string& base) {
 std::string ReadRefusal(const std::string& path) {
     struct stat st;
     errno = 0;
-    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? std::string() : Kind(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? std::string() : FileKindRefusal(st.st_mode);
     if (errno == ENOENT) {
         struct stat folder;
         const std::string in = FolderOf(path);
@@ -64,7 +57,7 @@ std::string WriteRefusal(const std::string& path) {
     if (path.empty() || fs::path(path).filename().empty()) return "it names no file";
     struct stat st;
     errno = 0;
-    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? std::string() : Kind(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? std::string() : FileKindRefusal(st.st_mode);
     if (errno != ENOENT) return ErrnoOr("it cannot be written");
     struct stat link;
     if (::lstat(path.c_str(), &link) == 0) return "it is a link to nothing";

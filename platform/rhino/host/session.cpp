@@ -87,52 +87,73 @@ bool SeededOnUuid(ON_UUID& uuid) {
     return true;
 }
 
-// Every event as a JSON record, for @dump events.
+// Every event as a JSON record, for @dump events, while recording: nothing else reads them.
 class SessionWatcher : public CRhinoEventWatcher {
 public:
     json log = json::array();
+    bool recording = false;
     static json Obj(const char* event, const CRhinoObject& o) {
         return json{{"event", event}, {"serial", o.RuntimeSerialNumber()}, {"name", Narrow(o.Attributes().m_name)}};
     }
-    void OnCloseDocument(CRhinoDoc&) override { log.push_back({{"event", "close"}}); }
+    void OnCloseDocument(CRhinoDoc&) override {
+        if (recording) log.push_back({{"event", "close"}});
+    }
     void OnBeginOpenDocument(CRhinoDoc&, const wchar_t* f, bool merge, bool) override {
+        if (!recording) return;
         log.push_back({{"event", "begin_open"}, {"file", Narrow(f)}, {"merge", merge}});
     }
     void OnEndOpenDocument(CRhinoDoc&, const wchar_t* f, bool merge, bool) override {
+        if (!recording) return;
         log.push_back({{"event", "end_open"}, {"file", Narrow(f)}, {"merge", merge}});
     }
     void OnBeginSaveDocument(CRhinoDoc&, const wchar_t* f, bool selected) override {
+        if (!recording) return;
         log.push_back({{"event", "begin_save"}, {"file", Narrow(f)}, {"export", selected}});
     }
     void OnEndSaveDocument(CRhinoDoc&, const wchar_t* f, bool selected) override {
+        if (!recording) return;
         log.push_back({{"event", "end_save"}, {"file", Narrow(f)}, {"export", selected}});
     }
     void OnBeginCommand(const CRhinoCommand& c, const CRhinoCommandContext&) override {
+        if (!recording) return;
         log.push_back({{"event", "begin_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}});
     }
     void OnEndCommand(const CRhinoCommand& c, const CRhinoCommandContext&, CRhinoCommand::result r) override {
+        if (!recording) return;
         log.push_back({{"event", "end_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}, {"result", int(r)}});
     }
-    void OnAddObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("add", o)); }
-    void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("delete", o)); }
-    void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("undelete", o)); }
-    void OnPurgeObject(CRhinoDoc&, CRhinoObject& o) override { log.push_back(Obj("purge", o)); }
+    void OnAddObject(CRhinoDoc&, CRhinoObject& o) override {
+        if (recording) log.push_back(Obj("add", o));
+    }
+    void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override {
+        if (recording) log.push_back(Obj("delete", o));
+    }
+    void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& o) override {
+        if (recording) log.push_back(Obj("undelete", o));
+    }
+    void OnPurgeObject(CRhinoDoc&, CRhinoObject& o) override {
+        if (recording) log.push_back(Obj("purge", o));
+    }
     void OnReplaceObject(CRhinoDoc&, CRhinoObject& a, CRhinoObject& b) override {
+        if (!recording) return;
         log.push_back({{"event", "replace"}, {"old", a.RuntimeSerialNumber()}, {"new", b.RuntimeSerialNumber()},
                        {"name", Narrow(b.Attributes().m_name)}});
     }
     void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject& o, const CRhinoObjectAttributes& old) override {
+        if (!recording) return;
         json e = Obj("attributes", o);
         e["old_visible"] = old.IsVisible();
         e["visible"] = o.Attributes().IsVisible();
         log.push_back(e);
     }
     void LayerTableEvent(layer_event kind, const CRhinoLayerTable& table, int index, const ON_Layer* old) override {
+        if (!recording) return;
         json e{{"event", "layer"}, {"kind", int(kind)}, {"index", index}, {"visible", table[index].IsVisible()}};
         if (old) e["old_visible"] = old->IsVisible();
         log.push_back(e);
     }
     void UndoEvent(undo_event code, unsigned int record, const CRhinoCommand* command) override {
+        if (!recording) return;
         json e{{"event", "undo"}, {"code", int(code)}, {"record", record}};
         e["command"] = command ? json(Narrow(const_cast<CRhinoCommand*>(command)->EnglishCommandName())) : json(nullptr);
         log.push_back(e);
@@ -175,15 +196,24 @@ struct Session::Impl : public CRhinoScriptSource {
         std::string base;
         int result = kExitOk;
         bool stopped = false;   // a script error ends it, also from inside a get
-        size_t last_draw_dump = 0;   // the line number of its last `@dump draw`, 0 for none
+        size_t last_draw_dump = 0;     // the line number of its last `@dump draw`, 0 for none
+        size_t last_events_dump = 0;   // of its last `@dump events`
     };
-    // The draw log is kept while a line of a running script from the one being run on (after it
-    // once it has run) dumps it.
-    void FollowDrawDumps(bool line_to_run) {
-        bool wanted = false;
-        for (const Script* s : scripts) wanted = wanted || s->last_draw_dump > s->next - (line_to_run ? 1 : 0);
-        RhinoSetDrawLogWanted(wanted);
+    // The draw log and the events are kept while a line of a running script from the one being run
+    // on (after it once it has run) dumps them; the events also while a script the run has still to
+    // run does, or always under --event-log. What is not kept is dropped.
+    void FollowDumps(bool line_to_run) {
+        bool draw = false, events = options.event_log || events_later;
+        for (const Script* s : scripts) {
+            const size_t from = s->next - (line_to_run ? 1 : 0);
+            draw = draw || s->last_draw_dump > from;
+            events = events || s->last_events_dump > from;
+        }
+        RhinoSetDrawLogWanted(draw);
+        watcher.recording = events;
+        if (!events && !watcher.log.empty()) watcher.log = json::array();
     }
+    bool events_later = false;   // a script Run has still to run dumps the events
     std::vector<Script*> scripts;
     Options options;
     std::string run;   // absolute, without a trailing slash
@@ -924,6 +954,7 @@ int Session::Start() {
     settings.m_ModelAbsoluteTolerance = 0.01;
     doc.Properties().SetCurrentSettings(settings);
     app.AppSettings().FileSettings().m_autosave_file = Wide(m->run + "/appdata/AutoSave.k3dm");
+    m->watcher.recording = m->options.event_log || m->events_later;
     m->watcher.Register();
     CRhinoGet::SetScriptSource(m.get());
     app.SetScriptRunner(&Impl::OnRunScript, m.get());
@@ -991,14 +1022,16 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
         ScriptLine line;
         std::string error;
         if (ParseScriptLine(script.lines[i], static_cast<int>(i + 1), line, error) && line.kind == ScriptLine::directive &&
-            line.name == "dump" && !line.tokens.empty() && line.tokens[0].text == "draw")
-            script.last_draw_dump = i + 1;
+            line.name == "dump" && !line.tokens.empty()) {
+            if (line.tokens[0].text == "draw") script.last_draw_dump = i + 1;
+            if (line.tokens[0].text == "events") script.last_events_dump = i + 1;
+        }
     }
     m->scripts.push_back(&script);
     while (m->Step(script, false, nullptr)) {
     }
     m->scripts.pop_back();
-    m->FollowDrawDumps(false);
+    m->FollowDumps(false);
     return script.result;
 }
 
@@ -1215,7 +1248,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
     // The Escape key an "escape" answer pressed is up again when the next line is read.
     if (CRhinoGet::TakeEscapeHeld()) WinSetKeyDown(VK_ESCAPE, false);
     const int number = static_cast<int>(++script.next);
-    FollowDrawDumps(true);
+    FollowDumps(true);
     std::string raw = script.lines[script.next - 1];
     ScriptLine line;
     std::string error;
@@ -1268,7 +1301,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         Report(where, f, number);
         if (script.stopped) return false;
     }
-    FollowDrawDumps(false);
+    FollowDumps(false);
     IdleStep(number, &script.result);
     return true;
 }
@@ -1354,6 +1387,19 @@ int Session::Run() {
         }
         texts.push_back(std::move(text));
     }
+    // Whether scripts from the i-th on dump the events, read as RunScriptText reads them.
+    const auto dumps_events_from = [&texts](size_t first) {
+        for (size_t i = first; i < texts.size(); ++i)
+            for (const std::string& raw : SplitLines(WithoutByteOrderMark(texts[i]))) {
+                ScriptLine line;
+                std::string error;
+                if (ParseScriptLine(raw, 1, line, error) && line.kind == ScriptLine::directive && line.name == "dump" &&
+                    !line.tokens.empty() && line.tokens[0].text == "events")
+                    return true;
+            }
+        return false;
+    };
+    m->events_later = dumps_events_from(0);
     int code = Start();
     if (code != kExitOk) {
         (void)Finish();   // the start-up's code is the answer
@@ -1361,6 +1407,7 @@ int Session::Run() {
     }
     for (size_t i = 0; i < texts.size() && !m->run_ended; ++i) {
         const std::string& path = m->options.scripts[i];
+        m->events_later = dumps_events_from(i + 1);
         if (RunScriptText(texts[i], path, fs::path(path).parent_path().string()) == kExitScriptError) break;
     }
     return Finish();
@@ -1425,6 +1472,8 @@ const std::vector<OptionRow>& OptionRows() {
          }},
         {"--draw-log", nullptr, "keeps every draw call of the run for @dump draw, not only each view's last pass",
          [](Options& o, const char*, std::string&) { return o.draw_log = true, true; }},
+        {"--event-log", nullptr, "keeps every event of the run for @dump events, not only while a later line dumps them",
+         [](Options& o, const char*, std::string&) { return o.event_log = true, true; }},
         {"--strict", nullptr, "a command that fails or is cancelled ends the run with exit code 1, unless the next line is @expect result",
          [](Options& o, const char*, std::string&) { return o.strict = true, true; }},
         {"--help", nullptr, "prints this and runs nothing", [](Options& o, const char*, std::string&) { return o.help = true, true; }},

@@ -28,6 +28,7 @@ struct Options {
     std::string command_line;
     bool gl = true;
     bool draw_log = false;   // every draw call logged, not only while a later line dumps the log
+    bool event_log = false;  // every event kept, not only while a later line dumps them
     bool echo = true;   // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
     bool strict = false;   // a failed or cancelled command that the next line does not check ends the run (exit code 1)
     bool help = false;     // --help: the program prints HelpText and runs nothing

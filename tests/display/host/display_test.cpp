@@ -377,9 +377,9 @@ TEST_F(PreviewConduit, BrepFaceShowsItsOwnBorder) {
     for (const CRhinoDrawRecord& b : borders) {
         const CRhinoDrawArgument* points = Arg(b, "points");
         ASSERT_NE(points, nullptr);
-        for (size_t i = 0; i < points->numbers.size(); i += 3) {
-            EXPECT_GE(points->numbers[i], 4.0 - 1e-9);
-            EXPECT_LE(points->numbers[i], 8.0 + 1e-9);
+        for (size_t i = 0; i < points->NumberCount(); i += 3) {
+            EXPECT_GE(points->Numbers()[i], 4.0 - 1e-9);
+            EXPECT_LE(points->Numbers()[i], 8.0 + 1e-9);
         }
     }
 }

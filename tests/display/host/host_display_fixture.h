@@ -61,7 +61,7 @@ protected:
     }
     static double Num(const CRhinoDrawRecord& r, const char* name, size_t i = 0) {
         const CRhinoDrawArgument* a = Arg(r, name);
-        return a && i < a->numbers.size() ? a->numbers[i] : -12345.0;
+        return a && i < a->NumberCount() ? a->Numbers()[i] : -12345.0;
     }
     // One line a call: channel, call and arguments, numbers to four decimals.
     static std::string LogText(const std::vector<CRhinoDrawRecord>& records) {
@@ -76,9 +76,10 @@ protected:
                     text += "\"" + a.text + "\"";
                     continue;
                 }
-                for (size_t i = 0; i < a.numbers.size(); ++i) {
+                for (size_t i = 0; i < a.NumberCount(); ++i) {
+                    const double v = a.Numbers()[i];
                     char number[32];
-                    std::snprintf(number, sizeof number, "%s%.4f", i ? "," : "", a.numbers[i] == 0.0 ? 0.0 : a.numbers[i]);
+                    std::snprintf(number, sizeof number, "%s%.4f", i ? "," : "", v == 0.0 ? 0.0 : v);
                     text += number;
                 }
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,24 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAM_ASAN_HEAP 1
+#endif
+#endif
+#if !defined(KAM_ASAN_HEAP) && defined(__SANITIZE_ADDRESS__)
+#define KAM_ASAN_HEAP 1
+#endif
+#ifdef KAM_ASAN_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "platform/gl/gl_context.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "tests/support/temp_folder.h"
@@ -251,21 +267,122 @@ TEST_F(DrawLog, TheRunOptionLogsEveryPass) {
     EXPECT_FALSE(RhinoDrawLog().empty());
 }
 
-// Two hundred edits of a hundred points, each redrawing the four views: what the host keeps of the
-// drawing stays where the first ten left it. (The heap as a whole still grows by the event log that
-// `@dump events` reads, some kilobytes an edit.)
-TEST_F(DrawLog, ManyEditsKeepTheMemoryOfAFew) {
-    Begin(false, 100);
+// The heap the whole process has in use: the sanitizer allocator's count under ASan (which sees
+// every malloc, Mesa's included), else malloc's own.
+size_t HeapInUse() {
+#ifdef KAM_ASAN_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A thousand edits of a thousand points, each redrawing the four views, a move and its undo in turn
+// (so that the undo records stay as they are): the process's heap, and what the host keeps of the
+// drawing, stay within 10 % of their peak over the first ten edits. The passes run without the GL
+// context (Mesa's clears of four views an edit would take most of the time): every record, event
+// and undo step is made as with it.
+TEST_F(DrawLog, AThousandEditsKeepTheMemoryOfTheFirstTen) {
+    Begin(false, 1000);
     ASSERT_EQ(Run("@open points.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-    size_t records_first = 0, records_all = 0;
-    for (int edit = 0; edit < 200; ++edit) {
+    GlEndContext();
+    size_t heap_first = 0, heap_all = 0, records_first = 0, records_all = 0;
+    for (int edit = 0; edit < 1000; ++edit) {
         ASSERT_EQ(Run(edit % 2 ? "@undo\n" : "@move p7 0.5,0,0\n"), kamhost::kExitOk) << edit << "\n" << m_session->CommandWindow().substr(0, 2000);
-        size_t& records = edit < 10 ? records_first : records_all;
-        records = std::max(records, RhinoDrawRecordBytes());
+        const size_t heap = HeapInUse(), records = RhinoDrawRecordBytes();
+        heap_all = std::max(heap_all, heap);
+        records_all = std::max(records_all, records);
+        if (edit < 10) {
+            heap_first = std::max(heap_first, heap);
+            records_first = std::max(records_first, records);
+        }
     }
     EXPECT_GT(records_first, 0u);
     EXPECT_LE(records_all, records_first + records_first / 10);
+    EXPECT_LE(heap_all, heap_first + heap_first / 10) << "the heap grew from " << heap_first << " to " << heap_all << " bytes";
     EXPECT_TRUE(RhinoDrawLog().empty());
+}
+
+// A pass's record of an object's wire refers to the object's polyline: a dump after the document
+// that held it is gone still reads its points (the sanitizers see a freed one).
+TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
+    Begin(false);
+    KAM_TestFolder::WriteBytes(m_folder.Sub("empty.json"), "{\"format\": \"kamscene\", \"version\": 1, \"objects\": []}\n");
+    ASSERT_EQ(Run("@open square.json\n@redraw\n@open empty.json\n@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    const nlohmann::json d = Dumped("d.json");
+    int lines = 0;
+    for (const nlohmann::json& call : d["calls"]) {
+        if (call["view"] != "Top" || call["call"] != "DrawPolyline") continue;
+        const nlohmann::json& points = call["args"]["points"];
+        ASSERT_EQ(points.size(), 3 * call["args"]["count"].get<size_t>());
+        // The line from (-8, 8, 0) to (8, 8, 0); the floor's edges lie on x = +-5 or y = +-5.
+        bool on_line = true;
+        for (size_t i = 0; i < points.size(); i += 3)
+            on_line = on_line && points[i + 1].get<double>() == 8.0 && points[i + 2].get<double>() == 0.0 &&
+                      std::abs(points[i].get<double>()) <= 8.0;
+        if (!on_line) continue;
+        ++lines;
+        EXPECT_EQ(points[0].get<double>(), -8.0);
+        EXPECT_EQ(points[points.size() - 3].get<double>(), 8.0);
+    }
+    EXPECT_EQ(lines, 1) << d["calls"].dump().substr(0, 2000);
+}
+
+// The events: kept while a later line of a running script, or of a script the run has still to
+// run, dumps them, or always under the run option.
+class EventLog : public DrawLog {
+protected:
+    static std::vector<std::string> Kinds(const nlohmann::json& events) {
+        std::vector<std::string> out;
+        for (const nlohmann::json& e : events) out.push_back(e["event"].get<std::string>());
+        return out;
+    }
+};
+
+TEST_F(EventLog, IsKeptOnlyWhileALaterLineDumpsIt) {
+    Begin(false);
+    ASSERT_EQ(Run("@open square.json\n@move line 0,0,1\n@undo\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    ASSERT_EQ(Run("@move dot 1,0,0\n@dump events a.json\n@move dot 1,0,0\n@dump events b.json\n@undo\n"), kamhost::kExitOk)
+        << m_session->CommandWindow();
+    ASSERT_EQ(Run("@undo\n@dump events c.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    // The first script dumps nothing: its events are not kept; each dump holds what its script did
+    // (a move: the undone record purged the first time, the record begun, the replacement, the
+    // record ended).
+    const std::vector<std::string> first = {"purge", "undo", "replace", "delete", "add", "undo"};
+    EXPECT_EQ(Kinds(Dumped("a.json")), first);
+    std::vector<std::string> two = first;
+    two.insert(two.end(), first.begin() + 1, first.end());
+    EXPECT_EQ(Kinds(Dumped("b.json")), two);
+    const std::vector<std::string> undo = Kinds(Dumped("c.json"));
+    EXPECT_EQ(std::count(undo.begin(), undo.end(), "begin_command"), 0);
+    EXPECT_EQ(std::count(undo.begin(), undo.end(), "replace"), 1);
+}
+
+// A run whose later script dumps the events writes every event of the run, as the run option does.
+TEST_F(EventLog, ARunDumpingThemWritesWhatTheOptionKeeps) {
+    std::ofstream(m_folder.Sub("square.json")) << kSquare;
+    std::ofstream(m_folder.Sub("a.kam")) << "@open square.json\n@move line 0,0,1\n";
+    std::ofstream(m_folder.Sub("b.kam")) << "@undo\n@dump events e.json\n@move dot 1,0,0\n";
+    std::string dumped[2];
+    for (int logged = 0; logged < 2; ++logged) {
+        kamhost::Options options;
+        options.run_dir = m_folder.Sub(logged ? "run-logged" : "run");
+        options.echo = false;
+        options.event_log = logged == 1;
+        options.scripts = {m_folder.Sub("a.kam"), m_folder.Sub("b.kam")};
+        kamhost::Session session(options);
+        EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
+        dumped[logged] = Slurp(fs::path(options.run_dir) / "e.json");
+    }
+    const std::vector<std::string> kinds = Kinds(nlohmann::json::parse(dumped[0]));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "begin_open"), kinds.end()) << dumped[0];
+    EXPECT_EQ(dumped[0], dumped[1]);
+    kamhost::Options parsed;
+    std::string error;
+    const char* argv[] = {"kamhost", "--event-log", "s.kam"};
+    ASSERT_TRUE(kamhost::ParseOptions(3, argv, parsed, error)) << error;
+    EXPECT_TRUE(parsed.event_log);
 }
 
 }  // namespace
