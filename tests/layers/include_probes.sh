@@ -26,9 +26,9 @@ command_of() {
 probe() {
   local command="$1" header="$2" dir="$3" out
   printf '#include "%s"\n' "$header" >"$work/probe.cpp"
-  # The object and source give way to the probe, checked only.
+  # The object and source give way to the probe, preprocessed only: finding headers is all it asks.
   command=$(sed -E -e 's/ -o [^ ]+/ /' -e 's/ -c [^ ]+/ /' <<<"$command")
-  out=$(cd "$dir" && eval "$command -fsyntax-only $work/probe.cpp" 2>&1) && return 0
+  out=$(cd "$dir" && eval "$command -E -o /dev/null $work/probe.cpp" 2>&1) && return 0
   if grep -qE "'$header' file not found|$header: No such file" <<<"$out"; then return 1; fi
   echo "$out" | head -n 5
   return 2
