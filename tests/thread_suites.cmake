@@ -4,7 +4,7 @@
 set(KAM_THREAD_SUITE_SOURCES
   core/thread_progress_info_test.cpp
   core/thread_test.cpp
-  document/geometry/on_curve_on_surface_threads_test.cpp
+  document/conversions/on_curve_on_surface_threads_test.cpp
   kernel/nurbs/surface_threads_test.cpp
   kernel/strips/shared_object_threads_test.cpp
   platform/windows/win_mutex_test.cpp

@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "document/geometry/plane_sections.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"

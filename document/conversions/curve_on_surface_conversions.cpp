@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "document/conversions/curve_conversions.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "document/conversions/surface_conversions.h"
-#include "document/geometry/on_curve_on_surface.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"

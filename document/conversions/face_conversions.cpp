@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "document/conversions/chord_tolerance.h"
 #include "document/conversions/curve_conversions.h"
 #include "document/conversions/curve_on_surface_conversions.h"
 #include "document/conversions/surface_conversions.h"
-#include "document/wrappers/host_services.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline_curve3d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/geometry/host_geometry_utilities.h"
+#include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -93,7 +94,94 @@ int FindTrimAt(const ON_BrepFace& face, const TrimBoxes& boxes, const ON_2dPoint
     return -1;
 }
 
+// A loop side lies on a box side within this.
+constexpr double kLoopSideTolerance = 1e-4;
+
+// Whether a segment from a to b runs along a side of the box in the first coordinate (c = 0: constant
+// u) with the other inside the box's range.
+bool SegmentOnSide(const ON_3dPoint& a, const ON_3dPoint& b, const ON_BoundingBox& box, int c) {
+    const int o = 1 - c;
+    if (std::abs(b[c] - a[c]) > kLoopSideTolerance) return false;
+    if (std::abs(b[c] - box.m_min[c]) > kLoopSideTolerance && std::abs(b[c] - box.m_max[c]) > kLoopSideTolerance)
+        return false;
+    return !(a[o] < box.m_min[o]) && !(b[o] > box.m_max[o]);
+}
+
+bool TrimOnBoxSide(const ON_BrepTrim& trim, const ON_BoundingBox& box) {
+    if (trim.m_iso == ON_Surface::x_iso || trim.m_iso == ON_Surface::y_iso) {
+        const int c = trim.m_iso == ON_Surface::x_iso ? 0 : 1;
+        const int o = 1 - c;
+        const ON_3dPoint s = trim.PointAtStart(), e = trim.PointAtEnd();
+        if (std::abs(s[c] - box.m_min[c]) > kLoopSideTolerance && std::abs(s[c] - box.m_max[c]) > kLoopSideTolerance)
+            return false;
+        return !(s[o] < box.m_min[o]) && !(e[o] > box.m_max[o]);
+    }
+    if (trim.m_iso != ON_Surface::not_iso) return true;   // on a side of the surface's domain
+    // Through the trim's NURBS form: it follows the trim's own domain and direction.
+    ON_NurbsCurve nurbs;
+    ON_SimpleArray<ON_3dPoint> points;
+    if (!trim.GetNurbForm(nurbs) || nurbs.IsPolyline(&points) < 2 || points.Count() < 2) return false;
+    for (int k = 1; k < points.Count(); ++k)
+        if (!SegmentOnSide(points[k - 1], points[k], box, 0) && !SegmentOnSide(points[k - 1], points[k], box, 1))
+            return false;
+    return true;
+}
+
+bool LoopBox(const ON_BrepLoop& loop, ON_BoundingBox& box) {
+    box = ON_BoundingBox();
+    return loop.GetBBox(&box.m_min.x, &box.m_max.x, false);
+}
+
 }  // namespace
+
+bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double shrink, const ON_Surface* surface) {
+    const ON_BrepLoop* loop = face.OuterLoop();
+    if (!loop) {
+        box = ON_BoundingBox();
+        return true;
+    }
+    (void)LoopBox(*loop, box);   // an empty box stays empty below
+    if (!surface) surface = face.SurfaceOf();
+    if (!surface || !box.IsValid()) return true;
+    bool inner[2][2] = {{false, false}, {false, false}};
+    for (int c = 0; c < 2; ++c) {
+        const ON_Interval d = surface->Domain(c);
+        if (box.m_min[c] <= d.Min()) box.m_min[c] = d.Min();
+        else inner[c][0] = true;
+        if (box.m_max[c] >= d.Max()) box.m_max[c] = d.Max();
+        else inner[c][1] = true;
+    }
+    if (shrink >= 0.0 && shrink < 0.5 && shrink != 0.0) {
+        for (int c = 0; c < 2; ++c) {
+            const double pull = shrink * (box.m_max[c] - box.m_min[c]);
+            if (inner[c][0]) box.m_min[c] += pull;
+            if (inner[c][1]) box.m_max[c] -= pull;
+        }
+    }
+    return true;
+}
+
+bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box) {
+    const ON_BrepLoop* loop = face.OuterLoop();
+    if (!loop) {
+        const ON_Surface* s = face.SurfaceOf();
+        if (!s) return false;
+        box = s->BoundingBox();
+        return true;
+    }
+    if (loop->TrimCount() == 0) return false;
+    if (!LoopBox(*loop, box)) return false;
+    return LoopRunsAlongBox(*loop, box);
+}
+
+bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box) {
+    if (loop.TrimCount() == 0) return false;
+    for (int i = 0; i < loop.TrimCount(); ++i) {
+        const ON_BrepTrim* trim = loop.Trim(i);
+        if (!trim || !TrimOnBoxSide(*trim, box)) return false;
+    }
+    return true;
+}
 
 double ClampFaceQueryTolerance(double tolerance) {
     if (!(tolerance > 0.0)) return kDefaultTolerance;

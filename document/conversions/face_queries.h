@@ -1,5 +1,5 @@
-// Queries of a trimmed face in its parameter plane: whether a point lies inside, which intervals of a
-// 2D curve and which runs of a point sequence lie inside, whether a direction leads in, whether the
+// Queries of a trimmed face in its parameter plane: the outer loop's box and whether its trims run
+// along it, whether a point lies inside, which intervals of a 2D curve and which runs of a point sequence lie inside, whether a direction leads in, whether the
 // face is untrimmed; and border polylines in space for wireframes. No state: safe from worker threads
 // as long as the faces they read are not changed meanwhile.
 #pragma once
@@ -7,7 +7,9 @@
 #include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_point.h"
 
+class ON_BoundingBox;
 class ON_BrepFace;
+class ON_BrepLoop;
 class ON_Curve;
 class ON_Interval;
 class ON_Object;
@@ -15,6 +17,19 @@ class ON_Polyline;
 class ON_PolylineCurve;
 class ON_Surface;
 class ON_X_EVENT;
+
+// The outer loop's box
+// The parameter box of the outer loop (x and y hold u and v), its sides clamped to the surface's domain
+// (the face's own surface when null); for 0 < shrink < 0.5 each side strictly inside the domain is
+// pulled in by shrink times the box width in its direction. An empty box, and true, without an outer loop.
+bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double shrink, const ON_Surface* surface);
+// True when every trim of the outer loop runs along a side of the loop's parameter box (the box is
+// set in any case it can be); without an outer loop the surface's box, true when there is a surface.
+bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box);
+// The same test under the name the analysis geometry uses.
+inline bool IsRectangularOuterLoop(const ON_BrepFace& face, ON_BoundingBox& box) { return GetFaceOuterLoopCorners(face, box); }
+// The trim test of GetFaceOuterLoopCorners against a box the caller already has (the loop's own).
+bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box);
 
 // Every tolerance below is clamped: <= 0 becomes 1e-4, and the rest is held to [1e-6, 0.1].
 double ClampFaceQueryTolerance(double tolerance);

@@ -2,7 +2,7 @@
 #include "document/geometry/face_iso_lines.h"
 
 #include "document/conversions/face_queries.h"
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 

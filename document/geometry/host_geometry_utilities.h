@@ -1,10 +1,12 @@
 // Small operations on host faces, trims, curves, surfaces and meshes that the picking, editing,
-// section and intersection operations and the analyses share: a face's outer-loop box and whether it
-// is a plain rectangle, trim control points in space, extended and cut copies, boundary iso-curves and
-// the boundary nearest another object, knot iso-lines, polyline blends, and three mesh operations.
-// Every returned object is new and belongs to the caller; no state is kept.
+// section and intersection operations and the analyses share: trim control points in space, extended
+// and cut copies, boundary iso-curves and the boundary nearest another object, knot iso-lines,
+// polyline blends, and three mesh operations; the outer loop's box and its rectangle test, which the
+// face queries need too, are theirs (face_queries.h, included here). Every returned object is new and
+// belongs to the caller; no state is kept.
 #pragma once
 
+#include "document/conversions/face_queries.h"
 #include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_point.h"
@@ -31,18 +33,7 @@ enum KAM_SurfaceBoundary : int {
     kBoundaryVStart = 4,   // v = vs
 };
 
-// Faces and trims
-// The parameter box of the outer loop (x and y hold u and v), its sides clamped to the surface's domain
-// (the face's own surface when null); for 0 < shrink < 0.5 each side strictly inside the domain is
-// pulled in by shrink times the box width in its direction. An empty box, and true, without an outer loop.
-bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double shrink, const ON_Surface* surface);
-// True when every trim of the outer loop runs along a side of the loop's parameter box (the box is
-// set in any case it can be); without an outer loop the surface's box, true when there is a surface.
-bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box);
-// The same test under the name the analysis geometry uses.
-inline bool IsRectangularOuterLoop(const ON_BrepFace& face, ON_BoundingBox& box) { return GetFaceOuterLoopCorners(face, box); }
-// The trim test of GetFaceOuterLoopCorners against a box the caller already has (the loop's own).
-bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box);
+// Trims
 // The space points of the trim's NURBS control points taken as (u, v); a pair outside the domain is
 // placed on the tangent plane at the nearest domain point. False at the first failed evaluation.
 bool GetTrimControlPointsOnSurface(const ON_BrepTrim& trim, ON_3dPointArray& points);

@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
+#include "document/conversions/on_curve_on_surface.h"
 #include "document/geometry/face_iso_lines.h"
 #include "document/geometry/host_geometry_utilities.h"
-#include "document/geometry/on_curve_on_surface.h"
 #include "document/geometry/polyline_cleaning.h"
 #include "document/wrappers/curve_sampling.h"
 #include "platform/opennurbs/on_3dm_settings.h"

@@ -1,4 +1,4 @@
-// Host services: chord tolerance, view projections, pixel sizes, command-line pickers.
+// Host services: view projections, pixel sizes, command-line pickers.
 #include "document/wrappers/host_services.h"
 
 #include <algorithm>
@@ -14,12 +14,6 @@
 
 namespace {
 
-// Tolerances above this cap count as the cap; the chord tolerance is half the tolerance.
-constexpr double kToleranceCap = 0.1;
-constexpr double kChordFraction = 0.5;
-// The tolerance taken without a document or with an unset one.
-constexpr double kDefaultTolerance = 0.01;
-
 const CRhinoViewport* ActiveViewport() {
     const CRhinoView* view = RhinoApp().ActiveView();
     if (!view || !view->ActiveViewport().VP().IsValid()) return nullptr;
@@ -27,18 +21,6 @@ const CRhinoViewport* ActiveViewport() {
 }
 
 }  // namespace
-
-double GetActiveDocumentChordTolerance() {
-    double x = kDefaultTolerance;
-    if (const CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
-        const double t = doc->Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
-        // The unset value is compared exactly, as the host writes it.
-        if (t != ON_UNSET_VALUE && t != -ON_UNSET_VALUE) x = std::min(t, kToleranceCap);
-    }
-    return kChordFraction * x;
-}
-
-static_assert(kChordFraction * kDefaultTolerance == kNoDocumentChordTolerance);
 
 ON_2dPoint WorldToScreenInViewport(const ON_Viewport& viewport, const ON_3dPoint& point) {
     ON_Xform xform;

@@ -1,19 +1,15 @@
-// Host services the conversions and commands share: the chord tolerance, projections into the active
-// view, the line of sight and pixel sizes, command-line option pickers, and an integer unique-and-sort.
-// User-interface thread only: they read the active document and view.
+// Host services the commands share: projections into the active view, the line of sight and pixel
+// sizes, command-line option pickers, an integer unique-and-sort, and (from chord_tolerance.h, where
+// the conversions find it) the chord tolerance. User-interface thread only: they read the active
+// document and view.
 #pragma once
 
+#include "document/conversions/chord_tolerance.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_point.h"
 
 class CRhinoView;
 class ON_Viewport;
-
-// The chord tolerance without a document or with an unset tolerance: half of 0.01.
-inline constexpr double kNoDocumentChordTolerance = 0.005;
-// Half the active document's absolute tolerance, at most 0.05 (tolerances above 0.1 count as 0.1);
-// kNoDocumentChordTolerance without a document or with an unset tolerance.
-double GetActiveDocumentChordTolerance();
 
 // Screen coordinates of a world point in the view's active viewport; the unset point when the
 // viewport is not valid.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_extrusion.h"
@@ -13,6 +14,7 @@
 #include "platform/rhino/rhino_doc_records.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_geometry_kinds.h"
 #include "platform/rhino/rhino_view.h"
 
 namespace {
@@ -21,15 +23,20 @@ unsigned int NextDocumentSerial() {
     return next++;
 }
 
+// The object kind that holds each geometry kind.
+template <class Geometry> struct ObjectKindOf;
+template <> struct ObjectKindOf<ON_Point> { using type = CRhinoPointObject; };
+template <> struct ObjectKindOf<ON_Curve> { using type = CRhinoCurveObject; };
+template <> struct ObjectKindOf<ON_Extrusion> { using type = CRhinoExtrusionObject; };
+template <> struct ObjectKindOf<ON_Surface> { using type = CRhinoSurfaceObject; };
+template <> struct ObjectKindOf<ON_Brep> { using type = CRhinoBrepObject; };
+template <> struct ObjectKindOf<ON_Mesh> { using type = CRhinoMeshObject; };
+
 // The object kind that holds a geometry; null for kinds the document cannot hold.
 std::unique_ptr<CRhinoObject> MakeObjectFor(const ON_Geometry& geometry) {
-    if (ON_Point::Cast(&geometry)) return std::make_unique<CRhinoPointObject>();
-    if (ON_Curve::Cast(&geometry)) return std::make_unique<CRhinoCurveObject>();
-    if (ON_Extrusion::Cast(&geometry)) return std::make_unique<CRhinoExtrusionObject>();
-    if (ON_Surface::Cast(&geometry)) return std::make_unique<CRhinoSurfaceObject>();
-    if (ON_Brep::Cast(&geometry)) return std::make_unique<CRhinoBrepObject>();
-    if (ON_Mesh::Cast(&geometry)) return std::make_unique<CRhinoMeshObject>();
-    return nullptr;
+    return VisitDocumentGeometry(geometry, std::unique_ptr<CRhinoObject>(), [](const auto& g) -> std::unique_ptr<CRhinoObject> {
+        return std::make_unique<typename ObjectKindOf<std::decay_t<decltype(g)>>::type>();
+    });
 }
 
 std::unique_ptr<ON_Geometry> CopyGeometry(const ON_Geometry& geometry) {

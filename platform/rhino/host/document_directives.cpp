@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_point_geometry.h"
+#include "platform/rhino/host/document_objects.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/k3dm_archive.h"
 #include "platform/rhino/host/line_failure.h"
@@ -50,14 +51,7 @@ CRhinoObject* AddObject(CRhinoDoc& doc, const K3dmObject& o, const ON_3dmObjectA
         for (const auto& p : o.parts) parts.Append(p.get());
         return doc.AddInstanceObject(parts, o.xform, &a, true);
     }
-    const ON_Geometry* g = o.geometry.get();
-    if (const ON_Point* p = ON_Point::Cast(g)) return doc.AddPointObject(p->point, &a);
-    if (const ON_Curve* c = ON_Curve::Cast(g)) return doc.AddCurveObject(*c, &a);
-    if (const ON_Extrusion* e = ON_Extrusion::Cast(g)) return doc.AddExtrusionObject(*e, &a);
-    if (const ON_Surface* s = ON_Surface::Cast(g)) return doc.AddSurfaceObject(*s, &a);
-    if (const ON_Brep* b = ON_Brep::Cast(g)) return doc.AddBrepObject(*b, &a);
-    if (const ON_Mesh* m = ON_Mesh::Cast(g)) return doc.AddMeshObject(*m, &a);
-    return nullptr;
+    return AddGeometryObject(doc, *o.geometry, a);
 }
 
 }  // namespace

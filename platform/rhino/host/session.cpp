@@ -18,6 +18,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
+#include "platform/rhino/host/document_objects.h"
 #include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
 #include "platform/rhino/host/input_directives.h"
@@ -549,18 +550,8 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
             ON_SimpleArray<const ON_Geometry*> parts;
             for (const auto& p : o.parts) parts.Append(p.get());
             added = doc.AddInstanceObject(parts, ON_Xform::Translation(o.translate), &a);
-        } else if (const ON_Point* p = ON_Point::Cast(o.geometry.get())) {
-            added = doc.AddPointObject(p->point, &a);
-        } else if (const ON_Curve* c = ON_Curve::Cast(o.geometry.get())) {
-            added = doc.AddCurveObject(*c, &a);
-        } else if (const ON_Extrusion* e = ON_Extrusion::Cast(o.geometry.get())) {
-            added = doc.AddExtrusionObject(*e, &a);
-        } else if (const ON_Surface* s = ON_Surface::Cast(o.geometry.get())) {
-            added = doc.AddSurfaceObject(*s, &a);
-        } else if (const ON_Brep* b = ON_Brep::Cast(o.geometry.get())) {
-            added = doc.AddBrepObject(*b, &a);
-        } else if (const ON_Mesh* mesh = ON_Mesh::Cast(o.geometry.get())) {
-            added = doc.AddMeshObject(*mesh, &a);
+        } else {
+            added = AddGeometryObject(doc, *o.geometry, a);
         }
         if (!added) {
             refused = std::to_string(o.line) + ": objects[" + std::to_string(i) + "]";
@@ -849,13 +840,7 @@ void Session::Impl::Move(const std::vector<ScriptToken>& t) {
             std::unique_ptr<ON_Geometry> moved(g ? ON_Geometry::Cast(g->Duplicate()) : nullptr);
             if (!moved || !moved->Translate(delta)) Error("cannot move " + Narrow(o->Attributes().m_name));
             const CRhinoObjRef ref(o);
-            const CRhinoObject* fresh = nullptr;
-            if (const ON_Point* p = ON_Point::Cast(moved.get())) fresh = doc.ReplaceObject(ref, p->point);
-            else if (const ON_Curve* c = ON_Curve::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *c);
-            else if (const ON_Surface* s = ON_Surface::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *s);
-            else if (const ON_Mesh* mesh = ON_Mesh::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *mesh);
-            else if (const ON_Brep* b = ON_Brep::Cast(moved.get())) fresh = doc.ReplaceObject(ref, *b);
-            if (!fresh) Error("cannot move " + Narrow(o->Attributes().m_name));
+            if (!ReplaceGeometryObject(doc, ref, *moved)) Error("cannot move " + Narrow(o->Attributes().m_name));
         }
     });
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analysis/geometry/analysis_geometry_startup.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "document/geometry/curve_deviation_hook.h"
-#include "document/geometry/on_curve_on_surface.h"
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_circle.h"
 #include "platform/opennurbs/on_line_curve.h"

@@ -8,7 +8,7 @@
 
 #include "analysis/geometry/projections.h"
 #include "analysis_fixtures.h"
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_line.h"

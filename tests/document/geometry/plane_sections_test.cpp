@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "document/conversions/face_conversions.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "document/conversions/surface_conversions.h"
 #include "document/geometry/face_iso_lines.h"
-#include "document/geometry/on_curve_on_surface.h"
 #include "document/geometry/plane_sections.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"

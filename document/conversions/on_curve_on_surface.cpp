@@ -1,5 +1,5 @@
 // Curves on surfaces evaluated through the chain rule.
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"

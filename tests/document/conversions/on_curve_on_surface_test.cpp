@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "document/geometry/on_curve_on_surface.h"
+#include "document/conversions/on_curve_on_surface.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_line_curve.h"
