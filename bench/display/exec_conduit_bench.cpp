@@ -110,7 +110,7 @@ void BM_ExecConduitView(benchmark::State& state) {
             RhinoDrawView(top);
         }
         const std::vector<const CRhinoViewPass*> passes = RhinoLastPasses();
-        state.counters["calls"] = passes.empty() ? 0.0 : static_cast<double>(passes.back()->calls.size());
+        state.counters["calls"] = passes.empty() ? 0.0 : static_cast<double>(passes.back()->size());
     }
     (void)session->Finish();
 }
