@@ -2,7 +2,6 @@
 #include "document/conversions/on_mesh_adapter.h"
 
 #include <cmath>
-#include <limits>
 
 #include "platform/opennurbs/on_bounding_box.h"
 
@@ -19,88 +18,19 @@ Vec At(const ON_Mesh& mesh, int i) {
     return {v.x, v.y, v.z};
 }
 
-// Barycentric weights (wa, wb, wc) of the point of triangle abc nearest to p, by the Voronoi
-// regions of its corners and edges.
-void ClosestOnTriangle(const Vec& p, const Vec& a, const Vec& b, const Vec& c, double w[3]) {
-    const Vec ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
-    const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) {
-        w[0] = 1, w[1] = 0, w[2] = 0;
-        return;
-    }
-    const Vec bp = Sub(p, b);
-    const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3) {
-        w[0] = 0, w[1] = 1, w[2] = 0;
-        return;
-    }
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
-        const double t = d1 / (d1 - d3);
-        w[0] = 1 - t, w[1] = t, w[2] = 0;
-        return;
-    }
-    const Vec cp = Sub(p, c);
-    const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6) {
-        w[0] = 0, w[1] = 0, w[2] = 1;
-        return;
-    }
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
-        const double t = d2 / (d2 - d6);
-        w[0] = 1 - t, w[1] = 0, w[2] = t;
-        return;
-    }
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
-        const double t = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-        w[0] = 0, w[1] = 1 - t, w[2] = t;
-        return;
-    }
-    const double sum = va + vb + vc;
-    if (!(sum > 0)) {  // a triangle of no area: its nearest corner
-        const double da = Dot(ap, ap), db = Dot(bp, bp), dc = Dot(cp, cp);
-        w[0] = da <= db && da <= dc, w[1] = db < da && db <= dc, w[2] = dc < da && dc < db;
-        return;
-    }
-    w[1] = vb / sum, w[2] = vc / sum, w[0] = 1 - w[1] - w[2];
-}
-
 }  // namespace
 
 bool GetMeshClosestPoint(const ON_Mesh& mesh, const ON_3dPoint& point, KAM_ON_MeshPoint& out) {
     out = KAM_ON_MeshPoint();
     out.m_mesh = &mesh;
-    const Vec p{point.x, point.y, point.z};
-    const int vertexCount = mesh.VertexCount();
-    double best = std::numeric_limits<double>::infinity();
-    for (int f = 0; f < mesh.FaceCount(); ++f) {
-        const ON_MeshFace& face = mesh.m_F[f];
-        bool inside = true;
-        for (int k = 0; k < 4; ++k) inside = inside && face.vi[k] >= 0 && face.vi[k] < vertexCount;
-        if (!inside) continue;
-        // A quad as the triangles (0, 1, 2) and (0, 2, 3).
-        const int triangles = face.IsQuad() ? 2 : 1;
-        for (int t = 0; t < triangles; ++t) {
-            const int corner[3] = {0, t == 0 ? 1 : 2, t == 0 ? 2 : 3};
-            const Vec a = At(mesh, face.vi[corner[0]]), b = At(mesh, face.vi[corner[1]]), c = At(mesh, face.vi[corner[2]]);
-            double w[3];
-            ClosestOnTriangle(p, a, b, c, w);
-            const Vec q{w[0] * a.x + w[1] * b.x + w[2] * c.x, w[0] * a.y + w[1] * b.y + w[2] * c.y,
-                        w[0] * a.z + w[1] * b.z + w[2] * c.z};
-            const Vec d = Sub(q, p);
-            const double distance = Dot(d, d);
-            if (distance < best) {
-                best = distance;
-                out.m_faceIndex = f;
-                for (double& weight : out.m_t) weight = 0;
-                for (int k = 0; k < 3; ++k) out.m_t[corner[k]] = w[k];
-                out.m_P = ON_3dPoint(q.x, q.y, q.z);
-            }
-        }
-    }
-    return out.m_faceIndex >= 0;
+    // The host's search through its face tree (kept by the mesh, made once, safe across threads).
+    ON_MESH_POINT found;
+    if (!mesh.GetClosestPoint(point, &found) || found.m_face_index < 0 || found.m_face_index >= mesh.FaceCount())
+        return false;
+    out.m_faceIndex = found.m_face_index;
+    for (int k = 0; k < 4; ++k) out.m_t[k] = found.m_t[k];
+    out.m_P = found.m_P;
+    return true;
 }
 
 KAM_Point3d KAM_ON_MeshAdapterPoint::GetPoint() const { return {m_record.m_P.x, m_record.m_P.y, m_record.m_P.z}; }

@@ -13,7 +13,8 @@ struct KAM_ON_MeshPoint {
 };
 
 // The point of the mesh nearest to p over every face (a quad as its two triangles), with no
-// distance limit; false, the record left with face -1, for a mesh without usable faces.
+// distance limit, found by the host's ON_Mesh::GetClosestPoint through the mesh's face tree; false,
+// the record left with face -1, for a mesh without usable faces.
 bool GetMeshClosestPoint(const ON_Mesh& mesh, const ON_3dPoint& p, KAM_ON_MeshPoint& out);
 
 // A copy of the host's closest-point record; it still names the mesh, which must outlive it.

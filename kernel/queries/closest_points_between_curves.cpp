@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -270,6 +271,121 @@ double RefinePairQuery(const Ops& opsA, const Ops& opsB, double a0, double b0, K
     return r.distance;
 }
 
+// The valley of two curves running side by side: along it the distance barely changes, across it
+// steeply, so that joint Newton steps overshoot into the walls and the damped ones crawl. There the
+// pair is minimised along the valley floor instead: for each a the foot of A(a) on B, and a over
+// the root of the reduced slope (B - A) . A', each by Newton steps kept inside a bracket.
+constexpr int kMaxValleySteps = 60;
+constexpr double kValleyFraction = 1e-14;
+// A pair counts as in a valley when its Hessian's determinant is below this share of its diagonal's
+// product (the cosine of the curves' angle near one).
+constexpr double kValleyShare = 0.1;
+
+// The foot of p on B inside box, from the sample B (inside box): Newton on (B - p) . B' kept inside
+// the bracket of its sign change, a box end when the slope points out of the box there.
+template <class Ops, class P>
+bool FootInBox(const Ops& ops, const P& p, const KAM_Interval& box, Sample<P>& B) {
+    double lo = box.Min(), hi = box.Max();
+    const double span = hi - lo;
+    bool loKnown = false, hiKnown = false;
+    for (int step = 0; step < kMaxValleySteps; ++step) {
+        const P d = B.c - p;
+        const double f = Dot(d, B.c1), df = Dot(B.c1, B.c1) + Dot(d, B.c2);
+        if (f == 0.0) return true;
+        if (f < 0.0) lo = B.t, loKnown = true;
+        else hi = B.t, hiKnown = true;
+        if (B.t == box.Min() && f > 0.0) return true;  // held by the box end
+        if (B.t == box.Max() && f < 0.0) return true;
+        double next = df > 0.0 ? B.t - f / df : KAM_UNSET_VALUE;
+        if (!(next > lo && next < hi)) {
+            // Outside the bracket: an unknown side is its box end, a known one halves it.
+            if (f > 0.0 && !loKnown) next = box.Min();
+            else if (f < 0.0 && !hiKnown) next = box.Max();
+            else next = 0.5 * (lo + hi);
+        }
+        if (std::fabs(next - B.t) <= kValleyFraction * span || hi - lo <= kValleyFraction * span) return true;
+        Sample<P> N;
+        if (!At(ops, next, box, N)) return false;
+        B = N;
+    }
+    return true;
+}
+
+// The pair minimised along the valley inside boxA x boxB from (A, B), both inside their boxes;
+// the new pair only when nearer. A box end holds a where the reduced slope points out of the box.
+template <class Ops, class P>
+bool ValleyInBoxes(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, const KAM_Interval& boxB,
+                   Sample<P>& A, Sample<P>& B) {
+    Sample<P> a = A, b = B;
+    if (!FootInBox(opsB, a.c, boxB, b)) return false;
+    double lo = boxA.Min(), hi = boxA.Max();
+    const double span = hi - lo;
+    bool loKnown = false, hiKnown = false;
+    Sample<P> bestA = a, bestB = b;
+    double best = Norm2(b.c - a.c);
+    for (int step = 0; step < kMaxValleySteps; ++step) {
+        const P d = b.c - a.c;
+        // The slope of half the squared distance along the floor, and its rate (the Schur complement
+        // of the Hessian where the foot is free, the a-a entry where a box end holds it).
+        const double h = -Dot(d, a.c1);
+        const double haa = Dot(a.c1, a.c1) - Dot(d, a.c2), hbb = Dot(b.c1, b.c1) + Dot(d, b.c2);
+        const double hab = -Dot(a.c1, b.c1);
+        const bool footHeld = (b.t == boxB.Min() && Dot(d, b.c1) > 0.0) || (b.t == boxB.Max() && Dot(d, b.c1) < 0.0);
+        const double rate = footHeld || !(hbb > 0.0) ? haa : haa - hab * hab / hbb;
+        if (h == 0.0) break;
+        if (h < 0.0) lo = a.t, loKnown = true;
+        else hi = a.t, hiKnown = true;
+        if ((a.t == boxA.Min() && h > 0.0) || (a.t == boxA.Max() && h < 0.0)) break;
+        double next = rate > 0.0 ? a.t - h / rate : KAM_UNSET_VALUE;
+        if (!(next > lo && next < hi)) {
+            if (h > 0.0 && !loKnown) next = std::max(boxA.Min(), a.t - 0.25 * span);
+            else if (h < 0.0 && !hiKnown) next = std::min(boxA.Max(), a.t + 0.25 * span);
+            else next = 0.5 * (lo + hi);
+            if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
+        }
+        if (std::fabs(next - a.t) <= kValleyFraction * span || hi - lo <= kValleyFraction * span) break;
+        Sample<P> na;
+        if (!At(opsA, next, boxA, na)) return false;
+        Sample<P> nb = b;
+        if (!FootInBox(opsB, na.c, boxB, nb)) return false;
+        a = na, b = nb;
+        const double f = Norm2(b.c - a.c);
+        if (f < best) best = f, bestA = a, bestB = b;
+    }
+    if (!(best < Norm2(B.c - A.c))) return false;
+    A = bestA, B = bestB;
+    return true;
+}
+
+// Whether the pair lies in a valley: a nearly singular Hessian of the squared distance.
+template <class P>
+bool InValley(const Sample<P>& A, const Sample<P>& B) {
+    const P d = B.c - A.c;
+    const double haa = Dot(A.c1, A.c1) - Dot(d, A.c2), hbb = Dot(B.c1, B.c1) + Dot(d, B.c2);
+    const double hab = Dot(A.c1, B.c1);
+    return haa > 0.0 && hbb > 0.0 && haa * hbb - hab * hab < kValleyShare * haa * hbb;
+}
+
+// The valley polish of a pair inside the smooth pieces of the spans holding it, first along A,
+// then along B; the pair replaced only when nearer.
+template <class Ops, class P>
+void PolishAlongValley(const Ops& opsA, const Ops& opsB, Pair& best, P& bestA, P& bestB) {
+    if (!KAM_IsSet(best.distance) || !KAM_IsSet(best.a) || !KAM_IsSet(best.b)) return;
+    KAM_Interval wA, wB;
+    opsA.Span(best.a, wA), opsB.Span(best.b, wB);
+    if (!wA.IsSet() || !wB.IsSet()) return;
+    const KAM_Interval pieceA = PieceAt(opsA, best.a, wA), pieceB = PieceAt(opsB, best.b, wB);
+    Sample<P> A, B;
+    if (!At(opsA, best.a, pieceA, A) || !At(opsB, best.b, pieceB, B) || !InValley(A, B)) return;
+    bool moved = ValleyInBoxes(opsA, opsB, pieceA, pieceB, A, B);
+    moved = ValleyInBoxes(opsB, opsA, pieceB, pieceA, B, A) || moved;
+    if (!moved) return;
+    const double distance = Norm(B.c - A.c);
+    if (!(distance < best.distance)) return;
+    best.a = A.t, best.b = B.t, best.distance = distance, best.blocked = false;
+    bestA = A.c, bestB = B.c;
+}
+
 // The fractional sample position of parameter t in an ascending parameter list.
 double SamplePosition(const KAM_Array<double>& p, double t) {
     const int n = p.GetCount();
@@ -484,6 +600,9 @@ double ChordAt(const P* v, int n, double s) {
 }
 
 template <class Ops, class P>
+void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best, P& bestA, P& bestB);
+
+template <class Ops, class P>
 double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
                           const KAM_Array<double>& pB, const P* PB, int nB, P* pointA, P* pointB, double* a,
                           double* b) {
@@ -547,6 +666,9 @@ double ClosestFromSamples(const Ops& opsA, const Ops& opsB, const KAM_Array<doub
         P qa{}, qb{};
         const Pair r = RefinePair(opsA, opsB, best.a, best.b, wA, wB, qa, qb, fine);
         if (r.distance < best.distance) best = r, bestA = qa, bestB = qb;
+        PolishAlongValley(opsA, opsB, best, bestA, bestB);
+        // The samples bound nothing between them: the Bezier pieces of NURBS curves do.
+        BoundNearestPair(opsA, opsB, fine, best, bestA, bestB);
     }
     return finish();
 }
@@ -649,6 +771,157 @@ const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
 const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
     const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
     return nurbs ? &nurbs->Engine() : nullptr;
+}
+
+// The nearest pair bounded over pairs of Bezier pieces of two NURBS curves, nearest bound first. A
+// piece lies in the hull of its Bezier points, so in their box and within its reach (the farthest
+// point's distance) of its chord: two pieces are no nearer than their boxes, nor than their chords
+// less both reaches. A pair whose bound is not below the best distance less the fine tolerance is
+// passed over, so that no pair of curve points is nearer than the answer by more than that
+// tolerance. A pair of flat pieces (within a hundredth of their chords, or at the depth limit) is
+// minimised inside its own ranges, along the valley where the pieces run side by side; every other
+// pair is halved along its pieces that are not flat. Within the pair budget.
+constexpr int kBoundDepth = 24;
+constexpr int kMaxBoundPairs = 1 << 14;
+constexpr double kBoundFlatShare = 1e-2;
+
+template <class P>
+struct BoundPiece {
+    int span = 0;
+    double lo = 0.0, hi = 0.0;
+    P first{}, last{}, boxLo{}, boxHi{};
+    double reach = 0.0;
+    bool flat = false;
+};
+
+template <int D, class P>
+bool MakeBoundPiece(const BezierSpans<D>& c, int span, double lo, double hi, BoundPiece<P>& out) {
+    double h[(KAM_KnotVector::kMaxDegree + 1) * (D + 1)];
+    c.Piece(span, lo, hi, h);
+    P e[KAM_KnotVector::kMaxDegree + 1];
+    for (int j = 0; j <= c.degree; ++j)
+        for (int x = 0; x < D; ++x) e[j][x] = h[j * (D + 1) + x] / h[j * (D + 1) + D];
+    out.span = span, out.lo = lo, out.hi = hi, out.first = e[0], out.last = e[c.degree];
+    out.boxLo = out.boxHi = e[0];
+    double reach2 = 0.0;
+    for (int j = 0; j <= c.degree; ++j) {
+        for (int x = 0; x < D; ++x)
+            out.boxLo[x] = std::min(out.boxLo[x], e[j][x]), out.boxHi[x] = std::max(out.boxHi[x], e[j][x]);
+        reach2 = std::max(reach2, ChordDistance2(e[j], e[0], e[c.degree]));
+    }
+    out.reach = std::sqrt(reach2);
+    out.flat = out.reach <= kBoundFlatShare * Norm(e[c.degree] - e[0]);
+    for (int x = 0; x < D; ++x)
+        if (!std::isfinite(out.boxLo[x]) || !std::isfinite(out.boxHi[x])) return false;
+    return std::isfinite(out.reach);
+}
+
+// The nearest points of segments p0 p1 and q0 q1 as clamped fractions s and t; their distance.
+template <class P>
+double SegmentSegment(const P& p0, const P& p1, const P& q0, const P& q1, double& s, double& t) {
+    const P u = p1 - p0, v = q1 - q0, w = p0 - q0;
+    const double uu = Dot(u, u), vv = Dot(v, v), uv = Dot(u, v), uw = Dot(u, w), vw = Dot(v, w);
+    s = 0.0, t = 0.0;
+    if (uu > 0.0 && vv > 0.0) {
+        const double det = uu * vv - uv * uv;
+        s = det > kSingular * uu * vv ? std::clamp((uv * vw - vv * uw) / det, 0.0, 1.0) : 0.0;
+        t = (uv * s + vw) / vv;
+        if (t < 0.0 || t > 1.0) t = std::clamp(t, 0.0, 1.0), s = std::clamp((uv * t - uw) / uu, 0.0, 1.0);
+    } else if (uu > 0.0) {
+        s = std::clamp(-uw / uu, 0.0, 1.0);
+    } else if (vv > 0.0) {
+        t = std::clamp(vw / vv, 0.0, 1.0);
+    }
+    return Norm((q0 + t * v) - (p0 + s * u));
+}
+
+// The lower bound of the pair's distance; the boxes alone when they already reach `enough`. The
+// chords' nearest fractions come out in s and t (unset when the boxes sufficed).
+template <class P>
+double PieceBound(const BoundPiece<P>& a, const BoundPiece<P>& b, int dimension, double enough, double& s,
+                  double& t) {
+    double gap2 = 0.0;
+    for (int x = 0; x < dimension; ++x) {
+        const double g = std::max({a.boxLo[x] - b.boxHi[x], b.boxLo[x] - a.boxHi[x], 0.0});
+        gap2 += g * g;
+    }
+    s = t = KAM_UNSET_VALUE;
+    if (gap2 >= enough * enough) return std::sqrt(gap2);
+    return std::max(std::sqrt(gap2), SegmentSegment(a.first, a.last, b.first, b.last, s, t) - a.reach - b.reach);
+}
+
+template <class Ops, class P>
+void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best, P& bestA, P& bestB) {
+    constexpr int D = int(sizeof(P) / sizeof(double));
+    const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
+    // Nothing can be nearer than a crossing by more than the tolerance.
+    if (!KAM_IsSet(best.distance) || !(best.distance > fine) || !engineA || !engineB) return;
+    BezierSpans<D> A, B;
+    if (!A.Build(*engineA) || !B.Build(*engineB)) return;
+    struct Node {
+        double bound, s, t;
+        BoundPiece<P> a, b;
+        int depth;
+        // Nearest bound first; of equal bounds (boxes that meet), the deeper pair, so that the search
+        // dives to flat pairs instead of widening over every meeting pair.
+        bool operator>(const Node& o) const { return bound > o.bound || (bound == o.bound && depth < o.depth); }
+    };
+    std::vector<Node> heap;
+    auto push = [&](const BoundPiece<P>& a, const BoundPiece<P>& b, int depth) {
+        double s = 0.0, t = 0.0;
+        const double bound = PieceBound(a, b, D, best.distance - fine, s, t);
+        if (!(bound < best.distance - fine)) return;
+        heap.push_back(Node{bound, s, t, a, b, depth});
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    std::vector<BoundPiece<P>> spansB(B.Spans());
+    for (int k = 0; k < B.Spans(); ++k)
+        if (!MakeBoundPiece(B, k, B.ends[k], B.ends[k + 1], spansB[k])) return;
+    for (int k = 0; k < A.Spans(); ++k) {
+        BoundPiece<P> a;
+        if (!MakeBoundPiece(A, k, A.ends[k], A.ends[k + 1], a)) return;
+        for (const BoundPiece<P>& b : spansB) push(a, b, 0);
+    }
+    for (int examined = 0; !heap.empty() && examined < kMaxBoundPairs; ++examined) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        const Node n = heap.back();
+        heap.pop_back();
+        // Every pair left lies at least this far apart.
+        if (!(n.bound < best.distance - fine)) break;
+        if ((n.a.flat && n.b.flat) || n.depth >= kBoundDepth) {
+            // A pair of flat pieces: its own minimum, from the curve points at the chords' nearest
+            // pair, along the valley where the pieces run side by side.
+            const KAM_Interval wA(n.a.lo, n.a.hi), wB(n.b.lo, n.b.hi);
+            double s = n.s, t = n.t;
+            if (!KAM_IsSet(s)) (void)SegmentSegment(n.a.first, n.a.last, n.b.first, n.b.last, s, t);
+            Sample<P> SA, SB;
+            if (!At(opsA, wA.ParameterAt(s), wA, SA) || !At(opsB, wB.ParameterAt(t), wB, SB)) continue;
+            if (InValley(SA, SB)) {
+                // Along A with the foot on B covers the box: the pair stays when no nearer one is found.
+                (void)ValleyInBoxes(opsA, opsB, wA, wB, SA, SB);
+            } else {
+                int budget = kMaxTrials;
+                const Tolerances tol{kParameterFraction * wA.Length(), kParameterFraction * wB.Length(), fine};
+                MinimiseInBox(opsA, opsB, wA, wB, tol, SA, SB, budget);
+            }
+            const double d = Norm(SB.c - SA.c);
+            if (d < best.distance)
+                best.a = SA.t, best.b = SB.t, best.distance = d, best.blocked = false, bestA = SA.c, bestB = SB.c;
+            continue;
+        }
+        const bool splitA = !n.a.flat, splitB = !n.b.flat;
+        BoundPiece<P> a[2] = {n.a, n.a}, b[2] = {n.b, n.b};
+        if (splitA) {
+            const double mid = 0.5 * (n.a.lo + n.a.hi);
+            if (!MakeBoundPiece(A, n.a.span, n.a.lo, mid, a[0]) || !MakeBoundPiece(A, n.a.span, mid, n.a.hi, a[1])) continue;
+        }
+        if (splitB) {
+            const double mid = 0.5 * (n.b.lo + n.b.hi);
+            if (!MakeBoundPiece(B, n.b.span, n.b.lo, mid, b[0]) || !MakeBoundPiece(B, n.b.span, mid, n.b.hi, b[1])) continue;
+        }
+        for (int i = 0; i < (splitA ? 2 : 1); ++i)
+            for (int j = 0; j < (splitB ? 2 : 1); ++j) push(a[i], b[j], n.depth + 1);
+    }
 }
 
 // The subdivision seeds of two NURBS curves as sample-position candidates; none for other kinds.

@@ -27,7 +27,11 @@ double RefineClosestPairOnCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d&
 
 // The nearest pair from the sample lists of both curves: the nearest vertex-to-polyline pair seeds
 // the refinement (of equal distances the first vertex of A, then of B, wins); every other local
-// closest pair of the samples that could hide a nearer pair is refined as well.
+// closest pair of the samples that could hide a nearer pair is refined as well; a pair in a valley
+// (curves running side by side) is minimised along the valley's floor. Two NURBS curves are then
+// searched over pairs of their Bezier pieces, nearest bound first, so that no pair of their points
+// is nearer than the answer by more than the fine tolerance (a ten-billionth of the curves' extent,
+// within a budget of piece pairs).
 double ClosestPointsBetweenCurvesFromPolylines(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB,
                                                const KAM_Array<double>& paramsA,
                                                const KAM_ObjectArray<KAM_Point3d>& pointsA,

@@ -148,3 +148,35 @@ bool ON_ArcCurve::Read(ON_BinaryArchive& ar) {
     *this = c;
     return true;
 }
+
+bool ON_ArcCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
+                                  const ON_Interval* sub_domain) const {
+    ON_Interval d = Domain();
+    if (sub_domain) {
+        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
+        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
+    }
+    if (!IsValid() || !d.IsValid() || !point.IsValid() || !t) return false;
+    // The angles of the domain's ends, in increasing order as the domain is.
+    const double a0 = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(d[0]));
+    const double a1 = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(d[1]));
+    double best_t = d[0], best_d = PointAt(d[0]).DistanceTo(point);
+    auto consider = [&](double s) {
+        s = std::clamp(s, d[0], d[1]);
+        const double ds = PointAt(s).DistanceTo(point);
+        if (ds < best_d) best_d = ds, best_t = s;
+    };
+    consider(d[1]);
+    const ON_3dVector q = point - m_arc.plane.origin;
+    const double x = q * m_arc.plane.xaxis, y = q * m_arc.plane.yaxis;
+    if (x != 0.0 || y != 0.0) {
+        // The foot's angle taken into [a0, a0 + 2 pi): inside the arc when not past a1.
+        const double two_pi = 2.0 * ON_PI;
+        double angle = std::atan2(y, x);
+        angle = a0 + std::fmod(std::fmod(angle - a0, two_pi) + two_pi, two_pi);
+        if (angle <= a1) consider(m_t.ParameterAt(m_arc.m_angle.NormalizedParameterAt(angle)));
+    }
+    if (maximum_distance > 0.0 && best_d > maximum_distance) return false;
+    *t = best_t;
+    return true;
+}

@@ -28,6 +28,10 @@ public:
     bool IsLinear(double) const override { return false; }
     bool IsArc(const ON_Plane* plane = nullptr, ON_Arc* arc = nullptr, double tolerance = ON_ZERO_TOLERANCE) const override;
     bool Reverse() override;
+    // Exact: the foot of the point's projection on the arc's plane, or the nearer end of the
+    // (sub-)domain when the foot's angle lies outside it; from a point on the axis, the start.
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
     int HasNurbForm() const override { return 2; }
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;

@@ -305,3 +305,38 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar) {
     m_t = std::move(c.m_t);
     return true;
 }
+
+bool ON_PolyCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
+                                   const ON_Interval* sub_domain) const {
+    ON_Interval d = Domain();
+    if (sub_domain) {
+        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
+        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
+    }
+    if (Count() == 0 || m_t.Count() != Count() + 1 || !d.IsValid() || !point.IsValid() || !t) return false;
+    bool found = false;
+    double best_t = d[0], best_d = 0.0;
+    for (int i = 0; i < Count(); ++i) {
+        const ON_Curve* c = m_segment[i];
+        const double lo = std::max(m_t[i], d[0]), hi = std::min(m_t[i + 1], d[1]);
+        if (!(lo <= hi)) continue;
+        if (!c || !(m_t[i] < m_t[i + 1])) return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
+        // The segment's own search over its part of the domain, its parameter mapped back.
+        const ON_Interval own = c->Domain();
+        const double s0 = std::clamp(SegmentParameter(i, lo), own.Min(), own.Max());
+        const double s1 = std::clamp(SegmentParameter(i, hi), s0, own.Max());
+        const ON_Interval part(s0, s1);
+        double s = 0.0;
+        if (!c->GetClosestPoint(point, &s, 0.0, &part))
+            return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
+        double ts = s == own[0] ? m_t[i] : s == own[1] ? m_t[i + 1]
+                                         : m_t[i] + (s - own[0]) * ((m_t[i + 1] - m_t[i]) / own.Length());
+        ts = std::clamp(ts, lo, hi);
+        const double ds = c->PointAt(s).DistanceTo(point);
+        if (!found || ds < best_d) found = true, best_d = ds, best_t = ts;
+    }
+    if (!found) return false;
+    if (maximum_distance > 0.0 && best_d > maximum_distance) return false;
+    *t = best_t;
+    return true;
+}

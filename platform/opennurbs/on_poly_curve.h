@@ -37,6 +37,10 @@ public:
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     bool Transform(const ON_Xform& xform) override;
     bool Reverse() override;
+    // The nearest of every segment's own closest point over its part of the (sub-)domain (of equal
+    // ones, the first); the sampled search of ON_Curve when a segment's search fails.
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
     // The segments' forms joined at the chain's parameters (a knot of full multiplicity at each joint),
     // raised to the highest degree: 1 when every segment's form keeps its parameters, 2 when one does
     // not, 0 when one has none.

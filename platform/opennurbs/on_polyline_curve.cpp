@@ -204,3 +204,29 @@ bool ON_PolylineCurve::Read(ON_BinaryArchive& ar) {
     *this = std::move(c);
     return true;
 }
+
+bool ON_PolylineCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
+                                       const ON_Interval* sub_domain) const {
+    ON_Interval d = Domain();
+    if (sub_domain) {
+        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
+        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
+    }
+    if (!IsValid() || !d.IsValid() || !point.IsValid() || !t) return false;
+    double best_t = d[0], best_d = PointAt(d[0]).DistanceTo(point);
+    for (int i = 0; i + 1 < m_pline.Count(); ++i) {
+        const double lo = std::max(m_t[i], d[0]), hi = std::min(m_t[i + 1], d[1]);
+        if (!(lo <= hi)) continue;
+        // The segment's part over [lo, hi] is straight: the foot on its chord, clamped to it.
+        const ON_3dPoint a = PointAt(lo), b = PointAt(hi);
+        const ON_3dVector ab = b - a;
+        const double ll = ab * ab;
+        const double s = ll > 0.0 ? std::clamp(((point - a) * ab) / ll, 0.0, 1.0) : 0.0;
+        const double ts = s == 1.0 ? hi : std::clamp(lo + s * (hi - lo), lo, hi);
+        const double ds = PointAt(ts).DistanceTo(point);
+        if (ds < best_d) best_d = ds, best_t = ts;
+    }
+    if (maximum_distance > 0.0 && best_d > maximum_distance) return false;
+    *t = best_t;
+    return true;
+}

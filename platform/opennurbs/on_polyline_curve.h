@@ -29,6 +29,9 @@ public:
     int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                    ON_SimpleArray<double>* parameters = nullptr) const override;
     bool Reverse() override;
+    // Exact: the nearest of every segment's own nearest point (of equal ones, the first).
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
     // Appends the other's points, its first one left out when it equals this curve's last point; the
     // new parameters go on from this curve's last one with the other's steps (a step of 1 to a first
     // point that is not shared). False, and nothing appended, when the other has no points.

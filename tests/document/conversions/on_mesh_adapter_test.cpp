@@ -214,3 +214,52 @@ TEST(ONMeshAdapter, WorkerThreadsShareOneMeshAndAgree) {
     for (std::thread& w : workers) w.join();
     for (int m : mismatches) EXPECT_EQ(m, 0);
 }
+
+// A crumpled sheet of thousands of faces (quads and triangles mixed, folded over itself so that far
+// faces lie near the probes too): the adapter's answer is the nearest over every triangle by brute
+// force, and it is the record the host's tree search gives, face and weights alike.
+TEST(ONMeshAdapter, LargeFoldedSheetAgreesWithBruteForceAndTheHostSearch) {
+    constexpr int n = 40;
+    std::mt19937 rng(68);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    ON_Mesh sheet;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double s = double(i) / n, t = double(j) / n;
+            // Rolled about the y axis a turn and a half, with a jitter below the face size.
+            const double angle = 3.0 * std::acos(-1.0) * s, radius = 0.3 + 0.5 * s;
+            ASSERT_TRUE(sheet.SetVertex(j * (n + 1) + i, ON_3dPoint(radius * std::cos(angle) + 0.004 * unit(rng),
+                                                                    2.0 * t + 0.004 * unit(rng),
+                                                                    radius * std::sin(angle) + 0.004 * unit(rng))));
+        }
+    int f = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+            if ((i + j) % 3 == 0) {
+                ASSERT_TRUE(sheet.SetTriangle(f++, a, b, c));
+                ASSERT_TRUE(sheet.SetTriangle(f++, a, c, d));
+            } else {
+                ASSERT_TRUE(sheet.SetQuad(f++, a, b, c, d));
+            }
+        }
+    const KAM_ON_MeshAdapter adapter(&sheet);
+    int wrong = 0;
+    for (int k = 0; k < 300; ++k) {
+        const P p{1.2 * unit(rng), 1.0 + 1.3 * unit(rng), 1.2 * unit(rng)};
+        const KAM_MeshAdapterPoint_ptr found = adapter.GetClosestPoint(KAM_Point3d(p.x, p.y, p.z));
+        ASSERT_TRUE(found);
+        const KAM_Point3d q = found->Point();
+        const P d{q.x - p.x, q.y - p.y, q.z - p.z};
+        const double distance = std::sqrt(Dot(d, d)), expected = ReferenceDistance(sheet, p);
+        if (!(std::fabs(distance - expected) <= 1e-12 * (1 + expected)) && ++wrong <= 5)
+            ADD_FAILURE() << k << ": " << distance << " against " << expected;
+        ON_MESH_POINT host;
+        ASSERT_TRUE(sheet.GetClosestPoint(ON_3dPoint(p.x, p.y, p.z), &host));
+        const KAM_ON_MeshPoint& r = KAM_KindCast<KAM_ON_MeshAdapterPoint>(found.RawObject())->GetRecord();
+        EXPECT_EQ(r.m_faceIndex, host.m_face_index);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(r.m_t[c], host.m_t[c]);
+        EXPECT_EQ(r.m_P.x, host.m_P.x);
+    }
+    EXPECT_EQ(wrong, 0);
+}

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/base/xform.h"
@@ -710,4 +712,222 @@ TEST(ClosestPointsBetweenCurves3dTessellated, RandomPairsAgainstDenseSampling) {
 // The same over thousands of pairs; too slow for every run under the sanitizers.
 TEST(ClosestPointsBetweenCurves3dTessellated, DISABLED_ManyRandomPairsAgainstDenseSampling) {
     CheckRandomPairs(46, 4000);
+}
+
+namespace {
+
+// Dense samples of a curve at n + 1 equally spaced parameters.
+struct DenseCurve {
+    std::vector<double> t;
+    std::vector<KAM_Point3d> p;
+};
+DenseCurve DenseOf(const KAM_Curve3d& c, int n) {
+    DenseCurve s;
+    const KAM_Interval d = c.Domain();
+    for (int i = 0; i <= n; ++i) s.t.push_back(d.ParameterAt(double(i) / n)), s.p.push_back(c.PointAt(s.t.back(), 0));
+    return s;
+}
+
+// The distance from p to its foot on c: the nearest dense sample, then Newton steps on (C - p) . C'
+// kept inside the bracket of the neighbouring samples by bisection; the nearest point seen.
+double FootDistance(const KAM_Curve3d& c, const DenseCurve& s, const KAM_Point3d& p) {
+    const int n = int(s.t.size()) - 1;
+    int j = 0;
+    double best = 1e300;
+    for (int i = 0; i <= n; ++i) {
+        const double d = (s.p[i] - p).SquaredLength();
+        if (d < best) best = d, j = i;
+    }
+    best = std::sqrt(best);
+    double lo = s.t[std::max(0, j - 1)], hi = s.t[std::min(n, j + 1)], x = s.t[j];
+    for (int k = 0; k < 40; ++k) {
+        KAM_Point3d C, C1, C2;
+        if (!c.Ev2Der(x, C, C1, C2, 0)) break;
+        const KAM_Point3d d = C - p;
+        best = std::min(best, std::sqrt(d.SquaredLength()));
+        const double f = DotProduct3d(d, C1), df = DotProduct3d(C1, C1) + DotProduct3d(d, C2);
+        if (f < 0) lo = x;
+        else if (f > 0) hi = x;
+        else break;
+        double next = df > 0 ? x - f / df : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - x) <= 1e-15 * (1 + std::fabs(x))) break;
+        x = next;
+    }
+    // The bracket's ends are curve points too (a foot held by a domain end).
+    return std::min({best, Dist(c.PointAt(lo, 0), p), Dist(c.PointAt(hi, 0), p)});
+}
+
+// The nearest distance of a to b along the profile of feet: the foot distance of each dense sample
+// of a, then the lowest few local minima of that profile refined by golden sections between their
+// neighbours. Independent of the answer's valley search (no pair Hessian, no bounds).
+double ProfileDistance(const KAM_Curve3d& a, const DenseCurve& sa, const KAM_Curve3d& b, const DenseCurve& sb) {
+    const int n = int(sa.t.size()) - 1;
+    std::vector<double> g(n + 1);
+    for (int i = 0; i <= n; ++i) g[i] = FootDistance(b, sb, sa.p[i]);
+    std::vector<std::pair<double, int>> minima;
+    for (int i = 0; i <= n; ++i)
+        if ((i == 0 || g[i] <= g[i - 1]) && (i == n || g[i] <= g[i + 1])) minima.push_back({g[i], i});
+    std::sort(minima.begin(), minima.end());
+    if (minima.size() > 4) minima.resize(4);
+    double best = minima.front().first;
+    // Golden sections down to a millionth of the sample step: the distance is then within far less
+    // than the check's slack of the profile's minimum.
+    const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+    auto f = [&](double s) { return FootDistance(b, sb, a.PointAt(s, 0)); };
+    for (const auto& m : minima) {
+        double lo = sa.t[std::max(0, m.second - 1)], hi = sa.t[std::min(n, m.second + 1)];
+        const double stop = 1e-6 * (hi - lo);
+        double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), f1 = f(x1), f2 = f(x2);
+        while (hi - lo > stop) {
+            if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
+            else lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
+        }
+        best = std::min({best, f1, f2});
+    }
+    return best;
+}
+
+double UnionDiagonal(const KAM_Curve3d& a, const KAM_Curve3d& b) {
+    KAM_BoundingBox ba, bb;
+    EXPECT_TRUE(a.GetBoundingBox(ba));
+    EXPECT_TRUE(b.GetBoundingBox(bb));
+    const KAM_Point3d lo(std::min(ba.m_min.x, bb.m_min.x), std::min(ba.m_min.y, bb.m_min.y), std::min(ba.m_min.z, bb.m_min.z));
+    const KAM_Point3d hi(std::max(ba.m_max.x, bb.m_max.x), std::max(ba.m_max.y, bb.m_max.y), std::max(ba.m_max.z, bb.m_max.z));
+    return Dist(lo, hi);
+}
+
+// The seeded fixture of the nearest-pair check: separate curves, curves crossing, copies a hair
+// (1e-3) away, such copies turned by a small angle, copies 0.3 away, and curves tangled together.
+enum class PairKind { kApart, kCrossing, kHairCopy, kTurnedCopy, kNearCopy, kTangled, kCount };
+const char* const kPairKindNames[] = {"apart", "crossing", "hair copy", "turned copy", "near copy", "tangled"};
+
+struct NearestPairCase {
+    KAM_NurbsCurve3d_ptr a, b;
+    PairKind kind;
+};
+
+NearestPairCase MakeNearestPairCase(std::mt19937& rng, PairKind kind) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0), u(-1.0, 1.0);
+    const bool copy = kind == PairKind::kHairCopy || kind == PairKind::kTurnedCopy || kind == PairKind::kNearCopy;
+    NearestPairCase c{RandomPairCurve(rng, 0.0, copy), RandomPairCurve(rng, kind == PairKind::kApart ? 1.5 : 0.0), kind};
+    if (kind == PairKind::kCrossing) {
+        const KAM_Point3d pa = c.a->PointAt(c.a->Domain().ParameterAt(unit(rng)), 0);
+        const KAM_Point3d pb = c.b->PointAt(c.b->Domain().ParameterAt(unit(rng)), 0);
+        c.b = Translated(*c.b, pa - pb);
+    } else if (copy) {
+        const double offset = kind == PairKind::kNearCopy ? 0.3 : 1e-3;
+        c.b = Translated(*c.a, offset * KAM_Point3d{u(rng), u(rng), u(rng)});
+        if (kind == PairKind::kTurnedCopy) {
+            KAM_Xform turn;
+            const KAM_Point3d axis = KAM_Point3d{u(rng), u(rng), u(rng)}.Normalize();
+            turn.Rotation(c.a->PointAt(c.a->Domain().Mid(), 0), axis, 1e-3 * u(rng));
+            EXPECT_TRUE(c.b->Transform(turn));
+        }
+    }
+    return c;
+}
+
+struct NearestPairOutcome {
+    double reference = 0, slack = 0, distance = 0, tessellated = 0, pointError = 0;
+};
+
+// One case: the reference, the answer, its points against its distance, and every third case the
+// tessellated form too.
+NearestPairOutcome MeasureNearestPair(const NearestPairCase& c, bool tessellated) {
+    NearestPairOutcome o;
+    const DenseCurve sa = DenseOf(*c.a, 120), sb = DenseOf(*c.b, 120);
+    o.reference = std::min(ProfileDistance(*c.a, sa, *c.b, sb), ProfileDistance(*c.b, sb, *c.a, sa));
+    o.slack = 1e-9 * UnionDiagonal(*c.a, *c.b);
+    KAM_Point3d pa, pb;
+    double a = U, b = U;
+    o.distance = ClosestPointsBetweenCurves(KAM_Curve3d_ptr(c.a), KAM_Curve3d_ptr(c.b), &pa, &pb, &a, &b);
+    if (KAM_IsSet(o.distance))
+        o.pointError = std::max(std::fabs(Dist(c.a->PointAt(a, 0), c.b->PointAt(b, 0)) - o.distance),
+                                std::fabs(Dist(pa, pb) - o.distance));
+    o.tessellated = tessellated ? ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(c.a), KAM_Curve3d_ptr(c.b))
+                                : o.distance;
+    return o;
+}
+
+// No pair of curve points nearer than the answer on seeded pairs of every kind: the answer is never
+// above the reference by more than a billionth of the curves' box, and its points lie at its
+// distance. The cases run on worker threads (each curve pair is its own).
+void CheckNearestPairs(unsigned seed, int count) {
+    const int kCases = count;
+    std::mt19937 rng(seed);
+    std::vector<NearestPairCase> cases;
+    for (int k = 0; k < kCases; ++k) cases.push_back(MakeNearestPairCase(rng, PairKind(k % int(PairKind::kCount))));
+    std::vector<NearestPairOutcome> outcomes(cases.size());
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, w]() {
+            for (size_t k = size_t(w); k < cases.size(); k += size_t(workers)) outcomes[k] = MeasureNearestPair(cases[k], k % 3 == 0);
+        });
+    for (std::thread& t : threads) t.join();
+    int missed = 0, missedTessellated = 0, worst = -1;
+    double worstShare = 0.0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const NearestPairOutcome& o = outcomes[k];
+        const char* kind = kPairKindNames[int(cases[k].kind)];
+        ASSERT_TRUE(KAM_IsSet(o.distance)) << k;
+        EXPECT_LE(o.pointError, 1e-12) << k;
+        if (!(o.distance <= o.reference + o.slack)) {
+            const double share = (o.distance - o.reference) / std::max(o.reference, 1e-300);
+            if (share > worstShare) worstShare = share, worst = int(k);
+            if (++missed <= 5) ADD_FAILURE() << "case " << k << " (" << kind << "): " << o.distance << " against " << o.reference;
+        }
+        if (!(o.tessellated <= o.reference + o.slack) && ++missedTessellated <= 5)
+            ADD_FAILURE() << "tessellated case " << k << " (" << kind << "): " << o.tessellated << " against " << o.reference;
+    }
+    testing::Test::RecordProperty("missed", missed);
+    testing::Test::RecordProperty("worst_case", worst);
+    testing::Test::RecordProperty("worst_share", std::to_string(worstShare));
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(missedTessellated, 0);
+}
+
+}  // namespace
+
+TEST(ClosestPointsBetweenCurves, NoPairNearerThanTheAnswerOnSeededPairs) { CheckNearestPairs(68, 300); }
+// Thousands of such pairs (the same seed, so its first cases are those above); too slow for every
+// run under the sanitizers.
+TEST(ClosestPointsBetweenCurves, DISABLED_NoPairNearerThanTheAnswerOnThousandsOfSeededPairs) { CheckNearestPairs(68, 2400); }
+
+namespace {
+
+// A full circle of radius r about c in the plane z = c.z, as four rational quadratic spans.
+KAM_NurbsCurve3d_ptr Circle(const KAM_Point3d& c, double r) {
+    const double s = std::sqrt(0.5);
+    const double corner[9][3] = {{1, 0, 1}, {1, 1, s}, {0, 1, 1}, {-1, 1, s}, {-1, 0, 1}, {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
+    std::vector<KAM_Point3d> points;
+    std::vector<double> weights;
+    for (const auto& k : corner) points.push_back(c + KAM_Point3d(r * k[0], r * k[1], 0)), weights.push_back(k[2]);
+    return MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, points, &weights);
+}
+
+}  // namespace
+
+// Two circles one inside the other, their centres a little apart: a long valley of the distance
+// around the whole circle whose floor is lowest where the gap is narrowest, r2 - r1 - |c| (a search
+// that stops on the valley's flat floor answers up to the widest gap).
+TEST(ClosestPointsBetweenCurves, EccentricCirclesMeetAtTheirNarrowestGap) {
+    const double pi = std::acos(-1.0);
+    struct Case {
+        double gap, shift, angle;
+    } cases[] = {{1e-3, 3e-4, 0.3}, {1e-3, 3e-4, 2.0}, {1e-3, 1e-5, 4.0}, {1e-4, 5e-5, 5.5}, {0.2, 0.05, 1.0}};
+    for (const Case& k : cases) {
+        const KAM_Point3d c(k.shift * std::cos(k.angle), k.shift * std::sin(k.angle), 0);
+        const KAM_Curve3d_ptr inner = Circle({0, 0, 0}, 1.0), outer = Circle(c, 1.0 + k.gap + k.shift);
+        for (int swap = 0; swap < 2; ++swap) {
+            KAM_Point3d pa, pb;
+            const double d = ClosestPointsBetweenCurves(swap ? outer : inner, swap ? inner : outer, &pa, &pb, nullptr, nullptr);
+            EXPECT_NEAR(d, k.gap, 1e-10) << k.gap << " " << k.angle;
+            // The narrowest gap lies opposite the outer circle's centre's shift.
+            const KAM_Point3d on = swap ? pb : pa;
+            EXPECT_NEAR(std::atan2(-on.y, -on.x), std::remainder(k.angle, 2 * pi), 1e-3) << k.gap << " " << k.angle;
+            EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(swap ? outer : inner, swap ? inner : outer), k.gap, 1e-10);
+        }
+    }
 }

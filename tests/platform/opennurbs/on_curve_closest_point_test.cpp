@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_curve_proxy.h"
+#include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_poly_curve.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
 
@@ -143,6 +148,7 @@ ON_3dPoint MakePoint(std::mt19937& rng, const ON_Curve& c, const ON_Interval& d,
 
 struct Tally {
     int cases = 0, worse_than_sampled = 0, worse_than_oracle = 0;
+    int sampled_worse_than_oracle = 0;   // the generic sampled search's misses, for the record
 };
 
 // Queries of every kind on c over d (a sub-domain when sub) against the oracle and the sampled search.
@@ -160,6 +166,7 @@ void CheckQueries(std::mt19937& rng, const ON_Curve& c, const ON_Interval& d, bo
         const double sampled = c.PointAt(t_sampled).DistanceTo(p);
         const double scale = std::max(1.0, oracle.distance);
         ++tally.cases;
+        if (sampled > oracle.distance + 1e-9 * scale) ++tally.sampled_worse_than_oracle;
         if (found > sampled + 1e-11 * scale) {
             ++tally.worse_than_sampled;
             ADD_FAILURE() << "farther than the sampled search: curve " << label << " point " << j << " kind " << j % 7
@@ -272,4 +279,128 @@ TEST(OnNurbsCurveClosestPoint, CircleClosedForms) {
         const double want = a <= 0.5 * ON_PI ? expect.DistanceTo(p) : std::min(ends[0].DistanceTo(p), ends[1].DistanceTo(p));
         EXPECT_NEAR(c.PointAt(t).DistanceTo(p), want, 1e-9) << k;
     }
+}
+
+namespace {
+
+// A seeded chain of 2 to 6 segments, each starting where the last one ends: lines, arcs (some
+// reversed, some over most of a turn), polylines and NURBS pieces of the kinds above, on domains of
+// their own; sometimes the whole chain is reversed or given a new domain.
+std::unique_ptr<ON_PolyCurve> MakeChain(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0), coord(-1.0, 1.0);
+    auto chain = std::make_unique<ON_PolyCurve>();
+    ON_3dPoint end{coord(rng), coord(rng), coord(rng)};
+    const int count = 2 + static_cast<int>(unit(rng) * 5);
+    for (int k = 0; k < count; ++k) {
+        const ON_3dVector step{0.5 + unit(rng), coord(rng), coord(rng)};
+        ON_Curve* segment = nullptr;
+        switch (static_cast<int>(unit(rng) * 4)) {
+        case 0:
+            segment = new ON_LineCurve(end, end + step);
+            break;
+        case 1: {
+            const double radius = 0.2 + 1.5 * unit(rng), angle = 0.1 + 6.0 * unit(rng);
+            ON_3dVector x = step, y{coord(rng), coord(rng), coord(rng)};
+            EXPECT_TRUE(x.Unitize());
+            y = y - x * (x * y);
+            EXPECT_TRUE(y.Unitize());
+            auto* arc = new ON_ArcCurve(ON_Arc(ON_Plane(end - radius * x, x, y), radius, angle));
+            if (unit(rng) < 0.3) {
+                // Reversed, then moved so that its new start meets the chain.
+                EXPECT_TRUE(arc->Reverse());
+                const ON_3dVector shift = end - arc->PointAtStart();
+                arc->m_arc.plane.origin = arc->m_arc.plane.origin + shift;
+            }
+            if (unit(rng) < 0.5) EXPECT_TRUE(arc->SetDomain(0.0, 0.1 + 3.0 * unit(rng)));
+            segment = arc;
+            break;
+        }
+        case 2: {
+            ON_3dPointArray points;
+            points.Append(end);
+            const int n = 2 + static_cast<int>(unit(rng) * 5);
+            for (int i = 1; i < n; ++i)
+                points.Append(*points.Last() + ON_3dVector{0.1 + 0.5 * unit(rng), 0.6 * coord(rng), 0.6 * coord(rng)});
+            segment = new ON_PolylineCurve(points);
+            break;
+        }
+        default: {
+            const int degree = 2 + static_cast<int>(unit(rng) * 3);
+            const bool rational = unit(rng) < 0.5;
+            const int spans = 1 + static_cast<int>(unit(rng) * 3);
+            ON_NurbsCurve c = MakeCurve(rng, 3, rational, degree, spans, false);
+            const ON_3dVector shift = end - c.PointAtStart();
+            for (int i = 0; i < c.CVCount(); ++i) {
+                ON_4dPoint cv;
+                EXPECT_TRUE(c.GetCV(i, cv));
+                EXPECT_TRUE(c.SetCV(i, ON_4dPoint(cv.x + cv.w * shift.x, cv.y + cv.w * shift.y, cv.z + cv.w * shift.z, cv.w)));
+            }
+            segment = new ON_NurbsCurve(c);
+            break;
+        }
+        }
+        end = segment->PointAtEnd();
+        EXPECT_TRUE(chain->Append(segment));
+    }
+    if (unit(rng) < 0.3) EXPECT_TRUE(chain->Reverse());
+    if (unit(rng) < 0.3) EXPECT_TRUE(chain->SetDomain(-1.0, 2.0 * unit(rng)));
+    return chain;
+}
+
+}  // namespace
+
+// Chains of lines, arcs, polylines and NURBS pieces: each segment's own search, the best taken, is
+// never farther than the oracle (dense samples, refined) nor than the generic sampled search, which
+// misses the nearest point of such chains (several in a thousand queries: the record shows how many).
+// Sub-domains cut segments anywhere.
+TEST(OnPolyCurveClosestPoint, SeededChainsOfLinesArcsPolylinesAndNurbsPieces) {
+    std::mt19937 rng(68);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Tally tally;
+    for (int k = 0; k < 120; ++k) {
+        const std::unique_ptr<ON_PolyCurve> chain = MakeChain(rng);
+        ASSERT_TRUE(chain->IsValid()) << k;
+        const bool sub = unit(rng) < 0.3;
+        const ON_Interval d = sub ? SubInterval(rng, chain->Domain()) : chain->Domain();
+        CheckQueries(rng, *chain, d, sub, 14, 300 * chain->Count(), k, tally);
+    }
+    RecordProperty("sampled_search_misses", tally.sampled_worse_than_oracle);
+    RecordProperty("cases", tally.cases);
+    EXPECT_EQ(tally.worse_than_sampled, 0);
+    EXPECT_EQ(tally.worse_than_oracle, 0);
+}
+
+// The arc and the polyline alone, closed forms: from the arc's centre every point is as near, so
+// the start; a point above the arc's plane finds the foot of its projection; a foot outside the arc
+// gives the nearer end; a polyline's nearest point is on the segment it projects on.
+TEST(OnPolyCurveClosestPoint, ArcAndPolylineClosedForms) {
+    const ON_ArcCurve arc(ON_Arc(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 2.0, 0.5 * ON_PI),
+                          10.0, 20.0);
+    double t = 0.0;
+    ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(1, 2, 7), &t));
+    EXPECT_EQ(t, 10.0);
+    const double cases[][4] = {
+        // point x, y, z; expected parameter
+        {1 + 5 * std::cos(0.3), 2 + 5 * std::sin(0.3), 9.0, 10.0 + 10.0 * 0.3 / (0.5 * ON_PI)},
+        {1 + std::cos(1.2), 2 + std::sin(1.2), 3.0, 10.0 + 10.0 * 1.2 / (0.5 * ON_PI)},
+        {1 + std::cos(-0.4), 2 + std::sin(-0.4), 3.0, 10.0},          // before the start
+        {1 + std::cos(2.2), 2 + std::sin(2.2), 3.0, 20.0},            // past the end
+        {1 + std::cos(-2.0), 2 + std::sin(-2.0), 3.0, 10.0},          // opposite, nearer the start
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(c[0], c[1], c[2]), &t));
+        EXPECT_NEAR(t, c[3], 1e-12) << c[0] << " " << c[1];
+    }
+    // A sub-domain holding only the end part: a foot before it gives the sub-domain's start.
+    const ON_Interval tail(15.0, 20.0);
+    ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(1 + 3 * std::cos(0.2), 2 + 3 * std::sin(0.2), 3), &t, 0.0, &tail));
+    EXPECT_EQ(t, 15.0);
+    EXPECT_FALSE(arc.GetClosestPoint(ON_3dPoint(1, 2, 3), &t, 1.0));   // every point 2 away
+    ON_3dPointArray points;
+    points.Append(ON_3dPoint(0, 0, 0)), points.Append(ON_3dPoint(2, 0, 0)), points.Append(ON_3dPoint(2, 3, 0));
+    const ON_PolylineCurve polyline(points);
+    ASSERT_TRUE(polyline.GetClosestPoint(ON_3dPoint(1.5, -1, 4), &t));
+    EXPECT_NEAR(t, 0.75, 1e-15);
+    ASSERT_TRUE(polyline.GetClosestPoint(ON_3dPoint(3, 2, 0), &t));
+    EXPECT_NEAR(t, 1.0 + 2.0 / 3.0, 1e-15);
 }
