@@ -52,6 +52,41 @@ double FootParameter(const KAM_Point3d& p, const KAM_Curve3d& curve, double* dis
     return t;
 }
 
+// The foot parameter on the curve of the point of sample j of a run along an edge, the feet of the
+// samples before it in `feet`: refined from the parameter those feet predict, and searched for over
+// the whole curve when that does not come within `near` of the point, for the first sample and on a
+// closed curve (two parameters there give its seam point).
+double FootAlong(const KAM_Point3d& p, const KAM_Curve3d& curve, bool closed, const KAM_Array<double>& samples,
+                 const KAM_Array<double>& feet, double near, double* distance) {
+    const int j = feet.GetCount();
+    const KAM_Interval domain = curve.Domain();
+    if (!closed && j > 0 && j < samples.GetCount() && domain.IsSet() && KAM_IsSet(feet[j - 1]) &&
+        std::isfinite(feet[j - 1])) {
+        double seed = feet[j - 1];
+        const double step = j > 1 ? samples[j - 1] - samples[j - 2] : 0.0;
+        if (j > 1 && KAM_IsSet(feet[j - 2]) && std::isfinite(feet[j - 2]) && step != 0.0)
+            seed += (feet[j - 1] - feet[j - 2]) * (samples[j] - samples[j - 1]) / step;
+        if (std::isfinite(seed)) {
+            seed = std::min(std::max(seed, domain.Min()), domain.Max());
+            KAM_Interval window = domain;
+            KAM_Point3d q;
+            double at = KAM_UNSET_VALUE, gap = KAM_UNSET_VALUE;
+            RefineClosestPointOnCurve(p, curve, seed, window, q, &at, &gap, nullptr);
+            // The refinement stops once the point moves by less than the point tolerance; a second
+            // one from there takes the foot to the accuracy of the whole-curve search.
+            if (KAM_IsSet(at) && std::isfinite(at)) {
+                window = domain;
+                RefineClosestPointOnCurve(p, curve, at, window, q, &at, &gap, nullptr);
+            }
+            if (KAM_IsSet(at) && std::isfinite(at) && KAM_IsSet(gap) && gap <= near) {
+                if (distance) *distance = gap;
+                return at;
+            }
+        }
+    }
+    return FootParameter(p, curve, distance);
+}
+
 // Trim and cut tolerance of target copies.
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 // Snapping distance, as a fraction of the neighbouring span, when the edge's and the target's knots merge.
@@ -438,13 +473,25 @@ KAM_SurfaceDerivatives MirrorRecord(const KAM_SurfaceDerivatives& own, const KAM
 
 bool IsFinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Whether edge `edge` of the aligned surface meets its target (a strip with the parameters of the
-// samples, or a plane) to `order` within the tolerance, measured as above.
-bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
-                     const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
-                     KAM_Array<double>& missed) {
+// One pass of the measure along an edge at `order`: the highest order up to it that every station
+// meets (a miss in position -1), with the parameters where the asked order missed. `failed` when a
+// record could not be had at `order`: the answer for a lower order then needs its own pass.
+struct EdgeReach {
+    int reached = -1;
+    bool failed = false;
+};
+
+EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
+                      const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
+                      KAM_Array<double>& missed) {
+    EdgeReach out;
+    out.reached = order;
     const int n = samples.GetCount();
-    if (n < 2 || (strip && params.GetCount() != n)) return true;
+    if (n < 2 || (strip && params.GetCount() != n)) return out;
+    auto fail = [&out]() {
+        out.failed = true;
+        return out;
+    };
     // Strip parameters that follow the samples linearly hold between them too; others are found
     // again as foot points near the mapped value.
     bool linear = true;
@@ -458,32 +505,40 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
     double length = 0.0;
     KAM_Point3d previous;
     bool first = true;
-    bool met = true;
     // The stations measured at orders 2 to 4, their defects and levels, for the relative test at the end.
     KAM_Array<double> stations, defects[kMaxContinuity + 1], levels[kMaxContinuity + 1];
-    auto miss = [&](double t) {
-        met = false;
+    // A miss at order k leaves the orders below it.
+    auto miss = [&](double t, int k) {
+        out.reached = std::min(out.reached, k - 1);
         missed.Append(t);
     };
     // The two ends and stations between the samples, where the fits are farthest from them.
     const int last = (n - 1) * kStationsPerInterval + 1;
+    const KAM_Interval along = s.Domain(edge % 2);
+    if (order >= 2) {
+        stations.Reserve(last + 1);
+        for (int m = 2; m <= order; ++m) {
+            defects[m].Reserve(last + 1);
+            levels[m].Reserve(last + 1);
+        }
+    }
     for (int j = 0; j <= last; ++j) {
         const int a = j == 0 ? 0 : j == last ? n - 1 : (j - 1) / kStationsPerInterval;
         const int b = j == 0 ? 0 : j == last ? n - 1 : a + 1;
         const double f = j == 0 || j == last ? 0.0 : ((j - 1) % kStationsPerInterval + 0.5) / kStationsPerInterval;
         if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
         const double t = samples[a] + f * (samples[b] - samples[a]);
-        if (!s.Domain(edge % 2).Includes(t)) continue;
+        if (!along.Includes(t)) continue;
         KAM_SurfaceDerivatives own;
         const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
-        if (cur.order < order) return false;
+        if (cur.order < order) return fail();
         if (!first) length += Distance3d(previous, own.point);
         previous = own.point;
         first = false;
         KAM_SurfaceDerivatives target;
         if (plane) {
             if (std::fabs(plane->DistanceTo(own.point)) > tolerance) {
-                miss(t);
+                miss(t, 0);
                 continue;
             }
             if (order < 1) continue;
@@ -511,7 +566,7 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
                 RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
             }
             if (!IsUsable(gap) || gap > tolerance) {
-                miss(t);
+                miss(t, 0);
                 continue;
             }
             if (order < 1) continue;
@@ -520,17 +575,17 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         }
         own.ComputeNormal();
         target.ComputeNormal();
-        if (!own.normal.IsSet() || !target.normal.IsSet()) return false;
+        if (!own.normal.IsSet() || !target.normal.IsSet()) return fail();
         const double angle = AngleBetween3d(own.normal, target.normal);
         if (!(std::min(angle, KAM_PI - angle) <= tolerance)) {
-            miss(t);
+            miss(t, 1);
             continue;
         }
         if (order < 2) continue;
         const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
-        if (on.order < order) return false;
+        if (on.order < order) return fail();
         const double speed = cur.d1.Length();
-        if (!(speed > 0.0)) return false;
+        if (!(speed > 0.0)) return fail();
         const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
         const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
         double power = speed;
@@ -538,7 +593,7 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
         stations.Append(t);
         for (int m = 2; m <= order; ++m) {
             power *= speed;
-            if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return false;
+            if (!IsFinitePoint(ownD[m]) || !IsFinitePoint(onD[m])) return fail();
             levels[m].Append(std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
             // Curvature as each side's own normal curvature: a slant of the normals within the angle
             // tolerance would hide a miss in the large part of c2 along the edge of a slanted cross curve.
@@ -559,11 +614,19 @@ bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_S
                 near = std::max(near, levels[m][i]);
             const double allowed = kHigherOrderTolerance * tolerance * std::max(near, floor);
             if (defects[m][j] <= allowed) continue;
-            met = false;
-            missed.Append(stations[j]);
+            miss(stations[j], m);
         }
     }
-    return met;
+    return out;
+}
+
+// Whether edge `edge` of the aligned surface meets its target (a strip with the parameters of the
+// samples, or a plane) to `order` within the tolerance, measured as above.
+bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
+                     const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
+                     KAM_Array<double>& missed) {
+    const EdgeReach r = MeasureEdge(s, edge, order, strip, plane, samples, params, tolerance, missed);
+    return !r.failed && r.reached >= order;
 }
 
 // The knot spans along each edge that hold a parameter where it missed are halved; false when no
@@ -908,9 +971,14 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
         if (!Adopt[i]) {
             // Foot points of the edge's samples; a sample too far away switches to arc lengths.
             bool byLength = ArcLengthMapping[i];
+            // Samples within the gap tolerance of the target refine their feet from the previous ones.
+            const bool closedStrip = strips[i]->IsClosed(kClosureTolerance);
+            KAM_Array<double> feet;
+            feet.Reserve(n);
             for (int j = 0; j < n && !byLength; ++j) {
                 double dist = 0;
-                P[i][j] = FootParameter(EdgePoint(*work, i, S[t][j]), *strips[i], &dist);
+                P[i][j] = FootAlong(EdgePoint(*work, i, S[t][j]), *strips[i], closedStrip, S[t], feet, GapTolerance, &dist);
+                feet.Append(P[i][j]);
                 if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) byLength = true;
             }
             mapped = !byLength;
@@ -1041,9 +1109,16 @@ int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const 
     KAM_Array<double> samples, feet;
     const int t = edge % 2;
     (void)s.Knots(t).GetSpanParameters(samples, s.PeriodicContinuity(t), 2);
-    for (int j = 0; j < samples.GetCount(); ++j) feet.Append(FootParameter(EdgePoint(s, edge, samples[j]), strip, nullptr));
+    const int n = samples.GetCount();
+    feet.Reserve(n);
+    const bool closed = strip.IsClosed(kClosureTolerance);
+    for (int j = 0; j < n; ++j) feet.Append(FootAlong(EdgePoint(s, edge, samples[j]), strip, closed, samples, feet, tolerance, nullptr));
     KAM_Array<double> missed;
-    for (int k = std::min(order, kMaxContinuity); k >= 0; --k) {
+    const int top = std::min(order, kMaxContinuity);
+    // One pass at the asked order gives every lower one, unless a record of that order failed.
+    const EdgeReach reach = MeasureEdge(s, edge, top, &strip, nullptr, samples, feet, tolerance, missed);
+    if (!reach.failed) return reach.reached;
+    for (int k = top - 1; k >= 0; --k) {
         missed.SetCount(0);
         if (EdgeMeetsTarget(s, edge, k, &strip, nullptr, samples, feet, tolerance, missed)) return k;
     }

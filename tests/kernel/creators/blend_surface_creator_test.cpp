@@ -112,6 +112,15 @@ Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, in
     return out;
 }
 
+// The creator asks continuity c along both sides and at the four ends, with no end angles.
+void AskContinuity(KAM_BlendSurfaceCreator& creator, int c) {
+    creator.m_continuity[0] = creator.m_continuity[1] = c;
+    for (int i = 0; i < 2; ++i) {
+        creator.m_endContinuity[i][0] = creator.m_endContinuity[i][1] = c;
+        creator.m_endAngle[i][0] = creator.m_endAngle[i][1] = KAM_UNSET_VALUE;
+    }
+}
+
 KAM_Surface_ptr Blend(KAM_BlendSurfaceCreator& creator, const Fixture& f) {
     creator.SetBoundaries(Sides(f.strip[0], f.strip[1]));
     if (!creator.Create()) return KAM_Surface_ptr();
@@ -125,11 +134,7 @@ TEST(BlendSurfaceCreator, ContinuityWithBothSidesAlongTheEdge) {
     for (int c = 0; c <= 2; ++c) {
         SCOPED_TRACE(testing::Message() << "continuity " << c);
         KAM_BlendSurfaceCreator creator;
-        creator.m_continuity[0] = creator.m_continuity[1] = c;
-        creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = c;
-        creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = c;
-        creator.m_endAngle[0][0] = creator.m_endAngle[0][1] = KAM_UNSET_VALUE;
-        creator.m_endAngle[1][0] = creator.m_endAngle[1][1] = KAM_UNSET_VALUE;
+        AskContinuity(creator, c);
         const KAM_Surface_ptr blend = Blend(creator, f);
         ASSERT_TRUE(blend);
         EXPECT_EQ(creator.m_crossDegree, 2 * c + 1);
@@ -956,11 +961,7 @@ TEST(BlendSurfaceCreator, BumpedSidesMeetTheirOrderUnlessMarked) {
                     }
                     KAM_BlendSurfaceCreator creator;
                     creator.m_matching = matching;
-                    creator.m_continuity[0] = creator.m_continuity[1] = c;
-                    creator.m_endContinuity[0][0] = creator.m_endContinuity[0][1] = c;
-                    creator.m_endContinuity[1][0] = creator.m_endContinuity[1][1] = c;
-                    creator.m_endAngle[0][0] = creator.m_endAngle[0][1] = KAM_UNSET_VALUE;
-                    creator.m_endAngle[1][0] = creator.m_endAngle[1][1] = KAM_UNSET_VALUE;
+                    AskContinuity(creator, c);
                     const KAM_Surface_ptr blend = Blend(creator, f);
                     ASSERT_TRUE(blend);
                     const double tol = creator.m_deviationTolerance;
