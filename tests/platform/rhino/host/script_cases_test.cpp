@@ -47,7 +47,7 @@ const char* const kSquare =
     "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n"
     " {\"id\": \"floor\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1, 1], \"knots\": [[0, 1], [0, 1]],\n"
     "   \"points\": [[[-5, -5, 0], [-5, 5, 0]], [[5, -5, 0], [5, 5, 0]]]}},\n"
-    " {\"id\": \"line\", \"geometry\": {\"type\": \"line\", \"points\": [[-8, 8, 0], [8, 8, 0]]}},\n"
+    " {\"id\": \"line\", \"geometry\": {\"type\": \"line\", \"points\": [[-8, 8, 1], [8, 8, 1]]}},\n"
     " {\"id\": \"dot\", \"geometry\": {\"type\": \"point\", \"point\": [8, -8, 0]}}]}\n";
 
 // A square of side s round (c, c, 0), as a mesh.
@@ -141,7 +141,8 @@ TEST(ScriptCases, SnapshotsShowTheDocument) {
          {"Command: @open square.json", "Command: @snapshot Top t.png"}, {"t.png"},
          {{"t.png", 400, 300, false, kGrey}, {"t.png", 420, 320, false, kBlack}}},
         {"after a view is activated", "@open square.json\n@view Front\n@snapshot Front f.png\n", kamhost::kExitOk, {}, {"f.png"},
-         // The square seen edge on: its edges are a line along row 300.
+         // The square seen edge on: its edges are a line along row 300; the line lies a unit above it, so
+        // that only the square can draw that row.
          {{"f.png", 400, 300, true, kBlack}, {"f.png", 350, 300, true, kBlack}, {"f.png", 400, 250, true, kGrey}}},
         // The selection changes no object and asks for no redraw; the picture still shows it.
         {"after a selection", "@open square.json\n@snapshot Top a.png\n@select line\n@snapshot Top b.png\n", kamhost::kExitOk, {},
@@ -316,10 +317,10 @@ TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
         if (call["view"] != "Top" || call["call"] != "DrawPolyline") continue;
         const nlohmann::json& points = call["args"]["points"];
         ASSERT_EQ(points.size(), 3 * call["args"]["count"].get<size_t>());
-        // The line from (-8, 8, 0) to (8, 8, 0); the floor's edges lie on x = +-5 or y = +-5.
+        // The line from (-8, 8, 1) to (8, 8, 1); the floor's edges lie on x = +-5 or y = +-5.
         bool on_line = true;
         for (size_t i = 0; i < points.size(); i += 3)
-            on_line = on_line && points[i + 1].get<double>() == 8.0 && points[i + 2].get<double>() == 0.0 &&
+            on_line = on_line && points[i + 1].get<double>() == 8.0 && points[i + 2].get<double>() == 1.0 &&
                       std::abs(points[i].get<double>()) <= 8.0;
         if (!on_line) continue;
         ++lines;
