@@ -7,6 +7,12 @@ FAST_DIR := build/fast
 BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
+# Every test should take under 10 s in this build, and the run reports each that does not; a few seeded
+# tests still take up to about two minutes on a busy machine, so for now the run fails only above
+# TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
+TEST_CEILING := 300
+TEST_TIMEOUT := 600
+
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
 # fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
 # information the sanitizers' reports need, and cost far less to compile and link than full -g.
@@ -16,11 +22,6 @@ ASAN_CONFIGURE := cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_SANITIZE=ON -DKAM_FUZZ=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF \
 	-DKAM_TEST_TIMEOUT=$(TEST_TIMEOUT)
-# Every test should take under 10 s in this build, and the run reports each that does not; a few seeded
-# tests still take up to about two minutes on a busy machine, so for now the run fails only above
-# TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 300
-TEST_TIMEOUT := 600
 # Leak detection stays on; only Mesa's own allocations are suppressed (scripts/lsan-mesa.supp says why).
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-mesa.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
