@@ -7,6 +7,7 @@
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 ON_OBJECT_IMPLEMENT(ON_ArcCurve, ON_Curve, "77c1a382-f299-4538-9c0f-d1bb70cdfb50")
 
@@ -151,11 +152,8 @@ bool ON_ArcCurve::Read(ON_BinaryArchive& ar) {
 
 bool ON_ArcCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                   const ON_Interval* sub_domain) const {
-    ON_Interval d = Domain();
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(Domain(), sub_domain, &d)) return false;
     if (!IsValid() || !d.IsValid() || !point.IsValid() || !t) return false;
     // The angles of the domain's ends, in increasing order as the domain is.
     const double a0 = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(d[0]));

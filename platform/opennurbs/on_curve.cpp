@@ -7,6 +7,7 @@
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Curve, ON_Geometry, "33be2813-c923-44f8-ab4b-293d8b622af2")
 
@@ -359,11 +360,8 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
 
 bool ON_Curve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                const ON_Interval* sub_domain) const {
-    ON_Interval d = Domain();
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(Domain(), sub_domain, &d)) return false;
     if (!d.IsValid() || !point.IsValid() || !t) return false;
     ON_SimpleArray<double> ts;
     SampleParameters(d, 4 * (Degree() + 1), ts);

@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 ON_OBJECT_IMPLEMENT(ON_CurveProxy, ON_Curve, "af88d8fa-a8e3-43e2-bd7b-89bd92fc71d6")
 
@@ -108,11 +109,8 @@ bool ON_CurveProxy::GetBBox(double* box_min, double* box_max, bool grow) const {
 }
 bool ON_CurveProxy::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                     const ON_Interval* sub_domain) const {
-    ON_Interval d = m_this_domain;
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(m_this_domain, sub_domain, &d)) return false;
     if (!m_real_curve || !m_this_domain.IsIncreasing() || !d.IsValid() || !point.IsValid() || !t) return false;
     double r0 = RealCurveParameter(d[0]), r1 = RealCurveParameter(d[1]);
     if (r0 > r1) std::swap(r0, r1);

@@ -11,6 +11,7 @@
 
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_math.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 namespace {
 
@@ -347,11 +348,8 @@ private:
 
 bool ON_NurbsCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                     const ON_Interval* sub_domain) const {
-    ON_Interval d = Domain();
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(Domain(), sub_domain, &d)) return false;
     if (!d.IsValid() || !point.IsValid() || !t) return false;
     // Beyond the Bezier path (a point domain, high orders or dimensions, a curve that does not
     // evaluate) the generic sampled search answers.

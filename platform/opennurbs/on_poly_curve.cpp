@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 ON_OBJECT_IMPLEMENT(ON_PolyCurve, ON_Curve, "d7a3e5f1-94b2-4c6e-8a0d-2f6b1c9e4a73")
 
@@ -308,11 +309,8 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar) {
 
 bool ON_PolyCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                    const ON_Interval* sub_domain) const {
-    ON_Interval d = Domain();
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(Domain(), sub_domain, &d)) return false;
     if (Count() == 0 || m_t.Count() != Count() + 1 || !d.IsValid() || !point.IsValid() || !t) return false;
     bool found = false;
     double best_t = d[0], best_d = 0.0;

@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_closest_point_domain.h"
 
 ON_OBJECT_IMPLEMENT(ON_PolylineCurve, ON_Curve, "a095d143-eccd-4b93-80f9-f72f24989b95")
 
@@ -207,11 +208,8 @@ bool ON_PolylineCurve::Read(ON_BinaryArchive& ar) {
 
 bool ON_PolylineCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance,
                                        const ON_Interval* sub_domain) const {
-    ON_Interval d = Domain();
-    if (sub_domain) {
-        if (!sub_domain->IsValid() || sub_domain->Min() < d.Min() || sub_domain->Max() > d.Max()) return false;
-        d = ON_Interval(sub_domain->Min(), sub_domain->Max());
-    }
+    ON_Interval d;
+    if (!ClosestPointSearchDomain(Domain(), sub_domain, &d)) return false;
     if (!IsValid() || !d.IsValid() || !point.IsValid() || !t) return false;
     double best_t = d[0], best_d = PointAt(d[0]).DistanceTo(point);
     for (int i = 0; i + 1 < m_pline.Count(); ++i) {
