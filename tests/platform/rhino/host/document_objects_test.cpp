@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "platform/rhino/host/session.h"
@@ -20,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Dumped {
     std::string object_class;
     std::array<double, 6> box{};
@@ -35,7 +27,7 @@ struct Dumped {
 // The dumped objects by name.
 std::map<std::string, Dumped> ReadDump(const fs::path& file) {
     std::map<std::string, Dumped> out;
-    const nlohmann::json doc = nlohmann::json::parse(Slurp(file));
+    const nlohmann::json doc = nlohmann::json::parse(KAM_TestFolder::ReadBytes(file.string()).value_or(""));
     for (const nlohmann::json& o : doc.at("objects")) {
         Dumped d;
         d.object_class = o.at("class").get<std::string>();
