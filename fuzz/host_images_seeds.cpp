@@ -10,6 +10,7 @@
 
 #include "platform/rhino/rhino_dib.h"
 #include "platform/windows/win_paths.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ bool Write(const std::string& path, char reader, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << reader << bytes;
     return static_cast<bool>(out);
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Radiance(int w, int h, bool rle) {
@@ -55,7 +51,7 @@ int main(int argc, char** argv) {
         for (const char* ext : {".png", ".jpg"}) {
             const std::string path = folder + "/written" + std::to_string(bits) + ext;
             if (!dib.WriteToFile(WinNativeToPath(path).c_str())) return 1;
-            const std::string bytes = Slurp(path);
+            const std::string bytes = KAM_TestFolder::ReadAll(path);
             if (!Write(folder + "/seed" + std::to_string(bits) + ext, 0, bytes)) return 1;
             if (bits == 32 && std::string(ext) == ".png" &&
                 !Write(folder + "/cut-chunk.png", 0, bytes.substr(0, 33) + std::string("\x44\x00\x00\x1D" "IDAT" "x`\x82", 11)))

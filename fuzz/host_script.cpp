@@ -22,17 +22,11 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_object.h"
 #include "platform/rhino/rhino_object_iterator.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -56,7 +50,7 @@ struct Fixture {
         const std::string small =
             "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"L\"}],\n"
             " \"objects\": [{\"id\": \"p\", \"layer\": \"L\", \"geometry\": {\"type\": \"point\", \"point\": [1, 2, 3]}}]}\n";
-        Write(scenes / "scene.json", Slurp(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json"));
+        Write(scenes / "scene.json", KAM_TestFolder::ReadAll(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json"));
         Write(scenes / "small.json", small);
         Write(scenes / "bom.json", "\xEF\xBB\xBF" + small);
         std::string cr = small;
@@ -155,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ran < kamhost::kExitOk || ran > kamhost::kExitScriptError || finished < ran || finished > kamhost::kExitScriptError)
         __builtin_trap();
-    std::istringstream transcript(Slurp(fixture.run / "transcript.jsonl"));
+    std::istringstream transcript(KAM_TestFolder::ReadAll(fixture.run / "transcript.jsonl"));
     for (std::string line; std::getline(transcript, line);)
         if (!nlohmann::json::accept(line)) __builtin_trap();
     return 0;

@@ -59,6 +59,8 @@ public:
         if (!in) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The bytes, or an empty text when the file cannot be read: for checks that compare contents.
+    static std::string ReadAll(const std::string& path) { return ReadBytes(path).value_or(std::string()); }
     // Names in a folder, sorted.
     static std::vector<std::string> List(const std::string& folder) {
         std::vector<std::string> names;

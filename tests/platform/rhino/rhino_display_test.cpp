@@ -43,13 +43,6 @@ using Draw = std::function<void(CRhinoDisplayPipeline&, unsigned int)>;
 
 const fs::path kGolden = fs::path(KAM_SOURCE_DIR) / "tests" / "platform" / "rhino" / "golden";
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A conduit that notes each call as "tag:channel:view" and draws what it is given.
 class Probe : public CRhinoDisplayConduit {
 public:
@@ -289,7 +282,7 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
     // The arguments as the dump writes them.
     const nlohmann::json dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-        return nlohmann::json::parse(Slurp(fs::path(m_session->RunFolder()) / "d.json"));
+        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
     std::map<std::string, nlohmann::json> args;
     for (const nlohmann::json& c : dump["calls"])
@@ -615,7 +608,7 @@ TEST_F(Display, GlOffAnswersNoGl) {
 TEST_F(Display, TheSameScriptGivesTheSameDrawLogAndPixels) {
     m_session->Finish();
     m_session.reset();
-    const std::string scene = Slurp(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json");
+    const std::string scene = KAM_TestFolder::ReadAll(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json");
     std::string logs[2], perspective[2], top[2];
     for (int run = 0; run < 2; ++run) {
         KAM_TestFolder folder;
@@ -639,9 +632,9 @@ TEST_F(Display, TheSameScriptGivesTheSameDrawLogAndPixels) {
                 << session.CommandWindow();
         }
         EXPECT_EQ(session.Finish(), kamhost::kExitOk);
-        logs[run] = Slurp(folder.Sub("run/d.json"));
-        perspective[run] = Slurp(folder.Sub("run/p.png"));
-        top[run] = Slurp(folder.Sub("run/t.png"));
+        logs[run] = KAM_TestFolder::ReadAll(folder.Sub("run/d.json"));
+        perspective[run] = KAM_TestFolder::ReadAll(folder.Sub("run/p.png"));
+        top[run] = KAM_TestFolder::ReadAll(folder.Sub("run/t.png"));
     }
     EXPECT_FALSE(logs[0].empty());
     EXPECT_TRUE(logs[0] == logs[1]);

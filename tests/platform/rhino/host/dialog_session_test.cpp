@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct DialogRun {
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
@@ -144,7 +137,7 @@ TEST(DialogSession, DumpsOfTheSameRunAreTheSameBytes) {
         DialogRun run({KAM_TEST_PLUGIN_A}, name);
         ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
         ASSERT_EQ(run.Script(script), 0) << run.Window();
-        const std::string dump = Slurp(fs::path(run.session->RunFolder()) / "d.json");
+        const std::string dump = KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "d.json");
         EXPECT_EQ(run.session->Finish(), 0);
         ASSERT_FALSE(dump.empty());
         EXPECT_NE(dump.find("\"text\": \"31.5\""), std::string::npos) << dump;   // a new edit's caret is at its start

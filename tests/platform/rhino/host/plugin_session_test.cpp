@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // True when the texts appear in the window in this order.
 bool InOrder(const std::string& window, const std::vector<std::string>& texts) {
     size_t at = 0;
@@ -253,7 +246,7 @@ TEST(PlugInSession, ACommandStaysOpenAndLaterLinesDriveIt) {
     EXPECT_NE(run.Window().find("no dialog \"Test Panel\" is open"), std::string::npos) << run.Window();
     EXPECT_EQ(run.Window().find("expectation failed"), std::string::npos) << run.Window();
     // The command ended before the panel's edit, which no command runs.
-    const nlohmann::json events = nlohmann::json::parse(Slurp(fs::path(run.session->RunFolder()) / "e.json"));
+    const nlohmann::json events = nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
     std::vector<std::string> kinds;
     for (const auto& e : events) kinds.push_back(e.at("event").get<std::string>());
     const std::vector<std::string> expected = {"begin_command", "end_command", "undo", "add", "undo", "delete", "undo",
@@ -379,7 +372,7 @@ TEST(PlugInSession, BadDocumentFilesLeaveTheDocumentAsItWas) {
     HostRun probe;
     ASSERT_EQ(probe.session->Start(), kamhost::kExitOk);
     ASSERT_EQ(probe.Script("@open scene.json\nTestStore 5\n@save good.k3dm\n"), 0);
-    const std::string good = Slurp(fs::path(probe.session->RunFolder()) / "good.k3dm");
+    const std::string good = KAM_TestFolder::ReadAll(fs::path(probe.session->RunFolder()) / "good.k3dm");
     (void)probe.session->Finish();
     ASSERT_GT(good.size(), 100u);
     std::string long_chunk = good;
@@ -395,7 +388,7 @@ TEST(PlugInSession, BadDocumentFilesLeaveTheDocumentAsItWas) {
     };
     const Case cases[] = {
         {"truncated", good.substr(0, good.size() / 2), "@open x.k3dm", "cannot read x.k3dm: "},
-        {"another format", Slurp(kExamples + "/scene.json"), "@open x.k3dm", "not a .k3dm archive"},
+        {"another format", KAM_TestFolder::ReadAll(kExamples + "/scene.json"), "@open x.k3dm", "not a .k3dm archive"},
         {"a chunk beyond the file", long_chunk, "@open x.k3dm", "beyond the file"},
         {"no such file", "", "@merge x.k3dm", "cannot read x.k3dm"},
         {"a merge of a scene", "", "@merge scene.json", "@merge takes one .k3dm file"},
@@ -531,7 +524,7 @@ TEST(PlugInSession, TheTranscriptNamesThePlugInFromTheRunFolder) {
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
     EXPECT_EQ(run.session->Finish(), kamhost::kExitOk);
     std::vector<std::string> recorded;
-    std::istringstream lines(Slurp(fs::path(run.session->RunFolder()) / "transcript.jsonl"));
+    std::istringstream lines(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "transcript.jsonl"));
     for (std::string line; std::getline(lines, line);) {
         const nlohmann::json entry = nlohmann::json::parse(line);
         if (entry.at("kind") == "plugin") recorded.push_back(entry.at("text").get<std::string>());

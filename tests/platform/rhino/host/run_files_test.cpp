@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(KAM_SOURCE_DIR) / "examples";
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -140,7 +133,7 @@ TEST(RunFiles, OneRuleResolvesAndFilesAreReplacedWhole) {
             fs::create_hard_link(f.root.Sub(path), f.root.Sub(other));
         };
     };
-    const auto unchanged = [](const char* other) { return [other](const Folders& f) { EXPECT_EQ(Slurp(f.root.Sub(other)), "old"); }; };
+    const auto unchanged = [](const char* other) { return [other](const Folders& f) { EXPECT_EQ(KAM_TestFolder::ReadAll(f.root.Sub(other)), "old"); }; };
     RunCases({
         {"save and open from the run folder", nullptr, kOpen + "@save a.k3dm\n@open a.k3dm\n@expect objects 7\n@dump doc sub/../d.json\n@snapshot Top s.png\n", 0,
          {"Command: @expect objects 7"}, {"run/a.k3dm", "run/d.json", "run/s.png"}, {"scripts/a.k3dm", "run/sub"}},
@@ -164,7 +157,7 @@ TEST(RunFiles, ADamagedDocumentIsRefusedAndLeavesTheDocument) {
     ASSERT_EQ(session.Start(), kamhost::kExitOk);
     ASSERT_EQ(session.RunScriptText("@open scene.json\n@save good.k3dm\n@hide arc\n", "s.kam", f.scripts.string()), kamhost::kExitOk)
         << session.CommandWindow();
-    const std::string good = Slurp(f.run / "good.k3dm");
+    const std::string good = KAM_TestFolder::ReadAll(f.run / "good.k3dm");
     ASSERT_GT(good.size(), 1200u);
     for (size_t at : {size_t(8), size_t(20), size_t(30), size_t(40), size_t(200), size_t(800), size_t(1200), good.size() / 2, good.size() - 1}) {
         SCOPED_TRACE(at);

@@ -82,13 +82,6 @@ struct ScriptCase {
     std::vector<PixelCheck> pixels;
 };
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Each case in a session of its own, the scenes in its script folder.
 void RunCase(const ScriptCase& c) {
     SCOPED_TRACE(c.name);
@@ -112,7 +105,7 @@ void RunCase(const ScriptCase& c) {
     }
     for (const std::string& file : c.files) EXPECT_TRUE(fs::is_regular_file(fs::path(options.run_dir) / file)) << file;
     for (const PixelCheck& p : c.pixels) {
-        const std::string png = Slurp(fs::path(options.run_dir) / p.file);
+        const std::string png = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / p.file);
         int w = 0, h = 0, n = 0;
         unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()), &w,
                                                    &h, &n, 3);
@@ -197,7 +190,7 @@ protected:
         if (m_session) (void)m_session->Finish();
     }
     int Run(const std::string& script) { return m_session->RunScriptText(script, "t.kam", m_folder.Path()); }
-    nlohmann::json Dumped(const char* file) const { return nlohmann::json::parse(Slurp(fs::path(m_session->RunFolder()) / file)); }
+    nlohmann::json Dumped(const char* file) const { return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file)); }
     static std::vector<int> PassNumbers(const nlohmann::json& dump) {
         std::vector<int> out;
         for (const nlohmann::json& p : dump["passes"]) out.push_back(p["pass"].get<int>());
@@ -374,7 +367,7 @@ TEST_F(EventLog, ARunDumpingThemWritesWhatTheOptionKeeps) {
         options.scripts = {m_folder.Sub("a.kam"), m_folder.Sub("b.kam")};
         kamhost::Session session(options);
         EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
-        dumped[logged] = Slurp(fs::path(options.run_dir) / "e.json");
+        dumped[logged] = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "e.json");
     }
     const std::vector<std::string> kinds = Kinds(nlohmann::json::parse(dumped[0]));
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "begin_open"), kinds.end()) << dumped[0];

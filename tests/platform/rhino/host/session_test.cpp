@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 const fs::path kExamples = fs::path(KAM_SOURCE_DIR) / "examples";
 
 // One dumped host event as a line: its kind, object, serial numbers and undo code; a kind this
@@ -114,17 +107,17 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
         "undelete marker 6",
         "undo record 4 - code 4",
     };
-    const nlohmann::json events = nlohmann::json::parse(Slurp(fs::path(options.run_dir) / "events.json"));
+    const nlohmann::json events = nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
     ASSERT_TRUE(events.is_array());
     std::vector<std::string> found;
     for (const nlohmann::json& e : events) found.push_back(EventSummary(e));
     EXPECT_EQ(found, expected);
-    EXPECT_NE(Slurp(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""), std::string::npos);
+    EXPECT_NE(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""), std::string::npos);
 }
 
 TEST(Session, TheSameScriptGivesTheSameBytes) {
     KAM_TestFolder folder;
-    const std::string script = Slurp(kExamples / "demo.kam") +
+    const std::string script = KAM_TestFolder::ReadAll(kExamples / "demo.kam") +
                                "@dump doc doc.json\n@move path 1,0,0\n@dump doc doc2.json\n";
     std::vector<std::string> outputs;
     for (const char* run : {"one", "two"}) {
@@ -137,7 +130,7 @@ TEST(Session, TheSameScriptGivesTheSameBytes) {
         EXPECT_EQ(session.Finish(), kamhost::kExitOk);
         std::string all = session.CommandWindow();
         for (const char* file : {"transcript.jsonl", "doc.json", "doc2.json", "events.json"})
-            all += std::string("\n== ") + file + "\n" + Slurp(fs::path(options.run_dir) / file);
+            all += std::string("\n== ") + file + "\n" + KAM_TestFolder::ReadAll(fs::path(options.run_dir) / file);
         outputs.push_back(all);
     }
     EXPECT_EQ(outputs[0], outputs[1]);
@@ -235,7 +228,7 @@ std::string Utf16(const std::string& ascii) {
 // Scripts and scenes of every shape a user or a hostile file gives: each is refused with a line, or
 // taken, and never ends the run early or loses the records before it.
 TEST(Session, OutsideTextOfEveryShape) {
-    const std::string scene = Slurp(kExamples / "scene.json");
+    const std::string scene = KAM_TestFolder::ReadAll(kExamples / "scene.json");
     std::string scene_cr = scene;
     for (char& c : scene_cr) c = c == '\n' ? '\r' : c;
     struct Case {
@@ -309,7 +302,7 @@ TEST(Session, OutsideTextOfEveryShape) {
             EXPECT_FALSE(fs::exists(options.run_dir)) << "no run folder for a run that cannot start";
             continue;
         }
-        const std::string transcript = Slurp(fs::path(options.run_dir) / "transcript.jsonl");
+        const std::string transcript = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "transcript.jsonl");
         EXPECT_NE(transcript.find(c.record), std::string::npos) << transcript;
         ExpectJsonLines(transcript);
     }
@@ -355,7 +348,7 @@ TEST(Session, EventsDependOnlyOnTheInputs) {
     KAM_TestFolder folder;
     const fs::path scripts(folder.Sub("a/b"));
     fs::create_directories(scripts / "scenes");
-    std::ofstream(scripts / "scenes" / "scene.json", std::ios::binary) << Slurp(kExamples / "scene.json");
+    std::ofstream(scripts / "scenes" / "scene.json", std::ios::binary) << KAM_TestFolder::ReadAll(kExamples / "scene.json");
     std::ofstream(scripts / "rel.kam") << "@open scenes/scene.json\n@open ./scenes/../scenes/scene.json\n@dump events e.json\n";
     std::ofstream(scripts / "abs.kam") << "@open " << (scripts / "scenes/scene.json").string() << "\n@open "
                                        << (scripts / "scenes/scene.json").string() << "\n@dump events e.json\n";
@@ -380,7 +373,7 @@ TEST(Session, EventsDependOnlyOnTheInputs) {
         options.echo = false;
         kamhost::Session session(options);
         ASSERT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
-        const std::string events = Slurp(fs::path(options.run_dir) / "e.json");
+        const std::string events = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "e.json");
         EXPECT_NE(events.find("\"file\": \"scenes/scene.json\""), std::string::npos) << events;
         if (first.empty()) first = events;
         EXPECT_EQ(events, first);
@@ -499,7 +492,7 @@ TEST(Session, BrepsAndExtrusionsLoadDumpAndMove) {
                                "@expect box b 0,0,0 1,1,1\n@redo\n@expect box b 0,0,1 1,1,2\n@dump doc doc.json\n";
     EXPECT_EQ(session.RunScriptText(script, "t.kam", folder.Sub("")), kamhost::kExitOk) << session.CommandWindow();
     EXPECT_EQ(session.Finish(), kamhost::kExitOk);
-    const std::string doc = Slurp(fs::path(options.run_dir) / "doc.json");
+    const std::string doc = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "doc.json");
     EXPECT_NE(doc.find("\"class\": \"CRhinoBrepObject\""), std::string::npos) << doc;
     EXPECT_NE(doc.find("\"class\": \"CRhinoExtrusionObject\""), std::string::npos) << doc;
     // The square can: a side face and two caps on the bottom and top profiles and the seam, all valid.
