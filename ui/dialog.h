@@ -22,7 +22,6 @@
 #include "ui/ui_component.h"
 
 class KAM_Dialog;
-class KAM_Menu;
 class KAM_ContextMenu;
 KAM_DECLARE_PTR(KAM_ContextMenu);
 
@@ -104,7 +103,6 @@ public:
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
     virtual void OnTimerTick() {}
-    virtual void AdjustContextMenu(const KAM_ContextMenu_ptr&, KAM_Menu*) {}
     virtual void EnableOk(bool enable);
     virtual void EnableCancel(bool enable);
     virtual void EnableApply(bool enable);
