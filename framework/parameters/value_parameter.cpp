@@ -155,6 +155,19 @@ struct KAM_ValueParameter::Storage {
         if (differs) *(to.*Stored) = (from.*Get)();
         return differs;
     }
+    // A list kept in a settings file by the store's getter and setter of its kind.
+    template <class List, bool (KAM_RhinoSettingsImpl::*Load)(const wchar_t*, List&, const List&, const wchar_t*),
+              const List& (P::*Get)() const, void (P::*Set)(const List&, bool)>
+    static void ReadListSetting(P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+        List v;
+        (void)(store.*Load)(key, v, (p.*Get)(), file);
+        (p.*Set)(v, false);
+    }
+    template <class List, bool (KAM_RhinoSettingsImpl::*Keep)(const wchar_t*, const List&, const wchar_t*),
+              const List& (P::*Get)() const>
+    static void WriteListSetting(const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+        (void)(store.*Keep)(key, (p.*Get)(), file);
+    }
     static KAM_String Fixed(double value) {
         char number[64];
         std::snprintf(number, sizeof number, "%f", value);
@@ -297,14 +310,8 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
          line += "intArr  - size = ";
          FirstEntries(line, p.m_ints->GetCount(), [&](int i) { return KAM_String((*p.m_ints)[i]); });
      },
-     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         KAM_Array<int> v;
-         (void)store.GetIntList(key, v, p.GetIntListValue(), file);
-         p.SetIntListValue(v, false);
-     },
-     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         (void)store.SetIntList(key, p.GetIntListValue(), file);
-     }},
+     &ReadListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::GetIntList, &P::GetIntListValue, &P::SetIntListValue>,
+     &WriteListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::SetIntList, &P::GetIntListValue>},
     {ParTypeDoubleListValue,
      [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleListValue(from.GetDoubleListValue(), notify); },
@@ -318,14 +325,8 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
          line += "dblArr  - size = ";
          FirstEntries(line, p.m_doubles->GetCount(), [&](int i) { return Fixed((*p.m_doubles)[i]); });
      },
-     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         KAM_Array<double> v;
-         (void)store.GetDoubleList(key, v, p.GetDoubleListValue(), file);
-         p.SetDoubleListValue(v, false);
-     },
-     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         (void)store.SetDoubleList(key, p.GetDoubleListValue(), file);
-     }},
+     &ReadListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::GetDoubleList, &P::GetDoubleListValue, &P::SetDoubleListValue>,
+     &WriteListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::SetDoubleList, &P::GetDoubleListValue>},
     {ParTypeStringListValue,
      [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetStringListValue(from.GetStringListValue(), notify); },
@@ -333,14 +334,8 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      &Storage::WriteTexts,
      &Storage::ReadTexts,
      [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); },
-     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         KAM_ObjectArray<KAM_String> v{10};
-         (void)store.GetStringList(key, v, p.GetStringListValue(), file);
-         p.SetStringListValue(v, false);
-     },
-     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         (void)store.SetStringList(key, p.GetStringListValue(), file);
-     }},
+     &ReadListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::GetStringList, &P::GetStringListValue, &P::SetStringListValue>,
+     &WriteListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::SetStringList, &P::GetStringListValue>},
     {ParTypeWstringListValue,
      [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringListValue(from.GetWStringListValue(), notify); },
@@ -348,14 +343,8 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      &Storage::WriteTexts,
      &Storage::ReadTexts,
      [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); },
-     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         KAM_ObjectArray<KAM_WString> v{10};
-         (void)store.GetWStringList(key, v, p.GetWStringListValue(), file);
-         p.SetWStringListValue(v, false);
-     },
-     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
-         (void)store.SetWStringList(key, p.GetWStringListValue(), file);
-     }},
+     &ReadListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::GetWStringList, &P::GetWStringListValue, &P::SetWStringListValue>,
+     &WriteListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::SetWStringList, &P::GetWStringListValue>},
     {ParTypeBoolListValue,
      nullptr,
      [](P& to, const P& from, bool notify) { to.SetBoolListValue(from.GetBoolListValue(), notify); },
