@@ -1,10 +1,9 @@
 // Context menus: the list of entries, the popup built from it when shown, and the notification of
-// the owner dialog.
+// the owner window.
 #include "ui/context_menu.h"
 
 #include <climits>
 
-#include "ui/dialog.h"
 #include "ui/menu.h"
 
 KAM_ContextMenu::~KAM_ContextMenu() { Clear(); }
@@ -15,7 +14,7 @@ void KAM_ContextMenu::Clear() {
     items.swap(m_items);
 }
 
-void KAM_ContextMenu::SetOwner(KAM_Dialog* owner) {
+void KAM_ContextMenu::SetOwner(CWnd* owner) {
     m_owner = owner;
     Clear();
 }
@@ -87,7 +86,7 @@ int KAM_ContextMenu::Track(int x, int y, int& id, int& value) {
         }
         if (!built) return 0;
     }
-    if (m_owner) m_owner->AdjustContextMenu(KAM_ContextMenu_ptr(this), &menu);
+    if (auto* owner = dynamic_cast<KAM_UIComponentOwner*>(m_owner)) owner->AdjustContextMenu(KAM_ContextMenu_ptr(this), &menu);
     const int chosen = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, m_owner));
     id = chosen;
     if (chosen > 0) (void)menu.GetItemValue(chosen, value);

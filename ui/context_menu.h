@@ -1,14 +1,13 @@
 // KAM_AbstractContextMenu, the context menu as an in-view tool holds it, and KAM_ContextMenu, its
 // implementation: a list of entries from which the popup is built only when it is shown; the chosen
-// entry goes back to the owner dialog as WM_NOTIFY.
+// entry goes back to the owner window as WM_NOTIFY. The owner is any window: one that is also a
+// KAM_UIComponentOwner (the command dialog) may adjust the popup before it is shown.
 #pragma once
 
 #include <vector>
 
 #include "core/base_unknown.h"
 #include "ui/context_menu_item.h"
-
-class KAM_Dialog;
 
 class KAM_AbstractContextMenu : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_AbstractContextMenu)
@@ -30,9 +29,9 @@ public:
     KAM_ContextMenu& operator=(const KAM_ContextMenu&) = delete;
     ~KAM_ContextMenu() override;
 
-    // Sets the owner and empties the menu.
-    void SetOwner(KAM_Dialog* owner);
-    KAM_Dialog* GetOwner() const { return m_owner; }
+    // Sets the owner (the dialog) and empties the menu.
+    void SetOwner(CWnd* owner);
+    CWnd* GetOwner() const { return m_owner; }
 
     // A new entry like the source, owned by the menu's owner (a source id of -1 draws a new one).
     KAM_ContextMenuItem_ptr AddItemCopy(const KAM_ContextMenuItem& item);
@@ -57,7 +56,7 @@ private:
     void Clear();
     void Notify(int chosenId, int notifierId, int code);
 
-    KAM_Dialog* m_owner = nullptr;   // not counted
+    CWnd* m_owner = nullptr;   // not counted
     // Counted: an entry that a dialog or a caller still holds outlives the menu's list.
     std::vector<KAM_ContextMenuItem_ptr> m_items;
 };

@@ -8,6 +8,7 @@
 #include "framework/parameters/parameter_ui.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
+#include "platform/quicklist/quick_list.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_window.h"
@@ -505,7 +506,9 @@ LRESULT KAM_Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         HandleCommand(LOWORD(wParam), id, nullptr);
         Refresh();
-    } else if (message == kListClick || (message >= kListEditEnd && message <= kListDescribeCombo)) {
+    } else if (message == WM_QUICKLIST_CLICK || (message >= WM_QUICKLIST_EDITEND && message <= WM_QUICKLIST_DESCRIBECOMBO)) {
+        // What a table widget forwards from the list kit: a cell click, the ends of an in-place text
+        // and combo edit, and the widget's own message before a combo cell is described.
         HandleCommand(static_cast<int>(message), LOWORD(wParam), reinterpret_cast<NMHDR*>(lParam));
     }
     return ETSLayoutDialog::DefWindowProc(message, wParam, lParam);

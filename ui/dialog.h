@@ -22,7 +22,6 @@
 #include "ui/ui_component.h"
 
 class KAM_Dialog;
-class KAM_Menu;
 class KAM_ContextMenu;
 KAM_DECLARE_PTR(KAM_ContextMenu);
 
@@ -80,12 +79,6 @@ public:
     static constexpr UINT kRedoIcon = 113;
     static constexpr UINT_PTR kWaitTimer = 11112;
     static constexpr UINT_PTR kTickTimer = 11113;
-    // The list kit's messages a table widget forwards to its dialog (a cell click, the ends of an
-    // in-place text and combo edit, and the widget's own message before a combo cell is described).
-    static constexpr UINT kListClick = 3005;
-    static constexpr UINT kListEditEnd = 3008;
-    static constexpr UINT kListComboEditEnd = 3009;
-    static constexpr UINT kListDescribeCombo = 3011;
     // Posted by a progress record's worker thread; wParam is the event's code.
     static constexpr UINT kProgressMessage = WM_APP + 0x356;
 
@@ -104,7 +97,6 @@ public:
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
     virtual void OnTimerTick() {}
-    virtual void AdjustContextMenu(const KAM_ContextMenu_ptr&, KAM_Menu*) {}
     virtual void EnableOk(bool enable);
     virtual void EnableCancel(bool enable);
     virtual void EnableApply(bool enable);

@@ -209,19 +209,19 @@ void KAM_Edit::OnKillFocus() {
 
 BOOL KAM_Edit::OnChange() { return m_notify ? FALSE : TRUE; }
 
-bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverage) {
+bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverage, int entry, bool notify) {
     switch (p.GetTypeCode()) {
         case ParTypeIntValue:
             if (!(coverage & kCoversInt)) return false;
-            edit.SetIntValue(p.GetIntValue(), false, true);
+            edit.SetIntValue(p.GetIntValue(), false, notify);
             return true;
         case ParTypeDoubleValue:
             if (!(coverage & kCoversReal)) return false;
-            edit.SetRealValue(p.GetDoubleValue(), false, true);
+            edit.SetRealValue(p.GetDoubleValue(), false, notify);
             return true;
         case ParTypeAngleValue:
             if (!(coverage & kCoversAngle)) return false;
-            edit.SetRealValue(p.GetDoubleValue() * kDegreesPerRadian, false, true);
+            edit.SetRealValue(p.GetDoubleValue() * kDegreesPerRadian, false, notify);
             return true;
         case ParTypeStringValue: {
             if (!(coverage & kCoversText)) return false;
@@ -235,11 +235,28 @@ bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverag
             if (!(coverage & kCoversText)) return false;
             edit.SetTextValue(p.GetWStringValue().c_str());
             return true;
+        case ParTypeIntListValue:
+            if (!(coverage & kCoversEntry) || entry < 0 || entry >= p.GetListCount()) return false;
+            edit.SetIntValue(p.GetIntListValue()[entry], false, notify);
+            return true;
+        case ParTypePoint:
+        case ParTypeVector: {
+            if (!(coverage & kCoversEntry) || entry < 0 || entry > 2) return false;
+            KAM_Point3d point(0, 0, 0);
+            p.GetPointValue(point);
+            edit.SetRealValue(point[entry], false, notify);
+            return true;
+        }
+        case ParTypeDoubleListValue:
+        case ParTypePlane:
+            if (!(coverage & kCoversEntry) || entry < 0 || entry >= p.GetListCount()) return false;
+            edit.SetRealValue(p.GetDoubleListValue()[entry], false, notify);
+            return true;
         default: return false;
     }
 }
 
-bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& p, unsigned coverage) {
+bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& p, unsigned coverage, int entry) {
     const bool number = edit.ValidateText() == KAM_Edit::kValid;
     int whole = 0;
     double real = 0;
@@ -270,6 +287,22 @@ bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& p, unsigned covera
             p.SetWStringValue(text.GetString(), true);
             return true;
         }
+        case ParTypeIntListValue:
+            if (!(coverage & kCoversEntry) || !number || !edit.GetIntText(whole)) return false;
+            return p.SetIntListElement(whole, entry, true);
+        case ParTypePoint:
+        case ParTypeVector: {
+            if (!(coverage & kCoversEntry) || !number || entry < 0 || entry > 2 || !edit.GetRealText(real)) return false;
+            KAM_Point3d point(0, 0, 0);
+            p.GetPointValue(point);
+            point[entry] = real;
+            p.SetPointValue(point, true);
+            return true;
+        }
+        case ParTypeDoubleListValue:
+        case ParTypePlane:
+            if (!(coverage & kCoversEntry) || !number || !edit.GetRealText(real)) return false;
+            return p.SetDoubleListElement(real, entry, true);
         default: return false;
     }
 }

@@ -16,6 +16,7 @@ enum KAM_ValueCoverage : unsigned {
     kCoversReal = 2,
     kCoversAngle = 4,   // shown in degrees, kept in radians
     kCoversText = 8,    // narrow and wide
+    kCoversEntry = 16,  // one entry of an int or real list, a point, a vector or a plane
 };
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -78,9 +79,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The parameter's value shown in the edit (with notification); false, and nothing shown, for a type
-// outside the coverage.
-bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& parameter, unsigned coverage);
-// The edit's text written into the parameter with notification: a number only when the text is a
-// valid one. false when nothing was written (a type outside the coverage, a bad number).
-bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& parameter, unsigned coverage);
+// The parameter's value shown in the edit, with or without notification; of a list, a point, a vector
+// or a plane, its entry `entry`. false, and nothing shown, for a type outside the coverage or an entry
+// outside the value.
+bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& parameter, unsigned coverage, int entry = -1,
+                   bool notify = true);
+// The edit's text written into the parameter (or into its entry `entry`) with notification: a number
+// only when the text is a valid one. false when nothing was written (a type outside the coverage, an
+// entry outside the value, a bad number).
+bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& parameter, unsigned coverage, int entry = -1);

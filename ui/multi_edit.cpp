@@ -27,14 +27,6 @@ private:
     bool m_before;
 };
 
-// A copy of the list with entry i replaced.
-template <class T>
-KAM_Array<T> WithEntry(const KAM_Array<T>& values, int i, T value) {
-    KAM_Array<T> copy = values;
-    copy[i] = value;
-    return copy;
-}
-
 }  // namespace
 
 BOOL KAM_MultiEdit::Create(CWnd* dialog, int columnGap) {
@@ -162,31 +154,11 @@ void KAM_MultiEdit::UpdateFromParameter() {
     if (!p) return;
     FlagScope updating(m_updating, true);
     const int n = GetSpinEditCount();
-    switch (p->GetTypeCode()) {
-        case ParTypeIntListValue: {
-            const KAM_Array<int>& values = p->GetIntListValue();
-            if (values.GetCount() != n) break;
-            for (int i = 0; i < n; ++i)
-                if (m_spinEdits[static_cast<size_t>(i)]->IsCreated()) m_spinEdits[static_cast<size_t>(i)]->GetEdit().SetIntValue(values[i], false, false);
-            break;
-        }
-        case ParTypePoint:
-        case ParTypeVector: {
-            if (n != 3) break;
-            KAM_Point3d point(0, 0, 0);
-            p->GetPointValue(point);
-            for (int i = 0; i < 3; ++i) m_spinEdits[static_cast<size_t>(i)]->GetEdit().SetRealValue(point[i], false, false);
-            break;
-        }
-        case ParTypeDoubleListValue:
-        case ParTypePlane: {
-            const KAM_Array<double>& values = p->GetDoubleListValue();
-            if (values.GetCount() != n) break;
-            for (int i = 0; i < n; ++i) m_spinEdits[static_cast<size_t>(i)]->GetEdit().SetRealValue(values[i], false, false);
-            break;
-        }
-        default: break;
-    }
+    // Shown only when the parts fit the value: a point or a vector in three, a list entry by entry.
+    const bool triple = p->GetTypeCode() == ParTypePoint || p->GetTypeCode() == ParTypeVector;
+    if (triple ? n != 3 : p->GetListCount() != n) return;
+    for (int i = 0; i < n; ++i)
+        if (KAM_SpinEdit* part = GetSpinEdit(i); part->IsCreated()) (void)KAM_ShowValue(part->GetEdit(), *p, kCovers, i, false);
 }
 
 void KAM_MultiEdit::WriteToParameter(int code, NMHDR* record) {
@@ -196,28 +168,5 @@ void KAM_MultiEdit::WriteToParameter(int code, NMHDR* record) {
     if (!p || code != EN_CHANGE || !record) return;
     const int i = static_cast<int>(record->code);
     KAM_SpinEdit* part = GetSpinEdit(i);
-    if (!part || !part->IsCreated()) return;
-    KAM_Edit& edit = part->GetEdit();
-    if (edit.ValidateText() != KAM_Edit::kValid) return;
-    int whole = 0;
-    double real = 0;
-    switch (p->GetTypeCode()) {
-        case ParTypeIntListValue:
-            if (i < p->GetListCount() && edit.GetIntText(whole)) p->SetIntListValue(WithEntry(p->GetIntListValue(), i, whole), true);
-            break;
-        case ParTypePoint:
-        case ParTypeVector:
-            if (i <= 2 && edit.GetRealText(real)) {
-                KAM_Point3d point(0, 0, 0);
-                p->GetPointValue(point);
-                point[i] = real;
-                p->SetPointValue(point, true);
-            }
-            break;
-        case ParTypeDoubleListValue:
-        case ParTypePlane:
-            if (i < p->GetListCount() && edit.GetRealText(real)) p->SetDoubleListValue(WithEntry(p->GetDoubleListValue(), i, real), true);
-            break;
-        default: break;
-    }
+    if (part && part->IsCreated()) (void)KAM_WriteValue(part->GetEdit(), *p, kCovers, i);
 }

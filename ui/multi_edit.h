@@ -17,6 +17,8 @@ class KAM_MultiEdit : public KAM_Container {
 public:
     using CObject::IsKindOf;
     static constexpr int kParts = 3;
+    // What each spin edit binds: its own entry of the list, point, vector or plane.
+    static constexpr unsigned kCovers = kCoversEntry;
 
     KAM_MultiEdit() = default;
 

@@ -12,6 +12,7 @@
 #include "platform/windows/gdi/win_gdi.h"
 
 class CToolTipCtrl;
+class KAM_Menu;
 class KAM_ContextMenu;
 KAM_DECLARE_PTR(KAM_ContextMenu);
 
@@ -19,8 +20,8 @@ KAM_DECLARE_PTR(KAM_ContextMenu);
 int KAM_NextControlId(int count = 1);
 
 // What a component asks of the window that owns it (the command dialog): its tooltip control, the
-// file of its settings, and the routing of a notification the component raises itself (a slider's
-// drag phase as the record's code).
+// file of its settings, the routing of a notification the component raises itself (a slider's drag
+// phase as the record's code), and a last look at a context menu's popup before it is shown.
 class KAM_UIComponentOwner {
 public:
     // Drag phases of sliders and spinners, and an ordinary change of a slider edit
@@ -34,6 +35,8 @@ public:
     virtual CToolTipCtrl* GetToolTipControl() = 0;   // null when it has none
     virtual CString GetSettingsFile() const = 0;
     virtual void HandleCommand(int code, int id, NMHDR* record) = 0;
+    // Called with the menu and its built popup, which the owner may still change.
+    virtual void AdjustContextMenu(const KAM_ContextMenu_ptr&, KAM_Menu*) {}
 };
 
 class KAM_UIComponent : public KAM_BaseUnknown {

@@ -459,112 +459,12 @@ void KAM_ControlBase::SavePersistentParameters() {
 
 void KAM_ControlBase::ReadSetting(KAM_ValueParameterUI& p, const KAM_WString& file) {
     KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store || file.IsEmpty()) return;
-    const KAM_WString key = Widen(p.GetKey());
-    const wchar_t* f = file.c_str();
-    switch (p.GetStorageType()) {
-        case ParTypeIntValue: {
-            int v = 0;
-            (void)store->GetInt(key.c_str(), v, p.GetIntValue(), f);
-            p.SetIntValue(v, false);
-            break;
-        }
-        case ParTypeLongValue: {
-            int32_t v = 0;
-            (void)store->GetLong(key.c_str(), v, p.GetLongValue(), f);
-            p.SetLongValue(v, false);
-            break;
-        }
-        case ParTypeBoolValue: {
-            bool v = false;
-            (void)store->GetBool(key.c_str(), v, p.GetBoolValue(), f);
-            p.SetBoolValue(v, false);
-            break;
-        }
-        case ParTypeDoubleValue: {
-            double v = 0.0;
-            (void)store->GetDouble(key.c_str(), v, p.GetDoubleValue(), f);
-            p.SetDoubleValue(v, false);
-            break;
-        }
-        case ParTypeStringValue: {
-            KAM_String v;
-            (void)store->GetString(key.c_str(), v, p.GetStringValue(), f);
-            p.SetStringValue(v.c_str(), false);
-            break;
-        }
-        case ParTypewStringValue: {
-            KAM_WString v;
-            (void)store->Read(key.c_str(), p.GetWStringValue().c_str(), nullptr, v, f);
-            p.SetWStringValue(v.c_str(), false);
-            break;
-        }
-        case ParTypeIntListValue: {
-            KAM_Array<int> v;
-            (void)store->GetIntList(key.c_str(), v, p.GetIntListValue(), f);
-            p.SetIntListValue(v, false);
-            break;
-        }
-        case ParTypeDoubleListValue: {
-            KAM_Array<double> v;
-            (void)store->GetDoubleList(key.c_str(), v, p.GetDoubleListValue(), f);
-            p.SetDoubleListValue(v, false);
-            break;
-        }
-        case ParTypeStringListValue: {
-            KAM_ObjectArray<KAM_String> v{10};
-            (void)store->GetStringList(key.c_str(), v, p.GetStringListValue(), f);
-            p.SetStringListValue(v, false);
-            break;
-        }
-        case ParTypeWstringListValue: {
-            KAM_ObjectArray<KAM_WString> v{10};
-            (void)store->GetWStringList(key.c_str(), v, p.GetWStringListValue(), f);
-            p.SetWStringListValue(v, false);
-            break;
-        }
-        default:
-            break;
-    }
+    if (store && !file.IsEmpty()) p.ReadSetting(*store, Widen(p.GetKey()).c_str(), file.c_str());
 }
 
 void KAM_ControlBase::WriteSetting(const KAM_ValueParameterUI& p, const KAM_WString& file) {
     KAM_RhinoSettingsImpl* store = KAM_Settings::GetRhinoStore();
-    if (!store || file.IsEmpty()) return;
-    const KAM_WString key = Widen(p.GetKey());
-    const wchar_t* f = file.c_str();
-    switch (p.GetStorageType()) {
-        case ParTypeIntValue:
-        case ParTypeLongValue:
-            (void)store->SetInt(key.c_str(), p.GetIntValue(), f);
-            break;
-        case ParTypeBoolValue:
-            (void)store->SetInt(key.c_str(), p.GetBoolValue() ? 1 : 0, f);
-            break;
-        case ParTypeDoubleValue:
-            (void)store->SetDouble(key.c_str(), p.GetDoubleValue(), f);
-            break;
-        case ParTypeStringValue:
-            (void)store->Write(Widen(p.GetStringValue()).c_str(), key.c_str(), nullptr, f);
-            break;
-        case ParTypewStringValue:
-            (void)store->Write(p.GetWStringValue().c_str(), key.c_str(), nullptr, f);
-            break;
-        case ParTypeIntListValue:
-            (void)store->SetIntList(key.c_str(), p.GetIntListValue(), f);
-            break;
-        case ParTypeDoubleListValue:
-            (void)store->SetDoubleList(key.c_str(), p.GetDoubleListValue(), f);
-            break;
-        case ParTypeStringListValue:
-            (void)store->SetStringList(key.c_str(), p.GetStringListValue(), f);
-            break;
-        case ParTypeWstringListValue:
-            (void)store->SetWStringList(key.c_str(), p.GetWStringListValue(), f);
-            break;
-        default:
-            break;
-    }
+    if (store && !file.IsEmpty()) p.WriteSetting(*store, Widen(p.GetKey()).c_str(), file.c_str());
 }
 
 namespace {

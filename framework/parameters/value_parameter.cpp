@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rhino_settings_impl.h"
 #include "core/trace.h"
 #include "framework/parameters/parameter_ui.h"
 
@@ -91,6 +92,10 @@ struct KAM_ValueParameter::Storage {
     int (*write)(const P& p, KAM_BinaryWriter& writer);
     int (*read)(P& p, KAM_BinaryReader& reader);
     void (*dump)(const P& p, KAM_String& line);
+    // The value kept in a settings file under the key: read with the value as the default of a missing
+    // key, written by the store's rule for the type; null for a type the file does not keep.
+    void (*readSetting)(P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file);
+    void (*writeSetting)(const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file);
 
     // The texts of a narrow or wide list, each as narrow bytes after the count.
     static int WriteTexts(const P& p, KAM_BinaryWriter& writer) {
@@ -150,6 +155,19 @@ struct KAM_ValueParameter::Storage {
         if (differs) *(to.*Stored) = (from.*Get)();
         return differs;
     }
+    // A list kept in a settings file by the store's getter and setter of its kind.
+    template <class List, bool (KAM_RhinoSettingsImpl::*Load)(const wchar_t*, List&, const List&, const wchar_t*),
+              const List& (P::*Get)() const, void (P::*Set)(const List&, bool)>
+    static void ReadListSetting(P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+        List v;
+        (void)(store.*Load)(key, v, (p.*Get)(), file);
+        (p.*Set)(v, false);
+    }
+    template <class List, bool (KAM_RhinoSettingsImpl::*Keep)(const wchar_t*, const List&, const wchar_t*),
+              const List& (P::*Get)() const>
+    static void WriteListSetting(const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+        (void)(store.*Keep)(key, (p.*Get)(), file);
+    }
     static KAM_String Fixed(double value) {
         char number[64];
         std::snprintf(number, sizeof number, "%f", value);
@@ -170,7 +188,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteInt(p.m_int); },
      [](P& p, KAM_BinaryReader& r) { return r.ReadInt(p.m_int); },
-     [](const P& p, KAM_String& line) { line += KAM_String("iVal = ") + KAM_String(p.m_int); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("iVal = ") + KAM_String(p.m_int); },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         int v = 0;
+         (void)store.GetInt(key, v, p.GetIntValue(), file);
+         p.SetIntValue(v, false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.SetInt(key, p.GetIntValue(), file);
+     }},
     {ParTypeLongValue,
      [](P& p, bool notify) { p.SetIntValue(0, notify); },
      [](P& to, const P& from, bool notify) { to.SetLongValue(from.m_int, notify); },
@@ -181,7 +207,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteLong(p.m_int); },
      [](P& p, KAM_BinaryReader& r) { return r.ReadLong(p.m_int); },
-     [](const P& p, KAM_String& line) { line += KAM_String("lVal = ") + KAM_String(p.m_int); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("lVal = ") + KAM_String(p.m_int); },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         int32_t v = 0;
+         (void)store.GetLong(key, v, p.GetLongValue(), file);
+         p.SetLongValue(v, false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.SetInt(key, p.GetIntValue(), file);
+     }},
     {ParTypeBoolValue,
      nullptr,
      [](P& to, const P& from, bool notify) { to.SetBoolValue(from.m_bool, notify); },
@@ -192,7 +226,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteBool(p.m_bool); },
      [](P& p, KAM_BinaryReader& r) { return r.ReadBool(p.m_bool); },
-     [](const P& p, KAM_String& line) { line += p.m_bool ? "bVal = true" : "bVal = false"; }},
+     [](const P& p, KAM_String& line) { line += p.m_bool ? "bVal = true" : "bVal = false"; },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         bool v = false;
+         (void)store.GetBool(key, v, p.GetBoolValue(), file);
+         p.SetBoolValue(v, false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.SetInt(key, p.GetBoolValue() ? 1 : 0, file);
+     }},
     {ParTypeDoubleValue,
      [](P& p, bool notify) { p.SetDoubleValue(0.0, notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleValue(from.m_double, notify); },
@@ -203,7 +245,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteDouble(p.m_double); },
      [](P& p, KAM_BinaryReader& r) { return r.ReadDouble(p.m_double); },
-     [](const P& p, KAM_String& line) { line += KAM_String("dVal = ") + Fixed(p.m_double); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("dVal = ") + Fixed(p.m_double); },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         double v = 0.0;
+         (void)store.GetDouble(key, v, p.GetDoubleValue(), file);
+         p.SetDoubleValue(v, false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.SetDouble(key, p.GetDoubleValue(), file);
+     }},
     {ParTypeStringValue,
      [](P& p, bool notify) { p.SetStringValue("", notify); },
      [](P& to, const P& from, bool notify) { to.SetStringValue(from.m_string.c_str(), notify); },
@@ -214,7 +264,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteString(p.m_string); },
      [](P& p, KAM_BinaryReader& r) { return r.ReadString(p.m_string); },
-     [](const P& p, KAM_String& line) { line += KAM_String("sVal = ") + p.m_string; }},
+     [](const P& p, KAM_String& line) { line += KAM_String("sVal = ") + p.m_string; },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         KAM_String v;
+         (void)store.GetString(key, v, p.GetStringValue(), file);
+         p.SetStringValue(v.c_str(), false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.Write(KAM_WString(p.GetStringValue().c_str()).c_str(), key, nullptr, file);
+     }},
     {ParTypewStringValue,
      [](P& p, bool notify) { p.SetWStringValue(L"", notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringValue(from.m_wstring.c_str(), notify); },
@@ -230,7 +288,15 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
          if (n > 0) p.m_wstring = WidenBytes(bytes);
          return n;
      },
-     [](const P& p, KAM_String& line) { line += KAM_String("wVal = ") + KAM_String(p.m_wstring); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("wVal = ") + KAM_String(p.m_wstring); },
+     [](P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         KAM_WString v;
+         (void)store.Read(key, p.GetWStringValue().c_str(), nullptr, v, file);
+         p.SetWStringValue(v.c_str(), false);
+     },
+     [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+         (void)store.Write(p.GetWStringValue().c_str(), key, nullptr, file);
+     }},
     {ParTypeIntListValue,
      [](P& p, bool notify) { p.SetIntListValue(KAM_Array<int>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetIntListValue(from.GetIntListValue(), notify); },
@@ -243,7 +309,9 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_String& line) {
          line += "intArr  - size = ";
          FirstEntries(line, p.m_ints->GetCount(), [&](int i) { return KAM_String((*p.m_ints)[i]); });
-     }},
+     },
+     &ReadListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::GetIntList, &P::GetIntListValue, &P::SetIntListValue>,
+     &WriteListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::SetIntList, &P::GetIntListValue>},
     {ParTypeDoubleListValue,
      [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleListValue(from.GetDoubleListValue(), notify); },
@@ -256,21 +324,27 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_String& line) {
          line += "dblArr  - size = ";
          FirstEntries(line, p.m_doubles->GetCount(), [&](int i) { return Fixed((*p.m_doubles)[i]); });
-     }},
+     },
+     &ReadListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::GetDoubleList, &P::GetDoubleListValue, &P::SetDoubleListValue>,
+     &WriteListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::SetDoubleList, &P::GetDoubleListValue>},
     {ParTypeStringListValue,
      [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetStringListValue(from.GetStringListValue(), notify); },
      &SyncList<KAM_ObjectArray<KAM_String>, &P::m_strings, &P::GetStringListValue>,
      &Storage::WriteTexts,
      &Storage::ReadTexts,
-     [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); },
+     &ReadListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::GetStringList, &P::GetStringListValue, &P::SetStringListValue>,
+     &WriteListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::SetStringList, &P::GetStringListValue>},
     {ParTypeWstringListValue,
      [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringListValue(from.GetWStringListValue(), notify); },
      &SyncList<KAM_ObjectArray<KAM_WString>, &P::m_wstrings, &P::GetWStringListValue>,
      &Storage::WriteTexts,
      &Storage::ReadTexts,
-     [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); }},
+     [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); },
+     &ReadListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::GetWStringList, &P::GetWStringListValue, &P::SetWStringListValue>,
+     &WriteListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::SetWStringList, &P::GetWStringListValue>},
     {ParTypeBoolListValue,
      nullptr,
      [](P& to, const P& from, bool notify) { to.SetBoolListValue(from.GetBoolListValue(), notify); },
@@ -283,7 +357,9 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_String& line) {
          line += "boolArr  - size = ";
          FirstEntries(line, p.m_bools->GetCount(), [&](int i) { return KAM_String((*p.m_bools)[i] ? "true" : "false"); });
-     }},
+     },
+     nullptr,
+     nullptr},
 };
 
 const KAM_ValueParameter::Storage* KAM_ValueParameter::StorageOf(int storageType) {
@@ -609,6 +685,16 @@ int KAM_ValueParameter::Read(KAM_BinaryReader& reader) {
     const Storage* s = StorageOf(m_storageType);
     const int n = s ? s->read(*this, reader) : kReadFailed;
     return n <= 0 ? kReadFailed : n;
+}
+
+// Settings file
+
+void KAM_ValueParameter::ReadSetting(KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
+    if (const Storage* s = StorageOf(m_storageType); s && s->readSetting) s->readSetting(*this, store, key, file);
+}
+
+void KAM_ValueParameter::WriteSetting(KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) const {
+    if (const Storage* s = StorageOf(m_storageType); s && s->writeSetting) s->writeSetting(*this, store, key, file);
 }
 
 // Dump

@@ -11,6 +11,7 @@
 #include "kernel/base/plane.h"
 #include "kernel/base/point3d.h"
 
+class KAM_RhinoSettingsImpl;
 class KAM_ValueParameter;
 KAM_DECLARE_PTR(KAM_ValueParameter);
 
@@ -41,6 +42,11 @@ public:
     KAM_ParameterBase_ptr CreateUIParameter(const KAM_EventSubscriber_ptr& father) override;
     void CopyFrom(KAM_ParameterBase_ptr other) override;
     void Dump(int level, int bits) const override;
+
+    // The value from a settings file, without notification (a missing key keeps it), or into it, by
+    // its storage type's rule; nothing for a bool list, which the file does not keep.
+    void ReadSetting(KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file);
+    void WriteSetting(KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) const;
 
     // Setters: an equal value changes nothing; a different one is stored and SetModified(notify).
     virtual void SetBoolValue(bool value, bool notify);
@@ -98,7 +104,7 @@ public:
     int GetListCount() const;
 
 private:
-    // What each storage type does to reset, copy, sync, write, read and dump its value: one row per
+    // What each storage type does to reset, copy, sync, write, read, dump and keep its value: one row per
     // storage type in value_parameter.cpp; null for a storage type that holds nothing.
     struct Storage;
     static const Storage* StorageOf(int storageType);

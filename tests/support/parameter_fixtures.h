@@ -1,12 +1,32 @@
-// Parameter lists that the stream tests, the stream fuzz target and its seeds, and the benchmarks share.
+// Parameter lists that the stream tests, the stream fuzz target and its seeds, and the benchmarks share,
+// and list values written as their entries.
 #pragma once
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
 #include "framework/parameters/par_factory.h"
 
 namespace parameter_fixture {
+
+// A list value of its entries.
+template <class T>
+KAM_Array<T> ListOf(std::initializer_list<T> entries) {
+    KAM_Array<T> list(0);
+    for (const T& e : entries) list.Append(e);
+    return list;
+}
+inline KAM_ObjectArray<KAM_String> TextsOf(std::initializer_list<const char*> entries) {
+    KAM_ObjectArray<KAM_String> list;
+    for (const char* e : entries) list.Append(KAM_String(e));
+    return list;
+}
+inline KAM_ObjectArray<KAM_WString> TextsOf(std::initializer_list<const wchar_t*> entries) {
+    KAM_ObjectArray<KAM_WString> list;
+    for (const wchar_t* e : entries) list.Append(KAM_WString(e));
+    return list;
+}
 
 // A persistent list holding every storage type, a nested list, an object list and a parameter array
 // (never written) and a parameter that is not persistent. filled: values other than the defaults.

@@ -231,6 +231,38 @@ TEST_F(DialogTest, HeaderColumnByFlags) {
     }
 }
 
+// A dialog that logs what reaches its command hook.
+class HookDialog : public KAM_Dialog {
+public:
+    HookDialog() : KAM_Dialog(nullptr, L"Hooks", 0) {}
+    void OnCommandHook(int code, int id, NMHDR* record) override { hooks.push_back({code, id, record}); }
+    struct Hook {
+        int code, id;
+        NMHDR* record;
+    };
+    std::vector<Hook> hooks;
+};
+
+// The list kit's messages that a table widget forwards (a cell click, the ends of its in-place edits
+// and its own message before a combo cell) reach the command routing with the message as the code;
+// the kit's others, and their neighbours, do not.
+TEST_F(DialogTest, ListKitMessagesReachTheCommandHookByTheirNumber) {
+    HookDialog dialog;
+    ASSERT_TRUE(dialog.Create(false));
+    NMHDR record{nullptr, 0, 0};
+    for (UINT message = 3002; message <= 3012; ++message) {
+        SCOPED_TRACE(message);
+        dialog.hooks.clear();
+        (void)dialog.SendMessage(message, MAKEWPARAM(77, 5), reinterpret_cast<LPARAM>(&record));
+        const bool forwarded = message == 3005 || (message >= 3008 && message <= 3011);
+        ASSERT_EQ(dialog.hooks.size(), forwarded ? 1u : 0u);
+        if (!forwarded) continue;
+        EXPECT_EQ(dialog.hooks[0].code, static_cast<int>(message));
+        EXPECT_EQ(dialog.hooks[0].id, 77) << "the low word of wParam";
+        EXPECT_EQ(dialog.hooks[0].record, &record);
+    }
+}
+
 TEST_F(DialogTest, AttachBindsByNameRoutesWritesAndRefreshesTheOthersOfTheKey) {
     TestDialog dialog(30);
     ASSERT_TRUE(dialog.Create(false));

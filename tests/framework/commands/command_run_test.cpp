@@ -2,6 +2,7 @@
 // presses, the offset operator computes, and the run, its control and the update handler do the rest.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/rhino_settings_impl.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "tests/document/wrappers/wrapper_fixtures.h"
 #include "tests/support/command_run_doubles.h"
 #include "tests/support/command_run_fixtures.h"
+#include "tests/support/parameter_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 using namespace command_fixture;
@@ -552,6 +554,104 @@ TEST_F(PersistentRunTest, ABoolIsWrittenAsZeroOrOneAndAMissingIntKeepsItsValue) 
     EXPECT_EQ(count->GetIntValue(), 7);
     ui->Invalidate();
     model->Invalidate();
+}
+
+// Each storage type through the settings file: the text the store keeps for it, the value read back
+// into a fresh parameter, and a missing key that keeps the value; a bool list is not kept at all.
+TEST_F(PersistentRunTest, EachStorageTypeIsKeptByItsOwnRuleAndReadBack) {
+    using Make = std::function<KAM_ParameterBase_ptr(const KAM_ParameterList_ptr&)>;
+    using Check = std::function<bool(const KAM_ValueParameter&)>;
+    struct Case {
+        const char* key;
+        Make make;
+        std::function<void(KAM_ValueParameter&)> set;   // a value other than the made one
+        const wchar_t* text;                            // what the file holds; null: nothing
+        Check isMade, isSet;
+    };
+    using parameter_fixture::ListOf;
+    using parameter_fixture::TextsOf;
+    const Case cases[] = {
+        {"Int", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntParameter(l, "Int", 7, 1); },
+         [](KAM_ValueParameter& p) { p.SetIntValue(-42, false); }, L"-42",
+         [](const KAM_ValueParameter& p) { return p.GetIntValue() == 7; },
+         [](const KAM_ValueParameter& p) { return p.GetIntValue() == -42; }},
+        {"Long", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateLongParameter(l, "Long", 5); },
+         [](KAM_ValueParameter& p) { p.SetLongValue(123456, false); }, L"123456",
+         [](const KAM_ValueParameter& p) { return p.GetLongValue() == 5; },
+         [](const KAM_ValueParameter& p) { return p.GetLongValue() == 123456; }},
+        {"Bool", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolParameter(l, "Bool", false, 1); },
+         [](KAM_ValueParameter& p) { p.SetBoolValue(true, false); }, L"1",
+         [](const KAM_ValueParameter& p) { return !p.GetBoolValue(); },
+         [](const KAM_ValueParameter& p) { return p.GetBoolValue(); }},
+        {"Double", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "Double", 1.5, 1); },
+         [](KAM_ValueParameter& p) { p.SetDoubleValue(-2.25, false); }, L"-2.250000",
+         [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == 1.5; },
+         [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == -2.25; }},
+        {"Text", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateStringParameter(l, "Text", "ab"); },
+         [](KAM_ValueParameter& p) { p.SetStringValue("c d", false); }, L"c d",
+         [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("ab"); },
+         [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("c d"); }},
+        {"Wide", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "Wide", L"xy", 1); },
+         [](KAM_ValueParameter& p) { p.SetWStringValue(L"uvw", false); }, L"uvw",
+         [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"xy"); },
+         [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"uvw"); }},
+        {"Ints", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntListParameter(l, "Ints", 1, 10); },
+         [](KAM_ValueParameter& p) { p.SetIntListValue(ListOf({1, -2, 3}), false); }, L"1;;-2;;3;;",
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) { return p.GetIntListValue() == ListOf({1, -2, 3}); }},
+        {"Reals", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "Reals", 1, 10); },
+         [](KAM_ValueParameter& p) { p.SetDoubleListValue(ListOf({0.5, -1.25}), false); }, L"0.500000;;-1.250000;;",
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({0.5, -1.25}); }},
+        {"Point", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "Point", 1); },
+         [](KAM_ValueParameter& p) { p.SetPointValue(KAM_Point3d(1, 2, -3), false); }, L"1.000000;;2.000000;;-3.000000;;",
+         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({0.0, 0.0, 0.0}); },
+         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({1.0, 2.0, -3.0}); }},
+        {"Texts", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateStringListParameter(l, "Texts"); },
+         [](KAM_ValueParameter& p) { p.SetStringListValue(TextsOf({"a", "", "b c"}), false); }, L"a;;;;b c;;",
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) { return p.GetStringListValue().Equals(TextsOf({"a", "", "b c"})); }},
+        {"Wides", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringListParameter(l, "Wides", 1, 10); },
+         [](KAM_ValueParameter& p) { p.SetWStringListValue(TextsOf({L"p", L"q"}), false); }, L"p;;q;;",
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) { return p.GetWStringListValue().Equals(TextsOf({L"p", L"q"})); }},
+        {"Bools", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolListParameter(l, "Bools"); },
+         [](KAM_ValueParameter& p) { p.SetBoolListValue(ListOf({true, false}), false); }, nullptr,
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; }},
+    };
+    // A parameter as the run holds it: the interface mirror of a model parameter.
+    struct Held {
+        KAM_ParameterList_ptr model = KAM_ParFactory::CreateRootParameterList("Kinds", 1);
+        KAM_ParameterListUI_ptr ui;
+        KAM_ValueParameterUI_ptr p;
+        Held(const Make& make, const char* key) {
+            make(model);
+            ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), model));
+            EXPECT_TRUE(ui->GetValueParameterUI(key, p));
+        }
+        ~Held() {
+            ui->Invalidate();
+            model->Invalidate();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const KAM_WString key(c.key);
+        Held missing(c.make, c.key);
+        ASSERT_TRUE(missing.p);
+        KAM_ControlBase::ReadSetting(*missing.p, L"Kinds");
+        EXPECT_TRUE(c.isMade(*missing.p)) << "a key not in the file keeps the value";
+        c.set(*missing.p);
+        KAM_ControlBase::WriteSetting(*missing.p, L"Kinds");
+        KAM_WString written;
+        (void)KAM_Settings::GetRhinoStore()->Read(key.c_str(), L"<none>", nullptr, written, L"Kinds");
+        EXPECT_EQ(written, KAM_WString(c.text ? c.text : L"<none>"));
+        Held next(c.make, c.key);
+        ASSERT_TRUE(next.p);
+        KAM_ControlBase::ReadSetting(*next.p, L"Kinds");
+        EXPECT_TRUE(c.isSet(*next.p));
+    }
 }
 
 }  // namespace
