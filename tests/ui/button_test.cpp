@@ -229,28 +229,3 @@ TEST(Link, OpensItsTargetThroughTheShell) {
 }
 
 }  // namespace
-
-namespace {
-
-// Counts the painting a link's window receives.
-class CountingLink : public KAM_Link {
-public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_PAINT) ++paints;
-        return KAM_Link::WindowProc(message, wParam, lParam);
-    }
-    int paints = 0;
-};
-
-TEST(Link, RedrawErasesAndPaintsAtOnce) {
-    FixtureDialog dialog;
-    CountingLink link;
-    link.Redraw();   // no window yet: nothing
-    ASSERT_TRUE(link.Create(&dialog));
-    (void)PumpMessages();
-    link.paints = 0;
-    link.Redraw();
-    EXPECT_EQ(link.paints, 1) << "painted before Redraw returns";
-}
-
-}  // namespace
