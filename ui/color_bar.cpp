@@ -20,8 +20,15 @@ constexpr int kLabelHeight = 11;
 constexpr int kLabelGap = 3;  // between a label and the bar
 
 // The labels' small font: the first bar's lower-label font at height 11, kept for every later bar.
+HFONT& SmallFontSlot() {
+    static HFONT font = nullptr;
+    return font;
+}
+
 HFONT SmallFont(CWnd& label) {
-    static const HFONT font = [&label] {
+    HFONT& font = SmallFontSlot();
+    if (font) return font;
+    font = [&label] {
         LOGFONTW f{};
         const auto current = reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT));
         if (!current || GetObjectW(current, sizeof f, &f) == 0)
@@ -207,4 +214,10 @@ void KAM_ColorBar::UpdateFromParameter() {
         m_endHue = v[3];
     }
     PaintScale();
+}
+
+void KAM_ColorBar::ReleaseSmallFont() {
+    HFONT& font = SmallFontSlot();
+    if (font) (void)DeleteObject(font);
+    font = nullptr;
 }

@@ -41,6 +41,8 @@ public:
     KAM_Static& GetUpperLabel() { return m_upper; }
     KAM_Bitmap& GetBitmap() { return m_bitmap; }
 
+    // The labels' font, shared by every bar, for the module's unload once its windows are gone.
+    static void ReleaseSmallFont();
     // The analyses' colour of a hue in degrees at full saturation and value.
     static COLORREF HueColor(double hue);
 

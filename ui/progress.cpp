@@ -21,8 +21,15 @@ constexpr int kRecordRunning = KAM_ThreadProgressInfo::Running;
 constexpr int kRecordStopRequested = KAM_ThreadProgressInfo::StopRequested;
 
 // The Stop buttons' small font: the first display's button font at height 11, kept for all.
+HFONT& SmallFontSlot() {
+    static HFONT font = nullptr;
+    return font;
+}
+
 HFONT SmallFont(CWnd& button) {
-    static const HFONT font = [&button] {
+    HFONT& font = SmallFontSlot();
+    if (font) return font;
+    font = [&button] {
         LOGFONTW f{};
         const auto current = reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT));
         if (!current || GetObjectW(current, sizeof f, &f) == 0)
@@ -272,4 +279,10 @@ void KAM_Progress::WriteToParameter(int, NMHDR*) {
         p->SetDoubleValue(value, true);
     else if (p->GetTypeCode() == ParTypeIntValue)
         p->SetIntValue(Truncated(value), true);
+}
+
+void KAM_Progress::ReleaseSmallFont() {
+    HFONT& font = SmallFontSlot();
+    if (font) (void)DeleteObject(font);
+    font = nullptr;
 }

@@ -83,6 +83,8 @@ public:
     // A record is attached (AttachProgressInfo); none releases the one held.
     void SetProgressInfo(const KAM_ThreadProgressInfo_ptr& info) override;
     void ShowProgress(int code) override;
+    // The Stop buttons' font, shared by every display, for the module's unload once its windows are gone.
+    static void ReleaseSmallFont();
 
     // Queries
     bool BarShown() const { return m_barShown; }
