@@ -11,5 +11,6 @@ set(KAM_THREAD_SUITE_SOURCES
   platform/windows/win_thread_test.cpp
   platform/windows/user/win_message_test.cpp
   platform/windows/user/win_modal_threads_test.cpp
+  ui/progress_threads_test.cpp
 )
-set(KAM_THREAD_SUITE_LIBS kernel core platform_windows document)
+set(KAM_THREAD_SUITE_LIBS kernel core platform_windows document ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")

@@ -20,3 +20,9 @@ BOOL KAM_Bitmap::Create(CWnd* parent, int width, int height, HBITMAP bitmap, int
     (void)ShowWindow(SW_SHOW);
     return TRUE;
 }
+
+void KAM_Bitmap::SetPicture(HBITMAP bitmap) {
+    if (GetSafeHwnd()) (void)SetBitmap(bitmap);
+    if (m_bitmap && m_bitmap != bitmap) (void)DeleteObject(m_bitmap);
+    m_bitmap = bitmap;
+}

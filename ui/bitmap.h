@@ -17,6 +17,8 @@ public:
     // Takes over the bitmap, even when the window cannot be made.
     BOOL Create(CWnd* parent, int width, int height, HBITMAP bitmap, int parentItemId = -1);
     HBITMAP GetBitmapHandle() const { return m_bitmap; }
+    // Takes over the bitmap as the shown picture; the previous one is deleted.
+    void SetPicture(HBITMAP bitmap);
 
 private:
     HBITMAP m_bitmap = nullptr;

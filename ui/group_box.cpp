@@ -5,8 +5,19 @@
 
 IMPLEMENT_DYNAMIC(KAM_GroupBox, CButton)
 
+namespace {
+
+HFONT& SharedFontSlot() {
+    static HFONT font = nullptr;
+    return font;
+}
+
+}  // namespace
+
 HFONT KAM_GroupBox::SharedFont() {
-    static const HFONT font = [] {
+    HFONT& font = SharedFontSlot();
+    if (font) return font;
+    font = [] {
         LOGFONTW f{};
         f.lfHeight = 12;
         f.lfWeight = FW_BOLD;
@@ -19,6 +30,12 @@ HFONT KAM_GroupBox::SharedFont() {
         return CreateFontIndirectW(&f);
     }();
     return font;
+}
+
+void KAM_GroupBox::ReleaseSharedFont() {
+    HFONT& font = SharedFontSlot();
+    if (font) (void)DeleteObject(font);
+    font = nullptr;
 }
 
 BOOL KAM_GroupBox::Create(CWnd* dialog, const wchar_t* caption) {

@@ -1,5 +1,5 @@
 // KAM_GroupBox: the titled frame around a group of widgets. Every group box draws with one shared bold
-// font, made on first use and kept for the life of the process.
+// font, made on first use and kept until the module releases it.
 #pragma once
 
 #include "platform/mfc/afx_controls.h"
@@ -19,4 +19,6 @@ public:
 
     // Tahoma, 12 pixels, bold.
     static HFONT SharedFont();
+    // For the module's unload, once its windows are gone; the next group box makes it again.
+    static void ReleaseSharedFont();
 };

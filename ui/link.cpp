@@ -112,3 +112,9 @@ BOOL KAM_Link::CreateWithText(CWnd* dialog, const wchar_t* target, const wchar_t
     (void)ShowWindow(SW_SHOW);
     return TRUE;
 }
+
+void KAM_Link::Redraw() {
+    if (!GetSafeHwnd()) return;
+    Invalidate(TRUE);
+    UpdateWindow();
+}

@@ -54,6 +54,8 @@ public:
     BOOL Create(CWnd* dialog);
     // A link on the dialog that shows text (as it is) and opens target.
     BOOL CreateWithText(CWnd* dialog, const wchar_t* target, const wchar_t* text);
+    // The link's own window repainted at once, erased first.
+    void Redraw() override;
 
 private:
     BOOL CreateShowing(CWnd* dialog, const wchar_t* caption);
