@@ -74,8 +74,10 @@ struct Edge {
         if (line.IsBound() && n >= 0 && n <= 2) {
             double values[3 * 6];
             KAM_SurfaceDerivatives r(n);
-            if (!line.Evaluate(alongU() ? u : v, values, n, 0)) r.order = -1;
-            else r.Set(values);
+            if (line.Evaluate(alongU() ? u : v, values, n, 0))
+                r.Set(values);
+            else
+                r.order = -1;
             return r;
         }
         return surface->DerivativesAt(u, v, n, 0, 0);
@@ -122,7 +124,8 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     {
         const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(&surface);
         const double across = side == 0 ? e.dv.Min() : side == 1 ? e.du.Max() : side == 2 ? e.dv.Max() : e.du.Min();
-        if (!nurbs || !e.line.Bind(*nurbs, e.alongU() ? 0 : 1, across, 0, 2)) e.line = KAM_IsoLineEvaluator();
+        // Unbound where it cannot serve: the surface evaluates then.
+        if (nurbs) (void)e.line.Bind(*nurbs, e.alongU() ? 0 : 1, across, 0, 2);
     }
     {
         KAM_Curve3d_ptr c;
