@@ -467,6 +467,8 @@ KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, i
         const double c = AtMaximum(edge) ? d.Max() : d.Min();
         own = along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
     }
+    // A failed evaluation is no point to measure from.
+    if (own.order < 0) return KAM_CurveDerivatives();
     KAM_CurveDerivatives cur(own.point);
     if (own.order < order) return cur;
     const double sign = AtMaximum(edge) ? -1.0 : 1.0;
@@ -605,6 +607,9 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             levels[m].Reserve(last + 1);
         }
     }
+    // The records are large beside their evaluation: one pair serves every station, each filled
+    // anew (to its order, the caches by whatever reads them) before it is read.
+    KAM_SurfaceDerivatives own, target;
     for (int j = 0; j <= last; ++j) {
         const int a = j == 0 ? 0 : j == last ? n - 1 : (j - 1) / kStationsPerInterval;
         const int b = j == 0 ? 0 : j == last ? n - 1 : a + 1;
@@ -612,13 +617,11 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
         if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
         const double t = samples[a] + f * (samples[b] - samples[a]);
         if (!along.Includes(t)) continue;
-        KAM_SurfaceDerivatives own;
         const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own, line);
         if (cur.order < order) return fail();
         if (!first) length += Distance3d(previous, own.point);
         previous = own.point;
         first = false;
-        KAM_SurfaceDerivatives target;
         if (plane) {
             if (std::fabs(plane->DistanceTo(own.point)) > tolerance) {
                 miss(t, 0);
