@@ -8,7 +8,9 @@
 #include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/nurbs/arc_length.h"
+#include "kernel/nurbs/iso_line_evaluator.h"
 #include "kernel/queries/curve_on_surface.h"
+#include "kernel/base/bspline_rules.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/matrix.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
@@ -433,14 +435,40 @@ constexpr double kHigherOrderTolerance = 10.0;
 // Stations per interval between two samples.
 constexpr int kStationsPerInterval = 4;
 
-// The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
-// `own` the surface's record there.
-KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, int order, KAM_SurfaceDerivatives& own) {
+// The surface's records along edge `edge`, evaluated from inside across it.
+bool BindEdge(const KAM_NurbsSurface& s, int edge, int order, KAM_IsoLineEvaluator& line) {
     const int along = edge % 2;
     const KAM_Interval d = s.Domain(1 - along);
-    const double c = AtMaximum(edge) ? d.Max() : d.Min();
+    return line.Bind(s, along, AtMaximum(edge) ? d.Max() : d.Min(), AtMaximum(edge) ? 0 : 1, order);
+}
+
+// Fills `out`, a fresh record, with the line's partials up to n at t, in place (a record is large
+// beside the evaluation); order -1 when the evaluation fails.
+void FillRecord(const KAM_IsoLineEvaluator& line, double t, int n, int side, KAM_SurfaceDerivatives& out) {
+    double values[3 * kam_bspline::PartialCount(kMaxContinuity)];
+    if (n < 0 || n > kMaxContinuity || !line.Evaluate(t, values, n, side)) {
+        out.order = -1;
+        return;
+    }
+    out.order = n;
+    out.Set(values);
+}
+
+// The cross curve of the surface at t along edge `edge`, running into the surface, of order `order`;
+// `own` the surface's record there. `line` is the edge's evaluator (BindEdge) or unbound.
+KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, int order, KAM_SurfaceDerivatives& own,
+                                const KAM_IsoLineEvaluator& line) {
+    const int along = edge % 2;
     const int into = AtMaximum(edge) ? 0 : 1, sideAlong = t >= s.Domain(along).Mid() ? 0 : 1;
-    own = along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
+    if (line.IsBound()) {
+        FillRecord(line, t, order, sideAlong, own);
+    } else {
+        const KAM_Interval d = s.Domain(1 - along);
+        const double c = AtMaximum(edge) ? d.Max() : d.Min();
+        own = along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
+    }
+    // A failed evaluation is no point to measure from.
+    if (own.order < 0) return KAM_CurveDerivatives();
     KAM_CurveDerivatives cur(own.point);
     if (own.order < order) return cur;
     const double sign = AtMaximum(edge) ? -1.0 : 1.0;
@@ -472,6 +500,59 @@ KAM_SurfaceDerivatives MirrorRecord(const KAM_SurfaceDerivatives& own, const KAM
 }
 
 bool IsFinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The target strip's surface records at strip parameters. A curve-on-surface strip along an exact
+// iso line of a NURBS surface is evaluated along that line, at the parameters and from the sides its
+// curve on surface takes; other strips, and stations off the bound line, through the strip itself.
+class TargetRecords {
+public:
+    TargetRecords(const KAM_Strip* strip, int order) : m_strip(strip), m_order(order) {
+        const KAM_CurveOnSurfaceStrip* cos = strip ? KAM_KindCast<KAM_CurveOnSurfaceStrip>(strip) : nullptr;
+        if (!cos || !cos->IsValid()) return;
+        m_curve = cos->CurveOnSurface();
+        if (!m_curve || m_curve->IsoDirection() == KAM_CurveOnSurface::kNone) return;
+        m_surface = KAM_KindCast<KAM_NurbsSurface>(m_curve->Surface());
+        m_curve2d = m_curve->Curve2d();
+        m_iso = m_curve->IsoDirection();
+        if (!m_curve2d) m_surface = nullptr;
+    }
+
+    // Into `out`, a fresh record.
+    void At(double t, int n, int side, KAM_SurfaceDerivatives& out) {
+        if (!m_surface || n < 0 || n > m_order) {
+            out = m_strip->SurfaceDerivativesAt(t, n, side);
+            return;
+        }
+        KAM_Point2d p, d1;
+        if (!m_curve2d->Ev1Der(t, p, d1, side)) {
+            out.order = -1;
+            return;
+        }
+        // The sides KAM_CurveOnSurface::SurfaceDerivativesAt takes.
+        const int flip = side == 1 ? 0 : 1;
+        int sideU = d1.x < 0.0 ? flip : 1 - flip;
+        int sideV = d1.y < 0.0 ? flip : 1 - flip;
+        if (d1.x == 0.0 && d1.y != 0.0) sideU = d1.y > 0.0 ? 1 : 0;
+        if (d1.y == 0.0 && d1.x != 0.0) sideV = d1.x > 0.0 ? 0 : 1;
+        const double across = m_iso == 0 ? p.y : p.x, along = m_iso == 0 ? p.x : p.y;
+        const int acrossSide = m_iso == 0 ? sideV : sideU, alongSide = m_iso == 0 ? sideU : sideV;
+        // One line for each side across: the ends of the strip may be taken from the other one.
+        KAM_IsoLineEvaluator& line = m_lines[acrossSide == 1 ? 1 : 0];
+        if (!line.Serves(across, acrossSide) && !line.Bind(*m_surface, m_iso, across, acrossSide, m_order))
+            out = m_surface->DerivativesAt(p.x, p.y, n, sideU, sideV);
+        else
+            FillRecord(line, along, n, alongSide, out);
+    }
+
+private:
+    const KAM_Strip* m_strip;
+    int m_order;
+    KAM_CurveOnSurface_ptr m_curve;
+    const KAM_NurbsSurface* m_surface = nullptr;  // held by m_curve
+    KAM_Curve2d_ptr m_curve2d;
+    int m_iso = KAM_CurveOnSurface::kNone;
+    KAM_IsoLineEvaluator m_lines[2];
+};
 
 // One pass of the measure along an edge at `order`: the highest order up to it that every station
 // meets (a miss in position -1), with the parameters where the asked order missed. `failed` when a
@@ -505,6 +586,10 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
     double length = 0.0;
     KAM_Point3d previous;
     bool first = true;
+    // The edge and a target along an iso line are evaluated along their lines.
+    KAM_IsoLineEvaluator line;
+    (void)BindEdge(s, edge, order, line);  // unbound, the surface evaluates
+    TargetRecords targetAt(strip, order);
     // The stations measured at orders 2 to 4, their defects and levels, for the relative test at the end.
     KAM_Array<double> stations, defects[kMaxContinuity + 1], levels[kMaxContinuity + 1];
     // A miss at order k leaves the orders below it.
@@ -522,6 +607,9 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             levels[m].Reserve(last + 1);
         }
     }
+    // The records are large beside their evaluation: one pair serves every station, each filled
+    // anew (to its order, the caches by whatever reads them) before it is read.
+    KAM_SurfaceDerivatives own, target;
     for (int j = 0; j <= last; ++j) {
         const int a = j == 0 ? 0 : j == last ? n - 1 : (j - 1) / kStationsPerInterval;
         const int b = j == 0 ? 0 : j == last ? n - 1 : a + 1;
@@ -529,13 +617,11 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
         if (!IsUsable(samples[a]) || !IsUsable(samples[b])) continue;
         const double t = samples[a] + f * (samples[b] - samples[a]);
         if (!along.Includes(t)) continue;
-        KAM_SurfaceDerivatives own;
-        const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own);
+        const KAM_CurveDerivatives cur = CrossCurve(s, edge, t, order, own, line);
         if (cur.order < order) return fail();
         if (!first) length += Distance3d(previous, own.point);
         previous = own.point;
         first = false;
-        KAM_SurfaceDerivatives target;
         if (plane) {
             if (std::fabs(plane->DistanceTo(own.point)) > tolerance) {
                 miss(t, 0);
@@ -552,7 +638,7 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             if (linear) {
                 // The target's record holds its point: one evaluation of the strip serves both.
                 if (order >= 1) {
-                    target = strip->SurfaceDerivativesAt(at, order, side);
+                    targetAt.At(at, order, side, target);
                     gap = target.order >= 0 ? Distance3d(own.point, target.point) : KAM_UNSET_VALUE;
                 } else {
                     gap = Distance3d(own.point, strip->PointAt(at, side));
@@ -570,7 +656,7 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
                 continue;
             }
             if (order < 1) continue;
-            if (!linear) target = strip->SurfaceDerivativesAt(at, order, side);
+            if (!linear) targetAt.At(at, order, side, target);
             if (target.order < order || !target.IsRegular()) continue;
         }
         own.ComputeNormal();

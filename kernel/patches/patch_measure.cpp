@@ -10,6 +10,7 @@
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/numeric_functions.h"
+#include "kernel/nurbs/iso_line_evaluator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 
@@ -49,6 +50,8 @@ struct Edge {
     // The edge as a curve when the surface gives one: the projections step along it at a fraction
     // of a surface evaluation's cost.
     KAM_Curve3d_ptr curve;
+    // A NURBS patch's records along the edge, from its net contracted once across it.
+    KAM_IsoLineEvaluator line;
     int patch = 0, side = 0;
     KAM_Interval du, dv;
     KAM_Point3d samples[kEdgeSamples];
@@ -68,6 +71,15 @@ struct Edge {
     KAM_SurfaceDerivatives At(double s, int n) const {
         double u, v;
         Parameters(s, u, v);
+        if (line.IsBound() && n >= 0 && n <= 2) {
+            double values[3 * 6];
+            KAM_SurfaceDerivatives r(n);
+            if (line.Evaluate(alongU() ? u : v, values, n, 0))
+                r.Set(values);
+            else
+                r.order = -1;
+            return r;
+        }
         return surface->DerivativesAt(u, v, n, 0, 0);
     }
     // The point at station s, from the curve when there is one.
@@ -109,6 +121,12 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     e.box = KAM_BoundingBox();
     e.length = e.spacing = 0.0;
     e.curve = KAM_Curve3d_ptr();
+    {
+        const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(&surface);
+        const double across = side == 0 ? e.dv.Min() : side == 1 ? e.du.Max() : side == 2 ? e.dv.Max() : e.du.Min();
+        // Unbound where it cannot serve: the surface evaluates then.
+        if (nurbs) (void)e.line.Bind(*nurbs, e.alongU() ? 0 : 1, across, 0, 2);
+    }
     {
         KAM_Curve3d_ptr c;
         const bool u = e.alongU();

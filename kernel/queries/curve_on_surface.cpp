@@ -271,6 +271,40 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
     const int sideV = curveValues[3] < 0.0 ? flip : 1 - flip;
     if (!m_surface->Evaluate(u, v, surfaceValues, n, sideU, sideV)) return false;
 
+    // Orders up to 2, the commonest, by the chain rule written out: the series below adds the same
+    // products in the same order (its factorials cancel exactly), so the values are the same, without
+    // its tables. Derivatives of the parameter curve that are not finite take the series.
+    if (n <= 2 && std::isfinite(curveValues[2]) && std::isfinite(curveValues[3]) &&
+        (n < 2 || (std::isfinite(curveValues[4]) && std::isfinite(curveValues[5])))) {
+        for (int x = 0; x < 3; ++x) values[x] = surfaceValues[x];
+        if (n == 0) return true;
+        const double u1 = curveValues[2], v1 = curveValues[3];
+        const double* su = surfaceValues + 3;
+        const double* sv = surfaceValues + 6;
+        for (int x = 0; x < 3; ++x) {
+            double d = 0.0;
+            d += u1 * su[x];
+            d += v1 * sv[x];
+            values[3 + x] = d;
+        }
+        if (n == 1) return true;
+        const double u2 = curveValues[4], v2 = curveValues[5];
+        const double uu = u1 * u1, uv = (u1 * v1) * 2.0, vv = v1 * v1;
+        const double* suu = surfaceValues + 9;
+        const double* suv = surfaceValues + 12;
+        const double* svv = surfaceValues + 15;
+        for (int x = 0; x < 3; ++x) {
+            double d = 0.0;
+            d += u2 * su[x];
+            d += v2 * sv[x];
+            d += uu * suu[x];
+            d += uv * suv[x];
+            d += vv * svv[x];
+            values[6 + x] = d;
+        }
+        return true;
+    }
+
     // Composition of Taylor series: with du(h) = sum u_i h^i / i! and dv(h) likewise,
     // S(C(t + h)) = sum_{a,b} S_{a,b} du^a dv^b / (a! b!); the k-th derivative is k! times the
     // coefficient of h^k. Exactly the chain rule, with like terms combined.

@@ -177,6 +177,30 @@ TEST(CurveOnSurface, ChainRuleMatchesFiniteDifferences) {
     }
 }
 
+// Orders 0 to 2 take the chain rule written out, orders above it the series: the low orders are
+// the series' own values exactly, on analytic, rational and NURBS members, from both sides.
+TEST(CurveOnSurface, LowOrdersAreTheSeriesValuesExactly) {
+    const std::vector<double> weights = {1.0, 0.6, 1.4, 1.0};
+    const KAM_Surface_ptr surfaces[] = {MakeAnalytic(Wavy, {-1, 2}, {-1, 1}), MakeNurbsSurface()};
+    const KAM_Curve2d_ptr curves[] = {MakeCurve(3, {{-0.5, -0.6}, {0.4, 0.9}, {1.2, -0.8}, {1.7, 0.5}}, {2, 5}, &weights),
+                                      MakeCurve(3, {{0.1, 0.1}, {0.8, 0.9}, {1.3, 0.0}, {1.9, 0.8}}, {0, 1})};
+    for (int c = 0; c < 2; ++c) {
+        KAM_CurveOnSurface cos(curves[c], surfaces[c], false, false);
+        ASSERT_TRUE(cos.IsValid());
+        const KAM_Interval dom = cos.Domain();
+        for (int i = 0; i <= 40; ++i)
+            for (int side = 0; side < 2; ++side) {
+                const double t = dom.ParameterAt(i / 40.0);
+                double series[15], low[9];
+                ASSERT_TRUE(cos.Evaluate(t, series, 4, side));
+                for (int n = 0; n <= 2; ++n) {
+                    ASSERT_TRUE(cos.Evaluate(t, low, n, side));
+                    for (int k = 0; k < 3 * (n + 1); ++k) EXPECT_EQ(low[k], series[k]) << c << " " << t << " " << n;
+                }
+            }
+    }
+}
+
 // Validity is kept between edits of the curve; members edited through other holders (a knot
 // broken, then mended) are checked again, as is a parameter curve whose engine was replaced.
 TEST(CurveOnSurface, MembersEditedElsewhereAreCheckedAgain) {
