@@ -2,9 +2,9 @@
 // search answers. Otherwise the curve is the surface along the parameter curve: pieces of the
 // parameter curve are visited nearest bound first, each bounded by the box of the surface's Bezier
 // points over the box of the piece's Bezier points (a piece lies in the hull of its points, a patch
-// in the hull of its own) and polished by Newton from its middle; a piece is halved until its bound
-// passes the best distance less a fine tolerance, or until it is flat (close to a straight
-// segment), where it is minimised in its own range.
+// in the hull of its own); a piece is halved until its bound passes the best distance less a fine
+// tolerance, or until it is flat (close to a straight segment), where Newton minimises it in its
+// own range.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -319,13 +319,15 @@ bool ON_CurveOnSurface::GetClosestPoint(const ON_3dPoint& point, double* t, doub
         heap.pop_back();
         if (!(n.bound < best - fine)) break;  // every piece left lies at least as far
         const double mid = 0.5 * (n.a + n.b);
-        polish(mid, n.a, n.b);
         if (n.flat) {
             // Close to a segment: its minimum from the middle, or at an end.
+            polish(mid, n.a, n.b);
             polish(n.a, n.a, n.b);
             polish(n.b, n.a, n.b);
             continue;
         }
+        // The middle lowers the best distance, so that farther pieces pass sooner.
+        consider(mid);
         if (!(n.a < mid && mid < n.b)) continue;
         push(n.span, n.a, mid);
         push(n.span, mid, n.b);

@@ -230,26 +230,43 @@ TEST(OnSurfaceProxy, ShowsTheSurfaceAndServesAsAViewPart) {
 
 namespace {
 
-// The test's own nearest distance from q to the curve over d: dense samples, then golden sections
-// between the neighbours of each local minimum of the samples (no derivatives, no bounds).
-double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const ON_Interval& d, int samples) {
-    std::vector<double> g(static_cast<size_t>(samples) + 1);
-    for (int i = 0; i <= samples; ++i) g[size_t(i)] = c.PointAt(d.ParameterAt(double(i) / samples)).DistanceTo(q);
+// The curve's points at samples + 1 even parameters over d, for the reference below.
+struct DenseSamples {
+    ON_Interval d;
+    std::vector<ON_3dPoint> points;
+};
+DenseSamples Sample(const ON_Curve& c, const ON_Interval& d, int samples) {
+    DenseSamples s{d, {}};
+    for (int i = 0; i <= samples; ++i) s.points.push_back(c.PointAt(d.ParameterAt(double(i) / samples)));
+    return s;
+}
+
+// The test's own nearest distance from q to the curve over the samples' range: the samples, then
+// golden sections between the neighbours of each local minimum of the samples (no derivatives, no
+// bounds).
+double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const DenseSamples& s) {
+    const int samples = int(s.points.size()) - 1;
+    std::vector<double> g(s.points.size());
+    for (size_t i = 0; i < g.size(); ++i) g[i] = s.points[i].DistanceTo(q);
     double best = *std::min_element(g.begin(), g.end());
     const double r = 0.5 * (std::sqrt(5.0) - 1.0);
-    auto f = [&](double s) { return c.PointAt(s).DistanceTo(q); };
+    auto f = [&](double x) { return c.PointAt(x).DistanceTo(q); };
     for (int i = 0; i <= samples; ++i) {
         if ((i > 0 && g[size_t(i)] > g[size_t(i - 1)]) || (i < samples && g[size_t(i)] > g[size_t(i + 1)])) continue;
-        double lo = d.ParameterAt(double(std::max(0, i - 1)) / samples);
-        double hi = d.ParameterAt(double(std::min(samples, i + 1)) / samples);
+        double lo = s.d.ParameterAt(double(std::max(0, i - 1)) / samples);
+        double hi = s.d.ParameterAt(double(std::min(samples, i + 1)) / samples);
         double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), f1 = f(x1), f2 = f(x2);
-        for (int k = 0; k < 80 && hi - lo > 1e-15 * (1.0 + std::fabs(hi)); ++k) {
+        // Down to a ten-billionth of the bracket: the distance is then far within the check's slack.
+        for (int k = 0; k < 50; ++k) {
             if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
             else lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
         }
         best = std::min({best, f1, f2});
     }
     return best;
+}
+double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const ON_Interval& d, int samples) {
+    return DenseDistance(c, q, Sample(c, d, samples));
 }
 
 // A random parameter curve of the given order inside the surface's domain [0, 2]^2, its weights kept.
@@ -265,35 +282,34 @@ std::unique_ptr<ON_NurbsCurve> RandomParameterCurve(std::mt19937& rng, bool rati
     return c;
 }
 
-}  // namespace
-
-// Seeded curves on rational bicubic surfaces (parameter curves of orders 2 to 5, rational or not,
-// with simple and double knots), queried from points near the curve, around it and far away, over
-// the whole domain or a part: no answer farther than the dense reference by more than a billionth
-// of the curve's box. A maximum distance below the nearest refuses; one above it answers the same.
-TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesPolished) {
-    std::mt19937 rng(68);
+// Seeded curves on rational bicubic surfaces (parameter curves of orders 2 to 5, with simple and
+// double knots), queried from points near the curve, around it and far away, over the whole domain
+// or a part: no answer farther than the dense reference by more than a billionth of the curve's
+// box. A maximum distance below the nearest refuses; one above it answers the same.
+void CheckClosestPoints(unsigned seed, bool rational) {
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0), around(-1.0, 1.0);
     int cases = 0, missed = 0;
     double worst = 0.0;
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < 20; ++n) {
         const int order = 2 + n % 4;
         const std::vector<int> knots = n % 3 == 0 ? std::vector<int>{1, std::min(2, order - 1)} : std::vector<int>{1, 1, 1};
-        ON_CurveOnSurface cos(RandomParameterCurve(rng, n % 2 == 1, order, knots).release(), nullptr,
+        ON_CurveOnSurface cos(RandomParameterCurve(rng, rational, order, knots).release(), nullptr,
                               Surface(rng).release());
         ASSERT_TRUE(cos.IsValid()) << n;
         const ON_Interval whole = cos.Domain();
         ON_BoundingBox box;
         for (int i = 0; i <= 400; ++i) box.Set(cos.PointAt(whole.ParameterAt(i / 400.0)), i > 0);
         const double slack = 1e-9 * box.Diagonal().Length();
+        const ON_Interval sub(whole.ParameterAt(0.2), whole.ParameterAt(0.7));
+        const DenseSamples all = Sample(cos, whole, 600), part_samples = Sample(cos, sub, 600);
         for (int k = 0; k < 50; ++k) {
             const ON_3dPoint on = cos.PointAt(whole.ParameterAt(unit(rng)));
             const double spread = k % 3 == 0 ? 0.05 : (k % 3 == 1 ? 1.0 : 5.0);
             const ON_3dPoint q = on + spread * ON_3dVector(around(rng), around(rng), around(rng));
             const bool part = k % 5 == 4;
-            const ON_Interval sub(whole.ParameterAt(0.2), whole.ParameterAt(0.7));
             const ON_Interval over = part ? sub : whole;
-            const double reference = DenseDistance(cos, q, over, 600);
+            const double reference = DenseDistance(cos, q, part ? part_samples : all);
             double t = ON_UNSET_VALUE;
             ++cases;
             ASSERT_TRUE(cos.GetClosestPoint(q, &t, 0.0, part ? &sub : nullptr)) << n << " " << k;
@@ -314,6 +330,15 @@ TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesPolished) {
     testing::Test::RecordProperty("cases", cases);
     testing::Test::RecordProperty("worst_excess", std::to_string(worst));
     EXPECT_EQ(missed, 0) << "of " << cases << ", worst by " << worst;
+}
+
+}  // namespace
+
+TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnPolynomialParameterCurves) {
+    CheckClosestPoints(68, false);
+}
+TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnRationalParameterCurves) {
+    CheckClosestPoints(86, true);
 }
 
 // A circle in the parameter plane of a flat square, queried from above its centre: every point of
