@@ -71,9 +71,46 @@ bool At(const Ops& ops, double t, const KAM_Interval& box, Sample<P>& s) {
     return ops.Ev2(t, s.c, s.c1, s.c2, WindowSide(box, t));
 }
 
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
+    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
+    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
+    return nurbs ? &nurbs->Engine() : nullptr;
+}
+
+// Whether the window [lo, hi) inside a NURBS curve's domain holds t and no knot where the curve
+// could break (a run as long as the degree): the smooth piece there is then the window, as the span
+// search finds it, without that search's walk over the knots beyond the window.
+bool SmoothAcross(const KAM_NurbsCurveBase& engine, double t, const KAM_Interval& window) {
+    const KAM_KnotVector& knots = engine.Knots();
+    const double* k = knots.Knots();
+    const int n = knots.KnotCount(), p = engine.Degree(), c = engine.Count();
+    if (!k || p < 1 || c <= p || n != p + c - 1 || !window.IsSet()) return false;
+    const double lo = window.Min(), hi = window.Max();
+    if (!(k[p - 1] <= lo && hi <= k[c - 1] && lo <= t && t < hi)) return false;
+    // The first knot above lo, by bisection.
+    int first = 0, last = n;
+    while (first < last) {
+        const int mid = first + (last - first) / 2;
+        if (k[mid] <= lo) first = mid + 1;
+        else last = mid;
+    }
+    for (int i = first; i < n && k[i] < hi;) {
+        int j = i;
+        while (j + 1 < n && k[j + 1] == k[i]) ++j;
+        if (j - i + 1 >= p) return false;
+        i = j + 1;
+    }
+    return true;
+}
+
 // The smooth piece of the curve at t inside the window (the window where the curve has none).
 template <class Ops>
 KAM_Interval PieceAt(const Ops& ops, double t, const KAM_Interval& window) {
+    if (const KAM_NurbsCurveBase* engine = EngineOf(ops.curve))
+        if (SmoothAcross(*engine, t, window)) return window;
     KAM_Interval span;
     ops.Span(t, span);
     if (!span.IsSet()) return window;
@@ -764,57 +801,126 @@ struct SubdivisionSeeds {
     }
 };
 
-const KAM_NurbsCurveBase* EngineOf(const KAM_Curve3d& c) {
-    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&c);
-    return nurbs ? &nurbs->Engine() : nullptr;
-}
-const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
-    const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(&c);
-    return nurbs ? &nurbs->Engine() : nullptr;
-}
-
-// The nearest pair bounded over pairs of Bezier pieces of two NURBS curves, nearest bound first. A
-// piece lies in the hull of its Bezier points, so in their box and within its reach (the farthest
-// point's distance) of its chord: two pieces are no nearer than their boxes, nor than their chords
-// less both reaches. A pair whose bound is not below the best distance less the fine tolerance is
-// passed over, so that no pair of curve points is nearer than the answer by more than that
-// tolerance. A pair of flat pieces (within a hundredth of their chords, or at the depth limit) is
-// minimised inside its own ranges, along the valley where the pieces run side by side; every other
-// pair is halved along its pieces that are not flat. Within the pair budget.
+// The nearest pair bounded over pairs of pieces of two NURBS curves, nearest bound first. A Bezier
+// piece lies in the hull of its points, so in their box, within its reach (the farthest point's
+// distance) of its chord, and between its points' extremes along any direction: two pieces are no
+// nearer than their boxes, than their chords less both reaches, nor than the gap between their
+// points along the line joining the chords' nearest points. A run of whole spans is bounded by its
+// spans' boxes, so that the spans of long curves far apart are passed over a run at a time. A pair
+// whose bound is not below the best distance less the fine tolerance is passed over, so that no
+// pair of curve points is nearer than the answer by more than that tolerance. A pair of flat
+// pieces (within a hundredth of their chords, or at the depth limit) is minimised inside its own
+// ranges, along the valley where the pieces run side by side; every other pair is halved along its
+// runs, or else along its pieces that are not flat. Within the pair budget.
 constexpr int kBoundDepth = 24;
 constexpr int kMaxBoundPairs = 1 << 14;
 constexpr double kBoundFlatShare = 1e-2;
 
 template <class P>
 struct BoundPiece {
-    int span = 0;
+    int span = -1;  // -1: a run of whole spans
+    int level = 0;  // halvings below its span
     double lo = 0.0, hi = 0.0;
     P first{}, last{}, boxLo{}, boxHi{};
     double reach = 0.0;
     bool flat = false;
+    int child[2] = {-1, -1};
+    size_t points = 0;  // a Bezier piece's first point in its tree's point lists
 };
 
+// One curve's pieces, each made once however many pairs it enters: its spans, the runs above them
+// (halves of halves of the whole), and the halves of spans as the search asks for them.
 template <int D, class P>
-bool MakeBoundPiece(const BezierSpans<D>& c, int span, double lo, double hi, BoundPiece<P>& out) {
-    double h[(KAM_KnotVector::kMaxDegree + 1) * (D + 1)];
-    c.Piece(span, lo, hi, h);
-    P e[KAM_KnotVector::kMaxDegree + 1];
-    for (int j = 0; j <= c.degree; ++j)
-        for (int x = 0; x < D; ++x) e[j][x] = h[j * (D + 1) + x] / h[j * (D + 1) + D];
-    out.span = span, out.lo = lo, out.hi = hi, out.first = e[0], out.last = e[c.degree];
-    out.boxLo = out.boxHi = e[0];
-    double reach2 = 0.0;
-    for (int j = 0; j <= c.degree; ++j) {
+struct BoundTree {
+    static constexpr int H = D + 1;
+    const BezierSpans<D>& curve;
+    std::vector<BoundPiece<P>> pieces;
+    std::vector<double> homogeneous;  // (degree + 1) x H per Bezier piece
+    std::vector<P> euclidean;         // degree + 1 per Bezier piece
+    int root = -1;
+
+    explicit BoundTree(const BezierSpans<D>& c) : curve(c) {}
+    int Points() const { return curve.degree + 1; }
+    const P* PointsOf(const BoundPiece<P>& piece) const { return euclidean.data() + piece.points; }
+
+    // A Bezier piece from its homogeneous points; false when one is not finite.
+    bool AddBezier(int span, int level, double lo, double hi, const double* h) {
+        BoundPiece<P> out;
+        out.span = span, out.level = level, out.lo = lo, out.hi = hi, out.points = euclidean.size();
+        const int n = Points();
+        homogeneous.insert(homogeneous.end(), h, h + n * H);
+        for (int j = 0; j < n; ++j) {
+            P e{};
+            for (int x = 0; x < D; ++x) e[x] = h[j * H + x] / h[j * H + D];
+            euclidean.push_back(e);
+        }
+        const P* e = euclidean.data() + out.points;
+        out.first = e[0], out.last = e[n - 1], out.boxLo = out.boxHi = e[0];
+        double reach2 = 0.0;
+        for (int j = 0; j < n; ++j) {
+            for (int x = 0; x < D; ++x)
+                out.boxLo[x] = std::min(out.boxLo[x], e[j][x]), out.boxHi[x] = std::max(out.boxHi[x], e[j][x]);
+            reach2 = std::max(reach2, ChordDistance2(e[j], e[0], e[n - 1]));
+        }
+        out.reach = std::sqrt(reach2);
+        out.flat = out.reach <= kBoundFlatShare * Norm(e[n - 1] - e[0]);
         for (int x = 0; x < D; ++x)
-            out.boxLo[x] = std::min(out.boxLo[x], e[j][x]), out.boxHi[x] = std::max(out.boxHi[x], e[j][x]);
-        reach2 = std::max(reach2, ChordDistance2(e[j], e[0], e[c.degree]));
+            if (!std::isfinite(out.boxLo[x]) || !std::isfinite(out.boxHi[x])) return false;
+        if (!std::isfinite(out.reach)) return false;
+        pieces.push_back(out);
+        return true;
     }
-    out.reach = std::sqrt(reach2);
-    out.flat = out.reach <= kBoundFlatShare * Norm(e[c.degree] - e[0]);
-    for (int x = 0; x < D; ++x)
-        if (!std::isfinite(out.boxLo[x]) || !std::isfinite(out.boxHi[x])) return false;
-    return std::isfinite(out.reach);
-}
+    // The run of spans [k0, k1) as a piece (a span itself when it is one), its index or -1.
+    int Run(int k0, int k1) {
+        if (k1 - k0 == 1) return k0;
+        const int mid = k0 + (k1 - k0) / 2, left = Run(k0, mid), right = Run(mid, k1);
+        if (left < 0 || right < 0) return -1;
+        BoundPiece<P> out;
+        const BoundPiece<P>&l = pieces[size_t(left)], &r = pieces[size_t(right)];
+        out.lo = l.lo, out.hi = r.hi, out.boxLo = l.boxLo, out.boxHi = l.boxHi;
+        for (int x = 0; x < D; ++x)
+            out.boxLo[x] = std::min(out.boxLo[x], r.boxLo[x]), out.boxHi[x] = std::max(out.boxHi[x], r.boxHi[x]);
+        out.child[0] = left, out.child[1] = right;
+        pieces.push_back(out);
+        return int(pieces.size()) - 1;
+    }
+    bool Build() {
+        const int spans = curve.Spans(), n = Points();
+        for (int k = 0; k < spans; ++k)
+            if (!AddBezier(k, 0, curve.ends[k], curve.ends[k + 1], curve.points.data() + size_t(k) * n * H))
+                return false;
+        root = Run(0, spans);
+        return root >= 0;
+    }
+    bool Splits(int index) const {
+        const BoundPiece<P>& p = pieces[size_t(index)];
+        return p.span < 0 || (!p.flat && p.level < kBoundDepth);
+    }
+    // Halves a Bezier piece at its middle by one de Casteljau pass (once); false when a half fails.
+    bool Split(int index) {
+        if (pieces[size_t(index)].child[0] >= 0) return true;
+        const BoundPiece<P> p = pieces[size_t(index)];
+        const int degree = curve.degree;
+        double w[(KAM_KnotVector::kMaxDegree + 1) * H], left[(KAM_KnotVector::kMaxDegree + 1) * H],
+            right[(KAM_KnotVector::kMaxDegree + 1) * H];
+        std::copy(homogeneous.begin() + std::ptrdiff_t(p.points * H),
+                  homogeneous.begin() + std::ptrdiff_t((p.points + size_t(degree) + 1) * H), w);
+        std::copy(w, w + H, left);
+        std::copy(w + degree * H, w + (degree + 1) * H, right + degree * H);
+        for (int r = 1; r <= degree; ++r) {
+            for (int j = 0; j + r <= degree; ++j)
+                for (int c = 0; c < H; ++c) w[j * H + c] = 0.5 * (w[j * H + c] + w[(j + 1) * H + c]);
+            std::copy(w, w + H, left + r * H);
+            std::copy(w + (degree - r) * H, w + (degree - r + 1) * H, right + (degree - r) * H);
+        }
+        const double mid = 0.5 * (p.lo + p.hi);
+        if (!AddBezier(p.span, p.level + 1, p.lo, mid, left)) return false;
+        if (!AddBezier(p.span, p.level + 1, mid, p.hi, right)) return false;
+        const int n = int(pieces.size());
+        pieces[size_t(index)].child[0] = n - 2, pieces[size_t(index)].child[1] = n - 1;
+        return true;
+    }
+};
 
 // The nearest points of segments p0 p1 and q0 q1 as clamped fractions s and t; their distance.
 template <class P>
@@ -835,19 +941,29 @@ double SegmentSegment(const P& p0, const P& p1, const P& q0, const P& q1, double
     return Norm((q0 + t * v) - (p0 + s * u));
 }
 
-// The lower bound of the pair's distance; the boxes alone when they already reach `enough`. The
-// chords' nearest fractions come out in s and t (unset when the boxes sufficed).
-template <class P>
-double PieceBound(const BoundPiece<P>& a, const BoundPiece<P>& b, int dimension, double enough, double& s,
-                  double& t) {
+// The lower bound of the pair's distance; the boxes alone for a run or when they already reach
+// `enough`. The chords' nearest fractions come out in s and t (unset when the boxes sufficed).
+template <int D, class P>
+double PieceBound(const BoundTree<D, P>& treeA, const BoundPiece<P>& a, const BoundTree<D, P>& treeB,
+                  const BoundPiece<P>& b, double enough, double& s, double& t) {
     double gap2 = 0.0;
-    for (int x = 0; x < dimension; ++x) {
+    for (int x = 0; x < D; ++x) {
         const double g = std::max({a.boxLo[x] - b.boxHi[x], b.boxLo[x] - a.boxHi[x], 0.0});
         gap2 += g * g;
     }
     s = t = KAM_UNSET_VALUE;
-    if (gap2 >= enough * enough) return std::sqrt(gap2);
-    return std::max(std::sqrt(gap2), SegmentSegment(a.first, a.last, b.first, b.last, s, t) - a.reach - b.reach);
+    const double gap = std::sqrt(gap2);
+    if (gap2 >= enough * enough || a.span < 0 || b.span < 0) return gap;
+    const double chords = SegmentSegment(a.first, a.last, b.first, b.last, s, t);
+    double bound = std::max(gap, chords - a.reach - b.reach);
+    if (bound >= enough || !(chords > 0.0)) return bound;
+    // The points' extremes along the line between the chords' nearest points.
+    const P across = (1.0 / chords) * ((b.first + t * (b.last - b.first)) - (a.first + s * (a.last - a.first)));
+    const P *ea = treeA.PointsOf(a), *eb = treeB.PointsOf(b);
+    double highA = Dot(across, ea[0]), lowB = Dot(across, eb[0]);
+    for (int j = 1; j < treeA.Points(); ++j) highA = std::max(highA, Dot(across, ea[j]));
+    for (int j = 1; j < treeB.Points(); ++j) lowB = std::min(lowB, Dot(across, eb[j]));
+    return std::max(bound, lowB - highA);
 }
 
 template <class Ops, class P>
@@ -856,49 +972,56 @@ void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best,
     const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
     // Nothing can be nearer than a crossing by more than the tolerance.
     if (!KAM_IsSet(best.distance) || !(best.distance > fine) || !engineA || !engineB) return;
-    BezierSpans<D> A, B;
-    if (!A.Build(*engineA) || !B.Build(*engineB)) return;
+    BezierSpans<D> spansA, spansB;
+    if (!spansA.Build(*engineA) || !spansB.Build(*engineB)) return;
+    BoundTree<D, P> A(spansA), B(spansB);
+    if (!A.Build() || !B.Build()) return;
     struct Node {
         double bound, s, t;
-        BoundPiece<P> a, b;
-        int depth;
+        int a, b, depth;
         // Nearest bound first; of equal bounds (boxes that meet), the deeper pair, so that the search
         // dives to flat pairs instead of widening over every meeting pair.
         bool operator>(const Node& o) const { return bound > o.bound || (bound == o.bound && depth < o.depth); }
     };
     std::vector<Node> heap;
-    auto push = [&](const BoundPiece<P>& a, const BoundPiece<P>& b, int depth) {
+    auto push = [&](int a, int b, int depth) {
         double s = 0.0, t = 0.0;
-        const double bound = PieceBound(a, b, D, best.distance - fine, s, t);
+        const double bound = PieceBound(A, A.pieces[size_t(a)], B, B.pieces[size_t(b)], best.distance - fine, s, t);
         if (!(bound < best.distance - fine)) return;
         heap.push_back(Node{bound, s, t, a, b, depth});
         std::push_heap(heap.begin(), heap.end(), std::greater<>());
     };
-    std::vector<BoundPiece<P>> spansB(B.Spans());
-    for (int k = 0; k < B.Spans(); ++k)
-        if (!MakeBoundPiece(B, k, B.ends[k], B.ends[k + 1], spansB[k])) return;
-    for (int k = 0; k < A.Spans(); ++k) {
-        BoundPiece<P> a;
-        if (!MakeBoundPiece(A, k, A.ends[k], A.ends[k + 1], a)) return;
-        for (const BoundPiece<P>& b : spansB) push(a, b, 0);
-    }
+    push(A.root, B.root, 0);
     for (int examined = 0; !heap.empty() && examined < kMaxBoundPairs; ++examined) {
         std::pop_heap(heap.begin(), heap.end(), std::greater<>());
         const Node n = heap.back();
         heap.pop_back();
         // Every pair left lies at least this far apart.
         if (!(n.bound < best.distance - fine)) break;
-        if ((n.a.flat && n.b.flat) || n.depth >= kBoundDepth) {
+        // Runs are halved first; Bezier pieces once no run is left.
+        const bool runA = A.pieces[size_t(n.a)].span < 0, runB = B.pieces[size_t(n.b)].span < 0;
+        const bool splitA = runA || (!runB && A.Splits(n.a)), splitB = runB || (!runA && B.Splits(n.b));
+        if (!splitA && !splitB) {
             // A pair of flat pieces: its own minimum, from the curve points at the chords' nearest
             // pair, along the valley where the pieces run side by side.
-            const KAM_Interval wA(n.a.lo, n.a.hi), wB(n.b.lo, n.b.hi);
+            const BoundPiece<P>&a = A.pieces[size_t(n.a)], &b = B.pieces[size_t(n.b)];
+            const KAM_Interval wA(a.lo, a.hi), wB(b.lo, b.hi);
             double s = n.s, t = n.t;
-            if (!KAM_IsSet(s)) (void)SegmentSegment(n.a.first, n.a.last, n.b.first, n.b.last, s, t);
+            if (!KAM_IsSet(s)) (void)SegmentSegment(a.first, a.last, b.first, b.last, s, t);
             Sample<P> SA, SB;
             if (!At(opsA, wA.ParameterAt(s), wA, SA) || !At(opsB, wB.ParameterAt(t), wB, SB)) continue;
             if (InValley(SA, SB)) {
                 // Along A with the foot on B covers the box: the pair stays when no nearer one is found.
+                // The floor can fall to one minimum where an end of B's piece holds the foot and to
+                // another where it is free, so the walk also starts from both ends of A's piece.
+                const Sample<P> startB = SB;
                 (void)ValleyInBoxes(opsA, opsB, wA, wB, SA, SB);
+                for (const double end : {wA.Min(), wA.Max()}) {
+                    Sample<P> EA, EB = startB;
+                    if (!At(opsA, end, wA, EA)) continue;
+                    (void)ValleyInBoxes(opsA, opsB, wA, wB, EA, EB);
+                    if (Norm2(EB.c - EA.c) < Norm2(SB.c - SA.c)) SA = EA, SB = EB;
+                }
             } else {
                 int budget = kMaxTrials;
                 const Tolerances tol{kParameterFraction * wA.Length(), kParameterFraction * wB.Length(), fine};
@@ -909,16 +1032,9 @@ void BoundNearestPair(const Ops& opsA, const Ops& opsB, double fine, Pair& best,
                 best.a = SA.t, best.b = SB.t, best.distance = d, best.blocked = false, bestA = SA.c, bestB = SB.c;
             continue;
         }
-        const bool splitA = !n.a.flat, splitB = !n.b.flat;
-        BoundPiece<P> a[2] = {n.a, n.a}, b[2] = {n.b, n.b};
-        if (splitA) {
-            const double mid = 0.5 * (n.a.lo + n.a.hi);
-            if (!MakeBoundPiece(A, n.a.span, n.a.lo, mid, a[0]) || !MakeBoundPiece(A, n.a.span, mid, n.a.hi, a[1])) continue;
-        }
-        if (splitB) {
-            const double mid = 0.5 * (n.b.lo + n.b.hi);
-            if (!MakeBoundPiece(B, n.b.span, n.b.lo, mid, b[0]) || !MakeBoundPiece(B, n.b.span, mid, n.b.hi, b[1])) continue;
-        }
+        if ((splitA && !runA && !A.Split(n.a)) || (splitB && !runB && !B.Split(n.b))) continue;
+        const int a[2] = {splitA ? A.pieces[size_t(n.a)].child[0] : n.a, A.pieces[size_t(n.a)].child[1]};
+        const int b[2] = {splitB ? B.pieces[size_t(n.b)].child[0] : n.b, B.pieces[size_t(n.b)].child[1]};
         for (int i = 0; i < (splitA ? 2 : 1); ++i)
             for (int j = 0; j < (splitB ? 2 : 1); ++j) push(a[i], b[j], n.depth + 1);
     }

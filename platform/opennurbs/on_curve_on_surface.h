@@ -27,6 +27,11 @@ public:
     // The space curve when present; else the surface at the parameter curve, to the second derivative.
     bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
+    // The space curve's answer when present; else the surface along the parameter curve searched
+    // over its pieces nearest bound first (NURBS forms of the parts, orders up to 12), the generic
+    // sampled search only for parts without an exact NURBS form.
+    bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
+                         const ON_Interval* sub_domain = nullptr) const override;
     // Moves the space curve and the surface; the parameter curve stays.
     bool Transform(const ON_Xform& xform) override;
     bool Reverse() override;

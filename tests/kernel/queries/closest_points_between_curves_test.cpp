@@ -931,3 +931,49 @@ TEST(ClosestPointsBetweenCurves, EccentricCirclesMeetAtTheirNarrowestGap) {
         }
     }
 }
+
+// A rational quadratic and a copy of it turned a little, 1.1e-4 apart at their nearest. Where B's
+// piece starts at its knot 7, the floor of the valley falls twice across A's piece below 7: to
+// 1.13851e-4 where B's piece end holds the foot, and to 1.13816e-4 where the foot is free. A walk
+// along the floor from the chords' nearest pair alone stops in the first.
+TEST(ClosestPointsBetweenCurves, TurnedCopyWithTwoFloorsInOnePiecePair) {
+    const std::vector<double> knots = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+    const std::vector<double> weights = {1.5801573664878972, 1.0479064615058578, 1.2197649633242835, 2.2409449842881428,
+                                         1.2594701653854121, 0.71696649124437983, 0.4467232921991548, 2.4864188164558949,
+                                         1.2951865313268667, 1.299523708717248};
+    const std::vector<KAM_Point3d> pointsA = {
+        {0.7161833686529866, -0.28146565366811627, -0.79008939914947474},
+        {0.034199252744024466, 0.49347489557329566, 0.11624426649173224},
+        {1.7551456506058716, 0.54634585158689841, 0.52353319310002622},
+        {0.92472735544955986, -0.9617708337266887, 0.39341732111876793},
+        {1.3424253999659106, -0.39570772528182735, 0.072671638255595639},
+        {3.2538564437888251, 0.8136934985820643, -0.2931511971920403},
+        {3.2829261092683115, -0.21964465507671782, 0.87754857407917419},
+        {2.535456007754592, -0.35341809788685902, -0.18529609310734077},
+        {3.5958448509512455, 0.36253854837218658, -0.94511580788740812},
+        {3.7179181845010247, -0.11843079582626859, -0.96118127035836876}};
+    const std::vector<KAM_Point3d> pointsB = {
+        {0.71528425135074092, -0.28222115288010302, -0.78871060320336051},
+        {0.033560464784438117, 0.49264838072424577, 0.11787959496051663},
+        {1.7546384304017903, 0.54558830666282521, 0.52460322661873637},
+        {0.92425230102803924, -0.96256437317296573, 0.3946994466860394},
+        {1.3418164051680781, -0.39646735956890844, 0.073839224264033013},
+        {3.2530665592589845, 0.81304393903594163, -0.2925643367763589},
+        {3.2825736366481322, -0.2203406606525006, 0.87808349294153432},
+        {2.5347597843762317, -0.35410781442070327, -0.18452013219252131},
+        {3.5948624210357369, 0.36193267939630464, -0.94466013773673618},
+        {3.7169543767027191, -0.11902993229286725, -0.96078553464955885}};
+    const KAM_NurbsCurve3d_ptr a = MakeCurve3d(2, knots, pointsA, &weights), b = MakeCurve3d(2, knots, pointsB, &weights);
+    const DenseCurve sa = DenseOf(*a, 400), sb = DenseOf(*b, 400);
+    const double reference = std::min(ProfileDistance(*a, sa, *b, sb), ProfileDistance(*b, sb, *a, sa));
+    ASSERT_LT(reference, 1.1382e-4);
+    const double slack = 1e-9 * UnionDiagonal(*a, *b);
+    for (int swap = 0; swap < 2; ++swap) {
+        const KAM_Curve3d_ptr first(swap ? b : a), second(swap ? a : b);
+        double ta = U, tb = U;
+        const double d = ClosestPointsBetweenCurves(first, second, nullptr, nullptr, &ta, &tb);
+        EXPECT_LE(d, reference + slack) << swap;
+        EXPECT_NEAR(Dist(first->PointAt(ta, 0), second->PointAt(tb, 0)), d, 1e-15) << swap;
+        EXPECT_LE(ClosestPointsBetweenCurves3dTessellated(first, second), reference + slack) << swap;
+    }
+}

@@ -2,11 +2,15 @@
 // a space curve taking over through its parameter map, deep copies, edits and archive round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_bounding_box.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_curve_proxy.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -223,3 +227,160 @@ TEST(OnSurfaceProxy, ShowsTheSurfaceAndServesAsAViewPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The curve's points at samples + 1 even parameters over d, for the reference below.
+struct DenseSamples {
+    ON_Interval d;
+    std::vector<ON_3dPoint> points;
+};
+DenseSamples Sample(const ON_Curve& c, const ON_Interval& d, int samples) {
+    DenseSamples s{d, {}};
+    for (int i = 0; i <= samples; ++i) s.points.push_back(c.PointAt(d.ParameterAt(double(i) / samples)));
+    return s;
+}
+
+// The test's own nearest distance from q to the curve over the samples' range: the samples, then
+// golden sections between the neighbours of each local minimum of the samples (no derivatives, no
+// bounds).
+double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const DenseSamples& s) {
+    const int samples = int(s.points.size()) - 1;
+    std::vector<double> g(s.points.size());
+    for (size_t i = 0; i < g.size(); ++i) g[i] = s.points[i].DistanceTo(q);
+    double best = *std::min_element(g.begin(), g.end());
+    const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+    auto f = [&](double x) { return c.PointAt(x).DistanceTo(q); };
+    for (int i = 0; i <= samples; ++i) {
+        if ((i > 0 && g[size_t(i)] > g[size_t(i - 1)]) || (i < samples && g[size_t(i)] > g[size_t(i + 1)])) continue;
+        double lo = s.d.ParameterAt(double(std::max(0, i - 1)) / samples);
+        double hi = s.d.ParameterAt(double(std::min(samples, i + 1)) / samples);
+        double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), f1 = f(x1), f2 = f(x2);
+        // Down to a ten-billionth of the bracket: the distance is then far within the check's slack.
+        for (int k = 0; k < 50; ++k) {
+            if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
+            else lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
+        }
+        best = std::min({best, f1, f2});
+    }
+    return best;
+}
+double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const ON_Interval& d, int samples) {
+    return DenseDistance(c, q, Sample(c, d, samples));
+}
+
+// A random parameter curve of the given order inside the surface's domain [0, 2]^2, its weights kept.
+std::unique_ptr<ON_NurbsCurve> RandomParameterCurve(std::mt19937& rng, bool rational, int order,
+                                                    const std::vector<int>& multiplicities) {
+    auto c = std::make_unique<ON_NurbsCurve>(on_test::RandomCurve(rng, 2, rational, order, multiplicities));
+    for (int i = 0; i < c->CVCount(); ++i) {
+        ON_3dPoint p;
+        EXPECT_TRUE(c->GetCV(i, p));
+        const double w = c->Weight(i);
+        EXPECT_TRUE(c->SetCV(i, ON_4dPoint((1.0 + 0.9 * p.x) * w, (1.0 + 0.9 * p.y) * w, 0.0, w)));
+    }
+    return c;
+}
+
+// Seeded curves on rational bicubic surfaces (parameter curves of orders 2 to 5, with simple and
+// double knots), queried from points near the curve, around it and far away, over the whole domain
+// or a part: no answer farther than the dense reference by more than a billionth of the curve's
+// box. A maximum distance below the nearest refuses; one above it answers the same.
+void CheckClosestPoints(unsigned seed, bool rational) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), around(-1.0, 1.0);
+    int cases = 0, missed = 0;
+    double worst = 0.0;
+    for (int n = 0; n < 20; ++n) {
+        const int order = 2 + n % 4;
+        const std::vector<int> knots = n % 3 == 0 ? std::vector<int>{1, std::min(2, order - 1)} : std::vector<int>{1, 1, 1};
+        ON_CurveOnSurface cos(RandomParameterCurve(rng, rational, order, knots).release(), nullptr,
+                              Surface(rng).release());
+        ASSERT_TRUE(cos.IsValid()) << n;
+        const ON_Interval whole = cos.Domain();
+        ON_BoundingBox box;
+        for (int i = 0; i <= 400; ++i) box.Set(cos.PointAt(whole.ParameterAt(i / 400.0)), i > 0);
+        const double slack = 1e-9 * box.Diagonal().Length();
+        const ON_Interval sub(whole.ParameterAt(0.2), whole.ParameterAt(0.7));
+        const DenseSamples all = Sample(cos, whole, 600), part_samples = Sample(cos, sub, 600);
+        for (int k = 0; k < 50; ++k) {
+            const ON_3dPoint on = cos.PointAt(whole.ParameterAt(unit(rng)));
+            const double spread = k % 3 == 0 ? 0.05 : (k % 3 == 1 ? 1.0 : 5.0);
+            const ON_3dPoint q = on + spread * ON_3dVector(around(rng), around(rng), around(rng));
+            const bool part = k % 5 == 4;
+            const ON_Interval over = part ? sub : whole;
+            const double reference = DenseDistance(cos, q, part ? part_samples : all);
+            double t = ON_UNSET_VALUE;
+            ++cases;
+            ASSERT_TRUE(cos.GetClosestPoint(q, &t, 0.0, part ? &sub : nullptr)) << n << " " << k;
+            ASSERT_TRUE(over.Min() <= t && t <= over.Max()) << n << " " << k;
+            const double d = cos.PointAt(t).DistanceTo(q);
+            if (!(d <= reference + slack)) {
+                worst = std::max(worst, d - reference);
+                if (++missed <= 5) ADD_FAILURE() << "case " << n << " " << k << ": " << d << " against " << reference;
+            }
+            if (k % 10 == 2) {
+                double u = ON_UNSET_VALUE;
+                EXPECT_FALSE(cos.GetClosestPoint(q, &u, 0.5 * reference, part ? &sub : nullptr)) << n << " " << k;
+                ASSERT_TRUE(cos.GetClosestPoint(q, &u, 1.5 * reference + slack, part ? &sub : nullptr)) << n << " " << k;
+                EXPECT_EQ(u, t);
+            }
+        }
+    }
+    testing::Test::RecordProperty("cases", cases);
+    testing::Test::RecordProperty("worst_excess", std::to_string(worst));
+    EXPECT_EQ(missed, 0) << "of " << cases << ", worst by " << worst;
+}
+
+}  // namespace
+
+TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnPolynomialParameterCurves) {
+    CheckClosestPoints(68, false);
+}
+TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnRationalParameterCurves) {
+    CheckClosestPoints(86, true);
+}
+
+// A circle in the parameter plane of a flat square, queried from above its centre: every point of
+// the curve is equally near, so no bound ever passes another piece; the answer is still at that
+// distance. The space curve's answer, when there is one, is the curve's, through the parameter map.
+TEST(OnCurveOnSurface, ClosestPointOnAnEquidistantCircleAndThroughTheSpaceCurve) {
+    auto plane = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
+    ASSERT_TRUE(plane->MakeClampedUniformKnotVector(0, 2.0));
+    ASSERT_TRUE(plane->MakeClampedUniformKnotVector(1, 2.0));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) ASSERT_TRUE(plane->SetCV(i, j, ON_3dPoint(2.0 * i, 2.0 * j, 0.0)));
+    // The unit circle about (1, 1) as four rational quadratic arcs.
+    auto circle = std::make_unique<ON_NurbsCurve>(2, true, 3, 9);
+    const double s = std::sqrt(0.5);
+    const double corner[9][3] = {{1, 0, 1}, {1, 1, s}, {0, 1, 1}, {-1, 1, s}, {-1, 0, 1},
+                                 {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
+    const double knots[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(circle->SetKnot(i, knots[i]));
+    for (int i = 0; i < 9; ++i) {
+        const double w = corner[i][2];
+        ASSERT_TRUE(circle->SetCV(i, ON_4dPoint((1.0 + corner[i][0]) * w, (1.0 + corner[i][1]) * w, 0.0, w)));
+    }
+    const ON_CurveOnSurface cos(circle.release(), nullptr, plane.release());
+    ASSERT_TRUE(cos.IsValid());
+    const ON_3dPoint above(1.0, 1.0, 0.75);
+    double t = ON_UNSET_VALUE;
+    ASSERT_TRUE(cos.GetClosestPoint(above, &t));
+    EXPECT_NEAR(cos.PointAt(t).DistanceTo(above), 1.25, 1e-12);
+    // Beside the circle the nearest point is the one towards the query.
+    ASSERT_TRUE(cos.GetClosestPoint(ON_3dPoint(3.0, 1.0, 0.5), &t));
+    EXPECT_LT(cos.PointAt(t).DistanceTo(ON_3dPoint(2.0, 1.0, 0.0)), 1e-9);
+
+    std::mt19937 rng(69);
+    const ON_CurveOnSurface spaced = Make(rng, true);
+    ASSERT_TRUE(spaced.IsValid());
+    std::uniform_real_distribution<double> around(-1.0, 1.0);
+    for (int k = 0; k < 20; ++k) {
+        const ON_3dPoint q(1.0 + around(rng), 1.0 + around(rng), around(rng));
+        double mine = ON_UNSET_VALUE, own = ON_UNSET_VALUE;
+        ASSERT_TRUE(spaced.GetClosestPoint(q, &mine));
+        ASSERT_TRUE(spaced.m_c3->GetClosestPoint(q, &own));
+        EXPECT_NEAR(spaced.PointAt(mine).DistanceTo(q), spaced.m_c3->PointAt(own).DistanceTo(q), 1e-12) << k;
+        EXPECT_LE(spaced.PointAt(mine).DistanceTo(q), DenseDistance(spaced, q, spaced.Domain(), 600) + 1e-9) << k;
+    }
+}
