@@ -34,7 +34,7 @@ public:
     CRhinoCommand& operator=(const CRhinoCommand&) = delete;
     virtual ~CRhinoCommand();   // leaves the record or table that holds it
 
-    virtual ON_UUID CommandId() const = 0;
+    virtual ON_UUID CommandUUID() const = 0;
     virtual const wchar_t* EnglishCommandName() = 0;
     virtual const wchar_t* LocalCommandName() { return EnglishCommandName(); }
     virtual result RunCommand(const CRhinoCommandContext& context);

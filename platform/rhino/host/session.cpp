@@ -70,7 +70,7 @@ ON_wString Wide(const std::string& s) { return ON_wString(WideFromUtf8(s).c_str(
 class BuiltinCommand : public CRhinoCommand {
 public:
     BuiltinCommand(const char* id, const wchar_t* name) : CRhinoCommand(unlisted_t()), m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
-    ON_UUID CommandId() const override { return m_id; }
+    ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
 
 private:

@@ -137,7 +137,7 @@ bool GetNumber(const wchar_t* prompt, int& n) {
 
 class NumbersCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestNumbers" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int a = 0, b = 0;
@@ -151,7 +151,7 @@ public:
 // Reads a number, then runs TestNumbers through RunScript with that number as its first answer.
 class OuterCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestOuter" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -165,7 +165,7 @@ public:
 // Runs itself through RunScript n deep.
 class RecurseCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestRecurse" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -177,7 +177,7 @@ public:
 
 class StoreCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestStore" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override { return GetNumber(L"Value", g_stored) ? success : cancel; }
 } the_store;
@@ -185,7 +185,7 @@ public:
 // Ends with the result it is given (0 success, 1 cancel, 2 nothing, 3 failure); cancel when its get is.
 class ResultCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000014" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000014" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestResult" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -196,7 +196,7 @@ public:
 
 class ConsumeClicksCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestConsumeClicks" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         g_consume_clicks = !g_consume_clicks;
@@ -207,7 +207,7 @@ public:
 // Gets one point and prints it.
 class PointCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPoint" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         CRhinoGetPoint get;
@@ -220,7 +220,7 @@ public:
 
 class SingletonCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestSingleton" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         RhinoApp().Print(L"singleton %S app %S\n", Address(&g_singleton).c_str(), Address(&RhinoApp()).c_str());
@@ -276,7 +276,7 @@ private:
 
 class PanelCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPanel" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         the_panel.Show();   // stays open after the command returns
@@ -287,7 +287,7 @@ public:
 // Reads a number with a get that the panel's buttons may interrupt.
 class AskCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestAsk" KAM_SUFFIX; }
     const wchar_t* LocalCommandName() override { return L"TestFrage" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -302,7 +302,7 @@ public:
 // from the other module.
 class TempFolderCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestTempFolder" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         wchar_t folder[260];
@@ -387,7 +387,7 @@ const wchar_t* RuntimeClassSeen() {
 // Opens the modeless dialog (made once, then shown again) and says what this library finds.
 class DialogCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id(kDialogCommandId); }
+    ON_UUID CommandUUID() const override { return Id(kDialogCommandId); }
     const wchar_t* EnglishCommandName() override { return L"TestDialog" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -412,7 +412,7 @@ public:
 // A modal dialog, answered by the lines after the command.
 class ModalCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestModal" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -427,7 +427,7 @@ public:
 // The host's colour picker, opened on a dark grey.
 class ColourCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestColour" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         ON_Color c(10, 20, 30);
@@ -457,7 +457,7 @@ void ReleaseWebGLScene() {
 
 class WebGLSceneCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestWebGLScene"; }
     result RunCommand(const CRhinoCommandContext&) override {
         ReleaseWebGLScene();
