@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/opennurbs/on_string.h"
+#include "platform/windows/user/win_user_types.h"
 
 class CRhinoDoc;
+class CRhinoPlugIn;
 class CRhinoView;
 class CRhinoCommand;
 class CRhinoEventWatcher;
@@ -50,6 +52,13 @@ public:
     // answers the commands' getters before the user does; a `!` ends the innermost open get at its
     // next loop turn, and the text after it runs at once, in place. False without a host.
     bool RunScript(const wchar_t* script, int echo_mode = 1);
+
+    // The menu bar (rhino_menu_bar.h). True, with the bar and the menu's position in it, for a menu
+    // of that title (ASCII case ignored); false, with a null bar and -1, when there is none.
+    bool FindRhinoMenuItem(const wchar_t* title, HMENU& bar, int& index) const;
+    // The popup joins the bar under the title, owned by the plug-in; false as
+    // CRhinoPlugIn::InsertPlugInMenuToRhinoMenu, and for a null plug-in.
+    bool AddMenu(HMENU popup, const wchar_t* title, CRhinoPlugIn* plugin);
 
     // Host controls.
     // A new empty document becomes the active one; the old one hears OnCloseDocument and is freed.

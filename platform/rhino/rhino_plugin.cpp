@@ -102,6 +102,11 @@ CRhinoCommand::~CRhinoCommand() {
 
 CRhinoCommand::result CRhinoCommand::RunCommand(const CRhinoCommandContext&) { return failure; }
 
+bool CRhinoCommand::ContextHelpURL(ON_wString& url) const {
+    url.Empty();
+    return false;
+}
+
 CRhinoCommand* CRhinoCommandTable::Find(const wchar_t* name) {
     if (!name) return nullptr;
     const bool english_only = name[0] == L'_';
@@ -161,3 +166,7 @@ CRhinoPlugIn* CRhinoPlugInTable::Find(const ON_UUID& id) {
         if (p->PlugInID() == id) return p;
     return nullptr;
 }
+
+BOOL CRhinoPlugIn::OnDisplayPlugInHelp(HWND) const { return FALSE; }
+BOOL CRhinoPlugIn::OnPlugInMenuCommand(WPARAM) { return FALSE; }
+void CRhinoPlugIn::AddPagesToOptionsDialog(HWND, ON_SimpleArray<CRhinoOptionsDialogPage*>&) {}

@@ -28,6 +28,7 @@
 #include "platform/rhino/host/run_files.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
+#include "platform/rhino/host/shell_directives.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
@@ -164,7 +165,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"options", "file", "mapi", "zip", "waitfor", "probe"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -230,6 +231,7 @@ struct Session::Impl : public CRhinoScriptSource {
     InputDirectives input;   // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
     std::vector<std::deque<std::wstring>*> sources;
+    ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); }, [this](const std::string& s) { Window(s); }};
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
@@ -371,6 +373,7 @@ struct Session::Impl : public CRhinoScriptSource {
     static const std::vector<Directive>& Directives();
     static const Directive* FindDirective(const std::string& name);
     static void Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
@@ -628,8 +631,8 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
         out = watcher.log;
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
-    else
-        Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
+    else if (!shell.Dump(t[0].text, out))
+        Error("@dump knows doc, events, draw, menus and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -745,12 +748,15 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw F | dialog \"TITLE\" F", "writes the document, the host events, the draw log or a dialog as JSON",
+        {"dump", "doc|events|draw|menus F | dialog \"TITLE\" F",
+         "writes the document, the host events, the draw log, the menu bar or a dialog as JSON",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
         {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
          &Impl::Documents},
+        {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
+        {"help", "NAME", "asks a command for its help URL", &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
@@ -782,6 +788,12 @@ const Session::Impl::Directive* Session::Impl::FindDirective(const std::string& 
 
 void Session::Impl::Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     if (!host.documents.Run(d, t, host.run)) Error("@" + d + " is not a document directive");
+}
+
+void Session::Impl::Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!host.shell.Run(d, t, failure)) Error("@" + d + " is not a shell directive");
+    if (!failure.empty()) Error(failure);
 }
 
 void Session::Impl::Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
@@ -961,6 +973,7 @@ int Session::Start() {
     WinSetInputFilter(&Impl::OnInput, m.get());
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
+    ShellDirectives::Reset();
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;

@@ -20,6 +20,7 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
+#include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_stdio.h"
 
@@ -93,7 +94,7 @@ bool PreTranslate(void*, const CRhinoViewInput& input) {
     return g_consume_clicks;
 }
 
-class TestPlugIn : public CRhinoPlugIn {
+class TestPlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
     const wchar_t* PlugInName() const override { return L"TestPlugIn" KAM_SUFFIX; }
@@ -124,6 +125,7 @@ public:
         if (stored == 99) RhinoApp().RunScript(L"TestNumbers" KAM_SUFFIX L" 1 2", 0);
         return true;
     }
+    BOOL OnPlugInMenuCommand(WPARAM id) override;
 } the_plugin;
 
 // Reads one whole number; false when the get gave none.
@@ -324,6 +326,71 @@ constexpr int kBitmapWidth = 3;
 #else
 constexpr int kBitmapWidth = 4;
 #endif
+
+// The menu chooses run in the host's push of this module's state: the bitmap comes from its table.
+BOOL TestPlugIn::OnPlugInMenuCommand(WPARAM id) {
+    const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBitmap));
+    BITMAP b{};
+    (void)GetObjectW(bitmap, sizeof b, &b);
+    (void)DeleteObject(bitmap);
+    RhinoApp().Print(L"menu command%s %d, bitmap %d wide\n", KAM_SUFFIX, static_cast<int>(id), static_cast<int>(b.bmWidth));
+    return id != 11;   // 11 stands for an id the plug-in does not know
+}
+
+// The menu "Test Menu" (variant's suffix), built as the shell builds its own: a new popup added to
+// the bar, found again, filled, then inserted as the plug-in's menu and that registration taken back.
+// It stays until the plug-in unloads (the host takes it then) or TestMenuRemove.
+HMENU g_menu = nullptr;
+class MenuCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000061" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMenu" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const wchar_t* title = L"Test Menu" KAM_SUFFIX;
+        HMENU bar = nullptr;
+        int index = -1;
+        if (!RhinoApp().FindRhinoMenuItem(title, bar, index)) {
+            const HMENU popup = CreatePopupMenu();
+            if (!RhinoApp().AddMenu(popup, title, &the_plugin)) return failure;
+        }
+        if (!RhinoApp().FindRhinoMenuItem(title, bar, index)) return failure;
+        g_menu = GetSubMenu(bar, index);
+        const HMENU more = CreatePopupMenu();
+        (void)AppendMenuW(more, MF_STRING, 8, L"&Deep");
+        (void)AppendMenuW(more, MF_STRING | MF_GRAYED, 9, L"Greyed");
+        (void)AppendMenuW(g_menu, MF_STRING, 7, L"Hello");
+        (void)AppendMenuW(g_menu, MF_STRING, 11, L"Unknown");
+        (void)AppendMenuW(g_menu, MF_SEPARATOR, 0, nullptr);
+        (void)AppendMenuW(g_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), L"More");
+        const bool inserted = the_plugin.InsertPlugInMenuToRhinoMenu(g_menu, title);
+        const bool taken_back = inserted && RhinoApp().FindRhinoMenuItem(title, bar, index) && the_plugin.RemovePlugInMenuFromRhino(g_menu);
+        RhinoApp().Print(L"menu%s inserted %s, taken back %s\n", KAM_SUFFIX, inserted ? L"yes" : L"no", taken_back ? L"yes" : L"no");
+        return inserted && taken_back ? success : failure;
+    }
+} the_menu_command;
+
+class MenuRemoveCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000062" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMenuRemove" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const bool removed = the_plugin.RemovePlugInMenuFromRhino(g_menu);
+        RhinoApp().Print(L"menu%s removed %s\n", KAM_SUFFIX, removed ? L"yes" : L"no");
+        return removed ? success : failure;
+    }
+} the_menu_remove_command;
+
+// A command with a help page of its own; the others keep the base's answer.
+class HelpCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000063" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestHelp" KAM_SUFFIX; }
+    bool ContextHelpURL(ON_wString& url) const override {
+        url = L"mk:@MSITStore:test.chm::TestHelp.htm";
+        return true;
+    }
+    result RunCommand(const CRhinoCommandContext&) override { return success; }
+} the_help_command;
 
 // The ui binding code's tag: the property holds the key text, alive while the window lives.
 const wchar_t kRadiusKey[] = L"radius";
