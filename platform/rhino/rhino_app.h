@@ -12,6 +12,7 @@
 
 class CRhinoDoc;
 class CRhinoPlugIn;
+class CRhinoUiToolBarManager;
 class CRhinoView;
 class CRhinoCommand;
 class CRhinoEventWatcher;
@@ -60,7 +61,19 @@ public:
     // CRhinoPlugIn::InsertPlugInMenuToRhinoMenu, and for a null plug-in.
     bool AddMenu(HMENU popup, const wchar_t* title, CRhinoPlugIn* plugin);
 
+    // The toolbars (rhino_toolbar.h): one manager for the process, emptied at each run's start.
+    CRhinoUiToolBarManager& RhinoUiToolBarManager();
+
+    // The application: the command line it was started with (kamhost's --command-line text, empty
+    // without one), and its version, V5 SR kExeServiceRelease.
+    static constexpr int kExeVersion = 5;
+    static constexpr int kExeServiceRelease = 14;
+    const wchar_t* CommandLine() const { return m_command_line; }
+    int ExeVersion() const { return kExeVersion; }
+    int ExeServiceRelease() const { return kExeServiceRelease; }
+
     // Host controls.
+    void SetCommandLine(const wchar_t* text) { m_command_line = text; }
     // A new empty document becomes the active one; the old one hears OnCloseDocument and is freed.
     CRhinoDoc* NewDocument();
     // Fires OnCloseDocument and frees the document; nothing without one.
@@ -90,6 +103,7 @@ private:
     bool (*m_script_runner)(void*, const wchar_t*, int) = nullptr;
     void* m_script_context = nullptr;
     std::thread::id m_ui_thread;
+    ON_wString m_command_line;
 };
 
 KAM_PLATFORM_API CRhinoApp& RhinoApp();

@@ -50,6 +50,7 @@
 #include "platform/windows/user/win_message_box.h"
 #include "platform/windows/user/win_user_input.h"
 #include "platform/windows/user/win_window.h"
+#include "platform/windows/win_module.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
@@ -390,6 +391,10 @@ struct Session::Impl : public CRhinoScriptSource {
     bool TakeModalLine(const char* directive, ScriptLine& line);
     static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
+    static void OnHtmlHelp(const WinHtmlHelpCall& call, void* self) {
+        Impl& m = *static_cast<Impl*>(self);
+        m.Transcript({{"kind", "html_help"}, {"file", Narrow(call.file.c_str())}, {"command", call.command}, {"data", call.data}});
+    }
     // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
     // loop, which runs the script's next line (false at the end of the script or after an error).
     static bool OnColour(ON_Color& color, const wchar_t* title, void* self);
@@ -632,7 +637,7 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else if (!shell.Dump(t[0].text, out))
-        Error("@dump knows doc, events, draw, menus and dialog, not \"" + t[0].text + "\"");
+        Error("@dump knows doc, events, draw, menus, toolbars and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -748,8 +753,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw|menus F | dialog \"TITLE\" F",
-         "writes the document, the host events, the draw log, the menu bar or a dialog as JSON",
+        {"dump", "doc|events|draw|menus|toolbars F | dialog \"TITLE\" F",
+         "writes the document, the host events, the draw log, the menu bar, the toolbars or a dialog as JSON",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
@@ -757,6 +762,7 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          &Impl::Documents},
         {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
         {"help", "NAME", "asks a command for its help URL", &Impl::Shell},
+        {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
@@ -974,6 +980,9 @@ int Session::Start() {
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     ShellDirectives::Reset();
+    app.SetCommandLine(Wide(m->options.command_line));
+    WinFreeAllTableModules();
+    WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1326,6 +1335,7 @@ int Session::Finish() {
     app.SetScriptRunner(nullptr, nullptr);
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);
+    WinSetHtmlHelpRecorder(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

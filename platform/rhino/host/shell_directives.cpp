@@ -8,7 +8,9 @@
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_menu_bar.h"
+#include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_toolbar.h"
 #include "platform/windows/user/win_menu.h"
 
 namespace kamhost {
@@ -61,6 +63,8 @@ bool ShellDirectives::Run(const std::string& directive, const std::vector<Script
             Menu(t);
         else if (directive == "help")
             Help(t);
+        else if (directive == "toolbar")
+            ToolBar(t);
         else
             return false;
     } catch (const LineFailure& f) {
@@ -128,7 +132,56 @@ void ShellDirectives::Help(const std::vector<ScriptToken>& t) {
     m_window(answered ? "Help on " + name + ": " + Narrow(url.Std()) + "\n" : name + " has no help.\n");
 }
 
+void ShellDirectives::ToolBar(const std::vector<ScriptToken>& t) {
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::text)
+        Error("@toolbar \"TOOLBAR\" \"TOOLTIP\"");
+    CRhinoUiToolBarManager& manager = RhinoApp().RhinoUiToolBarManager();
+    const std::wstring name = WideFromUtf8(t[0].text), tip = WideFromUtf8(t[1].text);
+    CRhinoUiToolBar* found = nullptr;
+    for (int c = 0; c < manager.CollectionCount(); ++c) {
+        CRhinoUiToolBarCollection& collection = *manager.Collection(c);
+        const int i = collection.FindToolBar(name.c_str(), false);
+        if (i < 0) continue;
+        if (found) Error("@toolbar: two toolbars are called \"" + t[0].text + "\"");
+        found = collection.ToolBar(i);
+    }
+    if (!found) Error("@toolbar: no toolbar is called \"" + t[0].text + "\"");
+    if (!found->IsVisible()) Error("@toolbar: \"" + t[0].text + "\" is hidden");
+    const CRhinoUiToolBarButton* button = nullptr;
+    for (int b = 0; b < found->ButtonCount(); ++b) {
+        if (found->Button(b)->m_tooltip.CompareNoCase(tip.c_str()) != 0) continue;
+        if (button) Error("@toolbar: two buttons of \"" + t[0].text + "\" are called \"" + t[1].text + "\"");
+        button = found->Button(b);
+    }
+    if (!button) Error("@toolbar: \"" + t[0].text + "\" has no button \"" + t[1].text + "\"");
+    const ON_wString macro = button->m_macro;  // the macro may read the file again
+    m_transcript({{"kind", "toolbar"},
+                  {"toolbar", Narrow(found->m_name.Std())},
+                  {"button", t[1].text},
+                  {"macro", Narrow(macro.Std())}});
+    (void)RhinoApp().RunScript(macro, 1);  // its commands' results are reported as they end
+}
+
 bool ShellDirectives::Dump(const std::string& what, json& out) const {
+    if (what == "toolbars") {
+        out = json{{"collections", json::array()}};
+        CRhinoUiToolBarManager& manager = RhinoApp().RhinoUiToolBarManager();
+        for (int c = 0; c < manager.CollectionCount(); ++c) {
+            CRhinoUiToolBarCollection& collection = *manager.Collection(c);
+            json toolbars = json::array();
+            for (int i = 0; i < collection.ToolBarCount(); ++i) {
+                const CRhinoUiToolBar& bar = *collection.ToolBar(i);
+                json buttons = json::array();
+                for (int b = 0; b < bar.ButtonCount(); ++b)
+                    buttons.push_back({{"tooltip", Narrow(bar.Button(b)->m_tooltip.Std())},
+                                       {"macro", Narrow(bar.Button(b)->m_macro.Std())}});
+                toolbars.push_back(
+                    {{"name", Narrow(bar.m_name.Std())}, {"visible", bar.IsVisible()}, {"buttons", buttons}});
+            }
+            out["collections"].push_back({{"path", Narrow(collection.m_path.Std())}, {"toolbars", toolbars}});
+        }
+        return true;
+    }
     if (what != "menus") return false;
     out = json{{"menus", json::array()}};
     for (const RhinoMenuBarEntry& e : RhinoMenuBarEntries())
@@ -139,6 +192,9 @@ bool ShellDirectives::Dump(const std::string& what, json& out) const {
     return true;
 }
 
-void ShellDirectives::Reset() { RhinoClearMenuBar(); }
+void ShellDirectives::Reset() {
+    RhinoClearMenuBar();
+    RhinoApp().RhinoUiToolBarManager().Clear();
+}
 
 }  // namespace kamhost

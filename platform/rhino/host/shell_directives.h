@@ -1,7 +1,9 @@
 // What a person does with the plug-ins' shell: `@menu "Title > Sub > Item"` chooses a menu-bar item
 // (its id goes to the owning plug-in's OnPlugInMenuCommand, in that plug-in's module state), `@help
-// Name` asks a command for its help URL, and `@dump menus F` writes the menu bar. A missing,
-// ambiguous or greyed path, and an unknown command, are script errors.
+// Name` asks a command for its help URL, `@toolbar "Toolbar" "tooltip"` presses a button of a shown
+// toolbar (its macro runs through RunScript), and `@dump menus|toolbars F` writes the menu bar or the
+// toolbar collections. A missing, ambiguous or greyed path, a hidden toolbar, and an unknown command
+// or button, are script errors.
 #pragma once
 
 #include <functional>
@@ -25,14 +27,15 @@ public:
     // False for a directive that is not one of these; error is a script error's text, empty when
     // the directive succeeded.
     bool Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error);
-    // False for a dump that is not one of these (menus).
+    // False for a dump that is not one of these (menus, toolbars).
     bool Dump(const std::string& what, nlohmann::json& out) const;
-    // A new run: an empty menu bar.
+    // A new run: an empty menu bar and no toolbars.
     static void Reset();
 
 private:
     void Menu(const std::vector<ScriptToken>& t);
     void Help(const std::vector<ScriptToken>& t);
+    void ToolBar(const std::vector<ScriptToken>& t);
 
     const PlugInLoader& m_plugins;
     std::function<void(nlohmann::json)> m_transcript;

@@ -151,4 +151,118 @@ TEST(ShellSession, HelpRecordsACommandsURLOrItsRefusal) {
     EXPECT_EQ(help[1], json({{"kind", "help"}, {"command", "TestMenu"}, {"answered", false}, {"url", ""}}));
 }
 
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The plug-in's file stands at T/a/b/c/plugin.so: its toolbar file is looked for in c/, then in a/Toolbars/,
+// then in T/Toolbars/.
+TEST(ShellSession, AToolbarFileIsFoundInTheFirstPlaceThatReadsAndItsButtonsRunTheirMacros) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files;  // place, contents
+        const char* printed;
+        int result;  // of TestToolbar: 0 success, 3 failure
+    };
+    const char* good = "toolbar \"Test Tools\"\nbutton \"Numbers\" = ! TestNumbers 5 6\n";
+    const char* other = "toolbar \"Other Tools\"\nbutton \"Numbers\" = ! TestNumbers 7 8\n";
+    const Case cases[] = {
+        {"second of three places",
+         {{"a/Toolbars", good}, {"Toolbars", other}},
+         "toolbar file ..\\..\\Toolbars\\KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"beside the plug-in first",
+         {{"a/b/c", good}, {"a/Toolbars", other}},
+         "toolbar file KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"a foreign file is passed over",
+         {{"a/b/c", std::string("MZ\x90\x00\x03", 5)}, {"Toolbars", good}},
+         "toolbar file ..\\..\\..\\Toolbars\\KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"the named toolbar missing", {{"a/b/c", other}}, "\"Test Tools\" missing", 3},
+        {"no file anywhere", {}, "toolbar file not found", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun run;
+        for (const auto& [place, text] : c.files) Write(fs::path(run.folder.Sub("T")) / place / "KAM_TEST.tb", text);
+        run.session = nullptr;
+        run.options.env = {{"KAM_TEST_TOOLBAR_BASE", run.folder.Sub("T") + "/a/b/c/plugin.so"}};
+        run.session = std::make_unique<kamhost::Session>(run.options);
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("TestToolbar\nTestToolbar\n@dump toolbars tb.json\n"), 0) << run.Window();
+        EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
+        EXPECT_NE(run.Window().find(std::string("TestToolbar ended: ") + (c.result == 0 ? "success" : "failure")),
+                  std::string::npos);
+        const json tb = run.Read("tb.json");
+        // Read twice, one collection; a file read whose toolbar is missing stays loaded.
+        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << tb.dump();
+        if (c.result == 0) {
+            const json& bar = tb["collections"][0]["toolbars"][0];
+            EXPECT_EQ(bar, json::parse(R"({"name": "Test Tools", "visible": true,
+                "buttons": [{"tooltip": "Numbers", "macro": "! TestNumbers 5 6"}]})"));
+            ASSERT_EQ(run.Script("@toolbar \"test tools\" \"numbers\"\n@expect result success\n"), 0) << run.Window();
+            EXPECT_NE(run.Window().find("numbers 5 6"), std::string::npos) << run.Window();
+        } else if (!c.files.empty()) {
+            EXPECT_EQ(tb["collections"][0]["toolbars"][0]["visible"], false);
+            // A person cannot press a button of a hidden toolbar.
+            EXPECT_EQ(run.Script("@toolbar \"Other Tools\" \"Numbers\"\n"), kamhost::kExitScriptError);
+            EXPECT_NE(run.Window().find("\"Other Tools\" is hidden"), std::string::npos) << run.Window();
+        }
+        (void)run.session->Finish();
+    }
+}
+
+TEST(ShellSession, ToolbarButtonsThatCannotBePressedAreScriptErrors) {
+    ShellRun run;
+    Write(fs::path(run.folder.Sub("T")) / "a/b/c/KAM_TEST.tb",
+          "toolbar \"Test Tools\"\nbutton \"Numbers\" = ! TestNumbers 5 6\n");
+    run.session = nullptr;
+    run.options.env = {{"KAM_TEST_TOOLBAR_BASE", run.folder.Sub("T") + "/a/b/c/plugin.so"}};
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestToolbar\n"), 0) << run.Window();
+    const std::pair<const char*, const char*> cases[] = {
+        {"@toolbar \"Nope\" \"Numbers\"\n", "no toolbar is called \"Nope\""},
+        {"@toolbar \"Test Tools\" \"Letters\"\n", "\"Test Tools\" has no button \"Letters\""},
+        {"@toolbar \"Test Tools\"\n", "@toolbar \"TOOLBAR\" \"TOOLTIP\""},
+    };
+    for (const auto& [script, error] : cases) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError);
+        EXPECT_NE(run.Window().find(error), std::string::npos) << run.Window();
+    }
+    EXPECT_EQ(run.Window().find("numbers 5 6"), std::string::npos);
+    (void)run.session->Finish();
+}
+
+TEST(ShellSession, ThePlugInFindsItsOwnFileAndTheHelpEntryRecordsEachCall) {
+    ShellRun run;
+    run.options.command_line = "/nosplash /scheme=Test";
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestModulePath\n@expect result success\nTestHelpEntry\nTestApplication\n"), 0)
+        << run.Window();
+    // The path cut to 7 characters and a terminator, as Windows cuts it.
+    const std::string plugin = fs::path(KAM_TEST_PLUGIN_A).string();
+    EXPECT_NE(run.Window().find("module path its file, folder its folder, small buffer 8 \"" + plugin.substr(0, 7) +
+                                "\" error 122"),
+              std::string::npos)
+        << run.Window();
+    EXPECT_NE(
+        run.Window().find("other module refused (error 126), help entry found, missing entry missing, freed 1 then 0"),
+        std::string::npos)
+        << run.Window();
+    EXPECT_NE(run.Window().find("command line \"/nosplash /scheme=Test\", version V5SR14"), std::string::npos)
+        << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> help = run.Records("html_help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0], json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm"}, {"command", 0}, {"data", 0}}));
+    EXPECT_EQ(
+        help[1],
+        json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm::intro.htm"}, {"command", 1}, {"data", 0}}));
+}
+
 }  // namespace

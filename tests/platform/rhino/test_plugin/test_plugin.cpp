@@ -3,6 +3,7 @@
 // command suffixes (loaded together they must keep separate singletons), Old exports an old SDK
 // version, Dup has two commands of one id. Setting KAM_TEST_PLUGIN_REFUSE makes OnLoadPlugIn refuse.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/mfc/afx_dialog.h"
@@ -18,10 +19,12 @@
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_toolbar.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_files.h"
+#include "platform/windows/win_module.h"
 #include "platform/windows/win_stdio.h"
 
 #if defined(KAM_TEST_PLUGIN_WEBGL)
@@ -391,6 +394,100 @@ public:
     }
     result RunCommand(const CRhinoCommandContext&) override { return success; }
 } the_help_command;
+
+// The shell's toolbar loading: "KAM_TEST.tb" beside the plug-in file, then in ..\\..\\Toolbars\\,
+// then in ..\\..\\..\\Toolbars\\, the first that reads; then the toolbar "Test Tools" shown. The
+// plug-in file is KAM_TEST_TOOLBAR_BASE when set (a test's folder), else the loaded library.
+class ToolbarCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000064" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolbar" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const char* base = std::getenv("KAM_TEST_TOOLBAR_BASE");
+        const ON_wString file = base ? ON_wString(base) : ON_wString(the_plugin.PlugInFileName());
+        wchar_t drive[_MAX_DRIVE], dir[_MAX_DIR];
+        _wsplitpath(file, drive, dir, nullptr, nullptr);
+        CRhinoUiToolBarManager& manager = RhinoApp().RhinoUiToolBarManager();
+        const wchar_t* const places[] = {L"", L"..\\..\\Toolbars\\", L"..\\..\\..\\Toolbars\\"};
+        std::wstring read;
+        for (const wchar_t* place : places) {
+            const std::wstring path = std::wstring(drive) + dir + place + L"KAM_TEST.tb";
+            if (manager.ReadFile(path.c_str(), true, true, true)) {
+                read = path;
+                break;
+            }
+        }
+        if (read.empty()) {
+            RhinoApp().Print(L"toolbar file not found\n");
+            return failure;
+        }
+        CRhinoUiToolBarCollection* collection = manager.Collection(manager.CollectionIndex(read.c_str(), false));
+        CRhinoUiToolBar* toolbar = collection ? collection->ToolBar(collection->FindToolBar(L"Test Tools", false)) : nullptr;
+        const bool shown = toolbar && manager.ShowToolBar(collection, toolbar, true, false);
+        RhinoApp().Print(L"toolbar file %s, \"Test Tools\" %s\n", read.c_str() + std::wcslen(drive) + std::wcslen(dir),
+                         shown ? L"shown" : L"missing");
+        return shown ? success : failure;
+    }
+} the_toolbar_command;
+
+// The module calls of the shell's help lookup, on this plug-in's own file.
+class ModulePathCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000065" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestModulePath" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const HMODULE module = GetModuleHandleW(the_plugin.PlugInFileName());
+        wchar_t path[MAX_PATH] = L"";
+        const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+        const bool same = module && n > 0 && n < MAX_PATH && ON_wString(path) == the_plugin.PlugInFileName();
+        wchar_t small[8];
+        const DWORD cut = GetModuleFileNameW(module, small, 8);
+        const DWORD error = GetLastError();
+        (void)PathRemoveFileSpecW(path);
+        const std::wstring folder = the_plugin.PlugInFileName();
+        const bool parent = folder.rfind(L'/') != std::wstring::npos && std::wstring(path) == folder.substr(0, folder.rfind(L'/'));
+        RhinoApp().Print(L"module path %s, folder %s, small buffer %d \"%s\" error %d\n", same ? L"its file" : L"another",
+                         parent ? L"its folder" : L"another", static_cast<int>(cut), small, static_cast<int>(error));
+        return same && parent ? success : failure;
+    }
+} the_module_path_command;
+
+// The help module as the shell takes it: loaded by name, its HtmlHelpW called for a page and for the
+// contents, freed; a module the table lacks fails.
+class HelpEntryCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000066" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestHelpEntry" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const HMODULE other = LoadLibraryW(L"MAPI32.DLL");
+        const DWORD other_error = GetLastError();
+        const HMODULE help = LoadLibraryW(L"HHCTRL.OCX");
+        const FARPROC missing = GetProcAddress(help, "HtmlHelpA");
+        HtmlHelpFunction html_help = nullptr;
+        if (const FARPROC entry = GetProcAddress(help, "HtmlHelpW")) std::memcpy(&html_help, &entry, sizeof html_help);
+        if (html_help) {
+            (void)html_help(nullptr, L"mk:@MSITStore:help.chm", HH_DISPLAY_TOPIC, 0);
+            (void)html_help(nullptr, L"mk:@MSITStore:help.chm::intro.htm", HH_DISPLAY_TOC, 0);
+        }
+        const BOOL freed = FreeLibrary(help), again = FreeLibrary(help);
+        RhinoApp().Print(L"other module %s (error %d), help entry %s, missing entry %s, freed %d then %d\n", other ? L"loaded" : L"refused",
+                         static_cast<int>(other_error), html_help ? L"found" : L"missing", missing ? L"found" : L"missing",
+                         static_cast<int>(freed), static_cast<int>(again));
+        return html_help ? success : failure;
+    }
+} the_help_entry_command;
+
+// What the application tells a plug-in about itself.
+class ApplicationCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000067" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestApplication" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        RhinoApp().Print(L"command line \"%s\", version V%dSR%d\n", RhinoApp().CommandLine(), RhinoApp().ExeVersion(),
+                         RhinoApp().ExeServiceRelease());
+        return success;
+    }
+} the_application_command;
 
 // The ui binding code's tag: the property holds the key text, alive while the window lives.
 const wchar_t kRadiusKey[] = L"radius";
