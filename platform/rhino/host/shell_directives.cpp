@@ -7,6 +7,7 @@
 #include "platform/rhino/host/plugin_loader.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_plugin.h"
@@ -65,6 +66,8 @@ bool ShellDirectives::Run(const std::string& directive, const std::vector<Script
             Help(t);
         else if (directive == "toolbar")
             ToolBar(t);
+        else if (directive == "displaymode")
+            DisplayMode(t);
         else
             return false;
     } catch (const LineFailure& f) {
@@ -162,7 +165,47 @@ void ShellDirectives::ToolBar(const std::vector<ScriptToken>& t) {
     (void)RhinoApp().RunScript(macro, 1);  // its commands' results are reported as they end
 }
 
+void ShellDirectives::DisplayMode(const std::vector<ScriptToken>& t) {
+    if (t.size() != 3 || t[0].kind != ScriptToken::Kind::word || t[0].text != "rename" ||
+        t[1].kind != ScriptToken::Kind::text || t[2].kind != ScriptToken::Kind::text)
+        Error("@displaymode rename \"OLD\" \"NEW\"");
+    CDisplayAttrsMgrListDesc* mode = CRhinoDisplayAttrsMgr::FindByName(WideFromUtf8(t[1].text).c_str());
+    if (!mode) Error("@displaymode: no display mode is called \"" + t[1].text + "\"");
+    if (t[2].text.empty()) Error("@displaymode: a display mode's name cannot be empty");
+    const CDisplayAttrsMgrListDesc* taken = CRhinoDisplayAttrsMgr::FindByName(WideFromUtf8(t[2].text).c_str());
+    if (taken && taken != mode) Error("@displaymode: a display mode is called \"" + t[2].text + "\" already");
+    mode->m_pAttrs->SetName(WideFromUtf8(t[2].text).c_str());
+    m_transcript({{"kind", "displaymode"}, {"old", t[1].text}, {"new", t[2].text}});
+}
+
 bool ShellDirectives::Dump(const std::string& what, json& out) const {
+    if (what == "displaymodes") {
+        const auto rgb = [](const ON_Color& c) { return json::array({c.Red(), c.Green(), c.Blue()}); };
+        out = json{{"modes", json::array()}};
+        for (int i = 0; i < CRhinoDisplayAttrsMgr::Count(); ++i) {
+            const CDisplayAttrsMgrListDesc& d = *CRhinoDisplayAttrsMgr::At(i);
+            const CDisplayPipelineAttributes& a = *d.m_pAttrs;
+            out["modes"].push_back(
+                {{"uuid", ON_UuidToString(a.Uuid()).Std()},
+                 {"name", Narrow(a.Name())},
+                 {"flags",
+                  {d.m_bAddToMenu, d.m_bSupportsShadeCmd, d.m_bAllowObjectAssignment, d.m_bShadedPipelineRequired,
+                   d.m_bWireframePipelineRequired}},
+                 {"background", rgb(a.m_BackgroundColor)},
+                 {"background_style", a.m_eBackgroundStyle},
+                 {"selected", rgb(a.m_SelectedColor)},
+                 {"shine", a.m_dShine},
+                 {"ambient", rgb(a.m_AmbientColor)},
+                 {"light_diffuse", rgb(a.m_LightDiffuseColor)},
+                 {"light_specular", rgb(a.m_LightSpecularColor)},
+                 {"light_direction", {a.m_LightDirection.x, a.m_LightDirection.y, a.m_LightDirection.z}},
+                 {"wire", rgb(a.m_WireColor)},
+                 {"isocurve", rgb(a.m_IsocurveColor)},
+                 {"locked", rgb(a.m_LockedColor)},
+                 {"grid", rgb(a.m_GridColor)}});
+        }
+        return true;
+    }
     if (what == "toolbars") {
         out = json{{"collections", json::array()}};
         CRhinoUiToolBarManager& manager = RhinoApp().RhinoUiToolBarManager();

@@ -2,8 +2,9 @@
 // (its id goes to the owning plug-in's OnPlugInMenuCommand, in that plug-in's module state), `@help
 // Name` asks a command for its help URL, `@toolbar "Toolbar" "tooltip"` presses a button of a shown
 // toolbar (its macro runs through RunScript), and `@dump menus|toolbars F` writes the menu bar or the
-// toolbar collections. A missing, ambiguous or greyed path, a hidden toolbar, and an unknown command
-// or button, are script errors.
+// toolbar collections, `@displaymode rename "Old" "New"` renames a display mode and `@dump displaymodes
+// F` writes them. A missing, ambiguous or greyed path, a hidden toolbar, an unknown command, button or
+// mode, and a name another mode has, are script errors.
 #pragma once
 
 #include <functional>
@@ -27,7 +28,7 @@ public:
     // False for a directive that is not one of these; error is a script error's text, empty when
     // the directive succeeded.
     bool Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error);
-    // False for a dump that is not one of these (menus, toolbars).
+    // False for a dump that is not one of these (menus, toolbars, displaymodes).
     bool Dump(const std::string& what, nlohmann::json& out) const;
     // A new run: an empty menu bar and no toolbars.
     static void Reset();
@@ -36,6 +37,7 @@ private:
     void Menu(const std::vector<ScriptToken>& t);
     void Help(const std::vector<ScriptToken>& t);
     void ToolBar(const std::vector<ScriptToken>& t);
+    void DisplayMode(const std::vector<ScriptToken>& t);
 
     const PlugInLoader& m_plugins;
     std::function<void(nlohmann::json)> m_transcript;

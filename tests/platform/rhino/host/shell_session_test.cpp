@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
+#include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/temp_folder.h"
@@ -263,6 +266,135 @@ TEST(ShellSession, ThePlugInFindsItsOwnFileAndTheHelpEntryRecordsEachCall) {
     EXPECT_EQ(
         help[1],
         json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm::intro.htm"}, {"command", 1}, {"data", 0}}));
+}
+
+// The list outlives a run: the mode a plug-in appended is found again after an unload and a load, with
+// the name the plug-in gives it and the look the user left; the standard modes stay first.
+TEST(ShellSession, ADisplayModeAppendedAndRenamedIsFoundAgainInTheNextRun) {
+    const int before = CRhinoDisplayAttrsMgr::Count();
+    ASSERT_GE(before, 3);
+    EXPECT_STREQ(CRhinoDisplayAttrsMgr::At(1)->m_pAttrs->Name(), L"Shaded");
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::StdShadedAttrs(), CRhinoDisplayAttrsMgr::At(1)->m_pAttrs);
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(ON_nil_uuid), nullptr);
+    json first;
+    {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(
+            run.Script("TestDisplayMode\n@displaymode rename \"test display\" \"Mine\"\n@dump displaymodes d.json\n"),
+            0)
+            << run.Window();
+        const bool appended = run.Window().find("display mode appended") != std::string::npos;
+        first = run.Read("d.json")["modes"];
+        ASSERT_EQ(first.size(), size_t(appended ? before + 1 : before));
+        const json& mode = first.back();
+        EXPECT_EQ(mode["name"], "Mine");
+        EXPECT_EQ(mode["uuid"], "6a3c1f0e-2b4d-4c8e-9f10-00000000690a");
+        EXPECT_EQ(mode["background"], json::array({0, 37, 61}));
+        EXPECT_EQ(mode["shine"], 38.25);
+        EXPECT_EQ(mode["flags"], json::array({true, true, true, false, false}));
+        // The copy took the standard shaded look where the plug-in set nothing.
+        EXPECT_EQ(mode["light_direction"], first[1]["light_direction"]);
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+        const std::vector<json> renamed = run.Records("displaymode");
+        ASSERT_EQ(renamed.size(), 1u);
+        EXPECT_EQ(renamed[0], json({{"kind", "displaymode"}, {"old", "test display"}, {"new", "Mine"}}));
+    }
+    ShellRun again;
+    ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
+    ASSERT_EQ(again.Script("TestDisplayMode\n@dump displaymodes d.json\n"), 0) << again.Window();
+    EXPECT_NE(again.Window().find("display mode found"), std::string::npos) << again.Window();
+    const json modes = again.Read("d.json")["modes"];
+    ASSERT_EQ(modes.size(), first.size());
+    json expected = first.back();
+    expected["name"] = "Test Display";
+    EXPECT_EQ(modes.back(), expected);
+    const std::pair<const char*, const char*> refused[] = {
+        {"@displaymode rename \"Nope\" \"X\"\n", "no display mode is called \"Nope\""},
+        {"@displaymode rename \"Test Display\" \"shaded\"\n", "a display mode is called \"shaded\" already"},
+        {"@displaymode rename \"Test Display\" \"\"\n", "cannot be empty"},
+        {"@displaymode \"Test Display\" \"X\"\n", "@displaymode rename \"OLD\" \"NEW\""},
+    };
+    for (const auto& [script, error] : refused) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(again.Script(script), kamhost::kExitScriptError);
+        EXPECT_NE(again.Window().find(error), std::string::npos) << again.Window();
+    }
+    EXPECT_STREQ(CRhinoDisplayAttrsMgr::At(1)->m_pAttrs->Name(), L"Shaded");
+    (void)again.session->Finish();
+}
+
+TEST(ShellSession, ARectangleIsDraggedInWhicheverViewThePressIs) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"in the active view", "TestRectangle\n@drag 0:300,200 10:100,50\n", "rectangle 100 50 300 200 in Perspective"},
+        {"in an inactive view", "TestRectangle\n@drag front 0:10,20 5:30,25 10:40,60\n",
+         "rectangle 10 20 40 60 in Front"},
+        {"a drag of no height, then one that answers",
+         "TestRectangle\n@drag Top 0:10,20 10:50,20\n@drag Top 0:10,20 10:50,21\n", "rectangle 10 20 50 21 in Top"},
+        {"escape", "TestRectangle\nescape\n", "rectangle result 1"},
+        {"the end of the script", "TestRectangle\n", "rectangle result 1"},
+        {"a typed point is refused", "TestRectangle\n1,2,3\nescape\n", "Drag a rectangle in a view."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), 0) << run.Window();
+        EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
+        (void)run.session->Finish();
+    }
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(run.Script("@drag Side 0:1,1 10:5,5\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("there is no view Side"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Script("@drag Top 0:1,1 10:900,5\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("is not a pixel of Top"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Script("@drag Top 0:1,1\n"), kamhost::kExitScriptError);
+    (void)run.session->Finish();
+}
+
+// Zoom scales the active view's frustum by 1/F about its centre; a factor that is no positive number
+// fails and leaves the view as it was.
+TEST(ShellSession, ZoomScalesTheActiveFrustumAboutItsCentre) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    const auto frustum = [] {
+        std::vector<double> f(6);
+        EXPECT_TRUE(
+            RhinoApp().ActiveView()->ActiveViewport().VP().GetFrustum(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]));
+        return f;
+    };
+    const std::vector<double> before = frustum();
+    ASSERT_EQ(run.Script("Zoom _Factor 1.05\n@expect result success\n_zoom factor 1.05\n@dump events e.json\n"), 0)
+        << run.Window();
+    const std::vector<double> after = frustum();
+    for (int k = 0; k < 4; k += 2) {
+        const double centre = 0.5 * (before[k] + before[k + 1]);
+        EXPECT_NEAR(after[k + 1] - after[k], (before[k + 1] - before[k]) / (1.05 * 1.05),
+                    1e-12 * (before[k + 1] - before[k]));
+        EXPECT_NEAR(0.5 * (after[k] + after[k + 1]), centre, 1e-12 * (before[k + 1] - before[k]));
+    }
+    EXPECT_EQ(after[4], before[4]);
+    EXPECT_EQ(after[5], before[5]);
+    int begins = 0, ends = 0;
+    for (const json& e : run.Read("e.json")) {
+        begins += e.value("event", std::string()) == "begin_command" && e.value("name", std::string()) == "Zoom";
+        ends += e.value("event", std::string()) == "end_command" && e.value("name", std::string()) == "Zoom";
+    }
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+    for (const char* bad : {"0", "-2", "nan", "inf"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_EQ(run.Script(std::string("Zoom _Factor ") + bad + "\n@expect result failure\n"), 0) << run.Window();
+        EXPECT_EQ(frustum(), after);
+    }
+    EXPECT_NE(run.Window().find("The zoom factor must be a positive number."), std::string::npos);
+    (void)run.session->Finish();
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_menu.h"
@@ -476,6 +478,54 @@ public:
         return html_help ? success : failure;
     }
 } the_help_entry_command;
+
+// The shell's display mode at start-up: found by its id or appended as a copy of the standard shaded
+// mode with colours of its own; named "Test Display" either way.
+class DisplayModeCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000068" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestDisplayMode" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const ON_UUID id = Id("6a3c1f0e-2b4d-4c8e-9f10-0000000069" KAM_ID_SUFFIX);
+        CDisplayAttrsMgrListDesc* mode = CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(id);
+        const bool found = mode != nullptr;
+        if (!mode) {
+            mode = CRhinoDisplayAttrsMgr::AppendNewEntry(true, true, true);
+            if (!mode) return failure;
+            *mode->m_pAttrs = *CRhinoDisplayAttrsMgr::StdShadedAttrs();
+            mode->m_pAttrs->SetUuid(id);
+            mode->m_bShadedPipelineRequired = false;
+            mode->m_bWireframePipelineRequired = false;
+            mode->m_pAttrs->m_BackgroundColor = ON_Color(0, 37, 61);
+            mode->m_pAttrs->m_eBackgroundStyle = 2;
+            mode->m_pAttrs->m_SelectedColor = ON_Color(0, 255, 85);
+            mode->m_pAttrs->m_dShine = 38.25;
+        }
+        mode->m_pAttrs->SetName(L"Test Display" KAM_SUFFIX);
+        RhinoApp().Print(L"display mode %s\n", found ? L"found" : L"appended");
+        return success;
+    }
+} the_display_mode_command;
+
+// The scale-view command's window: a rectangle dragged in any view.
+class RectangleCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000070" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestRectangle" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        CRhinoGetPoint get;
+        (void)get.ConstrainToTargetPlane();
+        const CRhinoGet::result r = get.Get2dRectangle(nullptr, nullptr, 0, 0, true, L"Drag a Window");
+        if (r != CRhinoGet::rectangle) {
+            RhinoApp().Print(L"rectangle result %d\n", static_cast<int>(r));
+            return cancel;
+        }
+        const ON_4iRect box = get.Rectangle2d();
+        RhinoApp().Print(L"rectangle %d %d %d %d in %s\n", box.left, box.top, box.right, box.bottom,
+                         get.View() ? get.View()->ActiveViewport().Name().Array() : L"no view");
+        return success;
+    }
+} the_rectangle_command;
 
 // What the application tells a plug-in about itself.
 class ApplicationCommand : public CRhinoTestCommand {
