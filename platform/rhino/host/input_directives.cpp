@@ -107,7 +107,9 @@ bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::st
     // @drag may name the view it is dragged in, before its points; else the active view.
     const bool named = drag && !t.empty() && t[0].kind == ScriptToken::Kind::word;
     if (t.size() < (drag ? 2u : 1u) + (named ? 1u : 0u))
-        return error = std::string(what) + " takes " + (drag ? "[VIEW] and two or more" : "one or more") + " points T:X,Y", false;
+        return error = std::string(what) + " takes " + (drag ? "two or more" : "one or more") + " points T:X,Y" +
+                       (drag ? ", after the view's name if it names one" : ""),
+               false;
     CRhinoView* view = named ? NamedView(t[0].text, error) : ActiveView(error);
     if (!view) return false;
     const std::string pixels = named ? "a pixel of " + t[0].text : std::string("a pixel of the active view");

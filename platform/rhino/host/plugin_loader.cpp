@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "platform/mfc/afx_win_app.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_command.h"
@@ -119,7 +121,9 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     // The file the object lives in, as the loader found it (a bare name is searched for).
     Dl_info info{};
     const std::string file = dladdr(lib->plugin, &info) && info.dli_fname ? info.dli_fname : path;
-    lib->plugin->SetPlugInFileName(ON_wString(WideFromUtf8(file)));
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();   // a path dlopen was given as typed
+    lib->plugin->SetPlugInFileName(ON_wString(WideFromUtf8(ec ? file : full.string())));
     if (CRhinoPlugInTable::Find(lib->plugin->PlugInID())) return refuse("a plug-in with its id is loaded already");
     // Names are checked before OnLoadPlugIn, so that a refusal afterwards never leaves a loaded plug-in.
     std::string taken;
