@@ -70,10 +70,7 @@ TEST_F(ViewScaleTest, TwoStretchStepsChangeTheAspectByTheirProduct) {
 }
 
 TEST_F(ViewScaleTest, AnAspectThatIsNoPositiveNumberLeavesTheViewportAsItWas) {
-    const double bad[] = {0.0,
-                          -1.0,
-                          std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(),
+    const double bad[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
     for (const double aspect : bad) {
         SCOPED_TRACE(aspect);
