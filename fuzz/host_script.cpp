@@ -82,7 +82,7 @@ const Fixture& TheFixture() {
 class FuzzCommand : public CRhinoTestCommand {
 public:
     FuzzCommand(const wchar_t* name, const char* id, int kind) : m_name(name), m_kind(kind) { (void)ON_UuidFromString(id, m_id); }
-    ON_UUID CommandId() const override { return m_id; }
+    ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
         if (m_kind == 0) {

@@ -51,7 +51,7 @@ bool WriteShadedDisplay(KAM_Rhino_WebGLExport& writer, KAM_ShadedAnalysisDisplay
 
 }  // namespace
 
-ON_UUID CCommandKAMWriteWebGLPlyra::CommandId() const {
+ON_UUID CCommandKAMWriteWebGLPlyra::CommandUUID() const {
     ON_UUID id;
     (void)ON_UuidFromString("5b0c9a53-61e4-4b9f-8c1d-2f7e3a0d4c61", id);
     return id;

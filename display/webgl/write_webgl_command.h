@@ -12,7 +12,7 @@ constexpr int kWebGLPartsProtocol = 6;
 
 class CCommandKAMWriteWebGLPlyra : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override;
+    ON_UUID CommandUUID() const override;
     const wchar_t* EnglishCommandName() override { return L"TQWriteWebGL_Plyra"; }
     result RunCommand(const CRhinoCommandContext& context) override { return WriteWebGLAnalysisPage(context); }
 

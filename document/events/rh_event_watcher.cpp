@@ -284,7 +284,7 @@ void KAM_RhEventWatcher::UndoEvent(undo_event code, unsigned int, const CRhinoCo
 
 void KAM_RhEventWatcher::initModificationEvent(const CRhinoCommand* command) {
     ON_UUID ignored;
-    m_ignore = command && ON_UuidFromString(kIgnoredCommandId, ignored) && command->CommandId() == ignored;
+    m_ignore = command && ON_UuidFromString(kIgnoredCommandId, ignored) && command->CommandUUID() == ignored;
     if (m_batch)
         m_batch->GetModifications().Empty();
     else

@@ -193,3 +193,67 @@ bool ON_Viewport::GetWorldToScreenScale(const ON_3dPoint& point, double* pixels_
     *pixels_per_unit = std::fabs(b.x - a.x);
     return true;
 }
+
+// The frustum's shape and the lens: what scaling a view changes.
+namespace {
+// The width of 35 mm film, to which a perspective frustum's width answers at the near distance.
+constexpr double kFilmWidth35mm = 36.0;
+}  // namespace
+
+double ON_Viewport::FrustumAspect() const {
+    const double* f = m_frustum;
+    return f[0] < f[1] && f[2] < f[3] ? (f[1] - f[0]) / (f[3] - f[2]) : 0.0;
+}
+
+bool ON_Viewport::SetFrustumAspect(double aspect) {
+    if (!ON_IsValid(aspect) || !(aspect > 0.0) || FrustumAspect() <= 0.0) return false;
+    const double* f = m_frustum;
+    const double centre = 0.5 * (f[0] + f[1]), half = 0.5 * aspect * (f[3] - f[2]);
+    if (!ON_IsValid(half) || !(centre - half < centre + half)) return false;
+    return SetFrustum(centre - half, centre + half, f[2], f[3], f[4], f[5]);
+}
+
+bool ON_Viewport::GetScreenPortAspect(double& aspect) const {
+    const double w = std::fabs(double(m_port[1]) - m_port[0]), h = std::fabs(double(m_port[3]) - m_port[2]);
+    aspect = w > 0.0 && h > 0.0 ? w / h : 0.0;
+    return aspect > 0.0;
+}
+
+bool ON_Viewport::GetCamera35mmLensLength(double* lens_length) const {
+    if (!lens_length) return false;
+    if (!IsPerspectiveProjection()) {
+        *lens_length = m_lens_35mm;
+        return true;
+    }
+    const double width = m_frustum[1] - m_frustum[0];
+    if (!(width > 0.0) || !(m_frustum[4] > 0.0)) return false;
+    *lens_length = kFilmWidth35mm * m_frustum[4] / width;
+    return true;
+}
+
+bool ON_Viewport::SetCamera35mmLensLength(double lens_length) {
+    if (!ON_IsValid(lens_length) || !(lens_length > 0.0)) return false;
+    if (!IsPerspectiveProjection()) {
+        m_lens_35mm = lens_length;
+        return true;
+    }
+    double now = 0.0;
+    if (!GetCamera35mmLensLength(&now)) return false;
+    const double s = now / lens_length;   // the new width over the old, and so the height's
+    const double* f = m_frustum;
+    const double cx = 0.5 * (f[0] + f[1]), cy = 0.5 * (f[2] + f[3]);
+    const double hw = 0.5 * s * (f[1] - f[0]), hh = 0.5 * s * (f[3] - f[2]);
+    return SetFrustum(cx - hw, cx + hw, cy - hh, cy + hh, f[4], f[5]);
+}
+
+ON_3dVector ON_Viewport::CameraX() const {
+    ON_3dPoint o;
+    ON_3dVector x, y, z;
+    return GetCameraFrame(o, x, y, z) ? x : ON_3dVector(0, 0, 0);
+}
+
+ON_3dVector ON_Viewport::CameraY() const {
+    ON_3dPoint o;
+    ON_3dVector x, y, z;
+    return GetCameraFrame(o, x, y, z) ? y : ON_3dVector(0, 0, 0);
+}

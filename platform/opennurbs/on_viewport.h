@@ -46,6 +46,25 @@ public:
     // camera.
     bool GetWorldToScreenScale(const ON_3dPoint& point, double* pixels_per_unit) const;
 
+    // The frustum's shape and the camera's lens, for scaling a view.
+    // Width over height of the frustum; 0 when the frustum is not valid.
+    double FrustumAspect() const;
+    // A new width of aspect times the height, about the frustum's centre (the height, near and far
+    // kept); false, and nothing changes, for an aspect that is not finite and positive or an invalid
+    // frustum.
+    bool SetFrustumAspect(double aspect);
+    // Width over height of the screen port (absolute); false, and 0, for an empty port.
+    bool GetScreenPortAspect(double& aspect) const;
+    // The 35 mm lens length: perspective, 36 mm (the film's width) times near over the frustum's
+    // width; parallel, the value last set (50 at first), which changes nothing of the frustum.
+    bool GetCamera35mmLensLength(double* lens_length) const;
+    // Perspective: the frustum scaled about its centre so that the width gives that lens (near, far
+    // and the aspect kept). False, and nothing changes, for a length that is not finite and positive.
+    bool SetCamera35mmLensLength(double lens_length);
+    // The unit camera axes (right and up); the zero vector when the camera is not valid.
+    ON_3dVector CameraX() const;
+    ON_3dVector CameraY() const;
+
 private:
     bool CameraToClip(ON_Xform& xform) const;
     bool ClipToScreen(ON_Xform& xform) const;
@@ -59,4 +78,5 @@ private:
     int m_port[6];         // left, right, bottom, top, near, far
     ON_3dPoint m_target;
     bool m_has_target = false;
+    double m_lens_35mm = 50.0;   // a parallel view's lens length, which its frustum does not give
 };

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "platform/opennurbs/on_string.h"
+#include "platform/windows/user/win_user_types.h"
 
 class CRhinoDoc;
+class CRhinoPlugIn;
+class CRhinoUiToolBarManager;
 class CRhinoView;
 class CRhinoCommand;
 class CRhinoEventWatcher;
@@ -51,7 +54,26 @@ public:
     // next loop turn, and the text after it runs at once, in place. False without a host.
     bool RunScript(const wchar_t* script, int echo_mode = 1);
 
+    // The menu bar (rhino_menu_bar.h). True, with the bar and the menu's position in it, for a menu
+    // of that title (ASCII case ignored); false, with a null bar and -1, when there is none.
+    bool FindRhinoMenuItem(const wchar_t* title, HMENU& bar, int& index) const;
+    // The popup joins the bar under the title, owned by the plug-in; false as
+    // CRhinoPlugIn::InsertPlugInMenuToRhinoMenu, and for a null plug-in.
+    bool AddMenu(HMENU popup, const wchar_t* title, CRhinoPlugIn* plugin);
+
+    // The toolbars (rhino_toolbar.h): one manager for the process, emptied at each run's start.
+    CRhinoUiToolBarManager& RhinoUiToolBarManager();
+
+    // The application: the command line it was started with (kamhost's --command-line text, empty
+    // without one), and its version, V5 SR kExeServiceRelease.
+    static constexpr int kExeVersion = 5;
+    static constexpr int kExeServiceRelease = 14;
+    const wchar_t* CommandLine() const { return m_command_line; }
+    int ExeVersion() const { return kExeVersion; }
+    int ExeServiceRelease() const { return kExeServiceRelease; }
+
     // Host controls.
+    void SetCommandLine(const wchar_t* text) { m_command_line = text; }
     // A new empty document becomes the active one; the old one hears OnCloseDocument and is freed.
     CRhinoDoc* NewDocument();
     // Fires OnCloseDocument and frees the document; nothing without one.
@@ -81,6 +103,7 @@ private:
     bool (*m_script_runner)(void*, const wchar_t*, int) = nullptr;
     void* m_script_context = nullptr;
     std::thread::id m_ui_thread;
+    ON_wString m_command_line;
 };
 
 KAM_PLATFORM_API CRhinoApp& RhinoApp();

@@ -7,6 +7,7 @@
 // and OnEndCommand after it, and the running command is the one undo records carry.
 #pragma once
 
+#include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_uuid.h"
 
 class CRhinoDoc;
@@ -34,10 +35,12 @@ public:
     CRhinoCommand& operator=(const CRhinoCommand&) = delete;
     virtual ~CRhinoCommand();   // leaves the record or table that holds it
 
-    virtual ON_UUID CommandId() const = 0;
+    virtual ON_UUID CommandUUID() const = 0;
     virtual const wchar_t* EnglishCommandName() = 0;
     virtual const wchar_t* LocalCommandName() { return EnglishCommandName(); }
     virtual result RunCommand(const CRhinoCommandContext& context);
+    // The command's help page, for the host's help on it; the base has none: an empty text and false.
+    virtual bool ContextHelpURL(ON_wString& url) const;
 
     bool IsTestCommand() const { return m_test; }
     bool IsTransparent() const { return m_transparent; }

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "platform/opennurbs/on_bounding_box.h"
+#include "platform/opennurbs/on_color.h"
+#include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_string.h"
+#include "platform/opennurbs/on_uuid.h"
 
 class CRhinoDisplayPipeline;
 
@@ -19,6 +23,29 @@ public:
 class KAM_PLATFORM_API CDisplayPipelineAttributes {
 public:
     bool m_bXrayAllObjects = false;
+
+    // A display mode's identity and look (rhino_display_attrs_mgr.h holds the modes). The host keeps
+    // these values for the program and dumps them; its passes draw with none of them yet.
+    const ON_UUID& Uuid() const { return m_uuid; }
+    void SetUuid(const ON_UUID& id) { m_uuid = id; }
+    const wchar_t* Name() const { return m_name; }
+    void SetName(const wchar_t* name) { m_name = name; }
+    ON_Color m_BackgroundColor{160, 160, 160};
+    int m_eBackgroundStyle = 0;   // 0 the application's, 1 gradient, 2 one solid colour
+    ON_Color m_SelectedColor{255, 255, 0};
+    double m_dShine = 0.0;   // the shading's specular exponent
+    ON_Color m_AmbientColor{0, 0, 0};
+    ON_Color m_LightDiffuseColor{255, 255, 255};
+    ON_Color m_LightSpecularColor{255, 255, 255};
+    ON_3dVector m_LightDirection{0.0, 0.0, -1.0};
+    ON_Color m_WireColor{0, 0, 0};
+    ON_Color m_IsocurveColor{0, 0, 0};
+    ON_Color m_LockedColor{100, 100, 100};
+    ON_Color m_GridColor{120, 120, 120};
+
+private:
+    ON_UUID m_uuid{};   // nil
+    ON_wString m_name;
 };
 
 class KAM_PLATFORM_API CRhinoDisplayConduit {

@@ -110,8 +110,11 @@ ON_wString CRhinoGet::PromptText() const {
 }
 
 bool CRhinoGet::MatchOption(const std::wstring& word) {
+    // A leading _ asks for the English name, as it does for command names.
+    const bool english_only = !word.empty() && word[0] == L'_';
+    const std::wstring name = english_only ? word.substr(1) : word;
     for (size_t i = 0; i < m_options.size(); ++i) {
-        if (SameWord(word, m_options[i].m_english_name) || SameWord(word, m_options[i].m_local_name)) {
+        if (SameWord(name, m_options[i].m_english_name) || (!english_only && SameWord(name, m_options[i].m_local_name))) {
             m_chosen = static_cast<int>(i);
             return true;
         }

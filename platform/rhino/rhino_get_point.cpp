@@ -1,6 +1,8 @@
 // CRhinoGetPoint: point answers, constraints, cursor input and the dynamic drawing.
 #include "platform/rhino/rhino_get_point.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/opennurbs/on_brep.h"
@@ -186,6 +188,10 @@ bool CRhinoGetPoint::Interpret(const std::vector<std::wstring>& tokens, result& 
         r = option;
         return true;
     }
+    if (m_getting_rectangle) {
+        refusal = L"Drag a rectangle in a view.";
+        return false;
+    }
     // x,y or x,y,z, each finite.
     double xyz[3] = {0.0, 0.0, 0.0};
     size_t from = 0;
@@ -228,6 +234,10 @@ bool CRhinoGetPoint::Interpret(const std::vector<std::wstring>& tokens, result& 
 }
 
 bool CRhinoGetPoint::InterpretPick(const CRhinoScriptAnswer& pick, result& r, std::wstring& refusal) {
+    if (m_getting_rectangle) {
+        refusal = L"Drag a rectangle in a view.";
+        return false;
+    }
     const CRhinoObjRef ref(pick.pick_object);
     const ON_Geometry* g = ConstraintGeometry();
     if (g) {
@@ -259,6 +269,7 @@ bool CRhinoGetPoint::InterpretPick(const CRhinoScriptAnswer& pick, result& r, st
 
 bool CRhinoGetPoint::OnViewInput(const CRhinoViewInput& input, result& r) {
     if (!input.IsMouse()) return CRhinoGet::OnViewInput(input, r);
+    if (m_getting_rectangle) return RectangleInput(input, r);
     CRhinoView* view = input.m_view;
     if (!view || view != RhinoApp().ActiveView()) return false;
     int x = input.m_screen_x, y = input.m_screen_y;
@@ -286,5 +297,47 @@ bool CRhinoGetPoint::OnViewInput(const CRhinoViewInput& input, result& r) {
 bool CRhinoGetPoint::OnCustomMessage(unsigned int message, result& r) {
     if (message != kCustomGetMessage) return false;
     r = custom_message;
+    return true;
+}
+
+CRhinoGet::result CRhinoGetPoint::Get2dRectangle(CRhinoView* view, const ON_2iPoint* first_corner, int, int, bool any_view,
+                                                 const wchar_t* prompt) {
+    if (prompt) SetCommandPrompt(prompt);
+    m_any_view = any_view && !view;
+    m_wanted_view = view;
+    m_pressed = first_corner != nullptr;
+    m_press_x = first_corner ? first_corner->x : 0;
+    m_press_y = first_corner ? first_corner->y : 0;
+    m_press_view = first_corner ? (view ? view : RhinoApp().ActiveView()) : nullptr;
+    m_getting_rectangle = true;
+    const result r = Run();
+    m_getting_rectangle = false;
+    m_pressed = false;
+    return r;
+}
+
+bool CRhinoGetPoint::RectangleInput(const CRhinoViewInput& input, result& r) {
+    CRhinoView* view = input.m_view;
+    if (!view || (m_wanted_view && view != m_wanted_view) || (!m_any_view && !m_wanted_view && view != RhinoApp().ActiveView()))
+        return false;
+    int x = input.m_screen_x, y = input.m_screen_y;
+    view->ScreenToClient(x, y);
+    if (input.m_message == CRhinoViewInput::left_button_down) {
+        m_pressed = true;
+        m_press_x = x;
+        m_press_y = y;
+        m_press_view = view;
+        return false;
+    }
+    if (input.m_message != CRhinoViewInput::left_button_up || !m_pressed || view != m_press_view) return false;
+    m_pressed = false;
+    const ON_4iRect dragged(std::min(m_press_x, x), std::min(m_press_y, y), std::max(m_press_x, x), std::max(m_press_y, y));
+    if (dragged.Width() == 0 || dragged.Height() == 0) {
+        RhinoApp().Print(L"The rectangle has no width or no height: drag again.\n");
+        return false;
+    }
+    m_rectangle = dragged;
+    m_rectangle_view = view;
+    r = rectangle;
     return true;
 }

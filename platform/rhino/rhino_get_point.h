@@ -12,6 +12,7 @@
 // the curve or surface parameter, or is null when the constraint belongs to no object.
 #pragma once
 
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_obj_ref.h"
@@ -71,6 +72,17 @@ public:
     // The world point of a window point of the view, as the cursor gives it (see above).
     bool WindowToWorld(const CRhinoView& view, double x, double y, ON_3dPoint& world) const;
 
+    // A rectangle dragged with the left button: from the press to the release, in the view's window
+    // pixels (left < right, top < bottom); with a first corner, from the corner to the release. In
+    // view, else in the active view, or with any_view in whichever view the press is; the style and
+    // pen are kept for the SDK's form. rectangle when dragged, cancel on escape (or the script's end);
+    // a drag without width or height is refused and the get stays open.
+    result Get2dRectangle(CRhinoView* view = nullptr, const ON_2iPoint* first_corner = nullptr, int style = 0, int pen = 0,
+                          bool any_view = true, const wchar_t* prompt = nullptr);
+    ON_4iRect Rectangle2d() const { return m_rectangle; }
+    // The view of the last rectangle; null before one.
+    CRhinoView* View() const { return m_rectangle_view; }
+
 protected:
     bool Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) override;
     bool InterpretPick(const CRhinoScriptAnswer& pick, result& r, std::wstring& refusal) override;
@@ -98,4 +110,15 @@ private:
     ON_3dPoint m_cursor_point = ON_3dPoint(0, 0, 0);
     CRhinoObjRef m_on_object;
     CRhinoGetPoint* m_outer_drawing = nullptr;   // the open point get whose drawing this one's replaced
+
+    // Get2dRectangle's state: open while it runs.
+    bool RectangleInput(const CRhinoViewInput& input, result& r);
+    bool m_getting_rectangle = false;
+    bool m_any_view = true;
+    CRhinoView* m_wanted_view = nullptr;   // the view the drag must be in; null for the active one
+    bool m_pressed = false;
+    int m_press_x = 0, m_press_y = 0;
+    CRhinoView* m_press_view = nullptr;
+    ON_4iRect m_rectangle;
+    CRhinoView* m_rectangle_view = nullptr;
 };

@@ -53,7 +53,7 @@ bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string&
     Registry& r = TheRegistry();
     for (size_t i = 0; i < commands.size(); ++i) {
         const wchar_t* name = commands[i]->EnglishCommandName();
-        const ON_UUID id = commands[i]->CommandId();
+        const ON_UUID id = commands[i]->CommandUUID();
         // Those listed, then those of the batch before this one.
         std::vector<CRhinoCommand*> before = r.table;
         before.insert(before.end(), commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
@@ -64,7 +64,7 @@ bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string&
             return false;
         }
         for (CRhinoCommand* c : before) {
-            if (c->CommandId() == id) {
+            if (c->CommandUUID() == id) {
                 why = "the command id " + ON_UuidToString(id).Std() + " of \"" + ON_String(name).Std() + "\" is taken by \"" +
                       ON_String(c->EnglishCommandName()).Std() + "\"";
                 return false;
@@ -101,6 +101,11 @@ CRhinoCommand::~CRhinoCommand() {
 }
 
 CRhinoCommand::result CRhinoCommand::RunCommand(const CRhinoCommandContext&) { return failure; }
+
+bool CRhinoCommand::ContextHelpURL(ON_wString& url) const {
+    url.Empty();
+    return false;
+}
 
 CRhinoCommand* CRhinoCommandTable::Find(const wchar_t* name) {
     if (!name) return nullptr;
@@ -161,3 +166,7 @@ CRhinoPlugIn* CRhinoPlugInTable::Find(const ON_UUID& id) {
         if (p->PlugInID() == id) return p;
     return nullptr;
 }
+
+BOOL CRhinoPlugIn::OnDisplayPlugInHelp(HWND) const { return FALSE; }
+BOOL CRhinoPlugIn::OnPlugInMenuCommand(WPARAM) { return FALSE; }
+void CRhinoPlugIn::AddPagesToOptionsDialog(HWND, ON_SimpleArray<CRhinoOptionsDialogPage*>&) {}

@@ -7,10 +7,13 @@
 // and merging hand each chunk to its plug-in's ReadDocument, over exactly the chunk's bytes.
 #pragma once
 
+#include "platform/opennurbs/on_array.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_uuid.h"
+#include "platform/windows/user/win_user_types.h"
 
 class CRhinoDoc;
+class CRhinoOptionsDialogPage;
 class ON_BinaryArchive;
 
 class KAM_PLATFORM_API CRhinoFileWriteOptions {
@@ -59,7 +62,34 @@ public:
     virtual bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions& options);
     // False is reported; the open goes on.
     virtual bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options);
+
+    // Shell integration
+    // The loaded library's full path; empty while it loads.
+    const wchar_t* PlugInFileName() const { return m_file_name; }
+    // The plug-in's own help; the base shows none and answers FALSE.
+    virtual BOOL OnDisplayPlugInHelp(HWND window) const;
+    // A chosen item of a menu this plug-in registered; the base handles none and answers FALSE.
+    virtual BOOL OnPlugInMenuCommand(WPARAM id);
+    // The Options dialog asks for the plug-in's pages, which it owns once appended; the base adds none.
+    virtual void AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages);
+    // A registration of the popup under the title in the host's menu bar: a new title joins the bar,
+    // a title already there must hold that popup. False for a null or dead popup, an empty title or a
+    // title that holds another popup.
+    bool InsertPlugInMenuToRhinoMenu(HMENU popup, const wchar_t* title);
+    // Drops the newest registration of the popup; the menu leaves the bar (and is destroyed) with its
+    // last. False when the bar has no such popup.
+    bool RemovePlugInMenuFromRhino(HMENU popup);
+
+    // Host side: the loader names the file once the library is open.
+    void SetPlugInFileName(const wchar_t* path) { m_file_name = path; }
+
+private:
+    ON_wString m_file_name;
 };
+
+// The kind of plug-in the program's shell derives from: a plug-in with no file format or renderer of
+// its own.
+class KAM_PLATFORM_API CRhinoUtilityPlugIn : public CRhinoPlugIn {};
 
 // The loaded plug-ins, in loading order.
 class KAM_PLATFORM_API CRhinoPlugInTable {

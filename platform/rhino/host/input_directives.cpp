@@ -9,6 +9,7 @@
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/win_keyboard.h"
+#include "platform/windows/win_paths.h"
 #include "platform/windows/win_time.h"
 
 namespace kamhost {
@@ -43,6 +44,15 @@ CRhinoView* ActiveView(std::string& error) {
     CRhinoView* view = RhinoApp().ActiveView();
     if (!view) error = "there is no active view";
     return view;
+}
+
+// A view by its viewport's name, ASCII case aside; null when none is called that.
+CRhinoView* NamedView(const std::string& name, std::string& error) {
+    const ON_wString wide(WinNativeToPath(name));
+    for (int i = 0; i < RhinoApp().ViewCount(); ++i)
+        if (RhinoApp().View(i)->ActiveViewport().Name().CompareNoCase(wide) == 0) return RhinoApp().View(i);
+    error = "there is no view " + name;
+    return nullptr;
 }
 
 bool InsideView(const CRhinoView& view, double x, double y) {
@@ -94,19 +104,25 @@ bool InputDirectives::Mouse(const std::vector<ScriptToken>& t, std::string& erro
 
 bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::string& error) {
     const char* what = drag ? "@drag" : "@stroke";
-    if (t.size() < (drag ? 2u : 1u)) return error = std::string(what) + " takes " + (drag ? "two or more" : "one or more") + " points T:X,Y", false;
-    CRhinoView* view = ActiveView(error);
+    // @drag may name the view it is dragged in, before its points; else the active view.
+    const bool named = drag && !t.empty() && t[0].kind == ScriptToken::Kind::word;
+    if (t.size() < (drag ? 2u : 1u) + (named ? 1u : 0u))
+        return error = std::string(what) + " takes " + (drag ? "two or more" : "one or more") + " points T:X,Y" +
+                       (drag ? ", after the view's name if it names one" : ""),
+               false;
+    CRhinoView* view = named ? NamedView(t[0].text, error) : ActiveView(error);
     if (!view) return false;
+    const std::string pixels = named ? "a pixel of " + t[0].text : std::string("a pixel of the active view");
     std::vector<Input> path;
     double last = 0.0;
-    for (size_t i = 0; i < t.size(); ++i) {
+    for (size_t i = named ? 1 : 0; i < t.size(); ++i) {
         const ScriptToken& p = t[i];
         if (p.kind != ScriptToken::Kind::stamped) return error = std::string(what) + ": \"" + p.text + "\" is not a point T:X,Y", false;
         if (p.number < 0 || p.number > kMaxStampMs || p.number != std::floor(p.number))
             return error = std::string(what) + ": the time stamp of \"" + p.text + "\" is not milliseconds 0 to a day", false;
         if (p.number < last) return error = std::string(what) + ": the time stamps decrease at \"" + p.text + "\"", false;
         if (!InsideView(*view, p.point.x, p.point.y))
-            return error = std::string(what) + ": \"" + p.text + "\" is not a pixel of the active view", false;
+            return error = std::string(what) + ": \"" + p.text + "\" is not " + pixels, false;
         Input in;
         in.message.m_view = view;
         in.message.m_message = CRhinoViewInput::mouse_move;
@@ -116,7 +132,7 @@ bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::st
         view->ClientToScreen(in.message.m_screen_x, in.message.m_screen_y);
         in.advance = static_cast<DWORD>(p.number - last);
         last = p.number;
-        if (drag && i == 0) in.message.m_message = CRhinoViewInput::left_button_down;
+        if (drag && i == (named ? 1u : 0u)) in.message.m_message = CRhinoViewInput::left_button_down;
         path.push_back(in);
     }
     if (drag) {

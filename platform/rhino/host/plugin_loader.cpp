@@ -3,8 +3,12 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "platform/mfc/afx_win_app.h"
+#include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_plugin_registry.h"
 
@@ -67,6 +71,12 @@ AFX_MODULE_STATE* PlugInLoader::StateOf(const CRhinoCommand* command) const {
     return nullptr;
 }
 
+AFX_MODULE_STATE* PlugInLoader::StateOfPlugIn(const CRhinoPlugIn* plugin) const {
+    for (const auto& lib : m_loaded)
+        if (lib->plugin == plugin) return lib->state;
+    return nullptr;
+}
+
 const CRhinoPlugIn* PlugInLoader::PlugInOf(const CRhinoCommand* command) const {
     for (const auto& lib : m_loaded)
         for (const CRhinoCommand* c : lib->record.commands)
@@ -86,6 +96,7 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     std::vector<std::string> faults;
     auto refuse = [&](const std::string& reason) {
         why = reason;
+        if (lib->plugin) RhinoRemovePlugInMenus(lib->plugin);   // what a refusing OnLoadPlugIn inserted
         Close(lib->handle, lib->record, lib->mfc, path, faults);
         for (const std::string& f : faults) why += "; " + f;
         return false;
@@ -107,6 +118,12 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     if (lib->record.plugins.size() != 1)
         return refuse("it holds " + std::to_string(lib->record.plugins.size()) + " plug-in objects, not one");
     lib->plugin = lib->record.plugins[0];
+    // The file the object lives in, as the loader found it (a bare name is searched for).
+    Dl_info info{};
+    const std::string file = dladdr(lib->plugin, &info) && info.dli_fname ? info.dli_fname : path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();   // a path dlopen was given as typed
+    lib->plugin->SetPlugInFileName(ON_wString(WideFromUtf8(ec ? file : full.string())));
     if (CRhinoPlugInTable::Find(lib->plugin->PlugInID())) return refuse("a plug-in with its id is loaded already");
     // Names are checked before OnLoadPlugIn, so that a refusal afterwards never leaves a loaded plug-in.
     std::string taken;
@@ -144,6 +161,7 @@ void PlugInLoader::UnloadAll(std::vector<std::string>& faults) {
             lib->plugin->OnUnloadPlugIn();
             if (lib->app) (void)lib->app->ExitInstance();
         }
+        RhinoRemovePlugInMenus(lib->plugin);
         for (CRhinoCommand* c : lib->record.commands) RhinoUnlistCommand(c);
         RhinoRemoveLoadedPlugIn(lib->plugin);
         Close(lib->handle, lib->record, lib->mfc, lib->path, faults);

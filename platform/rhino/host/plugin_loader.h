@@ -34,6 +34,8 @@ public:
     std::vector<CWinApp*> Apps() const;
     // The module state of the library that holds the command; null for the host's own commands.
     AFX_MODULE_STATE* StateOf(const CRhinoCommand* command) const;
+    // The module state of a loaded plug-in's library; null for one without the class library.
+    AFX_MODULE_STATE* StateOfPlugIn(const CRhinoPlugIn* plugin) const;
     // The loaded plug-in that brought the command; null for the host's own commands.
     const CRhinoPlugIn* PlugInOf(const CRhinoCommand* command) const;
 

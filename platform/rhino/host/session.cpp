@@ -28,6 +28,7 @@
 #include "platform/rhino/host/run_files.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
+#include "platform/rhino/host/shell_directives.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
@@ -49,6 +50,7 @@
 #include "platform/windows/user/win_message_box.h"
 #include "platform/windows/user/win_user_input.h"
 #include "platform/windows/user/win_window.h"
+#include "platform/windows/win_module.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
@@ -70,12 +72,75 @@ ON_wString Wide(const std::string& s) { return ON_wString(WideFromUtf8(s).c_str(
 class BuiltinCommand : public CRhinoCommand {
 public:
     BuiltinCommand(const char* id, const wchar_t* name) : CRhinoCommand(unlisted_t()), m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
-    ON_UUID CommandId() const override { return m_id; }
+    ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
 
 private:
     ON_UUID m_id;
     const wchar_t* m_name;
+};
+
+// A number typed for the host's own commands; any number is taken, the command judges it.
+class HostNumberGet : public CRhinoGet {
+public:
+    double value = 0.0;
+    result Get() { return Run(); }
+
+protected:
+    bool Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) override {
+        if (tokens.size() == 1 && ON_wString(L"enter").CompareNoCase(tokens[0].c_str()) == 0) {
+            r = nothing;
+            return true;
+        }
+        wchar_t* end = nullptr;
+        const double v = tokens.size() == 1 ? std::wcstod(tokens[0].c_str(), &end) : 0.0;
+        if (tokens.size() != 1 || tokens[0].empty() || *end != L'\0') {
+            refusal = L"Type a number.";
+            return false;
+        }
+        value = v;
+        r = number;
+        return true;
+    }
+};
+
+// The host's Zoom, run by name as a command (`Zoom _Factor F`): the active view's frustum scaled by 1/F
+// about its centre, so that F above 1 zooms in. A factor that is not finite and positive fails the
+// command and leaves the view as it was.
+class ZoomCommand : public CRhinoCommand {
+public:
+    ZoomCommand() : CRhinoCommand(unlisted_t()) { (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e08", m_id); }
+    ON_UUID CommandUUID() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return L"Zoom"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        CRhinoGetOption option;
+        option.SetCommandPrompt(L"Zoom");
+        (void)option.AddCommandOption(ON_wString(L"Factor"));
+        const CRhinoGet::result chosen = option.GetOption();
+        if (chosen != CRhinoGet::option) return chosen == CRhinoGet::nothing ? nothing : cancel;
+        HostNumberGet factor;
+        factor.SetCommandPrompt(L"Zoom factor");
+        const CRhinoGet::result typed = factor.Get();
+        if (typed != CRhinoGet::number) return typed == CRhinoGet::nothing ? nothing : cancel;
+        if (!std::isfinite(factor.value) || !(factor.value > 0.0)) {
+            RhinoApp().Print(L"The zoom factor must be a positive number.\n");
+            return failure;
+        }
+        CRhinoView* view = RhinoApp().ActiveView();
+        if (!view) return failure;
+        ON_Viewport vp = view->ActiveViewport().VP();
+        double l, r, b, t, n, f;
+        if (!vp.GetFrustum(&l, &r, &b, &t, &n, &f)) return failure;
+        const double cx = 0.5 * (l + r), cy = 0.5 * (b + t), s = 1.0 / factor.value;
+        if (!vp.SetFrustum(cx + (l - cx) * s, cx + (r - cx) * s, cy + (b - cy) * s, cy + (t - cy) * s, n, f) ||
+            !view->ActiveViewport().SetVP(vp))
+            return failure;
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+        return success;
+    }
+
+private:
+    ON_UUID m_id;
 };
 
 bool SeededOnUuid(ON_UUID& uuid) {
@@ -164,7 +229,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"menu", "options", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"options", "file", "mapi", "zip", "waitfor", "probe"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -230,6 +295,7 @@ struct Session::Impl : public CRhinoScriptSource {
     InputDirectives input;   // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
     std::vector<std::deque<std::wstring>*> sources;
+    ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); }, [this](const std::string& s) { Window(s); }};
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
@@ -238,6 +304,7 @@ struct Session::Impl : public CRhinoScriptSource {
     BuiltinCommand show_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e05", L"Show"};
     BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
     BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
+    ZoomCommand zoom_command;   // the one built-in a command line names
 
     // The run folder written $RUN, for the files a run leaves, so that two runs compare byte for byte.
     std::string Masked(std::string s) const {
@@ -371,6 +438,7 @@ struct Session::Impl : public CRhinoScriptSource {
     static const std::vector<Directive>& Directives();
     static const Directive* FindDirective(const std::string& name);
     static void Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
@@ -387,6 +455,10 @@ struct Session::Impl : public CRhinoScriptSource {
     bool TakeModalLine(const char* directive, ScriptLine& line);
     static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
+    static void OnHtmlHelp(const WinHtmlHelpCall& call, void* self) {
+        Impl& m = *static_cast<Impl*>(self);
+        m.Transcript({{"kind", "html_help"}, {"file", Narrow(call.file.c_str())}, {"command", call.command}, {"data", call.data}});
+    }
     // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
     // loop, which runs the script's next line (false at the end of the script or after an error).
     static bool OnColour(ON_Color& color, const wchar_t* title, void* self);
@@ -628,8 +700,8 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
         out = watcher.log;
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
-    else
-        Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
+    else if (!shell.Dump(t[0].text, out))
+        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -745,19 +817,25 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw F | dialog \"TITLE\" F", "writes the document, the host events, the draw log or a dialog as JSON",
+        {"dump", "doc|events|draw|menus|toolbars|displaymodes F | dialog \"TITLE\" F",
+         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes or a dialog as JSON",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
         {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
          &Impl::Documents},
+        {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
+        {"help", "NAME", "asks a command for its help URL", &Impl::Shell},
+        {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
+        {"displaymode", "rename \"OLD\" \"NEW\"", "renames a display mode", &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
         {"redraw", "", "redraws every view now", &Impl::Display},
         {"zoom", "V extents", "fits a view to the visible objects' box", &Impl::Display},
         {"mouse", "down|up|move X Y", "a left press, release or move at a pixel of the active view", &Impl::Input},
-        {"drag", "T:X,Y...", "a press at the first point, moves, a release at the last", &Impl::Input},
+        {"drag", "[VIEW] T:X,Y...", "a press at the first point, moves, a release at the last (in VIEW, else the active view)",
+         &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
         {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
         {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
@@ -782,6 +860,12 @@ const Session::Impl::Directive* Session::Impl::FindDirective(const std::string& 
 
 void Session::Impl::Documents(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     if (!host.documents.Run(d, t, host.run)) Error("@" + d + " is not a document directive");
+}
+
+void Session::Impl::Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!host.shell.Run(d, t, failure)) Error("@" + d + " is not a shell directive");
+    if (!failure.empty()) Error(failure);
 }
 
 void Session::Impl::Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
@@ -961,6 +1045,10 @@ int Session::Start() {
     WinSetInputFilter(&Impl::OnInput, m.get());
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
+    ShellDirectives::Reset();
+    app.SetCommandLine(Wide(m->options.command_line));
+    WinFreeAllTableModules();
+    WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1126,6 +1214,8 @@ void Session::Impl::Report(const std::string& where, const LineFailure& f, int l
 
 CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     CRhinoCommand* command = CRhinoCommandTable::Find(name.c_str());
+    if (!command && ON_wString(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0)).CompareNoCase(zoom_command.EnglishCommandName()) == 0)
+        command = &zoom_command;
     if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
@@ -1313,6 +1403,7 @@ int Session::Finish() {
     app.SetScriptRunner(nullptr, nullptr);
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);
+    WinSetHtmlHelpRecorder(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

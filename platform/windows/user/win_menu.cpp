@@ -403,6 +403,11 @@ bool WinLastPopupPathFound() {
     return t.last_found;
 }
 
+std::vector<WinMenuItem> WinDescribeMenu(HMENU menu) {
+    std::lock_guard<std::recursive_mutex> hold(Table().lock);
+    return Describe(menu);
+}
+
 int WinLiveMenuCount() {
     MenuTable& t = Table();
     std::lock_guard<std::recursive_mutex> hold(t.lock);

@@ -115,3 +115,5 @@ KAM_PLATFORM_API std::vector<WinMenuItem> WinLastPopupMenu();
 // How the last TrackPopupMenu ended: the path's items were all found, or not (then it answered 0).
 KAM_PLATFORM_API bool WinLastPopupPathFound();
 KAM_PLATFORM_API int WinLiveMenuCount();
+// A live menu as the host reads it; empty for a handle that is not a live menu.
+KAM_PLATFORM_API std::vector<WinMenuItem> WinDescribeMenu(HMENU menu);

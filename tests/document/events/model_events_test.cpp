@@ -62,7 +62,7 @@ KAM_DECLARE_PTR(Listener);
 class TestCommand : public CRhinoTestCommand {
 public:
     explicit TestCommand(const char* id) { (void)ON_UuidFromString(id, m_id); }
-    ON_UUID CommandId() const override { return m_id; }
+    ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return L"EventsTestCommand"; }
 
 private:

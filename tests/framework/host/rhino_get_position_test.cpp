@@ -41,7 +41,7 @@ public:
     BodyCommand(const wchar_t* name, const char* id, std::function<void()> body) : m_name(name), m_body(std::move(body)) {
         (void)ON_UuidFromString(id, m_id);
     }
-    ON_UUID CommandId() const override { return m_id; }
+    ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
         m_body();

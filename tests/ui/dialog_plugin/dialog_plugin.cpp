@@ -238,7 +238,7 @@ public:
 
 class DialogRunCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c2"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c2"); }
     const wchar_t* EnglishCommandName() override { return L"TestDialogRun"; }
     result RunCommand(const CRhinoCommandContext&) override {
         DialogRun_ptr run = DialogRun_ptr::Adopt(new DialogRun);
@@ -251,7 +251,7 @@ public:
 
 class DialogStateCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c3"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c3"); }
     const wchar_t* EnglishCommandName() override { return L"TestDialogState"; }
     result RunCommand(const CRhinoCommandContext&) override {
         std::wstring steps;
@@ -283,7 +283,7 @@ public:
 class CancelCommand : public CRhinoTestCommand {
 public:
     CancelCommand(const char* id, const wchar_t* name, bool on) : m_id(id), m_name(name), m_on(on) {}
-    ON_UUID CommandId() const override { return Id(m_id); }
+    ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
         const DialogRun_ptr run = OpenRun();
@@ -303,7 +303,7 @@ CancelCommand the_cancel_on("6a3c1f0e-2b4d-4c8e-9f10-0000000006c8", L"TestDialog
 // Moves and sizes the command dialog as a person dragging its frame would.
 class MoveCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c9"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006c9"); }
     const wchar_t* EnglishCommandName() override { return L"TestDialogMove"; }
     result RunCommand(const CRhinoCommandContext&) override {
         if (!g_dialog) return nothing;
@@ -316,7 +316,7 @@ public:
 class HeaderCommand : public CRhinoTestCommand {
 public:
     HeaderCommand(const char* id, const wchar_t* name, int flags) : m_id(id), m_name(name), m_flags(flags) {}
-    ON_UUID CommandId() const override { return Id(m_id); }
+    ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
         const std::wstring title = L"Header " + std::to_wstring(m_flags);

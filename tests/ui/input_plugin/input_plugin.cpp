@@ -69,7 +69,7 @@ public:
 class ListenCommand : public CRhinoTestCommand {
 public:
     ListenCommand(const char* id, const wchar_t* name, const wchar_t* take) : m_id(id), m_name(name), m_take(take) {}
-    ON_UUID CommandId() const override { return Id(m_id); }
+    ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
         if (m_take) Listen(m_take);
@@ -89,7 +89,7 @@ ListenCommand the_stop("6a3c1f0e-2b4d-4c8e-9f10-0000000005c5", L"TestUiStop", nu
 
 class PointCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005c6"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005c6"); }
     const wchar_t* EnglishCommandName() override { return L"TestUiPoint"; }
     result RunCommand(const CRhinoCommandContext&) override {
         CRhinoGetPoint get;

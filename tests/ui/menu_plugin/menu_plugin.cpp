@@ -67,7 +67,7 @@ public:
 
 class OpenCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c2"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c2"); }
     const wchar_t* EnglishCommandName() override { return L"TestMenuOpen"; }
     result RunCommand(const CRhinoCommandContext&) override {
         Close();
@@ -83,7 +83,7 @@ public:
 
 class PickCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c3"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c3"); }
     const wchar_t* EnglishCommandName() override { return L"TestMenuPick"; }
     result RunCommand(const CRhinoCommandContext&) override {
         if (!g_dialog || !g_dialog->menu) return nothing;
@@ -94,7 +94,7 @@ public:
 
 class DefaultCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c4"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c4"); }
     const wchar_t* EnglishCommandName() override { return L"TestMenuDefault"; }
     result RunCommand(const CRhinoCommandContext&) override {
         if (!g_dialog || !g_dialog->menu) return nothing;

@@ -73,7 +73,7 @@ public:
 class OffsetRunHostCommand : public CRhinoTestCommand {
 public:
     OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides) : m_id(id), m_name(name), m_hostSides(hostSides) {}
-    ON_UUID CommandId() const override { return Id(m_id); }
+    ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext& context) override {
         OffsetRunSetup setup;
@@ -107,7 +107,7 @@ OffsetRunHostCommand the_host_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000003c2",
 
 class OffsetStateCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002c2"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002c2"); }
     const wchar_t* EnglishCommandName() override { return L"TestOffsetState"; }
     result RunCommand(const CRhinoCommandContext&) override {
         std::wstring steps;
@@ -146,7 +146,7 @@ public:
 // Switches the curve control points of the display options over, as the display options bar does.
 class OffsetOptionsCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004c2"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004c2"); }
     const wchar_t* EnglishCommandName() override { return L"TestCurveControlPoints"; }
     result RunCommand(const CRhinoCommandContext&) override {
         KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();

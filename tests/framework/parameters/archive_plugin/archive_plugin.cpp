@@ -110,7 +110,7 @@ private:
 // A list with a nested list, an angle, a point, a text and the document's objects plus one free curve.
 class StoreCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001c1"); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001c1"); }
     const wchar_t* EnglishCommandName() override { return L"TestParamStore"; }
     result RunCommand(const CRhinoCommandContext& context) override {
         Drop(g_list);

@@ -20,7 +20,7 @@ namespace {
 // Asks one Yes/No/Cancel box and prints the answer; then shows a popup and prints what it answered.
 class ModalProbeCommand : public CRhinoCommand {
 public:
-    ON_UUID CommandId() const override {
+    ON_UUID CommandUUID() const override {
         ON_UUID id;
         (void)ON_UuidFromString("6c1f0d52-1b2e-4c61-9d3a-7e5f0a1b2c3d", id);
         return id;

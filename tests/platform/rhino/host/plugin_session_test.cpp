@@ -499,7 +499,7 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
 // A command of the host process that holds the id of the plug-in's TestPoint.
 class HostPointCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override {
+    ON_UUID CommandUUID() const override {
         ON_UUID id;
         (void)ON_UuidFromString("6a3c1f0e-2b4d-4c8e-9f10-00000000100a", id);
         return id;
@@ -537,7 +537,7 @@ TEST(PlugInSession, TheTranscriptNamesThePlugInFromTheRunFolder) {
 // A command of the host process itself, left registered at shutdown.
 class LeftCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return ON_nil_uuid; }
+    ON_UUID CommandUUID() const override { return ON_nil_uuid; }
     const wchar_t* EnglishCommandName() override { return L"Left"; }
     result RunCommand(const CRhinoCommandContext& context) override { return context.Document() ? success : failure; }
 };

@@ -3,6 +3,7 @@
 // command suffixes (loaded together they must keep separate singletons), Old exports an old SDK
 // version, Dup has two commands of one id. Setting KAM_TEST_PLUGIN_REFUSE makes OnLoadPlugIn refuse.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/mfc/afx_dialog.h"
@@ -13,14 +14,19 @@
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_dialog_double.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
+#include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_files.h"
+#include "platform/windows/win_module.h"
 #include "platform/windows/win_stdio.h"
 
 #if defined(KAM_TEST_PLUGIN_WEBGL)
@@ -93,7 +99,7 @@ bool PreTranslate(void*, const CRhinoViewInput& input) {
     return g_consume_clicks;
 }
 
-class TestPlugIn : public CRhinoPlugIn {
+class TestPlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
     const wchar_t* PlugInName() const override { return L"TestPlugIn" KAM_SUFFIX; }
@@ -124,6 +130,7 @@ public:
         if (stored == 99) RhinoApp().RunScript(L"TestNumbers" KAM_SUFFIX L" 1 2", 0);
         return true;
     }
+    BOOL OnPlugInMenuCommand(WPARAM id) override;
 } the_plugin;
 
 // Reads one whole number; false when the get gave none.
@@ -137,7 +144,7 @@ bool GetNumber(const wchar_t* prompt, int& n) {
 
 class NumbersCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000001" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestNumbers" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int a = 0, b = 0;
@@ -151,7 +158,7 @@ public:
 // Reads a number, then runs TestNumbers through RunScript with that number as its first answer.
 class OuterCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000002" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestOuter" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -165,7 +172,7 @@ public:
 // Runs itself through RunScript n deep.
 class RecurseCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000003" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestRecurse" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -177,7 +184,7 @@ public:
 
 class StoreCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000004" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestStore" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override { return GetNumber(L"Value", g_stored) ? success : cancel; }
 } the_store;
@@ -185,7 +192,7 @@ public:
 // Ends with the result it is given (0 success, 1 cancel, 2 nothing, 3 failure); cancel when its get is.
 class ResultCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000014" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000014" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestResult" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         int n = 0;
@@ -196,7 +203,7 @@ public:
 
 class ConsumeClicksCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestConsumeClicks" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         g_consume_clicks = !g_consume_clicks;
@@ -207,7 +214,7 @@ public:
 // Gets one point and prints it.
 class PointCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000010" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPoint" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         CRhinoGetPoint get;
@@ -220,7 +227,7 @@ public:
 
 class SingletonCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestSingleton" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         RhinoApp().Print(L"singleton %S app %S\n", Address(&g_singleton).c_str(), Address(&RhinoApp()).c_str());
@@ -276,7 +283,7 @@ private:
 
 class PanelCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPanel" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         the_panel.Show();   // stays open after the command returns
@@ -287,7 +294,7 @@ public:
 // Reads a number with a get that the panel's buttons may interrupt.
 class AskCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestAsk" KAM_SUFFIX; }
     const wchar_t* LocalCommandName() override { return L"TestFrage" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -302,7 +309,7 @@ public:
 // from the other module.
 class TempFolderCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000051" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestTempFolder" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         wchar_t folder[260];
@@ -324,6 +331,213 @@ constexpr int kBitmapWidth = 3;
 #else
 constexpr int kBitmapWidth = 4;
 #endif
+
+// The menu chooses run in the host's push of this module's state: the bitmap comes from its table.
+BOOL TestPlugIn::OnPlugInMenuCommand(WPARAM id) {
+    const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBitmap));
+    BITMAP b{};
+    (void)GetObjectW(bitmap, sizeof b, &b);
+    (void)DeleteObject(bitmap);
+    RhinoApp().Print(L"menu command%s %d, bitmap %d wide\n", KAM_SUFFIX, static_cast<int>(id), static_cast<int>(b.bmWidth));
+    return id != 11;   // 11 stands for an id the plug-in does not know
+}
+
+// The menu "Test Menu" (variant's suffix), built as the shell builds its own: a new popup added to
+// the bar, found again, filled, then inserted as the plug-in's menu and that registration taken back.
+// It stays until the plug-in unloads (the host takes it then) or TestMenuRemove.
+HMENU g_menu = nullptr;
+class MenuCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000061" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMenu" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const wchar_t* title = L"Test Menu" KAM_SUFFIX;
+        HMENU bar = nullptr;
+        int index = -1;
+        if (!RhinoApp().FindRhinoMenuItem(title, bar, index)) {
+            const HMENU popup = CreatePopupMenu();
+            if (!RhinoApp().AddMenu(popup, title, &the_plugin)) return failure;
+        }
+        if (!RhinoApp().FindRhinoMenuItem(title, bar, index)) return failure;
+        g_menu = GetSubMenu(bar, index);
+        const HMENU more = CreatePopupMenu();
+        (void)AppendMenuW(more, MF_STRING, 8, L"&Deep");
+        (void)AppendMenuW(more, MF_STRING | MF_GRAYED, 9, L"Greyed");
+        (void)AppendMenuW(g_menu, MF_STRING, 7, L"Hello");
+        (void)AppendMenuW(g_menu, MF_STRING, 11, L"Unknown");
+        (void)AppendMenuW(g_menu, MF_SEPARATOR, 0, nullptr);
+        (void)AppendMenuW(g_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), L"More");
+        const bool inserted = the_plugin.InsertPlugInMenuToRhinoMenu(g_menu, title);
+        const bool taken_back = inserted && RhinoApp().FindRhinoMenuItem(title, bar, index) && the_plugin.RemovePlugInMenuFromRhino(g_menu);
+        RhinoApp().Print(L"menu%s inserted %s, taken back %s\n", KAM_SUFFIX, inserted ? L"yes" : L"no", taken_back ? L"yes" : L"no");
+        return inserted && taken_back ? success : failure;
+    }
+} the_menu_command;
+
+class MenuRemoveCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000062" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMenuRemove" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const bool removed = the_plugin.RemovePlugInMenuFromRhino(g_menu);
+        RhinoApp().Print(L"menu%s removed %s\n", KAM_SUFFIX, removed ? L"yes" : L"no");
+        return removed ? success : failure;
+    }
+} the_menu_remove_command;
+
+// A command with a help page of its own; the others keep the base's answer.
+class HelpCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000063" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestHelp" KAM_SUFFIX; }
+    bool ContextHelpURL(ON_wString& url) const override {
+        url = L"mk:@MSITStore:test.chm::TestHelp.htm";
+        return true;
+    }
+    result RunCommand(const CRhinoCommandContext&) override { return success; }
+} the_help_command;
+
+// The shell's toolbar loading: "KAM_TEST.tb" beside the plug-in file, then in ..\\..\\Toolbars\\,
+// then in ..\\..\\..\\Toolbars\\, the first that reads; then the toolbar "Test Tools" shown. The
+// plug-in file is KAM_TEST_TOOLBAR_BASE when set (a test's folder), else the loaded library.
+class ToolbarCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000064" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolbar" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const char* base = std::getenv("KAM_TEST_TOOLBAR_BASE");
+        const ON_wString file = base ? ON_wString(base) : ON_wString(the_plugin.PlugInFileName());
+        wchar_t drive[_MAX_DRIVE], dir[_MAX_DIR];
+        _wsplitpath(file, drive, dir, nullptr, nullptr);
+        CRhinoUiToolBarManager& manager = RhinoApp().RhinoUiToolBarManager();
+        const wchar_t* const places[] = {L"", L"..\\..\\Toolbars\\", L"..\\..\\..\\Toolbars\\"};
+        std::wstring read;
+        for (const wchar_t* place : places) {
+            const std::wstring path = std::wstring(drive) + dir + place + L"KAM_TEST.tb";
+            if (manager.ReadFile(path.c_str(), true, true, true)) {
+                read = path;
+                break;
+            }
+        }
+        if (read.empty()) {
+            RhinoApp().Print(L"toolbar file not found\n");
+            return failure;
+        }
+        CRhinoUiToolBarCollection* collection = manager.Collection(manager.CollectionIndex(read.c_str(), false));
+        CRhinoUiToolBar* toolbar = collection ? collection->ToolBar(collection->FindToolBar(L"Test Tools", false)) : nullptr;
+        const bool shown = toolbar && manager.ShowToolBar(collection, toolbar, true, false);
+        RhinoApp().Print(L"toolbar file %s, \"Test Tools\" %s\n", read.c_str() + std::wcslen(drive) + std::wcslen(dir),
+                         shown ? L"shown" : L"missing");
+        return shown ? success : failure;
+    }
+} the_toolbar_command;
+
+// The module calls of the shell's help lookup, on this plug-in's own file.
+class ModulePathCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000065" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestModulePath" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const HMODULE module = GetModuleHandleW(the_plugin.PlugInFileName());
+        wchar_t path[MAX_PATH] = L"";
+        const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+        const bool same = module && n > 0 && n < MAX_PATH && ON_wString(path) == the_plugin.PlugInFileName();
+        wchar_t small[8];
+        const DWORD cut = GetModuleFileNameW(module, small, 8);
+        const DWORD error = GetLastError();
+        (void)PathRemoveFileSpecW(path);
+        const std::wstring folder = the_plugin.PlugInFileName();
+        const bool parent = folder.rfind(L'/') != std::wstring::npos && std::wstring(path) == folder.substr(0, folder.rfind(L'/'));
+        RhinoApp().Print(L"module path %s, folder %s, small buffer %d \"%s\" error %d\n", same ? L"its file" : L"another",
+                         parent ? L"its folder" : L"another", static_cast<int>(cut), small, static_cast<int>(error));
+        return same && parent ? success : failure;
+    }
+} the_module_path_command;
+
+// The help module as the shell takes it: loaded by name, its HtmlHelpW called for a page and for the
+// contents, freed; a module the table lacks fails.
+class HelpEntryCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000066" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestHelpEntry" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const HMODULE other = LoadLibraryW(L"MAPI32.DLL");
+        const DWORD other_error = GetLastError();
+        const HMODULE help = LoadLibraryW(L"HHCTRL.OCX");
+        const FARPROC missing = GetProcAddress(help, "HtmlHelpA");
+        HtmlHelpFunction html_help = nullptr;
+        if (const FARPROC entry = GetProcAddress(help, "HtmlHelpW")) std::memcpy(&html_help, &entry, sizeof html_help);
+        if (html_help) {
+            (void)html_help(nullptr, L"mk:@MSITStore:help.chm", HH_DISPLAY_TOPIC, 0);
+            (void)html_help(nullptr, L"mk:@MSITStore:help.chm::intro.htm", HH_DISPLAY_TOC, 0);
+        }
+        const BOOL freed = FreeLibrary(help), again = FreeLibrary(help);
+        RhinoApp().Print(L"other module %s (error %d), help entry %s, missing entry %s, freed %d then %d\n", other ? L"loaded" : L"refused",
+                         static_cast<int>(other_error), html_help ? L"found" : L"missing", missing ? L"found" : L"missing",
+                         static_cast<int>(freed), static_cast<int>(again));
+        return html_help ? success : failure;
+    }
+} the_help_entry_command;
+
+// The shell's display mode at start-up: found by its id or appended as a copy of the standard shaded
+// mode with colours of its own; named "Test Display" either way.
+class DisplayModeCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000068" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestDisplayMode" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const ON_UUID id = Id("6a3c1f0e-2b4d-4c8e-9f10-0000000069" KAM_ID_SUFFIX);
+        CDisplayAttrsMgrListDesc* mode = CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(id);
+        const bool found = mode != nullptr;
+        if (!mode) {
+            mode = CRhinoDisplayAttrsMgr::AppendNewEntry(true, true, true);
+            if (!mode) return failure;
+            *mode->m_pAttrs = *CRhinoDisplayAttrsMgr::StdShadedAttrs();
+            mode->m_pAttrs->SetUuid(id);
+            mode->m_bShadedPipelineRequired = false;
+            mode->m_bWireframePipelineRequired = false;
+            mode->m_pAttrs->m_BackgroundColor = ON_Color(0, 37, 61);
+            mode->m_pAttrs->m_eBackgroundStyle = 2;
+            mode->m_pAttrs->m_SelectedColor = ON_Color(0, 255, 85);
+            mode->m_pAttrs->m_dShine = 38.25;
+        }
+        mode->m_pAttrs->SetName(L"Test Display" KAM_SUFFIX);
+        RhinoApp().Print(L"display mode %s\n", found ? L"found" : L"appended");
+        return success;
+    }
+} the_display_mode_command;
+
+// The scale-view command's window: a rectangle dragged in any view.
+class RectangleCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000070" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestRectangle" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        CRhinoGetPoint get;
+        (void)get.ConstrainToTargetPlane();
+        const CRhinoGet::result r = get.Get2dRectangle(nullptr, nullptr, 0, 0, true, L"Drag a Window");
+        if (r != CRhinoGet::rectangle) {
+            RhinoApp().Print(L"rectangle result %d\n", static_cast<int>(r));
+            return cancel;
+        }
+        const ON_4iRect box = get.Rectangle2d();
+        RhinoApp().Print(L"rectangle %d %d %d %d in %s\n", box.left, box.top, box.right, box.bottom,
+                         get.View() ? get.View()->ActiveViewport().Name().Array() : L"no view");
+        return success;
+    }
+} the_rectangle_command;
+
+// What the application tells a plug-in about itself.
+class ApplicationCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000067" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestApplication" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        RhinoApp().Print(L"command line \"%s\", version V%dSR%d\n", RhinoApp().CommandLine(), RhinoApp().ExeVersion(),
+                         RhinoApp().ExeServiceRelease());
+        return success;
+    }
+} the_application_command;
 
 // The ui binding code's tag: the property holds the key text, alive while the window lives.
 const wchar_t kRadiusKey[] = L"radius";
@@ -387,7 +601,7 @@ const wchar_t* RuntimeClassSeen() {
 // Opens the modeless dialog (made once, then shown again) and says what this library finds.
 class DialogCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id(kDialogCommandId); }
+    ON_UUID CommandUUID() const override { return Id(kDialogCommandId); }
     const wchar_t* EnglishCommandName() override { return L"TestDialog" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -412,7 +626,7 @@ public:
 // A modal dialog, answered by the lines after the command.
 class ModalCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000011" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestModal" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -427,7 +641,7 @@ public:
 // The host's colour picker, opened on a dark grey.
 class ColourCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000012" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestColour" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
         ON_Color c(10, 20, 30);
@@ -457,7 +671,7 @@ void ReleaseWebGLScene() {
 
 class WebGLSceneCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" KAM_ID_SUFFIX); }
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000052" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestWebGLScene"; }
     result RunCommand(const CRhinoCommandContext&) override {
         ReleaseWebGLScene();

@@ -1,0 +1,400 @@
+// The plug-ins' shell in the host: the menu bar with its registrations and @menu routing into the
+// owner's module state, command help through @help, and the transcript lines of both.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_menu_bar.h"
+#include "platform/windows/user/win_menu.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
+
+struct ShellRun {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+    explicit ShellRun(std::vector<std::string> plugins = {KAM_TEST_PLUGIN_A}) {
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = std::move(plugins);
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
+    const std::string& Window() const { return session->CommandWindow(); }
+    json Read(const std::string& name) const {
+        std::ifstream in(fs::path(session->RunFolder()) / name);
+        return json::parse(in, nullptr, false);
+    }
+    // The transcript's records of one kind, in order.
+    std::vector<json> Records(const std::string& kind) const {
+        std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
+        std::vector<json> out;
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
+        }
+        return out;
+    }
+};
+
+TEST(ShellSession, AMenuInsertedAndTakenBackStaysOneMenuUntilItsPlugInUnloads) {
+    const int menus_before = WinLiveMenuCount();
+    {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("TestMenu\n@expect result success\n@dump menus m.json\n"), 0) << run.Window();
+        EXPECT_NE(run.Window().find("menu inserted yes, taken back yes"), std::string::npos) << run.Window();
+        const json bar = run.Read("m.json");
+        ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+        const json& menu = bar["menus"][0];
+        EXPECT_EQ(menu["title"], "Test Menu");
+        EXPECT_EQ(menu["plugin"], "TestPlugIn");
+        EXPECT_EQ(menu["registrations"], 1);
+        const json items =
+            json::parse(R"([{"text": "Hello", "id": 7}, {"text": "Unknown", "id": 11}, {"separator": true},
+            {"text": "More", "submenu": [{"text": "Deep", "id": 8}, {"text": "Greyed", "id": 9, "greyed": true}]}])");
+        EXPECT_EQ(menu["items"], items) << menu["items"].dump();
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+        // The plug-in never removed its menu: the unload did, and destroyed it with its sub-menu.
+        EXPECT_TRUE(RhinoMenuBarEntries().empty());
+    }
+    EXPECT_EQ(WinLiveMenuCount(), menus_before + 1);  // the bar itself is kept for the process
+}
+
+TEST(ShellSession, AMenuChoiceReachesItsOwnerInTheOwnersModuleState) {
+    ShellRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestMenu\nTestMenuB\n@menu \"test menu > hello\"\n@menu \"Test MenuB > More > Deep\"\n"
+                         "@menu \"Test Menu > Unknown\"\n"),
+              0)
+        << run.Window();
+    // Each plug-in's bitmap 108 has its own width: 4 in A, 3 in B.
+    EXPECT_NE(run.Window().find("menu command 7, bitmap 4 wide"), std::string::npos) << run.Window();
+    EXPECT_NE(run.Window().find("menu commandB 8, bitmap 3 wide"), std::string::npos) << run.Window();
+    EXPECT_NE(run.Window().find("The menu command 11 was not handled."), std::string::npos) << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> chosen = run.Records("menu");
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen[1],
+              json({{"kind", "menu"}, {"path", "Test MenuB > More > Deep"}, {"id", 8}, {"plugin", "TestPlugInB"}}));
+}
+
+TEST(ShellSession, MenuPathsAPersonCouldNotChooseAreScriptErrors) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown title", "TestMenu\n@menu \"Nope > Hello\"\n", "the menu bar has no menu \"Nope\""},
+        {"unknown item", "TestMenu\n@menu \"Test Menu > Bye\"\n", "there is no item \"Bye\" in \"Test Menu\""},
+        {"greyed item", "TestMenu\n@menu \"Test Menu > More > Greyed\"\n", "\"Greyed\" is greyed"},
+        {"a sub-menu as the item", "TestMenu\n@menu \"Test Menu > More\"\n", "is a sub-menu, not an item"},
+        {"an item as a sub-menu", "TestMenu\n@menu \"Test Menu > Hello > Deep\"\n", "\"Hello\" is no sub-menu"},
+        {"a title alone", "TestMenu\n@menu \"Test Menu\"\n", "a path is a menu title and an item"},
+        {"an empty step", "TestMenu\n@menu \"Test Menu >  > Hello\"\n", "an empty step"},
+        {"two items of one text", "TestMenu\nTestMenu\n@menu \"Test Menu > Hello\"\n", "\"Hello\" names two items"},
+        {"no menu before the command", "@menu \"Test Menu > Hello\"\n", "no menu \"Test Menu\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), kamhost::kExitScriptError) << run.Window();
+        EXPECT_NE(run.Window().find(c.error), std::string::npos) << run.Window();
+        EXPECT_EQ(run.Window().find("menu command"), std::string::npos) << run.Window();
+        EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError);
+        EXPECT_TRUE(run.Records("menu").empty());
+    }
+}
+
+TEST(ShellSession, ARemovalDropsTheNewestRegistrationAndASecondFindsNothing) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestMenu\nTestMenuRemove\n@expect result success\n@dump menus "
+                         "m.json\nTestMenuRemove\n@expect result failure\n"),
+              0)
+        << run.Window();
+    EXPECT_NE(run.Window().find("menu removed yes"), std::string::npos);
+    EXPECT_NE(run.Window().find("menu removed no"), std::string::npos);
+    EXPECT_TRUE(run.Read("m.json")["menus"].empty());
+    EXPECT_EQ(run.Script("@menu \"Test Menu > Hello\"\n"), kamhost::kExitScriptError);
+}
+
+TEST(ShellSession, HelpRecordsACommandsURLOrItsRefusal) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@help TestHelp\n@help testmenu\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("Help on TestHelp: mk:@MSITStore:test.chm::TestHelp.htm"), std::string::npos)
+        << run.Window();
+    EXPECT_NE(run.Window().find("TestMenu has no help."), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Script("@help NoSuchCommand\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("no command is called \"NoSuchCommand\""), std::string::npos) << run.Window();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError);
+    const std::vector<json> help = run.Records("help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0], json({{"kind", "help"},
+                             {"command", "TestHelp"},
+                             {"answered", true},
+                             {"url", "mk:@MSITStore:test.chm::TestHelp.htm"}}));
+    EXPECT_EQ(help[1], json({{"kind", "help"}, {"command", "TestMenu"}, {"answered", false}, {"url", ""}}));
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The plug-in's file stands at T/a/b/c/plugin.so: its toolbar file is looked for in c/, then in a/Toolbars/,
+// then in T/Toolbars/.
+TEST(ShellSession, AToolbarFileIsFoundInTheFirstPlaceThatReadsAndItsButtonsRunTheirMacros) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files;  // place, contents
+        const char* printed;
+        int result;  // of TestToolbar: 0 success, 3 failure
+    };
+    const char* good = "toolbar \"Test Tools\"\nbutton \"Numbers\" = ! TestNumbers 5 6\n";
+    const char* other = "toolbar \"Other Tools\"\nbutton \"Numbers\" = ! TestNumbers 7 8\n";
+    const Case cases[] = {
+        {"second of three places",
+         {{"a/Toolbars", good}, {"Toolbars", other}},
+         "toolbar file ..\\..\\Toolbars\\KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"beside the plug-in first",
+         {{"a/b/c", good}, {"a/Toolbars", other}},
+         "toolbar file KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"a foreign file is passed over",
+         {{"a/b/c", std::string("MZ\x90\x00\x03", 5)}, {"Toolbars", good}},
+         "toolbar file ..\\..\\..\\Toolbars\\KAM_TEST.tb, \"Test Tools\" shown",
+         0},
+        {"the named toolbar missing", {{"a/b/c", other}}, "\"Test Tools\" missing", 3},
+        {"no file anywhere", {}, "toolbar file not found", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun run;
+        for (const auto& [place, text] : c.files) Write(fs::path(run.folder.Sub("T")) / place / "KAM_TEST.tb", text);
+        run.session = nullptr;
+        run.options.env = {{"KAM_TEST_TOOLBAR_BASE", run.folder.Sub("T") + "/a/b/c/plugin.so"}};
+        run.session = std::make_unique<kamhost::Session>(run.options);
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("TestToolbar\nTestToolbar\n@dump toolbars tb.json\n"), 0) << run.Window();
+        EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
+        EXPECT_NE(run.Window().find(std::string("TestToolbar ended: ") + (c.result == 0 ? "success" : "failure")),
+                  std::string::npos);
+        const json tb = run.Read("tb.json");
+        // Read twice, one collection; a file read whose toolbar is missing stays loaded.
+        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << tb.dump();
+        if (c.result == 0) {
+            const json& bar = tb["collections"][0]["toolbars"][0];
+            EXPECT_EQ(bar, json::parse(R"({"name": "Test Tools", "visible": true,
+                "buttons": [{"tooltip": "Numbers", "macro": "! TestNumbers 5 6"}]})"));
+            ASSERT_EQ(run.Script("@toolbar \"test tools\" \"numbers\"\n@expect result success\n"), 0) << run.Window();
+            EXPECT_NE(run.Window().find("numbers 5 6"), std::string::npos) << run.Window();
+        } else if (!c.files.empty()) {
+            EXPECT_EQ(tb["collections"][0]["toolbars"][0]["visible"], false);
+            // A person cannot press a button of a hidden toolbar.
+            EXPECT_EQ(run.Script("@toolbar \"Other Tools\" \"Numbers\"\n"), kamhost::kExitScriptError);
+            EXPECT_NE(run.Window().find("\"Other Tools\" is hidden"), std::string::npos) << run.Window();
+        }
+        (void)run.session->Finish();
+    }
+}
+
+TEST(ShellSession, ToolbarButtonsThatCannotBePressedAreScriptErrors) {
+    ShellRun run;
+    Write(fs::path(run.folder.Sub("T")) / "a/b/c/KAM_TEST.tb",
+          "toolbar \"Test Tools\"\nbutton \"Numbers\" = ! TestNumbers 5 6\n");
+    run.session = nullptr;
+    run.options.env = {{"KAM_TEST_TOOLBAR_BASE", run.folder.Sub("T") + "/a/b/c/plugin.so"}};
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestToolbar\n"), 0) << run.Window();
+    const std::pair<const char*, const char*> cases[] = {
+        {"@toolbar \"Nope\" \"Numbers\"\n", "no toolbar is called \"Nope\""},
+        {"@toolbar \"Test Tools\" \"Letters\"\n", "\"Test Tools\" has no button \"Letters\""},
+        {"@toolbar \"Test Tools\"\n", "@toolbar \"TOOLBAR\" \"TOOLTIP\""},
+    };
+    for (const auto& [script, error] : cases) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError);
+        EXPECT_NE(run.Window().find(error), std::string::npos) << run.Window();
+    }
+    EXPECT_EQ(run.Window().find("numbers 5 6"), std::string::npos);
+    (void)run.session->Finish();
+}
+
+TEST(ShellSession, ThePlugInFindsItsOwnFileAndTheHelpEntryRecordsEachCall) {
+    ShellRun run;
+    run.options.command_line = "/nosplash /scheme=Test";
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestModulePath\n@expect result success\nTestHelpEntry\nTestApplication\n"), 0)
+        << run.Window();
+    // The path cut to 7 characters and a terminator, as Windows cuts it.
+    const std::string plugin = fs::path(KAM_TEST_PLUGIN_A).string();
+    EXPECT_NE(run.Window().find("module path its file, folder its folder, small buffer 8 \"" + plugin.substr(0, 7) +
+                                "\" error 122"),
+              std::string::npos)
+        << run.Window();
+    EXPECT_NE(
+        run.Window().find("other module refused (error 126), help entry found, missing entry missing, freed 1 then 0"),
+        std::string::npos)
+        << run.Window();
+    EXPECT_NE(run.Window().find("command line \"/nosplash /scheme=Test\", version V5SR14"), std::string::npos)
+        << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> help = run.Records("html_help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0], json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm"}, {"command", 0}, {"data", 0}}));
+    EXPECT_EQ(
+        help[1],
+        json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm::intro.htm"}, {"command", 1}, {"data", 0}}));
+}
+
+// The list outlives a run: the mode a plug-in appended is found again after an unload and a load, with
+// the name the plug-in gives it and the look the user left; the standard modes stay first.
+TEST(ShellSession, ADisplayModeAppendedAndRenamedIsFoundAgainInTheNextRun) {
+    const int before = CRhinoDisplayAttrsMgr::Count();
+    ASSERT_GE(before, 3);
+    EXPECT_STREQ(CRhinoDisplayAttrsMgr::At(1)->m_pAttrs->Name(), L"Shaded");
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::StdShadedAttrs(), CRhinoDisplayAttrsMgr::At(1)->m_pAttrs);
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(ON_nil_uuid), nullptr);
+    json first;
+    {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(
+            run.Script("TestDisplayMode\n@displaymode rename \"test display\" \"Mine\"\n@dump displaymodes d.json\n"),
+            0)
+            << run.Window();
+        const bool appended = run.Window().find("display mode appended") != std::string::npos;
+        first = run.Read("d.json")["modes"];
+        ASSERT_EQ(first.size(), size_t(appended ? before + 1 : before));
+        const json& mode = first.back();
+        EXPECT_EQ(mode["name"], "Mine");
+        EXPECT_EQ(mode["uuid"], "6a3c1f0e-2b4d-4c8e-9f10-00000000690a");
+        EXPECT_EQ(mode["background"], json::array({0, 37, 61}));
+        EXPECT_EQ(mode["shine"], 38.25);
+        EXPECT_EQ(mode["flags"], json::array({true, true, true, false, false}));
+        // The copy took the standard shaded look where the plug-in set nothing.
+        EXPECT_EQ(mode["light_direction"], first[1]["light_direction"]);
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+        const std::vector<json> renamed = run.Records("displaymode");
+        ASSERT_EQ(renamed.size(), 1u);
+        EXPECT_EQ(renamed[0], json({{"kind", "displaymode"}, {"old", "test display"}, {"new", "Mine"}}));
+    }
+    ShellRun again;
+    ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
+    ASSERT_EQ(again.Script("TestDisplayMode\n@dump displaymodes d.json\n"), 0) << again.Window();
+    EXPECT_NE(again.Window().find("display mode found"), std::string::npos) << again.Window();
+    const json modes = again.Read("d.json")["modes"];
+    ASSERT_EQ(modes.size(), first.size());
+    json expected = first.back();
+    expected["name"] = "Test Display";
+    EXPECT_EQ(modes.back(), expected);
+    const std::pair<const char*, const char*> refused[] = {
+        {"@displaymode rename \"Nope\" \"X\"\n", "no display mode is called \"Nope\""},
+        {"@displaymode rename \"Test Display\" \"shaded\"\n", "a display mode is called \"shaded\" already"},
+        {"@displaymode rename \"Test Display\" \"\"\n", "cannot be empty"},
+        {"@displaymode \"Test Display\" \"X\"\n", "@displaymode rename \"OLD\" \"NEW\""},
+    };
+    for (const auto& [script, error] : refused) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(again.Script(script), kamhost::kExitScriptError);
+        EXPECT_NE(again.Window().find(error), std::string::npos) << again.Window();
+    }
+    EXPECT_STREQ(CRhinoDisplayAttrsMgr::At(1)->m_pAttrs->Name(), L"Shaded");
+    (void)again.session->Finish();
+}
+
+TEST(ShellSession, ARectangleIsDraggedInWhicheverViewThePressIs) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"in the active view", "TestRectangle\n@drag 0:300,200 10:100,50\n", "rectangle 100 50 300 200 in Perspective"},
+        {"in an inactive view", "TestRectangle\n@drag front 0:10,20 5:30,25 10:40,60\n",
+         "rectangle 10 20 40 60 in Front"},
+        {"a drag of no height, then one that answers",
+         "TestRectangle\n@drag Top 0:10,20 10:50,20\n@drag Top 0:10,20 10:50,21\n", "rectangle 10 20 50 21 in Top"},
+        {"escape", "TestRectangle\nescape\n", "rectangle result 1"},
+        {"the end of the script", "TestRectangle\n", "rectangle result 1"},
+        {"a typed point is refused", "TestRectangle\n1,2,3\nescape\n", "Drag a rectangle in a view."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), 0) << run.Window();
+        EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
+        (void)run.session->Finish();
+    }
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(run.Script("@drag Side 0:1,1 10:5,5\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("there is no view Side"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Script("@drag Top 0:1,1 10:900,5\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("is not a pixel of Top"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Script("@drag Top 0:1,1\n"), kamhost::kExitScriptError);
+    (void)run.session->Finish();
+}
+
+// Zoom scales the active view's frustum by 1/F about its centre; a factor that is no positive number
+// fails and leaves the view as it was.
+TEST(ShellSession, ZoomScalesTheActiveFrustumAboutItsCentre) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    const auto frustum = [] {
+        std::vector<double> f(6);
+        EXPECT_TRUE(
+            RhinoApp().ActiveView()->ActiveViewport().VP().GetFrustum(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]));
+        return f;
+    };
+    const std::vector<double> before = frustum();
+    ASSERT_EQ(run.Script("Zoom _Factor 1.05\n@expect result success\n_zoom factor 1.05\n@dump events e.json\n"), 0)
+        << run.Window();
+    const std::vector<double> after = frustum();
+    for (int k = 0; k < 4; k += 2) {
+        const double centre = 0.5 * (before[k] + before[k + 1]);
+        EXPECT_NEAR(after[k + 1] - after[k], (before[k + 1] - before[k]) / (1.05 * 1.05),
+                    1e-12 * (before[k + 1] - before[k]));
+        EXPECT_NEAR(0.5 * (after[k] + after[k + 1]), centre, 1e-12 * (before[k + 1] - before[k]));
+    }
+    EXPECT_EQ(after[4], before[4]);
+    EXPECT_EQ(after[5], before[5]);
+    int begins = 0, ends = 0;
+    for (const json& e : run.Read("e.json")) {
+        begins += e.value("event", std::string()) == "begin_command" && e.value("name", std::string()) == "Zoom";
+        ends += e.value("event", std::string()) == "end_command" && e.value("name", std::string()) == "Zoom";
+    }
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+    for (const char* bad : {"0", "-2", "nan", "inf"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_EQ(run.Script(std::string("Zoom _Factor ") + bad + "\n@expect result failure\n"), 0) << run.Window();
+        EXPECT_EQ(frustum(), after);
+    }
+    EXPECT_NE(run.Window().find("The zoom factor must be a positive number."), std::string::npos);
+    (void)run.session->Finish();
+}
+
+}  // namespace
