@@ -271,7 +271,7 @@ public:
 
 class ListRunCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d2"); }
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d2"); }
     const wchar_t* EnglishCommandName() override { return L"TestListRun"; }
     result RunCommand(const CRhinoCommandContext&) override {
         ListRun_ptr run = ListRun_ptr::Adopt(new ListRun);
@@ -285,7 +285,7 @@ public:
 // The worker sets one value a millisecond (at most 10^4) until the record asks it to stop.
 class ListWorkCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d3"); }
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d3"); }
     const wchar_t* EnglishCommandName() override { return L"TestListWork"; }
     result RunCommand(const CRhinoCommandContext&) override {
         KAM_ThreadProgressInfo_ptr record = Record();
@@ -316,7 +316,7 @@ public:
 
 class ListJoinCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d4"); }
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d4"); }
     const wchar_t* EnglishCommandName() override { return L"TestListJoin"; }
     result RunCommand(const CRhinoCommandContext&) override {
         JoinWorker();
@@ -328,7 +328,7 @@ public:
 // The owner switching the surface matching analysis off, as a command does: the Show box follows.
 class ListFlagOffCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d6"); }
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d6"); }
     const wchar_t* EnglishCommandName() override { return L"TestListFlagOff"; }
     result RunCommand(const CRhinoCommandContext&) override {
         const ListRun_ptr run = OpenRun();
@@ -349,7 +349,7 @@ std::wstring Ints(const KAM_ParameterListUI_ptr& list, const char* key) {
 
 class ListStateCommand : public CRhinoTestCommand {
 public:
-    ON_UUID CommandId() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d5"); }
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d5"); }
     const wchar_t* EnglishCommandName() override { return L"TestListState"; }
     result RunCommand(const CRhinoCommandContext&) override {
         const ListRun_ptr run = OpenRun();
