@@ -1,0 +1,381 @@
+// The 3D component base, the tool registry, the routing of one event to one handle, the movable
+// handle's drag steps and the drag constraints, on doubles of the tool and the environment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "core/ui_event_handler.h"
+#include "document/conversions/on_mesh_adapter.h"
+#include "kernel/base/vertex3d.h"
+#include "kernel/nurbs/arc_length.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/closest_point_primitives.h"
+#include "kernel/strips/sphere.h"
+#include "platform/opennurbs/on_mesh.h"
+#include "tests/support/nurbs_builders.h"
+#include "tests/ui/tools/tool_fakes.h"
+#include "ui/tools/tool_registry.h"
+
+namespace {
+
+using namespace tool_fakes;
+
+// Installs the plain environment for a test and leaves none behind.
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { KAM_SetGraphicalEnvironment(&m_environment); }
+    void TearDown() override {
+        for (auto& t : m_tools) t->Deactivate();
+        KAM_SetGraphicalEnvironment(nullptr);
+        EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), 0);
+    }
+    SquareTool_ptr Tool(std::vector<KAM_Point3d> positions, const std::string& tag = "") {
+        SquareTool_ptr t = SquareTool_ptr::Adopt(new SquareTool(&m_log, tag));
+        t->m_positions = std::move(positions);
+        t->Activate();
+        t->SetVisible(true, false);
+        m_tools.push_back(t);
+        return t;
+    }
+    static void Publish(int kind, int x, int y, bool* consumed = nullptr) {
+        KAM_UIToolEvent e(kind, x, y);
+        KAM_UIEventHandler_ptr hub;
+        hub->Publish(e);
+        if (consumed) *consumed = e.m_consumed;
+    }
+
+    PlainEnvironment m_environment;
+    std::vector<std::string> m_log;
+    std::vector<SquareTool_ptr> m_tools;
+};
+
+TEST_F(ToolTest, UniqueIdsAreConsecutiveAndVisibilityCouplesEnabling) {
+    SquareTool a, b;
+    a.KAM_3DUIComponent::Activate();
+    b.KAM_3DUIComponent::Activate();
+    EXPECT_GE(a.GetUniqueId(), KAM_3DUIComponent::kFirstUniqueId);
+    EXPECT_EQ(b.GetUniqueId(), a.GetUniqueId() + 1);
+    EXPECT_EQ(a.GetId(), -1);
+    EXPECT_EQ(a.GetFlags(), 0);
+    // Showing a disabled component enables it first; showing again changes nothing.
+    a.SetVisible(true);
+    EXPECT_EQ(a.GetFlags(), KAM_3DUIComponent::kEnabled | KAM_3DUIComponent::kVisible);
+    const int calls = a.m_handleStateCalls;
+    a.SetVisible(true);
+    a.SetEnabled(true);
+    EXPECT_EQ(a.m_handleStateCalls, calls) << "an unchanged state calls nothing";
+    // Disabling hides first and clears the hot and dragging bits.
+    a.SetEnabled(false);
+    EXPECT_EQ(a.GetFlags(), 0);
+    // Hiding an enabled component leaves it enabled.
+    a.SetVisible(true);
+    a.SetVisible(false);
+    EXPECT_EQ(a.GetFlags(), KAM_3DUIComponent::kEnabled);
+    // BindWithId stores the id.
+    a.BindWithId({}, {}, 7);
+    EXPECT_EQ(a.GetId(), 7);
+}
+
+TEST_F(ToolTest, ActivatingTwiceRegistersOnceAndTheRegistryRoutesByOrderAndBusyness) {
+    SquareTool_ptr first = Tool({KAM_Point3d(1, -1, 0)}, "A ");
+    SquareTool_ptr second = Tool({KAM_Point3d(1, -1, 0), KAM_Point3d(5, -5, 0)}, "B ");
+    const int count = KAM_3DUIToolRegistry_ptr()->GetToolCount();
+    first->Activate();
+    EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), count);
+    m_log.clear();
+    // Both tools have a handle at (10, 10): the first registered becomes hot and busy, the second
+    // never sees the event.
+    bool consumed = false;
+    Publish(KAM_UIEvent::MouseMove, 10, 10, &consumed);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"A event 11", "A report 1"}));
+    EXPECT_EQ(first->Handle(0).GetState(), KAM_3DUIAbstractHandle::kHot);
+    EXPECT_TRUE(KAM_3DUIToolRegistry_ptr()->GetCurrentTool() == first);
+    // The busy tool gets the next event first: leaving its handle consumes the event and ends its
+    // turn; the next move goes through the tools in order again.
+    m_log.clear();
+    Publish(KAM_UIEvent::MouseMove, 50, 50);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"A event 11", "A report 1"}));
+    EXPECT_TRUE(KAM_3DUIToolRegistry_ptr()->GetCurrentTool().IsEmpty());
+    Publish(KAM_UIEvent::MouseMove, 50, 50);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"A event 11", "A report 1", "A event 11", "B event 11", "B report 1"}));
+    EXPECT_TRUE(KAM_3DUIToolRegistry_ptr()->GetCurrentTool() == second);
+    // Key events reach the busy tool but no handle operation: nothing reported, nothing consumed,
+    // and the busy tool keeps the turn.
+    m_log.clear();
+    Publish(KAM_UIEvent::KeyDown, 50, 50, &consumed);
+    EXPECT_FALSE(consumed);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"B event 22"}));
+    // A tool removed while current is no longer current.
+    second->Deactivate();
+    EXPECT_TRUE(KAM_3DUIToolRegistry_ptr()->GetCurrentTool().IsEmpty());
+}
+
+TEST_F(ToolTest, AHandleInStateZeroNeverReactsAndAnUnconsumedEventGoesOn) {
+    SquareTool_ptr tool = Tool({KAM_Point3d(1, -1, 0)});
+    tool->Handle(0).SetState(KAM_3DUIAbstractHandle::kInactive);
+    m_log.clear();
+    bool consumed = true;
+    Publish(KAM_UIEvent::MouseMove, 10, 10, &consumed);
+    EXPECT_FALSE(consumed);
+    EXPECT_EQ(tool->Handle(0).GetState(), KAM_3DUIAbstractHandle::kInactive);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"event 11"}));
+    Publish(KAM_UIEvent::LeftButtonDown, 10, 10, &consumed);
+    EXPECT_FALSE(consumed) << "a left click no tool takes goes on to the selectors";
+}
+
+TEST_F(ToolTest, ADragKeepsTheGrabOffsetAndAFixedHandleNeverMoves) {
+    SquareTool_ptr tool = Tool({KAM_Point3d(1, -1, 2)});
+    KAM_3DUIMovableHandle& h = tool->Handle(0);
+    Publish(KAM_UIEvent::MouseMove, 12, 9);  // hot, 0.2 right and 0.1 up of the handle's own point
+    EXPECT_FALSE(h.IsGrabOffsetValid());
+    Publish(KAM_UIEvent::LeftButtonDown, 12, 9);
+    EXPECT_EQ(h.GetState(), KAM_3DUIAbstractHandle::kDragging);
+    Publish(KAM_UIEvent::MouseMove, 12, 9);  // the first step: no jump to the cursor
+    EXPECT_NEAR(Distance3d(h.GetPosition(), KAM_Point3d(1, -1, 2)), 0.0, 1e-12);
+    Publish(KAM_UIEvent::MouseMove, 42, 19);  // 3 right, 1 down
+    EXPECT_NEAR(Distance3d(h.GetPosition(), KAM_Point3d(4, -2, 2)), 0.0, 1e-12);
+    // Outside every view the drag step moves nothing; the release still ends the drag.
+    m_environment.m_view = false;
+    Publish(KAM_UIEvent::MouseMove, 100, 100);
+    EXPECT_NEAR(Distance3d(h.GetPosition(), KAM_Point3d(4, -2, 2)), 0.0, 1e-12);
+    Publish(KAM_UIEvent::LeftButtonUp, 100, 100);
+    EXPECT_EQ(h.GetState(), KAM_3DUIAbstractHandle::kIdle);
+    m_environment.m_view = true;
+    // A fixed handle turns hot and dragging but stays.
+    h.GetConstraint().m_movable = false;
+    Publish(KAM_UIEvent::MouseMove, 40, 20);
+    Publish(KAM_UIEvent::LeftButtonDown, 40, 20);
+    EXPECT_EQ(h.GetState(), KAM_3DUIAbstractHandle::kDragging);
+    Publish(KAM_UIEvent::MouseMove, 90, 20);
+    EXPECT_NEAR(Distance3d(h.GetPosition(), KAM_Point3d(4, -2, 2)), 0.0, 1e-12);
+    Publish(KAM_UIEvent::LeftButtonUp, 40, 20);
+    EXPECT_EQ(h.GetState(), KAM_3DUIAbstractHandle::kHot);
+}
+
+TEST_F(ToolTest, TheContextMenuGetsTheUniqueIdAsItsCodeAndADismissalSwallowsTheRelease) {
+    SquareTool_ptr tool = Tool({KAM_Point3d(1, -1, 0)});
+    tool->BindWithId({}, {}, 42);
+    auto* menu = new RecordingMenu;
+    tool->SetContextMenu(KAM_AbstractContextMenu_ptr::Adopt(menu));
+    const std::string unique = std::to_string(tool->GetUniqueId());
+    Publish(KAM_UIEvent::MouseMove, 10, 10);
+    bool consumed = false;
+    Publish(KAM_UIEvent::RightButtonDown, 10, 10, &consumed);
+    EXPECT_TRUE(consumed);
+    ASSERT_EQ(menu->calls.size(), 1u);
+    EXPECT_EQ(menu->calls[0], "track 10 10 42 " + unique);
+    EXPECT_EQ(tool->Handle(0).GetState(), KAM_3DUIAbstractHandle::kIdle);
+    Publish(KAM_UIEvent::RightButtonUp, 10, 10, &consumed);
+    EXPECT_TRUE(consumed) << "the dismissed menu's release is swallowed";
+    // The next press away from the handle is swallowed too and clears the flag.
+    Publish(KAM_UIEvent::RightButtonDown, 200, 200, &consumed);
+    EXPECT_TRUE(consumed);
+    Publish(KAM_UIEvent::RightButtonUp, 200, 200, &consumed);
+    EXPECT_FALSE(consumed);
+    // A double click sends the default entry with the same pair.
+    tool->Handle(0).SetState(KAM_3DUIAbstractHandle::kIdle);
+    Publish(KAM_UIEvent::LeftDoubleClick, 10, 10, &consumed);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(menu->calls.back(), "default 42 " + unique);
+}
+
+// Constraints. Each case projects random targets and checks the result lies on the constraint and
+// is no farther than the nearest point found by dense sampling of the geometry.
+struct Projection {
+    KAM_Point3d result;
+    KAM_Point3d target;
+};
+
+std::vector<KAM_Point3d> Targets(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    std::vector<KAM_Point3d> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(u(rng), u(rng), u(rng));
+    return out;
+}
+
+KAM_NurbsCurve3d_ptr Wave(int spans) {
+    std::vector<KAM_Point3d> cvs;
+    for (int i = 0; i < spans + 3; ++i)
+        cvs.emplace_back(4.0 * i / (spans + 2) - 2.0, std::sin(0.9 * i), 0.3 * std::cos(1.7 * i));
+    return Nurbs(3, ClampedKnots(3, spans), cvs);
+}
+
+TEST_F(ToolTest, ReferenceGeometriesHoldTheDraggedPointAgainstDenseSampling) {
+    const KAM_NurbsCurve3d_ptr curve = Wave(12);
+    KAM_NurbsSurface net = SmoothSurface(3, 3, ClampedKnots(3, 3), ClampedKnots(3, 2), false);
+    const KAM_Surface_ptr surface = KAM_Surface_ptr::Adopt(new KAM_NurbsSurface(net));
+    const KAM_Geometry3d_ptr sphere = KAM_Geometry3d_ptr::Adopt(new KAM_Sphere(KAM_Point3d(0.5, -0.2, 0.3), 1.5));
+    ON_Mesh mesh;
+    for (int j = 0; j <= 10; ++j)
+        for (int i = 0; i <= 10; ++i)
+            mesh.m_V.Append(ON_3fPoint(float(i * 0.4 - 2), float(j * 0.4 - 2), float(0.2 * std::sin(i + 0.5 * j))));
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < 10; ++i) {
+            ON_MeshFace f;
+            f.vi[0] = j * 11 + i, f.vi[1] = j * 11 + i + 1, f.vi[2] = f.vi[3] = (j + 1) * 11 + i + 1;
+            mesh.m_F.Append(f);
+            f.vi[0] = j * 11 + i, f.vi[1] = (j + 1) * 11 + i + 1, f.vi[2] = f.vi[3] = (j + 1) * 11 + i;
+            mesh.m_F.Append(f);
+        }
+    const KAM_Geometry3d_ptr adapter = KAM_Geometry3d_ptr::Adopt(new KAM_ON_MeshAdapter(&mesh));
+    // The brute-force nearest distance of each kind.
+    auto dense = [&](const KAM_Geometry3d_ptr& g, const KAM_Point3d& p) {
+        double best = std::numeric_limits<double>::max();
+        if (g.Get() == curve.Get()) {
+            for (int i = 0; i <= 20000; ++i) best = std::min(best, Distance3d(curve->PointAt(12.0 * i / 20000, 1), p));
+        } else if (g.Get() == surface.Get()) {
+            for (int i = 0; i <= 300; ++i)
+                for (int j = 0; j <= 200; ++j)
+                    best = std::min(best, Distance3d(surface->PointAt(3.0 * i / 300, 2.0 * j / 200, 1, 1), p));
+        } else if (g.Get() == sphere.Get()) {
+            best = std::fabs(Distance3d(p, KAM_Point3d(0.5, -0.2, 0.3)) - 1.5);
+        } else {
+            for (int f = 0; f < mesh.m_F.Count(); ++f) {
+                auto v = [&](int k) {
+                    const ON_3fPoint& q = mesh.m_V[mesh.m_F[f].vi[k]];
+                    return KAM_Point3d(q.x, q.y, q.z);
+                };
+                KAM_Point3d q;
+                double w[3], d = 0;
+                ClosestPointOnTriangle(p, v(0), v(1), v(2), q, w, &d);
+                best = std::min(best, Distance3d(q, p));
+            }
+        }
+        return best;
+    };
+    struct Case {
+        const char* name;
+        KAM_Geometry3d_ptr geometry;
+        double slack;  // what dense sampling may miss
+    } cases[] = {{"curve", KAM_Geometry3d_ptr(curve), 1e-6},
+                 {"surface", KAM_Geometry3d_ptr(surface), 1e-4},
+                 {"sphere", sphere, 1e-12},
+                 {"mesh", adapter, 1e-9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_HandleConstraint k;
+        k.m_keepOnReferenceGeometry = true;
+        k.m_referenceGeometries.Append(c.geometry);
+        for (const KAM_Point3d& target : Targets(25, 3)) {
+            KAM_Point3d result = target;
+            (void)k.Apply(result, KAM_Point3d(0, 0, 0), target);
+            ASSERT_EQ(k.m_usedReferenceIndex, 0);
+            EXPECT_LE(Distance3d(result, target), dense(c.geometry, target) + c.slack);
+            // On the geometry: at its parameters, or on the sphere, or on the mesh (distance 0).
+            if (c.geometry.Get() == curve.Get())
+                EXPECT_LE(Distance3d(curve->PointAt(k.m_usedParameters[0], 1), result), 1e-9);
+            else if (c.geometry.Get() == surface.Get())
+                EXPECT_LE(Distance3d(surface->PointAt(k.m_usedParameters[0], k.m_usedParameters[1], 1, 1), result),
+                          1e-9);
+            else if (c.geometry.Get() == sphere.Get())
+                EXPECT_NEAR(Distance3d(result, KAM_Point3d(0.5, -0.2, 0.3)), 1.5, 1e-9);
+            else
+                EXPECT_LE(dense(c.geometry, result), 1e-9);
+        }
+    }
+    // With no reference geometry the point stays; a geometry without a closest point is passed over.
+    KAM_HandleConstraint none;
+    none.m_keepOnReferenceGeometry = true;
+    none.m_referenceGeometries.Append(KAM_Geometry3d_ptr::Adopt(new KAM_Sphere(KAM_Point3d(1, 1, 1), 1)));
+    KAM_Point3d centre(1, 1, 1);
+    (void)none.Apply(centre, centre, centre);
+    EXPECT_EQ(centre, KAM_Point3d(1, 1, 1));
+    EXPECT_EQ(none.m_usedReferenceIndex, -1);
+}
+
+TEST_F(ToolTest, LinesGridsAnglesSnappingAndArcLengthSteps) {
+    const KAM_Point3d current(1, 2, 3), target(2.26, -0.74, 5.5);
+    {  // Keep on line: on the line through current, the foot of the target.
+        KAM_HandleConstraint k;
+        k.m_keepOnLine = true;
+        k.m_lineDirection = KAM_Point3d(0.6, 0.8, 0);
+        KAM_Point3d r = target;
+        (void)k.Apply(r, current, target);
+        const KAM_Point3d off = r - current;
+        EXPECT_LE(CrossProduct3d(off, k.m_lineDirection).Length(), 1e-12);
+        EXPECT_NEAR(DotProduct3d(target - r, k.m_lineDirection), 0.0, 1e-12);
+    }
+    {  // Grid by the increment; an increment of 0 or below snaps nothing and writes no NaN.
+        for (double increment : {0.25, 0.0, -1.0}) {
+            KAM_HandleConstraint k;
+            k.m_snapToIncrement = true;
+            k.m_movementIncrement = increment;
+            KAM_Point3d r = target;
+            (void)k.Apply(r, current, target);
+            ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z));
+            if (increment > 0)
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::remainder(r[i], increment), 0.0, 1e-12);
+            else
+                EXPECT_EQ(r, target);
+        }
+    }
+    {  // Angles: snapped to the increment, clamped to the limits; an increment of 0 does not snap.
+        for (double increment : {0.7853981633974483, 0.0}) {
+            KAM_HandleConstraint k;
+            k.m_snapAngle = true;
+            k.m_angleIncrement = increment;
+            KAM_Point3d r(1.0, 0.9, 4.0);
+            (void)k.Apply(r, current, KAM_Point3d(1.0, 0.9, 4.0));
+            ASSERT_TRUE(std::isfinite(k.m_currentAngle));
+            EXPECT_NEAR(k.m_currentAngle, increment > 0 ? 0.7853981633974483 : std::atan2(0.9, 1.0), 1e-12);
+            EXPECT_EQ(r.z, 0.0) << "the normal component is dropped";
+            EXPECT_NEAR(std::hypot(r.x, r.y), std::hypot(1.0, 0.9), 1e-12);
+        }
+        KAM_HandleConstraint k;
+        k.m_limitAngle = true;
+        k.m_minimumAngle = 0.0;
+        k.m_maximumAngle = 1.0;
+        KAM_Point3d r(-1, 0.1, 0);  // about 3.04: nearer the maximum than the minimum going round
+        (void)k.Apply(r, current, r);
+        EXPECT_NEAR(k.m_currentAngle, 1.0, 1e-12);
+        r = KAM_Point3d(1, -0.1, 0);  // just below 0: the minimum
+        (void)k.Apply(r, current, r);
+        EXPECT_NEAR(k.m_currentAngle, 0.0, 1e-12);
+    }
+    {  // Snapping geometry: within 10 pixels (0.1 a pixel here) it snaps, beyond it does not; without
+        // an environment nothing snaps.
+        KAM_HandleConstraint k;
+        k.m_snapToSnappingGeometry = true;
+        k.m_snappingGeometries.Append(KAM_Geometry3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, 1, 1))));
+        for (const auto& [t, snaps] :
+             {std::pair{KAM_Point3d(1.5, 1.5, 1), true}, std::pair{KAM_Point3d(2, 1, 1.1), false}}) {
+            KAM_Point3d r = t;
+            (void)k.Apply(r, current, t);
+            EXPECT_EQ(r == KAM_Point3d(1, 1, 1), snaps);
+        }
+        KAM_SetGraphicalEnvironment(nullptr);
+        KAM_Point3d r(1.1, 1, 1);
+        (void)k.Apply(r, current, r);
+        EXPECT_EQ(r, KAM_Point3d(1.1, 1, 1));
+        KAM_SetGraphicalEnvironment(&m_environment);
+    }
+    {  // Arc-length steps on a reference curve: the result is a sample at a multiple of the increment.
+        const KAM_NurbsCurve3d_ptr curve = Wave(8);
+        const double length = CurveLength3d(KAM_Curve3d_ptr(curve));
+        KAM_HandleConstraint k;
+        k.m_keepOnReferenceGeometry = true;
+        k.m_snapToIncrement = true;
+        k.m_movementIncrement = 0.5;
+        k.m_referenceGeometries.Append(KAM_Geometry3d_ptr(curve));
+        k.RebuildSamples();
+        ASSERT_EQ(k.m_curveSamples.size(), 1u);
+        EXPECT_EQ(static_cast<int>(k.m_curveSamples[0].size()), static_cast<int>(std::ceil(length / 0.5)) + 1);
+        for (const KAM_Point3d& t : Targets(20, 5)) {
+            KAM_Point3d r = t;
+            (void)k.Apply(r, current, t);
+            const double u = k.m_usedParameters[0];
+            EXPECT_LE(Distance3d(curve->PointAt(u, 1), r), 1e-9);
+            const KAM_Interval head(curve->Domain().Min(), u);
+            const double along = CurveLength3d(KAM_Curve3d_ptr(curve), &head);
+            const double steps = along / 0.5;
+            // A step, or the end of the curve.
+            EXPECT_TRUE(std::fabs(steps - std::round(steps)) < 0.01 || std::fabs(along - length) < 1e-6) << along;
+        }
+    }
+}
+
+}  // namespace
