@@ -1,0 +1,175 @@
+// The point tool end to end in the headless host with the tools test plug-in: hover, press, drag and
+// release through `@mouse`, the forced transaction modes and steps of the run, the drawing in the
+// draw log (`@gl off`) and in snapshot pixels (GL), a fixed point, the context menu through
+// `@popup`, and the pipeline's two unnamed states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include <stb_image.h>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct ToolsSession {
+    explicit ToolsSession(const std::string& runDir, bool gl) : run(runDir) {
+        kamhost::Options options;
+        options.run_dir = run;
+        options.echo = false;
+        options.gl = gl;
+        options.draw_log = true;
+        options.plugins = {KAM_UI_TOOLS_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
+    std::string Window() const { return session->CommandWindow(); }
+    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
+    json Read(const std::string& name) const {
+        std::ifstream in(run + "/" + name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return json::parse(s.str(), nullptr, false);
+    }
+    // The channel calls of the tool's conduit in the Top view's last pass.
+    std::vector<json> Calls(const std::string& dump, const std::string& call) const {
+        std::vector<json> out;
+        const json d = Read(dump);
+        int last = 0;
+        for (const json& p : d["passes"])
+            if (p["view"] == "Top") last = std::max(last, p["pass"].get<int>());
+        for (const json& c : d["calls"])
+            if (c["stage"] == "channel" && c["view"] == "Top" && c["pass"] == last && c["call"] == call &&
+                c["conduit"] != 0)
+                out.push_back(c);
+        return out;
+    }
+    std::string run;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Top view: 20 pixels a unit, the origin at (400, 300), y up. The tool starts at (1, 1, 0): (420, 280).
+const char kStart[] = "TestToolsRun\n@view Top\n";
+
+TEST(PointToolSession, HoverPressDragAndReleaseDriveOneDynamicTransaction) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "TestToolsState\n"
+                                          "@redraw\n@dump draw idle.json\n"
+                                          "@mouse move 423 282\n"  // hot, 3 px right and 2 down of the point
+                                          "@redraw\n@dump draw hot.json\n"
+                                          "TestToolsState\n"
+                                          "@mouse down 423 282\n"
+                                          "@mouse move 423 282\n"  // the first step keeps the grab offset: no jump
+                                          "TestToolsState\n"
+                                          "@mouse move 463 242\n"  // 2 units right, 2 up
+                                          "@redraw\n@dump draw drag.json\n"
+                                          "@mouse up 463 242\n"
+                                          "TestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("tools run started")) << s.Window();
+    EXPECT_TRUE(s.Printed("tools state position 1.000000 1.000000 0.000000, handle 1, selected 0")) << s.Window();
+    EXPECT_TRUE(s.Printed("tools state position 1.000000 1.000000 0.000000, handle 3, selected 1")) << s.Window();
+    EXPECT_TRUE(s.Printed("tools state position 1.000000 1.000000 0.000000, handle 5, selected 1")) << s.Window();
+    EXPECT_TRUE(s.Printed("tools state position 3.000000 3.000000 0.000000, handle 3, selected 1")) << s.Window();
+    // The modes the handle forced as the control saw them at each announcement: hot 7, the press 2
+    // (after StartDynamic opened the transaction), the moves 3, and after EndDynamic the framework's
+    // 7 again; the operator ran the two steps and the dynamic end, all in one transaction beside the
+    // run's first; the events as the command sees them.
+    EXPECT_TRUE(
+        s.Printed("transactions 2; record 3.000000 3.000000 0.000000; steps 3 3 4; forced 7 2 3 3 7; events "
+                  "20000000 30000000 10000000 10000000 20000000;"))
+        << s.Window();
+    // The marker by state: 8 px yellow idle, 8 px orange hot, a red cross of 32 px while dragged.
+    const auto idle = s.Calls("idle.json", "DrawPoint");
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(idle[0]["args"]["size"], 8);
+    EXPECT_EQ(idle[0]["args"]["style"], 51);
+    EXPECT_EQ(idle[0]["args"]["colour"], json::parse("[255, 255, 0]"));
+    const auto hot = s.Calls("hot.json", "DrawPoint");
+    ASSERT_EQ(hot.size(), 1u);
+    EXPECT_EQ(hot[0]["args"]["colour"], json::parse("[255, 165, 0]"));
+    EXPECT_EQ(hot[0]["args"]["point"], json::parse("[1, 1, 0]"));
+    const auto cross = s.Calls("drag.json", "DrawLine");
+    ASSERT_EQ(cross.size(), 3u);
+    for (const json& line : cross) EXPECT_EQ(line["args"]["colour"], json::parse("[255, 0, 0]"));
+    // 32 pixels are 1.6 units in the Top view: the x arm from 3 - 1.6 to 3 + 1.6.
+    EXPECT_NEAR(cross[0]["args"]["from"][0].get<double>(), 1.4, 1e-9);
+    EXPECT_NEAR(cross[0]["args"]["to"][0].get<double>(), 4.6, 1e-9);
+}
+
+TEST(PointToolSession, AFixedPointTurnsHotButNeverMovesAndTheUnnamedStatesHideTheMarker) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "TestToolsFixPoint\n"
+                                          "@drag 0:420,280 10:440,300 20:460,320\n"
+                                          "TestToolsState\n"
+                                          "TestToolsStatesZero\n@redraw\n@dump draw zero.json\n"
+                                          "TestToolsStatesUnset\n@redraw\n@dump draw unset.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("tools state position 1.000000 1.000000 0.000000")) << s.Window();
+    EXPECT_TRUE(s.Printed("steps ;")) << "no dynamic transaction for a fixed point: " << s.Window();
+    EXPECT_TRUE(s.Calls("zero.json", "DrawPoint").empty());
+    EXPECT_EQ(s.Calls("unset.json", "DrawPoint").size(), 1u);
+}
+
+TEST(PointToolSession, TheHotHandleShowsOrangeAtItsPixelWithGl) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), true);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "@mouse move 421 281\n@snapshot Top hot.png\n"), kamhost::kExitOk)
+        << s.Window();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load((s.run + "/hot.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](int x, int y) {
+        const unsigned char* p =
+            pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The sphere's middle faces the camera: orange shaded by nearly 1 (the pole's neighbours lean
+    // away); 6 pixels off lies outside its 4-pixel radius.
+    auto orange = [](const std::array<int, 3>& p) {
+        return p[0] > 230 && std::fabs(double(p[1]) / p[0] - 165.0 / 255.0) < 0.02 && p[2] <= 3;
+    };
+    EXPECT_TRUE(orange(at(420, 280))) << at(420, 280)[0] << " " << at(420, 280)[1] << " " << at(420, 280)[2];
+    EXPECT_FALSE(orange(at(426, 280)));
+    EXPECT_FALSE(orange(at(420, 274)));
+    stbi_image_free(pixels);
+}
+
+TEST(PointToolSession, TheContextMenuEntryReachesTheToolsComponentWithItsUniqueId) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "@mouse move 420 280\n"
+                                          "@mouse rdown 420 280\n@popup \"Reset\"\n"
+                                          "@mouse rup 420 280\n"
+                                          "TestToolsState\n"
+                                          "@mouse move 420 280\n@mouse move 421 280\n"
+                                          "@mouse rdown 421 280\n@popup dismiss\n"
+                                          "@mouse rup 421 280\n"
+                                          "TestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // One entry reached the hook (the dismissed menu chose nothing), with the point tool's unique id
+    // in the code field.
+    EXPECT_TRUE(s.Printed("hooks entry for the point tool;;")) << s.Window();
+}
+
+}  // namespace
