@@ -55,6 +55,13 @@ struct ToolsSession {
                 out.push_back(c);
         return out;
     }
+    // The point tool's markers: the light tool's ball is drawn with markers of 10 and 7 pixels.
+    std::vector<json> PointMarkers(const std::string& dump) const {
+        std::vector<json> out;
+        for (const json& c : Calls(dump, "DrawPoint"))
+            if (c["args"]["size"] != 10 && c["args"]["size"] != 7) out.push_back(c);
+        return out;
+    }
     std::string run;
     std::unique_ptr<kamhost::Session> session;
 };
@@ -94,16 +101,18 @@ TEST(PointToolSession, HoverPressDragAndReleaseDriveOneDynamicTransaction) {
                   "20000000 30000000 10000000 10000000 20000000;"))
         << s.Window();
     // The marker by state: 8 px yellow idle, 8 px orange hot, a red cross of 32 px while dragged.
-    const auto idle = s.Calls("idle.json", "DrawPoint");
+    const auto idle = s.PointMarkers("idle.json");
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0]["args"]["size"], 8);
     EXPECT_EQ(idle[0]["args"]["style"], 51);
     EXPECT_EQ(idle[0]["args"]["colour"], json::parse("[255, 255, 0]"));
-    const auto hot = s.Calls("hot.json", "DrawPoint");
+    const auto hot = s.PointMarkers("hot.json");
     ASSERT_EQ(hot.size(), 1u);
     EXPECT_EQ(hot[0]["args"]["colour"], json::parse("[255, 165, 0]"));
     EXPECT_EQ(hot[0]["args"]["point"], json::parse("[1, 1, 0]"));
-    const auto cross = s.Calls("drag.json", "DrawLine");
+    std::vector<json> cross;
+    for (const json& c : s.Calls("drag.json", "DrawLine"))
+        if (c["args"]["thickness"] == 1 && c["args"]["colour"] == json::parse("[255, 0, 0]")) cross.push_back(c);
     ASSERT_EQ(cross.size(), 3u);
     for (const json& line : cross) EXPECT_EQ(line["args"]["colour"], json::parse("[255, 0, 0]"));
     // 32 pixels are 1.6 units in the Top view: the x arm from 3 - 1.6 to 3 + 1.6.
@@ -124,8 +133,8 @@ TEST(PointToolSession, AFixedPointTurnsHotButNeverMovesAndTheUnnamedStatesHideTh
         << s.Window();
     EXPECT_TRUE(s.Printed("tools state position 1.000000 1.000000 0.000000")) << s.Window();
     EXPECT_TRUE(s.Printed("steps ;")) << "no dynamic transaction for a fixed point: " << s.Window();
-    EXPECT_TRUE(s.Calls("zero.json", "DrawPoint").empty());
-    EXPECT_EQ(s.Calls("unset.json", "DrawPoint").size(), 1u);
+    EXPECT_TRUE(s.PointMarkers("zero.json").empty());
+    EXPECT_EQ(s.PointMarkers("unset.json").size(), 1u);
 }
 
 TEST(PointToolSession, TheHotHandleShowsOrangeAtItsPixelWithGl) {
@@ -170,6 +179,53 @@ TEST(PointToolSession, TheContextMenuEntryReachesTheToolsComponentWithItsUniqueI
     // One entry reached the hook (the dismissed menu chose nothing), with the point tool's unique id
     // in the code field.
     EXPECT_TRUE(s.Printed("hooks entry for the point tool;;")) << s.Window();
+}
+
+// The sun of a light along world x sits 0.45 x 600 = 270 pixels right of the Top view's centre;
+// hovering turns its arrow orange, dragging it red; dragging it to the top of the trackball turns the
+// light to world y, a unit vector, and moves nothing else.
+TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDirection) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "@redraw\n@dump draw idle.json\n"
+                                          "@mouse move 668 301\n@redraw\n@dump draw hot.json\n"
+                                          "TestToolsState\n"
+                                          "@mouse down 668 301\n@mouse move 668 301\n@mouse move 400 30\n"
+                                          "@redraw\n@dump draw drag.json\n"
+                                          "@mouse up 400 30\n"
+                                          "TestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("light 1.000000 0.000000 0.000000, sun 3")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("position 1.000000 1.000000 0.000000, handle 1, selected 0, light 0.000000 1.000000 0.000000, sun 3"))
+        << s.Window();
+    // The light ball: the fallback markers of 10 and 7 pixels at the sun, 270 pixels (13.5 units) out.
+    auto balls = [&](const std::string& dump) {
+        std::vector<json> out;
+        for (const json& c : s.Calls(dump, "DrawPoint"))
+            if (c["args"]["size"] == 10 || c["args"]["size"] == 7) out.push_back(c);
+        return out;
+    };
+    const auto idle = balls("idle.json");
+    ASSERT_EQ(idle.size(), 2u);
+    EXPECT_NEAR(idle[0]["args"]["point"][0].get<double>(), 13.5, 1e-9);
+    EXPECT_NEAR(idle[0]["args"]["point"][1].get<double>(), 0.0, 1e-9);
+    EXPECT_EQ(idle[0]["args"]["colour"], json::parse("[255, 255, 255]"));
+    EXPECT_EQ(idle[1]["args"]["colour"], json::parse("[255, 0, 0]"));
+    // The arrow's shaft (a line of 4 pixels without GL): yellow idle, orange hot, red dragged; 70
+    // pixels long with the head, pointing at the target.
+    auto shaft = [&](const std::string& dump) {
+        for (const json& c : s.Calls(dump, "DrawLine"))
+            if (c["args"]["thickness"] == 4) return c;
+        return json();
+    };
+    EXPECT_EQ(shaft("idle.json")["args"]["colour"], json::parse("[255, 255, 0]"));
+    EXPECT_EQ(shaft("hot.json")["args"]["colour"], json::parse("[255, 165, 0]"));
+    const json dragged = shaft("drag.json");
+    EXPECT_EQ(dragged["args"]["colour"], json::parse("[255, 0, 0]"));
+    EXPECT_NEAR(dragged["args"]["from"][1].get<double>(), 13.5 + 1.75, 1e-9);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/context_menu.h"
 #include "ui/dialog.h"
 #include "ui/modeling_app.h"
+#include "ui/tools/direction_light_tool.h"
 #include "ui/tools/point_tool.h"
 #include "ui/tools/rhino_graphical_environment.h"
 #include "ui/tools/rhino_tool_display_factory.h"
@@ -67,6 +68,10 @@ public:
         KAM_ParameterBase_ptr position;
         if (m_parameterList->FindParameter("PointToolPosition", position, true))
             KAM_ValueParameter_ptr(position)->SetPointValue(KAM_Point3d(1, 1, 0), false);
+        // The light along world x.
+        KAM_ParameterBase_ptr light;
+        if (m_parameterList->FindParameter("Light", light, true))
+            KAM_ValueParameter_ptr(light)->SetVectorValue(KAM_Point3d(1, 0, 0), false);
     }
     int Execute(int mode) override {
         g_steps.push_back(mode);
@@ -120,10 +125,14 @@ public:
         Add3DComponent(point.Get(), "Point");
         // A second registration of the same component is refused.
         Add3DComponent(point.Get(), "Point");
+        light = KAM_3DUIDirectionLightTool_ptr::Adopt(new KAM_3DUIDirectionLightTool);
+        light->Activate();
+        Add3DComponent(light.Get(), "Light");
     }
     void Release3DTools() override {
         KAM_Dialog::Release3DTools();
         point.Reset();
+        light.Reset();
         menu.Reset();
         resetItem.Reset();
     }
@@ -134,6 +143,7 @@ public:
             L"entry for " + std::wstring(code == point->GetUniqueId() ? L"the point tool" : L"another tool") + L";";
     }
     KAM_3DUIPointTool_ptr point;
+    KAM_3DUIDirectionLightTool_ptr light;
     KAM_ContextMenu_ptr menu;
     KAM_ContextMenuItem_ptr resetItem;
 };
@@ -241,11 +251,16 @@ public:
             KAM_ParameterBase_ptr p;
             KAM_Point3d position(0, 0, 0);
             if (list->FindParameter("PointToolPosition", p, true)) KAM_ValueParameter_ptr(p)->GetPointValue(position);
-            wchar_t text[200];
-            std::swprintf(text, 200, L"position %.6f %.6f %.6f, handle %d, selected %d, transactions %d", position.x,
-                          position.y, position.z, g_dialog->point->GetHandle(0)->GetState(),
-                          list->GetBoolValue("ItemSelectionFlag") ? 1 : 0,
-                          run->GetTransactionManager()->GetTransactionCount());
+            KAM_Point3d light(0, 0, 0);
+            if (list->FindParameter("Light", p, true)) KAM_ValueParameter_ptr(p)->GetPointValue(light);
+            wchar_t text[300];
+            std::swprintf(
+                text, 300,
+                L"position %.6f %.6f %.6f, handle %d, selected %d, light %.6f %.6f %.6f, sun %d, transactions %d",
+                position.x, position.y, position.z, g_dialog->point->GetHandle(0)->GetState(),
+                list->GetBoolValue("ItemSelectionFlag") ? 1 : 0, light.x, light.y, light.z,
+                g_dialog->light ? g_dialog->light->GetHandle(0)->GetState() : -1,
+                run->GetTransactionManager()->GetTransactionCount());
             state = text;
         }
         RhinoApp().Print(
