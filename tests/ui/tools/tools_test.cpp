@@ -16,6 +16,10 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/ui/tools/tool_fakes.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_access.h"
+#include "framework/parameters/parameter_array.h"
+#include "ui/tools/component_array.h"
 #include "ui/tools/tool_registry.h"
 
 namespace {
@@ -376,6 +380,67 @@ TEST_F(ToolTest, LinesGridsAnglesSnappingAndArcLengthSteps) {
             EXPECT_TRUE(std::fabs(steps - std::round(steps)) < 0.01 || std::fabs(along - length) < 1e-6) << along;
         }
     }
+}
+
+// An element tool of the array: it notes its updates by id.
+class ElementTool : public SquareTool {
+public:
+    explicit ElementTool(std::vector<std::string>* log) : SquareTool(log), m_notes(log) {}
+    KAM_3DUIComponent_ptr NewInstance() const override { return KAM_3DUIComponent_ptr::Adopt(new ElementTool(m_notes)); }
+    void UpdateDisplay() override { m_notes->push_back("display " + std::to_string(GetId())); }
+
+private:
+    std::vector<std::string>* m_notes;
+};
+
+TEST_F(ToolTest, TheArrayKeepsOneElementToolPerElementAndFollowsTheirAttributes) {
+    KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+    KAM_ParameterArray_ptr model = KAM_ParFactory::CreatePointToolArrayParameter(root, "T");
+    KAM_ParameterArrayUI_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+    ASSERT_TRUE(ui);
+    auto* prototype = new ElementTool(&m_log);
+    prototype->SetContextMenu(KAM_AbstractContextMenu_ptr::Adopt(new RecordingMenu));
+    const KAM_3DUIComponent_ptr held = KAM_3DUIComponent_ptr::Adopt(prototype);
+    KAM_3DUIComponentArray array(held);
+    array.KAM_3DUIComponent::Activate();
+    array.Bind(KAM_ParameterBase_ptr(ui), {});
+    const int registered = KAM_3DUIToolRegistry_ptr()->GetToolCount();
+    // Two elements added in one change: two element tools, bound by id, with the prototype's menu.
+    (void)ui->GetOrAddElement(4, -1, false);
+    (void)ui->GetOrAddElement(9, -1, false);
+    m_log.clear();
+    array.UpdateFromParameters();
+    ASSERT_EQ(array.GetElementCount(), 2);
+    EXPECT_EQ(array.GetElement(0)->GetId(), 4);
+    EXPECT_EQ(array.GetElement(1)->GetId(), 9);
+    EXPECT_TRUE(array.GetElement(1)->GetContextMenu() == prototype->GetContextMenu());
+    EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), registered + 2);
+    m_log.clear();
+    array.UpdateDisplay();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"display 4", "display 9"})) << "in array order";
+    // Visibility and enabling follow each element's "ItemSelectionFlag" UI attributes, whatever the
+    // argument says.
+    const KAM_ParameterToolArrayAccess access{KAM_ParameterBase_ptr(ui)};
+    ASSERT_TRUE(access.GetItemSelectionFlagUI(0));
+    EXPECT_STREQ(access.GetItemSelectionFlagUI(0)->GetKey().c_str(), "ItemSelectionFlag");
+    access.GetItemSelectionFlagUI(1)->GetAttributes().m_visible = false;
+    array.SetVisible(false, false);
+    EXPECT_TRUE(array.GetElement(0)->IsVisible());
+    EXPECT_FALSE(array.GetElement(1)->IsVisible());
+    // Selecting an element marks its item; SyncSelection selects by the dragging flags.
+    access.SelectElement(true, true, 0);
+    EXPECT_TRUE(access.GetItemUI(0)->GetAttributes().m_selected);
+    // Deleting an element removes exactly its tool, which leaves the registry.
+    ui->RemoveElement(0, false);
+    array.UpdateFromParameters();
+    ASSERT_EQ(array.GetElementCount(), 1);
+    EXPECT_EQ(array.GetElement(0)->GetId(), 9);
+    EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), registered + 1);
+    array.Deactivate();
+    EXPECT_EQ(array.GetElementCount(), 0);
+    EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), registered);
+    ui->Invalidate();
+    root->Invalidate();
 }
 
 }  // namespace
