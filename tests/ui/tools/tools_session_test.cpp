@@ -181,6 +181,23 @@ TEST(PointToolSession, TheContextMenuEntryReachesTheToolsComponentWithItsUniqueI
     EXPECT_TRUE(s.Printed("hooks entry for the point tool;;")) << s.Window();
 }
 
+// The dialog closed in the middle of a drag: the tools leave the registry, the run ends and nothing
+// is left behind.
+TEST(PointToolSession, ClosingTheDialogDuringADragReleasesTheTools) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "@mouse move 420 280\n@mouse down 420 280\n@mouse move 440 260\n"
+                                          "@dlg \"Tools Test\" click \"Cancel\"\n"
+                                          "@mouse move 460 240\n@mouse up 460 240\n"
+                                          "TestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("tools state none;")) << s.Window();
+    EXPECT_TRUE(s.Printed("registry 0\n")) << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
 // The sun of a light along world x sits 0.45 x 600 = 270 pixels right of the Top view's centre;
 // hovering turns its arrow orange, dragging it red; dragging it to the top of the trackball turns the
 // light to world y, a unit vector, and moves nothing else.

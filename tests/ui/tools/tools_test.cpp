@@ -20,6 +20,7 @@
 #include "framework/parameters/parameter_access.h"
 #include "framework/parameters/parameter_array.h"
 #include "ui/tools/component_array.h"
+#include "ui/tools/point_tool.h"
 #include "ui/tools/tool_registry.h"
 
 namespace {
@@ -386,7 +387,9 @@ TEST_F(ToolTest, LinesGridsAnglesSnappingAndArcLengthSteps) {
 class ElementTool : public SquareTool {
 public:
     explicit ElementTool(std::vector<std::string>* log) : SquareTool(log), m_notes(log) {}
-    KAM_3DUIComponent_ptr NewInstance() const override { return KAM_3DUIComponent_ptr::Adopt(new ElementTool(m_notes)); }
+    KAM_3DUIComponent_ptr NewInstance() const override {
+        return KAM_3DUIComponent_ptr::Adopt(new ElementTool(m_notes));
+    }
     void UpdateDisplay() override { m_notes->push_back("display " + std::to_string(GetId())); }
 
 private:
@@ -439,6 +442,74 @@ TEST_F(ToolTest, TheArrayKeepsOneElementToolPerElementAndFollowsTheirAttributes)
     array.Deactivate();
     EXPECT_EQ(array.GetElementCount(), 0);
     EXPECT_EQ(KAM_3DUIToolRegistry_ptr()->GetToolCount(), registered);
+    ui->Invalidate();
+    root->Invalidate();
+}
+
+// Counts the change events a parameter publishes.
+class ChangeCount : public KAM_EventSubscriber {
+public:
+    static void On(KAM_EventSubscriber* self, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+        ++static_cast<ChangeCount*>(self)->count;
+    }
+    int count = 0;
+};
+
+// The point tool over a real UI tool list, without a display (no factory installed): change bits,
+// hiding, bad values and silent writes.
+TEST_F(ToolTest, ThePointToolReadsItsListKeepsValidStateAndWritesSilently) {
+    KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+    KAM_ParameterList_ptr model = KAM_ParFactory::CreatePointToolParameter(root, "P", 1);
+    KAM_ParameterList_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+    ASSERT_TRUE(ui && ui->IsKindOf("KAM_ParameterListUI"));
+    auto value = [&](const char* key) {
+        KAM_ParameterBase_ptr p;
+        EXPECT_TRUE(ui->FindParameter(key, p, true)) << key;
+        return KAM_ValueParameter_ptr(p);
+    };
+    value("PUiTool_Attributes")
+        ->SetIntValue(1 | 2 | KAM_3DUIPointTool::kIncrementChanged | KAM_3DUIPointTool::kSnapToIncrement, false);
+    value("PToolPosition")->SetPointValue(KAM_Point3d(1, 2, 3), false);
+    KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+    tool->Activate();
+    tool->Bind(KAM_ParameterBase_ptr(ui), {});
+    ASSERT_TRUE(tool->GetAccess());
+    tool->UpdateFromParameters();
+    KAM_3DUIMovableHandle* h = tool->GetMovableHandle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->GetPosition(), KAM_Point3d(1, 2, 3));
+    EXPECT_EQ(h->GetState(), KAM_3DUIAbstractHandle::kIdle);
+    EXPECT_TRUE(tool->IsVisible() && tool->IsEnabled());
+    EXPECT_TRUE(h->GetConstraint().m_snapToIncrement);
+    // The change bit is cleared though the increment (0) did not change.
+    EXPECT_EQ(value("PUiTool_Attributes")->GetIntValue() & KAM_3DUIPointTool::kIncrementChanged, 0);
+    // Positions that are no finite point keep the last valid one.
+    value("PToolPosition")->SetPointValue(KAM_Point3d(std::nan(""), 0, 0), false);
+    tool->UpdateFromParameters();
+    EXPECT_EQ(h->GetPosition(), KAM_Point3d(1, 2, 3));
+    // A move writes the position without notification and announces the list once.
+    auto* counter = new ChangeCount;
+    const KAM_EventSubscriber_ptr keep = KAM_EventSubscriber_ptr::Adopt(counter);
+    value("PToolPosition")->Subscribe(counter, KAM_ParameterChangeEvent(), &ChangeCount::On);
+    h->SetPosition(KAM_Point3d(4, 5, 6));
+    tool->OnHandleEvent(h, KAM_3DUIAbstractTool::kMoved);
+    KAM_Point3d written;
+    value("PToolPosition")->GetPointValue(written);
+    EXPECT_EQ(written, KAM_Point3d(4, 5, 6));
+    EXPECT_EQ(counter->count, 1) << "the silent write is announced once, by the list's dispatch";
+    EXPECT_EQ(value("PUiTool_Event")->GetIntValue(), KAM_3DUIPointTool::kEventMoved);
+    // A NaN handle position never reaches the parameter.
+    h->SetPosition(KAM_Point3d(std::nan(""), 1, 1));
+    tool->WriteToParameters();
+    value("PToolPosition")->GetPointValue(written);
+    EXPECT_EQ(written, KAM_Point3d(4, 5, 6));
+    // Hiding through the attributes puts the handle in state 0: it ignores the mouse.
+    value("PUiTool_Attributes")->SetIntValue(2, false);
+    tool->UpdateFromParameters();
+    EXPECT_FALSE(tool->IsVisible());
+    EXPECT_EQ(h->GetState(), KAM_3DUIAbstractHandle::kInactive);
+    value("PToolPosition")->Unsubscribe(counter);
+    tool->Deactivate();
     ui->Invalidate();
     root->Invalidate();
 }
