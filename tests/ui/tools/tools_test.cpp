@@ -20,6 +20,7 @@
 #include "framework/parameters/parameter_access.h"
 #include "framework/parameters/parameter_array.h"
 #include "ui/tools/component_array.h"
+#include "ui/tools/plane_tool.h"
 #include "ui/tools/point_tool.h"
 #include "ui/tools/tool_registry.h"
 
@@ -510,6 +511,124 @@ TEST_F(ToolTest, ThePointToolReadsItsListKeepsValidStateAndWritesSilently) {
     EXPECT_EQ(h->GetState(), KAM_3DUIAbstractHandle::kInactive);
     value("PToolPosition")->Unsubscribe(counter);
     tool->Deactivate();
+    ui->Invalidate();
+    root->Invalidate();
+}
+
+// A plane display whose axis handles are hit within 3 pixels of origin + axis (the normal handle at
+// origin + 2 x), on the plain environment's screen.
+class AxisDisplay : public KAM_AbstractPlaneToolDisplay {
+public:
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
+    void Redraw() override {}
+    void SetTool(KAM_3DUIPlaneTool* tool) override { m_tool = tool; }
+    bool HitTestXAxis(double x, double y) override { return Near(m_tool->GetPlane().xAxis, x, y); }
+    bool HitTestYAxis(double x, double y) override { return Near(m_tool->GetPlane().yAxis, x, y); }
+    bool HitTestZAxis(double x, double y) override { return Near(m_tool->GetPlane().zAxis * 0.5, x, y); }
+    bool HitTestNormalHandle(double x, double y) override { return Near(m_tool->GetPlane().xAxis * 2.0, x, y); }
+
+private:
+    bool Near(const KAM_Point3d& offset, double x, double y) const {
+        const KAM_Point3d p = m_tool->GetPlane().origin + offset;
+        return std::fabs(p.x * 10 - x) <= 3 && std::fabs(-p.y * 10 - y) <= 3;
+    }
+    KAM_3DUIPlaneTool* m_tool = nullptr;
+    bool m_visible = false;
+};
+
+class AxisFactory : public KAM_AbstractGraphicalToolDisplayFactory {
+public:
+    KAM_AbstractPlaneToolDisplay* CreatePlaneDisplay() override { return new AxisDisplay; }
+    KAM_AbstractPointToolDisplay* CreatePointDisplay() override { return nullptr; }
+    KAM_AbstractDirectionLightDisplay* CreateDirectionLightDisplay() override { return nullptr; }
+    KAM_AbstractVectorToolDisplay* CreateVectorDisplay() override { return nullptr; }
+};
+
+void ExpectOrthonormal(const KAM_Plane& p) {
+    EXPECT_NEAR(p.xAxis.Length(), 1.0, 1e-12);
+    EXPECT_NEAR(p.yAxis.Length(), 1.0, 1e-12);
+    EXPECT_NEAR(p.zAxis.Length(), 1.0, 1e-12);
+    EXPECT_LT(std::fabs(DotProduct3d(p.xAxis, p.yAxis)), 1e-12);
+    EXPECT_LT(std::fabs(DotProduct3d(p.yAxis, p.zAxis)), 1e-12);
+    EXPECT_LT(std::fabs(DotProduct3d(p.zAxis, p.xAxis)), 1e-12);
+}
+
+TEST_F(ToolTest, ThePlaneToolMovesByItsOriginAndAxesAndFlipsByItsNormalHandle) {
+    AxisFactory factory;
+    KAM_SetToolDisplayFactory(&factory);
+    KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+    KAM_ParameterList_ptr model = KAM_ParFactory::CreatePlaneToolParameter(root, "Q");
+    KAM_ParameterList_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+    auto value = [&](const char* key) {
+        KAM_ParameterBase_ptr p;
+        EXPECT_TRUE(ui->FindParameter(key, p, true)) << key;
+        return KAM_ValueParameter_ptr(p);
+    };
+    KAM_Plane start;
+    ASSERT_TRUE(start.CreateFromFrame(KAM_Point3d(1, -1, 0), KAM_Point3d(1, 0, 0), KAM_Point3d(0, 1, 0)));
+    value("QPlaneToolPlane")->SetPlaneValue(start, false);
+    value("QPlaneToolAttributes")->SetIntValue(1 | 2 | 4 | 8 | 0x20, false);
+    value("QUiTool_Attributes")->SetIntValue(2, false);
+    KAM_3DUIPlaneTool_ptr tool = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
+    tool->Activate();
+    tool->Bind(KAM_ParameterBase_ptr(ui), {});
+    ASSERT_TRUE(tool->GetAccess());
+    tool->UpdateFromParameters();
+    ASSERT_TRUE(tool->GetDisplay() && tool->GetDisplay()->IsVisible());
+    auto plane = [&] { return tool->GetPlane(); };
+    auto event = [&] { return static_cast<unsigned int>(value("QUiTool_Event")->GetIntValue()); };
+    // Drag the origin by (3, -3): the plane translates, its frame unchanged.
+    Publish(KAM_UIEvent::MouseMove, 10, 10);
+    EXPECT_EQ(event(), 0x10000000u);
+    Publish(KAM_UIEvent::LeftButtonDown, 10, 10);
+    EXPECT_EQ(event(), 0x60000000u);
+    Publish(KAM_UIEvent::MouseMove, 10, 10);
+    Publish(KAM_UIEvent::MouseMove, 40, 40);
+    EXPECT_EQ(event(), 0xb0000000u);
+    Publish(KAM_UIEvent::LeftButtonUp, 40, 40);
+    EXPECT_NEAR(Distance3d(plane().origin, KAM_Point3d(4, -4, 0)), 0.0, 1e-12);
+    EXPECT_EQ(plane().xAxis, KAM_Point3d(1, 0, 0));
+    ExpectOrthonormal(plane());
+    tool->UpdateFromParameters();  // the other handles follow
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    // Drag the x-axis handle (at origin + x: (50, 40)) across: only the x move counts.
+    Publish(KAM_UIEvent::MouseMove, 50, 40);
+    EXPECT_EQ(event(), 0x20000000u);
+    Publish(KAM_UIEvent::LeftButtonDown, 50, 40);
+    Publish(KAM_UIEvent::MouseMove, 50, 40);
+    Publish(KAM_UIEvent::MouseMove, 70, 90);
+    EXPECT_EQ(event(), 0xc0000000u);
+    Publish(KAM_UIEvent::LeftButtonUp, 70, 90);
+    EXPECT_NEAR(Distance3d(plane().origin, KAM_Point3d(6, -4, 0)), 0.0, 1e-12);
+    ExpectOrthonormal(plane());
+    tool->UpdateFromParameters();
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    // Click the normal handle (origin + 2 x: (80, 40)): x and y swap, z turns over, bit 0x10 toggles.
+    const KAM_Plane before = plane();
+    Publish(KAM_UIEvent::MouseMove, 80, 40);
+    EXPECT_EQ(event(), 0x50000000u);
+    Publish(KAM_UIEvent::LeftButtonDown, 80, 40);
+    EXPECT_EQ(event(), 0xa0000000u);
+    const KAM_Plane flipped = plane();
+    EXPECT_EQ(flipped.xAxis, before.yAxis);
+    EXPECT_EQ(flipped.yAxis, before.xAxis);
+    EXPECT_EQ(flipped.zAxis, -before.zAxis);
+    EXPECT_EQ(value("QPlaneToolAttributes")->GetIntValue() & 0x10, 0x10);
+    ExpectOrthonormal(flipped);
+    // A hidden axis handle is also immovable; showing it again makes it movable.
+    value("QPlaneToolAttributes")->SetIntValue(1 | 4 | 8 | 0x20 | 0x10, false);
+    tool->UpdateFromParameters();
+    EXPECT_EQ(tool->GetHandle(1)->GetState(), KAM_3DUIAbstractHandle::kInactive);
+    EXPECT_FALSE(KAM_KindCast<KAM_3DUIMovableHandle>(tool->GetHandle(1).Get())->GetConstraint().m_movable);
+    value("QPlaneToolAttributes")->SetIntValue(1 | 2 | 4 | 8 | 0x20 | 0x10, false);
+    tool->UpdateFromParameters();
+    EXPECT_TRUE(KAM_KindCast<KAM_3DUIMovableHandle>(tool->GetHandle(1).Get())->GetConstraint().m_movable);
+    // A plane parameter of the wrong length reads as world XY and writes nothing unsound.
+    value("QPlaneToolPlane")->SetDoubleListValue(KAM_Array<double>(), false);
+    EXPECT_EQ(plane().origin, KAM_Point3d(0, 0, 0));
+    tool->Deactivate();
+    KAM_SetToolDisplayFactory(nullptr);
     ui->Invalidate();
     root->Invalidate();
 }
