@@ -245,4 +245,66 @@ TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDi
     EXPECT_NEAR(dragged["args"]["from"][1].get<double>(), 13.5 + 1.75, 1e-9);
 }
 
+// The plane tool, shown with world XY through (-5, -5, 0), (300, 400) in the Top view: its origin
+// sphere and axis arrows of 75 pixels (3.75 units) in the draw log, yellow idle; hovering the x axis
+// turns its arrow orange and draws its line; dragging the origin 40 pixels right moves the plane 2
+// units along x in one dynamic transaction, the axes unchanged.
+TEST(PlaneToolSession, TheOriginDragsThePlaneAndTheHoveredAxisTurnsOrange) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) + "@redraw\n@dump draw hidden.json\nTestToolsShowPlane\nTestToolsPlaneState\n"
+                                          "@redraw\n@dump draw idle.json\n"
+                                          "@mouse move 350 400\n@redraw\n@dump draw hot.json\nTestToolsPlaneState\n"
+                                          // Leaving the axis is one event; the next one finds the origin.
+                                          "@mouse move 300 400\n@mouse move 300 400\nTestToolsPlaneState\n"
+                                          // The first step of the drag only measures the grab offset.
+                                          "@mouse down 300 400\n@mouse move 300 400\n@mouse move 340 400\n"
+                                          "@redraw\n@dump draw drag.json\nTestToolsPlaneState\n"
+                                          "@mouse up 340 400\nTestToolsPlaneState\nTestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string axes = ", x 1.000000 0.000000 0.000000, z 0.000000 0.000000 1.000000, handles ";
+    EXPECT_TRUE(s.Printed("plane -5.000000 -5.000000 0.000000" + axes + "1 1 1 1 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("plane -5.000000 -5.000000 0.000000" + axes + "1 3 1 1 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("plane -5.000000 -5.000000 0.000000" + axes + "3 1 1 1 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("plane -3.000000 -5.000000 0.000000" + axes + "5 1 1 1 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("plane -3.000000 -5.000000 0.000000" + axes + "3 1 1 1 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed(" 3 3 4; forced")) << s.Window();
+    // The origin sphere (a marker of 5 pixels without GL) and the shafts (lines of 4 pixels) from the
+    // origin.
+    auto sphere = [&](const std::string& dump) {
+        for (const json& c : s.Calls(dump, "DrawPoint"))
+            if (c["args"]["size"] == 5) return c;
+        return json();
+    };
+    auto shafts = [&](const std::string& dump, double x0) {
+        std::vector<json> out;
+        for (const json& c : s.Calls(dump, "DrawLine"))
+            if (c["args"]["thickness"] == 4 && std::fabs(c["args"]["from"][0].get<double>() - x0) < 1e-9 &&
+                std::fabs(c["args"]["from"][1].get<double>() + 5) < 1e-9)
+                out.push_back(c);
+        return out;
+    };
+    EXPECT_TRUE(sphere("hidden.json").is_null());
+    EXPECT_TRUE(shafts("hidden.json", -5).empty());
+    const json idleSphere = sphere("idle.json");
+    ASSERT_FALSE(idleSphere.is_null());
+    EXPECT_EQ(idleSphere["args"]["point"], json::parse("[-5, -5, 0]"));
+    EXPECT_EQ(idleSphere["args"]["colour"], json::parse("[255, 255, 0]"));
+    const auto idle = shafts("idle.json", -5);
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_NEAR(idle[0]["args"]["to"][0].get<double>(), -5 + 3.75 - 1.05, 1e-9);
+    for (const json& c : idle) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+    const auto hot = shafts("hot.json", -5);
+    ASSERT_EQ(hot.size(), 3u);
+    EXPECT_EQ(hot[0]["args"]["colour"], json::parse("[255, 165, 0]"));
+    EXPECT_EQ(hot[1]["args"]["colour"], json::parse("[255, 255, 0]"));
+    const json dragSphere = sphere("drag.json");
+    ASSERT_FALSE(dragSphere.is_null());
+    EXPECT_EQ(dragSphere["args"]["point"], json::parse("[-3, -5, 0]"));
+    EXPECT_EQ(dragSphere["args"]["colour"], json::parse("[255, 0, 0]"));
+    EXPECT_EQ(shafts("drag.json", -3).size(), 3u);
+}
+
 }  // namespace

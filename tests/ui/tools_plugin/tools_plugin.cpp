@@ -1,6 +1,7 @@
 // A plug-in whose command TestToolsRun holds a point tool, a plane tool, a vector tool, a light
-// direction and an array of point tools in its parameter list; its dialog creates the point tool in
-// its create-3D-tools step, with a context menu, and the run stays open for view input. The
+// direction and an array of point tools in its parameter list; its dialog creates the point tool,
+// with a context menu, the light tool and the plane tool (hidden until TestToolsShowPlane) in its
+// create-3D-tools step, and the run stays open for view input. The
 // operator copies the tool's parameters into a record (no geometry); TestToolsState prints it.
 // The plug-in installs the tool-display factory and the graphical environment at load.
 #include <string>
@@ -26,6 +27,7 @@
 #include "ui/dialog.h"
 #include "ui/modeling_app.h"
 #include "ui/tools/direction_light_tool.h"
+#include "ui/tools/plane_tool.h"
 #include "ui/tools/point_tool.h"
 #include "ui/tools/rhino_graphical_environment.h"
 #include "ui/tools/rhino_tool_display_factory.h"
@@ -93,7 +95,7 @@ public:
     using KAM_CmdControlBase::KAM_CmdControlBase;
     // The tools announce their list: a drag step applies in the mode the handle forced.
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
-        if (!fromUI || key != "Point") return;
+        if (!fromUI || (key != "Point" && key != "Plane")) return;
         const int mode = GetForcedTransactionMode();
         g_forced.push_back(mode);
         g_events.push_back(m_listUI->GetIntValue("PointUiTool_Event"));
@@ -128,11 +130,15 @@ public:
         light = KAM_3DUIDirectionLightTool_ptr::Adopt(new KAM_3DUIDirectionLightTool);
         light->Activate();
         Add3DComponent(light.Get(), "Light");
+        plane = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
+        plane->Activate();
+        Add3DComponent(plane.Get(), "Plane");
     }
     void Release3DTools() override {
         KAM_Dialog::Release3DTools();
         point.Reset();
         light.Reset();
+        plane.Reset();
         menu.Reset();
         resetItem.Reset();
     }
@@ -144,6 +150,7 @@ public:
     }
     KAM_3DUIPointTool_ptr point;
     KAM_3DUIDirectionLightTool_ptr light;
+    KAM_3DUIPlaneTool_ptr plane;
     KAM_ContextMenu_ptr menu;
     KAM_ContextMenuItem_ptr resetItem;
 };
@@ -293,6 +300,46 @@ private:
 };
 ToolsAttributesCommand the_fixed("6a3c1f0e-2b4d-4c8e-9f10-0000000007c4", L"TestToolsFixPoint", 1024 | 2);
 ToolsAttributesCommand the_free("6a3c1f0e-2b4d-4c8e-9f10-0000000007c5", L"TestToolsFreePoint", 1024);
+
+// The plane tool, hidden until then: shown and enabled, world XY through (-5, -5, 0).
+class ToolsShowPlaneCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c8"); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolsShowPlane"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const ToolsRun_ptr run = OpenRun();
+        if (!run) return nothing;
+        const KAM_ParameterListUI_ptr& list = run->GetControl()->GetParameterListUI();
+        KAM_ParameterBase_ptr p;
+        KAM_Plane plane;
+        if (!plane.CreateFromFrame(KAM_Point3d(-5, -5, 0), KAM_Point3d(1, 0, 0), KAM_Point3d(0, 1, 0))) return failure;
+        if (!list->FindParameter("PlanePlaneToolPlane", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetPlaneValue(plane, false);
+        if (!list->FindParameter("PlaneUiTool_Attributes", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetIntValue(3, false);
+        // The tool's list announces the change: the dialog updates the tool bound to it.
+        if (!list->FindParameter("Plane", p, true)) return failure;
+        p->SendModifyEvent();
+        return success;
+    }
+} the_show_plane;
+
+// The plane's origin and axes and the states of its five handles.
+class ToolsPlaneStateCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007c9"); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolsPlaneState"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        if (!g_dialog || !g_dialog->plane) return nothing;
+        const KAM_Plane plane = g_dialog->plane->GetPlane();
+        std::vector<int> states;
+        for (int i = 0; i < 5; ++i) states.push_back(g_dialog->plane->GetHandle(i)->GetState());
+        RhinoApp().Print(L"plane %.6f %.6f %.6f, x %.6f %.6f %.6f, z %.6f %.6f %.6f, handles %ls\n", plane.origin.x,
+                         plane.origin.y, plane.origin.z, plane.xAxis.x, plane.xAxis.y, plane.xAxis.z, plane.zAxis.x,
+                         plane.zAxis.y, plane.zAxis.z, Join(states).c_str());
+        return success;
+    }
+} the_plane_state;
 
 // The pipeline's two unnamed states of the active view.
 class ToolsPipelineStatesCommand : public CRhinoTestCommand {
