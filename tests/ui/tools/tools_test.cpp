@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <random>
 
@@ -23,6 +24,7 @@
 #include "ui/tools/plane_tool.h"
 #include "ui/tools/point_tool.h"
 #include "ui/tools/tool_registry.h"
+#include "ui/tools/vector_tool.h"
 
 namespace {
 
@@ -627,6 +629,163 @@ TEST_F(ToolTest, ThePlaneToolMovesByItsOriginAndAxesAndFlipsByItsNormalHandle) {
     // A plane parameter of the wrong length reads as world XY and writes nothing unsound.
     value("QPlaneToolPlane")->SetDoubleListValue(KAM_Array<double>(), false);
     EXPECT_EQ(plane().origin, KAM_Point3d(0, 0, 0));
+    tool->Deactivate();
+    KAM_SetToolDisplayFactory(nullptr);
+    ui->Invalidate();
+    root->Invalidate();
+}
+
+// A vector display whose handles are hit within 3 pixels of their own points on the plain
+// environment's screen; it keeps the last angle it was given.
+class HandleDisplay : public KAM_AbstractVectorToolDisplay {
+public:
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
+    void Redraw() override {}
+    void SetTool(KAM_3DUIVectorTool* tool) override { m_tool = tool; }
+    void SetAngle(double angle) override { m_angle = angle; }
+    bool HitTestBase(double x, double y) override { return Near(0, x, y); }
+    bool HitTestTip(double x, double y) override { return Near(1, x, y); }
+    bool HitTestRotationHandle(double x, double y) override { return Near(2, x, y); }
+    bool HitTestClickHandle(double x, double y) override { return Near(3, x, y); }
+    double m_angle = 0.0;
+
+private:
+    bool Near(int index, double x, double y) const {
+        const KAM_Point3d p = m_tool->GetHandle(index)->GetPosition();
+        return std::fabs(p.x * 10 - x) <= 3 && std::fabs(-p.y * 10 - y) <= 3;
+    }
+    KAM_3DUIVectorTool* m_tool = nullptr;
+    bool m_visible = false;
+};
+
+class HandleFactory : public KAM_AbstractGraphicalToolDisplayFactory {
+public:
+    KAM_AbstractPlaneToolDisplay* CreatePlaneDisplay() override { return nullptr; }
+    KAM_AbstractPointToolDisplay* CreatePointDisplay() override { return nullptr; }
+    KAM_AbstractDirectionLightDisplay* CreateDirectionLightDisplay() override { return nullptr; }
+    KAM_AbstractVectorToolDisplay* CreateVectorDisplay() override { return new HandleDisplay; }
+};
+
+// The arrow from the origin along (4, 0, 0): the tip lengthens it along its direction and never
+// shortens it below 28 pixels (2.8 units here) nor reverses it; the direction handle turns it at
+// fixed length, snapped to 90 degrees or limited to the angle range; the click marker only clicks;
+// a hidden tool ignores the mouse.
+TEST_F(ToolTest, TheVectorToolLengthensTurnsAndClicks) {
+    HandleFactory factory;
+    KAM_SetToolDisplayFactory(&factory);
+    KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+    KAM_ParameterList_ptr model = KAM_ParFactory::CreateVectorToolParameter(root, "V", 1);
+    KAM_ParameterList_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+    auto value = [&](const char* key) {
+        KAM_ParameterBase_ptr p;
+        EXPECT_TRUE(ui->FindParameter(key, p, true)) << key;
+        return KAM_ValueParameter_ptr(p);
+    };
+    value("VVectorTool_OriginPosition")->SetPointValue(KAM_Point3d(0, 0, 0), false);
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(4, 0, 0), false);
+    value("VUiTool_Attributes")->SetIntValue(1 | 2, false);
+    KAM_3DUIVectorTool_ptr tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+    tool->Activate();
+    tool->Bind(KAM_ParameterBase_ptr(ui), {});
+    ASSERT_TRUE(tool->GetAccess());
+    tool->UpdateFromParameters();
+    ASSERT_TRUE(tool->GetDisplay() && tool->GetDisplay()->IsVisible());
+    auto* display = static_cast<HandleDisplay*>(tool->GetDisplay());
+    auto direction = [&] {
+        KAM_Point3d d(0, 0, 0);
+        value("VVectorTool_Direction")->GetPointValue(d);
+        return d;
+    };
+    auto event = [&] { return static_cast<unsigned int>(value("VUiTool_Event")->GetIntValue()); };
+    const double g = 0.3819660112501051;
+    EXPECT_EQ(tool->GetHandle(1)->GetPosition(), KAM_Point3d(4, 0, 0));
+    EXPECT_NEAR(Distance3d(tool->GetHandle(2)->GetPosition(), KAM_Point3d(4 * g, 0, 0)), 0.0, 1e-12);
+    EXPECT_EQ(tool->GetHandle(3)->GetPosition(), KAM_Point3d(2, 0, 0));
+    EXPECT_NEAR(tool->GetSphere()->Radius(), 4 * g, 1e-12);
+    // The tip: dragged to (7, -2) it lengthens along x only.
+    Publish(KAM_UIEvent::MouseMove, 40, 0);
+    EXPECT_EQ(event(), 0x70000000u);
+    EXPECT_TRUE(value("ItemSelectionFlag")->GetBoolValue());
+    Publish(KAM_UIEvent::LeftButtonDown, 40, 0);
+    EXPECT_EQ(event(), 0xa0000000u);
+    Publish(KAM_UIEvent::MouseMove, 40, 0);
+    Publish(KAM_UIEvent::MouseMove, 70, 20);
+    EXPECT_EQ(event(), 0x30000000u);
+    Publish(KAM_UIEvent::LeftButtonUp, 70, 20);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(7, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(Distance3d(tool->GetHandle(2)->GetPosition(), KAM_Point3d(7 * g, 0, 0)), 0.0, 1e-12);
+    // Pulled back past the base it stops at 2.8 units, still along +x.
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    EXPECT_FALSE(value("ItemSelectionFlag")->GetBoolValue());
+    Publish(KAM_UIEvent::MouseMove, 70, 0);
+    Publish(KAM_UIEvent::LeftButtonDown, 70, 0);
+    Publish(KAM_UIEvent::MouseMove, 70, 0);
+    Publish(KAM_UIEvent::MouseMove, -100, 0);
+    Publish(KAM_UIEvent::LeftButtonUp, -100, 0);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(2.8, 0, 0)), 0.0, 1e-12);
+    // The direction handle, snapped to 90 degrees (given in degrees): dragged up, the arrow turns to
+    // +y and keeps its length; the display gets the angle in radians.
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(4, 0, 0), false);
+    value("VVectorTool_MovementAngleIncrement")->SetDoubleValue(90, false);
+    value("VVectorTool_Attributes")->SetIntValue(0x100, false);
+    tool->UpdateFromParameters();
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    Publish(KAM_UIEvent::MouseMove, 15, 0);
+    EXPECT_EQ(event(), 0x60000000u);
+    Publish(KAM_UIEvent::LeftButtonDown, 15, 0);
+    EXPECT_EQ(event(), 0x90000000u);
+    Publish(KAM_UIEvent::MouseMove, 15, 0);
+    // While it drags, the tip under the cursor is not looked at.
+    Publish(KAM_UIEvent::MouseMove, 40, 0);
+    EXPECT_EQ(tool->GetHandle(1)->GetState(), KAM_3DUIAbstractHandle::kIdle);
+    Publish(KAM_UIEvent::MouseMove, 2, -30);
+    EXPECT_EQ(event(), 0x20000000u);
+    Publish(KAM_UIEvent::LeftButtonUp, 2, -30);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(0, 4, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(display->m_angle, std::numbers::pi / 2, 1e-12);
+    // Limited to [0, 45 degrees], without snapping: the same drag stops at 45 degrees.
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(4, 0, 0), false);
+    value("VVectorTool_MovementAngleMaxValue")->SetDoubleValue(std::numbers::pi / 4, false);
+    value("VVectorTool_MovementAngleMinValue")->SetDoubleValue(0, false);
+    value("VVectorTool_Attributes")->SetIntValue(0x200, false);
+    tool->UpdateFromParameters();
+    EXPECT_FALSE(KAM_IsSet(display->m_angle));
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    Publish(KAM_UIEvent::MouseMove, 15, 0);
+    Publish(KAM_UIEvent::LeftButtonDown, 15, 0);
+    Publish(KAM_UIEvent::MouseMove, 15, 0);
+    Publish(KAM_UIEvent::MouseMove, 2, -30);
+    Publish(KAM_UIEvent::LeftButtonUp, 2, -30);
+    const double r = 4 / std::sqrt(2.0);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(r, r, 0)), 0.0, 1e-9);
+    // The click marker at the middle of the arrow.
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    const KAM_Point3d mid = tool->GetHandle(3)->GetPosition();
+    EXPECT_NEAR(Distance3d(mid, KAM_Point3d(r / 2, r / 2, 0)), 0.0, 1e-9);
+    Publish(KAM_UIEvent::MouseMove, int(std::lround(mid.x * 10)), int(std::lround(-mid.y * 10)));
+    EXPECT_EQ(event(), 0x50000000u);
+    Publish(KAM_UIEvent::LeftButtonDown, int(std::lround(mid.x * 10)), int(std::lround(-mid.y * 10)));
+    EXPECT_EQ(event(), 0xb0000000u);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(r, r, 0)), 0.0, 1e-9);
+    // A fixed tip does not move; a hidden tool ignores the mouse.
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    value("VVectorTool_Attributes")->SetIntValue(1, false);
+    tool->UpdateFromParameters();
+    const KAM_Point3d tip = tool->GetHandle(1)->GetPosition();
+    const int tx = int(std::lround(tip.x * 10)), ty = int(std::lround(-tip.y * 10));
+    Publish(KAM_UIEvent::MouseMove, tx, ty);
+    Publish(KAM_UIEvent::LeftButtonDown, tx, ty);
+    Publish(KAM_UIEvent::MouseMove, tx, ty);
+    Publish(KAM_UIEvent::MouseMove, tx + 50, ty);
+    Publish(KAM_UIEvent::LeftButtonUp, tx + 50, ty);
+    EXPECT_NEAR(Distance3d(direction(), KAM_Point3d(r, r, 0)), 0.0, 1e-9);
+    Publish(KAM_UIEvent::MouseMove, 500, 500);
+    value("VUiTool_Attributes")->SetIntValue(2, false);
+    tool->UpdateFromParameters();
+    EXPECT_FALSE(tool->GetDisplay()->IsVisible());
+    Publish(KAM_UIEvent::MouseMove, 0, 0);
+    EXPECT_EQ(tool->GetHandle(0)->GetState(), KAM_3DUIAbstractHandle::kIdle);
     tool->Deactivate();
     KAM_SetToolDisplayFactory(nullptr);
     ui->Invalidate();
