@@ -3,6 +3,7 @@
 #include "ui/tools/direction_light_tool.h"
 #include "ui/tools/plane_display.h"
 #include "ui/tools/point_display.h"
+#include "ui/tools/vector_display.h"
 
 KAM_AbstractPlaneToolDisplay* KAM_RhinoGraphicalToolDisplayFactory::CreatePlaneDisplay() {
     return new KAM_3DUIPlaneDisplay;
@@ -13,6 +14,6 @@ KAM_AbstractPointToolDisplay* KAM_RhinoGraphicalToolDisplayFactory::CreatePointD
 KAM_AbstractDirectionLightDisplay* KAM_RhinoGraphicalToolDisplayFactory::CreateDirectionLightDisplay() {
     return new KAM_3DUIDirectionLightDisplay;
 }
-// The vector display is not built yet: a vector tool gets none, draws nothing and answers every hit
-// test false.
-KAM_AbstractVectorToolDisplay* KAM_RhinoGraphicalToolDisplayFactory::CreateVectorDisplay() { return nullptr; }
+KAM_AbstractVectorToolDisplay* KAM_RhinoGraphicalToolDisplayFactory::CreateVectorDisplay() {
+    return new KAM_3DUIVectorDisplay;
+}

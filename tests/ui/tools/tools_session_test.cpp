@@ -307,4 +307,64 @@ TEST(PlaneToolSession, TheOriginDragsThePlaneAndTheHoveredAxisTurnsOrange) {
     EXPECT_EQ(shafts("drag.json", -3).size(), 3u);
 }
 
+// The vector tool, shown from (5, 5, 0) (500, 200) along (4, 0, 0) with the length label: a yellow
+// 4-pixel base marker, the cone head from 28 pixels (1.4 units) short of the tip, the direction
+// symbol and the click marker; hovering the tip turns its head orange and adds the white line and
+// the length dot beyond the tip; dragging the tip 40 pixels right and 20 down lengthens the arrow to
+// 6 along x in one dynamic transaction.
+TEST(VectorToolSession, TheTipLengthensTheArrowAndShowsItsLength) {
+    KAM_TestFolder folder;
+    ToolsSession s(folder.Sub("run"), false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string(kStart) +
+                    "TestToolsShowVector\nTestToolsVectorState\n@redraw\n@dump draw idle.json\n"
+                    // The tip is hit around the middle of its head, (566, 200).
+                    "@mouse move 566 200\n@redraw\n@dump draw hot.json\nTestToolsVectorState\n"
+                    "@mouse down 566 200\n@mouse move 566 200\n@mouse move 606 220\nTestToolsVectorState\n"
+                    "@mouse up 606 220\nTestToolsVectorState\nTestToolsState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("vector 5.000000 5.000000 0.000000, direction 4.000000 0.000000 0.000000, handles 1 1 1 1\n"))
+        << s.Window();
+    EXPECT_TRUE(s.Printed("vector 5.000000 5.000000 0.000000, direction 4.000000 0.000000 0.000000, handles 1 3 1 1\n"))
+        << s.Window();
+    EXPECT_TRUE(s.Printed("vector 5.000000 5.000000 0.000000, direction 6.000000 0.000000 0.000000, handles 1 5 1 1\n"))
+        << s.Window();
+    EXPECT_TRUE(s.Printed("vector 5.000000 5.000000 0.000000, direction 6.000000 0.000000 0.000000, handles 1 1 1 1\n"))
+        << s.Window();
+    EXPECT_TRUE(s.Printed(" 3 3 4; forced")) << s.Window();
+    auto linesFrom = [&](const std::string& dump, double x, double y) {
+        std::vector<json> out;
+        for (const json& c : s.Calls(dump, "DrawLine"))
+            if (std::fabs(c["args"]["from"][0].get<double>() - x) < 1e-9 &&
+                std::fabs(c["args"]["from"][1].get<double>() - y) < 1e-9)
+                out.push_back(c);
+        return out;
+    };
+    bool base = false;
+    for (const json& c : s.Calls("idle.json", "DrawPoint"))
+        if (c["args"]["point"] == json::parse("[5, 5, 0]")) {
+            base = true;
+            EXPECT_EQ(c["args"]["size"], 4);
+            EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+        }
+    EXPECT_TRUE(base);
+    const auto idleHead = linesFrom("idle.json", 7.6, 5);
+    ASSERT_FALSE(idleHead.empty());
+    for (const json& c : idleHead) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+    EXPECT_TRUE(linesFrom("idle.json", -995, 5).empty());
+    EXPECT_TRUE(s.Calls("idle.json", "DrawDot").empty());
+    const auto hotHead = linesFrom("hot.json", 7.6, 5);
+    ASSERT_FALSE(hotHead.empty());
+    for (const json& c : hotHead) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 165, 0]"));
+    const auto line = linesFrom("hot.json", -995, 5);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0]["args"]["colour"], json::parse("[255, 255, 255]"));
+    const auto dots = s.Calls("hot.json", "DrawDot");
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0]["args"]["text"], "4");
+    EXPECT_GT(dots[0]["args"]["point"][0].get<double>(), 9.0);
+    EXPECT_EQ(dots[0]["args"]["point"][1], 5);
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ui/tools/plane_tool.h"
 #include "ui/tools/point_tool.h"
 #include "ui/tools/tool_registry.h"
+#include "ui/tools/vector_display.h"
 #include "ui/tools/vector_tool.h"
 
 namespace {
@@ -788,6 +789,51 @@ TEST_F(ToolTest, TheVectorToolLengthensTurnsAndClicks) {
     EXPECT_EQ(tool->GetHandle(0)->GetState(), KAM_3DUIAbstractHandle::kIdle);
     tool->Deactivate();
     KAM_SetToolDisplayFactory(nullptr);
+    ui->Invalidate();
+    root->Invalidate();
+}
+
+// The vector display's hit tests on the plain environment's screen (10 pixels a unit, 28 pixels of
+// head): the base within 60 squared pixels, the tip around the middle of its head only while the
+// shaft is longer than 7.5 pixels on screen, the direction handle only when it lies on the shaft.
+TEST_F(ToolTest, TheVectorDisplayHitsItsHandlesOnlyWhereTheyAreDrawn) {
+    KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+    KAM_ParameterList_ptr model = KAM_ParFactory::CreateVectorToolParameter(root, "V", 1);
+    KAM_ParameterList_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+    auto value = [&](const char* key) {
+        KAM_ParameterBase_ptr p;
+        EXPECT_TRUE(ui->FindParameter(key, p, true)) << key;
+        return KAM_ValueParameter_ptr(p);
+    };
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(4, 0, 0), false);
+    value("VVectorTool_Attributes")->SetIntValue(0, false);
+    KAM_3DUIVectorTool_ptr tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+    tool->Activate();
+    tool->Bind(KAM_ParameterBase_ptr(ui), {});
+    tool->UpdateFromParameters();
+    KAM_3DUIVectorDisplay display;
+    display.SetTool(tool.Get());
+    EXPECT_TRUE(display.HitTestBase(5, 5));
+    EXPECT_FALSE(display.HitTestBase(8, 0));
+    // The head runs from 12 to 40 pixels: its middle at 26, hit within sqrt(6 x 28) pixels.
+    EXPECT_TRUE(display.HitTestTip(26, 12));
+    EXPECT_FALSE(display.HitTestTip(26, 13));
+    // The direction handle at 4 x 0.382 = 1.53 units, on the 1.2-unit shaft's far side: not hit.
+    EXPECT_FALSE(display.HitTestRotationHandle(15, 0));
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(8, 0, 0), false);
+    tool->UpdateFromParameters();
+    EXPECT_TRUE(display.HitTestRotationHandle(31, 0));
+    EXPECT_TRUE(display.HitTestClickHandle(40, 0));
+    value("VVectorTool_Attributes")->SetIntValue(0x20 | 0x1, false);
+    EXPECT_FALSE(display.HitTestRotationHandle(31, 0));
+    EXPECT_FALSE(display.HitTestTip(66, 0));
+    // A shaft of 7 pixels on screen: the tip cannot be picked, the base still can.
+    value("VVectorTool_Attributes")->SetIntValue(0, false);
+    value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(3.5, 0, 0), false);
+    tool->UpdateFromParameters();
+    EXPECT_FALSE(display.HitTestTip(28, 0));
+    EXPECT_TRUE(display.HitTestBase(0, 0));
+    tool->Deactivate();
     ui->Invalidate();
     root->Invalidate();
 }

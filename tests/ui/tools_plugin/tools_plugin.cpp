@@ -32,6 +32,7 @@
 #include "ui/tools/rhino_graphical_environment.h"
 #include "ui/tools/rhino_tool_display_factory.h"
 #include "ui/tools/tool_registry.h"
+#include "ui/tools/vector_tool.h"
 
 KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 
@@ -95,7 +96,7 @@ public:
     using KAM_CmdControlBase::KAM_CmdControlBase;
     // The tools announce their list: a drag step applies in the mode the handle forced.
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
-        if (!fromUI || (key != "Point" && key != "Plane")) return;
+        if (!fromUI || (key != "Point" && key != "Plane" && key != "Vector")) return;
         const int mode = GetForcedTransactionMode();
         g_forced.push_back(mode);
         g_events.push_back(m_listUI->GetIntValue("PointUiTool_Event"));
@@ -133,12 +134,16 @@ public:
         plane = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
         plane->Activate();
         Add3DComponent(plane.Get(), "Plane");
+        vector = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+        vector->Activate();
+        Add3DComponent(vector.Get(), "Vector");
     }
     void Release3DTools() override {
         KAM_Dialog::Release3DTools();
         point.Reset();
         light.Reset();
         plane.Reset();
+        vector.Reset();
         menu.Reset();
         resetItem.Reset();
     }
@@ -151,6 +156,7 @@ public:
     KAM_3DUIPointTool_ptr point;
     KAM_3DUIDirectionLightTool_ptr light;
     KAM_3DUIPlaneTool_ptr plane;
+    KAM_3DUIVectorTool_ptr vector;
     KAM_ContextMenu_ptr menu;
     KAM_ContextMenuItem_ptr resetItem;
 };
@@ -323,6 +329,54 @@ public:
         return success;
     }
 } the_show_plane;
+
+// The vector tool, hidden until then: shown and enabled, from (5, 5, 0) along (4, 0, 0), with the
+// length label.
+class ToolsShowVectorCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007ca"); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolsShowVector"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const ToolsRun_ptr run = OpenRun();
+        if (!run) return nothing;
+        const KAM_ParameterListUI_ptr& list = run->GetControl()->GetParameterListUI();
+        KAM_ParameterBase_ptr p;
+        if (!list->FindParameter("VectorVectorTool_OriginPosition", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetPointValue(KAM_Point3d(5, 5, 0), false);
+        if (!list->FindParameter("VectorVectorTool_Direction", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetVectorValue(KAM_Point3d(4, 0, 0), false);
+        if (!list->FindParameter("VectorVectorTool_Attributes", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetIntValue(0x1000, false);
+        if (!list->FindParameter("VectorUiTool_Attributes", p, true)) return failure;
+        KAM_ValueParameter_ptr(p)->SetIntValue(3, false);
+        if (!list->FindParameter("Vector", p, true)) return failure;
+        p->SendModifyEvent();
+        return success;
+    }
+} the_show_vector;
+
+// The vector's origin and direction and the states of its four handles.
+class ToolsVectorStateCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000007cb"); }
+    const wchar_t* EnglishCommandName() override { return L"TestToolsVectorState"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const ToolsRun_ptr run = OpenRun();
+        if (!run || !g_dialog || !g_dialog->vector) return nothing;
+        const KAM_ParameterListUI_ptr& list = run->GetControl()->GetParameterListUI();
+        KAM_ParameterBase_ptr p;
+        KAM_Point3d origin(0, 0, 0), direction(0, 0, 0);
+        if (list->FindParameter("VectorVectorTool_OriginPosition", p, true))
+            KAM_ValueParameter_ptr(p)->GetPointValue(origin);
+        if (list->FindParameter("VectorVectorTool_Direction", p, true))
+            KAM_ValueParameter_ptr(p)->GetPointValue(direction);
+        std::vector<int> states;
+        for (int i = 0; i < 4; ++i) states.push_back(g_dialog->vector->GetHandle(i)->GetState());
+        RhinoApp().Print(L"vector %.6f %.6f %.6f, direction %.6f %.6f %.6f, handles %ls\n", origin.x, origin.y,
+                         origin.z, direction.x, direction.y, direction.z, Join(states).c_str());
+        return success;
+    }
+} the_vector_state;
 
 // The plane's origin and axes and the states of its five handles.
 class ToolsPlaneStateCommand : public CRhinoTestCommand {
