@@ -1,19 +1,34 @@
-// The in-view tools: one mouse move through the tool registry of 50 tools with their hit tests, and
-// one drag step of a handle kept on a reference curve of 100 spans and on a mesh of 100k vertices.
+// The in-view tools: one mouse move through the tool registry of 50 tools with their hit tests, one
+// drag step of a handle kept on a reference curve of 100 spans and on a mesh of 100k vertices, and a
+// pass of the Top view with and without the vector tool's display, with and without GL.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/ui_event_handler.h"
 #include "document/conversions/on_mesh_adapter.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/value_parameter.h"
 #include "platform/opennurbs/on_mesh.h"
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_host.h"
+#include "platform/rhino/rhino_view.h"
 #include "tests/ui/tools/tool_fakes.h"
 #include "ui/tools/handle_constraint.h"
+#include "ui/tools/rhino_graphical_environment.h"
+#include "ui/tools/rhino_tool_display_factory.h"
 #include "ui/tools/tool_registry.h"
+#include "ui/tools/vector_tool.h"
 
 namespace {
 
@@ -98,5 +113,67 @@ void BM_DragStepOnMeshOf100kVertices(benchmark::State& state) {
     Drag(state, constraint, 10.0);
 }
 BENCHMARK(BM_DragStepOnMeshOf100kVertices);
+
+std::string RunFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kam_tools_bench.XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+// One pass of the Top view holding a vector tool from the origin along (4, 3, 0) with its length
+// label, while its tip is held (head, line and label drawn); shown or hidden, so the difference is
+// the display's frame. Arguments: GL, shown.
+void BM_TopViewPassWithVectorDisplay(benchmark::State& state) {
+    kamhost::Options options;
+    options.gl = state.range(0) != 0;
+    options.run_dir = RunFolder() + "/run";
+    options.echo = false;
+    auto session = std::make_unique<kamhost::Session>(options);
+    if (session->Start() != kamhost::kExitOk) {
+        state.SkipWithError("the host does not start");
+        return;
+    }
+    {
+        KAM_RhinoGraphicalToolDisplayFactory factory;
+        KAM_RhinoGraphicalEnvironment environment;
+        KAM_SetToolDisplayFactory(&factory);
+        KAM_SetGraphicalEnvironment(&environment);
+        KAM_ParameterList_ptr root = KAM_ParFactory::CreateRootParameterList("root", 1);
+        KAM_ParameterList_ptr model = KAM_ParFactory::CreateVectorToolParameter(root, "V", 1);
+        KAM_ParameterList_ptr ui(model->CreateUIParameter(KAM_EventSubscriber_ptr()));
+        auto value = [&](const char* key) {
+            KAM_ParameterBase_ptr p;
+            (void)ui->FindParameter(key, p, true);
+            return KAM_ValueParameter_ptr(p);
+        };
+        value("VVectorTool_Direction")->SetVectorValue(KAM_Point3d(4, 3, 0), false);
+        value("VVectorTool_Attributes")->SetIntValue(0x1000 | 0x2000 | 0x4, false);
+        value("VUiTool_Attributes")->SetIntValue(state.range(1) != 0 ? 3 : 2, false);
+        KAM_3DUIVectorTool_ptr tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+        tool->Activate();
+        tool->Bind(KAM_ParameterBase_ptr(ui), {});
+        tool->UpdateFromParameters();
+        tool->GetHandle(KAM_3DUIVectorTool::kTip)->SetState(KAM_3DUIAbstractHandle::kHot);
+        CRhinoView& top = *RhinoApp().View(0);
+        for (auto _ : state) {
+            RhinoResetDisplayLog();
+            RhinoDrawView(top);
+        }
+        tool->Deactivate();
+        ui->Invalidate();
+        root->Invalidate();
+        KAM_SetToolDisplayFactory(nullptr);
+        KAM_SetGraphicalEnvironment(nullptr);
+    }
+    (void)session->Finish();
+}
+BENCHMARK(BM_TopViewPassWithVectorDisplay)
+    ->ArgNames({"gl", "shown"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
