@@ -292,12 +292,12 @@ void KAM_Dialog::AddComponent(KAM_UIComponent* component, const KAM_String& name
 
 void KAM_Dialog::Add3DComponent(KAM_3DUIComponent* component, const KAM_String& name) {
     if (!component) return;
-    const int id = component->GetControlId();
+    const int id = component->GetUniqueId();
     if (id != -1)
-        for (const KAM_3DUIComponent* c : m_3dComponents)
-            if (c->GetControlId() == id) return;
+        for (const KAM_3DUIComponent_ptr& c : m_3dComponents)
+            if (c->GetUniqueId() == id) return;
     component->SetName(name);
-    m_3dComponents.push_back(component);
+    m_3dComponents.push_back(KAM_3DUIComponent_ptr(component));
 }
 
 void KAM_Dialog::AddProgress(KAM_UIComponent* component, const KAM_String& name) {
@@ -355,12 +355,14 @@ void KAM_Dialog::AttachControl(const KAM_ControlBase_ptr& control) {
                 c->m_updating = false;
                 watch(found);
             }
-            for (KAM_3DUIComponent* c : m_3dComponents) {
+            const std::vector<KAM_3DUIComponent_ptr> tools = m_3dComponents;
+            for (const KAM_3DUIComponent_ptr& c : tools) {
                 KAM_ParameterBase_ptr found;
                 if (!list->FindParameter(c->GetName(), found, true)) continue;
                 c->Bind(found, control);
                 c->m_updating = true;
                 c->UpdateFromParameters();
+                c->UpdateDisplay();
                 c->m_updating = false;
                 watch(found);
             }
@@ -418,8 +420,9 @@ void KAM_Dialog::RemoveContextMenuItems() {
 }
 
 void KAM_Dialog::Release3DTools() {
-    for (KAM_3DUIComponent* c : m_3dComponents) c->Deactivate();
+    const std::vector<KAM_3DUIComponent_ptr> tools = std::move(m_3dComponents);
     m_3dComponents.clear();
+    for (const KAM_3DUIComponent_ptr& c : tools) c->Deactivate();
 }
 
 void KAM_Dialog::Detach() {
@@ -434,7 +437,7 @@ void KAM_Dialog::Detach() {
     }
     m_attached = KAM_ControlBase_ptr();
     for (KAM_UIComponent* c : m_components) c->Bind({}, {});
-    for (KAM_3DUIComponent* c : m_3dComponents) c->Bind({}, {});
+    for (const KAM_3DUIComponent_ptr& c : m_3dComponents) c->Bind({}, {});
 }
 
 BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -570,7 +573,8 @@ void KAM_Dialog::OnParameterChanged(const KAM_ParameterBase_ptr& parameter) {
         c->UpdateFromParameter();
         c->m_updating = false;
     }
-    for (KAM_3DUIComponent* c : m_3dComponents) {
+    const std::vector<KAM_3DUIComponent_ptr> tools = m_3dComponents;
+    for (const KAM_3DUIComponent_ptr& c : tools) {
         if (c->GetName() != key || c->m_updating) continue;
         c->m_updating = true;
         c->UpdateFromParameters();
@@ -594,7 +598,8 @@ void KAM_Dialog::ApplyAttributeChange(const KAM_ParameterBase_ptr& parameter, co
             c->SetIntRange(lo, hi, step);
         }
     }
-    for (KAM_3DUIComponent* c : m_3dComponents) {
+    const std::vector<KAM_3DUIComponent_ptr> tools = m_3dComponents;
+    for (const KAM_3DUIComponent_ptr& c : tools) {
         if (c->GetName() != key) continue;
         c->SetVisible(a.m_enabled);
         c->SetEnabled(a.m_visible);

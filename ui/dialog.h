@@ -18,7 +18,7 @@
 #include "ui/bitmap.h"
 #include "ui/button.h"
 #include "ui/lock_button.h"
-#include "ui/ui_3d_component.h"
+#include "ui/tools/ui_3d_component.h"
 #include "ui/ui_component.h"
 
 class KAM_Dialog;
@@ -186,7 +186,7 @@ protected:
     std::vector<KAM_UIComponent*> m_components;
     std::vector<KAM_UIComponent*> m_progress;
     KAM_WString m_helpTopic;
-    std::vector<KAM_3DUIComponent*> m_3dComponents;
+    std::vector<KAM_3DUIComponent_ptr> m_3dComponents;   // counted
     // Counted: a menu may let its entries go before the dialog unregisters them.
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     std::vector<KAM_Dialog*> m_childDialogs;

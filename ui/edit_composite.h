@@ -13,7 +13,7 @@ public:
     void SetPrecision(int precision) override { m_edit.SetPrecision(precision); }
     int GetPrecision() const override { return m_edit.GetPrecision(); }
     void SetToolTip(const wchar_t* text) override { m_edit.SetToolTip(text); }
-    void Link3DComponent(KAM_UIComponent* tool) override { m_edit.Link3DComponent(tool); }
+    void Link3DComponent(KAM_3DUIComponent* tool) override { m_edit.Link3DComponent(tool); }
     // Nothing before the composite is created.
     void UpdateFromParameter() override;
     void WriteToParameter(int code, NMHDR* record) override;

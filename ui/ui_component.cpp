@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "framework/parameters/parameter_ui.h"
 #include "platform/mfc/afx_common_controls.h"
+#include "ui/tools/ui_3d_component.h"
 
 namespace {
 // User-interface thread only.
@@ -81,7 +82,7 @@ KAM_2DUIComponent::~KAM_2DUIComponent() {
 void KAM_2DUIComponent::SetEnabled(bool enabled) {
     if (m_controlId == -1) return;
     if (m_ownWindow && m_ownWindow->GetSafeHwnd()) (void)m_ownWindow->EnableWindow(enabled);
-    if (m_linked3D) m_linked3D->UpdateFromParameter();
+    if (m_linked3D) m_linked3D->UpdateFromParameters();
 }
 
 void KAM_2DUIComponent::SetHeight(int height) {

@@ -14,6 +14,7 @@
 class CToolTipCtrl;
 class KAM_Menu;
 class KAM_ContextMenu;
+class KAM_3DUIComponent;
 KAM_DECLARE_PTR(KAM_ContextMenu);
 
 // The first of count fresh control ids; the counter starts at 10000 and only grows.
@@ -114,9 +115,8 @@ public:
     virtual void SetTransparent(bool transparent) { m_transparent = transparent; }
     virtual bool ReadFromSettings();
     virtual bool WriteToSettings();
-    // The linked in-view tool is refreshed through UpdateFromParameter, which a tool answers with its
-    // UpdateFromParameters.
-    virtual void Link3DComponent(KAM_UIComponent* tool) { m_linked3D = tool; }
+    // The linked in-view tool is refreshed through its UpdateFromParameters.
+    virtual void Link3DComponent(KAM_3DUIComponent* tool) { m_linked3D = tool; }
     // Invalidates (erasing) and updates the own window at once.
     void Redraw() override;
 
@@ -133,7 +133,7 @@ public:
     COLORREF GetTextColor() const { return m_textColour; }
     COLORREF GetBackgroundColor() const { return m_backgroundColour; }
     bool IsTransparent() const { return m_transparent; }
-    KAM_UIComponent* GetLinked3DComponent() const { return m_linked3D; }
+    KAM_3DUIComponent* GetLinked3DComponent() const { return m_linked3D; }
 
 protected:
     // The widget convention at creation: owner, parent item and own window recorded, an id taken.
@@ -155,7 +155,7 @@ protected:
     COLORREF m_brushColour = 0;
     bool m_transparent = false;
     int m_parentItemId = -1;
-    KAM_UIComponent* m_linked3D = nullptr;   // an in-view tool, not counted
+    KAM_3DUIComponent* m_linked3D = nullptr;   // an in-view tool, not counted
     CWnd* m_ownWindow = nullptr;
     CString m_settingsKey;
     CString m_settingsSection;

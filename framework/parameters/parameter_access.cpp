@@ -53,6 +53,10 @@ KAM_ValueParameterUI_ptr KAM_ParameterToolArrayAccess::GetItemUI(int index) cons
     return KAM_ValueParameterUI_ptr(FindChild(ItemIdKey(), index));
 }
 
+KAM_ValueParameterUI_ptr KAM_ParameterToolArrayAccess::GetItemSelectionFlagUI(int index) const {
+    return KAM_ValueParameterUI_ptr(FindChild(SelectionFlagKey(), index));
+}
+
 void KAM_ParameterToolArrayAccess::SendArrayAttributeChange() const {
     if (KAM_ParameterArrayUI* array = KAM_KindCast<KAM_ParameterArrayUI>(m_parameter.Get())) array->SendAttributeChange();
 }

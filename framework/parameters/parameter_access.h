@@ -54,6 +54,9 @@ public:
     KAM_ValueParameter_ptr GetItemSelectionFlag(int index) const;
     KAM_ParameterList_ptr GetElementList(int index) const;
     KAM_ValueParameterUI_ptr GetItemUI(int index) const;  // empty for elements of a model array
+    // The UI parameter of the element's "ItemSelectionFlag" (its attributes carry the element tool's
+    // visible, enabled and highlight flags); empty for elements of a model array.
+    KAM_ValueParameterUI_ptr GetItemSelectionFlagUI(int index) const;
     void SendArrayAttributeChange() const;
     // With select and exclusive, every element is deselected first.
     void SelectElement(bool select, bool exclusive, int index) const;

@@ -257,3 +257,31 @@ ON_3dVector ON_Viewport::CameraY() const {
     ON_3dVector x, y, z;
     return GetCameraFrame(o, x, y, z) ? y : ON_3dVector(0, 0, 0);
 }
+
+// Frustum side planes. In camera coordinates (x, y, depth = -z) a parallel side is x = left etc.; a
+// perspective side passes through the camera and the near rectangle's edge, x n = left depth.
+bool ON_Viewport::GetFrustumSidePlane(int side, ON_PlaneEquation& plane) const {
+    ON_3dPoint o;
+    ON_3dVector x, y, z;
+    if (!IsValid() || !GetCameraFrame(o, x, y, z)) return false;
+    const double n = m_frustum[4];
+    const bool perspective = m_projection == ON::perspective_view;
+    // The inward normal in camera axes, and for a parallel view the plane's offset along it.
+    const ON_3dVector axis = side < 2 ? y : x;
+    static constexpr int kEdge[4] = {2, 3, 0, 1};   // bottom, top, left, right in the frustum's order
+    const double edge = m_frustum[kEdge[side]];
+    const double sign = (side == 0 || side == 2) ? 1.0 : -1.0;
+    ON_3dVector normal = perspective ? sign * (n * axis + edge * z) : sign * axis;
+    double offset = perspective ? 0.0 : -sign * edge;   // the value at the camera location
+    const double length = normal.Length();
+    if (!(length > 0.0)) return false;
+    normal = normal / length;
+    offset /= length;
+    plane = ON_PlaneEquation(normal.x, normal.y, normal.z, offset - (normal.x * o.x + normal.y * o.y + normal.z * o.z));
+    return true;
+}
+
+bool ON_Viewport::GetFrustumBottomPlaneEquation(ON_PlaneEquation& plane) const { return GetFrustumSidePlane(0, plane); }
+bool ON_Viewport::GetFrustumTopPlaneEquation(ON_PlaneEquation& plane) const { return GetFrustumSidePlane(1, plane); }
+bool ON_Viewport::GetFrustumLeftPlaneEquation(ON_PlaneEquation& plane) const { return GetFrustumSidePlane(2, plane); }
+bool ON_Viewport::GetFrustumRightPlaneEquation(ON_PlaneEquation& plane) const { return GetFrustumSidePlane(3, plane); }

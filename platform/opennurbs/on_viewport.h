@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_point.h"
 
 class KAM_PLATFORM_API ON_Viewport {
@@ -65,10 +66,19 @@ public:
     ON_3dVector CameraX() const;
     ON_3dVector CameraY() const;
 
+    // The four side planes of the frustum, each with a unit normal pointing into the frustum, so that
+    // ValueAt is the signed distance, positive inside; false, and the plane left alone, when invalid.
+    bool GetFrustumBottomPlaneEquation(ON_PlaneEquation& plane) const;
+    bool GetFrustumTopPlaneEquation(ON_PlaneEquation& plane) const;
+    bool GetFrustumLeftPlaneEquation(ON_PlaneEquation& plane) const;
+    bool GetFrustumRightPlaneEquation(ON_PlaneEquation& plane) const;
+
 private:
     bool CameraToClip(ON_Xform& xform) const;
     bool ClipToScreen(ON_Xform& xform) const;
     bool WorldToCamera(ON_Xform& xform) const;
+    // Side 0 bottom, 1 top, 2 left, 3 right.
+    bool GetFrustumSidePlane(int side, ON_PlaneEquation& plane) const;
 
     ON_3dPoint m_location;
     ON_3dVector m_direction;

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_polyline.h"
+#include "platform/rhino/rhino_dib.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_display_material.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/windows/gdi/win_gdi.h"
 #include "platform/windows/win_paths.h"
 
 namespace {
@@ -692,6 +695,49 @@ void CRhinoDisplayPipeline::DrawString(const wchar_t* text, int length, ON_Color
     Text(r.args[7], "font", font_face);
     if (Admit(r) && !point.IsValid()) Fault("DrawString at a screen point that is not finite");
     Keep(r);
+}
+
+void CRhinoDisplayPipeline::DrawString(int x, int y, const wchar_t* text, ON_Color colour, ON_Color second_colour) {
+    CRhinoDrawRecord& r = Start("DrawString", 4);
+    Text(r.args[0], "text", text);
+    Colour(r.args[1], "colour", colour);
+    Numbers(r.args[2], "at", {double(x), double(y)}, true);
+    Colour(r.args[3], "second_colour", second_colour);
+    (void)Admit(r);
+    Keep(r);
+}
+
+void CRhinoDisplayPipeline::DrawDot(const ON_3dPoint& point, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour) {
+    CRhinoDrawRecord& r = Start("DrawDot", 4);
+    Numbers(r.args[0], "point", {point.x, point.y, point.z}, true);
+    Text(r.args[1], "text", text);
+    Colour(r.args[2], "dot_colour", dot_colour);
+    Colour(r.args[3], "text_colour", text_colour);
+    if (Admit(r) && !point.IsValid()) Fault("DrawDot at a world point that is not finite");
+    Keep(r);
+}
+
+void CRhinoDisplayPipeline::DrawBitmap(const CRhinoDib& dib, int x, int y, bool blend) {
+    CRhinoDrawRecord& r = Start("DrawBitmap", 3);
+    Numbers(r.args[0], "at", {double(x), double(y)}, true);
+    Numbers(r.args[1], "size", {double(dib.Width()), double(dib.Height())}, true);
+    Number(r.args[2], "blend", blend ? 1 : 0);
+    if (Admit(r) && !dib.IsValid()) Fault("DrawBitmap of an empty image");
+    Keep(r);
+}
+
+bool CRhinoDisplayPipeline::MeasureString(ON_4iRect& rect, const wchar_t* text, const ON_2dPoint& anchor, bool centred,
+                                          int height, const wchar_t* /*font_face: one metric for every face*/) const {
+    const int x = static_cast<int>(anchor.x), y = static_cast<int>(anchor.y);
+    const size_t count = text ? std::wcslen(text) : 0;
+    if (count == 0) {
+        rect = ON_4iRect(x, y, x, y);
+        return false;
+    }
+    const int width = static_cast<int>(count) * WinTextCharacterWidth(height);
+    const int h = height < 0 ? -height : height;
+    rect = centred ? ON_4iRect(x - width / 2, y - h / 2, x - width / 2 + width, y - h / 2 + h) : ON_4iRect(x, y, x + width, y + h);
+    return true;
 }
 
 void CRhinoDisplayPipeline::EnableClippingPlanes() {

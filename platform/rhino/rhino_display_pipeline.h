@@ -18,6 +18,7 @@
 #include "platform/gl/gl_context.h"
 #include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_rect.h"
 #include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/windows/gdi/win_font.h"
@@ -25,6 +26,7 @@
 class CRhinoView;
 class CRhinoViewport;
 class CDisplayPipelineMaterial;
+class CRhinoDib;
 class ON_Mesh;
 class ON_Polyline;
 
@@ -97,6 +99,19 @@ public:
     void DrawDot(float x, float y, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour, HFONT font);
     void DrawString(const wchar_t* text, int length, ON_Color colour, const ON_2dPoint& point, bool middle = false,
                     int extra = 0, int height = 12, const wchar_t* font_face = L"Arial");
+    // A text at a pixel position, in a colour and a second colour (the outline's); recorded only.
+    void DrawString(int x, int y, const wchar_t* text, ON_Color colour, ON_Color second_colour);
+    // A text dot at a world point; recorded only.
+    void DrawDot(const ON_3dPoint& point, const wchar_t* text, ON_Color dot_colour = ON_Color(0, 0, 0),
+                 ON_Color text_colour = ON_Color(255, 255, 255));
+    // An image with its top left corner at a pixel position, blended by its alpha when blend is set;
+    // recorded only. An empty image is a fault.
+    void DrawBitmap(const CRhinoDib& dib, int x, int y, bool blend);
+    // The rectangle a text takes by the platform's one metric (win_gdi.h): (|height| + 1) / 2 pixels a
+    // character and |height| high, its top left at the anchor or, when centred, its centre there. False,
+    // and an empty rectangle at the anchor, for a null or empty text. Not recorded.
+    bool MeasureString(ON_4iRect& rect, const wchar_t* text, const ON_2dPoint& anchor, bool centred = false,
+                       int height = 12, const wchar_t* font_face = L"Arial") const;
 
     // State: the view's clipping planes apply while enabled (at the start of each conduit call); depth
     // testing (on at the start) is pushed and popped, and a conduit leaves the stack as it found it.
@@ -111,6 +126,11 @@ public:
     const ON_Viewport& VP() const;
     CRhinoViewport& GetRhinoVP() const;
     const CDisplayPipelineAttributes* DisplayAttrs() const { return &m_attributes; }
+
+    // Two states of the pipeline that no caller names: -1 (draw) by default; tests set them, and the
+    // point tool's display draws nothing while both are 0 or more.
+    int m_unnamed_state_0 = -1;
+    int m_unnamed_state_1 = -1;
 
     // Host side
     CRhinoView& View() const { return m_view; }

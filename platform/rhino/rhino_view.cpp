@@ -17,6 +17,14 @@ bool CRhinoViewport::SetVP(const ON_Viewport& vp) {
     return true;
 }
 
+bool CRhinoViewport::ClientToScreenPort(ON_2dPoint& point) const {
+    int left = 0, right = 0, bottom = 0, top = 0;
+    if (!m_vp.GetScreenPort(&left, &right, &bottom, &top)) return false;
+    point.x += left;
+    point.y += top;
+    return true;
+}
+
 const ON_PlaneEquation* CRhinoViewport::ClippingPlane(int i) const {
     return i >= 0 && i < ClippingPlaneCount() ? &m_clip_planes[static_cast<size_t>(i)] : nullptr;
 }

@@ -27,6 +27,10 @@ public:
     bool AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane);   // false for an invalid plane
     bool RemoveClippingPlane(const ON_UUID& id);   // false when the id is not there
 
+    // A client pixel of the view's window to the viewport's screen-port pixels: the port's left and
+    // top edges added; false, and the point unchanged, for a port of no width or height.
+    bool ClientToScreenPort(ON_2dPoint& point) const;
+
 private:
     ON_wString m_name;
     ON_Viewport m_vp;

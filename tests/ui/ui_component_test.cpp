@@ -10,7 +10,7 @@
 #include "ui/button.h"
 #include "ui/slider.h"
 #include "ui/static.h"
-#include "ui/ui_3d_component.h"
+#include "ui/tools/ui_3d_component.h"
 
 namespace {
 
@@ -37,9 +37,12 @@ public:
 
 class Manipulator : public KAM_3DUIComponent {
 public:
-    void SetEnabled(bool) override {}
-    void SetVisible(bool) override {}
     void UpdateFromParameters() override { ++updates; }
+    KAM_3DUIComponent_ptr NewInstance() const override { return {}; }
+    void UpdateDisplay() override {}
+    void UpdateHandleStates() override {}
+    KAM_3DUIAbstractToolDisplay* GetDisplay() const override { return nullptr; }
+    KAM_3DUIAbstractToolDisplay* GetToolDisplay() const override { return nullptr; }
     int updates = 0;
 };
 

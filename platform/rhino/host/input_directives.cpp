@@ -1,6 +1,10 @@
 // The view input directives, the key name table and the delivery of queued input.
 #include "platform/rhino/host/input_directives.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -83,18 +87,24 @@ bool InputDirectives::Run(const std::string& name, const std::vector<ScriptToken
 }
 
 bool InputDirectives::Mouse(const std::vector<ScriptToken>& t, std::string& error) {
-    if (t.size() != 3 || t[0].kind != ScriptToken::Kind::word || (t[0].text != "down" && t[0].text != "up" && t[0].text != "move"))
-        return error = "@mouse takes down|up|move X Y", false;
+    static const std::pair<const char*, unsigned int> kinds[] = {
+        {"down", CRhinoViewInput::left_button_down},   {"up", CRhinoViewInput::left_button_up},
+        {"move", CRhinoViewInput::mouse_move},         {"dblclk", CRhinoViewInput::left_button_double_click},
+        {"rdown", CRhinoViewInput::right_button_down}, {"rup", CRhinoViewInput::right_button_up}};
+    const auto* kind = t.empty() || t[0].kind != ScriptToken::Kind::word
+                           ? std::end(kinds)
+                           : std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return t[0].text == k.first; });
+    if (t.size() != 3 || kind == std::end(kinds)) return error = "@mouse takes down|up|move|dblclk|rdown|rup X Y", false;
     CRhinoView* view = ActiveView(error);
     if (!view) return false;
     if (!WholeNumber(t[1], 0, view->ClientWidth() - 1) || !WholeNumber(t[2], 0, view->ClientHeight() - 1))
         return error = "@mouse: the point is not a pixel of the active view (0..799 0..599)", false;
     Input in;
     in.message.m_view = view;
-    in.message.m_message = t[0].text == "down" ? CRhinoViewInput::left_button_down
-                           : t[0].text == "up" ? CRhinoViewInput::left_button_up
-                                               : CRhinoViewInput::mouse_move;
-    if (t[0].text == "down") in.message.m_flags = CRhinoViewInput::left_button;
+    in.message.m_message = kind->second;
+    if (kind->second == CRhinoViewInput::left_button_down || kind->second == CRhinoViewInput::left_button_double_click)
+        in.message.m_flags = CRhinoViewInput::left_button;
+    if (kind->second == CRhinoViewInput::right_button_down) in.message.m_flags = CRhinoViewInput::right_button;
     in.message.m_screen_x = static_cast<int>(t[1].number);
     in.message.m_screen_y = static_cast<int>(t[2].number);
     view->ClientToScreen(in.message.m_screen_x, in.message.m_screen_y);

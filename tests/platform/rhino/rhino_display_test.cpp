@@ -25,6 +25,7 @@
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_dib.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_display_material.h"
@@ -33,6 +34,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/gdi/win_gdi.h"
 #include "tests/support/golden_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -301,6 +303,60 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
     EXPECT_EQ(args["DrawString"]["text"], "a label");
     EXPECT_EQ(args["DrawString"]["middle"], 1);
     EXPECT_TRUE(dump["faults"].empty());
+}
+
+// The texts, dots and images placed by pixel or world point are recorded with their arguments; the
+// measure follows the one text metric; the two unnamed states start at -1.
+TEST_F(Display, PixelTextsWorldDotsAndImagesAreRecordedAndTextsMeasured) {
+    CRhinoUiDib dib;
+    ASSERT_TRUE(dib.CreateDib(6, 4, 32));
+    CRhinoUiDib empty;
+    ON_4iRect measured, centred, none;
+    bool measured_ok = false, none_ok = true;
+    Probe probe(0x800, "texts", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+        dp.DrawString(12, 34, L"pixel text", ON_Color(255, 255, 255), ON_Color(0, 0, 0));
+        dp.DrawDot(ON_3dPoint(1, 2, 3), L"12.35", ON_Color(255, 255, 255), ON_Color(0, 0, 0));
+        dp.DrawBitmap(dib, 7, 8, true);
+        dp.DrawBitmap(empty, 1, 1, false);
+        measured_ok = dp.MeasureString(measured, L"abcd", ON_2dPoint(100.7, 50), false, 12, L"Arial");
+        (void)dp.MeasureString(centred, L"abcd", ON_2dPoint(100, 50), true, -13, L"System");
+        none_ok = dp.MeasureString(none, L"", ON_2dPoint(3, 4));
+    });
+    RhinoResetDisplayLog();
+    RhinoDrawView(Top());
+    EXPECT_TRUE(measured_ok);
+    EXPECT_EQ(measured.left, 100);
+    EXPECT_EQ(measured.Width(), 4 * WinTextCharacterWidth(12));
+    EXPECT_EQ(measured.Width(), 4 * 6);
+    EXPECT_EQ(measured.Height(), 12);
+    EXPECT_EQ(centred.Width(), 4 * 7);
+    EXPECT_EQ(centred.left + centred.right, 200);
+    EXPECT_EQ(centred.Height(), 13);
+    EXPECT_FALSE(none_ok);
+    EXPECT_EQ(none.Width(), 0);
+    EXPECT_EQ(Top().DisplayPipeline().m_unnamed_state_0, -1);
+    EXPECT_EQ(Top().DisplayPipeline().m_unnamed_state_1, -1);
+    ASSERT_EQ(RhinoDisplayFaults().size(), 1u) << "an empty image is a fault";
+    EXPECT_NE(RhinoDisplayFaults()[0].find("DrawBitmap of an empty image"), std::string::npos);
+    const nlohmann::json dump = [&] {
+        EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitFault) << m_session->CommandWindow();
+        return nlohmann::json::parse(Slurp(fs::path(m_session->RunFolder()) / "d.json"));
+    }();
+    std::vector<nlohmann::json> calls;
+    for (const nlohmann::json& c : dump["calls"])
+        if (c["stage"] == "channel" && c["conduit"] == probe.SerialNumber()) calls.push_back(c);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0]["call"], "DrawString");
+    EXPECT_EQ(calls[0]["args"]["at"], nlohmann::json::parse("[12, 34]"));
+    EXPECT_EQ(calls[0]["args"]["text"], "pixel text");
+    EXPECT_EQ(calls[0]["args"]["second_colour"], nlohmann::json::parse("[0, 0, 0]"));
+    EXPECT_EQ(calls[1]["call"], "DrawDot");
+    EXPECT_EQ(calls[1]["args"]["point"], nlohmann::json::parse("[1, 2, 3]"));
+    EXPECT_EQ(calls[1]["args"]["text"], "12.35");
+    EXPECT_EQ(calls[2]["call"], "DrawBitmap");
+    EXPECT_EQ(calls[2]["args"]["at"], nlohmann::json::parse("[7, 8]"));
+    EXPECT_EQ(calls[2]["args"]["size"], nlohmann::json::parse("[6, 4]"));
+    EXPECT_EQ(calls[2]["args"]["blend"], 1);
 }
 
 TEST_F(Display, DrawingOutsideAConduitCallIsAFault) {

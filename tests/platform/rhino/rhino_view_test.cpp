@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "platform/rhino/rhino_app.h"
@@ -162,6 +163,63 @@ TEST_F(ViewTest, ViewsKnowTheirPlaceOnTheScreenPlanesAndClipping) {
     EXPECT_EQ(vp.ClippingPlane(0)->d, -3);
     EXPECT_TRUE(vp.RemoveClippingPlane(id));
     EXPECT_FALSE(vp.RemoveClippingPlane(id));
+}
+
+// The side planes are signed distances: against the screen position of random points (inside the
+// port exactly when all four are positive, beyond the far plane too), zero on the frustum lines of
+// the port's edges, and unit normals.
+TEST_F(ViewTest, FrustumSidePlanesAreSignedDistancesToThePortEdges) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> across(-200.0, 1000.0), depth(-0.5, 3.0);
+    for (int v = 0; v < 4; ++v) {
+        const ON_Viewport& vp = RhinoApp().View(v)->Viewport().VP();
+        SCOPED_TRACE(v);
+        ON_PlaneEquation side[4];
+        ASSERT_TRUE(vp.GetFrustumBottomPlaneEquation(side[0]));
+        ASSERT_TRUE(vp.GetFrustumTopPlaneEquation(side[1]));
+        ASSERT_TRUE(vp.GetFrustumLeftPlaneEquation(side[2]));
+        ASSERT_TRUE(vp.GetFrustumRightPlaneEquation(side[3]));
+        for (const ON_PlaneEquation& e : side) EXPECT_NEAR(std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z), 1.0, 1e-14);
+        ON_Xform w2s;
+        ASSERT_TRUE(vp.GetXform(ON::world_cs, ON::screen_cs, w2s));
+        for (int i = 0; i < 300; ++i) {
+            const double sx = across(rng), sy = across(rng) * 0.75;
+            ON_Line line;
+            ASSERT_TRUE(vp.GetFrustumLine(sx, sy, line));
+            const ON_3dPoint p = line.PointAt(depth(rng));
+            if (vp.IsPerspectiveProjection() && (p - vp.CameraLocation()) * vp.CameraDirection() <= 0) continue;
+            const bool inside = sx > 0 && sx < 800 && sy > 0 && sy < 600;
+            bool all = true;
+            for (const ON_PlaneEquation& e : side) all = all && e.ValueAt(p) > 0;
+            EXPECT_EQ(all, inside) << sx << " " << sy;
+        }
+        // Points on the lines through the port's edges lie on their planes (bottom is y = 600).
+        const double edge[4][2] = {{400, 600}, {400, 0}, {0, 300}, {800, 300}};
+        for (int k = 0; k < 4; ++k) {
+            ON_Line line;
+            ASSERT_TRUE(vp.GetFrustumLine(edge[k][0], edge[k][1], line));
+            for (double t : {0.0, 0.5, 2.0}) EXPECT_NEAR(side[k].ValueAt(line.PointAt(t)), 0.0, 1e-9 * (1 + line.Length() * t));
+        }
+    }
+    ON_Viewport invalid;
+    ASSERT_TRUE(invalid.SetCameraUp(invalid.CameraDirection()));   // no camera frame
+    ON_PlaneEquation untouched(1, 2, 3, 4);
+    EXPECT_FALSE(invalid.GetFrustumLeftPlaneEquation(untouched));
+    EXPECT_EQ(untouched.d, 4);
+}
+
+TEST_F(ViewTest, ClientToScreenPortAddsThePortsCorner) {
+    CRhinoViewport& viewport = RhinoApp().View(0)->Viewport();
+    ON_2dPoint p(10.5, 20);
+    EXPECT_TRUE(viewport.ClientToScreenPort(p));
+    EXPECT_EQ(p.x, 10.5);   // the standard port starts at the client's corner
+    EXPECT_EQ(p.y, 20);
+    ON_Viewport shifted = viewport.VP();
+    ASSERT_TRUE(shifted.SetScreenPort(5, 805, 607, 7));
+    ASSERT_TRUE(viewport.SetVP(shifted));
+    EXPECT_TRUE(viewport.ClientToScreenPort(p));
+    EXPECT_EQ(p.x, 15.5);
+    EXPECT_EQ(p.y, 27);
 }
 
 }  // namespace
