@@ -12,4 +12,6 @@ set(KAM_THREAD_SUITE_SOURCES
   platform/windows/user/win_message_test.cpp
   platform/windows/user/win_modal_threads_test.cpp
 )
-set(KAM_THREAD_SUITE_LIBS kernel core platform_windows document)
+# Only what the suites link is compiled: the kernel up to its fitting folder, and of the document layer
+# the curve-on-surface objects (document/CMakeLists.txt).
+set(KAM_THREAD_SUITE_LIBS kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface)
