@@ -90,10 +90,11 @@ TEST(WinThread, TheHandleIsSignalledAfterTheBodysPerThreadObjects) {
     }
 }
 
-// Runs the program with the argument that many times, a few at once; the runs that did not exit with 0
-// (or that could not start), by number.
+// Runs the program with the argument that many times, eight at once (under ThreadSanitizer a run mostly
+// waits, in its pause at exit while another thread still ends); the runs that did not exit with 0 (or
+// that could not start), by number.
 std::vector<int> FailedRuns(const char* program, const std::string& argument, int runs) {
-    constexpr int kAtOnce = 4;
+    constexpr int kAtOnce = 8;
     const std::string name = program;
     char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     std::vector<int> failed;
