@@ -33,7 +33,8 @@ TSAN_CONFIGURE := cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_TSAN=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF
+	-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKAM_TSAN=ON -DKAM_WERROR=ON -DKAM_BUILD_BENCH=OFF \
+	-DKAM_TEST_TIMEOUT=$(TEST_TIMEOUT)
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps test asan-configure asan-build asan-layers asan-ctest asan-fuzz test-long test-fast tsan tsan-build tsan-run bench bench-compile fuzz run clean

@@ -13,4 +13,8 @@ set(KAM_THREAD_SUITE_SOURCES
   platform/windows/user/win_modal_threads_test.cpp
   ui/progress_threads_test.cpp
 )
-set(KAM_THREAD_SUITE_LIBS kernel core platform_windows document ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")
+# Only what the suites link is compiled: the kernel up to its fitting folder, of the document layer
+# the curve-on-surface objects (document/CMakeLists.txt), and the user interface for the progress
+# display's suite (which brings the layers below it).
+set(KAM_THREAD_SUITE_LIBS kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")

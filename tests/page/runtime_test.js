@@ -16,6 +16,7 @@ const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/
 const scenes = require('./runtime/scenes');
 
 const W = 1024, H = 768;
+const CASES_AT_ONCE = 4;
 const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
 const shotsAt = option('--shots'), only = option('--only');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
@@ -200,7 +201,7 @@ const CASES = [
     const p = await open(context, pages.full);
     const before = await canvasPixels(p.page);
     await p.page.click('#fold');
-    await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 5000});
+    await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
     await p.page.waitForTimeout(50);
     const turned = await canvasPixels(p.page);
     if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
@@ -208,7 +209,7 @@ const CASES = [
     expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
     expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
     await p.page.click('#edge');
-    await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 5000});
+    await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
     await p.page.waitForTimeout(50);
     const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
     expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
@@ -372,19 +373,28 @@ async function main() {
   }
   let failures = 0;
   try {
-    // One context for every page: making one costs seconds on a loaded machine.
-    const context = await started.browser.newContext({viewport: {width: W, height: H}});
-    for (const [name, run] of CASES) {
-      if (only && !name.includes(only)) continue;
-      const t0 = Date.now();
-      try {
-        await run(context);
-        console.log('ok   ' + name + ' (' + ((Date.now() - t0) / 1000).toFixed(1) + ' s)');
-      } catch (e) {
-        ++failures;
-        console.log('FAIL ' + name + ': ' + e.message.split('\n')[0]);
+    // The cases a few at once, each worker in a context of its own (its pages then run in a renderer
+    // process of their own: in one, a page's frames wait for the others'); the lines print in the
+    // table's order.
+    const chosen = CASES.filter(([name]) => !only || name.includes(only));
+    const lines = new Array(chosen.length);
+    let next = 0;
+    const worker = async () => {
+      const context = await started.browser.newContext({viewport: {width: W, height: H}});
+      for (let k = next++; k < chosen.length; k = next++) {
+        const [name, run] = chosen[k];
+        const t0 = Date.now();
+        try {
+          await run(context);
+          lines[k] = 'ok   ' + name + ' (' + ((Date.now() - t0) / 1000).toFixed(1) + ' s)';
+        } catch (e) {
+          ++failures;
+          lines[k] = 'FAIL ' + name + ': ' + e.message.split('\n')[0];
+        }
       }
-    }
+    };
+    await Promise.all(Array.from({length: Math.min(CASES_AT_ONCE, chosen.length)}, worker));
+    for (const line of lines) console.log(line);
   } finally {
     await started.browser.close();
     if (!shotsAt) fs.rmSync(folder, {recursive: true, force: true});

@@ -55,27 +55,28 @@ async function main() {
     console.error('FAIL: ' + e.message);
     return 1;
   }
-  let failures = 0;
-  const report = (ok, name, why) => {
-    console.log((ok ? 'ok   ' : 'FAIL ') + name + (ok ? '' : ': ' + why));
-    if (!ok) ++failures;
-  };
+  // Three parts at once, each in tabs of its own, their lines printed in this order at the end: the
+  // pages that must draw, the scene's dot and analyses, and the hostile pages, spread over a few tabs.
+  const lines = [[], [], []];
+  const note = (part, ok, name, why) => lines[part].push({ok, name, why});
+  const HOSTILE_TABS = 4;
   try {
     // The runtime runs and draws; the pages' own functions and the analysis parts are all defined.
-    for (const name of [manifest.scene, manifest.empty]) {
-      const file = path.join(out, name);
-      const r = await checkPage(started.browser, file);
-      report(r.ok, name, r.why);
-    }
+    const drawing = (async () => {
+      for (const name of [manifest.scene, manifest.empty]) {
+        const r = await checkPage(started.browser, path.join(out, name));
+        note(0, r.ok, name, r.why);
+      }
+    })();
     // The scene's analysis dot is placed and shown.
-    {
+    const dot = (async () => {
       const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
       const page = await context.newPage();
       await page.goto('file://' + path.resolve(out, manifest.scene));
       await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
       await page.waitForTimeout(300);
       const s = await page.evaluate(shownTexts);
-      report(s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
+      note(1, s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
         JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
       // The analysis mesh and curves are drawn: the scene differs from the page without them, seen
       // by the same camera, in a good part of the canvas.
@@ -88,48 +89,63 @@ async function main() {
       const n = Math.min(scene.data.length, empty.data.length) / scene.channels;
       for (let i = 0; i < n; ++i)
         if (!scene.data.subarray(i * scene.channels, i * scene.channels + 3).equals(empty.data.subarray(i * empty.channels, i * empty.channels + 3))) ++differing;
-      report(differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
+      note(1, differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
       await context.close();
-    }
-    // One tab for every hostile page: a navigation starts each page afresh.
+    })();
+    // The hostile pages, each tab taking every HOSTILE_TABS-th; a navigation starts each page afresh.
     const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
-    const page = await context.newPage();
-    let errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-    await page.goto('file://' + path.resolve(out, manifest.control));
-    await page.waitForTimeout(300);
-    const control = await page.evaluate(shownTexts);
-    report(control.hostile === '1', manifest.control + ' (an unescaped text runs)', 'the detector missed it');
-    for (const c of manifest.hostile) {
-      const file = path.join(out, c.page);
-      errors = [];
-      await page.goto('file://' + path.resolve(file));
-      const ran = await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000}).then(() => true, () => false);
-      // Give handlers of elements (onerror of a broken image, onload, ontoggle) time to fire.
-      await page.waitForTimeout(100);
-      const s = await page.evaluate(shownTexts);
-      const want = parsed(c.text);
-      const problems = [];
-      if (!ran || s.state !== 'running') problems.push('the runtime did not run: ' + s.state);
-      if (s.hostile !== null) problems.push('the text ran as script');
-      if (errors.length) problems.push('errors: ' + errors.join(' | '));
-      if (s.title !== want) problems.push('title ' + JSON.stringify(s.title));
-      if (s.notes !== want) problems.push('notes ' + JSON.stringify(s.notes));
-      if (s.created !== 'Created using ' + want + '.') problems.push('creator ' + JSON.stringify(s.created));
-      if (s.display !== 'Display using ' + want + '.') problems.push('display name ' + JSON.stringify(s.display));
-      if (s.dot !== '\u00a0' + want + '\u00a0') problems.push('dot ' + JSON.stringify(s.dot));
-      if (s.variant !== 'Activate ' + want) problems.push('variant ' + JSON.stringify(s.variant));
-      const safeLink = /^(https?|mailto):[^\s\u0000-\u001f\u007f-\u009f\u2028\u2029]+$/i.test(c.text);
-      // A link is an address only with a safe scheme; else both texts are shown as written.
-      if (safeLink ? s.links[0] !== want : s.links.some((l) => l === want || /^\s*j\s*a\s*v\s*a/i.test(l)))
-        problems.push('links ' + JSON.stringify(s.links));
-      if (!safeLink && s.author !== 'Author:\u00a0' + want + ' ' + want) problems.push('author ' + JSON.stringify(s.author));
-      report(problems.length === 0, c.page + ' ' + JSON.stringify(c.text.slice(0, 40)), problems.join('; '));
-    }
+    const hostile = new Array(manifest.hostile.length);
+    const tab = async (first) => {
+      const page = await context.newPage();
+      let errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+      if (first === 0) {
+        await page.goto('file://' + path.resolve(out, manifest.control));
+        await page.waitForTimeout(300);
+        const control = await page.evaluate(shownTexts);
+        note(2, control.hostile === '1', manifest.control + ' (an unescaped text runs)', 'the detector missed it');
+      }
+      for (let k = first; k < manifest.hostile.length; k += HOSTILE_TABS) {
+        const c = manifest.hostile[k];
+        const file = path.join(out, c.page);
+        errors = [];
+        await page.goto('file://' + path.resolve(file));
+        const ran = await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000}).then(() => true, () => false);
+        // Give handlers of elements (onerror of a broken image, onload, ontoggle) time to fire.
+        await page.waitForTimeout(100);
+        const s = await page.evaluate(shownTexts);
+        const want = parsed(c.text);
+        const problems = [];
+        if (!ran || s.state !== 'running') problems.push('the runtime did not run: ' + s.state);
+        if (s.hostile !== null) problems.push('the text ran as script');
+        if (errors.length) problems.push('errors: ' + errors.join(' | '));
+        if (s.title !== want) problems.push('title ' + JSON.stringify(s.title));
+        if (s.notes !== want) problems.push('notes ' + JSON.stringify(s.notes));
+        if (s.created !== 'Created using ' + want + '.') problems.push('creator ' + JSON.stringify(s.created));
+        if (s.display !== 'Display using ' + want + '.') problems.push('display name ' + JSON.stringify(s.display));
+        if (s.dot !== '\u00a0' + want + '\u00a0') problems.push('dot ' + JSON.stringify(s.dot));
+        if (s.variant !== 'Activate ' + want) problems.push('variant ' + JSON.stringify(s.variant));
+        const safeLink = /^(https?|mailto):[^\s\u0000-\u001f\u007f-\u009f\u2028\u2029]+$/i.test(c.text);
+        // A link is an address only with a safe scheme; else both texts are shown as written.
+        if (safeLink ? s.links[0] !== want : s.links.some((l) => l === want || /^\s*j\s*a\s*v\s*a/i.test(l)))
+          problems.push('links ' + JSON.stringify(s.links));
+        if (!safeLink && s.author !== 'Author:\u00a0' + want + ' ' + want) problems.push('author ' + JSON.stringify(s.author));
+        hostile[k] = {ok: problems.length === 0, name: c.page + ' ' + JSON.stringify(c.text.slice(0, 40)), why: problems.join('; ')};
+      }
+    };
+    const tabs = [];
+    for (let first = 0; first < HOSTILE_TABS; ++first) tabs.push(tab(first));
+    await Promise.all([drawing, dot, ...tabs]);
+    for (const h of hostile) lines[2].push(h);
     await context.close();
   } finally {
     await started.browser.close();
+  }
+  let failures = 0;
+  for (const l of lines.flat()) {
+    console.log((l.ok ? 'ok   ' : 'FAIL ') + l.name + (l.ok ? '' : ': ' + l.why));
+    if (!l.ok) ++failures;
   }
   console.log(failures ? failures + ' failure(s)' : 'all pages passed');
   return failures ? 1 : 0;

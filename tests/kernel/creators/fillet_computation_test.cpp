@@ -14,6 +14,7 @@
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/fillet_fixtures.h"
 #include "tests/support/nurbs_builders.h"
 
@@ -537,6 +538,12 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
         creator.ComputeFillet();
         ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
     }
+    // Drawn in order from the seed, then each fillet computed and checked on worker threads.
+    struct Gap {
+        bool twoFaces;
+        double R, r, arc, split;
+    };
+    std::vector<Gap> gaps;
     for (int i = 0; i < 120; ++i) {
         const bool twoFaces = i % 3 != 0;
         const double R = 2.0 + 3.0 * U(rng);
@@ -544,6 +551,11 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
         const double arc = 0.05 + 0.4 * U(rng);
         // One face leaves the start point at a quarter turn on the wall.
         const double split = twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
+        gaps.push_back({twoFaces, R, r, arc, split});
+    }
+    kam_test::ForEachCase(int(gaps.size()), [&](int i) {
+        const bool twoFaces = gaps[size_t(i)].twoFaces;
+        const double R = gaps[size_t(i)].R, r = gaps[size_t(i)].r, arc = gaps[size_t(i)].arc, split = gaps[size_t(i)].split;
         SCOPED_TRACE(i);
         KAM_FilletSurfaceCreator creator;
         if (twoFaces) {
@@ -560,7 +572,7 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
         }
         creator.ComputeFillet();
         ExpectOpenAtTheGap(creator, AlongWall(R, split), R * split, R * split + arc);
-    }
+    });
 }
 
 TEST(FilletComputation, StadiumOpensAtItsGapFromEitherSide) {

@@ -14,6 +14,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/helix_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_test_util.h"
 
 namespace {
@@ -146,10 +147,17 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
 // tilted axes: every result point lies on the circle of its profile point (same height along the
 // axis, same distance from it), and the range ends are the profile rotated by the end angles.
 TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
+    // The trials are drawn in order from the seed, then each builds and measures its own sweep on
+    // worker threads.
+    struct Trial {
+        KAM_Curve3d_ptr profile;
+        KAM_Line axis;
+        double from, w;
+    };
     std::mt19937 rng(20261216);
     std::uniform_real_distribution<double> unit(-1.0, 1.0), width(1e-3, 3.5 * KAM_PI);
+    std::vector<Trial> trials;
     for (int trial = 0; trial < 80; ++trial) {
-        SCOPED_TRACE(trial);
         std::vector<KAM_Point3d> points;
         for (int i = 0; i < 5; ++i) {
             const double x = unit(rng);
@@ -162,6 +170,13 @@ TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
         const KAM_Line axis({0.3 * ox, 0.3 * oy, 0}, {0.2 * dx, 0.2 * dy, 1});
         const double from = 2.0 * KAM_PI * unit(rng);
         const double w = trial % 10 == 0 ? 2.0943951023931957 * (1 + trial % 3) : width(rng);
+        trials.push_back({profile, axis, from, w});
+    }
+    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+        SCOPED_TRACE(trial);
+        const KAM_Curve3d_ptr& profile = trials[size_t(trial)].profile;
+        const KAM_Line& axis = trials[size_t(trial)].axis;
+        const double from = trials[size_t(trial)].from, w = trials[size_t(trial)].w;
         KAM_HelixSurfaceCreator creator;
         creator.m_profile = profile;
         creator.m_axis = axis;
@@ -192,7 +207,7 @@ TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
         const double allowed = w < 2.0943951023931957 ? 1e-9 : 1e-7;
         EXPECT_LE(worst, allowed);
         EXPECT_LE(creator.m_deviation, allowed) << from << " " << w;
-    }
+    });
 }
 
 TEST(HelixSurfaceCreator, BadInputMakesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/fitting/profile_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
@@ -125,7 +127,9 @@ KAM_Point3d PointOn(const KAM_ProfileSurface& s, double u, double v) {
 // the contact modes put the profile where it comes nearest the guide: the gap is perpendicular to
 // the guide, to the profile and to the slide.
 TEST(ProfileSurfaceDerived, TrackedPointLiesOnTheGuide) {
-    for (const Case& c : Cases()) {
+    const std::vector<Case> cases = Cases();
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         ASSERT_TRUE(s->IsValid());
@@ -161,15 +165,17 @@ TEST(ProfileSurfaceDerived, TrackedPointLiesOnTheGuide) {
                 EXPECT_LE(std::fabs(DotProduct3d(gap, frame.xAxis)), 1e-7 * Length(gap)) << u;
             }
         }
-    }
+    });
 }
 
 // The derived rail runs on the ground through the frame's origin along its x axis, across the whole
 // ground; the derived surfaces hold the profile placed at the frame at their station, and the
 // tracked surface's section is the derived surface's section at the meeting.
 TEST(ProfileSurfaceDerived, DerivedSurfacesHoldThePlacedProfile) {
-    for (const Case& c : Cases()) {
-        if (Contact(c.mode)) continue;
+    const std::vector<Case> cases = Cases();
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
+        if (Contact(c.mode)) return;
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         const KAM_Interval du = s->Domain(0);
@@ -227,7 +233,7 @@ TEST(ProfileSurfaceDerived, DerivedSurfacesHoldThePlacedProfile) {
                     EXPECT_LE(Length(PointOn(*s, u, j / 8.0) - PointOn(*derived, uv.x, j / 8.0)), 1e-9) << j;
             }
         }
-    }
+    });
 }
 
 // The scaling modes' three kinds of scaling all put the tracked point on the guide; the uniform one
@@ -256,7 +262,9 @@ TEST(ProfileSurfaceDerived, ScalingKindsReachTheGuide) {
 
 // Su and the pure v partials to order 4 against central differences of the evaluation.
 TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
-    for (const Case& c : Cases()) {
+    const std::vector<Case> cases = Cases();
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         const KAM_Interval du = s->Domain(0);
@@ -279,12 +287,14 @@ TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
                     EXPECT_LE(Length(fd - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
                 }
             }
-    }
+    });
 }
 
 // The iso-curve of constant u is the evaluated section, at the station too.
 TEST(ProfileSurfaceDerived, IsoCurvesFollowEvaluation) {
-    for (const Case& c : Cases()) {
+    const std::vector<Case> cases = Cases();
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         const KAM_Interval du = s->Domain(0);
@@ -298,7 +308,7 @@ TEST(ProfileSurfaceDerived, IsoCurvesFollowEvaluation) {
         const KAM_NurbsCurve3d_ptr atStation = s->IsoCurve(KAM_UNSET_VALUE, 0);
         ASSERT_TRUE(atStation);
         EXPECT_LE(Length(atStation->PointAt(0.5, 0) - PointOn(*s, du.Min(), 0.5)), 1e-9);
-    }
+    });
 }
 
 // Without a guide, without reference surfaces, with a guide the slid profile never meets, or with
@@ -320,7 +330,9 @@ TEST(ProfileSurfaceDerived, BadInput) {
         {"guide above the bump", KAM_ProfileSurface::kSlideAlongRail, true, true, true, 5.0},
         {"guide above the line", KAM_ProfileSurface::kSlidePointAlongRail, true, true, true, 5.0},
         {"no tracked point", KAM_ProfileSurface::kSlidePointAboutFixedDirection, true, true, false, 0.5}};
-    for (const Bad& c : cases) {
+    // Each case builds its own surface, on worker threads.
+    kam_test::ForEachCase(int(std::size(cases)), [&](int n) {
+        const Bad& c = cases[n];
         SCOPED_TRACE(c.name);
         const KAM_Curve3d_ptr rail = StraightRail();
         KAM_ProfileSurface s;
@@ -343,7 +355,7 @@ TEST(ProfileSurfaceDerived, BadInput) {
             KAM_Curve3d_ptr derived;
             EXPECT_FALSE(s.BuildDerivedRail(s.FrameAt(0.5, 0), derived));
         }
-    }
+    });
     const Case c{"straight", false, KAM_ProfileSurface::kSlideAlongRail};
     const KAM_ProfileSurface_ptr s = Tracked(c);
     KAM_Frame away = s->FrameAt(0.5, 0);
@@ -418,7 +430,13 @@ TEST(ProfileSurfaceDerived, CurvedReferenceSurface) {
 TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
     std::mt19937 random(2117);
     std::uniform_real_distribution<double> share(0.0, 1.0);
-    for (const Case& c : Cases()) {
+    const std::vector<Case> cases = Cases();
+    // Forty shares a case, drawn in the table's order; the cases then run on worker threads.
+    std::vector<std::vector<double>> shares(cases.size());
+    for (std::vector<double>& of : shares)
+        for (int i = 0; i < 40; ++i) of.push_back(share(random));
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr s = Tracked(c);
         const KAM_Curve3d_ptr guide =
@@ -427,7 +445,7 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
         const KAM_Array<double>& samples = s->RailSampleParameters();
         int failures = 0;
         for (int i = 0; i < 40; ++i) {
-            double u = du.Min() + du.Length() * share(random);
+            double u = du.Min() + du.Length() * shares[size_t(n)][size_t(i)];
             if (i % 8 == 0) u = samples[(i / 8) % samples.GetCount()];
             const KAM_Frame frame = s->FrameAt(u, 0);
             KAM_Xform placement;
@@ -457,5 +475,5 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
             }
         }
         EXPECT_EQ(failures, 0);
-    }
+    });
 }

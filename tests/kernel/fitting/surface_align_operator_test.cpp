@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "kernel/strips/curve_strip.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -371,25 +373,31 @@ void ExpectContinuity(const Continuity& m, int order, Target target, const Toler
 // derivative mode (transfer order 4: the target's derivatives with their magnitudes).
 TEST(SurfaceAlignOperator, EdgesMeetTheirTargetsToTheOrderAsked) {
     const Target targets[] = {Target::kStrip, Target::kPlane, Target::kReversedStrip};
+    std::vector<Case> cases;
     for (int transfer : {0, 4})
         for (bool rational : {false, true})
             for (Target target : targets)
                 for (int edge = 0; edge < 4; ++edge)
                     for (int order = 0; order <= 4; ++order) {
                         if (transfer > 0 && target == Target::kPlane) continue;
-                        SCOPED_TRACE(testing::Message() << TargetName(target) << (rational ? " rational" : "") << " edge "
-                                                        << edge << " order " << order << " transfer " << transfer);
                         Case c;
                         c.edge = edge;
                         c.order = order;
                         c.target = target;
                         c.rational = rational;
                         c.transferOrder = transfer;
-                        const Aligned a = AlignOneEdge(c);
-                        ASSERT_TRUE(a.ok);
-                        ASSERT_TRUE(a.result);
-                        ExpectContinuity(MeasureEdge(*a.result, edge, a, target), order, target, Tolerances());
+                        cases.push_back(c);
                     }
+    // Each case aligns its own surface: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
+        SCOPED_TRACE(testing::Message() << TargetName(c.target) << (c.rational ? " rational" : "") << " edge " << c.edge
+                                        << " order " << c.order << " transfer " << c.transferOrder);
+        const Aligned a = AlignOneEdge(c);
+        ASSERT_TRUE(a.ok);
+        ASSERT_TRUE(a.result);
+        ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target), c.order, c.target, Tolerances());
+    });
 }
 
 // Seeded random cases: disturbances of every size and frequency in range, degrees 4 and 5, one to
@@ -398,6 +406,8 @@ TEST(SurfaceAlignOperator, EdgesMeetTheirTargetsToTheOrderAsked) {
 TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Drawn in order from the seed, then aligned on worker threads.
+    std::vector<Case> cases;
     for (int n = 0; n < 150; ++n) {
         Case c;
         c.disturbance.z = 0.002 + 0.02 * unit(rng);
@@ -415,13 +425,17 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
         c.transferOrder = unit(rng) < 0.3 ? 4 : 0;
         // A single quartic span cannot follow the targets' variation to these tolerances.
         if (c.spans == 1) c.degree = 5;
+        cases.push_back(c);
+    }
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge << " order "
                                         << c.order << " degree " << c.degree << " spans " << c.spans
                                         << (c.rational ? " rational" : "") << " transfer " << c.transferOrder);
         const Aligned a = AlignOneEdge(c);
         ASSERT_TRUE(a.ok);
         ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target), c.order, c.target, Tolerances());
-    }
+    });
 }
 
 // A surface that only starts near its target: the graph patch of the unit square moved by a
@@ -457,24 +471,51 @@ KAM_NurbsSurface_ptr StartingPatch(const Disturbance& disturbance, int edge, boo
 TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int succeeded = 0;
-    for (int n = 0; n < 200; ++n) {
+    struct Start {
         Disturbance d;
+        double size;
+        int edge, order;
+        Target target;
+        bool rational, onEdge;
+        int degree, spans, transfer;
+        bool carried, noSlide, adapt;
+    };
+    // Drawn in order from the seed, then aligned on worker threads.
+    std::vector<Start> starts;
+    for (int n = 0; n < 200; ++n) {
+        Start t;
+        Disturbance& d = t.d;
         const double size = 0.05 * unit(rng);
+        t.size = size;
         d.z = size;
         d.xy = 0.5 * size * unit(rng);
         d.fx = 0.5 + 1.5 * unit(rng);
         d.fy = 0.5 + 1.5 * unit(rng);
         d.phase = 6.28 * unit(rng);
         d.fxy = 0.3 + 1.2 * unit(rng);
-        const int edge = int(4 * unit(rng)) % 4, order = int(5 * unit(rng)) % 5;
-        const Target target = Target(int(3 * unit(rng)) % 3);
-        const bool rational = unit(rng) < 0.5, onEdge = unit(rng) < 0.5;
-        const int degree = 3 + int(3 * unit(rng)) % 3, spans = 1 + int(4 * unit(rng)) % 4;
-        const int transfer = target == Target::kPlane ? 0 : (unit(rng) < 0.5 ? 4 : 0);
+        t.edge = int(4 * unit(rng)) % 4;
+        t.order = int(5 * unit(rng)) % 5;
+        t.target = Target(int(3 * unit(rng)) % 3);
+        t.rational = unit(rng) < 0.5;
+        t.onEdge = unit(rng) < 0.5;
+        t.degree = 3 + int(3 * unit(rng)) % 3;
+        t.spans = 1 + int(4 * unit(rng)) % 4;
+        t.transfer = t.target == Target::kPlane ? 0 : (unit(rng) < 0.5 ? 4 : 0);
         // A target the edge's knots carry (the neighbour of the surface's own degree and spans), or
         // one of degree 5 on three spans; no slide along the edge at the ends, or a slide kept.
-        const bool carried = unit(rng) < 0.5, noSlide = unit(rng) < 0.5, adapt = unit(rng) < 0.3;
+        t.carried = unit(rng) < 0.5;
+        t.noSlide = unit(rng) < 0.5;
+        t.adapt = unit(rng) < 0.3;
+        starts.push_back(t);
+    }
+    std::atomic<int> succeeded{0};
+    kam_test::ForEachCase(int(starts.size()), [&](int n) {
+        const Start& t = starts[size_t(n)];
+        const Disturbance& d = t.d;
+        const double size = t.size;
+        const int edge = t.edge, order = t.order, degree = t.degree, spans = t.spans, transfer = t.transfer;
+        const Target target = t.target;
+        const bool rational = t.rational, onEdge = t.onEdge, carried = t.carried, noSlide = t.noSlide, adapt = t.adapt;
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(target) << " edge " << edge << " order "
                                         << order << " degree " << degree << " spans " << spans
                                         << (rational ? " rational" : "") << (onEdge ? " on the edge" : "")
@@ -502,7 +543,7 @@ TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
             // orders its degree across allows.
             EXPECT_FALSE(target == Target::kPlane && order <= degree);
             EXPECT_FALSE(target != Target::kPlane && carried && !rational && order < degree);
-            continue;
+            return;
         }
         ++succeeded;
         a.result = op.ResultSurface();
@@ -515,9 +556,9 @@ TEST(SurfaceAlignOperator, RandomStartsMeetTheOrderAskedOrFail) {
         tol.gap = tol.angle = 2 * op.Tolerance;
         tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
         ExpectContinuity(m, order, Target::kStrip, tol);
-    }
+    });
     // Every planar case and order, and every position, is in reach; so must some of the rest be.
-    EXPECT_GT(succeeded, 100);
+    EXPECT_GT(succeeded.load(), 100);
 }
 
 // Named misses, each once with the fault and once without it: a result reported as success meets

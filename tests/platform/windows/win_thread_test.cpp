@@ -5,11 +5,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -88,15 +90,29 @@ TEST(WinThread, TheHandleIsSignalledAfterTheBodysPerThreadObjects) {
     }
 }
 
-// Runs the program with the argument; its exit code, or -1 when it did not exit normally.
-int RunProgram(const char* program, const std::string& argument) {
+// Runs the program with the argument that many times, eight at once (under ThreadSanitizer a run mostly
+// waits, in its pause at exit while another thread still ends); the runs that did not exit with 0 (or
+// that could not start), by number.
+std::vector<int> FailedRuns(const char* program, const std::string& argument, int runs) {
+    constexpr int kAtOnce = 8;
     const std::string name = program;
     char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<int> failed;
+    for (int first = 0; first < runs; first += kAtOnce) {
+        std::vector<std::pair<int, pid_t>> started;
+        for (int run = first; run < std::min(runs, first + kAtOnce); ++run) {
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0)
+                started.emplace_back(run, pid);
+            else
+                failed.push_back(run);
+        }
+        for (const auto& [run, pid] : started) {
+            int status = 0;
+            if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(run);
+        }
+    }
+    return failed;
 }
 
 TEST(WinThreadExit, ReturningFromMainRightAfterAThreadEndsIsClean) {
@@ -109,7 +125,7 @@ TEST(WinThreadExit, ReturningFromMainRightAfterAThreadEndsIsClean) {
     const Case cases[] = {{"one thread", "1", 100}, {"many threads one after another", "20", 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int run = 0; run < c.runs; ++run) ASSERT_EQ(RunProgram(KAM_THREAD_EXIT_PROBE, c.threads), 0) << "run " << run;
+        EXPECT_EQ(FailedRuns(KAM_THREAD_EXIT_PROBE, c.threads, c.runs), std::vector<int>{});
     }
 }
 
