@@ -8,6 +8,7 @@
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/surface_surface_queries.h"
+#include "tests/support/distance_bounds.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
@@ -142,7 +143,8 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
         double h[6][6];
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) h[i][j] = height(rng);
-        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return h[i][j]; });
+        const KAM_NurbsSurface_ptr heights = Heightfield([&](int i, int j) { return h[i][j]; });
+        const KAM_Surface_ptr a = heights;
         const double sx = tilt(rng);
         const double sy = tilt(rng);
         const double ox = shift(rng);
@@ -152,14 +154,28 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
             const double x = 0.5 + ox + 2.0 * i, y = 0.5 + oy + 2.0 * j;
             return KAM_Point3d(x, y, 0.8 + sx * (x - 1.5) + sy * (y - 1.5));
         });
+        // The least distance of a sample of either to the other: the plane patch's closed form and
+        // the heightfield's control blocks bound each from below, so that only the samples that
+        // can beat the best so far are projected.
+        const KAM_Point3d o = b->PointAt(0, 0, 0, 0), e = b->PointAt(1, 0, 0, 0) - o, f = b->PointAt(0, 1, 0, 0) - o;
+        EXPECT_LT(Dist(b->PointAt(1, 1, 0, 0), o + e + f), 1e-12);
+        const std::vector<distance_bounds::Box> blocks = distance_bounds::ControlBlockBoxes(*heights);
         double brute = 1e300;
         const int n = 40;
         for (int pass = 0; pass < 2; ++pass) {
             const KAM_Surface_ptr& from = pass == 0 ? a : b;
             const KAM_Surface_ptr& to = pass == 0 ? b : a;
             const GridSamples g = Samples(from, n);
+            std::vector<KAM_Point3d> points;
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) brute = std::min(brute, DistanceToSurface(g.grid(i, j), to));
+                for (int j = 0; j < n; ++j) points.push_back(g.grid(i, j));
+            brute = distance_bounds::LeastDistance(
+                points,
+                [&](const KAM_Point3d& p) {
+                    return pass == 0 ? distance_bounds::ParallelogramDistance(p, o, e, f)
+                                     : distance_bounds::BoxesDistance(blocks, p);
+                },
+                [&](const KAM_Point3d& p) { return DistanceToSurface(p, to); }, brute);
         }
         KAM_Point3d pa, pb;
         const double d = ClosestPointsBetweenSurfaces(a, b, &pa, &pb);
