@@ -97,4 +97,21 @@ double LeastDistance(const std::vector<KAM_Point3d>& points, Bound bound, Exact 
     return best;
 }
 
+// The greatest exact(p) over the points, starting from best: the points are taken from the highest
+// upper(p) down, and the scan stops where that bound no longer exceeds the best so far. upper(p)
+// must not be below the true distance (the distance to any point of the other surface will do).
+template <class Upper, class Exact>
+double GreatestDistance(const std::vector<KAM_Point3d>& points, Upper upper, Exact exact, double best = 0.0) {
+    std::vector<double> high(points.size());
+    for (size_t i = 0; i < points.size(); ++i) high[i] = upper(points[i]);
+    std::vector<size_t> order(points.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return high[a] > high[b]; });
+    for (size_t i : order) {
+        if (high[i] <= best) break;
+        best = std::max(best, exact(points[i]));
+    }
+    return best;
+}
+
 }  // namespace distance_bounds

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/surface_surface_queries.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/distance_bounds.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -96,26 +98,46 @@ TEST(SurfaceSurfaceQueries, ConcentricSpheresDeviateByTheirOffset) {
 // Random gentle bumps on a heightfield: each search's answer is a distance between points of the
 // two surfaces, and never more than 1e-6 below the largest distance of an interior grid point of
 // either grid to the other surface.
+// The heights are drawn in order from the seed, then each trial runs on a worker thread.
 TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
     std::mt19937 rng(2511);
     std::uniform_real_distribution<double> base(-0.3, 0.3), bump(-0.05, 0.05);
-    for (int trial = 0; trial < 8; ++trial) {
-        SCOPED_TRACE(trial);
-        double ha[6][6], hb[6][6];
+    struct Heights {
+        double a[6][6], b[6][6];
+    };
+    std::vector<Heights> drawn(8);
+    for (Heights& h : drawn)
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) {
-                ha[i][j] = base(rng);
+                h.a[i][j] = base(rng);
                 const double e = bump(rng);
-                hb[i][j] = ha[i][j] + 0.08 + (i > 0 && i < 5 && j > 0 && j < 5 ? e : 0.0);
+                h.b[i][j] = h.a[i][j] + 0.08 + (i > 0 && i < 5 && j > 0 && j < 5 ? e : 0.0);
             }
-        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return ha[i][j]; });
-        const KAM_Surface_ptr b = Heightfield([&](int i, int j) { return hb[i][j]; });
+    kam_test::ForEachCase(int(drawn.size()), [&](int trial) {
+        SCOPED_TRACE(trial);
+        const Heights& h = drawn[size_t(trial)];
+        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return h.a[i][j]; });
+        const KAM_Surface_ptr b = Heightfield([&](int i, int j) { return h.b[i][j]; });
         const GridSamples ga = Samples(a), gb = Samples(b);
+        // The largest distance of an interior grid point to the other surface: its distance to the
+        // nearest grid point of the other bounds it from above, so that only the points whose bound
+        // beats the largest so far are projected.
         double brute = 0.0;
         for (int pass = 0; pass < 2; ++pass) {
             const GridSamples& g = pass == 0 ? ga : gb;
+            const GridSamples& other = pass == 0 ? gb : ga;
+            std::vector<KAM_Point3d> points;
             for (int i = 1; i + 1 < 30; ++i)
-                for (int j = 1; j + 1 < 30; ++j) brute = std::max(brute, DistanceToSurface(g.grid(i, j), pass == 0 ? b : a));
+                for (int j = 1; j + 1 < 30; ++j) points.push_back(g.grid(i, j));
+            brute = distance_bounds::GreatestDistance(
+                points,
+                [&](const KAM_Point3d& p) {
+                    double d = 1e300;
+                    for (int i = 0; i < 30; ++i)
+                        for (int j = 0; j < 30; ++j) d = std::min(d, Dist(p, other.grid(i, j)));
+                    return d;
+                },
+                [&](const KAM_Point3d& p) { return DistanceToSurface(p, pass == 0 ? b : a); }, brute);
         }
         KAM_Point3d pa, pb;
         KAM_Point2d uva, uvb;
@@ -131,7 +153,7 @@ TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
         const double common = MaxDeviationBetweenSurfacesOnCommonParameters(a, b, ga.us, ga.vs, ga.grid, gb.grid,
                                                                             nullptr, nullptr, nullptr, nullptr);
         EXPECT_GE(common, brute - 1e-6);
-    }
+    });
 }
 
 // Random tilted planes above a wavy heightfield, against a brute force over dense samples of both.
