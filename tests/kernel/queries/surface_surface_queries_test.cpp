@@ -44,10 +44,10 @@ GridSamples Samples(const KAM_Surface_ptr& s, int n = 30) { return SampleGrid(s,
 
 // The distance of p to the surface: the query's own answer polished by a dense scan, so a missed
 // local minimum shows.
-double DistanceToSurface(const KAM_Point3d& p, const KAM_Surface_ptr& s) {
+double DistanceToSurface(const KAM_Point3d& p, const KAM_Surface_ptr& s, KAM_SurfaceSampleCache* cache = nullptr) {
     KAM_Point3d q;
     double d = KAM_UNSET_VALUE;
-    ClosestPointOnSurface(p, s, q, nullptr, &d, nullptr);
+    ClosestPointOnSurface(p, s, q, nullptr, &d, nullptr, cache);
     return d;
 }
 
@@ -157,20 +157,29 @@ TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
 }
 
 // Random tilted planes above a wavy heightfield, against a brute force over dense samples of both.
+// The surfaces are drawn in order from the seed, then each trial runs on a worker thread.
 TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<double> height(-0.3, 0.3), tilt(-0.6, 0.6), shift(-1.5, 1.5);
-    for (int trial = 0; trial < 6; ++trial) {
-        SCOPED_TRACE(trial);
+    struct Draw {
         double h[6][6];
+        double sx, sy, ox, oy;
+    };
+    std::vector<Draw> draws(6);
+    for (Draw& w : draws) {
         for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 6; ++j) h[i][j] = height(rng);
-        const KAM_NurbsSurface_ptr heights = Heightfield([&](int i, int j) { return h[i][j]; });
+            for (int j = 0; j < 6; ++j) w.h[i][j] = height(rng);
+        w.sx = tilt(rng);
+        w.sy = tilt(rng);
+        w.ox = shift(rng);
+        w.oy = shift(rng);
+    }
+    kam_test::ForEachCase(int(draws.size()), [&](int trial) {
+        SCOPED_TRACE(trial);
+        const Draw& w = draws[size_t(trial)];
+        const KAM_NurbsSurface_ptr heights = Heightfield([&](int i, int j) { return w.h[i][j]; });
         const KAM_Surface_ptr a = heights;
-        const double sx = tilt(rng);
-        const double sy = tilt(rng);
-        const double ox = shift(rng);
-        const double oy = shift(rng);
+        const double sx = w.sx, sy = w.sy, ox = w.ox, oy = w.oy;
         // A plane patch whose edges may hang over the heightfield's sides or lie above its middle.
         const KAM_Surface_ptr b = MakeSurface(1, 1, {0, 1}, {0, 1}, [&](int i, int j) {
             const double x = 0.5 + ox + 2.0 * i, y = 0.5 + oy + 2.0 * j;
@@ -184,9 +193,11 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
         const std::vector<distance_bounds::Box> blocks = distance_bounds::ControlBlockBoxes(*heights);
         double brute = 1e300;
         const int n = 40;
+        KAM_SurfaceSampleCache caches[2];
         for (int pass = 0; pass < 2; ++pass) {
             const KAM_Surface_ptr& from = pass == 0 ? a : b;
             const KAM_Surface_ptr& to = pass == 0 ? b : a;
+            KAM_SurfaceSampleCache* cache = &caches[pass];
             const GridSamples g = Samples(from, n);
             std::vector<KAM_Point3d> points;
             for (int i = 0; i < n; ++i)
@@ -197,7 +208,7 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
                     return pass == 0 ? distance_bounds::ParallelogramDistance(p, o, e, f)
                                      : distance_bounds::BoxesDistance(blocks, p);
                 },
-                [&](const KAM_Point3d& p) { return DistanceToSurface(p, to); }, brute);
+                [&](const KAM_Point3d& p) { return DistanceToSurface(p, to, cache); }, brute);
         }
         KAM_Point3d pa, pb;
         const double d = ClosestPointsBetweenSurfaces(a, b, &pa, &pb);
@@ -205,7 +216,7 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
         EXPECT_NEAR(Dist(pa, pb), d, 1e-12);
         EXPECT_NEAR(DistanceToSurface(pa, a), 0.0, 1e-9);
         EXPECT_NEAR(DistanceToSurface(pb, b), 0.0, 1e-9);
-    }
+    });
 }
 
 // The largest-candidate refinement answers at least either seed's own projection.
