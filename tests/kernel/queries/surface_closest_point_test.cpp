@@ -70,18 +70,36 @@ double PatternSearch(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, d
 }
 
 // Brute force: the best of a dense grid, polished by a shrinking pattern search inside the domain.
-double BruteForceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
-    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
-    const int n = 160;
-    double best = 1e300, bu = du.Min(), bv = dv.Min();
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) {
-            const double u = du.Min() + du.Length() * i / n, v = dv.Min() + dv.Length() * j / n;
-            const double d = DistanceAt(s, p, u, v);
-            if (d < best) best = d, bu = u, bv = v;
+// The grid's points are evaluated once for all the points measured against one surface.
+class BruteForceGrid {
+public:
+    static constexpr int kSteps = 160;
+    explicit BruteForceGrid(const KAM_Surface_ptr& s) : m_s(s) {
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; j <= kSteps; ++j) {
+                const double u = du.Min() + du.Length() * i / kSteps, v = dv.Min() + dv.Length() * j / kSteps;
+                m_samples.push_back({u, v, s->PointAt(u, v, 0, 0)});
+            }
+    }
+    double Distance(const KAM_Point3d& p) const {
+        const KAM_Interval du = m_s->Domain(0), dv = m_s->Domain(1);
+        double best = 1e300, bu = du.Min(), bv = dv.Min();
+        for (const Sample& g : m_samples) {
+            const double d = Dist(g.at, p);
+            if (d < best) best = d, bu = g.u, bv = g.v;
         }
-    return PatternSearch(s, p, bu, bv, best, du.Length() / n, dv.Length() / n, 200, 0.0);
-}
+        return PatternSearch(m_s, p, bu, bv, best, du.Length() / kSteps, dv.Length() / kSteps, 200, 0.0);
+    }
+
+private:
+    struct Sample {
+        double u, v;
+        KAM_Point3d at;
+    };
+    KAM_Surface_ptr m_s;
+    std::vector<Sample> m_samples;
+};
 
 double Size(const KAM_Surface_ptr& s) {
     const KAM_Point3d a = s->PointAt(s->Domain(0).Min(), s->Domain(1).Min(), 1, 1);
@@ -107,6 +125,7 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (const Case& c : cases) {
         const double size = Size(c.surface);
+        const BruteForceGrid brute(c.surface);
         KAM_SurfaceSampleCache cache;
         for (int k = 0; k < 25; ++k) {
             const double x = unit(rng);
@@ -121,7 +140,7 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
             ASSERT_TRUE(q.IsSet()) << c.name;
             EXPECT_NEAR(d, Dist(p, q), 1e-12) << c.name;
             EXPECT_LT(Dist(q, c.surface->PointAt(uv.x, uv.y, 0, 0)), 1e-12) << c.name;
-            EXPECT_LE(d, BruteForceDistance(c.surface, p) + 1e-6 * size) << c.name << " at " << k;
+            EXPECT_LE(d, brute.Distance(p) + 1e-6 * size) << c.name << " at " << k;
             // Stationary conditions: the gap is normal to each free direction (to the angle that
             // the refinement's 0.001 stopping rule leaves); on a side the gap points out of the domain.
             KAM_Point3d s, su, sv;
