@@ -301,7 +301,8 @@ std::unique_ptr<ON_NurbsSurface> Placed(std::mt19937& rng, int spans, bool ratio
     return s;
 }
 
-// The pairs are drawn in order from the seed, then intersected and compared on worker threads.
+// The pairs are drawn in order from the seed, then intersected and compared on worker threads: all
+// 240 with KAM_TEST_LONG=1, otherwise trials 0 to 119 of seed 2024.
 TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -342,14 +343,15 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
         }
     }
     const char* dump = getenv("KAM_ORACLE_DUMP");
-    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+    const int measured = kam_test::LongRun() || dump ? int(trials.size()) : 120;
+    kam_test::ForEachCase(measured, [&](int trial) {
         Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) return;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name);
         t.r = Compare(*t.a, *t.b, trial);
     });
     int compared = 0, oracle_missed = 0;
-    for (int trial = 0; trial < int(trials.size()); ++trial) {
+    for (int trial = 0; trial < measured; ++trial) {
         const Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) continue;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name << " spans " << t.spans_a << "x"
@@ -364,7 +366,7 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
     }
     // The oracle answered for nearly all, and missed few of our curves: a comparison that quietly
     // stopped, or an oracle that sees nothing, would prove nothing.
-    EXPECT_GE(compared, 200);
+    EXPECT_GE(compared, 200 * measured / 240);
     EXPECT_LE(oracle_missed * 20, compared) << oracle_missed << " of our curves missing from the oracle";
     std::printf("oracle: %d cases compared, %d curves of ours not in the oracle's answer\n", compared, oracle_missed);
 }
