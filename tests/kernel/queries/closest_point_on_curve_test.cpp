@@ -1048,12 +1048,15 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
         const bool rational = f(rng) < 0.5;
         curves.push_back({Nurbs(degree, k, cv, rational ? weights : std::vector<double>()), k});
     }
-    int wrong = 0, queries = 0;
-    double worst = 0.0;
+    // The points are drawn in order for every curve, then checked on worker threads in runs of at
+    // most 32 points of one curve, each run with a cache of its own; past ten failures the rest are
+    // counted, not reported.
+    std::vector<std::vector<KAM_Point3d>> pointsOf(curves.size());
+    std::vector<double> sizes(curves.size());
     for (size_t c = 0; c < curves.size(); ++c) {
         const KAM_Curve3d_ptr curve(curves[c].curve);
-        const double size = Extent(*curves[c].curve);
-        std::vector<KAM_Point3d> points;
+        const double size = sizes[c] = Extent(*curves[c].curve);
+        std::vector<KAM_Point3d>& points = pointsOf[c];
         if (c <= 1) {
             std::mt19937 timed(13);
             std::uniform_real_distribution<double> s(-1, 1);
@@ -1067,17 +1070,36 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
             points = {{0, 0, 0}, {1e-9, -2e-9, 0}, {0, 0, 3}, {0.5, 0.5, 0}, {0, 0, -1e-3}};
         }
         for (int k = 0; k < 5; ++k) points.push_back(DifferentialQuery(rng, *curve, size));
+    }
+    struct Tally {
+        int wrong = 0, queries = 0;
+        double worst = 0.0;
+    };
+    struct Run {
+        size_t curve, begin, end;
+    };
+    std::vector<Run> runs;
+    for (size_t c = 0; c < curves.size(); ++c)
+        for (size_t b = 0; b < pointsOf[c].size(); b += 32) runs.push_back({c, b, std::min(b + 32, pointsOf[c].size())});
+    std::vector<Tally> tallies(runs.size());
+    std::atomic<int> reported{0};
+    kam_test::ForEachCase(int(runs.size()), [&](int r) {
+        const size_t c = runs[size_t(r)].curve;
+        const KAM_Curve3d_ptr curve(curves[c].curve);
+        const double size = sizes[c];
+        Tally& tally = tallies[size_t(r)];
         KAM_CurveSampleCache cache;
-        for (const KAM_Point3d& p : points) {
+        for (size_t i = runs[size_t(r)].begin; i < runs[size_t(r)].end; ++i) {
+            const KAM_Point3d& p = pointsOf[c][i];
             const double reference = ReferenceDistance(*curve, curves[c].knots, p, 12);
             for (const bool kept : {true, false}) {
                 KAM_Point3d q;
                 double t = U, d = U;
                 ClosestPointOnCurve(p, curve, q, &t, &d, kept ? &cache : nullptr);
-                ++queries;
+                ++tally.queries;
                 const double excess = (d - reference) / std::max(reference, 1e-4 * size);
-                worst = std::max(worst, excess);
-                if (!(excess <= 1e-9) && ++wrong <= 10)
+                tally.worst = std::max(tally.worst, excess);
+                if (!(excess <= 1e-9) && ++tally.wrong && reported++ < 10)
                     ADD_FAILURE() << "curve " << c << " degree " << curves[c].curve->Degree() << " rational "
                                   << curves[c].curve->IsRational() << " kept " << kept << " point " << p.x << ", "
                                   << p.y << ", " << p.z << " size " << size << ": " << d << " against " << reference;
@@ -1086,7 +1108,11 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
                 }
             }
         }
-    }
+    });
+    int wrong = 0, queries = 0;
+    double worst = 0.0;
+    for (const Tally& tally : tallies)
+        wrong += tally.wrong, queries += tally.queries, worst = std::max(worst, tally.worst);
     EXPECT_EQ(wrong, 0) << "of " << queries << ", worst excess " << worst;
 }
 
