@@ -14,6 +14,7 @@
 
 #include "kernel/nurbs/curve_span_evaluator.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -108,11 +109,20 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
     }
 }
 
+// The curves and queries are drawn in order from the seed, then each curve is checked on a worker
+// thread.
 TEST(CubicSpanTable, MatchesTheGeneralPathOnRandomCurves) {
     std::mt19937 rng(1701);
     const Knots kinds[] = {Knots::kUniform, Knots::kRandom, Knots::kShortSpan, Knots::kC1,
                            Knots::kC0,      Knots::kFloating, Knots::kPeriodic};
     std::uniform_int_distribution<int> count(4, 16);
+    struct Drawn {
+        Knots kind;
+        int count;
+        std::unique_ptr<KAM_NurbsCurveBase> curve;
+        std::vector<Query> queries;
+    };
+    std::vector<Drawn> drawn;
     for (int trial = 0; trial < 2100; ++trial) {
         const Knots kind = kinds[trial % 7];
         const int dim = 2 + (trial / 7) % 2;
@@ -123,8 +133,14 @@ TEST(CubicSpanTable, MatchesTheGeneralPathOnRandomCurves) {
         if (kind == Knots::kPeriodic) {
             ASSERT_TRUE(curve->IsPeriodic());
         }
-        ExpectSameAsGeneral(*curve, kam_test::CurveQueries(rng, *curve, 12));
+        std::vector<Query> queries = kam_test::CurveQueries(rng, *curve, 12);
+        drawn.push_back({kind, c, std::move(curve), std::move(queries)});
     }
+    kam_test::ForEachCase(int(drawn.size()), [&](int trial) {
+        const Drawn& d = drawn[size_t(trial)];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " kind " << int(d.kind) << " count " << d.count);
+        ExpectSameAsGeneral(*d.curve, d.queries);
+    });
 }
 
 TEST(CubicSpanTable, ClampedEndsAreTheEndControlPoints) {

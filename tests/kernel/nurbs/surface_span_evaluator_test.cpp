@@ -14,6 +14,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/nurbs/nurbs_curve_base.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -175,28 +176,40 @@ void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& qu
     }
 }
 
+// The surfaces and queries are drawn in order from the seed, then each surface is checked on a
+// worker thread.
 TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
     struct Case { const char* name; bool rational; bool clamped; int maxRun; };
     const Case cases[] = {{"clamped", false, true, 1},         {"clamped rational", true, true, 1},
                           {"multiple knots", false, true, 3},  {"rational with kinks", true, true, 3},
                           {"unclamped", false, false, 2},      {"unclamped rational", true, false, 2}};
+    struct Drawn {
+        const char* name;
+        int du, dv;
+        KAM_NurbsSurface s;
+        std::vector<Query> q;
+    };
+    std::vector<Drawn> drawn;
     std::mt19937 rng(31);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         for (int du = 1; du <= 5; ++du)
             for (int dv : {1, 2, 3, 5}) {
-                SCOPED_TRACE(testing::Message() << "degrees " << du << " " << dv);
                 std::uniform_int_distribution<int> extra(1, 6);
                 const int cu = du + extra(rng);
                 const int cv = dv + extra(rng);
-                const KAM_NurbsSurface s =
+                KAM_NurbsSurface s =
                     RandomSurface(rng, du, dv, cu, cv, c.rational, c.clamped, std::min(c.maxRun, std::min(du, dv) + 1));
-                const std::vector<Query> q = Queries(rng, s, 200);
-                ExpectSameAsSurface(s, q, 0);
-                if (dv == 3) ExpectSameAsSurface(s, q, 1);  // the cubic rows fix the order at compile time
-                ExpectSameAsSurface(s, q, 2);
+                std::vector<Query> q = Queries(rng, s, 200);
+                drawn.push_back({c.name, du, dv, std::move(s), std::move(q)});
             }
     }
+    kam_test::ForEachCase(int(drawn.size()), [&](int i) {
+        const Drawn& d = drawn[size_t(i)];
+        SCOPED_TRACE(testing::Message() << d.name << ", degrees " << d.du << " " << d.dv);
+        ExpectSameAsSurface(d.s, d.q, 0);
+        if (d.dv == 3) ExpectSameAsSurface(d.s, d.q, 1);  // the cubic rows fix the order at compile time
+        ExpectSameAsSurface(d.s, d.q, 2);
+    });
 }
 
 TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnVeryShortSpans) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -11,6 +12,7 @@
 #include "kernel/base/xform.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_point_primitives.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;
@@ -137,17 +139,31 @@ Point QueryPoint(std::mt19937& rng, const Curve& curve, const Draw& offset) {
 
 // Brute force that samples every knot span alike, so that a span a thousandth as long as its
 // neighbours is sampled as densely as they are, then polishes each sampled minimum by golden section.
-template <class Curve, class Point>
-double SpanBruteForce(const Curve& curve, const std::vector<double>& knots, const Point& p, int perSpan) {
+// The samples are taken once for all the points measured against one curve.
+template <class Point>
+struct SpanSamples {
     std::vector<double> ts;
+    std::vector<Point> points;
+};
+
+template <class Curve, class Point>
+SpanSamples<Point> SampleSpans(const Curve& curve, const std::vector<double>& knots, int perSpan) {
+    SpanSamples<Point> s;
     for (size_t i = 0; i + 1 < knots.size(); ++i) {
         if (!(knots[i] < knots[i + 1])) continue;
-        for (int j = 0; j < perSpan; ++j) ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / perSpan);
+        for (int j = 0; j < perSpan; ++j) s.ts.push_back(knots[i] + (knots[i + 1] - knots[i]) * j / perSpan);
     }
-    ts.push_back(knots.back());
+    s.ts.push_back(knots.back());
+    for (const double t : s.ts) s.points.push_back(curve.PointAt(t, t == knots.back() ? 0 : 1));
+    return s;
+}
+
+template <class Curve, class Point>
+double SpanBruteForce(const Curve& curve, const SpanSamples<Point>& samples, const Point& p) {
+    const std::vector<double>& ts = samples.ts;
     const int n = int(ts.size());
     std::vector<double> dist(n);
-    for (int i = 0; i < n; ++i) dist[i] = Dist(curve.PointAt(ts[i], ts[i] == knots.back() ? 0 : 1), p);
+    for (int i = 0; i < n; ++i) dist[i] = Dist(samples.points[size_t(i)], p);
     double best = *std::min_element(dist.begin(), dist.end());
     for (int i = 0; i < n; ++i) {
         const bool localMin = (i == 0 || dist[i] <= dist[i - 1]) && (i == n - 1 || dist[i] <= dist[i + 1]);
@@ -157,6 +173,11 @@ double SpanBruteForce(const Curve& curve, const std::vector<double>& knots, cons
                                             ts[std::max(0, i - 1)], ts[std::min(n - 1, i + 1)], t));
     }
     return best;
+}
+
+template <class Curve, class Point>
+double SpanBruteForce(const Curve& curve, const std::vector<double>& knots, const Point& p, int perSpan) {
+    return SpanBruteForce(curve, SampleSpans<Curve, Point>(curve, knots, perSpan), p);
 }
 
 template <class Curve>
@@ -201,16 +222,28 @@ TEST(ClosestPointOnCurve, NamedCasesReachTheGlobalMinimum) {
 
 // Thousands of winding 3D (some rational) and 2D curves of degree 1 to 5 with short spans and
 // kinks: the full query finds the brute-force minimum, and the refinement from any seed never ends
-// farther than it started.
+// farther than it started. The curves, points and seeds are drawn in order from the seed, then each
+// trial is checked on a worker thread.
 TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
     std::mt19937 rng(15);
     std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
-    int wrong = 0, uphill = 0;
-    double worst = 0.0;
-    for (int trial = 0; trial < 2000; ++trial) {
-        const WindingCurve shape = RandomKnots(rng);
+    const int perSpan = 300;
+    struct Trial {
+        WindingCurve shape;
+        bool rational = false;
+        KAM_NurbsCurve3d_ptr curve3;
+        KAM_NurbsCurve2d_ptr curve2;
+        KAM_Point3d p3[2];
+        KAM_Point2d p2[2];
+        double t0[2] = {0.0, 0.0};
+        int wrong = 0, uphill = 0;
+        double worst = 0.0;
+    };
+    std::vector<Trial> trials(2000);
+    for (int trial = 0; trial < int(trials.size()); ++trial) {
+        Trial& tr = trials[size_t(trial)];
+        const WindingCurve shape = tr.shape = RandomKnots(rng);
         const bool plane = trial % 2 == 1;
-        const int perSpan = 300;
         if (!plane) {
             std::vector<KAM_Point3d> cv;
             std::vector<double> weights;
@@ -219,38 +252,14 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
                 cv.push_back({cx, cy, cz});
                 weights.push_back(w(rng));
             }
-            const bool rational = trial % 4 == 0;
-            const KAM_NurbsCurve3d_ptr curve =
-                MakeCurve3d(shape.degree, shape.knots, cv, rational ? &weights : nullptr);
-            const double size = Extent(*curve);
+            tr.rational = trial % 4 == 0;
+            tr.curve3 = MakeCurve3d(shape.degree, shape.knots, cv, tr.rational ? &weights : nullptr);
             for (int k = 0; k < 2; ++k) {
-                const KAM_Point3d p = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *curve, [&](double r) {
+                tr.p3[k] = QueryPoint<KAM_NurbsCurve3d, KAM_Point3d>(rng, *tr.curve3, [&](double r) {
                     const double ox = u(rng), oy = u(rng), oz = u(rng);
                     return KAM_Point3d(r * ox, r * oy, r * oz);
                 });
-                KAM_Point3d q;
-                double t = U, d = U;
-                ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
-                const double brute = SpanBruteForce(*curve, shape.knots, p, perSpan);
-                const double excess = (d - brute) / std::max(size, 1e-300);
-                if (!(excess <= 1e-9)) {
-                    ++wrong;
-                    ADD_FAILURE() << "trial " << trial << " degree " << shape.degree << " spans " << shape.spans
-                                  << " rational " << rational << ": " << d << " against " << brute;
-                }
-                worst = std::max(worst, excess);
-                EXPECT_GE(d, brute - 1e-9 * size) << "trial " << trial;
-                EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
-
-                const double t0 = curve->Domain().ParameterAt(f(rng));
-                const double start = Dist(p, curve->PointAt(t0, 0));
-                KAM_Interval window;
-                double tr = U, dr = U;
-                RefineClosestPointOnCurve(p, *curve, t0, window, q, &tr, &dr, nullptr);
-                if (!(dr <= start * (1 + 1e-12))) {
-                    ++uphill;
-                    ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
-                }
+                tr.t0[k] = tr.curve3->Domain().ParameterAt(f(rng));
             }
         } else {
             std::vector<KAM_Point2d> cv;
@@ -258,39 +267,85 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
                 const double cx = u(rng), cy = u(rng);
                 cv.push_back({cx, cy});
             }
-            const KAM_NurbsCurve2d_ptr curve = MakeCurve2d(shape.degree, shape.knots, cv);
-            const double size = Extent(*curve);
+            tr.curve2 = MakeCurve2d(shape.degree, shape.knots, cv);
             for (int k = 0; k < 2; ++k) {
-                const KAM_Point2d p = QueryPoint<KAM_NurbsCurve2d, KAM_Point2d>(rng, *curve, [&](double r) {
+                tr.p2[k] = QueryPoint<KAM_NurbsCurve2d, KAM_Point2d>(rng, *tr.curve2, [&](double r) {
                     const double ox = u(rng), oy = u(rng);
                     return KAM_Point2d(r * ox, r * oy);
                 });
+                tr.t0[k] = tr.curve2->Domain().ParameterAt(f(rng));
+            }
+        }
+    }
+    // Past 20 failures the rest are counted, not reported.
+    std::atomic<int> reported{0};
+    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+        Trial& tr = trials[size_t(trial)];
+        const WindingCurve& shape = tr.shape;
+        if (tr.curve3) {
+            const KAM_NurbsCurve3d_ptr& curve = tr.curve3;
+            const double size = Extent(*curve);
+            const auto samples = SampleSpans<KAM_NurbsCurve3d, KAM_Point3d>(*curve, shape.knots, perSpan);
+            for (int k = 0; k < 2; ++k) {
+                const KAM_Point3d& p = tr.p3[k];
+                KAM_Point3d q;
+                double t = U, d = U;
+                ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d);
+                const double brute = SpanBruteForce(*curve, samples, p);
+                const double excess = (d - brute) / std::max(size, 1e-300);
+                if (!(excess <= 1e-9)) {
+                    ++tr.wrong;
+                    if (reported++ < 20)
+                        ADD_FAILURE() << "trial " << trial << " degree " << shape.degree << " spans " << shape.spans
+                                      << " rational " << tr.rational << ": " << d << " against " << brute;
+                }
+                tr.worst = std::max(tr.worst, excess);
+                EXPECT_GE(d, brute - 1e-9 * size) << "trial " << trial;
+                EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
+
+                const double start = Dist(p, curve->PointAt(tr.t0[k], 0));
+                KAM_Interval window;
+                double tr0 = U, dr = U;
+                RefineClosestPointOnCurve(p, *curve, tr.t0[k], window, q, &tr0, &dr, nullptr);
+                if (!(dr <= start * (1 + 1e-12))) {
+                    ++tr.uphill;
+                    if (reported++ < 20) ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                }
+            }
+        } else {
+            const KAM_NurbsCurve2d_ptr& curve = tr.curve2;
+            const double size = Extent(*curve);
+            const auto samples = SampleSpans<KAM_NurbsCurve2d, KAM_Point2d>(*curve, shape.knots, perSpan);
+            for (int k = 0; k < 2; ++k) {
+                const KAM_Point2d& p = tr.p2[k];
                 KAM_Point2d q;
                 double t = U, d = U;
                 ClosestPointOnCurve2d(p, KAM_Curve2d_ptr(curve), q, &t, &d);
-                const double brute = SpanBruteForce(*curve, shape.knots, p, perSpan);
+                const double brute = SpanBruteForce(*curve, samples, p);
                 const double excess = (d - brute) / std::max(size, 1e-300);
                 if (!(excess <= 1e-9)) {
-                    ++wrong;
-                    ADD_FAILURE() << "trial " << trial << " plane degree " << shape.degree << " spans " << shape.spans
-                                  << ": " << d << " against " << brute;
+                    ++tr.wrong;
+                    if (reported++ < 20)
+                        ADD_FAILURE() << "trial " << trial << " plane degree " << shape.degree << " spans "
+                                      << shape.spans << ": " << d << " against " << brute;
                 }
-                worst = std::max(worst, excess);
+                tr.worst = std::max(tr.worst, excess);
                 EXPECT_GE(d, brute - 1e-9 * size) << "trial " << trial;
 
-                const double t0 = curve->Domain().ParameterAt(f(rng));
-                const double start = Dist(p, curve->PointAt(t0, 0));
+                const double start = Dist(p, curve->PointAt(tr.t0[k], 0));
                 KAM_Interval window;
-                double tr = U, dr = U;
-                RefineClosestPointOnCurve2d(p, *curve, t0, window, q, &tr, &dr, nullptr);
+                double tr0 = U, dr = U;
+                RefineClosestPointOnCurve2d(p, *curve, tr.t0[k], window, q, &tr0, &dr, nullptr);
                 if (!(dr <= start * (1 + 1e-12))) {
-                    ++uphill;
-                    ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                    ++tr.uphill;
+                    if (reported++ < 20) ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
                 }
             }
         }
-        if (wrong + uphill > 20) break;
-    }
+    });
+    int wrong = 0, uphill = 0;
+    double worst = 0.0;
+    for (const Trial& tr : trials) wrong += tr.wrong, uphill += tr.uphill, worst = std::max(worst, tr.worst);
     EXPECT_EQ(wrong, 0) << "worst excess " << worst;
     EXPECT_EQ(uphill, 0);
 }
@@ -993,12 +1048,15 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
         const bool rational = f(rng) < 0.5;
         curves.push_back({Nurbs(degree, k, cv, rational ? weights : std::vector<double>()), k});
     }
-    int wrong = 0, queries = 0;
-    double worst = 0.0;
+    // The points are drawn in order for every curve, then checked on worker threads in runs of at
+    // most 32 points of one curve, each run with a cache of its own; past ten failures the rest are
+    // counted, not reported.
+    std::vector<std::vector<KAM_Point3d>> pointsOf(curves.size());
+    std::vector<double> sizes(curves.size());
     for (size_t c = 0; c < curves.size(); ++c) {
         const KAM_Curve3d_ptr curve(curves[c].curve);
-        const double size = Extent(*curves[c].curve);
-        std::vector<KAM_Point3d> points;
+        const double size = sizes[c] = Extent(*curves[c].curve);
+        std::vector<KAM_Point3d>& points = pointsOf[c];
         if (c <= 1) {
             std::mt19937 timed(13);
             std::uniform_real_distribution<double> s(-1, 1);
@@ -1012,17 +1070,36 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
             points = {{0, 0, 0}, {1e-9, -2e-9, 0}, {0, 0, 3}, {0.5, 0.5, 0}, {0, 0, -1e-3}};
         }
         for (int k = 0; k < 5; ++k) points.push_back(DifferentialQuery(rng, *curve, size));
+    }
+    struct Tally {
+        int wrong = 0, queries = 0;
+        double worst = 0.0;
+    };
+    struct Run {
+        size_t curve, begin, end;
+    };
+    std::vector<Run> runs;
+    for (size_t c = 0; c < curves.size(); ++c)
+        for (size_t b = 0; b < pointsOf[c].size(); b += 32) runs.push_back({c, b, std::min(b + 32, pointsOf[c].size())});
+    std::vector<Tally> tallies(runs.size());
+    std::atomic<int> reported{0};
+    kam_test::ForEachCase(int(runs.size()), [&](int r) {
+        const size_t c = runs[size_t(r)].curve;
+        const KAM_Curve3d_ptr curve(curves[c].curve);
+        const double size = sizes[c];
+        Tally& tally = tallies[size_t(r)];
         KAM_CurveSampleCache cache;
-        for (const KAM_Point3d& p : points) {
+        for (size_t i = runs[size_t(r)].begin; i < runs[size_t(r)].end; ++i) {
+            const KAM_Point3d& p = pointsOf[c][i];
             const double reference = ReferenceDistance(*curve, curves[c].knots, p, 12);
             for (const bool kept : {true, false}) {
                 KAM_Point3d q;
                 double t = U, d = U;
                 ClosestPointOnCurve(p, curve, q, &t, &d, kept ? &cache : nullptr);
-                ++queries;
+                ++tally.queries;
                 const double excess = (d - reference) / std::max(reference, 1e-4 * size);
-                worst = std::max(worst, excess);
-                if (!(excess <= 1e-9) && ++wrong <= 10)
+                tally.worst = std::max(tally.worst, excess);
+                if (!(excess <= 1e-9) && ++tally.wrong && reported++ < 10)
                     ADD_FAILURE() << "curve " << c << " degree " << curves[c].curve->Degree() << " rational "
                                   << curves[c].curve->IsRational() << " kept " << kept << " point " << p.x << ", "
                                   << p.y << ", " << p.z << " size " << size << ": " << d << " against " << reference;
@@ -1031,7 +1108,11 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
                 }
             }
         }
-    }
+    });
+    int wrong = 0, queries = 0;
+    double worst = 0.0;
+    for (const Tally& tally : tallies)
+        wrong += tally.wrong, queries += tally.queries, worst = std::max(worst, tally.worst);
     EXPECT_EQ(wrong, 0) << "of " << queries << ", worst excess " << worst;
 }
 

@@ -270,6 +270,12 @@ double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to, b
     double best = top;
     for (int i = 0; i < n; ++i) {
         if (g[i] < top - from.chord || (i > 0 && g[i] < g[i - 1]) || (i + 1 < n && g[i] < g[i + 1])) continue;
+        // The gap moves no faster than the point: over the pieces beside the sample it stays within
+        // their chords and sag of g[i]. Where that cannot beat the best by more than rounding (a
+        // curve shrunk to a point, where every sample ties as a peak), the search is passed over.
+        const double reach = std::max(i > 0 ? Dist(from.p[i], from.p[i - 1]) : 0.0,
+                                      i + 1 < n ? Dist(from.p[i], from.p[i + 1]) : 0.0) + from.sag;
+        if (g[i] + reach <= best + 1e-12) continue;
         double s = 0;
         const double lo = from.t[std::max(0, i - 1)], hi = from.t[std::min(n - 1, i + 1)];
         best = std::max(best, -Golden([&](double u) { return -Nearest(to, from.at(u)); }, lo, hi, s, 40));
@@ -479,17 +485,20 @@ PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
     return out;
 }
 
-// The pairs are drawn in order from the seed, then measured on worker threads.
+// The pairs are drawn in order from the seed, then those in [first, last] (all when last is
+// negative) measured on worker threads.
 template <bool Planar>
-void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
+void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int last = -1) {
     std::mt19937 rng(seed);
     std::vector<RandomPair> drawn;
     for (int i = 0; i < pairs; ++i) drawn.push_back(MakePair(rng, Planar, awkward));
+    if (last < 0 || last >= pairs) last = pairs - 1;
     std::vector<PairOutcome> outcomes(drawn.size());
-    kam_test::ForEachCase(pairs, [&](int i) { outcomes[i] = MeasurePair<Planar>(drawn[i], awkward); });
+    kam_test::ForEachCase(last - first + 1,
+                          [&](int k) { outcomes[first + k] = MeasurePair<Planar>(drawn[first + k], awkward); });
     int wrong = 0, low = 0;
     double worst = 0.0;
-    for (int i = 0; i < pairs; ++i) {
+    for (int i = first; i <= last; ++i) {
         const RandomPair& pr = drawn[i];
         const PairOutcome& o = outcomes[i];
         const double value = o.value, reference = o.reference, tolerance = o.tolerance;
@@ -503,15 +512,18 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward) {
             ADD_FAILURE() << "low: pair " << i << " of kind " << int(pr.kind) << ": " << value << ", reference "
                           << reference << " (" << (reference - value) / tolerance << " tolerances)";
     }
-    EXPECT_EQ(wrong, 0) << "of " << pairs << " pairs; worst error " << worst << " tolerances";
-    EXPECT_EQ(low, 0) << "of " << pairs << " pairs below the reference by more than 1e-9 of their size";
+    EXPECT_EQ(wrong, 0) << "of pairs " << first << " to " << last << "; worst error " << worst << " tolerances";
+    EXPECT_EQ(low, 0) << "of pairs " << first << " to " << last << " below the reference by more than 1e-9 of their size";
 }
 
 }  // namespace
 
+// All 70 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0 to 15 of seeds 20261216 (in
+// space) and 9137 (in the plane).
 TEST(MaxDeviationBetweenCurves, RandomPairsAgainstDenseReference) {
-    CheckRandomPairs<false>(20261216u, 70, false);
-    CheckRandomPairs<true>(9137u, 70, false);
+    const bool all = kam_test::LongRun();
+    CheckRandomPairs<false>(20261216u, 70, false, 0, all ? 69 : 15);
+    CheckRandomPairs<true>(9137u, 70, false, 0, all ? 69 : 15);
 }
 
 // The same on many more pairs, too slow for every run: by hand with --gtest_also_run_disabled_tests.
@@ -522,9 +534,12 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
 
 // Independent curves, spans of 1e-3 that the samples do not resolve (a fold or a turn inside one),
 // and feet that jump between branches of a fold.
+// All 30 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0 to 9 of seed 8 (in space) and
+// 13 to 22 of seed 1008 (in the plane), which pass over the pairs whose references cost most.
 TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
-    CheckRandomPairs<false>(8u, 30, true);
-    CheckRandomPairs<true>(1008u, 30, true);
+    const bool all = kam_test::LongRun();
+    CheckRandomPairs<false>(8u, 30, true, 0, all ? 29 : 9);
+    CheckRandomPairs<true>(1008u, 30, true, all ? 0 : 13, all ? 29 : 22);
 }
 
 // Near copies on one knot vector, where the gap is at most the largest distance between points of
@@ -656,7 +671,7 @@ TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
     EXPECT_NEAR(value, std::max(Nearest(db, qa), Nearest(da, qb)), tolerance);
 }
 
-// Near copies of polylines with spans 1e-3 long, from the seeded runs: the global closest-point
+// Near copies of polylines with spans 1e-3 long, from the seeded runs (each row on a worker thread): the global closest-point
 // query, which checks a gap that would raise the answer, settled on a foot beside a knot's held
 // stretch, farther than the point past it, and the answer came out above the largest gap.
 TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
@@ -712,7 +727,8 @@ TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
           {-1.666861580685377, 1.3917298092035986, 0},
           {-1.3140183196848856, -1.1546896614312621, 0}}},
     };
-    for (const Row& row : rows) {
+    kam_test::ForEachCase(int(rows.size()), [&](int r) {
+        const Row& row = rows[size_t(r)];
         SCOPED_TRACE(row.name);
         RandomPair pr;
         pr.kind = PairKind::kNear;
@@ -722,7 +738,7 @@ TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
         const PairOutcome o = row.planar ? MeasurePair<true>(pr, false) : MeasurePair<false>(pr, false);
         EXPECT_NEAR(o.value, o.reference, o.tolerance);
         EXPECT_GE(o.value, o.reference - 1e-3 * o.tolerance);
-    }
+    });
 }
 
 // Ten thousand pairs, ordinary and awkward, in space and in the plane; by hand as above.

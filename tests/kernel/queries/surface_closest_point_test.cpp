@@ -16,6 +16,7 @@
 #include "kernel/strips/face_closest_point.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -55,6 +56,8 @@ double PatternSearch(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, d
         bool improved = false;
         for (int a = -1; a <= 1; ++a)
             for (int b = -1; b <= 1; ++b) {
+                // The centre is the point that gave value.
+                if (a == 0 && b == 0) continue;
                 double tu = u + a * hu, tv = v + b * hv;
                 du.Clamp(tu);
                 dv.Clamp(tv);
@@ -67,18 +70,36 @@ double PatternSearch(const KAM_Surface_ptr& s, const KAM_Point3d& p, double u, d
 }
 
 // Brute force: the best of a dense grid, polished by a shrinking pattern search inside the domain.
-double BruteForceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
-    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
-    const int n = 160;
-    double best = 1e300, bu = du.Min(), bv = dv.Min();
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) {
-            const double u = du.Min() + du.Length() * i / n, v = dv.Min() + dv.Length() * j / n;
-            const double d = DistanceAt(s, p, u, v);
-            if (d < best) best = d, bu = u, bv = v;
+// The grid's points are evaluated once for all the points measured against one surface.
+class BruteForceGrid {
+public:
+    static constexpr int kSteps = 160;
+    explicit BruteForceGrid(const KAM_Surface_ptr& s) : m_s(s) {
+        const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; j <= kSteps; ++j) {
+                const double u = du.Min() + du.Length() * i / kSteps, v = dv.Min() + dv.Length() * j / kSteps;
+                m_samples.push_back({u, v, s->PointAt(u, v, 0, 0)});
+            }
+    }
+    double Distance(const KAM_Point3d& p) const {
+        const KAM_Interval du = m_s->Domain(0), dv = m_s->Domain(1);
+        double best = 1e300, bu = du.Min(), bv = dv.Min();
+        for (const Sample& g : m_samples) {
+            const double d = Dist(g.at, p);
+            if (d < best) best = d, bu = g.u, bv = g.v;
         }
-    return PatternSearch(s, p, bu, bv, best, du.Length() / n, dv.Length() / n, 200, 0.0);
-}
+        return PatternSearch(m_s, p, bu, bv, best, du.Length() / kSteps, dv.Length() / kSteps, 200, 0.0);
+    }
+
+private:
+    struct Sample {
+        double u, v;
+        KAM_Point3d at;
+    };
+    KAM_Surface_ptr m_s;
+    std::vector<Sample> m_samples;
+};
 
 double Size(const KAM_Surface_ptr& s) {
     const KAM_Point3d a = s->PointAt(s->Domain(0).Min(), s->Domain(1).Min(), 1, 1);
@@ -104,6 +125,7 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (const Case& c : cases) {
         const double size = Size(c.surface);
+        const BruteForceGrid brute(c.surface);
         KAM_SurfaceSampleCache cache;
         for (int k = 0; k < 25; ++k) {
             const double x = unit(rng);
@@ -118,7 +140,7 @@ TEST(SurfaceClosestPoint, NeverWorseThanBruteForceAndStationary) {
             ASSERT_TRUE(q.IsSet()) << c.name;
             EXPECT_NEAR(d, Dist(p, q), 1e-12) << c.name;
             EXPECT_LT(Dist(q, c.surface->PointAt(uv.x, uv.y, 0, 0)), 1e-12) << c.name;
-            EXPECT_LE(d, BruteForceDistance(c.surface, p) + 1e-6 * size) << c.name << " at " << k;
+            EXPECT_LE(d, brute.Distance(p) + 1e-6 * size) << c.name << " at " << k;
             // Stationary conditions: the gap is normal to each free direction (to the angle that
             // the refinement's 0.001 stopping rule leaves); on a side the gap points out of the domain.
             KAM_Point3d s, su, sv;
@@ -257,32 +279,46 @@ KAM_NurbsSurface_ptr RandomBicubic(std::mt19937& rng, bool rational, bool folded
 }
 
 // Independent reference: the best of a dense grid and of a shrinking pattern search, kept inside
-// the domain, from every sample of the grid no farther than its neighbours.
-double ReferenceDistance(const KAM_Surface_ptr& s, const KAM_Point3d& p) {
-    const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
-    const int n = 48;
-    std::vector<double> d((n + 1) * (n + 1));
-    auto at = [&](int i) { return du.Min() + du.Length() * i / n; };
-    auto bt = [&](int j) { return dv.Min() + dv.Length() * j / n; };
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) d[i * (n + 1) + j] = DistanceAt(s, p, at(i), bt(j));
-    double best = 1e300;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) {
-            const double here = d[i * (n + 1) + j];
-            bool lowest = true;
-            for (int a = -1; a <= 1; ++a)
-                for (int b = -1; b <= 1; ++b) {
-                    const int ii = i + a, jj = j + b;
-                    if (ii >= 0 && jj >= 0 && ii <= n && jj <= n && d[ii * (n + 1) + jj] < here) lowest = false;
-                }
-            if (!lowest) continue;
-            const double value = PatternSearch(s, p, at(i), bt(j), here, du.Length() / n, dv.Length() / n,
-                                               std::numeric_limits<int>::max(), 1e-11 * du.Length());
-            best = std::min(best, value);
-        }
-    return best;
-}
+// the domain, from every sample of the grid no farther than its neighbours. The grid's points are
+// evaluated once per surface.
+class ReferenceGrid {
+public:
+    static constexpr int kSteps = 48;
+    explicit ReferenceGrid(const KAM_Surface_ptr& s) : m_s(s), m_du(s->Domain(0)), m_dv(s->Domain(1)) {
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; j <= kSteps; ++j) m_points.push_back(s->PointAt(U(i), V(j), 0, 0));
+    }
+
+    double Distance(const KAM_Point3d& p) const {
+        const int n = kSteps;
+        std::vector<double> d((n + 1) * (n + 1));
+        for (size_t k = 0; k < d.size(); ++k) d[k] = Dist(m_points[k], p);
+        double best = 1e300;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const double here = d[i * (n + 1) + j];
+                bool lowest = true;
+                for (int a = -1; a <= 1; ++a)
+                    for (int b = -1; b <= 1; ++b) {
+                        const int ii = i + a, jj = j + b;
+                        if (ii >= 0 && jj >= 0 && ii <= n && jj <= n && d[ii * (n + 1) + jj] < here) lowest = false;
+                    }
+                if (!lowest) continue;
+                const double value = PatternSearch(m_s, p, U(i), V(j), here, m_du.Length() / n, m_dv.Length() / n,
+                                                   std::numeric_limits<int>::max(), 1e-11 * m_du.Length());
+                best = std::min(best, value);
+            }
+        return best;
+    }
+
+private:
+    double U(int i) const { return m_du.Min() + m_du.Length() * i / kSteps; }
+    double V(int j) const { return m_dv.Min() + m_dv.Length() * j / kSteps; }
+
+    KAM_Surface_ptr m_s;
+    KAM_Interval m_du, m_dv;
+    std::vector<KAM_Point3d> m_points;
+};
 
 }  // namespace
 
@@ -358,8 +394,8 @@ private:
 };
 
 // The query, checked for consistency and against the reference; false when it is farther.
-bool AgreesWithReference(const KAM_Surface_ptr& s, const KAM_Point3d& p, KAM_SurfaceSampleCache* cache,
-                         double& d, double& reference) {
+bool AgreesWithReference(const KAM_Surface_ptr& s, const ReferenceGrid& grid, const KAM_Point3d& p,
+                         KAM_SurfaceSampleCache* cache, double& d, double& reference) {
     KAM_Point3d q;
     KAM_Point2d uv;
     int flags[2];
@@ -368,7 +404,7 @@ bool AgreesWithReference(const KAM_Surface_ptr& s, const KAM_Point3d& p, KAM_Sur
     if (!q.IsSet()) return false;
     EXPECT_NEAR(d, Dist(p, q), 1e-12);
     EXPECT_LT(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-12);
-    reference = ReferenceDistance(s, p);
+    reference = grid.Distance(p);
     return !(d > reference + 1e-9 * Size(s));
 }
 
@@ -381,27 +417,42 @@ unsigned EnvironmentOr(const char* name, unsigned fallback) {
 
 }  // namespace
 
+// The surfaces and points are drawn in order from the seed, then each surface's points are checked
+// on a worker thread.
 TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
     const unsigned seed = EnvironmentOr("KAM_SURFACE_DIFF_SEED", 2024);
     const int surfaces = int(EnvironmentOr("KAM_SURFACE_DIFF_SURFACES", 40));
     RandomCases draws(seed);
-    int wrong = 0, cases = 0;
-    double worst = 0.0;
+    struct Drawn {
+        KAM_Surface_ptr s;
+        std::vector<KAM_Point3d> points;
+        int wrong = 0;
+        double worst = 0.0;
+    };
+    std::vector<Drawn> drawn(static_cast<size_t>(surfaces));
     for (int surfaceIndex = 0; surfaceIndex < surfaces; ++surfaceIndex) {
-        const KAM_Surface_ptr s = draws.NextSurface(surfaceIndex);
+        Drawn& one = drawn[size_t(surfaceIndex)];
+        one.s = draws.NextSurface(surfaceIndex);
+        for (int k = 0; k < RandomCases::kPointsPerSurface; ++k) one.points.push_back(draws.NextPoint(one.s, k));
+    }
+    kam_test::ForEachCase(surfaces, [&](int surfaceIndex) {
+        Drawn& one = drawn[size_t(surfaceIndex)];
+        const ReferenceGrid grid(one.s);
         KAM_SurfaceSampleCache cache;
-        for (int k = 0; k < RandomCases::kPointsPerSurface; ++k, ++cases) {
-            const KAM_Point3d p = draws.NextPoint(s, k);
+        for (int k = 0; k < RandomCases::kPointsPerSurface; ++k) {
             double d = 0.0, reference = 0.0;
-            if (!AgreesWithReference(s, p, k % 2 ? &cache : nullptr, d, reference)) {
-                ++wrong;
-                worst = std::max(worst, (d - reference) / reference);
+            if (!AgreesWithReference(one.s, grid, one.points[size_t(k)], k % 2 ? &cache : nullptr, d, reference)) {
+                ++one.wrong;
+                one.worst = std::max(one.worst, (d - reference) / reference);
                 ADD_FAILURE() << "seed " << seed << " surface " << surfaceIndex << " point " << k << ": " << d
                               << " against " << reference;
             }
         }
-    }
-    EXPECT_EQ(wrong, 0) << "of " << cases << ", worst by " << worst;
+    });
+    int wrong = 0;
+    double worst = 0.0;
+    for (const Drawn& one : drawn) wrong += one.wrong, worst = std::max(worst, one.worst);
+    EXPECT_EQ(wrong, 0) << "of " << surfaces * RandomCases::kPointsPerSurface << ", worst by " << worst;
 }
 
 // The cache's bounds against their definitions, recomputed by brute force: the reach is the longest
@@ -509,7 +560,7 @@ TEST(SurfaceClosestPoint, FormerMissesOfTheRandomRuns) {
                 const KAM_Point3d p = draws.NextPoint(s, k);
                 if (i < c.surface || k != c.point) continue;
                 double d = 0.0, reference = 0.0;
-                EXPECT_TRUE(AgreesWithReference(s, p, nullptr, d, reference))
+                EXPECT_TRUE(AgreesWithReference(s, ReferenceGrid(s), p, nullptr, d, reference))
                     << c.name << ": " << d << " against " << reference;
             }
         }

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "kernel/queries/closest_point_primitives.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/queries/surface_surface_queries.h"
+#include "tests/support/case_runner.h"
+#include "tests/support/distance_bounds.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
@@ -41,10 +44,10 @@ GridSamples Samples(const KAM_Surface_ptr& s, int n = 30) { return SampleGrid(s,
 
 // The distance of p to the surface: the query's own answer polished by a dense scan, so a missed
 // local minimum shows.
-double DistanceToSurface(const KAM_Point3d& p, const KAM_Surface_ptr& s) {
+double DistanceToSurface(const KAM_Point3d& p, const KAM_Surface_ptr& s, KAM_SurfaceSampleCache* cache = nullptr) {
     KAM_Point3d q;
     double d = KAM_UNSET_VALUE;
-    ClosestPointOnSurface(p, s, q, nullptr, &d, nullptr);
+    ClosestPointOnSurface(p, s, q, nullptr, &d, nullptr, cache);
     return d;
 }
 
@@ -95,26 +98,46 @@ TEST(SurfaceSurfaceQueries, ConcentricSpheresDeviateByTheirOffset) {
 // Random gentle bumps on a heightfield: each search's answer is a distance between points of the
 // two surfaces, and never more than 1e-6 below the largest distance of an interior grid point of
 // either grid to the other surface.
+// The heights are drawn in order from the seed, then each trial runs on a worker thread.
 TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
     std::mt19937 rng(2511);
     std::uniform_real_distribution<double> base(-0.3, 0.3), bump(-0.05, 0.05);
-    for (int trial = 0; trial < 8; ++trial) {
-        SCOPED_TRACE(trial);
-        double ha[6][6], hb[6][6];
+    struct Heights {
+        double a[6][6], b[6][6];
+    };
+    std::vector<Heights> drawn(8);
+    for (Heights& h : drawn)
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) {
-                ha[i][j] = base(rng);
+                h.a[i][j] = base(rng);
                 const double e = bump(rng);
-                hb[i][j] = ha[i][j] + 0.08 + (i > 0 && i < 5 && j > 0 && j < 5 ? e : 0.0);
+                h.b[i][j] = h.a[i][j] + 0.08 + (i > 0 && i < 5 && j > 0 && j < 5 ? e : 0.0);
             }
-        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return ha[i][j]; });
-        const KAM_Surface_ptr b = Heightfield([&](int i, int j) { return hb[i][j]; });
+    kam_test::ForEachCase(int(drawn.size()), [&](int trial) {
+        SCOPED_TRACE(trial);
+        const Heights& h = drawn[size_t(trial)];
+        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return h.a[i][j]; });
+        const KAM_Surface_ptr b = Heightfield([&](int i, int j) { return h.b[i][j]; });
         const GridSamples ga = Samples(a), gb = Samples(b);
+        // The largest distance of an interior grid point to the other surface: its distance to the
+        // nearest grid point of the other bounds it from above, so that only the points whose bound
+        // beats the largest so far are projected.
         double brute = 0.0;
         for (int pass = 0; pass < 2; ++pass) {
             const GridSamples& g = pass == 0 ? ga : gb;
+            const GridSamples& other = pass == 0 ? gb : ga;
+            std::vector<KAM_Point3d> points;
             for (int i = 1; i + 1 < 30; ++i)
-                for (int j = 1; j + 1 < 30; ++j) brute = std::max(brute, DistanceToSurface(g.grid(i, j), pass == 0 ? b : a));
+                for (int j = 1; j + 1 < 30; ++j) points.push_back(g.grid(i, j));
+            brute = distance_bounds::GreatestDistance(
+                points,
+                [&](const KAM_Point3d& p) {
+                    double d = 1e300;
+                    for (int i = 0; i < 30; ++i)
+                        for (int j = 0; j < 30; ++j) d = std::min(d, Dist(p, other.grid(i, j)));
+                    return d;
+                },
+                [&](const KAM_Point3d& p) { return DistanceToSurface(p, pass == 0 ? b : a); }, brute);
         }
         KAM_Point3d pa, pb;
         KAM_Point2d uva, uvb;
@@ -130,36 +153,62 @@ TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
         const double common = MaxDeviationBetweenSurfacesOnCommonParameters(a, b, ga.us, ga.vs, ga.grid, gb.grid,
                                                                             nullptr, nullptr, nullptr, nullptr);
         EXPECT_GE(common, brute - 1e-6);
-    }
+    });
 }
 
 // Random tilted planes above a wavy heightfield, against a brute force over dense samples of both.
+// The surfaces are drawn in order from the seed, then each trial runs on a worker thread.
 TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<double> height(-0.3, 0.3), tilt(-0.6, 0.6), shift(-1.5, 1.5);
-    for (int trial = 0; trial < 6; ++trial) {
-        SCOPED_TRACE(trial);
+    struct Draw {
         double h[6][6];
+        double sx, sy, ox, oy;
+    };
+    std::vector<Draw> draws(6);
+    for (Draw& w : draws) {
         for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 6; ++j) h[i][j] = height(rng);
-        const KAM_Surface_ptr a = Heightfield([&](int i, int j) { return h[i][j]; });
-        const double sx = tilt(rng);
-        const double sy = tilt(rng);
-        const double ox = shift(rng);
-        const double oy = shift(rng);
+            for (int j = 0; j < 6; ++j) w.h[i][j] = height(rng);
+        w.sx = tilt(rng);
+        w.sy = tilt(rng);
+        w.ox = shift(rng);
+        w.oy = shift(rng);
+    }
+    kam_test::ForEachCase(int(draws.size()), [&](int trial) {
+        SCOPED_TRACE(trial);
+        const Draw& w = draws[size_t(trial)];
+        const KAM_NurbsSurface_ptr heights = Heightfield([&](int i, int j) { return w.h[i][j]; });
+        const KAM_Surface_ptr a = heights;
+        const double sx = w.sx, sy = w.sy, ox = w.ox, oy = w.oy;
         // A plane patch whose edges may hang over the heightfield's sides or lie above its middle.
         const KAM_Surface_ptr b = MakeSurface(1, 1, {0, 1}, {0, 1}, [&](int i, int j) {
             const double x = 0.5 + ox + 2.0 * i, y = 0.5 + oy + 2.0 * j;
             return KAM_Point3d(x, y, 0.8 + sx * (x - 1.5) + sy * (y - 1.5));
         });
+        // The least distance of a sample of either to the other: the plane patch's closed form and
+        // the heightfield's control blocks bound each from below, so that only the samples that
+        // can beat the best so far are projected.
+        const KAM_Point3d o = b->PointAt(0, 0, 0, 0), e = b->PointAt(1, 0, 0, 0) - o, f = b->PointAt(0, 1, 0, 0) - o;
+        EXPECT_LT(Dist(b->PointAt(1, 1, 0, 0), o + e + f), 1e-12);
+        const std::vector<distance_bounds::Box> blocks = distance_bounds::ControlBlockBoxes(*heights);
         double brute = 1e300;
         const int n = 40;
+        KAM_SurfaceSampleCache caches[2];
         for (int pass = 0; pass < 2; ++pass) {
             const KAM_Surface_ptr& from = pass == 0 ? a : b;
             const KAM_Surface_ptr& to = pass == 0 ? b : a;
+            KAM_SurfaceSampleCache* cache = &caches[pass];
             const GridSamples g = Samples(from, n);
+            std::vector<KAM_Point3d> points;
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) brute = std::min(brute, DistanceToSurface(g.grid(i, j), to));
+                for (int j = 0; j < n; ++j) points.push_back(g.grid(i, j));
+            brute = distance_bounds::LeastDistance(
+                points,
+                [&](const KAM_Point3d& p) {
+                    return pass == 0 ? distance_bounds::ParallelogramDistance(p, o, e, f)
+                                     : distance_bounds::BoxesDistance(blocks, p);
+                },
+                [&](const KAM_Point3d& p) { return DistanceToSurface(p, to, cache); }, brute);
         }
         KAM_Point3d pa, pb;
         const double d = ClosestPointsBetweenSurfaces(a, b, &pa, &pb);
@@ -167,7 +216,7 @@ TEST(SurfaceSurfaceQueries, ClosestPointsMatchBruteForce) {
         EXPECT_NEAR(Dist(pa, pb), d, 1e-12);
         EXPECT_NEAR(DistanceToSurface(pa, a), 0.0, 1e-9);
         EXPECT_NEAR(DistanceToSurface(pb, b), 0.0, 1e-9);
-    }
+    });
 }
 
 // The largest-candidate refinement answers at least either seed's own projection.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -13,6 +14,8 @@
 #include "kernel/strips/face_face_queries.h"
 #include "kernel/strips/face_loop.h"
 #include "kernel/strips/face_trim.h"
+#include "tests/support/case_runner.h"
+#include "tests/support/distance_bounds.h"
 #include "tests/support/face_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -49,10 +52,10 @@ KAM_ObjectArray<KAM_FaceTrim_ptr> CircleLoop(const KAM_Point2d& c, double r) {
     return trims;
 }
 
-double DistanceToFace(const KAM_Point3d& p, const KAM_Face& face) {
+double DistanceToFace(const KAM_Point3d& p, const KAM_Face& face, KAM_FaceSampleCache* cache = nullptr) {
     KAM_Point3d q;
     double d = KAM_UNSET_VALUE;
-    ClosestPointOnFace(p, face, q, nullptr, &d);
+    ClosestPointOnFace(p, face, q, nullptr, &d, cache);
     return d;
 }
 
@@ -110,35 +113,64 @@ TEST(FaceFaceQueries, ClosestPointOverAHoleLiesOnTheHolesLoop) {
 // points of the two faces, no farther apart than the best of dense samples of either face. Where
 // the nearest pair joins a trim loop of one face to the plain edge of the other the loop step
 // ends up to 1.5e-4 short of the minimum, hence the looser bound.
+// The planes are drawn in order from the seed, then each trial runs on a worker thread with faces
+// of its own.
 TEST(FaceFaceQueries, FaceDistanceMatchesBruteForceOverTrimmedSamples) {
-    KAM_Face wavy(KAM_Surface_ptr(WavyBicubic()), 1e-6);
-    ASSERT_TRUE(wavy.SetOuterLoop(face_fixtures::PolygonTrims({{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}})));
-    ASSERT_TRUE(wavy.AddInnerLoop(CircleLoop({1.5, 1.5}, 0.4)));
     std::mt19937 rng(115);
     std::uniform_real_distribution<double> tilt(-0.4, 0.4), shift(-1.0, 1.0), lift(0.45, 0.9);
+    struct Draw {
+        double sx, sy, cx, cy, z;
+    };
+    std::vector<Draw> draws;
     for (int trial = 0; trial < 6; ++trial) {
+        Draw w;
+        w.sx = tilt(rng);
+        w.sy = tilt(rng);
+        w.cx = 1.5 + shift(rng);
+        w.cy = 1.5 + shift(rng);
+        w.z = lift(rng);
+        draws.push_back(w);
+    }
+    kam_test::ForEachCase(int(draws.size()), [&](int trial) {
         SCOPED_TRACE(trial);
-        const double sx = tilt(rng);
-        const double sy = tilt(rng);
-        const double cx = 1.5 + shift(rng);
-        const double cy = 1.5 + shift(rng);
-        const double z = lift(rng);
+        const KAM_NurbsSurface_ptr wavySurface = WavyBicubic();
+        KAM_Face wavy(KAM_Surface_ptr(wavySurface), 1e-6);
+        ASSERT_TRUE(wavy.SetOuterLoop(face_fixtures::PolygonTrims({{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}})));
+        ASSERT_TRUE(wavy.AddInnerLoop(CircleLoop({1.5, 1.5}, 0.4)));
+        const double sx = draws[size_t(trial)].sx, sy = draws[size_t(trial)].sy;
+        const double cx = draws[size_t(trial)].cx, cy = draws[size_t(trial)].cy, z = draws[size_t(trial)].z;
         const double h = 0.25 + 0.25 * (trial % 3);
         const KAM_Surface_ptr plane = MakeSurface(1, 1, {0, 1}, {0, 1}, [&](int i, int j) {
             const double x = cx - h + 2 * h * i, y = cy - h + 2 * h * j;
             return KAM_Point3d(x, y, z + sx * (x - cx) + sy * (y - cy));
         });
         const KAM_Face flat(plane, 1e-6);
+        // The least distance of an admitted sample of either face to the other: the plane patch's
+        // closed form and the wavy surface's control blocks bound each from below (a face lies on
+        // its surface), so that only the samples that can beat the best so far are projected, each
+        // face's samples and loops taken once for all of them.
+        const KAM_Point3d o = plane->PointAt(0, 0, 0, 0), e = plane->PointAt(1, 0, 0, 0) - o,
+                          f = plane->PointAt(0, 1, 0, 0) - o;
+        const std::vector<distance_bounds::Box> blocks = distance_bounds::ControlBlockBoxes(*wavySurface);
         double brute = 1e300;
         const int n = 40;
+        KAM_FaceSampleCache caches[2];
         for (int pass = 0; pass < 2; ++pass) {
             const KAM_Face& from = pass == 0 ? wavy : flat;
             const KAM_Face& to = pass == 0 ? flat : wavy;
+            KAM_FaceSampleCache* cache = &caches[pass];
             const GridSamples g = SampleGrid(from.Surface(), n, n);
+            std::vector<KAM_Point3d> points;
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
-                    if (from.IsPointInside(KAM_Point2d{g.us[i], g.vs[j]}, 1e-9))
-                        brute = std::min(brute, DistanceToFace(g.grid(i, j), to));
+                    if (from.IsPointInside(KAM_Point2d{g.us[i], g.vs[j]}, 1e-9)) points.push_back(g.grid(i, j));
+            brute = distance_bounds::LeastDistance(
+                points,
+                [&](const KAM_Point3d& p) {
+                    return pass == 0 ? distance_bounds::ParallelogramDistance(p, o, e, f)
+                                     : distance_bounds::BoxesDistance(blocks, p);
+                },
+                [&](const KAM_Point3d& p) { return DistanceToFace(p, to, cache); }, brute);
         }
         KAM_Point3d pa, pb;
         const double d = ClosestPointsBetweenFaces(wavy, flat, &pa, &pb);
@@ -146,7 +178,7 @@ TEST(FaceFaceQueries, FaceDistanceMatchesBruteForceOverTrimmedSamples) {
         EXPECT_NEAR(Dist(pa, pb), d, 1e-9);
         EXPECT_LE(DistanceToFace(pa, wavy), 1e-7);
         EXPECT_LE(DistanceToFace(pb, flat), 1e-7);
-    }
+    });
 }
 
 TEST(FaceFaceQueries, TouchingFacesEndTheSamplingAtTheTouch) {

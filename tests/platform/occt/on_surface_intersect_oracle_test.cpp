@@ -21,12 +21,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_ssx_event.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
+#include "tests/support/case_runner.h"
 
 namespace {
 
@@ -125,14 +127,56 @@ private:
     double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
 };
 
-double DistanceToPolylines(const std::vector<std::vector<ON_3dPoint>>& lines, const ON_3dPoint& p) {
-    double best = INFINITY;
-    for (const auto& l : lines)
-        for (size_t i = 0; i + 1 < l.size(); ++i) best = std::fmin(best, ON_Line(l[i], l[i + 1]).DistanceTo(p));
-    return best;
-}
+// Polylines with the boxes of runs of their segments, so that a distance to them visits only the
+// runs whose box is nearer than the nearest segment found so far: the same least distance as over
+// every segment.
+class IndexedPolylines {
+public:
+    static constexpr size_t kRun = 16;
+    explicit IndexedPolylines(const std::vector<std::vector<ON_3dPoint>>& lines) : m_lines(lines) {
+        for (size_t l = 0; l < lines.size(); ++l)
+            for (size_t i = 0; i + 1 < lines[l].size(); i += kRun) {
+                Run r{l, i, std::min(i + kRun, lines[l].size() - 1), {}, {}};
+                r.low = r.high = lines[l][i];
+                for (size_t k = i; k <= r.end; ++k)
+                    for (int x = 0; x < 3; ++x) {
+                        r.low[x] = std::fmin(r.low[x], lines[l][k][x]);
+                        r.high[x] = std::fmax(r.high[x], lines[l][k][x]);
+                    }
+                m_runs.push_back(r);
+            }
+    }
 
-int g_trial = -1;
+    double Distance(const ON_3dPoint& p) const {
+        std::vector<std::pair<double, size_t>> order;
+        for (size_t r = 0; r < m_runs.size(); ++r) order.emplace_back(BoxDistance(m_runs[r], p), r);
+        std::sort(order.begin(), order.end());
+        double best = INFINITY;
+        for (const auto& [low, r] : order) {
+            if (low >= best) break;
+            const Run& run = m_runs[r];
+            const auto& l = m_lines[run.line];
+            for (size_t i = run.begin; i < run.end; ++i) best = std::fmin(best, ON_Line(l[i], l[i + 1]).DistanceTo(p));
+        }
+        return best;
+    }
+
+private:
+    struct Run {
+        size_t line, begin, end;  // segments begin .. end - 1
+        ON_3dPoint low, high;
+    };
+    static double BoxDistance(const Run& r, const ON_3dPoint& p) {
+        double sum = 0.0;
+        for (int x = 0; x < 3; ++x) {
+            const double d = std::fmax(std::fmax(r.low[x] - p[x], 0.0), p[x] - r.high[x]);
+            sum += d * d;
+        }
+        return std::sqrt(sum);
+    }
+    const std::vector<std::vector<ON_3dPoint>>& m_lines;
+    std::vector<Run> m_runs;
+};
 
 struct Outcome {
     bool oracle_done = false;
@@ -145,7 +189,7 @@ struct Outcome {
 
 // Our curves (the first surface may be any kind; its NURBS form goes to OpenCASCADE) against the
 // oracle's.
-Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
+Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
     Outcome r;
     ON_NurbsSurface na, nb;
     if (a.GetNurbForm(na) <= 0 || b.GetNurbForm(nb) <= 0) return r;
@@ -212,11 +256,12 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
         return r;
     }
     r.oracle_done = true;
-    if (getenv("KAM_ORACLE_DUMP") && atoi(getenv("KAM_ORACLE_DUMP")) == g_trial) {
+    if (getenv("KAM_ORACLE_DUMP") && atoi(getenv("KAM_ORACLE_DUMP")) == trial) {
         for (const auto& l : ours) printf("ours %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x, l.back().y, l.back().z);
         for (const auto& l : oracle) printf("occt %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x, l.back().y, l.back().z);
     }
     r.oracle = static_cast<int>(oracle.size());
+    const IndexedPolylines oracleIndex(oracle), oursIndex(ours);
     for (size_t n = 0; n < ours.size(); ++n) {
         const auto& l = ours[n];
         bool missed = false;
@@ -227,7 +272,7 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
             r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(da, db));
             r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(pa.Distance(mid, uv[0], uv[1], seed_a),
                                                                            pb.Distance(mid, uv[2], uv[3], seed_b)));
-            const double far = DistanceToPolylines(oracle, l[i]);
+            const double far = oracleIndex.Distance(l[i]);
             // A vertex far from the oracle's curves that OpenCASCADE's own projection puts on both
             // surfaces to the solving accuracy is a piece the oracle missed.
             if (far > 2.0 * kTol && da <= kConfirmed && db <= kConfirmed) missed = true;
@@ -236,7 +281,7 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b) {
         r.oracle_missed += missed;
     }
     for (const auto& l : oracle)
-        for (const ON_3dPoint& q : l) r.oracle_to_ours = std::fmax(r.oracle_to_ours, DistanceToPolylines(ours, q));
+        for (const ON_3dPoint& q : l) r.oracle_to_ours = std::fmax(r.oracle_to_ours, oursIndex.Distance(q));
     if (ours.empty() && oracle.empty()) r.ours_to_oracle = r.oracle_to_ours = 0.0;
     return r;
 }
@@ -256,29 +301,37 @@ std::unique_ptr<ON_NurbsSurface> Placed(std::mt19937& rng, int spans, bool ratio
     return s;
 }
 
+// The pairs are drawn in order from the seed, then intersected and compared on worker threads: all
+// 240 with KAM_TEST_LONG=1, otherwise trials 0 to 119 of seed 2024.
 TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    int compared = 0, oracle_missed = 0;
-    for (int trial = 0; trial < 240; ++trial) {
-        const int kind = trial % 3;
-        const int spans_a = 1 + trial % 4, spans_b = 1 + (trial / 4) % 4;
-        const bool rational = trial % 5 == 0;
-        const auto a = Placed(rng, spans_a, rational, [](const ON_3dPoint& p) { return p; });
-        std::unique_ptr<ON_NurbsSurface> b;
+    struct Trial {
+        int spans_a = 0, spans_b = 0;
+        bool rational = false;
         const char* name = "";
+        std::unique_ptr<ON_NurbsSurface> a, b;
+        Outcome r;
+    };
+    std::vector<Trial> trials(240);
+    for (int trial = 0; trial < int(trials.size()); ++trial) {
+        Trial& t = trials[size_t(trial)];
+        const int kind = trial % 3;
+        const int spans_a = t.spans_a = 1 + trial % 4, spans_b = t.spans_b = 1 + (trial / 4) % 4;
+        const bool rational = t.rational = trial % 5 == 0;
+        t.a = Placed(rng, spans_a, rational, [](const ON_3dPoint& p) { return p; });
         if (kind == 0) {
-            name = "crossing wall";
+            t.name = "crossing wall";
             const double tilt = 0.4 * unit(rng), shift = 0.3 * unit(rng);
-            b = Placed(rng, spans_b, rational, [&](const ON_3dPoint& p) {
+            t.b = Placed(rng, spans_b, rational, [&](const ON_3dPoint& p) {
                 return ON_3dPoint(p.x * 1.2 - 0.1, 0.5 + shift + p.z + tilt * p.x, (p.y - 0.5) * 0.9);
             });
         } else if (kind == 1) {
-            name = "stacked sheet";
+            t.name = "stacked sheet";
             const double lift = 0.15 * unit(rng);
-            b = Placed(rng, spans_b, rational, [&](const ON_3dPoint& p) { return ON_3dPoint(p.y, p.x, p.z + lift); });
+            t.b = Placed(rng, spans_b, rational, [&](const ON_3dPoint& p) { return ON_3dPoint(p.y, p.x, p.z + lift); });
         } else {
-            name = "tilted plane";
+            t.name = "tilted plane";
             const ON_3dVector n(0.5 * unit(rng), 0.5 * unit(rng), 1.0);
             ON_3dVector ax;
             ax.PerpendicularTo(n);
@@ -286,13 +339,24 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
             ON_3dVector ay = ON_CrossProduct(n, ax);
             ay.Unitize();
             const ON_3dPoint c(0.5 + 0.2 * unit(rng), 0.5 + 0.2 * unit(rng), 0.1 * unit(rng));
-            b = on_test::Plane(c - ax * 1.5 - ay * 1.5, ax * 3.0, ay * 3.0);
+            t.b = on_test::Plane(c - ax * 1.5 - ay * 1.5, ax * 3.0, ay * 3.0);
         }
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << name << " spans " << spans_a << "x" << spans_b
-                                        << (rational ? " rational" : ""));
-        g_trial = trial;
-        if (getenv("KAM_ORACLE_DUMP") && atoi(getenv("KAM_ORACLE_DUMP")) != trial) continue;
-        const Outcome r = Compare(*a, *b);
+    }
+    const char* dump = getenv("KAM_ORACLE_DUMP");
+    const int measured = kam_test::LongRun() || dump ? int(trials.size()) : 120;
+    kam_test::ForEachCase(measured, [&](int trial) {
+        Trial& t = trials[size_t(trial)];
+        if (dump && atoi(dump) != trial) return;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name);
+        t.r = Compare(*t.a, *t.b, trial);
+    });
+    int compared = 0, oracle_missed = 0;
+    for (int trial = 0; trial < measured; ++trial) {
+        const Trial& t = trials[size_t(trial)];
+        if (dump && atoi(dump) != trial) continue;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name << " spans " << t.spans_a << "x"
+                                        << t.spans_b << (t.rational ? " rational" : ""));
+        const Outcome& r = t.r;
         EXPECT_LE(r.worst_off_surface, kTol);
         if (!r.oracle_done) continue;
         ++compared;
@@ -302,7 +366,7 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
     }
     // The oracle answered for nearly all, and missed few of our curves: a comparison that quietly
     // stopped, or an oracle that sees nothing, would prove nothing.
-    EXPECT_GE(compared, 200);
+    EXPECT_GE(compared, 200 * measured / 240);
     EXPECT_LE(oracle_missed * 20, compared) << oracle_missed << " of our curves missing from the oracle";
     std::printf("oracle: %d cases compared, %d curves of ours not in the oracle's answer\n", compared, oracle_missed);
 }

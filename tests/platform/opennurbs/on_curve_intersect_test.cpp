@@ -315,7 +315,9 @@ struct RandomPair {
     std::vector<std::string> failures;
 };
 
-// The pairs are drawn in order from the seed, then intersected and checked on worker threads.
+// The pairs are drawn in order from the seed, then intersected and checked on worker threads: all
+// 2,100 with KAM_TEST_LONG=1, otherwise pairs 0 to 239 of seed 3801 (ten rounds of the 24
+// combinations of family, tolerance and rationality).
 TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
     std::mt19937 rng(3801);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -360,7 +362,8 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
             }
         }
     }
-    kam_test::ForEachCase(int(pairs.size()), [&](int pair) {
+    const int measured = kam_test::LongRun() ? int(pairs.size()) : 240;
+    kam_test::ForEachCase(measured, [&](int pair) {
         RandomPair& r = pairs[size_t(pair)];
         const ON_NurbsCurve &a = r.a, &b = r.b;
         ON_SimpleArray<ON_X_EVENT> x;
@@ -395,7 +398,7 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
         }
     });
     int failures = 0, events = 0, overlaps = 0;
-    for (int pair = 0; pair < int(pairs.size()); ++pair) {
+    for (int pair = 0; pair < measured; ++pair) {
         const RandomPair& r = pairs[size_t(pair)];
         events += r.events;
         overlaps += r.overlaps;
@@ -404,10 +407,10 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
         for (const std::string& line : r.failures) report += "\n  " + line;
         ADD_FAILURE() << "pair " << pair << " (" << families[r.family] << ", tol " << r.tol << ")" << report;
     }
-    EXPECT_EQ(failures, 0) << "of " << pairs.size() << " pairs";
-    // The families make events of both kinds.
-    EXPECT_GT(events, 1000);
-    EXPECT_GT(overlaps, 15);
+    EXPECT_EQ(failures, 0) << "of " << measured << " pairs";
+    // The families make events of both kinds (over 1,000 and 15 of the 2,100 pairs).
+    EXPECT_GT(events, 1000 * measured / 2100);
+    EXPECT_GT(overlaps, 15 * measured / 2100);
 }
 
 // A line across a closed plane loop several spans long: its crossings against those of a dense
