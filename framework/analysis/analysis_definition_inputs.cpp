@@ -141,6 +141,7 @@ bool KAM_AnalysisDefinition::updateInput(const KAM_ObjectArray<KAM_FeatureModifi
                 }
                 break;
             }
+            // A new object the group does not take (hidden, or of a filtered kind) leaves the record unused.
             const bool appears = info.m_type == kModificationAdded || info.m_type == kModificationUndeleted ||
                                  info.m_type == kModificationShown;
             if (!used && info.newObject && appears) {
@@ -154,8 +155,8 @@ bool KAM_AnalysisDefinition::updateInput(const KAM_ObjectArray<KAM_FeatureModifi
                         g.m_cache[at] = KAM_FeatureObj_ptr(info.newObject);
                     else
                         g.m_cache.Append(KAM_FeatureObj_ptr(info.newObject));
+                    used = true;
                 }
-                used = true;
             }
             if (!used) continue;
             changed = true;
