@@ -178,6 +178,9 @@ protected:
     KAM_ValueParameter* FindValue(const char* key) const;
 
 private:
+    friend class KAM_AnalysisManager;  // a replacing definition takes the replaced one's number
+    void SetSerialNumber(int32_t serialNumber) { m_serialNumber = serialNumber; }
+
     int32_t m_serialNumber;
     KAM_String m_instanceString;
     int32_t m_runId = -1;
