@@ -62,7 +62,7 @@ void KAM_AnalysisManager::ReleaseInstance() {
     m.Reset();
 }
 
-void KAM_AnalysisManager::Publish(int serialNumber, int kind) {
+void KAM_AnalysisManager::PublishKind(int serialNumber, int kind) {
     KAM_AnalysisModifyEvent event(serialNumber, kind);
     KAM_EventSubscriber::Publish(event);
 }
@@ -98,7 +98,7 @@ void KAM_AnalysisManager::AddDefinition(const KAM_AnalysisDefinition_ptr& defini
     m_definitions.Append(definition);
     if (definition->IsTemporary()) return;
     EnsureDocumentSubscription();
-    Publish(definition->GetSerialNumber(), kAdded);
+    PublishKind(definition->GetSerialNumber(), kAdded);
 }
 
 void KAM_AnalysisManager::ReplaceDefinition(const KAM_AnalysisDefinition_ptr& oldDefinition,
@@ -114,10 +114,10 @@ void KAM_AnalysisManager::ReplaceDefinition(const KAM_AnalysisDefinition_ptr& ol
     DropCurrentIf(serial);
     old->SetActive(false);
     (void)old->Calculate(0);  // inactive: clears its display
-    Publish(serial, kSwitchedOff);
+    PublishKind(serial, kSwitchedOff);
     newDefinition->SetSerialNumber(serial);
     m_definitions[at] = newDefinition;
-    Publish(serial, kSwitchedOn);
+    PublishKind(serial, kSwitchedOn);
 }
 
 void KAM_AnalysisManager::RemoveDefinition(const KAM_AnalysisDefinition_ptr& definition) {
@@ -125,7 +125,7 @@ void KAM_AnalysisManager::RemoveDefinition(const KAM_AnalysisDefinition_ptr& def
     if (at >= 0) {
         const KAM_AnalysisDefinition_ptr listed = m_definitions[at];
         DropCurrentIf(listed->GetSerialNumber());
-        Publish(listed->GetSerialNumber(), kRemoved);
+        PublishKind(listed->GetSerialNumber(), kRemoved);
         const int still =
             FindAnalysisDefinition(m_definitions, listed.Get());  // a subscriber may have changed the list
         if (still >= 0) m_definitions.RemoveAt(still);
@@ -138,7 +138,7 @@ void KAM_AnalysisManager::RemoveByRunId(int runId) {
         if (i >= m_definitions.GetCount()) continue;
         const KAM_AnalysisDefinition_ptr d = m_definitions[i];
         if (!d || d->GetRunId() != runId) continue;
-        Publish(d->GetSerialNumber(), kRemoved);
+        PublishKind(d->GetSerialNumber(), kRemoved);
         const int still = FindAnalysisDefinition(m_definitions, d.Get());
         if (still >= 0) m_definitions.RemoveAt(still);
     }
@@ -149,7 +149,7 @@ void KAM_AnalysisManager::OnCloseDocument() {
     const KAM_AnalysisDefinitionArray listed = m_definitions;
     for (const KAM_AnalysisDefinition_ptr& d : listed)
         if (d) d->Deactivate();
-    Publish(-1, kRemoved);
+    PublishKind(-1, kRemoved);
     m_definitions.Empty();
     KAM_AnalysisDefinition::ResetSerialCounter();
     ClearToggleGroups();
@@ -237,7 +237,7 @@ bool KAM_AnalysisManager::SelectByIds(const KAM_Array<int>& serialNumbers) {
     bool changed = DeselectAll(false);
     for (int serial : serialNumbers)
         if (Select(serial)) changed = true;
-    if (changed) Publish(-1, kSelectionChanged);
+    if (changed) PublishKind(-1, kSelectionChanged);
     return changed;
 }
 
@@ -248,7 +248,7 @@ bool KAM_AnalysisManager::DeselectAll(bool publish) {
         d->SetSelected(false);
         changed = true;
     }
-    if (changed && publish) Publish(-1, kSelectionChanged);
+    if (changed && publish) PublishKind(-1, kSelectionChanged);
     return changed;
 }
 
@@ -277,7 +277,7 @@ void KAM_AnalysisManager::UpdateEmbeddedAnalysesOfRun(int runId, const KAM_Trans
     for (const KAM_AnalysisDefinition_ptr& d : listed) {
         if (!d || d->GetRunId() != runId || !d->IsActive()) continue;
         (void)d->CalculateFromCommandList(false, transaction);  // the event tells the displays either way
-        Publish(d->GetSerialNumber(), kRecalculated);
+        PublishKind(d->GetSerialNumber(), kRecalculated);
     }
 }
 
@@ -287,7 +287,7 @@ void KAM_AnalysisManager::UpdateEmbeddedAnalysis(int runId, int serialNumber, co
         if (!d || d->GetSerialNumber() != serialNumber || (runId >= 0 && d->GetRunId() != runId)) continue;
         const bool active = d->IsActive();
         (void)d->CalculateFromCommandList(!active, transaction);
-        Publish(serialNumber, active ? kRecalculated : kSwitchedOff);
+        PublishKind(serialNumber, active ? kRecalculated : kSwitchedOff);
     }
 }
 
@@ -299,9 +299,9 @@ void KAM_AnalysisManager::UpdateForChangedFeatures(const KAM_ObjectArray<KAM_Fea
         if (!d->updateInput(infos, used)) continue;
         if (d->IsActive()) {
             if (!d->CalculateIncremental(kExternalUpdateMode, used)) (void)d->Calculate(kExternalUpdateMode);
-            Publish(d->GetSerialNumber(), kRecalculated);
+            PublishKind(d->GetSerialNumber(), kRecalculated);
         }
-        if (!d->HasInputs() && d->IsToolVisible()) Publish(d->GetSerialNumber(), kInputsLost);
+        if (!d->HasInputs() && d->IsToolVisible()) PublishKind(d->GetSerialNumber(), kInputsLost);
     }
 }
 
@@ -314,7 +314,7 @@ void KAM_AnalysisManager::ActivateAll(bool on) {
         (void)d->Calculate(kExternalUpdateMode);
         changed = true;
     }
-    if (changed) Publish(-1, on ? kSwitchedOn : kSwitchedOff);
+    if (changed) PublishKind(-1, on ? kSwitchedOn : kSwitchedOff);
     ClearToggleGroups();
 }
 
@@ -323,7 +323,7 @@ void KAM_AnalysisManager::ResetToolPositions() {
     for (const KAM_AnalysisDefinition_ptr& d : listed) {
         if (!IsPersistent(d)) continue;
         (void)d->ResetToolPosition();  // announced whatever it answered
-        Publish(d->GetSerialNumber(), kToolPositionReset);
+        PublishKind(d->GetSerialNumber(), kToolPositionReset);
     }
 }
 
@@ -354,13 +354,13 @@ void KAM_AnalysisManager::ToggleType(int commandId, bool all) {
             if (!IsPersistent(d) || d->IsEdited() || d->GetCommandId() != commandId || !d->IsActive()) continue;
             d->SetActive(false);
             (void)d->Calculate(kExternalUpdateMode);
-            Publish(d->GetSerialNumber(), kSwitchedOff);
+            PublishKind(d->GetSerialNumber(), kSwitchedOff);
             GetToggleGroup(commandId).m_remembered.Append(d);
             any = true;
         }
         if (!any) return;
         GetToggleGroup(commandId).m_on = false;
-        Publish(-1, kSwitchedOff);
+        PublishKind(-1, kSwitchedOff);
         return;
     }
     const KAM_AnalysisDefinitionArray walked = all ? listed : group.m_remembered;
@@ -369,11 +369,11 @@ void KAM_AnalysisManager::ToggleType(int commandId, bool all) {
         if (!d || (!all && IndexOfSerial(d->GetSerialNumber()) < 0) || d->IsActive()) continue;
         d->SetActive(true);
         (void)d->Calculate(kExternalUpdateMode);
-        Publish(d->GetSerialNumber(), kSwitchedOn);
+        PublishKind(d->GetSerialNumber(), kSwitchedOn);
         any = true;
     }
     KAM_AnalysisToggleGroup& after = GetToggleGroup(commandId);
     after.m_remembered.Empty();
     after.m_on = true;
-    if (any) Publish(-1, kSwitchedOn);
+    if (any) PublishKind(-1, kSwitchedOn);
 }

@@ -91,7 +91,7 @@ public:
     void SetCurrentDefinition(const KAM_AnalysisDefinition_ptr& definition) { m_current = definition; }
 
 private:
-    void Publish(int serialNumber, int kind);
+    void PublishKind(int serialNumber, int kind);
     void ClearToggleGroups();
     int IndexOfSerial(int serialNumber) const;
     void DropCurrentIf(int serialNumber);
