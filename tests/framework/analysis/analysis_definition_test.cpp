@@ -170,6 +170,13 @@ TEST(AnalysisDefinition, AccessorsOverMistypedBaseKeys) {
     KAM_Point3d p(7, 8, 9);
     d->GetToolPosition(p);
     EXPECT_EQ(p.x, 7.0);
+    // An object-list group whose parameter the list lacks has no features, so no inputs.
+    d->InitInputGroups();
+    EXPECT_FALSE(d->HasInputs());
+    KAM_FeatureList kept;
+    kept.Append(KAM_FeatureObj_ptr());
+    d->GetInputFeatures(0, list, kept);
+    EXPECT_EQ(kept.GetCount(), 1) << "left as it was";
     d->Deactivate();  // temporary with a shared list: the list stays the command's
     EXPECT_EQ(list->GetCount(), 4);
     list->Invalidate();
