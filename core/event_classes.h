@@ -152,6 +152,8 @@ class KAM_AnalysisModifyEvent : public KAM_Event {
 public:
     KAM_AnalysisModifyEvent() = default;
     KAM_AnalysisModifyEvent(int serialNumber, int changeKind) : m_serialNumber(serialNumber), m_changeKind(changeKind) {}
+    // Publishes one event on the analysis manager; defined with the manager in the analysis framework.
+    static void Publish(int serialNumber, int changeKind);
     int m_serialNumber = -1;  // -1 for all analyses
     int m_changeKind = 0;
 };

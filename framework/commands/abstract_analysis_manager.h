@@ -24,8 +24,8 @@ public:
     virtual void RemoveByRunId(int runId);
     // Recalculates the active definitions of the run from its parameters.
     virtual void UpdateEmbeddedAnalysesOfRun(int runId, const KAM_Transaction_ptr& transaction);
-    // Recalculates or clears the definitions of that analysis id (and command id unless negative).
-    virtual void UpdateEmbeddedAnalysis(int commandId, int analysisId, const KAM_Transaction_ptr& transaction);
+    // Recalculates or clears the definitions of that analysis id (and run id unless negative).
+    virtual void UpdateEmbeddedAnalysis(int runId, int analysisId, const KAM_Transaction_ptr& transaction);
     // Recalculates the persistent definitions whose inputs the infos touch.
     virtual void UpdateForChangedFeatures(const KAM_ObjectArray<KAM_FeatureModificationInfo>& infos);
 };

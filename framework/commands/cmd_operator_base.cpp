@@ -201,9 +201,9 @@ void KAM_CmdOperatorBase::TakeResultsFromCurrentTransaction() {
     m_transactionManager->Reset();
 }
 
-void KAM_CmdOperatorBase::UpdateEmbeddedAnalysis(int commandId, int analysisId) {
+void KAM_CmdOperatorBase::UpdateEmbeddedAnalysis(int runId, int analysisId) {
     if (!m_transactionManager) return;
-    GetAnalysisManager()->UpdateEmbeddedAnalysis(commandId, analysisId, m_transactionManager->GetCurrentTransaction());
+    GetAnalysisManager()->UpdateEmbeddedAnalysis(runId, analysisId, m_transactionManager->GetCurrentTransaction());
 }
 
 KAM_ThreadProgressInfo_ptr KAM_CmdOperatorBase::GetProgressInfo(const KAM_String& name) const {

@@ -1,5 +1,6 @@
 #include "framework/host/host_framework.h"
 
+#include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base.h"
 #include "framework/host/rhino_control_base_impl.h"
 #include "framework/host/rhino_selector_impl.h"
@@ -16,6 +17,12 @@ KAM_Selector_ptr MakeSelector(KAM_CmdControlBase&) {
 
 }  // namespace
 
-void KAM_InstallHostFramework() { KAM_CmdControlBase::SetHostFactories(&MakeControlImpl, &MakeSelector); }
+void KAM_InstallHostFramework() {
+    KAM_CmdControlBase::SetHostFactories(&MakeControlImpl, &MakeSelector);
+    SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr(KAM_AnalysisManager::Instance()));
+}
 
-void KAM_RemoveHostFramework() { KAM_CmdControlBase::SetHostFactories(nullptr, nullptr); }
+void KAM_RemoveHostFramework() {
+    KAM_CmdControlBase::SetHostFactories(nullptr, nullptr);
+    SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr());
+}

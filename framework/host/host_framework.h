@@ -1,8 +1,8 @@
 // The host sides of the command framework, installed into the command controls at plug-in start-up.
 #pragma once
 
-// Command controls made after this get the host control implementation and the host selector.
-// Idempotent.
+// Command controls made after this get the host control implementation and the host selector, and
+// the command framework reaches the analysis manager. Idempotent.
 void KAM_InstallHostFramework();
-// Controls made after this run without host sides again (plug-in unload).
+// Controls made after this run without host sides again, and the framework sees no analyses (plug-in unload).
 void KAM_RemoveHostFramework();
