@@ -18,7 +18,7 @@
 #include "platform/gl/gl_context.h"
 #include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_point.h"
-#include "platform/opennurbs/on_rect.h"
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/windows/gdi/win_font.h"
