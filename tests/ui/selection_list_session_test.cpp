@@ -108,6 +108,7 @@ TEST(SelectionListSession, PreselectedPlanePreviewClicksOkAndCancel) {
         << s.Window();
     // The callers ask for the selection before the window exists: nothing selected, no window touched.
     EXPECT_TRUE(s.Printed("cplane before the window: keys 0, focus kept 1, list 0\n")) << s.Window();
+    EXPECT_EQ(s.Window().find("focus kept 0"), std::string::npos) << s.Window();
     // Key 2: the Right view's plane, row 2 selected and focused.
     EXPECT_TRUE(
         s.Printed("selection rows Top/0 Front/1 Right/2 Perspective/3; selected rows 2; keys 2; focus 1\n"

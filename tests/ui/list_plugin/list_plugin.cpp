@@ -425,10 +425,12 @@ public:
             KAM_Dlg_CPlaneSelectionList dialog;
             dialog.SetSelectFlag(true);
             dialog.SetPreselectKey(key);
+            // Something holds the focus, as the command line does in the host, for the call to leave.
+            if (!CWnd::GetFocus()) (void)::SetFocus(AfxGetHostMainWindow());
             CWnd* focus = CWnd::GetFocus();
             dialog.SelectByKey(key);
             RhinoApp().Print(L"cplane before the window: keys %d, focus kept %d, list %d\n",
-                             dialog.GetSelectedKeys().GetCount(), CWnd::GetFocus() == focus ? 1 : 0,
+                             dialog.GetSelectedKeys().GetCount(), focus && CWnd::GetFocus() == focus ? 1 : 0,
                              dialog.GetList().GetSafeHwnd() ? 1 : 0);
             g_selection = &dialog;
             g_cplanes = &dialog;
