@@ -4,6 +4,7 @@
 // preview's conduit goes with the dialog object.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
@@ -20,11 +23,11 @@ namespace {
 using json = nlohmann::json;
 
 struct SelectionSession {
-    explicit SelectionSession(const std::string& runDir) : run(runDir) {
+    explicit SelectionSession(const std::string& runDir, bool gl = false) : run(runDir) {
         kamhost::Options options;
         options.run_dir = run;
         options.echo = false;
-        options.gl = false;
+        options.gl = gl;
         options.draw_log = true;
         options.plugins = {KAM_UI_LIST_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
@@ -145,6 +148,39 @@ TEST(SelectionListSession, PreselectedPlanePreviewClicksOkAndCancel) {
     EXPECT_TRUE(s.Printed("conduits alive 0\n")) << s.Window();
     // The host's unload check finds no conduit left.
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The world XY preview in the Top view's pixels: its sides 50 pixels from the origin's pixel
+// (400, 300), 2 pixels thick, silver over the background grey.
+TEST(SelectionListSession, ThePreviewSquareInTheTopViewsPixels) {
+    KAM_TestFolder folder;
+    SelectionSession s(folder.Sub("run"), true);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("TestCPlaneSelect -1\n@snapshot Top xy.png\n@dlg \"Selection\" click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load((s.run + "/xy.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](int x, int y) {
+        const unsigned char* p =
+            pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> silver{192, 192, 192}, grey{190, 190, 190};
+    // Each side crosses its middle row or column within a pixel of the exact place.
+    auto side = [&](int x, int y, bool vertical) {
+        for (int d = -1; d <= 1; ++d)
+            if (at(vertical ? x + d : x, vertical ? y : y + d) == silver) return true;
+        return false;
+    };
+    EXPECT_TRUE(side(450, 300, true));
+    EXPECT_TRUE(side(350, 300, true));
+    EXPECT_TRUE(side(400, 250, false));
+    EXPECT_TRUE(side(400, 350, false));
+    for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{400, 300}, {460, 300}, {420, 280}, {400, 240}}})
+        EXPECT_EQ(at(x, y), grey) << x << " " << y;
+    stbi_image_free(pixels);
 }
 
 // Rows of equal keys are all selected, each recorded once; OK gives their keys in row order.
