@@ -2,6 +2,10 @@
 // and a progress display bound by key, and five instant-analysis options dialogs, one per option
 // group, attached with it. TestListWork starts a worker that fills the run's progress record until it
 // is asked to stop; TestListJoin waits for it; TestListState prints what the run holds.
+// TestCPlaneSelect runs the construction-plane list modally as its callers do, with a given pre-select
+// key, and prints the chosen key; TestKeyedSelect runs the plain list over rows of repeated keys;
+// while either is open TestSelectClick clicks a row, TestSelectState prints the list and the preview,
+// and TestSelectCloseDoc closes the document.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "document/events/model_event_handler.h"
+#include "document/wrappers/construction_plane_list.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/command_base.h"
 #include "framework/commands/update_handler.h"
@@ -21,8 +26,11 @@
 #include "platform/mfc/afx_win_app.h"
 #include "platform/module_stub/module_resources.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_conduit.h"
+#include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/windows/user/win_list_view.h"
 #include "tests/support/command_run_doubles.h"
 #include "ui/color_bar.h"
 #include "ui/custom_list.h"
@@ -31,6 +39,7 @@
 #include "ui/list_ctrl.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/progress.h"
+#include "ui/selection_list.h"
 
 KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 
@@ -383,6 +392,140 @@ public:
     }
 } the_state;
 
+// The selection list open in a modal loop, and the construction-plane list when it is that one.
+KAM_Dlg_SelectionList* g_selection = nullptr;
+KAM_Dlg_CPlaneSelectionList* g_cplanes = nullptr;
+// The caller's remembered choice, as the analysis dialogs keep theirs.
+int g_cplaneChoice = -1;
+
+bool GetWholeNumber(const wchar_t* prompt, int& n) {
+    CRhinoGetInteger get;
+    get.SetCommandPrompt(prompt);
+    if (get.GetNumber() != CRhinoGet::number) return false;
+    n = get.Number();
+    return true;
+}
+
+std::wstring Keys(const KAM_Array<int>& keys) {
+    std::wstring text;
+    for (int i = 0; i < keys.GetCount(); ++i) text += (i ? L" " : L"") + std::to_wstring(keys[i]);
+    return text;
+}
+
+// The callers' protocol: select flag, pre-select key, SelectByKey before the window, DoModal; on OK
+// the first selected key or -1, on Cancel the previous choice kept.
+class CPlaneSelectCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d7"); }
+    const wchar_t* EnglishCommandName() override { return L"TestCPlaneSelect"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int key = -1;
+        if (!GetWholeNumber(L"Pre-select key", key)) return cancel;
+        {
+            KAM_Dlg_CPlaneSelectionList dialog;
+            dialog.SetSelectFlag(true);
+            dialog.SetPreselectKey(key);
+            // Something holds the focus, as the command line does in the host, for the call to leave.
+            if (!CWnd::GetFocus()) (void)::SetFocus(AfxGetHostMainWindow());
+            CWnd* focus = CWnd::GetFocus();
+            dialog.SelectByKey(key);
+            RhinoApp().Print(L"cplane before the window: keys %d, focus kept %d, list %d\n",
+                             dialog.GetSelectedKeys().GetCount(), focus && CWnd::GetFocus() == focus ? 1 : 0,
+                             dialog.GetList().GetSafeHwnd() ? 1 : 0);
+            g_selection = &dialog;
+            g_cplanes = &dialog;
+            const INT_PTR answer = dialog.DoModal();
+            g_selection = nullptr;
+            g_cplanes = nullptr;
+            if (answer == IDOK) {
+                const KAM_Array<int>& keys = dialog.GetSelectedKeys();
+                g_cplaneChoice = dialog.GetSelectFlag() && keys.GetCount() > 0 ? keys[0] : -1;
+            }
+            KAM_ConstructionPlaneList planes;
+            planes.Collect();
+            RhinoApp().Print(L"cplane %ls: choice %d of %d planes\n", answer == IDOK ? L"ok" : L"cancel",
+                             g_cplaneChoice, planes.Count());
+        }
+        RhinoApp().Print(L"conduits alive %d\n", CRhinoDisplayConduit::LiveCount());
+        return success;
+    }
+} the_cplane_select;
+
+// Rows a, b, c, d, e of keys 1, 2, 1, 3, 1, pre-selected by the key given.
+class KeyedSelectCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d8"); }
+    const wchar_t* EnglishCommandName() override { return L"TestKeyedSelect"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int key = -1;
+        if (!GetWholeNumber(L"Pre-select key", key)) return cancel;
+        KAM_Dlg_SelectionList dialog;
+        const struct {
+            const wchar_t* text;
+            int key;
+        } rows[] = {{L"a", 1}, {L"b", 2}, {L"c", 1}, {L"d", 3}, {L"e", 1}};
+        for (const auto& row : rows) dialog.AddItem(row.text, row.key);
+        dialog.SetSelectFlag(true);
+        dialog.SetPreselectKey(key);
+        dialog.SelectByKey(key);
+        g_selection = &dialog;
+        const INT_PTR answer = dialog.DoModal();
+        g_selection = nullptr;
+        RhinoApp().Print(L"keyed %ls: keys %ls\n", answer == IDOK ? L"ok" : L"cancel",
+                         Keys(dialog.GetSelectedKeys()).c_str());
+        return success;
+    }
+} the_keyed_select;
+
+// A click on a row of the open list, -1 for the empty area below the rows.
+class SelectClickCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007d9"); }
+    const wchar_t* EnglishCommandName() override { return L"TestSelectClick"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int row = -1;
+        if (!g_selection || !GetWholeNumber(L"Row", row)) return cancel;
+        return WinUserClickListItem(g_selection->GetList().GetSafeHwnd(), row, false) ? success : failure;
+    }
+} the_select_click;
+
+class SelectStateCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007da"); }
+    const wchar_t* EnglishCommandName() override { return L"TestSelectState"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        if (!g_selection) return nothing;
+        KAM_ListCtrl& list = g_selection->GetList();
+        std::wstring rows, selected;
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            rows += (r ? L" " : L"") + std::wstring(list.GetItemText(r, 0).GetString()) + L"/" +
+                    std::to_wstring(g_selection->RowKey(r));
+            if (list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) selected += (selected.empty() ? L"" : L" ") + std::to_wstring(r);
+        }
+        RhinoApp().Print(L"selection rows %ls; selected rows %ls; keys %ls; focus %d\n", rows.c_str(),
+                         selected.c_str(), Keys(g_selection->GetSelectedKeys()).c_str(),
+                         CWnd::GetFocus() == &list ? 1 : 0);
+        if (g_cplanes) {
+            const KAM_Plane& p = g_cplanes->GetPreview().GetPlane();
+            RhinoApp().Print(L"preview %d '%ls' origin %g %g %g normal %g %g %g\n", g_cplanes->GetLastPreviewed(),
+                             g_cplanes->GetPreview().GetName().Array(), p.origin.x, p.origin.y, p.origin.z,
+                             p.zAxis.x, p.zAxis.y, p.zAxis.z);
+        }
+        return success;
+    }
+} the_select_state;
+
+// The user closing the document while the list is open.
+class SelectCloseDocCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000007db"); }
+    const wchar_t* EnglishCommandName() override { return L"TestSelectCloseDoc"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        RhinoApp().CloseDocument();
+        return success;
+    }
+} the_select_close_doc;
+
 }  // namespace
 
 void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
@@ -394,4 +537,14 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
     (void)s.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43);
     (void)s.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16);
     (void)s.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16);
+    // The selection lists: the list takes the placeholder's place.
+    constexpr UINT list = KAM_Dlg_SelectionList::kTemplateId;
+    (void)s.RegisterDialogTemplate(list, L"Selection", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 132,
+                                   214, L"MS Shell Dlg", 8);
+    (void)s.AddDialogItem(list, L"Button", L"OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 79, 197,
+                          50, 14);
+    (void)s.AddDialogItem(list, L"Button", L"Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 3,
+                          197, 50, 14);
+    (void)s.AddDialogItem(list, L"Static", L"Statisch", KAM_Dlg_SelectionList::kPlaceholderId, WS_CHILD | WS_VISIBLE, 3,
+                          3, 126, 190);
 }
