@@ -116,7 +116,10 @@ TEST(PlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayMode)
     KAM_TestFolder folder;
     PlugInRun run(folder.Sub("run"));
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.Script("@dump menus m.json\n@dump toolbars t.json\n@dump displaymodes d.json\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("@dump menus m.json\n@dump toolbars t.json\n@dump displaymodes d.json\n@commands\n"), 0)
+        << run.Window();
+    // The command objects the library built with itself, listed once the load was accepted.
+    EXPECT_NE(run.Window().find("TQWriteWebGL_Plyra"), std::string::npos) << run.Window();
 
     const json bar = run.Read("m.json");
     ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();

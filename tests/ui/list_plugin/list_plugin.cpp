@@ -31,6 +31,7 @@
 #include "ui/list_ctrl.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/progress.h"
+#include "ui/ui_resources.h"
 
 KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 
@@ -385,13 +386,4 @@ public:
 
 }  // namespace
 
-void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
-    (void)s.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63);
-    (void)s.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100,
-                                   75);
-    (void)s.RegisterIcon(KAM_Dialog::kDialogIcon, 16, 16);
-    (void)s.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43);
-    (void)s.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16);
-    (void)s.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16);
-}
+void KamRegisterModuleResources(AFX_MODULE_STATE& s) { KAM_RegisterUiResources(s); }
