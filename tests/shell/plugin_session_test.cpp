@@ -76,7 +76,7 @@ std::string Narrow(const wchar_t* text) {
     return out;
 }
 
-TEST(PlugInSession, ExportsTheTenEntryPointsAndNothingElse) {
+TEST(MainPlugInSession, ExportsTheTenEntryPointsAndNothingElse) {
     const std::string command = "nm -D --defined-only '" + std::string(KAM_PLYRA_PLUGIN) + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -112,7 +112,7 @@ TEST(PlugInSession, ExportsTheTenEntryPointsAndNothingElse) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
-TEST(PlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayMode) {
+TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayMode) {
     KAM_TestFolder folder;
     PlugInRun run(folder.Sub("run"));
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
@@ -183,7 +183,7 @@ TEST(PlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayMode)
     EXPECT_TRUE(RhinoMenuBarEntries().empty());
 }
 
-TEST(PlugInSession, ARenamedDisplayModeGetsItsNameBackWithTheUsersOtherChanges) {
+TEST(MainPlugInSession, ARenamedDisplayModeGetsItsNameBackWithTheUsersOtherChanges) {
     KAM_TestFolder folder;
     const int before = CRhinoDisplayAttrsMgr::Count();
     {
@@ -207,7 +207,7 @@ TEST(PlugInSession, ARenamedDisplayModeGetsItsNameBackWithTheUsersOtherChanges) 
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
-TEST(PlugInSession, TheHeronSchemeRefusesTheLoadBeforeAnySideEffect) {
+TEST(MainPlugInSession, TheHeronSchemeRefusesTheLoadBeforeAnySideEffect) {
     for (const char* line : {"/scheme=kamheron", "-x /SCHEME=KamHeron -y"}) {
         KAM_TestFolder folder;
         const int modes = CRhinoDisplayAttrsMgr::Count();
@@ -227,7 +227,7 @@ TEST(PlugInSession, TheHeronSchemeRefusesTheLoadBeforeAnySideEffect) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
-TEST(PlugInSession, WithTheDevelopmentVariableNoToolbarFileIsRead) {
+TEST(MainPlugInSession, WithTheDevelopmentVariableNoToolbarFileIsRead) {
     for (const char* value : {"", "1"}) {
         KAM_TestFolder folder;
         PlugInRun run(folder.Sub("run"));
@@ -256,7 +256,7 @@ struct Tree {
     std::string PlugIn() const { return (lib / "libKAM_Plyra.so").string(); }
 };
 
-TEST(PlugInSession, HelpOpensInTheDocumentationFolderAndLanguageFound) {
+TEST(MainPlugInSession, HelpOpensInTheDocumentationFolderAndLanguageFound) {
     const struct Case {
         const char* name;
         std::vector<std::string> files;    // relative to the library's folder
@@ -318,7 +318,7 @@ TEST(PlugInSession, HelpOpensInTheDocumentationFolderAndLanguageFound) {
     }
 }
 
-TEST(PlugInSession, AVeryLongLanguageOrModulePathIsTakenWhole) {
+TEST(MainPlugInSession, AVeryLongLanguageOrModulePathIsTakenWhole) {
     KAM_TestFolder folder;
     // A module path over 260 characters: the help is still found beside it.
     std::string deep = "F";
@@ -340,7 +340,7 @@ TEST(PlugInSession, AVeryLongLanguageOrModulePathIsTakenWhole) {
     EXPECT_NE(file.find("KAM_Plyra_help_.chm::introModelingPlug-In.htm"), std::string::npos);
 }
 
-TEST(PlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
+TEST(MainPlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
     KAM_TestFolder folder;
     Tree tree(folder.Sub("tree"));
     tree.File("KAM_DIAG.tb", "toolbar \"KAM Analysis\"\nbutton \"Near\" = ! TQCurvatureAnalysis\n");
@@ -361,7 +361,7 @@ TEST(PlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
-TEST(PlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
+TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     KAM_TestFolder folder;
     PlugInRun run(folder.Sub("run"));
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
@@ -381,7 +381,7 @@ TEST(PlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     EXPECT_TRUE(run.Records("html_help").empty());
 }
 
-TEST(PlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
+TEST(MainPlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
     KAM_TestFolder folder;
     PlugInRun run(folder.Sub("run"));
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
@@ -431,7 +431,7 @@ TEST(PlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
-TEST(PlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
+TEST(MainPlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
     KAM_TestFolder folder;
     PlugInRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_FAMILY_PLUGIN});
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
