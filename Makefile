@@ -113,10 +113,11 @@ fuzz: deps
 RUN_DIR := build/run
 run: deps
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost
+	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost KAM_Plyra
 	rm -rf $(RUN_DIR)
-	$(FAST_DIR)/platform/rhino/host/kamhost --strict --run-dir $(RUN_DIR) examples/demo.kam
-	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json)"
+	$(FAST_DIR)/platform/rhino/host/kamhost --strict --plugin $(FAST_DIR)/Rhino_ModelingPlugIn/libKAM_Plyra.so \
+		--run-dir $(RUN_DIR) examples/demo.kam examples/plugin.kam
+	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json, menus.json, toolbars.json, demo.k3dm)"
 
 clean:
 	rm -rf build

@@ -27,6 +27,7 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/slider.h"
+#include "ui/ui_resources.h"
 
 KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 
@@ -342,13 +343,4 @@ HeaderCommand the_header62("6a3c1f0e-2b4d-4c8e-9f10-0000000006c6", L"TestDialogH
 
 // The main plug-in's empty dialog templates, the dialog icon, the header picture and the Undo and
 // Redo icons.
-void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
-    (void)s.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63);
-    (void)s.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog",
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75);
-    (void)s.RegisterIcon(KAM_Dialog::kDialogIcon, 16, 16);
-    (void)s.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43);
-    (void)s.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16);
-    (void)s.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16);
-}
+void KamRegisterModuleResources(AFX_MODULE_STATE& s) { KAM_RegisterUiResources(s); }

@@ -1,0 +1,203 @@
+// The main plug-in object: start-up, shut-down, the menu rows it answers, help and the chunk.
+#include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "analysis/geometry/analysis_geometry_startup.h"
+#include "core/settings.h"
+#include "display/displayables/display_options.h"
+#include "document/events/model_event_handler.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/commands/update_handler.h"
+#include "framework/host/host_framework.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/feature_options.h"
+#include "framework/parameters/projection_base.h"
+#include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_object.h"
+#include "platform/opennurbs/on_binary_archive.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
+#include "ui/color_bar.h"
+#include "ui/group_box.h"
+#include "ui/progress.h"
+#include "ui/shell/definition.h"
+#include "ui/shell/help.h"
+#include "ui/shell/kam_cmds.h"
+
+namespace {
+
+constexpr const char* kDisplayModeIdText = "3f6c2a9e-5b1d-4e7a-9c20-7d4b8e1f0a36";
+
+// The menu layout of the main group: S a sub-menu with its title, E its end, | a separator.
+void AddMenuLayout(KAM_Definition& d) {
+    auto commands = [&d](std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == KAM_kMenuSeparator)
+                d.AddMenuSeparator();
+            else
+                d.AddMenuCommand(id);
+        }
+    };
+    constexpr int S = KAM_kMenuSeparator;
+    d.BeginSubmenu(L"Plyra Analysis");
+    commands({47, 46, S, 51, 50, 69, S, 48, 67, S, 52, 53, 49, S, 56, 54, 55, 57, 68, S, 58, S, 59, S, 45});
+    d.EndSubmenu();
+    d.AddMenuSeparator();
+    commands({22, 34, 79, 78, 30, 61});
+    d.AddMenuSeparator();
+    d.BeginSubmenu(L"Surface Functions");
+    commands({26, 60, 40, 44, 82, S, 35, 36, 37, 41, 63, 25, 24, 33, 43, S, 62});
+    d.EndSubmenu();
+    d.BeginSubmenu(L"Curve Functions");
+    commands({28, 29, 39, 38, 23});
+    d.EndSubmenu();
+    commands({S, 42, S, 21, S, 20});
+}
+
+// The plug-in's display mode: made from the standard shaded one in the plug-in's colours when it is
+// missing; its name is given back in every case, the user's other changes kept.
+void EnsureDisplayMode() {
+    const ON_UUID id = KAM_PlugInDisplayModeId();
+    CDisplayAttrsMgrListDesc* entry = CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(id);
+    if (!entry) {
+        entry = CRhinoDisplayAttrsMgr::AppendNewEntry(true, true, true);
+        if (!entry || !entry->m_pAttrs) return;
+        if (const CDisplayPipelineAttributes* shaded = CRhinoDisplayAttrsMgr::StdShadedAttrs())
+            *entry->m_pAttrs = *shaded;
+        CDisplayPipelineAttributes& a = *entry->m_pAttrs;
+        a.SetUuid(id);
+        entry->m_bShadedPipelineRequired = false;
+        entry->m_bWireframePipelineRequired = false;
+        a.m_BackgroundColor = ON_Color(0, 37, 61);
+        a.m_eBackgroundStyle = 2;
+        a.m_SelectedColor = ON_Color(0, 255, 85);
+        a.m_dShine = 38.25;
+        a.m_AmbientColor = ON_Color(37, 37, 37);
+        a.m_LightDiffuseColor = ON_Color(255, 255, 255);
+        a.m_LightSpecularColor = ON_Color(255, 255, 255);
+        a.m_LightDirection = ON_3dVector(0.8, -0.575, -0.2);
+        a.m_WireColor = ON_Color(0, 255, 0);
+        a.m_IsocurveColor = ON_Color(0, 255, 0);
+        a.m_LockedColor = ON_Color(174, 100, 210);
+        a.m_GridColor = ON_Color(0, 255, 255);
+    }
+    if (entry->m_pAttrs) entry->m_pAttrs->SetName(KAM_kPlugInDisplayModeName);
+}
+
+}  // namespace
+
+ON_UUID KAM_PlugInDisplayModeId() {
+    static bool converted = false;
+    static ON_UUID id{};
+    if (!converted) converted = ON_UuidFromString(kDisplayModeIdText, id);
+    return id;
+}
+
+CRhino_ModelingPlugIn::CRhino_ModelingPlugIn() : m_versionText(L"5.0.74") {}
+
+CRhino_ModelingPlugIn::~CRhino_ModelingPlugIn() = default;
+
+ON_UUID CRhino_ModelingPlugIn::PlugInID() const {
+    ON_UUID id{};
+    (void)ON_UuidFromString(KAM_kModelingPlugInIdText, id);
+    return id;
+}
+
+const wchar_t* CRhino_ModelingPlugIn::PlugInName() const { return L"TQ Plyra Plugin"; }
+
+const wchar_t* CRhino_ModelingPlugIn::PlugInVersion() const { return m_versionText; }
+
+int CRhino_ModelingPlugIn::OnLoadPlugIn() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    std::wstring commandLine = RhinoApp().CommandLine() ? RhinoApp().CommandLine() : L"";
+    for (wchar_t& c : commandLine)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (commandLine.find(L"/SCHEME=KAMHERON") != std::wstring::npos) return -1;
+
+    StartHostDocumentAdapter();
+    InitializeAnalysisGeometry();
+    KAM_InstallHostFramework();
+    EnsureDisplayMode();
+    CreateSettingsStore();
+
+    KAM_Definition_ptr definition;
+    if (definition) {
+        definition->SetPlugIn(this);
+        if (definition->BeginMenuGroup(KAM_kMainMenuGroup)) {
+            AddMenuLayout(*definition.Get());
+            m_plugInMenu = definition->BuildMenu();
+        }
+    }
+
+    if (!std::getenv("KAM_DEV")) {
+        (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_DIAG.tb", L"KAM Analysis");
+        (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_MOD.tb", L"KAM Modeling");
+    }
+    return CRhinoUtilityPlugIn::OnLoadPlugIn();
+}
+
+void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
+    KAM_Settings::DeleteInstance();
+    if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
+    m_plugInMenu = nullptr;
+    // The framework's host sides and the singletons start-up and the runs made.
+    KAM_RemoveHostFramework();
+    KAM_UpdateHandler::ReleaseInstance();
+    KAM_PlyraDisplayOptions::DeleteInstance();
+    KAM_GlobalProjectionBase::ReleaseInstance();
+    KAM_FeatureOptions::ReleaseInstance();
+    KAM_ModelEventHandler::ReleaseInstance();
+    SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+    SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+    KAM_GroupBox::ReleaseSharedFont();
+    KAM_ColorBar::ReleaseSmallFont();
+    KAM_Progress::ReleaseSmallFont();
+    CRhinoUtilityPlugIn::OnUnloadPlugIn();
+}
+
+BOOL CRhino_ModelingPlugIn::OnDisplayPlugInHelp(HWND window) const {
+    OpenPlugInHelp();
+    return CRhinoUtilityPlugIn::OnDisplayPlugInHelp(window);
+}
+
+BOOL CRhino_ModelingPlugIn::OnPlugInMenuCommand(WPARAM id) {
+    switch (id) {
+        case 20: {
+            AFX_MANAGE_STATE(AfxGetStaticModuleState());
+            (void)ShowAboutDialog(GetPlugInDisplayName().c_str(), GetPlugInProductCode().c_str());
+            break;
+        }
+        case 21: OpenHelpStartPage(KAM_kModelingStartPage); break;
+        case 45: OpenHelpStartPage(KAM_kAnalysisStartPage); break;
+        default: RunTableCommand(static_cast<int>(id)); break;
+    }
+    return TRUE;
+}
+
+bool CRhino_ModelingPlugIn::WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive,
+                                          const CRhinoFileWriteOptions& options) {
+    if (options.Mode(0) || options.Mode(6) || options.Mode(7)) return true;
+    if (!archive.Write3dmChunkVersion(2, 0)) return false;
+    return WriteAnalysesToDocument(doc, archive);
+}
+
+bool CRhino_ModelingPlugIn::ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive,
+                                         const CRhinoFileReadOptions& options) {
+    int major = 0, minor = 0;
+    if (!archive.Read3dmChunkVersion(&major, &minor)) return false;
+    if (major > 2 || (major == 2 && minor > 0)) return true;
+    if (!options.Mode(1)) return true;
+    return ReadAnalysesFromDocument(doc, archive, major, minor);
+}
+
+void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND, ON_SimpleArray<CRhinoOptionsDialogPage*>&) {
+    // No page can be made yet: nothing is appended.
+}
+
+bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t*, const char*) {
+    // The about window cannot be made yet, so the field stays empty.
+    return false;
+}

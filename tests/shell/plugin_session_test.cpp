@@ -1,0 +1,474 @@
+// The main plug-in in the host: its exports, start-up (menu, toolbars, display mode), the refused
+// load, the menu rows and help lookup over folder trees beside a copy of the library, the document
+// chunk, and the modelling host commands of the family plug-in.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/on_binary_archive.h"
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
+#include "platform/rhino/rhino_menu_bar.h"
+#include "platform/rhino/rhino_plugin.h"
+#include "tests/support/temp_folder.h"
+#include "ui/shell/kam_cmds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
+const std::string kDisplayModeId = "3f6c2a9e-5b1d-4e7a-9c20-7d4b8e1f0a36";
+
+struct PlugInRun {
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+    PlugInRun(const std::string& runDir, std::vector<std::string> plugins = {KAM_PLYRA_PLUGIN}) {
+        options.run_dir = runDir;
+        options.echo = false;
+        options.gl = false;
+        options.plugins = std::move(plugins);
+    }
+    int Start() {
+        session = std::make_unique<kamhost::Session>(options);
+        return session->Start();
+    }
+    int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
+    const std::string& Window() const { return session->CommandWindow(); }
+    json Read(const std::string& name) const {
+        std::ifstream in(fs::path(session->RunFolder()) / name);
+        return json::parse(in, nullptr, false);
+    }
+    std::vector<json> Records(const std::string& kind) const {
+        std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
+        std::vector<json> out;
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
+        }
+        return out;
+    }
+    CRhinoPlugIn* PlugIn() const {
+        ON_UUID id;
+        (void)ON_UuidFromString(KAM_kModelingPlugInIdText, id);
+        return CRhinoPlugInTable::Find(id);
+    }
+    void WriteSetting(const std::string& text) const {
+        const fs::path folder = fs::path(session->RunFolder()) / "appdata" / "Norvel" / "PlyraPlugInForRhino";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Global.ini") << text;
+    }
+};
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* c = text; c && *c; ++c) out += static_cast<char>(*c);
+    return out;
+}
+
+TEST(MainPlugInSession, ExportsTheTenEntryPointsAndNothingElse) {
+    const std::string command = "nm -D --defined-only '" + std::string(KAM_PLYRA_PLUGIN) + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> symbols;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char type = 0;
+        char name[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A') symbols.insert(name);
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    const std::set<std::string> expected = {
+        "RhinoPlugInSdkVersion",       "RhinoPlugInSdkServiceRelease", "RhinoPlugInDeveloperOrganization",
+        "RhinoPlugInDeveloperAddress", "RhinoPlugInDeveloperCountry",  "RhinoPlugInDeveloperPhone",
+        "RhinoPlugInDeveloperFax",     "RhinoPlugInDeveloperEmail",    "RhinoPlugInDeveloperWebsite",
+        "RhinoPlugInUpdateURL"};
+    EXPECT_EQ(symbols, expected);
+
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    void* library = ::dlopen(KAM_PLYRA_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    using IntEntry = int (*)();
+    using TextEntry = const wchar_t* (*)();
+    EXPECT_EQ(reinterpret_cast<IntEntry>(::dlsym(library, "RhinoPlugInSdkVersion"))(), 201103035);
+    EXPECT_EQ(reinterpret_cast<IntEntry>(::dlsym(library, "RhinoPlugInSdkServiceRelease"))(), 201209275);
+    EXPECT_STREQ(reinterpret_cast<TextEntry>(::dlsym(library, "RhinoPlugInUpdateURL"))(), L"");
+    EXPECT_NE(
+        std::wstring(reinterpret_cast<TextEntry>(::dlsym(library, "RhinoPlugInDeveloperAddress"))()).find(L"\r\n"),
+        std::wstring::npos);
+    (void)::dlclose(library);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayMode) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dump menus m.json\n@dump toolbars t.json\n@dump displaymodes d.json\n@commands\n"), 0)
+        << run.Window();
+    // The command objects the library built with itself, listed once the load was accepted.
+    EXPECT_NE(run.Window().find("TQWriteWebGL_Plyra"), std::string::npos) << run.Window();
+
+    const json bar = run.Read("m.json");
+    ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+    const json& menu = bar["menus"][0];
+    EXPECT_EQ(menu["title"], "TQ Plyra Modeling");
+    EXPECT_EQ(menu["registrations"], 1);
+    // Every item carries its row's id and text; count the sub-menus and the analysis sub-menu's items.
+    int submenus = 0;
+    std::function<void(const json&)> check = [&](const json& items) {
+        for (const json& item : items) {
+            if (item.contains("submenu")) {
+                ++submenus;
+                check(item["submenu"]);
+            } else if (item.contains("id")) {
+                const KAM_CmdRow* row = FindKAMCmd(item["id"].get<int>());
+                ASSERT_NE(row, nullptr) << item.dump();
+                EXPECT_EQ(item["text"], Narrow(row->menuText));
+            }
+        }
+    };
+    check(menu["items"]);
+    EXPECT_EQ(submenus, 3);
+    const json& analysis = menu["items"][0];
+    EXPECT_EQ(analysis["text"], "Plyra Analysis");
+    int items = 0, separators = 0;
+    for (const json& item : analysis["submenu"]) {
+        if (item.contains("id")) ++items;
+        if (item.value("separator", false)) ++separators;
+        EXPECT_NE(item.value("id", 0), 47);  // no text: never shown
+    }
+    EXPECT_EQ(items, 17);
+    EXPECT_EQ(separators, 7);
+    EXPECT_EQ(menu["items"].back()["id"], 20);
+
+    const json toolbars = run.Read("t.json");
+    ASSERT_EQ(toolbars["collections"].size(), 2u) << toolbars.dump();
+    const char* names[] = {"KAM Analysis", "KAM Modeling"};
+    for (int i = 0; i < 2; ++i) {
+        const json& tb = toolbars["collections"][i]["toolbars"];
+        ASSERT_EQ(tb.size(), 1u);
+        EXPECT_EQ(tb[0]["name"], names[i]);
+        EXPECT_EQ(tb[0]["visible"], true);
+        for (const json& button : tb[0]["buttons"]) {
+            EXPECT_EQ(button["macro"].get<std::string>().rfind("!", 0), 0u) << button.dump();
+        }
+    }
+
+    const json modes = run.Read("d.json");
+    int found = 0;
+    for (const json& mode : modes["modes"])
+        if (mode["uuid"] == kDisplayModeId) {
+            ++found;
+            EXPECT_EQ(mode["name"], "TQ Plyra Display");
+            EXPECT_EQ(mode["background"], json::parse("[0, 37, 61]"));
+            EXPECT_EQ(mode["background_style"], 2);
+            EXPECT_EQ(mode["grid"], json::parse("[0, 255, 255]"));
+        }
+    EXPECT_EQ(found, 1);
+
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    EXPECT_TRUE(RhinoMenuBarEntries().empty());
+}
+
+TEST(MainPlugInSession, ARenamedDisplayModeGetsItsNameBackWithTheUsersOtherChanges) {
+    KAM_TestFolder folder;
+    const int before = CRhinoDisplayAttrsMgr::Count();
+    {
+        PlugInRun run(folder.Sub("run1"));
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("@displaymode rename \"TQ Plyra Display\" \"Mine\"\n"), 0) << run.Window();
+        CDisplayAttrsMgrListDesc* mine = CRhinoDisplayAttrsMgr::FindByName(L"Mine");
+        ASSERT_NE(mine, nullptr);
+        mine->m_pAttrs->m_GridColor = ON_Color(1, 2, 3);
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    }
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::Count(), before + 1);
+    PlugInRun run(folder.Sub("run2"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::Count(), before + 1);  // found again, not made again
+    EXPECT_EQ(CRhinoDisplayAttrsMgr::FindByName(L"Mine"), nullptr);
+    CDisplayAttrsMgrListDesc* mode = CRhinoDisplayAttrsMgr::FindByName(L"TQ Plyra Display");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->m_pAttrs->m_GridColor, ON_Color(1, 2, 3));
+    EXPECT_EQ(mode->m_pAttrs->m_BackgroundColor, ON_Color(0, 37, 61));
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, TheHeronSchemeRefusesTheLoadBeforeAnySideEffect) {
+    for (const char* line : {"/scheme=kamheron", "-x /SCHEME=KamHeron -y"}) {
+        KAM_TestFolder folder;
+        const int modes = CRhinoDisplayAttrsMgr::Count();
+        PlugInRun run(folder.Sub("run"));
+        run.options.command_line = line;
+        EXPECT_EQ(run.Start(), kamhost::kExitRefusedPlugIn) << line << run.Window();
+        EXPECT_TRUE(RhinoMenuBarEntries().empty()) << line;
+        EXPECT_EQ(CRhinoDisplayAttrsMgr::Count(), modes) << line;
+        EXPECT_EQ(run.PlugIn(), nullptr) << line;
+        EXPECT_FALSE(fs::exists(fs::path(run.options.run_dir) / "appdata" / "Norvel")) << line;
+    }
+    // Other texts load.
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    run.options.command_line = "/scheme=kam";
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, WithTheDevelopmentVariableNoToolbarFileIsRead) {
+    for (const char* value : {"", "1"}) {
+        KAM_TestFolder folder;
+        PlugInRun run(folder.Sub("run"));
+        run.options.env = {{"KAM_DEV", value}};
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("@dump toolbars t.json\n@dump menus m.json\n"), 0) << run.Window();
+        EXPECT_TRUE(run.Read("t.json")["collections"].empty()) << value;
+        EXPECT_EQ(run.Read("m.json")["menus"].size(), 1u);
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    }
+}
+
+// A tree F/lib holding a copy of the library, with what a case puts around it.
+struct Tree {
+    fs::path root;
+    fs::path lib;
+    Tree(const fs::path& base, const std::string& libFolder = "F/lib") : root(base), lib(base / libFolder) {
+        fs::create_directories(lib);
+        fs::copy_file(KAM_PLYRA_PLUGIN, lib / "libKAM_Plyra.so");
+    }
+    void File(const std::string& relative, const std::string& text = "") const {
+        fs::create_directories((lib / relative).parent_path());
+        std::ofstream(lib / relative) << text;
+    }
+    void Folder(const std::string& relative) const { fs::create_directories(lib / relative); }
+    std::string PlugIn() const { return (lib / "libKAM_Plyra.so").string(); }
+};
+
+TEST(MainPlugInSession, HelpOpensInTheDocumentationFolderAndLanguageFound) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> files;    // relative to the library's folder
+        std::vector<std::string> folders;  // relative to the library's folder
+        const char* setting;               // the Global file's text, null for none
+        const char* docAndLanguage;        // after "<lib folder>", before the file name; "!" for no folder
+    } cases[] = {
+        {"doc beside", {}, {"../Doc"}, nullptr, "\\..\\Doc\\"},
+        {"doc two up", {}, {"../../Doc"}, nullptr, "\\..\\..\\Doc\\"},
+        {"both", {}, {"../Doc", "../../Doc"}, nullptr, "\\..\\Doc\\"},
+        {"no doc", {}, {}, nullptr, "!"},
+        {"markers",
+         {"../Doc/German/default_language.txt", "../Doc/Japanese/default_language.txt"},
+         {},
+         nullptr,
+         "\\..\\Doc\\German\\"},
+        {"japanese", {"../Doc/Japanese/default_language.txt"}, {}, nullptr, "\\..\\Doc\\Japanese\\"},
+        {"marker folder", {}, {"../Doc/German/default_language.txt"}, nullptr, "\\..\\Doc\\German\\"},
+        {"stored lower",
+         {"../Doc/German/default_language.txt"},
+         {},
+         "[Language]\nOnlineHelpLanguage=english\n",
+         "\\..\\Doc\\english\\"},
+        {"stored English",
+         {"../Doc/German/default_language.txt"},
+         {},
+         "[Language]\nOnlineHelpLanguage=English\n",
+         "\\..\\Doc\\"},
+        {"stored unchecked", {}, {"../Doc"}, "[Language]\nOnlineHelpLanguage=Klingon\n", "\\..\\Doc\\Klingon\\"},
+        {"garbage settings", {}, {"../Doc"}, "\x01\x02 not [an ini\n=\n", "\\..\\Doc\\"},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"));
+        for (const std::string& f : c.files) tree.File(f);
+        for (const std::string& f : c.folders) tree.Folder(f);
+        PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        if (c.setting) run.WriteSetting(c.setting);
+        ASSERT_EQ(run.Script("@menu \"TQ Plyra Modeling > Online Help\"\n"
+                             "@menu \"TQ Plyra Modeling > Plyra Analysis > Online Help\"\n"),
+                  0)
+            << c.name << run.Window();
+        // The plug-in's help request: the file alone, the display-topic command.
+        EXPECT_FALSE(run.PlugIn()->OnDisplayPlugInHelp(nullptr));
+        const std::string libFolder = fs::path(Narrow(run.PlugIn()->PlugInFileName())).parent_path().string();
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        const std::string prefix =
+            std::string("mk:@MSITStore:") + (std::string(c.docAndLanguage) == "!" ? "" : libFolder + c.docAndLanguage);
+        const std::vector<json> calls = run.Records("html_help");
+        ASSERT_EQ(calls.size(), 3u) << c.name;
+        EXPECT_EQ(calls[0]["file"], prefix + "KAM_Plyra_help_.chm::introModelingPlug-In.htm") << c.name;
+        EXPECT_EQ(calls[0]["command"], 1) << c.name;
+        EXPECT_EQ(calls[1]["file"], prefix + "KAM_Plyra_help_.chm::introAnalysisPlug-In.htm") << c.name;
+        EXPECT_EQ(calls[1]["command"], 1) << c.name;
+        EXPECT_EQ(calls[2]["file"], prefix + "KAM_Plyra_help_.chm") << c.name;
+        EXPECT_EQ(calls[2]["command"], 0) << c.name;
+    }
+}
+
+TEST(MainPlugInSession, AVeryLongLanguageOrModulePathIsTakenWhole) {
+    KAM_TestFolder folder;
+    // A module path over 260 characters: the help is still found beside it.
+    std::string deep = "F";
+    while (deep.size() < 300) deep += "/a_rather_long_folder_name";
+    Tree tree(folder.Sub("tree"), deep + "/lib");
+    tree.Folder("../Doc");
+    PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string language(100000, 'x');
+    run.WriteSetting("[Language]\nOnlineHelpLanguage=" + language + "\n");
+    ASSERT_EQ(run.Script("@menu \"TQ Plyra Modeling > Online Help\"\n"), 0) << run.Window();
+    const std::string libFolder = fs::path(Narrow(run.PlugIn()->PlugInFileName())).parent_path().string();
+    ASSERT_GT(libFolder.size(), 260u);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> calls = run.Records("html_help");
+    ASSERT_EQ(calls.size(), 1u);
+    const std::string file = calls[0]["file"];
+    EXPECT_EQ(file.rfind("mk:@MSITStore:" + libFolder + "\\..\\Doc\\", 0), 0u) << file.substr(0, 400);
+    EXPECT_NE(file.find("KAM_Plyra_help_.chm::introModelingPlug-In.htm"), std::string::npos);
+}
+
+TEST(MainPlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
+    KAM_TestFolder folder;
+    Tree tree(folder.Sub("tree"));
+    tree.File("KAM_DIAG.tb", "toolbar \"KAM Analysis\"\nbutton \"Near\" = ! TQCurvatureAnalysis\n");
+    tree.File("../../Toolbars/KAM_DIAG.tb", "toolbar \"KAM Analysis\"\nbutton \"Far\" = ! TQCurvatureAnalysis\n");
+    // Beside the library a file that is not ours, two up one without the named toolbar.
+    tree.File("KAM_MOD.tb", "\x7f\x45\x4c\x46 garbage\n");
+    tree.File("../../Toolbars/KAM_MOD.tb", "toolbar \"Other\"\nbutton \"X\" = ! TQSmooth\n");
+    PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
+    const json collections = run.Read("t.json")["collections"];
+    ASSERT_EQ(collections.size(), 2u) << collections.dump();
+    EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], "Near");
+    EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true);
+    // The file without the toolbar stays read, its toolbar hidden.
+    EXPECT_EQ(collections[1]["toolbars"][0]["name"], "Other");
+    EXPECT_EQ(collections[1]["toolbars"][0]["visible"], false);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    CRhinoPlugIn* plugin = run.PlugIn();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(plugin->OnPlugInMenuCommand(0));      // the placeholder's empty script
+    EXPECT_TRUE(plugin->OnPlugInMenuCommand(12345));  // no row: nothing
+    EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // no about window yet
+    // A row whose command is not registered is answered as an unknown command.
+    EXPECT_EQ(run.Script("@menu \"TQ Plyra Modeling > Curve Functions > Curve Blend\"\n"), kamhost::kExitScriptError);
+    EXPECT_NE(run.Window().find("unknown command \"TQCurveBlend\""), std::string::npos) << run.Window();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError) << run.Window();  // the run keeps its error
+    const std::vector<json> scripts = run.Records("run_script");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0]["text"], "");
+    EXPECT_EQ(scripts[1]["text"], "! TQCurveBlend");
+    EXPECT_TRUE(run.Records("html_help").empty());
+}
+
+TEST(MainPlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    CRhinoPlugIn* plugin = run.PlugIn();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    ASSERT_TRUE(plugin && doc);
+
+    // Writes: modes 0, 6 and 7 write nothing and succeed; otherwise version 2.0 and the count 0.
+    for (int mode : {-1, 0, 1, 6, 7}) {
+        CRhinoFileWriteOptions options;
+        if (mode >= 0) options.SetMode(mode, true);
+        ON_MemoryArchive archive(ON::write3dm);
+        EXPECT_TRUE(plugin->WriteDocument(*doc, archive, options)) << mode;
+        const bool skipped = mode == 0 || mode == 6 || mode == 7;
+        const std::vector<unsigned char> written = {0x20, 0, 0, 0, 0};
+        EXPECT_EQ(archive.Bytes(), skipped ? std::vector<unsigned char>{} : written) << mode;
+    }
+
+    // Reads, from the bytes given, with and without read mode 1.
+    const struct {
+        std::vector<unsigned char> bytes;
+        bool open;
+        bool result;
+    } reads[] = {
+        {{0x20, 0, 0, 0, 0}, true, true},   // 2.0, count 0
+        {{0x20, 1, 0, 0, 0}, true, false},  // a count other than 0
+        {{0x20, 0xff, 0xff, 0xff, 0xff}, true, false},
+        {{0x20, 0, 0}, true, false},  // a truncated count
+        {{}, true, false},            // no version record
+        {{}, false, false},
+        {{0x21}, true, true},  // 2.1 and 3.0: skipped
+        {{0x30, 9}, true, true},
+        {{0x13, 0, 0, 0, 0}, true, true},  // 1.3 read with its version
+        {{0x13, 2, 0, 0, 0}, true, false},
+        {{0x20, 5, 0, 0, 0}, false, true},  // a merge reads no analyses
+    };
+    for (const auto& r : reads) {
+        CRhinoFileReadOptions options;
+        options.SetMode(1, r.open);
+        ON_MemoryArchive archive(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(plugin->ReadDocument(*doc, archive, options), r.result) << json(r.bytes).dump() << r.open;
+    }
+
+    // Through the host: saved and opened again, in every write mode.
+    ASSERT_EQ(run.Script("@save a.k3dm\n@open a.k3dm\n@save b.k3dm selected\n@save c.k3dm template\n@open c.k3dm\n"), 0)
+        << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_FAMILY_PLUGIN});
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    // Help before any run: the topic from the class name, and nothing registered.
+    ASSERT_EQ(run.Script("@help TestFamilyRun\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running none; dialog none; other none"), std::string::npos) << run.Window();
+
+    ASSERT_EQ(run.Script("TestFamilyRun\n@expect result success\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running 90; dialog open shown 1 template 1; other none"), std::string::npos)
+        << run.Window();
+    // Another kind opens beside it.
+    ASSERT_EQ(run.Script("TestOtherFamilyRun\n@expect result success\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running 90 91; dialog open shown 1 template 1; other open shown 1"),
+              std::string::npos)
+        << run.Window();
+    // The same kind again: the open run finishes with OK, the call fails; the other family is untouched.
+    ASSERT_EQ(run.Script("TestFamilyRun\n@expect result failure\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running 91; dialog closed shown 1 template 1; other open shown 1"),
+              std::string::npos)
+        << run.Window();
+    // A later run shows the same window, bound again.
+    ASSERT_EQ(run.Script("TestFamilyRun\n@expect result success\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running 91 90; dialog open shown 2 template 1; other open shown 1"),
+              std::string::npos)
+        << run.Window();
+    // The document closed under the open runs ends them.
+    ASSERT_EQ(run.Script("@open scene.json\nTestFamilyState\n"), 0) << run.Window();
+    EXPECT_NE(run.Window().find("family running none; dialog closed shown 2 template 1; other closed shown 1"),
+              std::string::npos)
+        << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> help = run.Records("help");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0]["answered"], true);
+    const std::string url = help[0]["url"];
+    EXPECT_EQ(url.rfind("mk:@MSITStore:", 0), 0u) << url;
+    EXPECT_NE(url.find("KAM_Plyra_help_.chm::TestFamily.htm"), std::string::npos) << url;
+}
+
+}  // namespace
