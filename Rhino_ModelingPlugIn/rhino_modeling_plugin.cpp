@@ -26,6 +26,7 @@
 #include "ui/shell/definition.h"
 #include "ui/shell/help.h"
 #include "ui/shell/kam_cmds.h"
+#include "ui/tools/tool_display.h"
 
 namespace {
 
@@ -136,11 +137,18 @@ int CRhino_ModelingPlugIn::OnLoadPlugIn() {
         (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_DIAG.tb", L"KAM Analysis");
         (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_MOD.tb", L"KAM Modeling");
     }
+
+    KAM_SetToolDisplayFactory(&m_toolDisplayFactory);
+    KAM_SetGraphicalEnvironment(&m_graphicalEnvironment);
     return CRhinoUtilityPlugIn::OnLoadPlugIn();
 }
 
 void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_Settings::DeleteInstance();
+    // The tools' factory and environment are the plug-in's fields and leave the process with the
+    // library, so nothing may reach them through the process-wide pointers after this.
+    KAM_SetToolDisplayFactory(nullptr);
+    KAM_SetGraphicalEnvironment(nullptr);
     if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
     m_plugInMenu = nullptr;
     // The framework's host sides and the singletons start-up and the runs made.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/rhino/rhino_plugin.h"
+#include "ui/tools/rhino_graphical_environment.h"
+#include "ui/tools/rhino_tool_display_factory.h"
 
 class KAM_Dialog_TQ_About;
 
@@ -31,6 +33,9 @@ private:
     ON_wString m_versionText;
     HMENU m_plugInMenu = nullptr;
     KAM_Dialog_TQ_About* m_aboutDialog = nullptr;
+    // What the in-view tools draw through and ask the views, made at start-up.
+    KAM_RhinoGraphicalToolDisplayFactory m_toolDisplayFactory;
+    KAM_RhinoGraphicalEnvironment m_graphicalEnvironment;
 };
 
 // The plug-in's display mode, made or renamed at start-up.
