@@ -557,6 +557,29 @@ const KAM_NurbsCurveBase* EngineOf(const KAM_Curve2d& c) {
     return nurbs ? &nurbs->Engine() : nullptr;
 }
 
+// The sags of a polyline's sample intervals from its own spans: the finite differences of
+// SagBounds see each corner as a bend, so beside short spans the closest-point search would halve
+// every straight chord near the point. An interval inside one span of a polynomial degree 1 curve
+// is a segment between the curve's ends there (held stretches at knots stay on it), so its sag is
+// at most how far those ends lie from the samples.
+template <class Ops, class P>
+void StraightSpanSags(const Ops& ops, const KAM_Array<double>& t, const P* v, int n, std::vector<double>& sag) {
+    const KAM_NurbsCurveBase* engine = EngineOf(ops.curve);
+    if (!engine || engine->Degree() != 1 || engine->IsRational() || n < 2) return;
+    KAM_Array<double> breaks;
+    if (!engine->Knots().GetBreakpoints(breaks)) return;
+    const double* first = breaks.GetData();
+    const int nb = breaks.GetCount();
+    for (int i = 0; i + 1 < n; ++i) {
+        const double* k = std::upper_bound(first, first + nb, t[i]);
+        if (k != first + nb && *k < t[i + 1]) continue;
+        P c0{}, c1{}, d1{}, d2{};
+        if (!ops.Ev2(t[i], c0, d1, d2, 1) || !ops.Ev2(t[i + 1], c1, d1, d2, 0)) continue;
+        const double off = std::max(Norm(c0 - v[i]), Norm(c1 - v[i + 1]));
+        if (std::isfinite(off)) sag[size_t(i)] = std::min(sag[size_t(i)], off);
+    }
+}
+
 // A knot closer than this share of its sample interval to a sample counts as that sample.
 constexpr double kKnotOnSample = 1e-9;
 
@@ -955,6 +978,8 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
                      {opsB, opsA, pB, PB, nB, pA, PA, nA, tolerance, {}, {}, {}, {}, {}, {}, 0, 0, kSearchCare}};
     SagBounds(pA, PA, nA, sides[0].VX, sides[0].DX, sides[0].sagX);
     SagBounds(pB, PB, nB, sides[1].VX, sides[1].DX, sides[1].sagX);
+    StraightSpanSags(opsA, pA, PA, nA, sides[0].sagX);
+    StraightSpanSags(opsB, pB, PB, nB, sides[1].sagX);
     sides[0].sagY = sides[1].sagX, sides[0].VY = sides[1].VX;
     sides[1].sagY = sides[0].sagX, sides[1].VY = sides[0].VX;
     sides[0].groupsY.Build(PB, nB, sides[0].sagY);

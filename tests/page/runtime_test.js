@@ -19,6 +19,8 @@ const W = 1024, H = 768;
 const CASES_AT_ONCE = 4;
 const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
 const shotsAt = option('--shots'), only = option('--only');
+// --part k/n: every n-th case from the k-th (1-based), so that ctest runs the table as n entries at once.
+const part = (option('--part') || '1/1').split('/').map(Number);
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
 
 function writePage(name, options) {
@@ -376,7 +378,7 @@ async function main() {
     // The cases a few at once, each worker in a context of its own (its pages then run in a renderer
     // process of their own: in one, a page's frames wait for the others'); the lines print in the
     // table's order.
-    const chosen = CASES.filter(([name]) => !only || name.includes(only));
+    const chosen = CASES.filter(([name], k) => (!only || name.includes(only)) && k % part[1] === part[0] - 1);
     const lines = new Array(chosen.length);
     let next = 0;
     const worker = async () => {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace kam_test {
 
 // True when the full case sets run (KAM_TEST_LONG=1); otherwise a test runs its named sample.
@@ -17,10 +19,20 @@ inline bool LongRun() {
     return v && std::strcmp(v, "1") == 0;
 }
 
-// How many workers a case table gets: KAM_TEST_THREADS when set, else up to four.
+// CPUs this process may run on. hardware_concurrency() counts the machine's, which ignores
+// taskset and a CI runner's cpuset, so a two-core job would start four busy threads.
+inline int UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// How many workers a case table gets: KAM_TEST_THREADS when set, else one per usable CPU, at
+// most four.
 inline int CaseThreads() {
     if (const char* v = std::getenv("KAM_TEST_THREADS")) return std::max(1, std::atoi(v));
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return std::clamp(UsableCpus(), 1, 4);
 }
 
 // Calls run(i) for every i in [0, count), each once, on CaseThreads() threads; returns when all
