@@ -701,7 +701,7 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else if (!shell.Dump(t[0].text, out))
-        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes and dialog, not \"" + t[0].text + "\"");
+        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes, dockbars and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -817,8 +817,9 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw|menus|toolbars|displaymodes F | dialog \"TITLE\" F",
-         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes or a dialog as JSON",
+        {"dump", "doc|events|draw|menus|toolbars|displaymodes|dockbars F | dialog \"TITLE\" F",
+         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes, the dock bars or a "
+         "dialog as JSON",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
@@ -828,6 +829,7 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"help", "NAME", "asks a command for its help URL", &Impl::Shell},
         {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
         {"displaymode", "rename \"OLD\" \"NEW\"", "renames a display mode", &Impl::Shell},
+        {"dock", "\"BAR\" show|hide", "shows or hides a dock bar by its name", &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},

@@ -12,6 +12,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
 
 namespace kamhost {
@@ -68,6 +69,8 @@ bool ShellDirectives::Run(const std::string& directive, const std::vector<Script
             ToolBar(t);
         else if (directive == "displaymode")
             DisplayMode(t);
+        else if (directive == "dock")
+            Dock(t);
         else
             return false;
     } catch (const LineFailure& f) {
@@ -178,7 +181,43 @@ void ShellDirectives::DisplayMode(const std::vector<ScriptToken>& t) {
     m_transcript({{"kind", "displaymode"}, {"old", t[1].text}, {"new", t[2].text}});
 }
 
+void ShellDirectives::Dock(const std::vector<ScriptToken>& t) {
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::text || (t[1].text != "show" && t[1].text != "hide"))
+        Error("@dock \"Bar name\" show|hide");
+    CRhinoUiDockBar* found = nullptr;
+    for (CRhinoUiDockBar* bar : CRhinoUiDockBarManager::Bars()) {
+        if (Folded(Narrow(bar->BarName() ? bar->BarName() : L"")) != Folded(t[0].text)) continue;
+        if (found) Error("@dock: two dock bars are named \"" + t[0].text + "\"");
+        found = bar;
+    }
+    if (!found) Error("@dock: no dock bar is named \"" + t[0].text + "\"");
+    (void)RhinoUiDockBarManager().ShowDockBar(found->BarId(), t[1].text == "show", false);
+}
+
 bool ShellDirectives::Dump(const std::string& what, json& out) const {
+    if (what == "dockbars") {
+        out = json{{"dockbars", json::array()}};
+        for (const CRhinoUiDockBar* bar : CRhinoUiDockBarManager::Bars()) {
+            const CRhinoPlugIn* plugin = CRhinoPlugInTable::Find(bar->PlugInId());
+            json client = nullptr;
+            if (const CWnd* c = bar->ClientWnd()) {
+                RECT r{};
+                c->GetClientRect(&r);
+                client = {{"class", c->GetRuntimeClass()->m_lpszClassName},
+                          {"size", {r.right - r.left, r.bottom - r.top}},
+                          {"visible", c->IsWindowVisible() != FALSE}};
+            }
+            out["dockbars"].push_back({{"name", Narrow(bar->BarName() ? bar->BarName() : L"")},
+                                       {"id", ON_UuidToString(bar->BarId()).Std()},
+                                       {"plugin", plugin ? Narrow(plugin->PlugInName()) : "(host)"},
+                                       {"visible", bar->IsWindowVisible() != FALSE},
+                                       {"dock_side", bar->InitialDockSide()},
+                                       {"allowed_sides", bar->AllowedSides()},
+                                       {"style", bar->BarStyle()},
+                                       {"client", client}});
+        }
+        return true;
+    }
     if (what == "displaymodes") {
         const auto rgb = [](const ON_Color& c) { return json::array({c.Red(), c.Green(), c.Blue()}); };
         out = json{{"modes", json::array()}};
@@ -236,6 +275,7 @@ bool ShellDirectives::Dump(const std::string& what, json& out) const {
 }
 
 void ShellDirectives::Reset() {
+    RhinoDestroyAllDockBars();
     RhinoClearMenuBar();
     RhinoApp().RhinoUiToolBarManager().Clear();
 }

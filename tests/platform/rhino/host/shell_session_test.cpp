@@ -13,6 +13,7 @@
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_menu_bar.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/temp_folder.h"
 
@@ -395,6 +396,60 @@ TEST(ShellSession, ZoomScalesTheActiveFrustumAboutItsCentre) {
     }
     EXPECT_NE(run.Window().find("The zoom factor must be a positive number."), std::string::npos);
     (void)run.session->Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// The test plug-in's dock bar: registered hidden at load, shown and hidden by @dock with the show
+// notification in the plug-in's state, its client's button reached by @dlg, gone at unload.
+TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
+    {
+        ShellRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("@dump dockbars b0.json\n@dock \"test bar\" show\n@dlg \"Test Bar\" click \"Press\"\n"
+                             "@dump dockbars b1.json\n@dock \"Test Bar\" hide\n@dock \"Test Bar\" hide\n"),
+                  0)
+            << run.Window();
+        const std::string shown = "bar refresh true, client made in its state\nCommand: @dlg \"Test Bar\" click \"Press\"\n";
+        EXPECT_NE(run.Window().find(shown + "bar pressed\n"), std::string::npos) << run.Window();
+        EXPECT_NE(run.Window().find("bar refresh false, client made in its state\n"), std::string::npos) << run.Window();
+        EXPECT_EQ(run.Window().find("barB"), std::string::npos) << run.Window();
+        const json b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
+        ASSERT_EQ(b0["dockbars"].size(), 2u) << b0.dump();
+        const json& a = b1["dockbars"][0];
+        EXPECT_EQ(a["name"], "Test Bar");
+        EXPECT_EQ(a["plugin"], "TestPlugIn");
+        EXPECT_EQ(a["id"], "6a3c1f0e-2b4d-4c8e-9f10-00000000600a");
+        EXPECT_EQ(a["dock_side"], 0xE81D);
+        EXPECT_EQ(a["allowed_sides"], 0xF000);
+        EXPECT_EQ(a["style"], 0x1434);
+        EXPECT_EQ(a["client"]["class"], "TestBarClient");
+        EXPECT_EQ(a["client"]["size"], json::array({180, 130}));
+        EXPECT_EQ(b0["dockbars"][0]["visible"], false);
+        EXPECT_EQ(a["visible"], true);
+        EXPECT_EQ(a["client"]["visible"], true);
+        EXPECT_EQ(b1["dockbars"][1]["name"], "Test BarB");
+        EXPECT_EQ(b1["dockbars"][1]["visible"], false);
+    }
+    EXPECT_TRUE(CRhinoUiDockBarManager::Bars().empty());
+}
+
+TEST(ShellSession, DockDirectiveRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@dock \"No Bar\" show\n", "no dock bar is named \"No Bar\""},
+        {"@dock \"Test Bar\" open\n", "@dock \"Bar name\" show|hide"},
+        {"@dock \"Test Bar\"\n", "@dock \"Bar name\" show|hide"},
+        {"@dlg \"Test Bar\" click \"Press\"\n", "Test Bar"},   // hidden
+        {"@dock \"Test Bar\" show\n@dlg \"Test Bar\" click \"Nothing\"\n", "Nothing"},
+    };
+    for (const auto& [script, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError) << script << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << script << run.Window();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
@@ -99,6 +100,8 @@ bool PreTranslate(void*, const CRhinoViewInput& input) {
     return g_consume_clicks;
 }
 
+void CreateTestBar(const ON_UUID& plugin);
+
 class TestPlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
@@ -108,6 +111,7 @@ public:
         if (std::getenv("KAM_TEST_PLUGIN_REFUSE")) return -1;
         RhinoApp().Print(L"loaded %s\n", PlugInName());
         (void)RhinoAddPreTranslateHook(&PreTranslate, nullptr);
+        CreateTestBar(PlugInID());
         return 1;
     }
     void OnUnloadPlugIn() override {
@@ -324,7 +328,8 @@ public:
 } the_temp_folder;
 
 // Both variants register templates 2016 and 2017 and bitmap 108, each with its own texts and sizes.
-constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108;
+constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108, kBarTemplate = 2018;
+constexpr int kBarPress = 1201;
 constexpr int kVariantLabel = 1000, kRadius = 1001, kShow = 1002, kKind = 1003;
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 constexpr int kBitmapWidth = 3;
@@ -651,6 +656,41 @@ public:
     }
 } the_colour_command;
 
+// A dock bar, registered hidden at load; its client's button prints, and each show says whether the
+// client was made in this library's state.
+bool g_bar_client_in_state = false;
+
+class TestBarClient : public CRhinoUiDockBarDialog {
+    DECLARE_DYNCREATE(TestBarClient)
+public:
+    BOOL OnInitDialog() override {
+        g_bar_client_in_state = AfxGetModuleState() == AfxGetStaticModuleState();
+        return CRhinoUiDockBarDialog::OnInitDialog();
+    }
+    void OnPress() { RhinoApp().Print(L"bar%s pressed\n", KAM_SUFFIX); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(TestBarClient, CRhinoUiDockBarDialog)
+BEGIN_MESSAGE_MAP(TestBarClient, CRhinoUiDockBarDialog)
+    ON_BN_CLICKED(kBarPress, OnPress)
+END_MESSAGE_MAP()
+
+class TestBar : public CRhinoUiDockBar {
+    DECLARE_DYNCREATE(TestBar)
+public:
+    ON_UUID BarId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000060" KAM_ID_SUFFIX); }
+    const wchar_t* BarName() const override { return L"Test Bar" KAM_SUFFIX; }
+    bool CreateClient() override {
+        return RhinoUiDockBarManager().CreateDockBarClientDialog(kBarTemplate, RUNTIME_CLASS(TestBarClient),
+                                                                 AfxGetStaticModuleState()) != nullptr;
+    }
+    void Refresh(bool show) override {
+        RhinoApp().Print(L"bar%s refresh %s, client made %s\n", KAM_SUFFIX, show ? L"true" : L"false",
+                         g_bar_client_in_state ? L"in its state" : L"elsewhere");
+    }
+};
+IMPLEMENT_DYNCREATE(TestBar, CRhinoUiDockBar)
+
 #if defined(KAM_TEST_PLUGIN_WEBGL)
 // The main plug-in's hidden page-parts command, registered here until the plug-in shell does it.
 CCommandKAMWriteWebGLPlyra the_write_webgl;
@@ -703,9 +743,16 @@ public:
 void ReleaseWebGLScene() {}
 #endif
 
+void CreateTestBar(const ON_UUID& plugin) {
+    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(TestBar), plugin, false, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY,
+                                                     nullptr, 0x1434);
+}
+
 }  // namespace
 
 void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
+    (void)s.RegisterDialogTemplate(kBarTemplate, L"", WS_CHILD, 0, 0, 120, 80);
+    (void)s.AddDialogItem(kBarTemplate, L"Button", L"Press", kBarPress, WS_VISIBLE | WS_TABSTOP, 4, 4, 50, 14);
     (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 100, 75);
     (void)s.AddDialogItem(kDialogTemplate, L"Static", L"variant" KAM_SUFFIX, kVariantLabel, WS_VISIBLE, 4, 4, 60, 8);
     (void)s.AddDialogItem(kDialogTemplate, L"Edit", L"1.5", kRadius, WS_VISIBLE | WS_TABSTOP, 4, 14, 40, 12);
