@@ -823,7 +823,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
-        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
+        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close; row \"LABEL\" check|press|type|choose "
+         "on an options list's row",
          &Impl::Documents},
         {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
         {"help", "NAME", "asks a command for its help URL", &Impl::Shell},

@@ -453,3 +453,61 @@ TEST(ShellSession, DockDirectiveRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options list in the test plug-in's dock bar: each row kind acted on by @dlg row, the
+// notification reaching the client in the plug-in's state, the rows' states in @dump dialog.
+TEST(ShellSession, OptionsListRowsDrivenByLabel) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dock \"Test Bar\" show\n@dlg \"Test Bar\" row \"Spans\" check\n@dlg \"Test Bar\" row \"Select\" press\n"
+                         "@dlg \"Test Bar\" row \"Scale: \" type 7\n@dlg \"Test Bar\" row \"Language\" choose \"Deutsch\"\n"
+                         "@dump dialog \"Test Bar\" d.json\n"),
+              0)
+        << run.Window();
+    for (const char* line : {"bar row 1 Spans in its state yes\n", "bar row 0 Select in its state yes\n",
+                             "bar row 6 7 in its state yes\n", "bar row 2 Deutsch in its state yes\n"})
+        EXPECT_NE(run.Window().find(line), std::string::npos) << line << run.Window();
+    const json d = run.Read("d.json");
+    json list;
+    for (const json& c : d["children"][0]["children"])
+        if (c.contains("options_list")) list = c["options_list"];
+    ASSERT_TRUE(list.is_object()) << d.dump(1);
+    EXPECT_EQ(list["list_style"], 2);
+    EXPECT_EQ(list["indent_items"], true);
+    const json& rows = list["rows"];
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0]["kind"], "static");
+    EXPECT_EQ(rows[0]["full_row"], true);
+    EXPECT_EQ(rows[1]["checked"], 1);
+    EXPECT_EQ(rows[1]["indent"], 1);
+    EXPECT_EQ(rows[3]["enabled"], false);
+    EXPECT_EQ(rows[4]["text"], "7");
+    EXPECT_EQ(rows[4]["edit_type"], 1);
+    EXPECT_EQ(rows[4]["min"], 1.0);
+    EXPECT_EQ(rows[4]["max"], 100.0);
+    EXPECT_EQ(rows[5]["entries"], json::array({"English", "Deutsch"}));
+    EXPECT_EQ(rows[5]["selection"], 1);
+}
+
+TEST(ShellSession, OptionsListRowRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@dlg \"Test Bar\" row \"Greyed\" press\n", "is greyed"},
+        {"@dlg \"Test Bar\" row \"Nothing\" check\n", "no row \"Nothing\""},
+        {"@dlg \"Test Bar\" row \"Spans\" press\n", "is not a row that takes press"},
+        {"@dlg \"Test Bar\" row \"Scale: \" type 200\n", "refuses \"200\""},
+        {"@dlg \"Test Bar\" row \"Language\" choose \"Latin\"\n", "refuses \"Latin\""},
+        {"@dlg \"Test Bar\" row \"Spans\" check on\n", "@dlg \"TITLE\" row"},
+        {"@dlg \"Test Bar\" row \"Scale: \" type\n", "@dlg \"TITLE\" row"},
+    };
+    for (const auto& [line, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script("@dock \"Test Bar\" show\n" + line), kamhost::kExitScriptError) << line << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << line << run.Window();
+        EXPECT_EQ(run.Window().find("bar row"), std::string::npos) << line << run.Window();
+    }
+}
+
+}  // namespace

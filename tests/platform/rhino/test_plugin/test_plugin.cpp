@@ -22,6 +22,7 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
 #include "platform/rhino/rhino_ui_dock_bar.h"
+#include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
@@ -660,15 +661,75 @@ public:
 // client was made in this library's state.
 bool g_bar_client_in_state = false;
 
+// The client's options list: a header, a check box, a button, an integer edit 1 to 100 and a combo
+// box; each notification prints its code and row.
+class TestOptionsList : public CRhinoUiOptionsListCtrl {
+public:
+    bool PopulateItemComboBox(CRhinoUiOptionsListCtrlComboBox& c) override {
+        c.ResetContent();
+        (void)c.AddString(L"English");
+        (void)c.AddString(L"Deutsch");
+        return true;
+    }
+};
+
 class TestBarClient : public CRhinoUiDockBarDialog {
     DECLARE_DYNCREATE(TestBarClient)
 public:
     BOOL OnInitDialog() override {
         g_bar_client_in_state = AfxGetModuleState() == AfxGetStaticModuleState();
-        return CRhinoUiDockBarDialog::OnInitDialog();
+        const BOOL r = CRhinoUiDockBarDialog::OnInitDialog();
+        RECT rect{};
+        GetClientRect(&rect);
+        rect.top += 30;
+        m_list.SetIndentItems(true);
+        if (!m_list.CreateOptionsList(WS_CHILD | WS_VISIBLE, rect, this, 1202)) return FALSE;
+        m_list.ModifyListStyle(0, 2);
+        m_header.SetText(L"Curves");
+        m_header.SetFullRowItem(true);
+        m_spans.SetText(L"Spans");
+        m_spans.SetCheckText(L"Spans");
+        m_spans.SetIndentLevel(1);
+        m_select.SetText(L"Select");
+        m_greyed.SetText(L"Greyed");
+        m_greyed.SetEnabled(false);
+        m_scale.SetLabel(L"Scale: ");
+        m_scale.SetEditType(CRhinoUiOptionsListCtrlEditBox::integer_edit);
+        m_scale.SetIncludeSpinner(true);
+        m_scale.SetMin(true, 1);
+        m_scale.SetMax(true, 100);
+        m_scale.SetAllowEmpty(false);
+        m_scale.SetNumber(1);
+        m_language.SetLabel(L"Language");
+        for (CRhinoUiOptionsListCtrlItem* i :
+             {static_cast<CRhinoUiOptionsListCtrlItem*>(&m_header), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_spans),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_select), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_greyed),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_scale), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_language)})
+            (void)m_list.AddItem(i);
+        (void)m_Resize.Add(&m_list, CRhinoUiDialogItemResizer::anchor_all);
+        return r;
     }
     void OnPress() { RhinoApp().Print(L"bar%s pressed\n", KAM_SUFFIX); }
     DECLARE_MESSAGE_MAP()
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == CRhinoUiOptionsListCtrl::m_custom_win_msg_id) {
+            const auto* n = reinterpret_cast<const CRhinoUiOptionsListCtrlNotification*>(lParam);
+            RhinoApp().Print(L"bar%s row %d %s in its state %s\n", KAM_SUFFIX, n->m_code, n->m_item ? n->m_item->Text() : L"",
+                             AfxGetModuleState() == AfxGetStaticModuleState() ? L"yes" : L"no");
+            return 0;
+        }
+        return CRhinoUiDockBarDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    TestOptionsList m_list;
+    CRhinoUiOptionsListCtrlStaticText m_header;
+    CRhinoUiOptionsListCtrlCheckBox m_spans;
+    CRhinoUiOptionsListCtrlPushButton m_select, m_greyed;
+    CRhinoUiOptionsListCtrlEditBox m_scale;
+    CRhinoUiOptionsListCtrlComboBox m_language;
 };
 IMPLEMENT_DYNCREATE(TestBarClient, CRhinoUiDockBarDialog)
 BEGIN_MESSAGE_MAP(TestBarClient, CRhinoUiDockBarDialog)
