@@ -4,6 +4,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/session.h"
+#include "platform/rhino/host/shell_directives.h"
 #include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/windows/user/win_controls.h"
 #include "platform/windows/user/win_menu.h"
@@ -62,7 +63,8 @@ std::vector<HWND> Descendants(HWND dialog) {
 }
 
 HWND FindDialog(const std::string& title) {
-    const HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
+    HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
+    if (!dialog) dialog = ShellDirectives::FindOptionsPage(title);   // a page of the open Options dialog
     if (!dialog) Error("no dialog \"" + title + "\" is open");
     return dialog;
 }

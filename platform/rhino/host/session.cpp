@@ -229,7 +229,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"options", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor", "probe"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -831,6 +831,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
         {"displaymode", "rename \"OLD\" \"NEW\"", "renames a display mode", &Impl::Shell},
         {"dock", "\"BAR\" show|hide", "shows or hides a dock bar by its name", &Impl::Shell},
+        {"options", "[ok|cancel]", "opens the Options dialog with the plug-ins' pages; ok applies and closes it, cancel closes it",
+         &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
@@ -1394,6 +1396,7 @@ int Session::Finish() {
         open->Close();
         open->OnHostClose();
     }
+    ShellDirectives::CloseOptions();   // its pages belong to the plug-ins
     app.CloseDocument();
     std::vector<std::string> faults;
     m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose

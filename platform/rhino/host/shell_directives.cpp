@@ -2,6 +2,8 @@
 #include "platform/rhino/host/shell_directives.h"
 
 #include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/mfc/afx_wnd.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/plugin_loader.h"
@@ -11,6 +13,7 @@
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_options_dialog_page.h"
 #include "platform/rhino/rhino_toolbar.h"
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
@@ -57,7 +60,90 @@ json ItemsJson(const std::vector<WinMenuItem>& items) {
     return out;
 }
 
+// The open Options dialog: its window and the pages in the order the plug-ins gave them, each with
+// its module's state.
+struct OpenOptions {
+    HWND window = nullptr;
+    struct Page {
+        CRhinoOptionsDialogPage* page;
+        AFX_MODULE_STATE* state;
+        std::string title;
+    };
+    std::vector<Page> pages;
+};
+OpenOptions* g_options = nullptr;
+
+std::string PageTitle(CRhinoOptionsDialogPage& page) {
+    const wchar_t* title = page.LocalPageTitle();
+    return Narrow(title ? title : L"");
+}
+
 }  // namespace
+
+HWND ShellDirectives::FindOptionsPage(const std::string& title) {
+    if (!g_options) return nullptr;
+    for (const OpenOptions::Page& p : g_options->pages)
+        if (p.title == title && p.page->m_hWnd) return p.page->m_hWnd;
+    return nullptr;
+}
+
+void ShellDirectives::CloseOptions() {
+    if (!g_options) return;
+    std::unique_ptr<OpenOptions> open(g_options);
+    g_options = nullptr;
+    for (OpenOptions::Page& p : open->pages) {
+        AFX_MANAGE_STATE(p.state);
+        p.page->DestroyPage();
+    }
+    if (open->window) (void)DestroyWindow(open->window);
+}
+
+void ShellDirectives::OptionsDialog(const std::vector<ScriptToken>& t) {
+    if (t.size() > 1 || (t.size() == 1 && t[0].text != "ok" && t[0].text != "cancel")) Error("@options [ok|cancel]");
+    if (t.empty()) {
+        if (g_options) Error("@options: the Options dialog is open already");
+        auto open = std::make_unique<OpenOptions>();
+        open->window = CreateWindowExW(0, L"Static", L"Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 600, 450,
+                                       AfxGetHostMainWindow(), nullptr, nullptr, nullptr);
+        if (!open->window) Error("@options: the Options dialog cannot be made");
+        json titles = json::array();
+        for (int i = 0; i < CRhinoPlugInTable::Count(); ++i) {
+            CRhinoPlugIn* plugin = CRhinoPlugInTable::At(i);
+            AFX_MODULE_STATE* state = m_plugins.StateOfPlugIn(plugin);
+            AFX_MANAGE_STATE(state);
+            ON_SimpleArray<CRhinoOptionsDialogPage*> pages;
+            plugin->AddPagesToOptionsDialog(open->window, pages);
+            for (int k = 0; k < pages.Count(); ++k) {
+                CRhinoOptionsDialogPage* page = pages[k];
+                if (!page) continue;
+                const std::string title = PageTitle(*page);
+                if (!page->CreatePage(CWnd::FromHandle(open->window))) {
+                    m_window("Options: the page \"" + title + "\" of " + Narrow(plugin->PlugInName()) +
+                             " cannot be made from its template\n");
+                    page->DestroyPage();
+                    continue;
+                }
+                open->pages.push_back({page, state, title});
+                titles.push_back(title);
+            }
+        }
+        g_options = open.release();
+        m_transcript({{"kind", "options"}, {"pages", titles}});
+        return;
+    }
+    if (!g_options) Error("@options " + t[0].text + ": the Options dialog is not open");
+    if (t[0].text == "ok") {
+        for (OpenOptions::Page& p : g_options->pages) {
+            AFX_MANAGE_STATE(p.state);
+            if (!p.page->OnApply()) {
+                // As a person would see it: the page keeps the dialog open to be corrected or cancelled.
+                m_window("Options: the page \"" + p.title + "\" did not apply; the dialog stays open\n");
+                return;
+            }
+        }
+    }
+    CloseOptions();
+}
 
 bool ShellDirectives::Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error) {
     try {
@@ -71,6 +157,8 @@ bool ShellDirectives::Run(const std::string& directive, const std::vector<Script
             DisplayMode(t);
         else if (directive == "dock")
             Dock(t);
+        else if (directive == "options")
+            OptionsDialog(t);
         else
             return false;
     } catch (const LineFailure& f) {
@@ -275,6 +363,7 @@ bool ShellDirectives::Dump(const std::string& what, json& out) const {
 }
 
 void ShellDirectives::Reset() {
+    CloseOptions();
     RhinoDestroyAllDockBars();
     RhinoClearMenuBar();
     RhinoApp().RhinoUiToolBarManager().Clear();

@@ -511,3 +511,61 @@ TEST(ShellSession, OptionsListRowRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Options dialog over two plug-ins' pages: OK applies both in load order, in their states, then
+// deletes them; Cancel deletes them unapplied; a page that refuses keeps the dialog open.
+TEST(ShellSession, OptionsDialogPagesOfTwoPlugIns) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string window;   // what the command window shows after "@options" opened it
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"ok",
+         "@options\n@dlg \"Test Page\" set #1301 \"first\"\n@options ok\n",
+         "page applied \"first\", made in its state\npageB applied \"initial\", made in its state\npage deleted\npageB deleted\n",
+         0},
+        {"cancel", "@options\n@options cancel\n", "Command: @options cancel\npage deleted\npageB deleted\n", 0},
+        {"refused",
+         "@options\n@dlg \"Test PageB\" set #1301 \"refuse\"\n@options ok\n@options cancel\n",
+         "page applied \"initial\", made in its state\npageB applied \"refuse\", made in its state\nOptions: the page "
+         "\"Test PageB\" did not apply; the dialog stays open\nCommand: @options cancel\npage deleted\npageB deleted\n",
+         0},
+        {"left open at the end", "@options\n", "Command: @options\n", 0},
+    };
+    for (const Case& c : cases) {
+        ShellRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), c.code) << c.what << run.Window();
+        EXPECT_NE(run.Window().find(c.window), std::string::npos) << c.what << run.Window();
+        EXPECT_EQ(run.session->Finish(), 0) << c.what << run.Window();
+        const std::vector<json> opened = run.Records("options");
+        ASSERT_EQ(opened.size(), 1u) << c.what;
+        EXPECT_EQ(opened[0]["pages"], json::array({"Test Page", "Test PageB"})) << c.what;
+        // Left open, the pages go before their plug-ins unload.
+        const size_t deleted = run.Window().rfind("pageB deleted"), unloaded = run.Window().find("unloaded TestPlugInB");
+        EXPECT_LT(deleted, unloaded) << c.what << run.Window();
+    }
+}
+
+TEST(ShellSession, OptionsDirectiveRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@options ok\n", "the Options dialog is not open"},
+        {"@options cancel\n", "the Options dialog is not open"},
+        {"@options\n@options\n", "is open already"},
+        {"@options apply\n", "@options [ok|cancel]"},
+        {"@options\n@options cancel\n@dlg \"Test Page\" set #1301 \"x\"\n", "no dialog \"Test Page\" is open"},
+    };
+    for (const auto& [script, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError) << script << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << script << run.Window();
+        EXPECT_EQ(run.Window().find("applied"), std::string::npos) << script << run.Window();
+    }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_options_dialog_page.h"
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/rhino/rhino_view.h"
@@ -136,6 +137,7 @@ public:
         return true;
     }
     BOOL OnPlugInMenuCommand(WPARAM id) override;
+    void AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) override;
 } the_plugin;
 
 // Reads one whole number; false when the get gave none.
@@ -331,6 +333,8 @@ public:
 // Both variants register templates 2016 and 2017 and bitmap 108, each with its own texts and sizes.
 constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108, kBarTemplate = 2018;
 constexpr int kBarPress = 1201;
+constexpr UINT kPageTemplate = 2019;
+constexpr int kPageValue = 1301;
 constexpr int kVariantLabel = 1000, kRadius = 1001, kShow = 1002, kKind = 1003;
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 constexpr int kBitmapWidth = 3;
@@ -804,6 +808,32 @@ public:
 void ReleaseWebGLScene() {}
 #endif
 
+// The plug-in's Options page: an edit whose text OnApply prints; the text "refuse" makes it answer false.
+class TestOptionsPage : public CRhinoOptionsDialogPage {
+public:
+    explicit TestOptionsPage(CWnd* parent)
+        : CRhinoOptionsDialogPage(kPageTemplate, parent), m_in_state(AfxGetModuleState() == AfxGetStaticModuleState()) {}
+    ~TestOptionsPage() override { RhinoApp().Print(L"page%s deleted\n", KAM_SUFFIX); }
+    const wchar_t* EnglishPageTitle() override { return L"Test Page" KAM_SUFFIX; }
+    const wchar_t* LocalPageTitle() override { return L"Test Page" KAM_SUFFIX; }
+    BOOL OnApply() override {
+        CString text;
+        m_value.GetWindowText(text);
+        RhinoApp().Print(L"page%s applied \"%s\", made %s\n", KAM_SUFFIX, text.GetString(), m_in_state ? L"in its state" : L"elsewhere");
+        return text != L"refuse";
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override {
+        CRhinoOptionsDialogPage::DoDataExchange(dx);
+        DDX_Control(dx, kPageValue, m_value);
+    }
+
+private:
+    CWnd m_value;
+    bool m_in_state;
+};
+
 void CreateTestBar(const ON_UUID& plugin) {
     (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(TestBar), plugin, false, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY,
                                                      nullptr, 0x1434);
@@ -811,7 +841,14 @@ void CreateTestBar(const ON_UUID& plugin) {
 
 }  // namespace
 
+void TestPlugIn::AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    pages.Append(new TestOptionsPage(CWnd::FromHandle(parent)));
+}
+
 void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
+    (void)s.RegisterDialogTemplate(kPageTemplate, L"", WS_CHILD, 0, 0, 200, 100);
+    (void)s.AddDialogItem(kPageTemplate, L"Edit", L"initial", kPageValue, WS_VISIBLE | WS_TABSTOP, 4, 4, 80, 12);
     (void)s.RegisterDialogTemplate(kBarTemplate, L"", WS_CHILD, 0, 0, 120, 80);
     (void)s.AddDialogItem(kBarTemplate, L"Button", L"Press", kBarPress, WS_VISIBLE | WS_TABSTOP, 4, 4, 50, 14);
     (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 100, 75);
