@@ -143,6 +143,24 @@ private:
     ON_UUID m_id;
 };
 
+// The host's FullScreen, run by name as a command: toggles the main window's full-screen flag, which
+// `@dump doc` shows; nothing else changes.
+bool g_full_screen = false;
+
+class FullScreenCommand : public CRhinoCommand {
+public:
+    FullScreenCommand() : CRhinoCommand(unlisted_t()) { (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e09", m_id); }
+    ON_UUID CommandUUID() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return L"FullScreen"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        g_full_screen = !g_full_screen;
+        return success;
+    }
+
+private:
+    ON_UUID m_id;
+};
+
 bool SeededOnUuid(ON_UUID& uuid) {
     UUID u;
     if (UuidCreate(&u) != RPC_S_OK) return false;
@@ -304,7 +322,8 @@ struct Session::Impl : public CRhinoScriptSource {
     BuiltinCommand show_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e05", L"Show"};
     BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
     BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
-    ZoomCommand zoom_command;   // the one built-in a command line names
+    ZoomCommand zoom_command;   // the built-ins a command line names
+    FullScreenCommand full_screen_command;
 
     // The run folder written $RUN, for the files a run leaves, so that two runs compare byte for byte.
     std::string Masked(std::string s) const {
@@ -680,6 +699,7 @@ json Session::Impl::DocJson() {
                                            {"valid", brep->IsValid()}};
     }
     d["can_undo"] = doc.CanUndo();
+    d["full_screen"] = g_full_screen;
     d["can_redo"] = doc.CanRedo();
     return d;
 }
@@ -1051,6 +1071,7 @@ int Session::Start() {
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     ShellDirectives::Reset();
+    g_full_screen = false;
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
@@ -1219,8 +1240,9 @@ void Session::Impl::Report(const std::string& where, const LineFailure& f, int l
 
 CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     CRhinoCommand* command = CRhinoCommandTable::Find(name.c_str());
-    if (!command && ON_wString(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0)).CompareNoCase(zoom_command.EnglishCommandName()) == 0)
-        command = &zoom_command;
+    const ON_wString bare(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0));
+    for (CRhinoCommand* builtin : {static_cast<CRhinoCommand*>(&zoom_command), static_cast<CRhinoCommand*>(&full_screen_command)})
+        if (!command && bare.CompareNoCase(builtin->EnglishCommandName()) == 0) command = builtin;
     if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });

@@ -12,6 +12,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
@@ -566,6 +567,53 @@ TEST(ShellSession, OptionsDirectiveRefusals) {
         EXPECT_NE(run.Window().find(error), std::string::npos) << script << run.Window();
         EXPECT_EQ(run.Window().find("applied"), std::string::npos) << script << run.Window();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// FullScreen: a built-in run by name, seen by a watcher's begin and end notifications under its
+// English name, toggling the flag @dump doc shows and nothing else.
+class CommandWatcher : public CRhinoEventWatcher {
+public:
+    std::vector<std::string> seen;
+    void OnBeginCommand(const CRhinoCommand& c, const CRhinoCommandContext&) override {
+        seen.push_back("begin " + Name(c));
+    }
+    void OnEndCommand(const CRhinoCommand& c, const CRhinoCommandContext&, CRhinoCommand::result r) override {
+        seen.push_back("end " + Name(c) + " " + std::to_string(int(r)));
+    }
+
+private:
+    static std::string Name(const CRhinoCommand& c) {
+        std::string s;
+        for (const wchar_t* w = const_cast<CRhinoCommand&>(c).EnglishCommandName(); *w; ++w) s += static_cast<char>(*w);
+        return s;
+    }
+};
+
+TEST(ShellSession, FullScreenTogglesItsFlagUnderItsEnglishName) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    CommandWatcher watcher;
+    watcher.Register();
+    watcher.Enable(true);
+    ASSERT_EQ(run.Script("@dump doc d0.json\nFullScreen\n@expect result success\n@dump doc d1.json\n_fullscreen\n"
+                         "@dump doc d2.json\n"),
+              0)
+        << run.Window();
+    watcher.UnRegister();
+    EXPECT_EQ(watcher.seen,
+              (std::vector<std::string>{"begin FullScreen", "end FullScreen 0", "begin FullScreen", "end FullScreen 0"}));
+    json d0 = run.Read("d0.json"), d1 = run.Read("d1.json"), d2 = run.Read("d2.json");
+    EXPECT_EQ(d0["full_screen"], false);
+    EXPECT_EQ(d1["full_screen"], true);
+    EXPECT_EQ(d2["full_screen"], false);
+    // Nothing else moves: no undo record, the same document.
+    d1["full_screen"] = false;
+    EXPECT_EQ(d1, d0);
+    EXPECT_EQ(d2, d0);
 }
 
 }  // namespace
