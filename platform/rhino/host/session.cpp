@@ -29,6 +29,7 @@
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/host/shell_directives.h"
+#include "platform/windows/win_system_info.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
@@ -247,7 +248,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -863,6 +864,11 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
         {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
+        {"probe", "KEY VALUE", "overrides a system-report probe (keys in HOST.md)",
+         [](Impl&, const Name&, const Tokens& t, const std::string&) {
+             if (t.size() != 2) Error("@probe KEY VALUE");
+             if (std::string why; !WinSetSystemProbe(t[0].text, t[1].text, why)) Error(why);
+         }},
         {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
         {"enter", "", "inside a get: Enter", [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
         {"pick", "O[.edge N|.face N|.part N] [at x,y,z]", "inside a get: picks an object or a part of it",
@@ -1072,6 +1078,7 @@ int Session::Start() {
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     ShellDirectives::Reset();
     g_full_screen = false;
+    WinResetSystemProbes(m->options.processors);
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());

@@ -16,6 +16,7 @@
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
+#include "platform/windows/win_system_info.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -614,6 +615,37 @@ TEST(ShellSession, FullScreenTogglesItsFlagUnderItsEnglishName) {
     d1["full_screen"] = false;
     EXPECT_EQ(d1, d0);
     EXPECT_EQ(d2, d0);
+}
+
+}  // namespace
+
+namespace {
+
+// The probe table in a run: the processor count from --processors, @probe's overrides, its refusals.
+TEST(ShellSession, ProbeTableStartsFromTheOptionsAndTakesOverrides) {
+    ShellRun run;
+    run.options.processors = 6;
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 6u);
+    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n"), 0) << run.Window();
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 8u);
+    wchar_t name[32];
+    DWORD n = 32;
+    ASSERT_TRUE(GetUserNameW(name, &n));
+    EXPECT_STREQ(name, L"Ann Lee");
+    for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
+             {"@probe os.majr 1\n", "knows no key \"os.majr\""},
+             {"@probe cpu.count many\n", "takes a whole number from 1 to 64"},
+             {"@probe cpu.count\n", "@probe KEY VALUE"}}) {
+        EXPECT_EQ(run.Script(line), kamhost::kExitScriptError) << line;
+        EXPECT_NE(run.Window().find(error), std::string::npos) << line << run.Window();
+    }
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 8u);
 }
 
 }  // namespace
