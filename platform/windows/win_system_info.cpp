@@ -21,6 +21,8 @@ struct Probes {
     int architecture = PROCESSOR_ARCHITECTURE_AMD64;
     int processor_level = 6, processor_revision = 0x3A09;
     std::wstring user = L"kamuser";
+    std::wstring cpu_brand = L"KAM Virtual Processor @ 3.00GHz";
+    int avx = 1, os_avx = 1;
     std::wstring mailto = L"\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1";
     std::wstring http = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
     std::wstring html = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
@@ -92,6 +94,9 @@ const std::vector<Key>& Keys() {
         {"cpu.architecture", "int", 0, 0xFFFF, &Probes::architecture, nullptr},
         {"cpu.level", "int", 0, 0xFFFF, &Probes::processor_level, nullptr},
         {"cpu.revision", "int", 0, 0xFFFF, &Probes::processor_revision, nullptr},
+        {"cpu.brand", "text", 0, 0, nullptr, &Probes::cpu_brand},
+        {"cpu.avx", "int", 0, 1, &Probes::avx, nullptr},
+        {"cpu.os_avx", "int", 0, 1, &Probes::os_avx, nullptr},
         {"user.name", "text", 0, 0, nullptr, &Probes::user},
         {"assoc.mailto", "text", 0, 0, nullptr, &Probes::mailto},
         {"assoc.http", "text", 0, 0, nullptr, &Probes::http},
@@ -213,6 +218,37 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR 
     std::wmemcpy(out, answer.c_str(), needed);
     *length = needed;
     return S_OK;
+}
+
+void __cpuid(int info[4], int leaf) {
+    if (!info) return;
+    info[0] = info[1] = info[2] = info[3] = 0;
+    std::lock_guard<std::mutex> hold(Lock());
+    const Probes& p = Table();
+    const auto word = [](const char* four) {
+        uint32_t w = 0;
+        std::memcpy(&w, four, 4);
+        return static_cast<int>(w);
+    };
+    const unsigned int l = static_cast<unsigned int>(leaf);
+    if (l == 0) {
+        info[0] = 1;
+        info[1] = word("KamV"), info[3] = word("irtu"), info[2] = word("lCPU");
+    } else if (l == 1) {
+        info[2] = (p.os_avx ? 1 << 27 : 0) | (p.avx ? 1 << 28 : 0);
+    } else if (l == 0x80000000u) {
+        info[0] = static_cast<int>(0x80000004u);
+    } else if (l >= 0x80000002u && l <= 0x80000004u) {
+        char brand[48] = {};
+        for (size_t i = 0; i < p.cpu_brand.size() && i < 47; ++i)
+            brand[i] = p.cpu_brand[i] < 0x80 ? static_cast<char>(p.cpu_brand[i]) : '?';
+        std::memcpy(info, brand + 16 * (l - 0x80000002u), 16);
+    }
+}
+
+unsigned long long _xgetbv(unsigned int reg) {
+    std::lock_guard<std::mutex> hold(Lock());
+    return reg == 0 && Table().os_avx ? 0x7ull : (reg == 0 ? 0x3ull : 0ull);
 }
 
 void WinResetSystemProbes(int processors) {

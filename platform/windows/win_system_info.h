@@ -118,6 +118,14 @@ KAM_PLATFORM_API BOOL GetUserNameW(LPWSTR buffer, DWORD* size);
 KAM_PLATFORM_API HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR assoc, LPCWSTR extra, LPWSTR out,
                                            DWORD* length);
 
+// The processor identification as the compiler's intrinsics give it, from the table: leaf 0 the
+// highest leaf (1) and the vendor "KamVirtualCPU" cut in EBX, EDX, ECX; leaf 1 ECX bit 27 (the
+// system uses XSAVE) and 28 (AVX) as the table says; leaves 0x80000000 to 0x80000004 the brand text,
+// 16 bytes a leaf from 0x80000002; any other leaf zeros. _xgetbv(0) has bits 1 and 2 (SSE and AVX
+// state) when the system enables AVX, and is 0 for other registers.
+KAM_PLATFORM_API void __cpuid(int info[4], int leaf);
+KAM_PLATFORM_API unsigned long long _xgetbv(unsigned int reg);
+
 // Host side. A new run: the table's defaults, with this processor count (1 to 64).
 KAM_PLATFORM_API void WinResetSystemProbes(int processors);
 // Overrides one entry; false, with the reason, for an unknown key or a value of the wrong type.

@@ -3,6 +3,7 @@
 // size needed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,19 @@ std::wstring User() {
     return std::wstring(name, n - 1);
 }
 
+std::string Brand() {
+    int regs[12];
+    for (int i = 0; i < 3; ++i) __cpuid(regs + 4 * i, static_cast<int>(0x80000002u) + i);
+    return std::string(reinterpret_cast<const char*>(regs), strnlen(reinterpret_cast<const char*>(regs), 48));
+}
+
+// The program's own test: the system uses XSAVE, the processor has AVX, and the system saves both states.
+bool Avx() {
+    int r[4];
+    __cpuid(r, 1);
+    return (r[2] & (1 << 27)) && (r[2] & (1 << 28)) && (_xgetbv(0) & 6) == 6;
+}
+
 std::wstring Assoc(const wchar_t* name, ASSOCSTR what = ASSOCSTR_COMMAND) {
     wchar_t out[300];
     DWORD n = 300;
@@ -73,6 +87,9 @@ TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
         {"cpu.architecture", "0", [&] { return n(Info(true).wProcessorArchitecture); }, "9", "0"},
         {"cpu.level", "15", [&] { return n(Info(false).wProcessorLevel); }, "6", "15"},
         {"cpu.revision", "1", [&] { return n(Info(false).wProcessorRevision); }, n(0x3A09), "1"},
+        {"cpu.brand", "Brand X 2.0GHz", [&] { return Brand(); }, "KAM Virtual Processor @ 3.00GHz", "Brand X 2.0GHz"},
+        {"cpu.avx", "0", [&] { return n(Avx()); }, "1", "0"},
+        {"cpu.os_avx", "0", [&] { return n(Avx()) + n(_xgetbv(0)); }, "17", "03"},
         {"user.name", "Jörg", [&] { return User() == L"J\u00F6rg" ? "Jörg" : w(User()); }, "kamuser", "Jörg"},
         {"assoc.mailto", "", [&] { return w(Assoc(L"MailTo")); }, "\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1",
          "(none)"},
