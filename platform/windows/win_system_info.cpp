@@ -23,6 +23,7 @@ struct Probes {
     std::wstring user = L"kamuser";
     std::wstring cpu_brand = L"KAM Virtual Processor @ 3.00GHz";
     int avx = 1, os_avx = 1;
+    int admin = 1;
     std::wstring mailto = L"\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1";
     std::wstring http = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
     std::wstring html = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
@@ -98,6 +99,7 @@ const std::vector<Key>& Keys() {
         {"cpu.avx", "int", 0, 1, &Probes::avx, nullptr},
         {"cpu.os_avx", "int", 0, 1, &Probes::os_avx, nullptr},
         {"user.name", "text", 0, 0, nullptr, &Probes::user},
+        {"user.admin", "int", -1, 1, &Probes::admin, nullptr},
         {"assoc.mailto", "text", 0, 0, nullptr, &Probes::mailto},
         {"assoc.http", "text", 0, 0, nullptr, &Probes::http},
         {"assoc.html", "text", 0, 0, nullptr, &Probes::html},
@@ -249,6 +251,11 @@ void __cpuid(int info[4], int leaf) {
 unsigned long long _xgetbv(unsigned int reg) {
     std::lock_guard<std::mutex> hold(Lock());
     return reg == 0 && Table().os_avx ? 0x7ull : (reg == 0 ? 0x3ull : 0ull);
+}
+
+int WinProbedAdminAnswer() {
+    std::lock_guard<std::mutex> hold(Lock());
+    return Table().admin;
 }
 
 void WinResetSystemProbes(int processors) {

@@ -126,6 +126,9 @@ KAM_PLATFORM_API HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR 
 KAM_PLATFORM_API void __cpuid(int info[4], int leaf);
 KAM_PLATFORM_API unsigned long long _xgetbv(unsigned int reg);
 
+// Internal to the stand-in: the table's `user.admin` (1, 0 or -1), which the tokens answer from.
+int WinProbedAdminAnswer();
+
 // Host side. A new run: the table's defaults, with this processor count (1 to 64).
 KAM_PLATFORM_API void WinResetSystemProbes(int processors);
 // Overrides one entry; false, with the reason, for an unknown key or a value of the wrong type.

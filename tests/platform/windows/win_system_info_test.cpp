@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/windows/win_module.h"
+#include "platform/windows/win_security.h"
 #include "platform/windows/win_system_info.h"
 
 namespace {
@@ -56,6 +57,31 @@ bool Avx() {
     return (r[2] & (1 << 27)) && (r[2] & (1 << 28)) && (_xgetbv(0) & 6) == 6;
 }
 
+// The report's question, asked as the program asks it: 1 a member of Administrators, 0 not, -1 not
+// answerable.
+int InAdminGroup() {
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return -1;
+    alignas(8) BYTE buffer[4096];
+    DWORD size = 0;
+    const BOOL read = GetTokenInformation(token, TokenGroups, buffer, sizeof buffer, &size);
+    EXPECT_TRUE(CloseHandle(token));
+    if (!read) return -1;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &admins))
+        return -1;
+    const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer);
+    int found = 0;
+    for (DWORD i = 0; i < groups->GroupCount; ++i)
+        if (EqualSid(groups->Groups[i].Sid, admins)) found = 1;
+    (void)FreeSid(admins);
+    return found;
+}
+
 std::wstring Assoc(const wchar_t* name, ASSOCSTR what = ASSOCSTR_COMMAND) {
     wchar_t out[300];
     DWORD n = 300;
@@ -90,6 +116,7 @@ TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
         {"cpu.brand", "Brand X 2.0GHz", [&] { return Brand(); }, "KAM Virtual Processor @ 3.00GHz", "Brand X 2.0GHz"},
         {"cpu.avx", "0", [&] { return n(Avx()); }, "1", "0"},
         {"cpu.os_avx", "0", [&] { return n(Avx()) + n(_xgetbv(0)); }, "17", "03"},
+        {"user.admin", "0", [&] { return n(InAdminGroup()); }, "1", "0"},
         {"user.name", "Jörg", [&] { return User() == L"J\u00F6rg" ? "Jörg" : w(User()); }, "kamuser", "Jörg"},
         {"assoc.mailto", "", [&] { return w(Assoc(L"MailTo")); }, "\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1",
          "(none)"},
@@ -121,6 +148,31 @@ TEST_F(SystemProbes, WrongKeysAndValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Version().dwBuildNumber, 7601u);
     WinResetSystemProbes(7);  // the host's --processors
     EXPECT_EQ(Info(false).dwNumberOfProcessors, 7u);
+}
+
+TEST_F(SystemProbes, AdministratorsAnswerEachOfItsThreeValues) {
+    for (const char* v : {"1", "0", "-1"}) {
+        Set("user.admin", v);
+        EXPECT_EQ(std::to_string(InAdminGroup()), v);
+    }
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    Set("user.admin", "1");
+    // Another process, a short group buffer, another class, a closed token.
+    HANDLE token = nullptr;
+    EXPECT_FALSE(OpenProcessToken(reinterpret_cast<HANDLE>(static_cast<intptr_t>(1234)), TOKEN_QUERY, &token));
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    DWORD needed = 0;
+    BYTE small[16];
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, small, sizeof small, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_GT(needed, sizeof small);
+    EXPECT_FALSE(GetTokenInformation(token, TokenUser, small, sizeof small, &needed));
+    EXPECT_TRUE(CloseHandle(token));
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, small, sizeof small, &needed));
+    PSID sid = nullptr;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    EXPECT_FALSE(AllocateAndInitializeSid(&nt, 0, 0, 0, 0, 0, 0, 0, 0, 0, &sid));
+    EXPECT_FALSE(EqualSid(nullptr, nullptr));
 }
 
 TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
