@@ -867,6 +867,11 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"probe", "KEY VALUE", "overrides a system-report probe (keys in HOST.md)",
          [](Impl&, const Name&, const Tokens& t, const std::string&) {
              if (t.size() != 2) Error("@probe KEY VALUE");
+             if (t[0].text == "gl.acceleration") {   // the host's own setting, not a system call's
+                 if (t[1].text != "0" && t[1].text != "1") Error("@probe gl.acceleration takes 0 or 1, not \"" + t[1].text + "\"");
+                 RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration = t[1].text == "1";
+                 return;
+             }
              if (std::string why; !WinSetSystemProbe(t[0].text, t[1].text, why)) Error(why);
          }},
         {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
@@ -1079,6 +1084,7 @@ int Session::Start() {
     ShellDirectives::Reset();
     g_full_screen = false;
     WinResetSystemProbes(m->options.processors);
+    app.AppSettings().OpenGLSettings().m_bHardwareAcceleration = true;
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());

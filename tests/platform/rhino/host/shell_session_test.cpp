@@ -630,7 +630,9 @@ TEST(ShellSession, ProbeTableStartsFromTheOptionsAndTakesOverrides) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     EXPECT_EQ(info.dwNumberOfProcessors, 6u);
-    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n"), 0) << run.Window();
+    EXPECT_TRUE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
+    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n@probe gl.acceleration 0\n"), 0) << run.Window();
+    EXPECT_FALSE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
     GetNativeSystemInfo(&info);
     EXPECT_EQ(info.dwNumberOfProcessors, 8u);
     wchar_t name[32];
@@ -640,7 +642,8 @@ TEST(ShellSession, ProbeTableStartsFromTheOptionsAndTakesOverrides) {
     for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
              {"@probe os.majr 1\n", "knows no key \"os.majr\""},
              {"@probe cpu.count many\n", "takes a whole number from 1 to 64"},
-             {"@probe cpu.count\n", "@probe KEY VALUE"}}) {
+             {"@probe cpu.count\n", "@probe KEY VALUE"},
+             {"@probe gl.acceleration off\n", "takes 0 or 1"}}) {
         EXPECT_EQ(run.Script(line), kamhost::kExitScriptError) << line;
         EXPECT_NE(run.Window().find(error), std::string::npos) << line << run.Window();
     }
