@@ -64,13 +64,15 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-bool CDialog::MakeFromTemplate(UINT templateId, HWND owner, bool show) {
+bool CDialog::MakeFromTemplate(UINT templateId, HWND owner, bool show, bool child) {
     const KAM_DialogTemplate* t = AfxGetModuleState()->FindDialogTemplate(templateId);
-    if (!t || m_hWnd) return false;
+    if (!t || m_hWnd || (child && !owner)) return false;
     DWORD style = t->style & ~WS_VISIBLE;
+    if (child) style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
     if (!(style & WS_CHILD)) style |= WS_POPUP;
-    if (!CreateEx(t->ex_style, kAfxDialogClass, t->caption.c_str(), style, AfxDialogUnitsToPixelsX(t->x),
-                  AfxDialogUnitsToPixelsY(t->y), AfxDialogUnitsToPixelsX(t->cx), AfxDialogUnitsToPixelsY(t->cy), owner, nullptr))
+    const int x = child ? 0 : AfxDialogUnitsToPixelsX(t->x), y = child ? 0 : AfxDialogUnitsToPixelsY(t->y);
+    if (!CreateEx(t->ex_style, kAfxDialogClass, t->caption.c_str(), style, x, y, AfxDialogUnitsToPixelsX(t->cx),
+                  AfxDialogUnitsToPixelsY(t->cy), owner, nullptr))
         return false;
     for (const KAM_DialogItemTemplate& item : t->items) {
         const HWND control = CreateWindowExW(item.ex_style, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
@@ -97,6 +99,12 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     if (parent) m_pParentWnd = parent;
     const HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : AfxGetHostMainWindow();
     return MakeFromTemplate(templateId, owner, false);
+}
+
+BOOL CDialog::CreateAsChild(UINT templateId, CWnd* parent) {
+    m_nIDTemplate = templateId;
+    m_pParentWnd = parent;
+    return MakeFromTemplate(templateId, parent ? parent->m_hWnd : nullptr, false, true);
 }
 
 INT_PTR CDialog::DoModal() {

@@ -49,6 +49,9 @@ public:
     // Key input to the dialog or its controls goes through IsDialogMessage.
     BOOL PreTranslateMessage(MSG* msg) override;
     bool IsModal() const { return m_inModal; }
+    // Modeless, as a child of parent at its top-left corner whatever the template's style and
+    // position (a dock bar's client); false as Create is.
+    BOOL CreateAsChild(UINT templateId, CWnd* parent);
 
     UINT m_nIDTemplate = 0;
     UINT m_nIDHelp = 0;
@@ -62,7 +65,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool MakeFromTemplate(UINT templateId, HWND owner, bool show);
+    bool MakeFromTemplate(UINT templateId, HWND owner, bool show, bool child = false);
     int m_nModalResult = -1;
     bool m_inModal = false;
     bool m_ended = false;

@@ -22,13 +22,23 @@ public:
     ON_wString m_autosave_file;   // the automatic-save file name the host writes to
 };
 
+// The display's OpenGL settings: whether hardware acceleration is on (the host's default; `@probe
+// gl.acceleration 0` switches it off for a run).
+class KAM_PLATFORM_API CRhinoAppOpenGLSettings {
+public:
+    bool m_bHardwareAcceleration = true;
+};
+
 class KAM_PLATFORM_API CRhinoAppSettings {
 public:
     CRhinoAppFileSettings& FileSettings() { return m_file; }
     const CRhinoAppFileSettings& FileSettings() const { return m_file; }
+    CRhinoAppOpenGLSettings& OpenGLSettings() { return m_gl; }
+    const CRhinoAppOpenGLSettings& OpenGLSettings() const { return m_gl; }
 
 private:
     CRhinoAppFileSettings m_file;
+    CRhinoAppOpenGLSettings m_gl;
 };
 
 class KAM_PLATFORM_API CRhinoApp {

@@ -4,6 +4,8 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/session.h"
+#include "platform/rhino/host/shell_directives.h"
+#include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/windows/user/win_controls.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_user_input.h"
@@ -61,7 +63,8 @@ std::vector<HWND> Descendants(HWND dialog) {
 }
 
 HWND FindDialog(const std::string& title) {
-    const HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
+    HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
+    if (!dialog) dialog = ShellDirectives::FindOptionsPage(title);   // a page of the open Options dialog
     if (!dialog) Error("no dialog \"" + title + "\" is open");
     return dialog;
 }
@@ -136,6 +139,76 @@ int WholeNumber(const std::string& value) {
     return static_cast<int>(v);
 }
 
+json RowsJson(const CRhinoUiOptionsListCtrl& list) {
+    static const char* const kKinds[] = {"static", "check", "button", "edit", "combo"};
+    json rows = json::array();
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const CRhinoUiOptionsListCtrlItem& item = *list.GetItem(i);
+        json row{{"kind", kKinds[item.Type()]},
+                 {"text", Utf8FromWide(item.Text())},
+                 {"indent", item.IndentLevel()},
+                 {"enabled", item.Enabled()}};
+        if (item.FullRowItem()) row["full_row"] = true;
+        if (item.Type() == CRhinoUiOptionsListCtrlItem::check_box) {
+            const auto& c = static_cast<const CRhinoUiOptionsListCtrlCheckBox&>(item);
+            row["check_text"] = Utf8FromWide(c.CheckText());
+            row["checked"] = c.GetCheck();
+        } else if (item.Type() == CRhinoUiOptionsListCtrlItem::edit_box) {
+            const auto& e = static_cast<const CRhinoUiOptionsListCtrlEditBox&>(item);
+            row["label"] = Utf8FromWide(e.Label());
+            row["edit_type"] = e.EditType();
+            row["spinner"] = e.IncludeSpinner();
+            row["decimals"] = e.NumberOfDecimals();
+            if (e.MinEnabled()) row["min"] = e.Min();
+            if (e.MaxEnabled()) row["max"] = e.Max();
+            row["allow_empty"] = e.AllowEmpty();
+            row["non_zero"] = e.NonZero();
+        } else if (item.Type() == CRhinoUiOptionsListCtrlItem::combo_box) {
+            const auto& c = static_cast<const CRhinoUiOptionsListCtrlComboBox&>(item);
+            row["label"] = Utf8FromWide(c.Label());
+            json entries = json::array();
+            for (int k = 0; k < c.GetCount(); ++k) entries.push_back(Utf8FromWide(c.GetString(k)));
+            row["entries"] = entries;
+            row["selection"] = c.GetCurSel();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// `@dlg "TITLE" row "Label" check|press|type TEXT|choose TEXT`: a row of an options list in the dialog.
+void ActOnRow(HWND dialog, const std::vector<ScriptToken>& t) {
+    const char* usage = "@dlg \"TITLE\" row \"Label\" check|press|type TEXT|choose TEXT";
+    if (t.size() < 4 || t.size() > 5 || t[2].kind != ScriptToken::Kind::text || t[3].kind != ScriptToken::Kind::word) Error(usage);
+    const std::string& action = t[3].text;
+    const bool valued = action == "type" || action == "choose";
+    if ((action != "check" && action != "press" && !valued) || t.size() != (valued ? 5u : 4u)) Error(usage);
+    const std::wstring label = WideFromUtf8(t[2].text);
+    CRhinoUiOptionsListCtrl* list = nullptr;
+    int index = -1, found = 0;
+    for (HWND w : Descendants(dialog)) {
+        CRhinoUiOptionsListCtrl* l = CRhinoUiOptionsListCtrl::FromWindow(w);
+        for (int i = 0; l && i < l->GetItemCount(); ++i)
+            if (WithoutMarks(l->GetItem(i)->RowLabel()) == label) list = l, index = i, ++found;
+    }
+    const std::string name = "dialog \"" + t[0].text + "\": row \"" + t[2].text + "\"";
+    if (found == 0) Error("no row \"" + t[2].text + "\" in the dialog's options lists");
+    if (found > 1) Error("\"" + t[2].text + "\" names " + std::to_string(found) + " rows of the dialog");
+    CheckActable(list->m_hWnd, name);
+    const CRhinoUiOptionsListCtrlItem& item = *list->GetItem(index);
+    if (!item.Enabled()) Error(name + " is greyed");
+    using K = CRhinoUiOptionsListCtrlItem;
+    const K::item_type wanted = action == "check" ? K::check_box : action == "press" ? K::push_button : action == "type" ? K::edit_box : K::combo_box;
+    if (item.Type() != wanted) Error(name + " is not a row that takes " + action);
+    const std::wstring value = valued ? WideFromUtf8(t[4].text) : std::wstring();
+    bool done = false;
+    if (action == "check") done = list->ToggleCheck(index);
+    else if (action == "press") done = list->PressButton(index);
+    else if (action == "type") done = list->EnterText(index, value.c_str());
+    else done = list->ChooseEntry(index, value.c_str());
+    if (!done) Error(name + " refuses \"" + (valued ? t[4].text : action) + "\"");
+}
+
 json WindowJson(HWND w, HWND parent) {
     RECT r{};
     (void)GetWindowRect(w, &r);
@@ -174,6 +247,13 @@ json WindowJson(HWND w, HWND parent) {
     if (const std::wstring tip = WinToolTipText(w); !tip.empty()) j["tip"] = Utf8FromWide(tip);
     if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
+    if (const CRhinoUiOptionsListCtrl* list = CRhinoUiOptionsListCtrl::FromWindow(w)) {
+        const RECT b = list->Borders();
+        j["options_list"] = {{"list_style", list->ListStyle()},
+                             {"indent_items", list->IndentItems()},
+                             {"borders", {b.left, b.top, b.right, b.bottom}},
+                             {"rows", RowsJson(*list)}};
+    }
     json children = json::array();
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(WindowJson(c, w));
     if (!children.empty()) j["children"] = children;
@@ -184,17 +264,18 @@ json WindowJson(HWND w, HWND parent) {
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
-    if (t.size() < 2 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
+    if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
     const HWND dialog = FindDialog(t[0].text);
     if (!IsWindowVisible(dialog)) Error("dialog \"" + t[0].text + "\" is hidden");
     const std::string& action = t[1].text;
+    if (action == "row") return ActOnRow(dialog, t);
     if (action == "close") {
         if (t.size() != 2) Error("@dlg close takes no target");
         CheckActable(dialog, "dialog \"" + t[0].text + "\"");
         (void)WinUserClose(dialog);   // a greyed close box does nothing
         return;
     }
-    if (t.size() < 3) Error(usage);
+    if (t.size() < 3 || t.size() > 4) Error(usage);
     const HWND target = FindTarget(dialog, t[2]);
     const std::string name = "dialog \"" + t[0].text + "\": " + t[2].text;
     CheckActable(target, name);

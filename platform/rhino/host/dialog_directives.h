@@ -15,6 +15,9 @@
 //   hold VALUE       a trackbar's thumb dragged to VALUE and kept held (no TB_ENDTRACK)
 //   release          a held trackbar's thumb let go (TB_ENDTRACK)
 //   close            (no target) the dialog's close box, WM_SYSCOMMAND SC_CLOSE
+// and `@dlg "TITLE" row "Label" check|press|type TEXT|choose TEXT` on the row of that label (an
+// edit's or combo box's label, else its text) of an options list in the dialog: a greyed row, a row
+// of another kind and a refused text or entry are script errors.
 // Failures throw LineFailure.
 #pragma once
 
@@ -30,7 +33,7 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t);
 // The window and its descendants, in creation order, without handles: class, id, text, rectangle
 // (a child's in its parent's client coordinates), visible, enabled, style, and per class the check
 // state, combo items and selection, positions; the KAM_Key and the tooltip of those that have one;
-// the close box's state of a top-level window with a system menu.
+// the close box's state of a top-level window with a system menu; an options list's rows.
 nlohmann::json DialogJson(const std::string& title);
 
 }  // namespace kamhost

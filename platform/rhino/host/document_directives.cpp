@@ -217,9 +217,12 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
 
 void DocumentDirectives::Dialog(const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" ACTION [TARGET [VALUE]]";
-    if (t.size() < 2 || t.size() > 4 || t[0].kind != ScriptToken::Kind::text) Error(usage);
+    // An options list's row takes one token more: row "Label" ACTION [VALUE].
+    const bool row = t.size() >= 2 && t[1].text == "row";
+    if (t.size() < 2 || t.size() > (row ? 5u : 4u) || t[0].kind != ScriptToken::Kind::text) Error(usage);
     CRhinoDialogDouble* dialog = CRhinoDialogDouble::FindOpen(WideFromUtf8(t[0].text).c_str());
     if (!dialog) return ActOnDialogWindow(t);   // the class library's real windows
+    if (t.size() > 4) Error(usage);
     std::wstring refusal;
     if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), t.size() >= 3 ? WideFromUtf8(t[2].text) : L"", t.size() == 4 ? WideFromUtf8(t[3].text) : L"",
                                 refusal))

@@ -11,6 +11,7 @@
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_plugin_registry.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 
 namespace kamhost {
 
@@ -96,7 +97,13 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     std::vector<std::string> faults;
     auto refuse = [&](const std::string& reason) {
         why = reason;
-        if (lib->plugin) RhinoRemovePlugInMenus(lib->plugin);   // what a refusing OnLoadPlugIn inserted
+        if (lib->plugin) {   // what a refusing OnLoadPlugIn made
+            {
+                AFX_MANAGE_STATE(lib->state);
+                RhinoDestroyPlugInDockBars(lib->plugin->PlugInID());
+            }
+            RhinoRemovePlugInMenus(lib->plugin);
+        }
         Close(lib->handle, lib->record, lib->mfc, path, faults);
         for (const std::string& f : faults) why += "; " + f;
         return false;
@@ -158,6 +165,8 @@ void PlugInLoader::UnloadAll(std::vector<std::string>& faults) {
         m_loaded.pop_back();
         {
             AFX_MANAGE_STATE(lib->state);
+            // Its bars go first, so that the plug-in's objects they use are still there.
+            RhinoDestroyPlugInDockBars(lib->plugin->PlugInID());
             lib->plugin->OnUnloadPlugIn();
             if (lib->app) (void)lib->app->ExitInstance();
         }

@@ -29,6 +29,7 @@
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/script_parser.h"
 #include "platform/rhino/host/shell_directives.h"
+#include "platform/windows/win_system_info.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_color_dialog.h"
 #include "platform/rhino/rhino_command.h"
@@ -143,6 +144,24 @@ private:
     ON_UUID m_id;
 };
 
+// The host's FullScreen, run by name as a command: toggles the main window's full-screen flag, which
+// `@dump doc` shows; nothing else changes.
+bool g_full_screen = false;
+
+class FullScreenCommand : public CRhinoCommand {
+public:
+    FullScreenCommand() : CRhinoCommand(unlisted_t()) { (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e09", m_id); }
+    ON_UUID CommandUUID() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return L"FullScreen"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        g_full_screen = !g_full_screen;
+        return success;
+    }
+
+private:
+    ON_UUID m_id;
+};
+
 bool SeededOnUuid(ON_UUID& uuid) {
     UUID u;
     if (UuidCreate(&u) != RPC_S_OK) return false;
@@ -229,7 +248,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"options", "file", "mapi", "zip", "waitfor", "probe"};
+const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -304,7 +323,8 @@ struct Session::Impl : public CRhinoScriptSource {
     BuiltinCommand show_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e05", L"Show"};
     BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
     BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
-    ZoomCommand zoom_command;   // the one built-in a command line names
+    ZoomCommand zoom_command;   // the built-ins a command line names
+    FullScreenCommand full_screen_command;
 
     // The run folder written $RUN, for the files a run leaves, so that two runs compare byte for byte.
     std::string Masked(std::string s) const {
@@ -680,6 +700,7 @@ json Session::Impl::DocJson() {
                                            {"valid", brep->IsValid()}};
     }
     d["can_undo"] = doc.CanUndo();
+    d["full_screen"] = g_full_screen;
     d["can_redo"] = doc.CanRedo();
     return d;
 }
@@ -701,7 +722,7 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else if (!shell.Dump(t[0].text, out))
-        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes and dialog, not \"" + t[0].text + "\"");
+        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes, dockbars and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -817,17 +838,22 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw|menus|toolbars|displaymodes F | dialog \"TITLE\" F",
-         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes or a dialog as JSON",
+        {"dump", "doc|events|draw|menus|toolbars|displaymodes|dockbars F | dialog \"TITLE\" F",
+         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes, the dock bars or a "
+         "dialog as JSON",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
-        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",
+        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close; row \"LABEL\" check|press|type|choose "
+         "on an options list's row",
          &Impl::Documents},
         {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
         {"help", "NAME", "asks a command for its help URL", &Impl::Shell},
         {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
         {"displaymode", "rename \"OLD\" \"NEW\"", "renames a display mode", &Impl::Shell},
+        {"dock", "\"BAR\" show|hide", "shows or hides a dock bar by its name", &Impl::Shell},
+        {"options", "[ok|cancel]", "opens the Options dialog with the plug-ins' pages; ok applies and closes it, cancel closes it",
+         &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
@@ -838,6 +864,16 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
         {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
+        {"probe", "KEY VALUE", "overrides a system-report probe (keys in HOST.md)",
+         [](Impl&, const Name&, const Tokens& t, const std::string&) {
+             if (t.size() != 2) Error("@probe KEY VALUE");
+             if (t[0].text == "gl.acceleration") {   // the host's own setting, not a system call's
+                 if (t[1].text != "0" && t[1].text != "1") Error("@probe gl.acceleration takes 0 or 1, not \"" + t[1].text + "\"");
+                 RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration = t[1].text == "1";
+                 return;
+             }
+             if (std::string why; !WinSetSystemProbe(t[0].text, t[1].text, why)) Error(why);
+         }},
         {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
         {"enter", "", "inside a get: Enter", [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
         {"pick", "O[.edge N|.face N|.part N] [at x,y,z]", "inside a get: picks an object or a part of it",
@@ -1046,6 +1082,9 @@ int Session::Start() {
     AfxSetModalStep(&Impl::ModalStep, m.get());
     RhinoSetColorAnswerer(&Impl::OnColour, m.get());
     ShellDirectives::Reset();
+    g_full_screen = false;
+    WinResetSystemProbes(m->options.processors);
+    app.AppSettings().OpenGLSettings().m_bHardwareAcceleration = true;
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
@@ -1214,8 +1253,9 @@ void Session::Impl::Report(const std::string& where, const LineFailure& f, int l
 
 CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     CRhinoCommand* command = CRhinoCommandTable::Find(name.c_str());
-    if (!command && ON_wString(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0)).CompareNoCase(zoom_command.EnglishCommandName()) == 0)
-        command = &zoom_command;
+    const ON_wString bare(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0));
+    for (CRhinoCommand* builtin : {static_cast<CRhinoCommand*>(&zoom_command), static_cast<CRhinoCommand*>(&full_screen_command)})
+        if (!command && bare.CompareNoCase(builtin->EnglishCommandName()) == 0) command = builtin;
     if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
@@ -1391,6 +1431,7 @@ int Session::Finish() {
         open->Close();
         open->OnHostClose();
     }
+    ShellDirectives::CloseOptions();   // its pages belong to the plug-ins
     app.CloseDocument();
     std::vector<std::string> faults;
     m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose

@@ -2,6 +2,8 @@
 #include "platform/rhino/host/shell_directives.h"
 
 #include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/mfc/afx_wnd.h"
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/plugin_loader.h"
@@ -11,7 +13,9 @@
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_options_dialog_page.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
 
 namespace kamhost {
@@ -56,7 +60,90 @@ json ItemsJson(const std::vector<WinMenuItem>& items) {
     return out;
 }
 
+// The open Options dialog: its window and the pages in the order the plug-ins gave them, each with
+// its module's state.
+struct OpenOptions {
+    HWND window = nullptr;
+    struct Page {
+        CRhinoOptionsDialogPage* page;
+        AFX_MODULE_STATE* state;
+        std::string title;
+    };
+    std::vector<Page> pages;
+};
+OpenOptions* g_options = nullptr;
+
+std::string PageTitle(CRhinoOptionsDialogPage& page) {
+    const wchar_t* title = page.LocalPageTitle();
+    return Narrow(title ? title : L"");
+}
+
 }  // namespace
+
+HWND ShellDirectives::FindOptionsPage(const std::string& title) {
+    if (!g_options) return nullptr;
+    for (const OpenOptions::Page& p : g_options->pages)
+        if (p.title == title && p.page->m_hWnd) return p.page->m_hWnd;
+    return nullptr;
+}
+
+void ShellDirectives::CloseOptions() {
+    if (!g_options) return;
+    std::unique_ptr<OpenOptions> open(g_options);
+    g_options = nullptr;
+    for (OpenOptions::Page& p : open->pages) {
+        AFX_MANAGE_STATE(p.state);
+        p.page->DestroyPage();
+    }
+    if (open->window) (void)DestroyWindow(open->window);
+}
+
+void ShellDirectives::OptionsDialog(const std::vector<ScriptToken>& t) {
+    if (t.size() > 1 || (t.size() == 1 && t[0].text != "ok" && t[0].text != "cancel")) Error("@options [ok|cancel]");
+    if (t.empty()) {
+        if (g_options) Error("@options: the Options dialog is open already");
+        auto open = std::make_unique<OpenOptions>();
+        open->window = CreateWindowExW(0, L"Static", L"Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 600, 450,
+                                       AfxGetHostMainWindow(), nullptr, nullptr, nullptr);
+        if (!open->window) Error("@options: the Options dialog cannot be made");
+        json titles = json::array();
+        for (int i = 0; i < CRhinoPlugInTable::Count(); ++i) {
+            CRhinoPlugIn* plugin = CRhinoPlugInTable::At(i);
+            AFX_MODULE_STATE* state = m_plugins.StateOfPlugIn(plugin);
+            AFX_MANAGE_STATE(state);
+            ON_SimpleArray<CRhinoOptionsDialogPage*> pages;
+            plugin->AddPagesToOptionsDialog(open->window, pages);
+            for (int k = 0; k < pages.Count(); ++k) {
+                CRhinoOptionsDialogPage* page = pages[k];
+                if (!page) continue;
+                const std::string title = PageTitle(*page);
+                if (!page->CreatePage(CWnd::FromHandle(open->window))) {
+                    m_window("Options: the page \"" + title + "\" of " + Narrow(plugin->PlugInName()) +
+                             " cannot be made from its template\n");
+                    page->DestroyPage();
+                    continue;
+                }
+                open->pages.push_back({page, state, title});
+                titles.push_back(title);
+            }
+        }
+        g_options = open.release();
+        m_transcript({{"kind", "options"}, {"pages", titles}});
+        return;
+    }
+    if (!g_options) Error("@options " + t[0].text + ": the Options dialog is not open");
+    if (t[0].text == "ok") {
+        for (OpenOptions::Page& p : g_options->pages) {
+            AFX_MANAGE_STATE(p.state);
+            if (!p.page->OnApply()) {
+                // As a person would see it: the page keeps the dialog open to be corrected or cancelled.
+                m_window("Options: the page \"" + p.title + "\" did not apply; the dialog stays open\n");
+                return;
+            }
+        }
+    }
+    CloseOptions();
+}
 
 bool ShellDirectives::Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error) {
     try {
@@ -68,6 +155,10 @@ bool ShellDirectives::Run(const std::string& directive, const std::vector<Script
             ToolBar(t);
         else if (directive == "displaymode")
             DisplayMode(t);
+        else if (directive == "dock")
+            Dock(t);
+        else if (directive == "options")
+            OptionsDialog(t);
         else
             return false;
     } catch (const LineFailure& f) {
@@ -178,7 +269,43 @@ void ShellDirectives::DisplayMode(const std::vector<ScriptToken>& t) {
     m_transcript({{"kind", "displaymode"}, {"old", t[1].text}, {"new", t[2].text}});
 }
 
+void ShellDirectives::Dock(const std::vector<ScriptToken>& t) {
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::text || (t[1].text != "show" && t[1].text != "hide"))
+        Error("@dock \"Bar name\" show|hide");
+    CRhinoUiDockBar* found = nullptr;
+    for (CRhinoUiDockBar* bar : CRhinoUiDockBarManager::Bars()) {
+        if (Folded(Narrow(bar->BarName() ? bar->BarName() : L"")) != Folded(t[0].text)) continue;
+        if (found) Error("@dock: two dock bars are named \"" + t[0].text + "\"");
+        found = bar;
+    }
+    if (!found) Error("@dock: no dock bar is named \"" + t[0].text + "\"");
+    (void)RhinoUiDockBarManager().ShowDockBar(found->BarId(), t[1].text == "show", false);
+}
+
 bool ShellDirectives::Dump(const std::string& what, json& out) const {
+    if (what == "dockbars") {
+        out = json{{"dockbars", json::array()}};
+        for (const CRhinoUiDockBar* bar : CRhinoUiDockBarManager::Bars()) {
+            const CRhinoPlugIn* plugin = CRhinoPlugInTable::Find(bar->PlugInId());
+            json client = nullptr;
+            if (const CWnd* c = bar->ClientWnd()) {
+                RECT r{};
+                c->GetClientRect(&r);
+                client = {{"class", c->GetRuntimeClass()->m_lpszClassName},
+                          {"size", {r.right - r.left, r.bottom - r.top}},
+                          {"visible", c->IsWindowVisible() != FALSE}};
+            }
+            out["dockbars"].push_back({{"name", Narrow(bar->BarName() ? bar->BarName() : L"")},
+                                       {"id", ON_UuidToString(bar->BarId()).Std()},
+                                       {"plugin", plugin ? Narrow(plugin->PlugInName()) : "(host)"},
+                                       {"visible", bar->IsWindowVisible() != FALSE},
+                                       {"dock_side", bar->InitialDockSide()},
+                                       {"allowed_sides", bar->AllowedSides()},
+                                       {"style", bar->BarStyle()},
+                                       {"client", client}});
+        }
+        return true;
+    }
     if (what == "displaymodes") {
         const auto rgb = [](const ON_Color& c) { return json::array({c.Red(), c.Green(), c.Blue()}); };
         out = json{{"modes", json::array()}};
@@ -236,6 +363,8 @@ bool ShellDirectives::Dump(const std::string& what, json& out) const {
 }
 
 void ShellDirectives::Reset() {
+    CloseOptions();
+    RhinoDestroyAllDockBars();
     RhinoClearMenuBar();
     RhinoApp().RhinoUiToolBarManager().Clear();
 }

@@ -3,7 +3,9 @@
 // Name` asks a command for its help URL, `@toolbar "Toolbar" "tooltip"` presses a button of a shown
 // toolbar (its macro runs through RunScript), and `@dump menus|toolbars F` writes the menu bar or the
 // toolbar collections, `@displaymode rename "Old" "New"` renames a display mode and `@dump displaymodes
-// F` writes them. A missing, ambiguous or greyed path, a hidden toolbar, an unknown command, button or
+// F` writes them; `@dock "Bar name" show|hide` shows or hides a dock bar and `@dump dockbars F` writes
+// them; `@options` opens the Options dialog with every loaded plug-in's pages, `@options ok` applies
+// them in order and closes it, `@options cancel` closes it. A missing, ambiguous or greyed path, a hidden toolbar, an unknown command, button or
 // mode, and a name another mode has, are script errors.
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/rhino/host/script_parser.h"
+#include "platform/windows/user/win_user_types.h"
 
 namespace kamhost {
 
@@ -28,9 +31,13 @@ public:
     // False for a directive that is not one of these; error is a script error's text, empty when
     // the directive succeeded.
     bool Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error);
-    // False for a dump that is not one of these (menus, toolbars, displaymodes).
+    // False for a dump that is not one of these (menus, toolbars, displaymodes, dockbars).
     bool Dump(const std::string& what, nlohmann::json& out) const;
-    // A new run: an empty menu bar and no toolbars.
+    // The window of the open Options dialog's page of that title; null when none is open.
+    static HWND FindOptionsPage(const std::string& title);
+    // Cancels an open Options dialog: every page destroyed in its module's state, then the window.
+    static void CloseOptions();
+    // A new run: no Options dialog, no dock bars, an empty menu bar and no toolbars.
     static void Reset();
 
 private:
@@ -38,6 +45,8 @@ private:
     void Help(const std::vector<ScriptToken>& t);
     void ToolBar(const std::vector<ScriptToken>& t);
     void DisplayMode(const std::vector<ScriptToken>& t);
+    void Dock(const std::vector<ScriptToken>& t);
+    void OptionsDialog(const std::vector<ScriptToken>& t);
 
     const PlugInLoader& m_plugins;
     std::function<void(nlohmann::json)> m_transcript;

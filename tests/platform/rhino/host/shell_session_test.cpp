@@ -12,8 +12,11 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_menu_bar.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
+#include "platform/windows/win_system_info.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -395,6 +398,257 @@ TEST(ShellSession, ZoomScalesTheActiveFrustumAboutItsCentre) {
     }
     EXPECT_NE(run.Window().find("The zoom factor must be a positive number."), std::string::npos);
     (void)run.session->Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// The test plug-in's dock bar: registered hidden at load, shown and hidden by @dock with the show
+// notification in the plug-in's state, its client's button reached by @dlg, gone at unload.
+TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
+    {
+        ShellRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        ASSERT_EQ(run.Script("@dump dockbars b0.json\n@dock \"test bar\" show\n@dlg \"Test Bar\" click \"Press\"\n"
+                             "@dump dockbars b1.json\n@dock \"Test Bar\" hide\n@dock \"Test Bar\" hide\n"),
+                  0)
+            << run.Window();
+        const std::string shown = "bar refresh true, client made in its state\nCommand: @dlg \"Test Bar\" click \"Press\"\n";
+        EXPECT_NE(run.Window().find(shown + "bar pressed\n"), std::string::npos) << run.Window();
+        EXPECT_NE(run.Window().find("bar refresh false, client made in its state\n"), std::string::npos) << run.Window();
+        EXPECT_EQ(run.Window().find("barB"), std::string::npos) << run.Window();
+        const json b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
+        ASSERT_EQ(b0["dockbars"].size(), 2u) << b0.dump();
+        const json& a = b1["dockbars"][0];
+        EXPECT_EQ(a["name"], "Test Bar");
+        EXPECT_EQ(a["plugin"], "TestPlugIn");
+        EXPECT_EQ(a["id"], "6a3c1f0e-2b4d-4c8e-9f10-00000000600a");
+        EXPECT_EQ(a["dock_side"], 0xE81D);
+        EXPECT_EQ(a["allowed_sides"], 0xF000);
+        EXPECT_EQ(a["style"], 0x1434);
+        EXPECT_EQ(a["client"]["class"], "TestBarClient");
+        EXPECT_EQ(a["client"]["size"], json::array({180, 130}));
+        EXPECT_EQ(b0["dockbars"][0]["visible"], false);
+        EXPECT_EQ(a["visible"], true);
+        EXPECT_EQ(a["client"]["visible"], true);
+        EXPECT_EQ(b1["dockbars"][1]["name"], "Test BarB");
+        EXPECT_EQ(b1["dockbars"][1]["visible"], false);
+    }
+    EXPECT_TRUE(CRhinoUiDockBarManager::Bars().empty());
+}
+
+TEST(ShellSession, DockDirectiveRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@dock \"No Bar\" show\n", "no dock bar is named \"No Bar\""},
+        {"@dock \"Test Bar\" open\n", "@dock \"Bar name\" show|hide"},
+        {"@dock \"Test Bar\"\n", "@dock \"Bar name\" show|hide"},
+        {"@dlg \"Test Bar\" click \"Press\"\n", "Test Bar"},   // hidden
+        {"@dock \"Test Bar\" show\n@dlg \"Test Bar\" click \"Nothing\"\n", "Nothing"},
+    };
+    for (const auto& [script, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError) << script << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << script << run.Window();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The options list in the test plug-in's dock bar: each row kind acted on by @dlg row, the
+// notification reaching the client in the plug-in's state, the rows' states in @dump dialog.
+TEST(ShellSession, OptionsListRowsDrivenByLabel) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dock \"Test Bar\" show\n@dlg \"Test Bar\" row \"Spans\" check\n@dlg \"Test Bar\" row \"Select\" press\n"
+                         "@dlg \"Test Bar\" row \"Scale: \" type 7\n@dlg \"Test Bar\" row \"Language\" choose \"Deutsch\"\n"
+                         "@dump dialog \"Test Bar\" d.json\n"),
+              0)
+        << run.Window();
+    for (const char* line : {"bar row 1 Spans in its state yes\n", "bar row 0 Select in its state yes\n",
+                             "bar row 6 7 in its state yes\n", "bar row 2 Deutsch in its state yes\n"})
+        EXPECT_NE(run.Window().find(line), std::string::npos) << line << run.Window();
+    const json d = run.Read("d.json");
+    json list;
+    for (const json& c : d["children"][0]["children"])
+        if (c.contains("options_list")) list = c["options_list"];
+    ASSERT_TRUE(list.is_object()) << d.dump(1);
+    EXPECT_EQ(list["list_style"], 2);
+    EXPECT_EQ(list["indent_items"], true);
+    const json& rows = list["rows"];
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0]["kind"], "static");
+    EXPECT_EQ(rows[0]["full_row"], true);
+    EXPECT_EQ(rows[1]["checked"], 1);
+    EXPECT_EQ(rows[1]["indent"], 1);
+    EXPECT_EQ(rows[3]["enabled"], false);
+    EXPECT_EQ(rows[4]["text"], "7");
+    EXPECT_EQ(rows[4]["edit_type"], 1);
+    EXPECT_EQ(rows[4]["min"], 1.0);
+    EXPECT_EQ(rows[4]["max"], 100.0);
+    EXPECT_EQ(rows[5]["entries"], json::array({"English", "Deutsch"}));
+    EXPECT_EQ(rows[5]["selection"], 1);
+}
+
+TEST(ShellSession, OptionsListRowRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@dlg \"Test Bar\" row \"Greyed\" press\n", "is greyed"},
+        {"@dlg \"Test Bar\" row \"Nothing\" check\n", "no row \"Nothing\""},
+        {"@dlg \"Test Bar\" row \"Spans\" press\n", "is not a row that takes press"},
+        {"@dlg \"Test Bar\" row \"Scale: \" type 200\n", "refuses \"200\""},
+        {"@dlg \"Test Bar\" row \"Language\" choose \"Latin\"\n", "refuses \"Latin\""},
+        {"@dlg \"Test Bar\" row \"Spans\" check on\n", "@dlg \"TITLE\" row"},
+        {"@dlg \"Test Bar\" row \"Scale: \" type\n", "@dlg \"TITLE\" row"},
+    };
+    for (const auto& [line, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script("@dock \"Test Bar\" show\n" + line), kamhost::kExitScriptError) << line << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << line << run.Window();
+        EXPECT_EQ(run.Window().find("bar row"), std::string::npos) << line << run.Window();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The Options dialog over two plug-ins' pages: OK applies both in load order, in their states, then
+// deletes them; Cancel deletes them unapplied; a page that refuses keeps the dialog open.
+TEST(ShellSession, OptionsDialogPagesOfTwoPlugIns) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string window;   // what the command window shows after "@options" opened it
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"ok",
+         "@options\n@dlg \"Test Page\" set #1301 \"first\"\n@options ok\n",
+         "page applied \"first\", made in its state\npageB applied \"initial\", made in its state\npage deleted\npageB deleted\n",
+         0},
+        {"cancel", "@options\n@options cancel\n", "Command: @options cancel\npage deleted\npageB deleted\n", 0},
+        {"refused",
+         "@options\n@dlg \"Test PageB\" set #1301 \"refuse\"\n@options ok\n@options cancel\n",
+         "page applied \"initial\", made in its state\npageB applied \"refuse\", made in its state\nOptions: the page "
+         "\"Test PageB\" did not apply; the dialog stays open\nCommand: @options cancel\npage deleted\npageB deleted\n",
+         0},
+        {"left open at the end", "@options\n", "Command: @options\n", 0},
+    };
+    for (const Case& c : cases) {
+        ShellRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), c.code) << c.what << run.Window();
+        EXPECT_NE(run.Window().find(c.window), std::string::npos) << c.what << run.Window();
+        EXPECT_EQ(run.session->Finish(), 0) << c.what << run.Window();
+        const std::vector<json> opened = run.Records("options");
+        ASSERT_EQ(opened.size(), 1u) << c.what;
+        EXPECT_EQ(opened[0]["pages"], json::array({"Test Page", "Test PageB"})) << c.what;
+        // Left open, the pages go before their plug-ins unload.
+        const size_t deleted = run.Window().rfind("pageB deleted"), unloaded = run.Window().find("unloaded TestPlugInB");
+        EXPECT_LT(deleted, unloaded) << c.what << run.Window();
+    }
+}
+
+TEST(ShellSession, OptionsDirectiveRefusals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"@options ok\n", "the Options dialog is not open"},
+        {"@options cancel\n", "the Options dialog is not open"},
+        {"@options\n@options\n", "is open already"},
+        {"@options apply\n", "@options [ok|cancel]"},
+        {"@options\n@options cancel\n@dlg \"Test Page\" set #1301 \"x\"\n", "no dialog \"Test Page\" is open"},
+    };
+    for (const auto& [script, error] : cases) {
+        ShellRun run;
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(script), kamhost::kExitScriptError) << script << run.Window();
+        EXPECT_NE(run.Window().find(error), std::string::npos) << script << run.Window();
+        EXPECT_EQ(run.Window().find("applied"), std::string::npos) << script << run.Window();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// FullScreen: a built-in run by name, seen by a watcher's begin and end notifications under its
+// English name, toggling the flag @dump doc shows and nothing else.
+class CommandWatcher : public CRhinoEventWatcher {
+public:
+    std::vector<std::string> seen;
+    void OnBeginCommand(const CRhinoCommand& c, const CRhinoCommandContext&) override {
+        seen.push_back("begin " + Name(c));
+    }
+    void OnEndCommand(const CRhinoCommand& c, const CRhinoCommandContext&, CRhinoCommand::result r) override {
+        seen.push_back("end " + Name(c) + " " + std::to_string(int(r)));
+    }
+
+private:
+    static std::string Name(const CRhinoCommand& c) {
+        std::string s;
+        for (const wchar_t* w = const_cast<CRhinoCommand&>(c).EnglishCommandName(); *w; ++w) s += static_cast<char>(*w);
+        return s;
+    }
+};
+
+TEST(ShellSession, FullScreenTogglesItsFlagUnderItsEnglishName) {
+    ShellRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    CommandWatcher watcher;
+    watcher.Register();
+    watcher.Enable(true);
+    ASSERT_EQ(run.Script("@dump doc d0.json\nFullScreen\n@expect result success\n@dump doc d1.json\n_fullscreen\n"
+                         "@dump doc d2.json\n"),
+              0)
+        << run.Window();
+    watcher.UnRegister();
+    EXPECT_EQ(watcher.seen,
+              (std::vector<std::string>{"begin FullScreen", "end FullScreen 0", "begin FullScreen", "end FullScreen 0"}));
+    json d0 = run.Read("d0.json"), d1 = run.Read("d1.json"), d2 = run.Read("d2.json");
+    EXPECT_EQ(d0["full_screen"], false);
+    EXPECT_EQ(d1["full_screen"], true);
+    EXPECT_EQ(d2["full_screen"], false);
+    // Nothing else moves: no undo record, the same document.
+    d1["full_screen"] = false;
+    EXPECT_EQ(d1, d0);
+    EXPECT_EQ(d2, d0);
+}
+
+}  // namespace
+
+namespace {
+
+// The probe table in a run: the processor count from --processors, @probe's overrides, its refusals.
+TEST(ShellSession, ProbeTableStartsFromTheOptionsAndTakesOverrides) {
+    ShellRun run;
+    run.options.processors = 6;
+    run.session = std::make_unique<kamhost::Session>(run.options);
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 6u);
+    EXPECT_TRUE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
+    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n@probe gl.acceleration 0\n"), 0) << run.Window();
+    EXPECT_FALSE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 8u);
+    wchar_t name[32];
+    DWORD n = 32;
+    ASSERT_TRUE(GetUserNameW(name, &n));
+    EXPECT_STREQ(name, L"Ann Lee");
+    for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
+             {"@probe os.majr 1\n", "knows no key \"os.majr\""},
+             {"@probe cpu.count many\n", "takes a whole number from 1 to 64"},
+             {"@probe cpu.count\n", "@probe KEY VALUE"},
+             {"@probe gl.acceleration off\n", "takes 0 or 1"}}) {
+        EXPECT_EQ(run.Script(line), kamhost::kExitScriptError) << line;
+        EXPECT_NE(run.Window().find(error), std::string::npos) << line << run.Window();
+    }
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 8u);
 }
 
 }  // namespace

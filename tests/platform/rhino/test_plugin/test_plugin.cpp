@@ -21,6 +21,9 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_toolbar.h"
+#include "platform/rhino/rhino_options_dialog_page.h"
+#include "platform/rhino/rhino_ui_dock_bar.h"
+#include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
@@ -99,6 +102,8 @@ bool PreTranslate(void*, const CRhinoViewInput& input) {
     return g_consume_clicks;
 }
 
+void CreateTestBar(const ON_UUID& plugin);
+
 class TestPlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id(KAM_PLUGIN_ID); }
@@ -108,6 +113,7 @@ public:
         if (std::getenv("KAM_TEST_PLUGIN_REFUSE")) return -1;
         RhinoApp().Print(L"loaded %s\n", PlugInName());
         (void)RhinoAddPreTranslateHook(&PreTranslate, nullptr);
+        CreateTestBar(PlugInID());
         return 1;
     }
     void OnUnloadPlugIn() override {
@@ -131,6 +137,7 @@ public:
         return true;
     }
     BOOL OnPlugInMenuCommand(WPARAM id) override;
+    void AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) override;
 } the_plugin;
 
 // Reads one whole number; false when the get gave none.
@@ -324,7 +331,10 @@ public:
 } the_temp_folder;
 
 // Both variants register templates 2016 and 2017 and bitmap 108, each with its own texts and sizes.
-constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108;
+constexpr UINT kDialogTemplate = 2016, kModalTemplate = 2017, kBitmap = 108, kBarTemplate = 2018;
+constexpr int kBarPress = 1201;
+constexpr UINT kPageTemplate = 2019;
+constexpr int kPageValue = 1301;
 constexpr int kVariantLabel = 1000, kRadius = 1001, kShow = 1002, kKind = 1003;
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 constexpr int kBitmapWidth = 3;
@@ -651,6 +661,101 @@ public:
     }
 } the_colour_command;
 
+// A dock bar, registered hidden at load; its client's button prints, and each show says whether the
+// client was made in this library's state.
+bool g_bar_client_in_state = false;
+
+// The client's options list: a header, a check box, a button, an integer edit 1 to 100 and a combo
+// box; each notification prints its code and row.
+class TestOptionsList : public CRhinoUiOptionsListCtrl {
+public:
+    bool PopulateItemComboBox(CRhinoUiOptionsListCtrlComboBox& c) override {
+        c.ResetContent();
+        (void)c.AddString(L"English");
+        (void)c.AddString(L"Deutsch");
+        return true;
+    }
+};
+
+class TestBarClient : public CRhinoUiDockBarDialog {
+    DECLARE_DYNCREATE(TestBarClient)
+public:
+    BOOL OnInitDialog() override {
+        g_bar_client_in_state = AfxGetModuleState() == AfxGetStaticModuleState();
+        const BOOL r = CRhinoUiDockBarDialog::OnInitDialog();
+        RECT rect{};
+        GetClientRect(&rect);
+        rect.top += 30;
+        m_list.SetIndentItems(true);
+        if (!m_list.CreateOptionsList(WS_CHILD | WS_VISIBLE, rect, this, 1202)) return FALSE;
+        m_list.ModifyListStyle(0, 2);
+        m_header.SetText(L"Curves");
+        m_header.SetFullRowItem(true);
+        m_spans.SetText(L"Spans");
+        m_spans.SetCheckText(L"Spans");
+        m_spans.SetIndentLevel(1);
+        m_select.SetText(L"Select");
+        m_greyed.SetText(L"Greyed");
+        m_greyed.SetEnabled(false);
+        m_scale.SetLabel(L"Scale: ");
+        m_scale.SetEditType(CRhinoUiOptionsListCtrlEditBox::integer_edit);
+        m_scale.SetIncludeSpinner(true);
+        m_scale.SetMin(true, 1);
+        m_scale.SetMax(true, 100);
+        m_scale.SetAllowEmpty(false);
+        m_scale.SetNumber(1);
+        m_language.SetLabel(L"Language");
+        for (CRhinoUiOptionsListCtrlItem* i :
+             {static_cast<CRhinoUiOptionsListCtrlItem*>(&m_header), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_spans),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_select), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_greyed),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_scale), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_language)})
+            (void)m_list.AddItem(i);
+        (void)m_Resize.Add(&m_list, CRhinoUiDialogItemResizer::anchor_all);
+        return r;
+    }
+    void OnPress() { RhinoApp().Print(L"bar%s pressed\n", KAM_SUFFIX); }
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == CRhinoUiOptionsListCtrl::m_custom_win_msg_id) {
+            const auto* n = reinterpret_cast<const CRhinoUiOptionsListCtrlNotification*>(lParam);
+            RhinoApp().Print(L"bar%s row %d %s in its state %s\n", KAM_SUFFIX, n->m_code, n->m_item ? n->m_item->Text() : L"",
+                             AfxGetModuleState() == AfxGetStaticModuleState() ? L"yes" : L"no");
+            return 0;
+        }
+        return CRhinoUiDockBarDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    TestOptionsList m_list;
+    CRhinoUiOptionsListCtrlStaticText m_header;
+    CRhinoUiOptionsListCtrlCheckBox m_spans;
+    CRhinoUiOptionsListCtrlPushButton m_select, m_greyed;
+    CRhinoUiOptionsListCtrlEditBox m_scale;
+    CRhinoUiOptionsListCtrlComboBox m_language;
+};
+IMPLEMENT_DYNCREATE(TestBarClient, CRhinoUiDockBarDialog)
+BEGIN_MESSAGE_MAP(TestBarClient, CRhinoUiDockBarDialog)
+    ON_BN_CLICKED(kBarPress, OnPress)
+END_MESSAGE_MAP()
+
+class TestBar : public CRhinoUiDockBar {
+    DECLARE_DYNCREATE(TestBar)
+public:
+    ON_UUID BarId() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000060" KAM_ID_SUFFIX); }
+    const wchar_t* BarName() const override { return L"Test Bar" KAM_SUFFIX; }
+    bool CreateClient() override {
+        return RhinoUiDockBarManager().CreateDockBarClientDialog(kBarTemplate, RUNTIME_CLASS(TestBarClient),
+                                                                 AfxGetStaticModuleState()) != nullptr;
+    }
+    void Refresh(bool show) override {
+        RhinoApp().Print(L"bar%s refresh %s, client made %s\n", KAM_SUFFIX, show ? L"true" : L"false",
+                         g_bar_client_in_state ? L"in its state" : L"elsewhere");
+    }
+};
+IMPLEMENT_DYNCREATE(TestBar, CRhinoUiDockBar)
+
 #if defined(KAM_TEST_PLUGIN_WEBGL)
 // The main plug-in's hidden page-parts command, registered here until the plug-in shell does it.
 CCommandKAMWriteWebGLPlyra the_write_webgl;
@@ -703,9 +808,49 @@ public:
 void ReleaseWebGLScene() {}
 #endif
 
+// The plug-in's Options page: an edit whose text OnApply prints; the text "refuse" makes it answer false.
+class TestOptionsPage : public CRhinoOptionsDialogPage {
+public:
+    explicit TestOptionsPage(CWnd* parent)
+        : CRhinoOptionsDialogPage(kPageTemplate, parent), m_in_state(AfxGetModuleState() == AfxGetStaticModuleState()) {}
+    ~TestOptionsPage() override { RhinoApp().Print(L"page%s deleted\n", KAM_SUFFIX); }
+    const wchar_t* EnglishPageTitle() override { return L"Test Page" KAM_SUFFIX; }
+    const wchar_t* LocalPageTitle() override { return L"Test Page" KAM_SUFFIX; }
+    BOOL OnApply() override {
+        CString text;
+        m_value.GetWindowText(text);
+        RhinoApp().Print(L"page%s applied \"%s\", made %s\n", KAM_SUFFIX, text.GetString(), m_in_state ? L"in its state" : L"elsewhere");
+        return text != L"refuse";
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override {
+        CRhinoOptionsDialogPage::DoDataExchange(dx);
+        DDX_Control(dx, kPageValue, m_value);
+    }
+
+private:
+    CWnd m_value;
+    bool m_in_state;
+};
+
+void CreateTestBar(const ON_UUID& plugin) {
+    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(TestBar), plugin, false, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY,
+                                                     nullptr, 0x1434);
+}
+
 }  // namespace
 
+void TestPlugIn::AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    pages.Append(new TestOptionsPage(CWnd::FromHandle(parent)));
+}
+
 void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
+    (void)s.RegisterDialogTemplate(kPageTemplate, L"", WS_CHILD, 0, 0, 200, 100);
+    (void)s.AddDialogItem(kPageTemplate, L"Edit", L"initial", kPageValue, WS_VISIBLE | WS_TABSTOP, 4, 4, 80, 12);
+    (void)s.RegisterDialogTemplate(kBarTemplate, L"", WS_CHILD, 0, 0, 120, 80);
+    (void)s.AddDialogItem(kBarTemplate, L"Button", L"Press", kBarPress, WS_VISIBLE | WS_TABSTOP, 4, 4, 50, 14);
     (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 100, 75);
     (void)s.AddDialogItem(kDialogTemplate, L"Static", L"variant" KAM_SUFFIX, kVariantLabel, WS_VISIBLE, 4, 4, 60, 8);
     (void)s.AddDialogItem(kDialogTemplate, L"Edit", L"1.5", kRadius, WS_VISIBLE | WS_TABSTOP, 4, 14, 40, 12);
