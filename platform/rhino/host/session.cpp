@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/document_objects.h"
+#include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
 #include "platform/rhino/host/input_directives.h"
@@ -93,6 +95,7 @@ class SessionWatcher : public CRhinoEventWatcher {
 public:
     json log = json::array();
     bool recording = false;
+    std::function<void(CRhinoObject&)> added;   // every object the document gains, for its script name
     static json Obj(const char* event, const CRhinoObject& o) {
         return json{{"event", event}, {"serial", o.RuntimeSerialNumber()}, {"name", Narrow(o.Attributes().m_name)}};
     }
@@ -125,6 +128,7 @@ public:
     }
     void OnAddObject(CRhinoDoc&, CRhinoObject& o) override {
         if (recording) log.push_back(Obj("add", o));
+        if (added) added(o);
     }
     void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override {
         if (recording) log.push_back(Obj("delete", o));
@@ -222,6 +226,20 @@ struct Session::Impl : public CRhinoScriptSource {
     std::FILE* transcript = nullptr;
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
+    int results_named = 0;   // new1, new2, ... are never given twice in a run
+    bool loading = false;    // a scene's objects are named by their ids once added
+    // An object the document gains without a script name (a command's result) is called newN; a
+    // replacement keeps its id, so it keeps the name of what it replaced.
+    void NameResult(CRhinoObject& o) {
+        if (loading || documents.Opening()) return;
+        for (const auto& [name, id] : names)
+            if (id == o.ModelObjectId()) return;
+        std::string name;
+        do name = "new" + std::to_string(++results_named);
+        while (names.count(name));
+        names[name] = o.ModelObjectId();
+        Transcript({{"kind", "name"}, {"name", name}, {"serial", o.RuntimeSerialNumber()}, {"class", o.ClassName()}});
+    }
     int code = kExitOk;
     bool started = false, finished = false;
     int last_result = -1;     // of the command that ended last; none yet
@@ -357,6 +375,7 @@ struct Session::Impl : public CRhinoScriptSource {
     fs::path ScenePath(const std::string& typed, const std::string& base) const;
     static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
+    void DumpGeometry(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
     // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
@@ -539,6 +558,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         if (layers[l.name] < 0) refused = std::to_string(l.line) + ": layers[" + std::to_string(i) + "]";
     }
     names.clear();
+    loading = true;
     for (size_t i = 0; i < scene.objects.size() && refused.empty(); ++i) {
         const SceneObject& o = scene.objects[i];
         ON_3dmObjectAttributes a;
@@ -559,6 +579,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         }
         names[o.id] = added->ModelObjectId();
     }
+    loading = false;
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, file, false, false); });
     if (!refused.empty()) {
         // A rule the reader missed: nothing half-loaded, the document is emptied again.
@@ -612,7 +633,26 @@ json Session::Impl::DocJson() {
     return d;
 }
 
+void Session::Impl::DumpGeometry(const std::vector<ScriptToken>& t) {
+    if (t.size() < 3) Error("@dump geometry O... F");
+    std::vector<DumpedObject> objects;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (t[i].kind != ScriptToken::Kind::word) Error("\"" + t[i].text + "\" is not an object name");
+        const CRhinoObject& o = Live(t[i].text);
+        if (!o.Geometry()) Error("\"" + t[i].text + "\" is a block instance: scenes list its parts, not its geometry");
+        objects.push_back({t[i].text, o.Geometry()});
+    }
+    const ScriptToken& file = t.back();
+    if (file.kind != ScriptToken::Kind::word && file.kind != ScriptToken::Kind::text) Error("@dump geometry O... F");
+    std::string text, why;
+    if (!GeometrySceneText(objects, Doc().Properties().GetCurrentSettings().m_ModelAbsoluteTolerance, text, why))
+        Error("@dump geometry: " + why);
+    const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
+    if (!WriteRunFile(path, text.data(), text.size(), why)) Error("cannot write " + path + ": " + why);
+}
+
 void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
+    if (!t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "geometry") return DumpGeometry(t);
     const bool dialog = !t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "dialog";
     if (dialog && (t.size() != 3 || t[1].kind != ScriptToken::Kind::text)) Error("@dump dialog \"TITLE\" FILE");
     const ScriptToken& file = t.empty() ? ScriptToken() : t.back();
@@ -629,7 +669,7 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else
-        Error("@dump knows doc, events, draw and dialog, not \"" + t[0].text + "\"");
+        Error("@dump knows doc, events, draw, geometry and dialog, not \"" + t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -745,7 +785,7 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw F | dialog \"TITLE\" F", "writes the document, the host events, the draw log or a dialog as JSON",
+        {"dump", "doc|events|draw F | dialog \"TITLE\" F | geometry O... F", "writes the document, the host events, the draw log or a dialog as JSON, or objects' geometry as a scene",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
@@ -940,6 +980,7 @@ int Session::Start() {
     doc.Properties().SetCurrentSettings(settings);
     app.AppSettings().FileSettings().m_autosave_file = Wide(m->run + "/appdata/AutoSave.k3dm");
     m->watcher.recording = m->options.event_log || m->events_later;
+    m->watcher.added = [impl = m.get()](CRhinoObject& o) { impl->NameResult(o); };
     m->watcher.Register();
     CRhinoGet::SetScriptSource(m.get());
     app.SetScriptRunner(&Impl::OnRunScript, m.get());
