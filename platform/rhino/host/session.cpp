@@ -44,6 +44,7 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "tests/support/continuity_checker.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/user/win_menu.h"
@@ -377,6 +378,8 @@ struct Session::Impl : public CRhinoScriptSource {
     void Dump(const std::vector<ScriptToken>& t);
     void DumpGeometry(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
+    // @expect continuity A[.edge i|.start|.end] B[...] G0..G4 [gap g] [angle a] [curv c].
+    void ExpectContinuity(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
     // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
     // it. The dispatch and the help read this table alone.
@@ -737,11 +740,102 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         if (last_result < 0) Error("@expect result: no command has run");
         ok = last_result == wanted;
         seen = ResultName(last_result);
+    } else if (what == "continuity") {
+        return ExpectContinuity(t);
     } else {
-        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed and result, not \"" +
+        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result and continuity, not \"" +
               what + "\"");
     }
     if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
+}
+
+namespace {
+
+// One side of @expect continuity: an edge of an object's brep, or an end of a curve object.
+struct SeamSide {
+    std::string name;
+    const CRhinoObject* object = nullptr;
+    int edge = -1;   // a brep edge, else a curve end
+    continuity::End end = continuity::End::start;
+};
+
+}  // namespace
+
+void Session::Impl::ExpectContinuity(const std::vector<ScriptToken>& t) {
+    const char* usage = "@expect continuity A[.edge i|.start|.end] B[...] G0|G1|G2|G3|G4 [gap g] [angle a] [curv c]";
+    size_t at = 1;
+    const auto side = [&]() {
+        if (at >= t.size() || t[at].kind != ScriptToken::Kind::word) Error(usage);
+        SeamSide s;
+        s.name = t[at++].text;
+        const auto strip = [&](const std::string& suffix) {
+            if (s.name.size() <= suffix.size() || s.name.compare(s.name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+            s.name.resize(s.name.size() - suffix.size());
+            return true;
+        };
+        if (strip(".edge")) {
+            if (at >= t.size() || t[at].kind != ScriptToken::Kind::number) Error(usage);
+            const double n = t[at++].number;
+            s.object = &Live(s.name);
+            const ON_Brep* brep = s.object->Brep();
+            const int count = brep ? brep->m_E.Count() : 0;
+            if (n != std::floor(n) || n < 0 || n >= count)
+                Error("@expect continuity: " + s.name + " has " + std::to_string(count) + " edge(s), no edge " + t[at - 1].text);
+            s.edge = static_cast<int>(n);
+            if (brep->m_E[s.edge].TrimCount() == 0) Error("@expect continuity: edge " + t[at - 1].text + " of " + s.name + " has no face");
+        } else if (strip(".start") || strip(".end")) {
+            s.end = t[at - 1].text.size() > 4 && t[at - 1].text.compare(t[at - 1].text.size() - 4, 4, ".end") == 0 ? continuity::End::end
+                                                                                                                : continuity::End::start;
+            s.object = &Live(s.name);
+            if (!ON_Curve::Cast(s.object->Geometry())) Error("@expect continuity: " + s.name + " is not a curve, so it has no ends");
+        } else {
+            Live(s.name);
+            Error("@expect continuity: name an edge or an end of " + s.name + " (" + s.name + ".edge i, .start or .end)");
+        }
+        return s;
+    };
+    const SeamSide a = side(), b = side();
+    if ((a.edge < 0) != (b.edge < 0)) Error("@expect continuity compares two edges or two curve ends, not one of each");
+    if (at >= t.size() || t[at].kind != ScriptToken::Kind::word || t[at].text.size() != 2 || t[at].text[0] != 'G' || t[at].text[1] < '0' ||
+        t[at].text[1] > '4')
+        Error(usage);
+    const int order = t[at++].text[1] - '0';
+    if (a.edge >= 0 && order > 3) Error("@expect continuity: surfaces are checked to G3");
+    const double absolute = Doc().Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
+    continuity::Tolerances tol = continuity::DefaultTolerances(ON_IsValid(absolute) && absolute > 0.0 ? absolute : 0.01);
+    while (at < t.size()) {
+        const std::string key = t[at].text;
+        double* value = key == "gap" ? &tol.gap : key == "angle" ? &tol.angle : key == "curv" ? &tol.relative : nullptr;
+        if (!value || t[at].kind != ScriptToken::Kind::word || at + 1 >= t.size() || t[at + 1].kind != ScriptToken::Kind::number ||
+            !(t[at + 1].number >= 0.0))
+            Error(usage);
+        *value = t[at + 1].number;
+        at += 2;
+    }
+    std::string verdict;
+    json record{{"kind", "continuity"}, {"order", order}};
+    if (a.edge >= 0) {
+        const ON_Brep& ba = *a.object->Brep();
+        const ON_Brep& bb = *b.object->Brep();
+        const ON_BrepEdge& ea = ba.m_E[a.edge];
+        const ON_BrepEdge& eb = bb.m_E[b.edge];
+        // An edge of one brep against itself: its two faces.
+        const bool same = a.object == b.object && a.edge == b.edge;
+        if (same && eb.TrimCount() < 2) Error("@expect continuity: edge " + std::to_string(a.edge) + " of " + a.name + " has one face");
+        const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam(continuity::SideOfTrim(*ea.Trim(0)),
+                                                                            continuity::SideOfTrim(*eb.Trim(same ? 1 : 0)));
+        verdict = continuity::Verdict(r, order, tol);
+        if (r.valid)
+            record.update({{"gap", r.gap.value}, {"angle", r.angle.value}, {"curvature", r.curvature.value}, {"g3", r.g3.value}});
+    } else {
+        const continuity::CurveSeamReport r =
+            continuity::CheckCurveSeam(*ON_Curve::Cast(a.object->Geometry()), a.end, *ON_Curve::Cast(b.object->Geometry()), b.end);
+        verdict = continuity::Verdict(r, order, tol);
+        if (r.valid)
+            record.update({{"gap", r.gap}, {"angle", r.angle}, {"curvature", r.curvature}, {"third", r.third}, {"fourth", r.fourth}});
+    }
+    Transcript(record);
+    if (!verdict.empty()) throw LineFailure{kExitFault, "expectation failed: continuity G" + std::to_string(order) + " (found " + verdict + ")"};
 }
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
@@ -782,7 +876,7 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Move(t); }},
         {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Layer(t); }},
-        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
+        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A B Gn | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
         {"dump", "doc|events|draw F | dialog \"TITLE\" F | geometry O... F", "writes the document, the host events, the draw log or a dialog as JSON, or objects' geometry as a scene",

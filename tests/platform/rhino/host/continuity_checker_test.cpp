@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "platform/opennurbs/on_arc_curve.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_rev_surface.h"
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -311,6 +315,73 @@ TEST(ContinuityChecker, DefaultTolerancesAreTheAlignmentsAcceptance) {
     EXPECT_DOUBLE_EQ(t.relative, 0.05);
     EXPECT_DOUBLE_EQ(capped.gap, 0.05);
     EXPECT_DOUBLE_EQ(capped.relative, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// The plane z = 0 for -1 <= y <= 0 (its north edge, 2, at y = 0), a patch creased 30 degrees up from
+// it (its south edge, 0, on that line) and one that goes on flat; two halves of a circle of radius 2
+// as rational quadratics, and a line leaving the circle at a right angle.
+const char* const kSeamScene = R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [
+ {"id": "floor", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+  "points": [[[0, -1, 0], [0, 0, 0]], [[2, -1, 0], [2, 0, 0]]]}},
+ {"id": "crease", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+  "points": [[[0, 0, 0], [0, 0.8660254037844387, 0.5]], [[2, 0, 0], [2, 0.8660254037844387, 0.5]]]}},
+ {"id": "flat", "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+  "points": [[[0, 0, 0], [0, 1, 0]], [[2, 0, 0], [2, 1, 0]]]}}},
+ {"id": "upper", "geometry": {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2],
+  "points": [[2, 0, 0], [2, 2, 0, 0.7071067811865476], [0, 2, 0], [-2, 2, 0, 0.7071067811865476], [-2, 0, 0]]}},
+ {"id": "lower", "geometry": {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2],
+  "points": [[-2, 0, 0], [-2, -2, 0, 0.7071067811865476], [0, -2, 0], [2, -2, 0, 0.7071067811865476], [2, 0, 0]]}},
+ {"id": "spoke", "geometry": {"type": "line", "points": [[2, 0, 0], [3, 0, 0]]}}]}
+)";
+
+TEST(ContinuityExpectation, ChecksSeamsOfDocumentObjects) {
+    KAM_TestFolder folder;
+    std::ofstream(folder.Sub("seams.json")) << kSeamScene;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk);
+    ASSERT_EQ(session.RunScriptText("@open seams.json\n", "t.kam", folder.Path()), kamhost::kExitOk)
+        << session.CommandWindow();
+    struct Case {
+        const char* line;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"@expect continuity floor.edge 2 flat.edge 0 G2", kamhost::kExitOk, ""},
+        {"@expect continuity floor.edge 2 crease.edge 0 G0", kamhost::kExitOk, ""},
+        {"@expect continuity floor.edge 2 crease.edge 0 G1", kamhost::kExitFault,
+         "expectation failed: continuity G1 (found angle 0.524"},
+        {"@expect continuity floor.edge 2 crease.edge 0 G1 angle 0.53", kamhost::kExitOk, ""},
+        {"@expect continuity floor.edge 0 crease.edge 0 G0", kamhost::kExitFault, "found gap 1"},
+        {"@expect continuity upper.end lower.start G4", kamhost::kExitOk, ""},
+        {"@expect continuity lower.end upper.start G2", kamhost::kExitOk, ""},
+        {"@expect continuity upper.start spoke.start G0", kamhost::kExitOk, ""},
+        {"@expect continuity upper.start spoke.start G1", kamhost::kExitFault, "found angle 1.57"},
+        {"@expect continuity floor.edge 4 crease.edge 0 G0", kamhost::kExitScriptError,
+         "floor has 4 edge(s), no edge 4"},
+        {"@expect continuity floor.start crease.edge 0 G0", kamhost::kExitScriptError, "floor is not a curve"},
+        {"@expect continuity upper.edge 0 lower.start G0", kamhost::kExitScriptError, "upper has 0 edge(s)"},
+        {"@expect continuity floor.edge 2 upper.end G0", kamhost::kExitScriptError, "two edges or two curve ends"},
+        {"@expect continuity floor crease.edge 0 G0", kamhost::kExitScriptError, "name an edge or an end of floor"},
+        {"@expect continuity floor.edge 2 crease.edge 0 G4", kamhost::kExitScriptError, "surfaces are checked to G3"},
+        {"@expect continuity floor.edge 2 crease.edge 0 G1 slope 2", kamhost::kExitScriptError, "@expect continuity A"},
+        {"@expect continuity ghost.start upper.start G0", kamhost::kExitScriptError, "no object is called \"ghost\""},
+    };
+    for (const Case& c : cases) {
+        const size_t before = session.CommandWindow().size();
+        EXPECT_EQ(session.RunScriptText(std::string(c.line) + "\n", "t.kam", folder.Path()), c.code) << c.line;
+        EXPECT_NE(session.CommandWindow().find(c.message, before), std::string::npos)
+            << c.line << "\n"
+            << session.CommandWindow().substr(before);
+    }
+    (void)session.Finish();
 }
 
 }  // namespace
