@@ -376,6 +376,12 @@ struct Session::Impl : public CRhinoScriptSource {
     fs::path ScenePath(const std::string& typed, const std::string& base) const;
     static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
+    void DeleteCPlane(const std::vector<ScriptToken>& t) {
+        if (t.size() != 2 || t[0].text != "delete" || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+            Error("@cplane delete NAME");
+        if (!Doc().Properties().DeleteNamedConstructionPlane(Wide(t[1].text)))
+            Error("@cplane delete: the document has no construction plane called \"" + t[1].text + "\"");
+    }
     void DumpGeometry(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
     // @expect continuity A[.edge i|.start|.end] B[...] G0..G4 [gap g] [angle a] [curv c].
@@ -633,6 +639,9 @@ json Session::Impl::DocJson() {
     }
     d["can_undo"] = doc.CanUndo();
     d["can_redo"] = doc.CanRedo();
+    // The names of the records undo and redo would take next.
+    d["undo_record"] = doc.CanUndo() ? json(Narrow(doc.UndoRecordDescription().c_str())) : json(nullptr);
+    d["redo_record"] = doc.CanRedo() ? json(Narrow(doc.RedoRecordDescription().c_str())) : json(nullptr);
     return d;
 }
 
@@ -722,10 +731,17 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         seen = text;
     } else if (what == "undo" || what == "redo") {
         need(2);
-        if (t[1].text != "yes" && t[1].text != "no") Error("@expect " + what + " yes|no");
         const bool can = what == "undo" ? Doc().CanUndo() : Doc().CanRedo();
-        ok = can == (t[1].text == "yes");
-        seen = can ? "yes" : "no";
+        if (t[1].kind == ScriptToken::Kind::text) {
+            // The record on top, by its name.
+            const std::string name = Narrow((what == "undo" ? Doc().UndoRecordDescription() : Doc().RedoRecordDescription()).c_str());
+            ok = can && name == t[1].text;
+            seen = can ? "\"" + name + "\"" : "no record";
+        } else {
+            if (t[1].text != "yes" && t[1].text != "no") Error("@expect " + what + " yes|no|\"NAME\"");
+            ok = can == (t[1].text == "yes");
+            seen = can ? "yes" : "no";
+        }
     } else if (what == "printed") {
         need(2);
         if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
@@ -740,10 +756,15 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         if (last_result < 0) Error("@expect result: no command has run");
         ok = last_result == wanted;
         seen = ResultName(last_result);
+    } else if (what == "cplane") {
+        need(2);
+        if (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text) Error("@expect cplane NAME");
+        ok = Doc().Properties().FindNamedConstructionPlane(Wide(t[1].text)) >= 0;
+        seen = "no plane of that name";
     } else if (what == "continuity") {
         return ExpectContinuity(t);
     } else {
-        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result and continuity, not \"" +
+        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result, continuity and cplane, not \"" +
               what + "\"");
     }
     if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
@@ -876,11 +897,13 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Move(t); }},
         {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Layer(t); }},
-        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A B Gn | "
+        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A B Gn | undo \"NAME\" | cplane NAME | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
         {"dump", "doc|events|draw F | dialog \"TITLE\" F | geometry O... F", "writes the document, the host events, the draw log or a dialog as JSON, or objects' geometry as a scene",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
+        {"cplane", "delete NAME", "deletes the document's named construction plane NAME",
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.DeleteCPlane(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
         {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close",

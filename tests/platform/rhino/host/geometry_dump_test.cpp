@@ -287,3 +287,55 @@ TEST(GeometryDump, ANotFiniteControlPointIsWrittenNullAndRefusedOnReading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DumpSession, UndoRecordNamesSurviveUndoAndRedo) {
+    ASSERT_EQ(Run("@open scene.json\n@move sq 0,0,1\n"), kamhost::kExitOk) << session->CommandWindow();
+    {
+        const unsigned int record = Doc().BeginUndoRecordEx(L"TQModeling");
+        ASSERT_NE(record, 0u);
+        ASSERT_TRUE(Doc().AddPointObject(ON_3dPoint(1, 2, 3)));
+        ASSERT_TRUE(Doc().EndUndoRecord(record));
+    }
+    EXPECT_EQ(Run("@expect undo \"TQModeling\"\n@undo\n@expect redo \"TQModeling\"\n@expect undo \"Move\"\n@undo\n"
+                  "@expect undo no\n@redo\n@redo\n@expect undo \"TQModeling\"\n@dump doc d.json\n"),
+              kamhost::kExitOk)
+        << session->CommandWindow();
+    const std::string doc = Slurp(fs::path(folder.Sub("run")) / "d.json");
+    EXPECT_NE(doc.find("\"undo_record\": \"TQModeling\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\"redo_record\": null"), std::string::npos) << doc;
+    // A wrong name fails the expectation; with no record it is reported as such.
+    EXPECT_EQ(Run("@expect undo \"Move\"\n"), kamhost::kExitFault);
+    EXPECT_NE(session->CommandWindow().find("found \"TQModeling\""), std::string::npos);
+    EXPECT_EQ(Run("@expect redo \"Move\"\n"), kamhost::kExitFault);
+    EXPECT_NE(session->CommandWindow().find("found no record"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DumpSession, NamedConstructionPlanesAreDeletedByIndexAndByName) {
+    CRhinoDocProperties& p = Doc().Properties();
+    for (const wchar_t* name : {L"Front wall", L"Roof", L"Floor"}) {
+        ON_3dmConstructionPlane c;
+        c.m_name = name;
+        ASSERT_GE(p.AddNamedConstructionPlane(c), 0);
+    }
+    EXPECT_EQ(p.FindNamedConstructionPlane(L"roof"), 1);
+    EXPECT_FALSE(p.DeleteNamedConstructionPlane(3));
+    EXPECT_FALSE(p.DeleteNamedConstructionPlane(-1));
+    ASSERT_TRUE(p.DeleteNamedConstructionPlane(0));
+    EXPECT_EQ(p.NamedConstructionPlaneCount(), 2);
+    EXPECT_EQ(p.FindNamedConstructionPlane(L"Floor"), 1);
+    EXPECT_EQ(Run("@expect cplane Roof\n@cplane delete ROOF\n@expect cplane Floor\n"), kamhost::kExitOk) << session->CommandWindow();
+    EXPECT_EQ(p.NamedConstructionPlaneCount(), 1);
+    EXPECT_EQ(Run("@expect cplane Roof\n"), kamhost::kExitFault);
+    EXPECT_EQ(Run("@cplane delete Roof\n"), kamhost::kExitScriptError);
+    EXPECT_NE(session->CommandWindow().find("no construction plane called \"Roof\""), std::string::npos);
+    EXPECT_EQ(Run("@cplane remove Floor\n"), kamhost::kExitScriptError);
+    EXPECT_EQ(p.NamedConstructionPlaneCount(), 1);
+}
+
+}  // namespace
