@@ -7,6 +7,7 @@ set(KAM_THREAD_SUITE_SOURCES
   document/conversions/on_curve_on_surface_threads_test.cpp
   kernel/nurbs/surface_threads_test.cpp
   kernel/strips/shared_object_threads_test.cpp
+  platform/rhino/rhino_object_threads_test.cpp
   platform/windows/win_mutex_test.cpp
   platform/windows/win_thread_test.cpp
   platform/windows/user/win_message_test.cpp

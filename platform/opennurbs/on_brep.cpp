@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/opennurbs/on_brep_faces.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -380,6 +383,74 @@ bool ON_Brep::ChangeSurface(int face_index, int si) {
     if (!f || si < 0 || si >= m_S.Count() || !m_S[si]) return false;
     f->m_si = si;
     f->SetProxySurface(m_S[si]);
+    return true;
+}
+
+bool ON_BrepTrim::ChangeTrimCurve(int c2i) {
+    if (!m_brep || c2i < 0 || c2i >= m_brep->m_C2.Count() || !m_brep->m_C2[c2i]) return false;
+    const ON_BrepTrim saved = *this;
+    m_c2i = c2i;
+    const ON_Surface* surface = SurfaceOf();
+    if (!SetProxyCurve(m_brep->m_C2[c2i]) || !surface) {
+        *this = saved;
+        return false;
+    }
+    m_iso = surface->IsIsoparametric(*this);
+    if (!m_brep->IsValid()) {
+        *this = saved;
+        return false;
+    }
+    return true;
+}
+
+bool ON_BrepFace::ChangeSurface(int si) {
+    if (!m_brep || si < 0 || si >= m_brep->m_S.Count() || !m_brep->m_S[si]) return false;
+    ON_Brep& brep = *m_brep;
+    const ON_BrepFace saved = *this;
+    std::vector<std::pair<int, ON_BrepTrim::ISO>> isos;
+    (void)brep.ChangeSurface(m_face_index, si);   // in range, checked above
+    for (int k = 0; k < LoopCount(); ++k)
+        if (const ON_BrepLoop* loop = Loop(k))
+            for (int i = 0; i < loop->TrimCount(); ++i)
+                if (ON_BrepTrim* t = loop->Trim(i)) {
+                    isos.emplace_back(t->m_trim_index, t->m_iso);
+                    if (t->m_type != ON_BrepTrim::singular) t->m_iso = brep.m_S[si]->IsIsoparametric(*t);
+                }
+    if (brep.IsValid()) return true;
+    *this = saved;
+    for (const auto& [ti, iso] : isos) brep.m_T[ti].m_iso = iso;
+    return false;
+}
+
+bool ON_Brep::Compact() {
+    if (!IsValid()) return false;
+    // Each array keeps the entries that a component names, in order; the indices follow.
+    const auto keep = [](auto& array, const std::vector<bool>& used, std::vector<int>& map) {
+        map.assign(used.size(), -1);
+        std::vector<typename std::remove_pointer_t<std::decay_t<decltype(array[0])>>*> kept;
+        for (size_t i = 0; i < used.size(); ++i) {
+            if (!used[i]) {
+                delete array[static_cast<int>(i)];
+                continue;
+            }
+            map[i] = static_cast<int>(kept.size());
+            kept.push_back(array[static_cast<int>(i)]);
+        }
+        array.SetCount(0);
+        for (auto* k : kept) array.Append(k);
+    };
+    std::vector<bool> s_used(static_cast<size_t>(m_S.Count()), false), c2_used(static_cast<size_t>(m_C2.Count()), false),
+        c3_used(static_cast<size_t>(m_C3.Count()), false);
+    for (int i = 0; i < m_F.Count(); ++i) s_used[static_cast<size_t>(m_F[i].m_si)] = true;   // valid: in range
+    for (int i = 0; i < m_T.Count(); ++i) c2_used[static_cast<size_t>(m_T[i].m_c2i)] = true;
+    for (int i = 0; i < m_E.Count(); ++i) c3_used[static_cast<size_t>(m_E[i].m_c3i)] = true;
+    std::vector<int> s_map, c2_map, c3_map;
+    keep(m_S, s_used, s_map);
+    keep(m_C2, c2_used, c2_map);
+    keep(m_C3, c3_used, c3_map);
+    for (int i = 0; i < m_F.Count(); ++i) m_F[i].m_si = s_map[static_cast<size_t>(m_F[i].m_si)];
+    for (int i = 0; i < m_T.Count(); ++i) m_T[i].m_c2i = c2_map[static_cast<size_t>(m_T[i].m_c2i)];
+    for (int i = 0; i < m_E.Count(); ++i) m_E[i].m_c3i = c3_map[static_cast<size_t>(m_E[i].m_c3i)];
     return true;
 }
 

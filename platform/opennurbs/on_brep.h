@@ -79,6 +79,9 @@ public:
     const ON_Curve* TrimCurveOf() const;
     const ON_Surface* SurfaceOf() const;   // the face's surface
     ON_COMPONENT_INDEX ComponentIndex() const override;
+    // Shows the brep's 2D curve c2i over its whole domain instead, the iso kind found again. False,
+    // with the trim as it was, for an index out of range or when the brep would no longer be valid.
+    bool ChangeTrimCurve(int c2i);
 
     int m_trim_index = -1;
     int m_c2i = -1;
@@ -131,6 +134,15 @@ public:
     ON_COMPONENT_INDEX ComponentIndex() const override;
     // The face's mesh (on_mesher.cpp): trimmed by its loops, normals turned by m_bRev.
     ON_Mesh* CreateMesh(const ON_MeshParameters& parameters, ON_Mesh* mesh = nullptr) const override;
+    // Shows the brep's surface si instead, keeping its loops and trims (their iso kinds found again
+    // on the new surface). False, with the face as it was, for an index out of range or when the brep
+    // would no longer be valid.
+    bool ChangeSurface(int si);
+    // The stand-in keeps no mesh and no box with a face (meshes live with document objects and
+    // boxes are measured at each request), so after these none is stale; they are here for the
+    // callers that free what a host keeps.
+    void DestroyMesh(ON::mesh_type = ON::any_mesh) {}
+    void ClearBoundingBox() {}
 
     int m_face_index = -1;
     ON_SimpleArray<int> m_li;
@@ -197,6 +209,12 @@ public:
     ON_BrepFace& NewFace(int si);
     bool ChangeSurface(int face_index, int si);
     bool CullUnusedSurfaces();
+    // Drops the surfaces, 2D and 3D curves that no face, trim or edge uses, the indices following.
+    // False, with the brep as it was, when it is not valid.
+    bool Compact();
+    // Nothing is kept with a brep to free or measure again (see ON_BrepFace).
+    void DestroyMesh(ON::mesh_type = ON::any_mesh) {}
+    void ClearBoundingBox() {}
 
     // Refits the 3D curve of each edge of the face from its trim on the face's surface, within the
     // tolerance, and sets the edge tolerances to the distances measured. Edges that other faces share

@@ -44,6 +44,8 @@ public:
         extrusion_object = 0x40000000,
         any_object = 0xFFFFFFFF
     };
+    // The meshes a host may keep with geometry, for DestroyMesh.
+    enum mesh_type { default_mesh = 0, render_mesh = 1, analysis_mesh = 2, preview_mesh = 3, any_mesh = 5 };
     enum archive_mode { unknown_archive_mode = 0, read3dm = 1, write3dm = 2 };
     enum coordinate_system { world_cs = 0, camera_cs = 1, clip_cs = 2, screen_cs = 3 };
     enum view_projection { unknown_view = 0, parallel_view = 1, perspective_view = 2 };

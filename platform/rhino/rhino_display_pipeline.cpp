@@ -281,7 +281,7 @@ void CRhinoDisplayPipeline::ApplyState() const {
     else glDisable(GL_DEPTH_TEST);
     const int planes = m_view.ActiveViewport().ClippingPlaneCount();
     for (int i = 0; i < kMaxClipPlanes; ++i) {
-        if (m_clipping && i < planes) glEnable(GL_CLIP_PLANE0 + i);
+        if (m_clipping && i < planes && m_view.ActiveViewport().ClippingPlaneIsEnabled(i)) glEnable(GL_CLIP_PLANE0 + i);
         else glDisable(GL_CLIP_PLANE0 + i);
     }
 }
@@ -348,7 +348,7 @@ bool CRhinoDisplayPipeline::Clipped(const ON_3dPoint& p) const {
     if (!m_clipping) return false;
     const CRhinoViewport& vp = m_view.ActiveViewport();
     for (int i = 0; i < vp.ClippingPlaneCount() && i < kMaxClipPlanes; ++i)
-        if (vp.ClippingPlane(i)->ValueAt(p) < 0.0) return true;
+        if (vp.ClippingPlaneIsEnabled(i) && vp.ClippingPlane(i)->ValueAt(p) < 0.0) return true;
     return false;
 }
 

@@ -130,6 +130,16 @@ void CRhinoDoc::CheckThread(const char* what) const {
     std::abort();
 }
 
+void CRhinoDoc::MakeObjectCachesCurrent() {
+    CheckThread("making object caches");
+    for (const auto& held : m_objects) {
+        if (held->m_deleted) continue;
+        (void)held->Brep();
+        ON_SimpleArray<const ON_Mesh*> meshes;
+        (void)held->GetMeshes(1, meshes);
+    }
+}
+
 bool CRhinoDoc::IsLive(const CRhinoObject* object) const {
     return object && object->m_doc == this && !object->m_deleted;
 }

@@ -88,8 +88,19 @@ public:
     CRhinoObject* LookupObject(const ON_UUID& id) const;
     int UnselectAll(bool ignore_persistent = false);   // the number deselected
 
+    // Makes every live object's brep form and render meshes (at the present mesh parameters)
+    // current, on the UI thread, so that workers may then read them; a worker that finds one missing
+    // prints and aborts.
+    void MakeObjectCachesCurrent();
+
     // Undo records (see the top of this file)
     unsigned int BeginUndoRecord(const wchar_t* description);
+    // The same record under the name the later SDK calls give it; the description is its name.
+    unsigned int BeginUndoRecordEx(const wchar_t* description) { return BeginUndoRecord(description); }
+    // The description of the record Undo (Redo) would take back next; empty when there is none or a
+    // record is open. The host's own, for its dumps and checks.
+    std::wstring UndoRecordDescription() const;
+    std::wstring RedoRecordDescription() const;
     bool EndUndoRecord(unsigned int record_serial = 0);   // 0 ends the open one
     bool IsUndoRecordOpen() const { return m_open_record != nullptr; }
     bool CanUndo() const { return !m_undo.empty() && !m_open_record; }

@@ -23,3 +23,19 @@ int CRhinoDocProperties::AddNamedConstructionPlane(const ON_3dmConstructionPlane
     m_cplanes.push_back(cplane);
     return NamedConstructionPlaneCount() - 1;
 }
+
+int CRhinoDocProperties::FindNamedConstructionPlane(const wchar_t* name) const {
+    for (int i = 0; name && i < NamedConstructionPlaneCount(); ++i)
+        if (m_cplanes[static_cast<size_t>(i)].m_name.CompareNoCase(name) == 0) return i;
+    return -1;
+}
+
+bool CRhinoDocProperties::DeleteNamedConstructionPlane(int index) {
+    if (index < 0 || index >= NamedConstructionPlaneCount()) return false;
+    m_cplanes.erase(m_cplanes.begin() + index);
+    return true;
+}
+
+bool CRhinoDocProperties::DeleteNamedConstructionPlane(const wchar_t* name) {
+    return DeleteNamedConstructionPlane(FindNamedConstructionPlane(name));
+}

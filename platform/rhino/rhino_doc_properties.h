@@ -23,6 +23,11 @@ public:
     int NamedConstructionPlaneCount() const { return static_cast<int>(m_cplanes.size()); }
     const ON_3dmConstructionPlane* NamedConstructionPlane(int index) const;
     int AddNamedConstructionPlane(const ON_3dmConstructionPlane& cplane);
+    // The index of the first plane of the name (ASCII letters' case aside), -1 when none has it.
+    int FindNamedConstructionPlane(const wchar_t* name) const;
+    // The later planes move down one. False for an index past the end or a name no plane has.
+    bool DeleteNamedConstructionPlane(int index);
+    bool DeleteNamedConstructionPlane(const wchar_t* name);
 
 private:
     CRhinoDoc& m_doc;

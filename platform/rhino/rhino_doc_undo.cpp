@@ -35,6 +35,9 @@ unsigned int CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
     return serial;
 }
 
+std::wstring CRhinoDoc::UndoRecordDescription() const { return CanUndo() ? m_undo.back()->description : std::wstring(); }
+std::wstring CRhinoDoc::RedoRecordDescription() const { return CanRedo() ? m_redo.back()->description : std::wstring(); }
+
 bool CRhinoDoc::EndUndoRecord(unsigned int record_serial) {
     CheckThread("ending an undo record");
     if (!m_open_record || (record_serial != 0 && record_serial != m_open_record->serial)) return false;

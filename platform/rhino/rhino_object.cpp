@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/opennurbs/on_mesh_topology.h"
+#include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -16,11 +19,26 @@ ON::object_type CRhinoObject::ObjectType() const {
     return m_geometry ? m_geometry->ObjectType() : ON::unknown_object_type;
 }
 
+namespace {
+
+// A cache of a document's object is made on the UI thread only: a worker that finds it missing
+// would race the UI thread making it. Reading a cache made already is allowed from any thread.
+void CheckCacheBuild(const CRhinoDoc* doc, const char* what) {
+    if (!doc || RhinoApp().OnUiThread()) return;
+    std::fprintf(stderr, "CRhinoObject: making %s from a thread other than the UI thread\n", what);
+    std::abort();
+}
+
+}  // namespace
+
 const ON_Brep* CRhinoObject::Brep() const {
     if (const ON_Brep* brep = ON_Brep::Cast(m_geometry.get())) return brep;
     const ON_Surface* surface = ON_Surface::Cast(m_geometry.get());
     if (!surface) return nullptr;
-    if (!m_brep_form) m_brep_form.reset(surface->BrepForm());
+    if (!m_brep_form) {
+        CheckCacheBuild(m_doc, "a brep form");
+        m_brep_form.reset(surface->BrepForm());
+    }
     return m_brep_form.get();
 }
 
@@ -165,6 +183,7 @@ int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshe
     const ON_MeshParameters parameters =
         m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters();
     if (!m_render_meshes_made || m_render_mesh_parameters != parameters) {
+        CheckCacheBuild(m_doc, "render meshes");
         m_render_meshes.clear();
         if (const ON_Brep* brep = Brep()) {
             ON_SimpleArray<ON_Mesh*> made;

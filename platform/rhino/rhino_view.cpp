@@ -29,16 +29,32 @@ const ON_PlaneEquation* CRhinoViewport::ClippingPlane(int i) const {
     return i >= 0 && i < ClippingPlaneCount() ? &m_clip_planes[static_cast<size_t>(i)] : nullptr;
 }
 
+bool CRhinoViewport::ClippingPlaneIsEnabled(int i) const {
+    return i >= 0 && i < ClippingPlaneCount() && m_clip_enabled[static_cast<size_t>(i)];
+}
+
+bool CRhinoViewport::EnableClippingPlane(const ON_UUID& id, bool enabled) {
+    for (size_t i = 0; i < m_clip_ids.size(); ++i) {
+        if (m_clip_ids[i] != id) continue;
+        m_clip_enabled[i] = enabled;
+        RhinoViewsChanged();
+        return true;
+    }
+    return false;
+}
+
 bool CRhinoViewport::AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane) {
     if (!plane.IsValid()) return false;
     for (size_t i = 0; i < m_clip_ids.size(); ++i) {
         if (m_clip_ids[i] != id) continue;
         m_clip_planes[i] = plane;
+        m_clip_enabled[i] = true;
         RhinoViewsChanged();
         return true;
     }
     m_clip_ids.push_back(id);
     m_clip_planes.push_back(plane);
+    m_clip_enabled.push_back(true);
     RhinoViewsChanged();
     return true;
 }
@@ -48,6 +64,7 @@ bool CRhinoViewport::RemoveClippingPlane(const ON_UUID& id) {
         if (m_clip_ids[i] != id) continue;
         m_clip_ids.erase(m_clip_ids.begin() + static_cast<std::ptrdiff_t>(i));
         m_clip_planes.erase(m_clip_planes.begin() + static_cast<std::ptrdiff_t>(i));
+        m_clip_enabled.erase(m_clip_enabled.begin() + static_cast<std::ptrdiff_t>(i));
         RhinoViewsChanged();
         return true;
     }

@@ -21,10 +21,13 @@ public:
     const ON_3dmConstructionPlane& ConstructionPlane() const { return m_cplane; }
     void SetConstructionPlane(const ON_3dmConstructionPlane& cplane) { m_cplane = cplane; }
 
-    // Clipping planes by id; none by default. Adding an id again replaces its plane.
+    // Clipping planes by id; none by default. Adding an id again replaces its plane; either way the
+    // entry is enabled. A disabled entry stays in the list and cuts nothing.
     int ClippingPlaneCount() const { return static_cast<int>(m_clip_ids.size()); }
     const ON_PlaneEquation* ClippingPlane(int i) const;   // null outside the range
+    bool ClippingPlaneIsEnabled(int i) const;               // false outside the range
     bool AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane);   // false for an invalid plane
+    bool EnableClippingPlane(const ON_UUID& id, bool enabled);                 // false when the id is not there
     bool RemoveClippingPlane(const ON_UUID& id);   // false when the id is not there
 
     // A client pixel of the view's window to the viewport's screen-port pixels: the port's left and
@@ -37,6 +40,7 @@ private:
     ON_3dmConstructionPlane m_cplane;
     std::vector<ON_UUID> m_clip_ids;
     std::vector<ON_PlaneEquation> m_clip_planes;
+    std::vector<bool> m_clip_enabled;
 };
 
 class CRhinoDisplayPipeline;

@@ -172,16 +172,17 @@ inline double AngleBetweenLines(KAM_Point3d a, KAM_Point3d b) {
     return std::atan2(s, c);
 }
 
-// Measures `sections` + 1 sections evenly spread over the u domain with `points` samples across each.
-inline Report Measure(const KAM_Surface& F, const ExactDistance sides[2], double r, int sections = 400,
-                      int points = 17) {
+// Measures `sections` + 1 sections evenly spread over the u domain [u0, u1] with `points` samples
+// across each (v0 to v1): point(u, v) is the surface's point, edge(u, v, p, n) its point and a normal
+// (any length, either sense) at an edge v = v0 or v1, false when it does not evaluate.
+template <class Point, class Edge>
+Report MeasureSections(double u0, double u1, double v0, double v1, Point&& point, Edge&& edge, const ExactDistance sides[2],
+                       double r, int sections, int points) {
     Report out;
-    const KAM_Interval du = F.Domain(0), dv = F.Domain(1);
-    std::vector<double> us;
-    for (int k = 0; k <= sections; ++k) us.push_back(du.ParameterAt(k / double(sections)));
-    for (double u : us) {
+    for (int k = 0; k <= sections; ++k) {
+        const double u = u0 + (u1 - u0) * (k / double(sections));
         std::vector<KAM_Point3d> Q;
-        for (int j = 0; j < points; ++j) Q.push_back(F.PointAt(u, dv.ParameterAt(j / double(points - 1)), 0, 0));
+        for (int j = 0; j < points; ++j) Q.push_back(point(u, v0 + (v1 - v0) * (j / double(points - 1))));
         KAM_Point3d C;
         double rho = 0.0;
         if (!FitCircle(Q, C, rho)) {
@@ -192,15 +193,56 @@ inline Report Measure(const KAM_Surface& F, const ExactDistance sides[2], double
         for (int i = 0; i < 2; ++i) {
             KAM_Point3d n;
             out.centre = std::max(out.centre, std::fabs(sides[i](C, n) - r));
-            const double v = i == 0 ? dv.Min() : dv.Max();
-            const KAM_SurfaceDerivatives d = F.DerivativesAt(u, v, 1, 0, i == 0 ? 1 : 0);
-            const double g = sides[i](d.point, n);
+            KAM_Point3d p, normal;
+            if (!edge(u, i == 0 ? v0 : v1, p, normal)) {
+                out.gap[i] = 1e300;
+                continue;
+            }
+            const double g = sides[i](p, n);
             if (g > out.gap[i]) out.gap[i] = g, out.gapAt[i] = u;
-            out.angle = std::max(out.angle, AngleBetweenLines(CrossProduct3d(d.su, d.sv), n));
+            out.angle = std::max(out.angle, AngleBetweenLines(normal, n));
         }
         out.sections += 1;
     }
     return out;
+}
+
+inline Report Measure(const KAM_Surface& F, const ExactDistance sides[2], double r, int sections = 400,
+                      int points = 17) {
+    const KAM_Interval du = F.Domain(0), dv = F.Domain(1);
+    return MeasureSections(
+        du.Min(), du.Max(), dv.Min(), dv.Max(), [&](double u, double v) { return F.PointAt(u, v, 0, 0); },
+        [&](double u, double v, KAM_Point3d& p, KAM_Point3d& n) {
+            const KAM_SurfaceDerivatives d = F.DerivativesAt(u, v, 1, 0, v == dv.Min() ? 1 : 0);
+            p = d.point;
+            n = CrossProduct3d(d.su, d.sv);
+            return true;
+        },
+        sides, r, sections, points);
+}
+
+// The same measure over a surface of the openNURBS stand-in (an ON_Surface or a brep face) through
+// its own Ev1Der, so that committed host surfaces are measured as they are. A template, so that this
+// header needs no openNURBS header: the tests that pass one include it.
+template <class OnSurface>
+Report MeasureOnSurface(const OnSurface& F, const ExactDistance sides[2], double r, int sections = 400, int points = 17) {
+    const auto du = F.Domain(0), dv = F.Domain(1);
+    return MeasureSections(
+        du[0], du[1], dv[0], dv[1],
+        [&](double u, double v) {
+            const auto q = F.PointAt(u, v);
+            return KAM_Point3d(q.x, q.y, q.z);
+        },
+        [&](double u, double v, KAM_Point3d& p, KAM_Point3d& n) {
+            decltype(F.PointAt(u, v)) q;
+            decltype(F.NormalAt(u, v)) su, sv;
+            // From inside the domain at its last v (quadrant 4: +u, -v).
+            if (!F.Ev1Der(u, v, q, su, sv, v >= dv[1] ? 4 : 1)) return false;
+            p = KAM_Point3d(q.x, q.y, q.z);
+            n = CrossProduct3d(KAM_Point3d(su.x, su.y, su.z), KAM_Point3d(sv.x, sv.y, sv.z));
+            return true;
+        },
+        sides, r, sections, points);
 }
 
 }  // namespace fillet_measures

@@ -159,7 +159,7 @@ private:
         if (type == "point") OnlyMembers(g, {"type", "point"}, where, m_line);
         else if (type == "line" || type == "polyline") OnlyMembers(g, {"type", "points"}, where, m_line);
         else if (type == "nurbs_curve" || type == "nurbs_surface") OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
-        else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces"}, where, m_line);
+        else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces", "normals"}, where, m_line);
         else if (type == "instance") OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
         else if (type == "brep")
             OnlyMembers(g, {"type", "from_surface", "surfaces", "curves2d", "curves3d", "vertices", "edges", "faces"}, where,
@@ -298,6 +298,11 @@ private:
             const int fi = static_cast<int>(i);
             const bool set = f.size() == 3 ? m->SetTriangle(fi, c[0], c[1], c[2]) : m->SetQuad(fi, c[0], c[1], c[2], c[3]);
             if (!set) Fail(at + " is not a valid face");
+        }
+        if (g.contains("normals")) {
+            const std::vector<ON_4dPoint> nv = Points(g["normals"], where + ".normals", false);
+            if (nv.size() != v.size()) Fail(where + ".normals: one normal a vertex, not " + std::to_string(nv.size()));
+            for (size_t i = 0; i < nv.size(); ++i) (void)m->SetVertexNormal(static_cast<int>(i), ON_3dVector(nv[i].x, nv[i].y, nv[i].z));   // appends
         }
         return Valid(std::move(m), where);
     }
@@ -539,7 +544,7 @@ public:
         Frame& f = m_frames[m_depth - 1];
         if (parent > 0) {
             const Frame& p = m_frames[parent - 1];
-            if (p.object && (p.key == "points" || p.key == "vertices")) f.holds = Holds::points;
+            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals")) f.holds = Holds::points;
             else if (p.object && p.key == "faces") f.holds = Holds::faces;
             else if (!p.object && p.holds == Holds::points) f.points_of = parent - 1;
         }

@@ -12,6 +12,7 @@
 //   nurbs_curve    "degree": d, "knots": [order + count - 2 values], "points": [P, ...]
 //   nurbs_surface  "degree": [du, dv], "knots": [[...], [...]], "points": [[P, ...], ...] (rows along u)
 //   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
+//                  "normals": [V, ...] (optional: one a vertex)
 //   instance       "parts": [G, ...], "translate": P (optional)
 //   extrusion      "profile": G (a curve), "path": [P, P], "caps": true | false (optional)
 //   brep           "from_surface": G (a surface: its brep form), or the brep listed:

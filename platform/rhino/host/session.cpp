@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/document_objects.h"
+#include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
 #include "platform/rhino/host/input_directives.h"
@@ -44,6 +46,7 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "tests/support/continuity_checker.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/user/win_menu.h"
@@ -177,6 +180,7 @@ class SessionWatcher : public CRhinoEventWatcher {
 public:
     json log = json::array();
     bool recording = false;
+    std::function<void(CRhinoObject&)> added;   // every object the document gains, for its script name
     static json Obj(const char* event, const CRhinoObject& o) {
         return json{{"event", event}, {"serial", o.RuntimeSerialNumber()}, {"name", Narrow(o.Attributes().m_name)}};
     }
@@ -209,6 +213,7 @@ public:
     }
     void OnAddObject(CRhinoDoc&, CRhinoObject& o) override {
         if (recording) log.push_back(Obj("add", o));
+        if (added) added(o);
     }
     void OnDeleteObject(CRhinoDoc&, CRhinoObject& o) override {
         if (recording) log.push_back(Obj("delete", o));
@@ -306,6 +311,20 @@ struct Session::Impl : public CRhinoScriptSource {
     std::FILE* transcript = nullptr;
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
+    int results_named = 0;   // new1, new2, ... are never given twice in a run
+    bool loading = false;    // a scene's objects are named by their ids once added
+    // An object the document gains without a script name (a command's result) is called newN; a
+    // replacement keeps its id, so it keeps the name of what it replaced.
+    void NameResult(CRhinoObject& o) {
+        if (loading || documents.Opening()) return;
+        for (const auto& [name, id] : names)
+            if (id == o.ModelObjectId()) return;
+        std::string name;
+        do name = "new" + std::to_string(++results_named);
+        while (names.count(name));
+        names[name] = o.ModelObjectId();
+        Transcript({{"kind", "name"}, {"name", name}, {"serial", o.RuntimeSerialNumber()}, {"class", o.ClassName()}});
+    }
     int code = kExitOk;
     bool started = false, finished = false;
     int last_result = -1;     // of the command that ended last; none yet
@@ -444,7 +463,16 @@ struct Session::Impl : public CRhinoScriptSource {
     fs::path ScenePath(const std::string& typed, const std::string& base) const;
     static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
+    void DeleteCPlane(const std::vector<ScriptToken>& t) {
+        if (t.size() != 2 || t[0].text != "delete" || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+            Error("@cplane delete NAME");
+        if (!Doc().Properties().DeleteNamedConstructionPlane(Wide(t[1].text)))
+            Error("@cplane delete: the document has no construction plane called \"" + t[1].text + "\"");
+    }
+    void DumpGeometry(const std::vector<ScriptToken>& t);
     void Expect(const std::vector<ScriptToken>& t);
+    // @expect continuity A[.edge i|.start|.end] B[...] G0..G4 [gap g] [angle a] [curv c].
+    void ExpectContinuity(const std::vector<ScriptToken>& t);
     void Execute(const ScriptLine& line, const std::string& base);
     // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
     // it. The dispatch and the help read this table alone.
@@ -631,6 +659,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         if (layers[l.name] < 0) refused = std::to_string(l.line) + ": layers[" + std::to_string(i) + "]";
     }
     names.clear();
+    loading = true;
     for (size_t i = 0; i < scene.objects.size() && refused.empty(); ++i) {
         const SceneObject& o = scene.objects[i];
         ON_3dmObjectAttributes a;
@@ -651,6 +680,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         }
         names[o.id] = added->ModelObjectId();
     }
+    loading = false;
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, file, false, false); });
     if (!refused.empty()) {
         // A rule the reader missed: nothing half-loaded, the document is emptied again.
@@ -702,10 +732,32 @@ json Session::Impl::DocJson() {
     d["can_undo"] = doc.CanUndo();
     d["full_screen"] = g_full_screen;
     d["can_redo"] = doc.CanRedo();
+    // The names of the records undo and redo would take next.
+    d["undo_record"] = doc.CanUndo() ? json(Narrow(doc.UndoRecordDescription().c_str())) : json(nullptr);
+    d["redo_record"] = doc.CanRedo() ? json(Narrow(doc.RedoRecordDescription().c_str())) : json(nullptr);
     return d;
 }
 
+void Session::Impl::DumpGeometry(const std::vector<ScriptToken>& t) {
+    if (t.size() < 3) Error("@dump geometry O... F");
+    std::vector<DumpedObject> objects;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (t[i].kind != ScriptToken::Kind::word) Error("\"" + t[i].text + "\" is not an object name");
+        const CRhinoObject& o = Live(t[i].text);
+        if (!o.Geometry()) Error("\"" + t[i].text + "\" is a block instance: scenes list its parts, not its geometry");
+        objects.push_back({t[i].text, o.Geometry()});
+    }
+    const ScriptToken& file = t.back();
+    if (file.kind != ScriptToken::Kind::word && file.kind != ScriptToken::Kind::text) Error("@dump geometry O... F");
+    std::string text, why;
+    if (!GeometrySceneText(objects, Doc().Properties().GetCurrentSettings().m_ModelAbsoluteTolerance, text, why))
+        Error("@dump geometry: " + why);
+    const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
+    if (!WriteRunFile(path, text.data(), text.size(), why)) Error("cannot write " + path + ": " + why);
+}
+
 void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
+    if (!t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "geometry") return DumpGeometry(t);
     const bool dialog = !t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "dialog";
     if (dialog && (t.size() != 3 || t[1].kind != ScriptToken::Kind::text)) Error("@dump dialog \"TITLE\" FILE");
     const ScriptToken& file = t.empty() ? ScriptToken() : t.back();
@@ -722,7 +774,8 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else if (!shell.Dump(t[0].text, out))
-        Error("@dump knows doc, events, draw, menus, toolbars, displaymodes, dockbars and dialog, not \"" + t[0].text + "\"");
+        Error("@dump knows doc, events, draw, geometry, menus, toolbars, displaymodes, dockbars and dialog, not \"" + t[0].text +
+              "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -772,10 +825,17 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         seen = text;
     } else if (what == "undo" || what == "redo") {
         need(2);
-        if (t[1].text != "yes" && t[1].text != "no") Error("@expect " + what + " yes|no");
         const bool can = what == "undo" ? Doc().CanUndo() : Doc().CanRedo();
-        ok = can == (t[1].text == "yes");
-        seen = can ? "yes" : "no";
+        if (t[1].kind == ScriptToken::Kind::text) {
+            // The record on top, by its name.
+            const std::string name = Narrow((what == "undo" ? Doc().UndoRecordDescription() : Doc().RedoRecordDescription()).c_str());
+            ok = can && name == t[1].text;
+            seen = can ? "\"" + name + "\"" : "no record";
+        } else {
+            if (t[1].text != "yes" && t[1].text != "no") Error("@expect " + what + " yes|no|\"NAME\"");
+            ok = can == (t[1].text == "yes");
+            seen = can ? "yes" : "no";
+        }
     } else if (what == "printed") {
         need(2);
         if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
@@ -790,11 +850,107 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         if (last_result < 0) Error("@expect result: no command has run");
         ok = last_result == wanted;
         seen = ResultName(last_result);
+    } else if (what == "cplane") {
+        need(2);
+        if (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text) Error("@expect cplane NAME");
+        ok = Doc().Properties().FindNamedConstructionPlane(Wide(t[1].text)) >= 0;
+        seen = "no plane of that name";
+    } else if (what == "continuity") {
+        return ExpectContinuity(t);
     } else {
-        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed and result, not \"" +
+        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result, continuity and cplane, not \"" +
               what + "\"");
     }
     if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
+}
+
+namespace {
+
+// One side of @expect continuity: an edge of an object's brep, or an end of a curve object.
+struct SeamSide {
+    std::string name;
+    const CRhinoObject* object = nullptr;
+    int edge = -1;   // a brep edge, else a curve end
+    continuity::End end = continuity::End::start;
+};
+
+}  // namespace
+
+void Session::Impl::ExpectContinuity(const std::vector<ScriptToken>& t) {
+    const char* usage = "@expect continuity A[.edge i|.start|.end] B[...] G0|G1|G2|G3|G4 [gap g] [angle a] [curv c]";
+    size_t at = 1;
+    const auto side = [&]() {
+        if (at >= t.size() || t[at].kind != ScriptToken::Kind::word) Error(usage);
+        SeamSide s;
+        s.name = t[at++].text;
+        const auto strip = [&](const std::string& suffix) {
+            if (s.name.size() <= suffix.size() || s.name.compare(s.name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+            s.name.resize(s.name.size() - suffix.size());
+            return true;
+        };
+        if (strip(".edge")) {
+            if (at >= t.size() || t[at].kind != ScriptToken::Kind::number) Error(usage);
+            const double n = t[at++].number;
+            s.object = &Live(s.name);
+            const ON_Brep* brep = s.object->Brep();
+            const int count = brep ? brep->m_E.Count() : 0;
+            if (n != std::floor(n) || n < 0 || n >= count)
+                Error("@expect continuity: " + s.name + " has " + std::to_string(count) + " edge(s), no edge " + t[at - 1].text);
+            s.edge = static_cast<int>(n);
+            if (brep->m_E[s.edge].TrimCount() == 0) Error("@expect continuity: edge " + t[at - 1].text + " of " + s.name + " has no face");
+        } else if (strip(".start") || strip(".end")) {
+            s.end = t[at - 1].text.size() > 4 && t[at - 1].text.compare(t[at - 1].text.size() - 4, 4, ".end") == 0 ? continuity::End::end
+                                                                                                                : continuity::End::start;
+            s.object = &Live(s.name);
+            if (!ON_Curve::Cast(s.object->Geometry())) Error("@expect continuity: " + s.name + " is not a curve, so it has no ends");
+        } else {
+            Live(s.name);
+            Error("@expect continuity: name an edge or an end of " + s.name + " (" + s.name + ".edge i, .start or .end)");
+        }
+        return s;
+    };
+    const SeamSide a = side(), b = side();
+    if ((a.edge < 0) != (b.edge < 0)) Error("@expect continuity compares two edges or two curve ends, not one of each");
+    if (at >= t.size() || t[at].kind != ScriptToken::Kind::word || t[at].text.size() != 2 || t[at].text[0] != 'G' || t[at].text[1] < '0' ||
+        t[at].text[1] > '4')
+        Error(usage);
+    const int order = t[at++].text[1] - '0';
+    if (a.edge >= 0 && order > 3) Error("@expect continuity: surfaces are checked to G3");
+    const double absolute = Doc().Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
+    continuity::Tolerances tol = continuity::DefaultTolerances(ON_IsValid(absolute) && absolute > 0.0 ? absolute : 0.01);
+    while (at < t.size()) {
+        const std::string key = t[at].text;
+        double* value = key == "gap" ? &tol.gap : key == "angle" ? &tol.angle : key == "curv" ? &tol.relative : nullptr;
+        if (!value || t[at].kind != ScriptToken::Kind::word || at + 1 >= t.size() || t[at + 1].kind != ScriptToken::Kind::number ||
+            !(t[at + 1].number >= 0.0))
+            Error(usage);
+        *value = t[at + 1].number;
+        at += 2;
+    }
+    std::string verdict;
+    json record{{"kind", "continuity"}, {"order", order}};
+    if (a.edge >= 0) {
+        const ON_Brep& ba = *a.object->Brep();
+        const ON_Brep& bb = *b.object->Brep();
+        const ON_BrepEdge& ea = ba.m_E[a.edge];
+        const ON_BrepEdge& eb = bb.m_E[b.edge];
+        // An edge of one brep against itself: its two faces.
+        const bool same = a.object == b.object && a.edge == b.edge;
+        if (same && eb.TrimCount() < 2) Error("@expect continuity: edge " + std::to_string(a.edge) + " of " + a.name + " has one face");
+        const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam(continuity::SideOfTrim(*ea.Trim(0)),
+                                                                            continuity::SideOfTrim(*eb.Trim(same ? 1 : 0)));
+        verdict = continuity::Verdict(r, order, tol);
+        if (r.valid)
+            record.update({{"gap", r.gap.value}, {"angle", r.angle.value}, {"curvature", r.curvature.value}, {"g3", r.g3.value}});
+    } else {
+        const continuity::CurveSeamReport r =
+            continuity::CheckCurveSeam(*ON_Curve::Cast(a.object->Geometry()), a.end, *ON_Curve::Cast(b.object->Geometry()), b.end);
+        verdict = continuity::Verdict(r, order, tol);
+        if (r.valid)
+            record.update({{"gap", r.gap}, {"angle", r.angle}, {"curvature", r.curvature}, {"third", r.third}, {"fourth", r.fourth}});
+    }
+    Transcript(record);
+    if (!verdict.empty()) throw LineFailure{kExitFault, "expectation failed: continuity G" + std::to_string(order) + " (found " + verdict + ")"};
 }
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
@@ -835,13 +991,15 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Move(t); }},
         {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Layer(t); }},
-        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | "
+        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A B Gn | undo \"NAME\" | cplane NAME | "
                                   "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
-        {"dump", "doc|events|draw|menus|toolbars|displaymodes|dockbars F | dialog \"TITLE\" F",
+        {"dump", "doc|events|draw|menus|toolbars|displaymodes|dockbars F | dialog \"TITLE\" F | geometry O... F",
          "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes, the dock bars or a "
-         "dialog as JSON",
+         "dialog as JSON, or objects' geometry as a scene",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
+        {"cplane", "delete NAME", "deletes the document's named construction plane NAME",
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.DeleteCPlane(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
         {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close; row \"LABEL\" check|press|type|choose "
@@ -1060,6 +1218,7 @@ int Session::Start() {
     doc.Properties().SetCurrentSettings(settings);
     app.AppSettings().FileSettings().m_autosave_file = Wide(m->run + "/appdata/AutoSave.k3dm");
     m->watcher.recording = m->options.event_log || m->events_later;
+    m->watcher.added = [impl = m.get()](CRhinoObject& o) { impl->NameResult(o); };
     m->watcher.Register();
     CRhinoGet::SetScriptSource(m.get());
     app.SetScriptRunner(&Impl::OnRunScript, m.get());

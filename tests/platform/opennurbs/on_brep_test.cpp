@@ -519,3 +519,93 @@ TEST(OnBrep, OnlyAnUntrimmedSingleFaceIsASurface) {
 }
 
 }  // namespace
+
+namespace {
+
+ON_Curve* Polyline2d(std::initializer_list<ON_3dPoint> points) {
+    ON_3dPointArray p;
+    for (const ON_3dPoint& q : points) p.Append(q);
+    auto* c = new ON_PolylineCurve(p);
+    EXPECT_TRUE(c->ChangeDimension(2));
+    return c;
+}
+
+double WorstEdgeDistance(const ON_Brep& b) {
+    double worst = 0.0;
+    for (int ti = 0; ti < b.m_T.Count(); ++ti)
+        if (b.m_T[ti].Edge()) worst = std::max(worst, EdgeToTrimDistance(b, b.m_T[ti]));
+    return worst;
+}
+
+TEST(OnBrep, EditsKeepTheBrepValidOrLeaveItAsItWas) {
+    const std::unique_ptr<ON_Surface> s = PlanePatch();   // over [0, 2] x [0, 1], its south side along y = 0
+    std::unique_ptr<ON_Brep> b(s->BrepForm());
+    ASSERT_TRUE(b && b->IsValid());
+    int south = -1;
+    for (int i = 0; i < b->m_T.Count(); ++i)
+        if (b->m_T[i].m_iso == ON_BrepTrim::S_iso) south = i;
+    ASSERT_GE(south, 0);
+    ON_BrepTrim& trim = b->m_T[south];
+
+    // A trim curve that runs along the same side: taken, the iso kind found again.
+    const int along = b->AddTrimCurve(Polyline2d({ON_3dPoint(0, 0, 0), ON_3dPoint(0.5, 0, 0), ON_3dPoint(2, 0, 0)}));
+    const int off = b->AddTrimCurve(Polyline2d({ON_3dPoint(0, 0.3, 0), ON_3dPoint(2, 0.3, 0)}));
+    trim.m_iso = ON_BrepTrim::not_iso;
+    ASSERT_TRUE(trim.ChangeTrimCurve(along));
+    EXPECT_EQ(trim.m_c2i, along);
+    EXPECT_EQ(trim.TrimCurveOf(), b->m_C2[along]);
+    EXPECT_EQ(trim.m_iso, ON_BrepTrim::S_iso);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_LE(WorstEdgeDistance(*b), 1e-12);
+    // One off its edge, and indices out of range, are refused with the trim as it was.
+    for (const int c2i : {off, -1, b->m_C2.Count()}) {
+        EXPECT_FALSE(trim.ChangeTrimCurve(c2i)) << c2i;
+        EXPECT_EQ(trim.m_c2i, along);
+        EXPECT_EQ(trim.TrimCurveOf(), b->m_C2[along]);
+        EXPECT_EQ(trim.m_iso, ON_BrepTrim::S_iso);
+        EXPECT_TRUE(b->IsValid());
+    }
+
+    // The same plane with more knots, over the same domain: the face keeps its trims.
+    auto refined = std::make_unique<ON_NurbsSurface>(*ON_NurbsSurface::Cast(s.get()));
+    ASSERT_TRUE(refined->InsertKnot(0, 0.7, 1) && refined->InsertKnot(1, 0.4, 1));
+    const int fine = b->AddSurface(refined.release());
+    // A plane lifted off the edges, and one over another domain.
+    auto lifted = std::make_unique<ON_NurbsSurface>(*ON_NurbsSurface::Cast(s.get()));
+    ASSERT_TRUE(lifted->Translate(ON_3dVector(0, 0, 0.5)));
+    const int away = b->AddSurface(lifted.release());
+    ON_BrepFace& face = b->m_F[0];
+    for (const int si : {away, -1, b->m_S.Count()}) {
+        EXPECT_FALSE(face.ChangeSurface(si)) << si;
+        EXPECT_EQ(face.m_si, 0);
+        EXPECT_EQ(face.SurfaceOf(), b->m_S[0]);
+        EXPECT_TRUE(b->IsValid());
+    }
+    ASSERT_TRUE(face.ChangeSurface(fine));
+    EXPECT_EQ(face.m_si, fine);
+    EXPECT_EQ(face.SurfaceOf(), b->m_S[fine]);
+    EXPECT_EQ(trim.m_iso, ON_BrepTrim::S_iso);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_LE(WorstEdgeDistance(*b), 1e-12);
+
+    // Compact drops the first surface, the lifted one and the unused 2D curves, the indices following.
+    const ON_Surface* kept_surface = b->m_S[fine];
+    const ON_Curve* kept_curve = b->m_C2[along];
+    const int c3 = b->m_C3.Count();
+    ASSERT_TRUE(b->Compact());
+    EXPECT_EQ(b->m_S.Count(), 1);
+    EXPECT_EQ(b->m_F[0].m_si, 0);
+    EXPECT_EQ(b->m_S[0], kept_surface);
+    EXPECT_EQ(b->m_C2.Count(), b->m_T.Count());
+    EXPECT_EQ(b->m_C2[trim.m_c2i], kept_curve);
+    EXPECT_EQ(b->m_C3.Count(), c3);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_LE(WorstEdgeDistance(*b), 1e-12);
+    // A brep that is not valid is left as it was.
+    (void)b->AddEdgeCurve(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+    b->m_T[south].m_vi[0] = 99;
+    EXPECT_FALSE(b->Compact());
+    EXPECT_EQ(b->m_C3.Count(), c3 + 1);
+}
+
+}  // namespace

@@ -441,6 +441,34 @@ TEST_F(Display, ClippingPlanesCutWhatIsDrawnWhileEnabled) {
     EXPECT_TRUE(RhinoDisplayFaults().empty());
 }
 
+TEST_F(Display, ADisabledClippingPlaneCutsNothing) {
+    ON_UUID id;
+    id.Data1 = 8;
+    CRhinoViewport& vp = Top().ActiveViewport();
+    ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 0)));
+    ASSERT_TRUE(vp.EnableClippingPlane(id, false));
+    EXPECT_FALSE(vp.ClippingPlaneIsEnabled(0));
+    ON_UUID other = id;
+    other.Data1 = 9;
+    EXPECT_FALSE(vp.EnableClippingPlane(other, true));
+    Probe probe(0x200, "clip", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+        dp.DrawLine(ON_3dPoint(-18, 5, 0), ON_3dPoint(18, 5, 0), ON_Color(255, 0, 0), 3);
+        dp.DrawPoint(ON_3dPoint(-10, -5, 0), 9, 1, ON_Color(0, 0, 255));
+    });
+    RhinoDrawView(Top());
+    EXPECT_EQ(Pixel(Top(), Column(-10), Row(5)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(Top(), Column(-10), Row(-5)), (std::array<int, 3>{0, 0, 255}));
+    // Added again, it is enabled and cuts.
+    ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 0)));
+    EXPECT_TRUE(vp.ClippingPlaneIsEnabled(0));
+    RhinoDrawView(Top());
+    (void)vp.RemoveClippingPlane(id);
+    EXPECT_TRUE(IsBackground(Pixel(Top(), Column(-10), Row(5))));
+    EXPECT_EQ(Pixel(Top(), Column(10), Row(5)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_TRUE(IsBackground(Pixel(Top(), Column(-10), Row(-5))));
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+}
+
 // Raw GL 1.x and GLU inside a conduit land in the view's buffer.
 void CALLBACK TessVertex(void* v) { glVertex3dv(static_cast<const GLdouble*>(v)); }
 

@@ -425,6 +425,27 @@ TEST_F(DocDeathTest, EditsFromAnotherThreadAbort) {
         "other than the UI thread");
 }
 
+TEST_F(DocDeathTest, AWorkerFindingAMissingCacheAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const CRhinoObject* surface = doc->AddSurfaceObject(Patch(0));
+    ASSERT_TRUE(surface);
+    EXPECT_DEATH(
+        {
+            std::thread worker([&] {
+                ON_SimpleArray<const ON_Mesh*> meshes;
+                (void)surface->GetMeshes(1, meshes);
+            });
+            worker.join();
+        },
+        "making render meshes from a thread other than the UI thread");
+    EXPECT_DEATH(
+        {
+            std::thread worker([&] { (void)surface->Brep(); });
+            worker.join();
+        },
+        "making a brep form from a thread other than the UI thread");
+}
+
 }  // namespace
 
 TEST_F(DocTest, SubObjectSelectionKeepsPickedComponents) {
