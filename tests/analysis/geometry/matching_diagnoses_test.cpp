@@ -13,7 +13,11 @@
 #include "analysis/geometry/surf2surf_matching_diag.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/point3d.h"
+#include "document/conversions/curve_on_surface_conversions.h"
 #include "matching_fixtures.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_rev_surface.h"
+#include "tests/support/on_mesh_fixtures.h"
 #include "tests/support/forwarding_surface.h"
 #include "platform/opennurbs/on_line_curve.h"
 
@@ -326,5 +330,45 @@ TEST(SurfaceToSurfacesDiagnosis, EachSampleTakesTheNearestReference) {
             EXPECT_LE(d.GetReferencePoint(k)->DistanceTo(bestPoint), 1e-7) << k;
         }
         EXPECT_TRUE(d.IsComputed(kMatchingTangency));
+    }
+}
+
+TEST(SurfaceEdgeDiagnosis, SeamOfACylinderAgainstItselfAcrossItsTwoTrims) {
+    std::unique_ptr<ON_Brep> brep(on_mesh_fixtures::Cylinder(2.0, 3.0)->BrepForm());
+    ASSERT_TRUE(brep);
+    const ON_BrepEdge* seam = nullptr;
+    for (int i = 0; i < brep->m_E.Count(); ++i)
+        if (brep->m_E[i].TrimCount() == 2) seam = &brep->m_E[i];
+    ASSERT_NE(seam, nullptr);
+    brep->m_F[0].m_bRev = true;  // never read: the face is unwrapped to its surface first
+    ON_CurveOnSurface a, b;
+    ASSERT_TRUE(GetEdgeCurveOnSurfaceViews(*seam, a, b));
+    {
+        KAM_ON_Surf2SurfMatchingDiag d(&a, &b, false, false);
+        ASSERT_TRUE(d.Evaluate(20, kMatchingPosition | kMatchingTangency | kMatchingCurvature));
+        double zmin = 1e300, zmax = -1e300;
+        for (int i = 0; i < 20; ++i) {
+            double v = 0;
+            ASSERT_TRUE(d.GetPositionDeviation(i, v));
+            EXPECT_NEAR(v, 0, 1e-7) << i;
+            ASSERT_TRUE(d.GetTangentDeviation(i, v));
+            EXPECT_NEAR(v, 0, 1e-6) << i;
+            ASSERT_TRUE(d.GetCurvatureDeviation(i, v));
+            EXPECT_NEAR(v, 0, 1e-6) << i;
+            // Samples march along the seam, never around the cylinder.
+            EXPECT_NEAR(std::hypot(d.GetSamplePoint(i)->x, d.GetSamplePoint(i)->y), 2.0, 1e-9);
+            if (i) EXPECT_GT(d.GetSampleParameter(i), d.GetSampleParameter(i - 1));
+            zmin = std::fmin(zmin, d.GetSamplePoint(i)->z);
+            zmax = std::fmax(zmax, d.GetSamplePoint(i)->z);
+            // The reference lies on the other trim's side of the parameter plane.
+            EXPECT_NEAR(d.GetReferenceUV(i)->x, b.m_c2->PointAt(b.m_c2->Domain().Mid()).x, 1e-6) << i;
+        }
+        EXPECT_NEAR(zmax - zmin, 3.0, 1e-6);
+        EXPECT_FALSE(d.m_edgeFaceReversed);
+        EXPECT_FALSE(d.m_neighbourFaceReversed);
+    }
+    for (ON_CurveOnSurface* v : {&a, &b}) {  // borrowed from the brep
+        v->m_c2 = nullptr;
+        v->m_s = nullptr;
     }
 }
