@@ -340,7 +340,7 @@ TEST_F(Display, PixelTextsWorldDotsAndImagesAreRecordedAndTextsMeasured) {
     EXPECT_NE(RhinoDisplayFaults()[0].find("DrawBitmap of an empty image"), std::string::npos);
     const nlohmann::json dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitFault) << m_session->CommandWindow();
-        return nlohmann::json::parse(Slurp(fs::path(m_session->RunFolder()) / "d.json"));
+        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
     std::vector<nlohmann::json> calls;
     for (const nlohmann::json& c : dump["calls"])
