@@ -57,7 +57,7 @@ double KAM_ON_SurfaceMatchingDiagBase::GetCurveOnSurfaceParameter(double t) cons
 }
 
 bool KAM_ON_SurfaceMatchingDiagBase::Sample(int n) {
-    if (n < 2 || !HasValidInput()) return false;
+    if (n < 2 || n > kMaxMatchingSamples || !HasValidInput()) return false;
     const ON_Interval domain = m_edge->m_c2->Domain();
     double a = domain.Min(), b = domain.Max();
     ON_Interval overlap;
@@ -130,7 +130,7 @@ int KAM_ON_SurfaceMatchingDiagBase::FindNearestSample(double t) const {
 }
 
 bool KAM_ON_SurfaceMatchingDiagBase::Evaluate(int n, int bits) {
-    if (n <= 1 || (bits & ~kMatchingAllOrders) != 0) return false;
+    if (n <= 1 || n > kMaxMatchingSamples || (bits & ~kMatchingAllOrders) != 0) return false;
     if (n != GetSampleCount()) {
         Reset();
         // A failed run would otherwise leave n samples without references, taken as complete next time.

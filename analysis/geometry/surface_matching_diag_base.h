@@ -38,6 +38,9 @@ struct KAM_MatchingExtrema {
     void Update(double value, int sample);
 };
 
+// More samples than this along one edge are refused rather than allocated.
+inline constexpr int kMaxMatchingSamples = 1 << 20;
+
 // The surface evaluation depth the highest requested order needs; -1 when bits hold no order.
 int MatchingEvaluationDepth(int bits);
 
@@ -74,7 +77,7 @@ public:
     // The sample reached by walking forward while |parameter - t| strictly decreases; 2147483646
     // without samples.
     int FindNearestSample(double t) const;
-    // false for n < 2 or bits outside the six orders; resamples when n changed, then computes what
+    // false for n < 2, n above kMaxMatchingSamples or bits outside the six orders; resamples when n changed, then computes what
     // is not computed yet.
     bool Evaluate(int n, int bits);
 

@@ -154,6 +154,8 @@ TEST(SurfaceEdgeDiagnosis, RerunsAndRequestsKeepOneValuePerSample) {
     EXPECT_FALSE(d.Evaluate(1, kMatchingPosition));
     EXPECT_EQ(d.GetSampleCount(), 0);
     EXPECT_FALSE(d.Evaluate(10, 64));  // not an order
+    EXPECT_FALSE(d.Evaluate(2147483647, kMatchingPosition));
+    EXPECT_FALSE(d.Evaluate(0, kMatchingPosition));
     ASSERT_TRUE(d.Evaluate(10, kMatchingTangency));
     EXPECT_FALSE(d.IsComputed(kMatchingPosition));
     // Asking for more orders later recomputes those not computed without doubling the others.
