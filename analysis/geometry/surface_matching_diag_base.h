@@ -77,8 +77,8 @@ public:
     // The sample reached by walking forward while |parameter - t| strictly decreases; 2147483646
     // without samples.
     int FindNearestSample(double t) const;
-    // false for n < 2, n above kMaxMatchingSamples or bits outside the six orders; resamples when n changed, then computes what
-    // is not computed yet.
+    // false for n < 2, n above kMaxMatchingSamples or bits outside the six orders; resamples when n changed, then
+    // computes what is not computed yet.
     bool Evaluate(int n, int bits);
 
     const ON_CurveOnSurface* Edge() const { return m_edge; }
