@@ -1,0 +1,69 @@
+// KAM_ON_Surf2SurfMatchingDiag: a surface edge against one neighbouring edge, all six orders.
+#pragma once
+
+#include "analysis/geometry/surface_matching_diag_base.h"
+
+class ON_Surface;
+
+class KAM_ON_Surf2SurfMatchingDiag : public KAM_ON_SurfaceMatchingDiagBase {
+    KAM_DECLARE_KIND(KAM_ON_Surf2SurfMatchingDiag, "KAM_ON_SurfaceMatchingDiagBase")
+
+public:
+    KAM_ON_Surf2SurfMatchingDiag();
+    KAM_ON_Surf2SurfMatchingDiag(const ON_CurveOnSurface* edge, const ON_CurveOnSurface* neighbour, bool ownsEdge,
+                                 bool ownsNeighbour);
+    ~KAM_ON_Surf2SurfMatchingDiag() override;
+
+    bool HasValidInput() const override;
+    bool IsComputed(int bits) const override;
+    double GetReferenceParameter(int i) const override;
+    const ON_3dPoint* GetReferencePoint(int i) const override;
+    bool GetPositionDeviation(int i, double& value) const override;
+    void Reset() override;
+    bool GetOverlapInterval(ON_Interval& interval) const override;
+    bool BuildCurveOnSurface() override;
+    bool ComputeDeviations(int bits) override;
+
+    // Series values of sample i; false out of range (the value may be unset).
+    bool GetTangentDeviation(int i, double& value) const;
+    bool GetCurvatureDeviation(int i, double& value) const;
+    bool GetG3Deviation(int i, double& value) const;
+    bool GetG4Deviation(int i, double& value) const;
+    bool GetGaussianDeviation(int i, double& value) const;
+    const ON_2dPoint* GetReferenceUV(int i) const { return m_referenceUVs.At(i); }
+
+    const ON_CurveOnSurface* m_neighbour = nullptr;
+    bool m_ownsNeighbour = false;
+    bool m_edgeFaceReversed = false;
+    bool m_neighbourFaceReversed = false;
+    bool m_oppositeDirections = false;
+    ON_SimpleArray<double> m_referenceParameters;
+    ON_2dPointArray m_referenceUVs;
+    ON_Polyline m_referencePoints;
+    ON_SimpleArray<double> m_tangency;
+    KAM_MatchingExtrema m_tangencyExtrema;
+    ON_SimpleArray<double> m_gaussian;
+    KAM_MatchingExtrema m_gaussianExtrema;
+    ON_SimpleArray<double> m_curvature;
+    ON_SimpleArray<ON_2dVector> m_edgeCrossDirections;
+    ON_SimpleArray<ON_2dVector> m_neighbourCrossDirections;
+    KAM_MatchingExtrema m_curvatureExtrema;
+    ON_SimpleArray<double> m_flow;
+    KAM_MatchingExtrema m_flowExtrema;
+    ON_SimpleArray<double> m_g4;
+    KAM_MatchingExtrema m_g4Extrema;
+
+private:
+    bool ProjectSampleOntoNeighbour(int i, bool closedU, bool closedV, double& t, ON_2dPoint& uv,
+                                    ON_3dPoint& point) const;
+    void UpdateOrientationFlags();
+    // The records and series of the requested orders back to their start.
+    void ClearOrders(int bits);
+};
+KAM_DECLARE_PTR(KAM_ON_Surf2SurfMatchingDiag);
+
+// Shared by the diagnoses against surfaces: the series value i, false out of range.
+bool ReadMatchingSeries(const ON_SimpleArray<double>& series, int count, int i, double& value);
+// Unwraps a proxy and reports a brep face's reversed flag (the proxied surface of a face is never a
+// face, so this stays false for faces).
+bool IsReversedBrepFace(const ON_Surface* surface);

@@ -1,0 +1,99 @@
+// KAM_ON_SurfaceMatchingDiagBase: the continuity diagnosis of one surface edge (a host curve on
+// surface) against the geometry it should meet: samples along the edge, one reference per sample
+// found by the subclass, and per order a value series with its extremes.
+#pragma once
+
+#include "core/base_unknown.h"
+#include "core/object_array.h"
+#include "kernel/base/kernel_constants.h"
+#include "platform/opennurbs/on_array.h"
+#include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_polyline.h"
+
+class ON_CurveOnSurface;
+class ON_Interval;
+
+// The order bits of every request.
+enum KAM_MatchingOrder : int {
+    kMatchingPosition = 1,
+    kMatchingTangency = 2,
+    kMatchingGaussian = 4,
+    kMatchingCurvature = 8,
+    kMatchingFlow = 16,
+    kMatchingG4 = 32,
+    kMatchingAllOrders = 63,
+};
+
+// The extremes of one order's values with the samples where they occur; an order counts as computed
+// once its minimum index is 0 or more.
+struct KAM_MatchingExtrema {
+    double minimum = KAM_UNSET_VALUE;
+    double maximum = -KAM_UNSET_VALUE;
+    int minimumIndex = -1;
+    int maximumIndex = -1;
+
+    void Reset() { *this = KAM_MatchingExtrema(); }
+    bool IsComputed() const { return minimumIndex >= 0; }
+    // Unset values are skipped; ties keep the earlier sample.
+    void Update(double value, int sample);
+};
+
+// More samples than this along one edge are refused rather than allocated.
+inline constexpr int kMaxMatchingSamples = 1 << 20;
+
+// The surface evaluation depth the highest requested order needs; -1 when bits hold no order.
+int MatchingEvaluationDepth(int bits);
+
+class KAM_ON_SurfaceMatchingDiagBase : public KAM_BaseUnknown {
+    KAM_DECLARE_KIND(KAM_ON_SurfaceMatchingDiagBase)
+
+public:
+    KAM_ON_SurfaceMatchingDiagBase() = default;
+    KAM_ON_SurfaceMatchingDiagBase(const ON_CurveOnSurface* edge, bool ownsEdge);
+    ~KAM_ON_SurfaceMatchingDiagBase() override;
+    KAM_ON_SurfaceMatchingDiagBase(const KAM_ON_SurfaceMatchingDiagBase&) = delete;
+    KAM_ON_SurfaceMatchingDiagBase& operator=(const KAM_ON_SurfaceMatchingDiagBase&) = delete;
+
+    virtual bool HasValidInput() const = 0;
+    virtual bool IsComputed(int bits) const = 0;
+    virtual double GetReferenceParameter(int i) const = 0;
+    virtual const ON_3dPoint* GetReferencePoint(int i) const = 0;
+    virtual bool GetPositionDeviation(int i, double& value) const = 0;
+    virtual void Reset();
+    virtual bool GetOverlapInterval(ON_Interval& interval) const = 0;
+    // The parameter-plane parameter of the space curve's point at t; unset on failure.
+    virtual double GetCurveOnSurfaceParameter(double t) const;
+    // Appends n samples over the overlap (never across the parameter curve's seam).
+    virtual bool Sample(int n);
+    virtual bool BuildCurveOnSurface() = 0;
+    virtual bool ComputeDeviations(int bits) = 0;
+
+    const ON_3dPoint* GetSamplePoint(int i) const;
+    double GetSampleParameter(int i) const;
+    const ON_2dPoint* GetSampleUV(int i) const;
+    // The unit normal of the edge's surface at sample i; false out of range or where it vanishes.
+    bool GetSampleNormal(int i, ON_3dVector& normal) const;
+    int GetSampleCount() const { return m_samplePoints.Count(); }
+    // The sample reached by walking forward while |parameter - t| strictly decreases; 2147483646
+    // without samples.
+    int FindNearestSample(double t) const;
+    // false for n < 2, n above kMaxMatchingSamples or bits outside the six orders; resamples when n changed, then
+    // computes what is not computed yet.
+    bool Evaluate(int n, int bits);
+
+    const ON_CurveOnSurface* Edge() const { return m_edge; }
+    const KAM_MatchingExtrema& PositionExtrema() const { return m_position; }
+
+protected:
+    // Edge with parameter-plane curve, space curve and surface.
+    bool EdgeIsComplete() const;
+
+    const ON_CurveOnSurface* m_edge = nullptr;
+    int m_ownsEdge = 0;
+    ON_SimpleArray<double> m_sampleParameters;
+    ON_2dPointArray m_sampleUVs;
+    ON_Polyline m_samplePoints;
+    KAM_MatchingExtrema m_position;
+};
+KAM_DECLARE_PTR(KAM_ON_SurfaceMatchingDiagBase);
+using KAM_ON_SurfaceMatchingDiagArray = KAM_ObjectArray<KAM_ON_SurfaceMatchingDiagBase_ptr>;
