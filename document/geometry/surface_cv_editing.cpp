@@ -10,6 +10,7 @@
 #include "document/geometry/host_geometry_utilities.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_extension.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 
@@ -349,4 +350,8 @@ bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, boo
         SetSurfaceCVRowBlended(surface, &polygon, dir, r, law);
     }
     return ok;
+}
+
+bool GetMeshAverageNormal(ON_Mesh& mesh, ON_3dVector& normal) {
+    return ComputeMeshFaceNormal(mesh, normal, mesh.FaceCount());
 }

@@ -8,6 +8,7 @@
 #include "document/geometry/curve_cv_editing.h"
 #include "document/geometry/cv_picking.h"
 
+class ON_Mesh;
 class ON_NurbsSurface;
 
 // The two opposite boundaries of dir agree at their ends and middles within 1e-5.
@@ -19,6 +20,9 @@ int ClosedEditDirection(const ON_NurbsSurface& surface, int* overlap = nullptr);
 void SyncSurfaceSeamRows(ON_NurbsSurface& surface, bool start_is_master, int dir, int overlap);
 // The normal at the surface point closest to CV (i, j); (0, 0, 1) for a negative index or no point.
 ON_3dVector GetCVNormal(const ON_NurbsSurface& surface, int i, int j);
+// The unitized mean of all face normals (computed first when missing; the zero vector when they
+// cancel); false for a mesh without faces or whose normals cannot be computed.
+bool GetMeshAverageNormal(ON_Mesh& mesh, ON_3dVector& normal);
 
 // CV (i, j) to the target, the others by the product blend of both directions' weights.
 void MoveSurfaceCVs(ON_NurbsSurface& surface, KAM_IndexPair cv, const ON_3dPoint& target, int law);

@@ -217,6 +217,25 @@ bool ON_Mesh::ComputeFaceNormals() {
     return true;
 }
 
+double ON_Mesh::Area() const {
+    const int nv = m_V.Count();
+    auto triangle = [this](int a, int b, int c) {
+        const ON_3dPoint A(m_V[a].x, m_V[a].y, m_V[a].z), B(m_V[b].x, m_V[b].y, m_V[b].z),
+            C(m_V[c].x, m_V[c].y, m_V[c].z);
+        return 0.5 * ON_CrossProduct(B - A, C - A).Length();
+    };
+    double area = 0.0;
+    for (int i = 0; i < m_F.Count(); ++i) {
+        const int* vi = m_F[i].vi;
+        bool in_range = true;
+        for (int k = 0; k < 4; ++k) in_range = in_range && vi[k] >= 0 && vi[k] < nv;
+        if (!in_range) continue;
+        area += triangle(vi[0], vi[1], vi[2]);
+        if (m_F[i].IsQuad()) area += triangle(vi[0], vi[2], vi[3]);
+    }
+    return area;
+}
+
 bool ON_Mesh::ComputeVertexNormals() {
     const int nv = m_V.Count();
     if (nv == 0) return false;

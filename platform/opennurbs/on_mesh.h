@@ -86,6 +86,9 @@ public:
     // Unit mean of the unit normals of the faces around each vertex; a vertex in no face (or whose
     // faces cancel) gets the zero vector. Face normals are computed first when missing.
     bool ComputeVertexNormals();
+    // Sum of the face areas, a quad as the triangles (0, 1, 2) and (0, 2, 3); faces with a corner out
+    // of range add nothing.
+    double Area() const;
 
     // Topology (on_mesh_topology.h): made at the first request and kept until an edit of this class
     // or DestroyTopology; a caller that edits the arrays directly destroys it.

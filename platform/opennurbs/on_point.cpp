@@ -141,6 +141,24 @@ void ON_Xform::Rotation(double s, double c, const ON_3dVector& axis_in, const ON
         m_xform[i][3] = off;
     }
 }
+bool ON_Xform::Rotation(const ON_3dVector& start_dir, const ON_3dVector& end_dir, const ON_3dPoint& center) {
+    *this = ON_Xform();
+    ON_3dVector a = start_dir, b = end_dir;
+    if (!a.IsValid() || !b.IsValid() || !a.Unitize() || !b.Unitize()) return false;
+    const double c = a * b;
+    ON_3dVector axis = ON_CrossProduct(a, b);
+    const double s = axis.Length();
+    if (s > 1e-12) {
+        Rotation(s, c, axis, center);
+        return true;
+    }
+    if (c > 0.0) return true;   // parallel: the identity
+    // Antiparallel: any axis normal to a; the coordinate axis least along a keeps it well conditioned.
+    const double ax = std::fabs(a.x), ay = std::fabs(a.y), az = std::fabs(a.z);
+    const ON_3dVector e = ax <= ay && ax <= az ? ON_3dVector(1, 0, 0) : ay <= az ? ON_3dVector(0, 1, 0) : ON_3dVector(0, 0, 1);
+    Rotation(0.0, -1.0, ON_CrossProduct(a, e), center);
+    return true;
+}
 bool ON_Xform::IsIdentity(double zero_tolerance) const {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)

@@ -171,6 +171,10 @@ public:
     // About the axis through center, by angle (radians), right-handed.
     void Rotation(double angle, const ON_3dVector& axis, const ON_3dPoint& center);
     void Rotation(double sin_angle, double cos_angle, const ON_3dVector& axis, const ON_3dPoint& center);
+    // The rotation about center taking the direction of start_dir to that of end_dir; antiparallel
+    // directions turn by pi about an axis normal to them. False, and the identity, when a direction
+    // cannot be unitized.
+    bool Rotation(const ON_3dVector& start_dir, const ON_3dVector& end_dir, const ON_3dPoint& center);
     bool IsIdentity(double zero_tolerance = 0.0) const;
     bool Invert();   // false, and unchanged, when singular
     ON_Xform operator*(const ON_Xform& rhs) const;

@@ -139,6 +139,30 @@ ON_Mesh Square() {
     return m;
 }
 
+// Against closed forms: a unit square as two triangles or one quad, a non-planar quad as its two
+// triangles (0, 1, 2) and (0, 2, 3), a sphere approaching 4 pi r^2 from below; bad faces add nothing.
+TEST(OnMesh, AreaSumsTrianglesAndQuadsAsTwo) {
+    ON_Mesh empty;
+    EXPECT_EQ(empty.Area(), 0.0);
+    ON_Mesh square;
+    for (const ON_3dPoint& p : {ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0), ON_3dPoint(2, 3, 0), ON_3dPoint(0, 3, 0)})
+        ASSERT_TRUE(square.SetVertex(square.VertexCount(), p));
+    ON_Mesh triangles = square;
+    ASSERT_TRUE(square.SetQuad(0, 0, 1, 2, 3));
+    EXPECT_NEAR(square.Area(), 6.0, 1e-12);
+    ASSERT_TRUE(triangles.SetTriangle(0, 0, 1, 2));
+    ASSERT_TRUE(triangles.SetTriangle(1, 0, 2, 3));
+    EXPECT_NEAR(triangles.Area(), 6.0, 1e-12);
+    ON_Mesh bent = square;
+    ASSERT_TRUE(bent.SetVertex(2, ON_3dPoint(2, 3, 4)));   // |(2,0,0)x(2,3,4)| = 10, |(2,3,4)x(0,3,0)| = sqrt 180
+    EXPECT_NEAR(bent.Area(), 5.0 + 0.5 * std::sqrt(180.0), 1e-6);
+    bent.m_F[0].vi[3] = 7;   // out of range
+    EXPECT_EQ(bent.Area(), 0.0);
+    const ON_Mesh sphere = Sphere(2.0, 64, 128);
+    EXPECT_LT(sphere.Area(), 4 * kPi * 4.0);
+    EXPECT_GT(sphere.Area(), 4 * kPi * 4.0 * 0.998);
+}
+
 TEST(OnMesh, ValidityAndPresence) {
     const ON_Mesh good = Square();
     ASSERT_TRUE(good.IsValid());

@@ -231,6 +231,50 @@ TEST(OnXform, InverseAndRotation) {
     EXPECT_FALSE(singular.Invert());
 }
 
+// A proper rotation (orthonormal, determinant 1) that fixes the centre and maps the start direction
+// onto the end direction; antiparallel and nearly antiparallel pairs included.
+TEST(OnXform, RotationFromVectorToVector) {
+    std::mt19937 rng(80);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<std::pair<ON_3dVector, ON_3dVector>> cases = {
+        {ON_3dVector(0, 0, 1), ON_3dVector(0, 0, 1)},   {ON_3dVector(0, 0, 2), ON_3dVector(0, 0, -3)},
+        {ON_3dVector(1, 0, 0), ON_3dVector(-1, 0, 0)},  {ON_3dVector(1, 2, 3), ON_3dVector(-1, -2, -3)},
+        {ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)},   {ON_3dVector(1, 1e-13, 0), ON_3dVector(-1, 0, 0)},
+        {ON_3dVector(0, 1, 0), ON_3dVector(0, 1, 1e-9)}};
+    for (int k = 0; k < 20; ++k) cases.push_back({ON_3dVector(u(rng), u(rng), u(rng)), ON_3dVector(u(rng), u(rng), u(rng))});
+    const ON_3dPoint centre(1.5, -2.0, 0.25);
+    for (const auto& [a, b] : cases) {
+        ON_Xform r;
+        ASSERT_TRUE(r.Rotation(a, b, centre));
+        ON_3dVector ua = a, ub = b;
+        ua.Unitize();
+        ub.Unitize();
+        ON_3dPoint tip = centre + ua;
+        tip.Transform(r);
+        EXPECT_NEAR(tip.DistanceTo(centre + ub), 0.0, 1e-12) << a.x << " " << a.y << " " << a.z;
+        ON_3dPoint c = centre;
+        c.Transform(r);
+        EXPECT_NEAR(c.DistanceTo(centre), 0.0, 1e-14);
+        double det = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                double dot = 0.0;
+                for (int k2 = 0; k2 < 3; ++k2) dot += r[k2][i] * r[k2][j];
+                EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-13);
+            }
+            det += r[0][i] * (r[1][(i + 1) % 3] * r[2][(i + 2) % 3] - r[1][(i + 2) % 3] * r[2][(i + 1) % 3]);
+        }
+        EXPECT_NEAR(det, 1.0, 1e-13);
+        EXPECT_EQ(r[3][0], 0.0);
+        EXPECT_EQ(r[3][3], 1.0);
+    }
+    ON_Xform r;
+    r.Rotation(0.5, ON_3dVector(1, 0, 0), centre);
+    EXPECT_FALSE(r.Rotation(ON_3dVector(0, 0, 0), ON_3dVector(0, 0, 1), centre));
+    EXPECT_TRUE(r.IsIdentity());
+    EXPECT_FALSE(r.Rotation(ON_3dVector(0, 0, 1), ON_3dVector(ON_UNSET_VALUE, 0, 1), centre));
+}
+
 TEST(OnString, CodePageConversion) {
     const wchar_t wide[] = {L'a', static_cast<wchar_t>(0xE9), static_cast<wchar_t>(0x20AC), static_cast<wchar_t>(0x1F600), 0};
     EXPECT_STREQ(ON_String(wide), "a\xE9??");
